@@ -1,0 +1,75 @@
+// The message service: every message and modal question of the program goes through it.
+//
+// The program installs the window-backed service (ui/base); tests install ScriptedMessages, which records every
+// message and answers from a queue prepared in advance, so that no test ever blocks on a modal window.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <exception>
+#include <optional>
+
+namespace krd {
+
+// Kinds of the message routine: 1 yes/no question (6 yes, 7 no), 2 OK/cancel question (1 OK, 2 cancel),
+// 3/7/10 information, 4 warning, 5 OK/cancel warning, 6 error, 8 information with the warning picture,
+// 9 wait (no button), 11 yes/no question with No focused.
+enum ModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
+
+// The silent abort: stops the operator's current operation without a further message. Caught only where an
+// operator action is dispatched.
+class SilentAbort : public std::exception {
+public:
+    const char *what() const noexcept override { return "operation aborted"; }
+};
+
+class MessageService {
+public:
+    virtual ~MessageService() = default;
+    // The message window of the given kind; returns its modal result.
+    virtual int mensagem(int kind, const QString &text) = 0;
+    // A plain message box of the platform, with an OK button only.
+    virtual void plainMessage(const QString &text) = 0;
+};
+
+// The service in use. Without one installed, messages go to standard error and questions get their default
+// answer (kind 1 and 11: No; kind 2 and 5: Cancel; others: OK).
+MessageService &messages();
+// Installs a service (not owned); nullptr restores the standard-error fallback.
+void setMessageService(MessageService *service);
+
+// Shorthands for the service in use.
+int Mensagem(int kind, const QString &text);
+void ShowMessage(const QString &text);
+
+// Records every message; answers questions from a queue, else with the default answer.
+class ScriptedMessages : public MessageService {
+public:
+    struct Entry {
+        int kind; // 0 for a plain message box
+        QString text;
+        bool operator==(const Entry &) const = default;
+    };
+
+    ScriptedMessages();                 // installs itself
+    ~ScriptedMessages() override;       // restores the previous service
+    ScriptedMessages(const ScriptedMessages &) = delete;
+    ScriptedMessages &operator=(const ScriptedMessages &) = delete;
+
+    void answer(int modalResult) { m_answers.append(modalResult); }
+    const QList<Entry> &log() const { return m_log; }
+    QStringList texts() const;
+    void clear() { m_log.clear(); }
+
+    int mensagem(int kind, const QString &text) override;
+    void plainMessage(const QString &text) override;
+
+private:
+    QList<int> m_answers;
+    QList<Entry> m_log;
+    MessageService *m_previous;
+};
+
+int defaultAnswer(int kind);
+
+} // namespace krd

@@ -1,0 +1,120 @@
+// xbase: dBase III/IV and FoxPro tables (.DBF and any other extension), their memo files (.DBT/.FPT),
+// code pages, case-insensitive names, in-memory key indexes and cross-process locks.
+//
+// Values travel as QVariant: C and M -> QString (right-trimmed), N/F/B/Y -> double, I -> int, D -> QDate,
+// T -> QDateTime, L -> bool. A blank field reads as a null (invalid) QVariant. Every failure throws
+// xbase::Error naming the file.
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <stdexcept>
+
+namespace xbase {
+
+class Error : public std::runtime_error {
+public:
+    Error(const QString &file, const QString &message);
+    const QString &file() const { return m_file; }
+    const QString &message() const { return m_message; }
+
+private:
+    QString m_file;
+    QString m_message;
+};
+
+enum class FieldType : char {
+    Character = 'C',
+    Numeric = 'N',
+    Float = 'F',
+    Date = 'D',
+    Logical = 'L',
+    Memo = 'M',
+    Integer = 'I',  // read only
+    Double = 'B',   // read only
+    Currency = 'Y', // read only
+    DateTime = 'T', // read only
+};
+
+struct FieldDef {
+    QString name; // upper case, at most 10 characters
+    FieldType type = FieldType::Character;
+    int length = 0;
+    int decimals = 0;
+    bool operator==(const FieldDef &) const = default;
+};
+
+enum class Format {
+    DBase3,  // version 0x03, memo 0x83 with .DBT
+    FoxPro,  // version 0x30 (Visual FoxPro) or 0xF5 with .FPT memo
+};
+
+enum class OpenMode {
+    Shared,    // several processes read and write; record writes are locked one by one
+    Exclusive, // refused while any other process holds the table open (pack, zap, restructure)
+    ReadOnly,
+};
+
+// Resolves `name` inside `folder` without regard to letter case; returns the existing file's full path, or
+// folder/name as given when no file matches. `name` must be a plain file name (no separators, no "..").
+QString resolvePath(const QString &folder, const QString &name);
+
+class TableImpl;
+
+class Table {
+public:
+    ~Table();
+    Table(const Table &) = delete;
+    Table &operator=(const Table &) = delete;
+
+    // Opens an existing table; `path` may differ in letter case from the stored file name.
+    static std::unique_ptr<Table> open(const QString &path, OpenMode mode = OpenMode::Shared);
+    // Creates a new empty table (fails when the file exists) and opens it.
+    static std::unique_ptr<Table> create(const QString &path, const QList<FieldDef> &fields,
+                                         Format format = Format::DBase3,
+                                         OpenMode mode = OpenMode::Shared);
+    static bool exists(const QString &path);
+    // Deletes the table and its memo file. Fails while another process holds it open.
+    static void remove(const QString &path);
+
+    QString path() const;
+    OpenMode mode() const;
+    int codePage() const; // 1252, 850, 437 ...
+
+    const QList<FieldDef> &fields() const;
+    int fieldIndex(const QString &name) const; // case-insensitive; -1 when absent
+    bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
+
+    // Physical records, deleted ones included; numbered from 1. Re-reads the header, so records appended by
+    // other processes are seen.
+    int recordCount() const;
+    bool isDeleted(int recno) const;
+    QVariant value(int recno, int field) const;
+    QList<QVariant> record(int recno) const;
+
+    // Appends a record; missing trailing values are blank. Returns the new record number.
+    int append(const QList<QVariant> &values);
+    // Replaces the values of one record (all fields).
+    void update(int recno, const QList<QVariant> &values);
+    void setValue(int recno, int field, const QVariant &value);
+    void setDeleted(int recno, bool deleted);
+
+    // Need OpenMode::Exclusive.
+    void pack();
+    void zap();
+    // Adds a column keeping the data (writes a new file, then renames it). Needs OpenMode::Exclusive.
+    void addField(const FieldDef &field);
+
+    // Record numbers (ascending) whose fields equal the given values, from an in-memory index over those fields
+    // built on first use and kept up to date by this object's writes. Text compares right-trimmed, exactly.
+    QList<int> find(const QList<int> &fields, const QList<QVariant> &key) const;
+
+private:
+    explicit Table(std::unique_ptr<TableImpl> impl);
+    std::unique_ptr<TableImpl> d;
+};
+
+} // namespace xbase
