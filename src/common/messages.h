@@ -4,10 +4,10 @@
 // message and answers from a queue prepared in advance, so that no test ever blocks on a modal window.
 #pragma once
 
+#include "platform/dataset/abort.h"
+
 #include <QList>
 #include <QString>
-#include <exception>
-#include <optional>
 
 namespace krd {
 
@@ -16,12 +16,8 @@ namespace krd {
 // 9 wait (no button), 11 yes/no question with No focused.
 enum ModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 
-// The silent abort: stops the operator's current operation without a further message. Caught only where an
-// operator action is dispatched.
-class SilentAbort : public std::exception {
-public:
-    const char *what() const noexcept override { return "operation aborted"; }
-};
+// The silent abort of the data layer, under the name the program's routines use.
+using SilentAbort = ds::Abort;
 
 class MessageService {
 public:

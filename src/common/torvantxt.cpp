@@ -1,0 +1,152 @@
+#include "common/torvantxt.h"
+
+#include "common/cp1252.h"
+#include "common/errors.h"
+
+namespace krd {
+
+TTorvanTXT::~TTorvanTXT()
+{
+    if (m_file.isOpen())
+        m_file.close();
+}
+
+void TTorvanTXT::AbrirArquivo(const QString &fileName)
+{
+    if (m_file.isOpen())
+        FecharArquivo();
+    m_file.setFileName(fileName);
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw FileError(
+            QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(fileName, m_file.errorString()));
+    m_length = 0;
+    m_line.clear();
+    m_written = 0;
+    m_problems.clear();
+}
+
+void TTorvanTXT::FecharArquivo()
+{
+    if (!m_file.isOpen())
+        return;
+    const bool flushed = m_file.flush();
+    const QString reason = m_file.errorString();
+    m_file.close();
+    if (!flushed || m_file.error() != QFileDevice::NoError)
+        throw FileError(QStringLiteral("Erro ao gravar o arquivo %1: %2")
+                            .arg(m_file.fileName(), flushed ? m_file.errorString() : reason));
+}
+
+void TTorvanTXT::DefinirTamanho(int length)
+{
+    m_length = length > 0 ? length : 0;
+}
+
+void TTorvanTXT::NovaLinha()
+{
+    m_line = QString(m_length, u' ');
+}
+
+bool TTorvanTXT::fits(int position, int width) const
+{
+    return position >= 1 && width >= 0 && qint64(position) + width - 1 <= m_line.size();
+}
+
+void TTorvanTXT::problem(int position, int width, const QString &what)
+{
+    m_problems.append(QStringLiteral("Linha %1, posição %2, tamanho %3: %4")
+                          .arg(m_written + 1)
+                          .arg(position)
+                          .arg(width)
+                          .arg(what));
+}
+
+bool TTorvanTXT::IncluirNumero(int position, int width, qint64 value)
+{
+    const QString digits = QString::number(value);
+    if (!fits(position, width)) {
+        problem(position, width, QStringLiteral("campo fora do registro; valor %1 não gravado").arg(digits));
+        return false;
+    }
+    if (width == 0)
+        return true;
+    QString field =
+        digits.size() > width ? digits.right(width) : QString(width - digits.size(), u'0') + digits;
+    m_line.replace(position - 1, width, field);
+    if (digits.size() > width) {
+        problem(position, width, QStringLiteral("valor %1 não cabe no campo; gravado %2").arg(digits, field));
+        return false;
+    }
+    if (value < 0) {
+        problem(position, width, QStringLiteral("valor negativo %1 gravado como %2").arg(digits, field));
+        return false;
+    }
+    return true;
+}
+
+bool TTorvanTXT::IncluirTexto(const QString &text, int position, int width)
+{
+    if (!fits(position, width)) {
+        problem(position, width,
+                QStringLiteral("campo fora do registro; texto \"%1\" não gravado").arg(text));
+        return false;
+    }
+    if (width == 0)
+        return true;
+    const QString field = text.size() >= width ? text.left(width) : text + QString(width - text.size(), u' ');
+    m_line.replace(position - 1, width, field);
+    return true;
+}
+
+bool TTorvanTXT::IncluirData(const QString &date, const QString &format, int position)
+{
+    QString field;
+    if (format.isEmpty() || format == QLatin1String("DMA"))
+        field = date;
+    else if (format == QLatin1String("AMD"))
+        field = date.mid(4, 4) + date.mid(2, 2) + date.mid(0, 2);
+    else if (format == QLatin1String("D"))
+        field = date.mid(0, 2);
+    else if (format == QLatin1String("M"))
+        field = date.mid(2, 2);
+    else if (format == QLatin1String("A"))
+        field = date.mid(4, 4);
+    if (field.isEmpty())
+        return true;
+    const int width = int(field.size());
+    if (!fits(position, width)) {
+        problem(position, width, QStringLiteral("campo fora do registro; data %1 não gravada").arg(date));
+        return false;
+    }
+    m_line.replace(position - 1, width, field);
+    return true;
+}
+
+void TTorvanTXT::GravarLinha()
+{
+    if (!m_file.isOpen())
+        throw FileError(QStringLiteral("Arquivo não aberto para gravação"));
+    QString unencodable;
+    QByteArray bytes = toCp1252(m_line, &unencodable);
+    if (!unencodable.isEmpty())
+        problem(1, int(m_line.size()),
+                QStringLiteral("caracteres sem representação gravados como \"?\": %1").arg(unencodable));
+    bytes.append("\r\n");
+    if (m_file.write(bytes) != bytes.size())
+        throw FileError(
+            QStringLiteral("Erro ao gravar o arquivo %1: %2").arg(m_file.fileName(), m_file.errorString()));
+    ++m_written;
+}
+
+QString TTorvanTXT::LerCampo(int position, int width) const
+{
+    const int count = width == 0 ? int(m_line.size()) : width;
+    if (count <= 0)
+        return {};
+    QString field = position >= 1 ? m_line.mid(position - 1, count) : QString();
+    if (field.size() < count)
+        field += QString(count - field.size(), u' ');
+    return field;
+}
+
+} // namespace krd

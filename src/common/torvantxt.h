@@ -1,0 +1,87 @@
+// TTorvanTXT: writer of fixed-width text records, one per line, in Windows-1252 with CR LF line ends. Bank,
+// court and statutory text files are all written through it, so it is the one definition of how their fields
+// are padded and cut.
+//
+//   TTorvanTXT txt;
+//   txt.AbrirArquivo(path);            // throws FileError
+//   txt.DefinirTamanho(240);           // after AbrirArquivo, which resets the length
+//   txt.NovaLinha();
+//   txt.IncluirNumero(1, 6, seq);      // false: see problems()
+//   txt.IncluirTexto(nome, 7, 40);
+//   txt.GravarLinha();
+//   txt.FecharArquivo();
+//
+// The layout rules stay those of the files' readers: a field that does not lie wholly inside the line is not
+// written, and a number longer than its width keeps only its rightmost digits. Because either would put a
+// wrong value into a bank or court file unnoticed, every such case is also reported: the placing call returns
+// false and problems() lists it, for the generator's critique log.
+#pragma once
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+namespace krd {
+
+class TTorvanTXT {
+public:
+    TTorvanTXT() = default;
+    // Closes a file left open, ignoring errors: call FecharArquivo() to learn about them.
+    ~TTorvanTXT();
+    TTorvanTXT(const TTorvanTXT &) = delete;
+    TTorvanTXT &operator=(const TTorvanTXT &) = delete;
+
+    // Creates the file, or empties an existing one; record length 0, line empty, problems cleared. A file
+    // still open is closed first. Throws FileError naming the file and the reason.
+    void AbrirArquivo(const QString &fileName);
+    // Flushes and closes; nothing to do when no file is open. Throws FileError when the data cannot be
+    // written.
+    void FecharArquivo();
+    bool isOpen() const { return m_file.isOpen(); }
+
+    // Record length for the next NovaLinha; a negative length counts as 0.
+    void DefinirTamanho(int length);
+    int tamanho() const { return m_length; }
+    // The current line becomes record-length blanks.
+    void NovaLinha();
+
+    // The decimal value padded on the left with "0" to `width` (a minus sign stays in front of the digits:
+    // -5 in 4 gives "00-5"). Returns false, and records a problem, when the field does not lie inside the
+    // line (nothing written), when the value is longer than the width (its rightmost digits written) or when
+    // it is negative.
+    bool IncluirNumero(int position, int width, qint64 value);
+    // The text padded with blanks or cut to `width`. Returns false, and records a problem, when the field
+    // does not lie inside the line (nothing written).
+    bool IncluirTexto(const QString &text, int position, int width);
+    // A "DDMMYYYY" date text by format: "DMA" or "" the text unchanged, "AMD" year-month-day, "D", "M", "A"
+    // one part; the field's width is the result's length. Any other format, or an empty result, writes
+    // nothing and returns true; a field outside the line returns false and records a problem.
+    bool IncluirData(const QString &date, const QString &format, int position);
+
+    // Writes the current line and CR LF; the line stays as it is. Characters Windows-1252 cannot hold are
+    // written as "?" and recorded as a problem. Throws FileError when no file is open or the write fails.
+    void GravarLinha();
+    // `width` characters of the current line from `position` (width 0: the line's length), blanks past its
+    // end.
+    QString LerCampo(int position, int width) const;
+    const QString &linha() const { return m_line; }
+
+    // What did not go into the file as given, since AbrirArquivo or clearProblems(), one text per case naming
+    // the line, position and value.
+    const QStringList &problems() const { return m_problems; }
+    void clearProblems() { m_problems.clear(); }
+    // Lines written since AbrirArquivo.
+    int linhasGravadas() const { return m_written; }
+
+private:
+    bool fits(int position, int width) const;
+    void problem(int position, int width, const QString &what);
+
+    QFile m_file;
+    int m_length = 0;
+    QString m_line;
+    int m_written = 0;
+    QStringList m_problems;
+};
+
+} // namespace krd

@@ -1,0 +1,102 @@
+#include "common/numberformat.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <limits>
+
+using namespace krd;
+
+namespace {
+
+struct MaskCase {
+    const char *mask;
+    double value;
+    const char *expected;
+};
+
+class FormatFloatTest : public testing::TestWithParam<MaskCase> {};
+
+TEST_P(FormatFloatTest, FormatsWithTheMask)
+{
+    const MaskCase &c = GetParam();
+    EXPECT_EQ(formatFloat(QString::fromUtf8(c.mask), c.value), QString::fromUtf8(c.expected))
+        << "mask " << c.mask << " value " << c.value;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Masks, FormatFloatTest,
+    testing::Values(
+        // Masks the program uses.
+        MaskCase{"#,##0.00", 1234.5, "1.234,50"}, MaskCase{"#,##0.00", 0, "0,00"},
+        MaskCase{"#,##0.00", 0.5, "0,50"}, MaskCase{"###,##0.00", 999.999, "1.000,00"},
+        MaskCase{"#,##0.00", 1234567890.12, "1.234.567.890,12"},
+        MaskCase{"#,##0.00", 1e15, "1.000.000.000.000.000,00"}, MaskCase{"#,##0.00", -1234.5, "-1.234,50"},
+        MaskCase{"000000", 42, "000042"}, MaskCase{"000000", 1234567, "1234567"}, MaskCase{"00", 7, "07"},
+        MaskCase{"0.000", 1.5, "1,500"}, MaskCase{"#,##0", 1234567.5, "1.234.568"}, MaskCase{"######", 0, ""},
+        MaskCase{"#", 0.4, ""}, MaskCase{"00000000000000000000", 12.5, "00000000000000000013"},
+        // A half rounds away from zero on the decimal the value was written as.
+        MaskCase{"0.00", 2.675, "2,68"}, MaskCase{"0.00", 1.005, "1,01"}, MaskCase{"0.00", 0.125, "0,13"},
+        MaskCase{"0.00", -2.675, "-2,68"}, MaskCase{"0.00", -0.005, "-0,01"}, MaskCase{"0", 2.5, "3"},
+        MaskCase{"0", -2.5, "-3"}, MaskCase{"0.00", 0.1 + 0.2, "0,30"}, MaskCase{"0.00", 9.995, "10,00"},
+        // A value that rounds to zero has no minus sign.
+        MaskCase{"0.00", -0.001, "0,00"},
+        // Optional decimals, literals, sections.
+        MaskCase{"0.##", 1, "1"}, MaskCase{"0.##", 1.5, "1,5"}, MaskCase{"#.00", 0.5, ",50"},
+        MaskCase{".00", 12.5, "12,50"}, MaskCase{"00-00", 1234, "12-34"},
+        MaskCase{"'R$ '#,##0.00", 10, "R$ 10,00"}, MaskCase{"\"x\"0", 3, "x3"},
+        MaskCase{"0.00;(0.00)", -5, "(5,00)"}, MaskCase{"0.00;(0.00)", 5, "5,00"},
+        MaskCase{"0.00;(0.00);zero", 0, "zero"}, MaskCase{"0.00;;zero", -0.001, "zero"},
+        MaskCase{"0.00;", -5, "-5,00"}, MaskCase{"", 1234.5, "1234,5"}));
+
+TEST(FormatFloat, NonFiniteValuesGiveAWordNotDigits)
+{
+    EXPECT_EQ(formatFloat(u"#,##0.00", std::numeric_limits<double>::quiet_NaN()), "NAN");
+    EXPECT_EQ(formatFloat(u"#,##0.00", std::numeric_limits<double>::infinity()), "INF");
+    EXPECT_EQ(formatFloat(u"#,##0.00", -std::numeric_limits<double>::infinity()), "-INF");
+}
+
+// Neither Qt's default locale nor the C library's may change a separator.
+TEST(FormatFloat, IgnoresTheSystemAndQtLocale)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    for (const char *name : {"C", "en_US.UTF-8", "de_DE.UTF-8"}) {
+        std::setlocale(LC_ALL, name);
+        EXPECT_EQ(formatFloat(u"#,##0.00", 1234567.891), "1.234.567,89") << name;
+        EXPECT_EQ(floatToStr(0.5), "0,5") << name;
+        EXPECT_EQ(roundTo(2.675, 2), 2.68) << name;
+    }
+    std::setlocale(LC_ALL, "C");
+    QLocale::setDefault(saved);
+}
+
+TEST(RoundTo, RoundsAHalfAwayFromZeroOnTheShortestDecimal)
+{
+    struct Case {
+        double value;
+        int decimals;
+        double expected;
+    };
+    for (const Case &c :
+         {Case{2.675, 2, 2.68}, Case{1.005, 2, 1.01}, Case{-1.005, 2, -1.01}, Case{0.125, 2, 0.13},
+          Case{1234.5, 0, 1235}, Case{-0.5, 0, -1}, Case{0.1 + 0.2, 2, 0.3}, Case{99.995, 2, 100},
+          Case{1250, -2, 1300}, Case{0.004, 2, 0}, Case{123.456, 5, 123.456}, Case{0, 2, 0}})
+        EXPECT_EQ(roundTo(c.value, c.decimals), c.expected) << c.value << " to " << c.decimals;
+}
+
+TEST(FloatToStr, GeneralFormWithFifteenSignificantDigits)
+{
+    struct Case {
+        double value;
+        const char *expected;
+    };
+    for (const Case &c :
+         {Case{0, "0"}, Case{318.2, "318,2"}, Case{-12.5, "-12,5"}, Case{100, "100"}, Case{0.1 + 0.2, "0,3"},
+          Case{0.0001, "0,0001"}, Case{0.00001, "1E-5"}, Case{1.5e-7, "1,5E-7"},
+          Case{123456789012345.0, "123456789012345"}, Case{1e20, "1E20"}, Case{1.0 / 3, "0,333333333333333"}})
+        EXPECT_EQ(floatToStr(c.value), QString::fromUtf8(c.expected)) << c.value;
+}
+
+} // namespace
