@@ -2,8 +2,28 @@
 // code pages, case-insensitive names, in-memory key indexes and cross-process locks.
 //
 // Values travel as QVariant: C and M -> QString (right-trimmed), N/F/B/Y -> double, I -> int, D -> QDate,
-// T -> QDateTime, L -> bool. A blank field reads as a null (invalid) QVariant. Every failure throws
-// xbase::Error naming the file.
+// T -> QDateTime, L -> bool. A blank field reads as a null (invalid) QVariant; so do a zero date ("00000000"),
+// a logical "?" and a number of overflow stars ("****", written by other programs for a value too wide).
+// A number or date field holding anything else that is not a number/date throws xbase::Error naming the
+// file, the record and the field: a wrong value is never returned silently. Every failure throws xbase::Error.
+//
+// Writing is strict: a number that does not fit its field's width and decimals, a text longer than its field or
+// with a character the table's code page cannot hold, and a date outside years 1-9999 are refused with
+// xbase::Error, before anything is written. Numbers are rounded to the field's decimals half away from zero.
+//
+// Record count: the header's count, but never more than the complete records the file holds (a file cut short
+// shows the records it still has); appending to such a damaged file is refused. Bytes after the last counted
+// record (an append that failed half way) are ignored and overwritten by the next append.
+//
+// Sharing: every open holds an OFD lock on a region beyond the end of the DBF file: shared on shared and read-only
+// opens, exclusive (refused at once when anyone else holds the table) on exclusive ones. A record write locks its
+// record's region, an append or memo allocation the header's region, so writers of several processes/hosts (the
+// file lives on a network share) never interleave. Reads of the same or neighbouring records may come from a
+// read-ahead buffer at most kReadAheadMaxAgeMs old; refresh() drops it. Readers take no lock: a record is
+// written in one write, and an append makes its record visible (header count) only after writing it.
+//
+// Visual FoxPro's hidden null-flags field is not listed among the fields; a nullable field reads by its bytes.
+// A Table object belongs to one thread.
 #pragma once
 
 #include <QDate>
@@ -49,8 +69,12 @@ struct FieldDef {
 
 enum class Format {
     DBase3,  // version 0x03, memo 0x83 with .DBT
-    FoxPro,  // version 0x30 (Visual FoxPro) or 0xF5 with .FPT memo
+    FoxPro,  // version 0x30 (Visual FoxPro), memo in .FPT with binary block numbers
+    FoxPro2, // version 0xF5 (FoxPro 2), memo in .FPT
 };
+
+// Reads of a shared table may be served from memory for this long (see "Sharing" above).
+inline constexpr int kReadAheadMaxAgeMs = 250;
 
 enum class OpenMode {
     Shared,    // several processes read and write; record writes are locked one by one
@@ -59,7 +83,8 @@ enum class OpenMode {
 };
 
 // Resolves `name` inside `folder` without regard to letter case; returns the existing file's full path, or
-// folder/name as given when no file matches. `name` must be a plain file name (no separators, no "..").
+// folder/name as given when no file matches. An exact match wins; among names differing only in case the first
+// in name order is taken, with a warning. `name` must be a plain file name (no separators, no ".."): else Error.
 QString resolvePath(const QString &folder, const QString &name);
 
 class TableImpl;
@@ -102,15 +127,24 @@ public:
     void setValue(int recno, int field, const QVariant &value);
     void setDeleted(int recno, bool deleted);
 
-    // Need OpenMode::Exclusive.
+    // Need OpenMode::Exclusive. Each writes a new file beside the table and renames it over the table, so a
+    // failure leaves the table as it was. pack() keeps the memo file as it is (the kept records' blocks stay
+    // valid); zap() replaces it by an empty one after the table.
     void pack();
     void zap();
     // Adds a column keeping the data (writes a new file, then renames it). Needs OpenMode::Exclusive.
     void addField(const FieldDef &field);
 
     // Record numbers (ascending) whose fields equal the given values, from an in-memory index over those fields
-    // built on first use and kept up to date by this object's writes. Text compares right-trimmed, exactly.
+    // built on first use and kept up to date by this object's writes; rebuilt when the record count changed
+    // (another process appended). Text compares right-trimmed, exactly and case-sensitively; numbers at the
+    // field's decimals; a null value finds the blank fields; a value the field cannot hold finds nothing.
+    // Deleted records are left out. Edits of existing records by other processes are seen after refresh().
     QList<int> find(const QList<int> &fields, const QList<QVariant> &key) const;
+
+    // Forgets what was read from the files (read-ahead buffer, indexes), so that the next read sees every
+    // change other processes made.
+    void refresh();
 
 private:
     explicit Table(std::unique_ptr<TableImpl> impl);

@@ -1,0 +1,104 @@
+// Table engine speed: writes and fully scans a table of 50,000 records of 100 fields (C, N, D, L mixed),
+// decoding every field, then looks up 50,000 keys. The ratio is the decoded scan's time over the time to read
+// the same file's bytes once, in the same run.
+#include "platform/xbase/table.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace xbase;
+
+namespace {
+
+constexpr int kRecords = 50000;
+constexpr int kFieldsPerType = 25; // 4 types: 100 fields
+
+double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int records = argc > 1 ? std::atoi(argv[1]) : kRecords;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("BENCH.DBF"));
+    QList<FieldDef> defs;
+    for (int i = 0; i < kFieldsPerType; ++i) {
+        defs.append({QStringLiteral("C%1").arg(i), FieldType::Character, 20, 0});
+        defs.append({QStringLiteral("N%1").arg(i), FieldType::Numeric, 12, 2});
+        defs.append({QStringLiteral("D%1").arg(i), FieldType::Date, 8, 0});
+        defs.append({QStringLiteral("L%1").arg(i), FieldType::Logical, 1, 0});
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    {
+        auto t = Table::create(path, defs, Format::DBase3, OpenMode::Exclusive);
+        QList<QVariant> row(defs.size());
+        for (int r = 0; r < records; ++r) {
+            for (int i = 0; i < kFieldsPerType; ++i) {
+                row[4 * i] = i == 0 ? QStringLiteral("K%1").arg(r, 7, 10, QLatin1Char('0')) : QStringLiteral("Conceição %1").arg(r % 1000);
+                row[4 * i + 1] = (r * 37 + i) / 100.0;
+                row[4 * i + 2] = QDate(2000, 1, 1).addDays((r + i) % 9000);
+                row[4 * i + 3] = (r + i) % 3 == 0 ? QVariant() : QVariant((r + i) % 2 == 0);
+            }
+            t->append(row);
+        }
+    }
+    const double writeTime = seconds(timer);
+    const qint64 size = QFile(path).size();
+
+    // Baseline: the file's bytes read once.
+    timer.restart();
+    QByteArray bytes;
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return 1;
+        bytes = f.readAll();
+    }
+    const double rawTime = seconds(timer);
+
+    // Full decoded scan.
+    timer.restart();
+    double sum = 0;
+    qint64 textLength = 0, nulls = 0;
+    auto t = Table::open(path, OpenMode::Shared);
+    const int count = t->recordCount();
+    const int fields = int(t->fields().size());
+    for (int r = 1; r <= count; ++r) {
+        for (int f = 0; f < fields; ++f) {
+            const QVariant v = t->value(r, f);
+            switch (v.typeId()) {
+            case QMetaType::Double: sum += v.toDouble(); break;
+            case QMetaType::QString: textLength += v.toString().size(); break;
+            case QMetaType::QDate: sum += v.toDate().day(); break;
+            case QMetaType::Bool: sum += v.toBool(); break;
+            default: ++nulls;
+            }
+        }
+    }
+    const double scanTime = seconds(timer);
+
+    // Look-ups: the first builds the index, the rest are hash probes.
+    timer.restart();
+    qint64 found = 0;
+    found += t->find({0}, {QStringLiteral("K%1").arg(0, 7, 10, QLatin1Char('0'))}).size();
+    const double buildTime = seconds(timer);
+    timer.restart();
+    for (int r = 1; r < records; ++r)
+        found += t->find({0}, {QStringLiteral("K%1").arg((r * 7919) % records, 7, 10, QLatin1Char('0'))}).size();
+    const double lookupTime = seconds(timer);
+
+    std::printf("records=%d fields=%d file_bytes=%lld\n", count, fields, static_cast<long long>(size));
+    std::printf("write_s=%.3f raw_read_s=%.4f scan_s=%.3f (%.1f ns/field) checksum=%.1f text=%lld nulls=%lld\n", writeTime,
+                rawTime, scanTime, scanTime * 1e9 / (double(count) * fields), sum, static_cast<long long>(textLength),
+                static_cast<long long>(nulls));
+    std::printf("index_build_s=%.3f lookups=%d lookup_us=%.2f found=%lld\n", buildTime, records - 1,
+                lookupTime * 1e6 / std::max(1, records - 1), static_cast<long long>(found));
+    std::printf("ratio=%.2f\n", scanTime / rawTime);
+    return found == records ? 0 : 1;
+}

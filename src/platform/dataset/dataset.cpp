@@ -1,0 +1,1202 @@
+#include "platform/dataset/dataset.h"
+
+#include "platform/dataset/datasource.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace ds {
+
+namespace {
+
+// Bounded so that walking a large table does not keep it all in memory.
+constexpr int kRowCacheLimit = 2048;
+
+QStringList splitNames(const QString &names)
+{
+    QStringList out;
+    for (const QString &n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString t = n.trimmed();
+        if (!t.isEmpty())
+            out.append(t);
+    }
+    return out;
+}
+
+QString rightTrimmed(const QString &s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1).isSpace())
+        --n;
+    return s.left(n);
+}
+
+bool isTextType(FieldType t)
+{
+    return t == FieldType::String || t == FieldType::Memo;
+}
+
+bool isNullValue(const QVariant &v)
+{
+    return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+}
+
+// Orders two stored values of one field: nulls first, texts by code, the rest by value.
+int compareValues(const QVariant &a, const QVariant &b)
+{
+    const bool na = isNullValue(a), nb = isNullValue(b);
+    if (na || nb)
+        return na == nb ? 0 : (na ? -1 : 1);
+    switch (a.typeId()) {
+    case QMetaType::QString:
+        return QString::compare(a.toString(), b.toString(), Qt::CaseSensitive);
+    case QMetaType::QDate:
+        return a.toDate() < b.toDate() ? -1 : (b.toDate() < a.toDate() ? 1 : 0);
+    case QMetaType::QDateTime:
+        return a.toDateTime() < b.toDateTime() ? -1 : (b.toDateTime() < a.toDateTime() ? 1 : 0);
+    default: {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    }
+}
+
+// Makes `buffer` the record the fields read until the end of the scope, even on a throw.
+template <class T> class ActiveSwap {
+public:
+    ActiveSwap(T *&slot, T *buffer) : m_slot(slot), m_saved(slot) { slot = buffer; }
+    ~ActiveSwap() { m_slot = m_saved; }
+    ActiveSwap(const ActiveSwap &) = delete;
+    ActiveSwap &operator=(const ActiveSwap &) = delete;
+
+private:
+    T *&m_slot;
+    T *m_saved;
+};
+
+bool matches(const Field *f, const QVariant &stored, const QVariant &key, LocateOptions options)
+{
+    const Qt::CaseSensitivity cs = (options & CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    if (isTextType(f->type())) {
+        const QString s = rightTrimmed(stored.toString());
+        QString k = key.typeId() == QMetaType::QDate ? key.toDate().toString(QStringLiteral("dd/MM/yyyy"))
+                                                     : key.toString();
+        if (options & PartialKey)
+            return s.startsWith(k, cs);
+        return QString::compare(s, rightTrimmed(k), cs) == 0;
+    }
+    if (isNullValue(key))
+        return isNullValue(stored);
+    if (isNullValue(stored))
+        return false;
+    QVariant converted;
+    try {
+        converted = f->convert(key);
+    } catch (const Error &) {
+        return false;
+    }
+    return compareValues(stored, converted) == 0;
+}
+
+// A text key longer than its field can equal no stored value (converting it would cut it to the field's
+// size).
+bool keyFits(const Field *f, const QVariant &key)
+{
+    return f->type() != FieldType::String || f->size() <= 0 || key.typeId() != QMetaType::QString ||
+           rightTrimmed(key.toString()).size() <= f->size();
+}
+
+QVariantList keyList(const QVariant &values, qsizetype count)
+{
+    if (count > 1 || values.typeId() == QMetaType::QVariantList)
+        return values.toList();
+    return QVariantList{values};
+}
+
+} // namespace
+
+Error::Error(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+
+DataSet::DataSet(const QString &name) : m_name(name) {}
+
+DataSet::~DataSet()
+{
+    if (m_master)
+        m_master->m_details.removeAll(this);
+    for (DataSet *d : std::as_const(m_details))
+        d->m_master = nullptr;
+    for (DataSource *s : std::as_const(m_sources))
+        s->m_dataSet = nullptr;
+}
+
+// ---- fields ----
+
+Field *DataSet::makeField(const QString &name, FieldKind kind, FieldType type, int size, int decimals)
+{
+    if (active())
+        throw Error(QStringLiteral("%1: Cannot add field '%2' to an open dataset").arg(m_name, name));
+    if (findField(name))
+        throw Error(QStringLiteral("%1: Duplicate field name '%2'").arg(m_name, name));
+    m_fields.push_back(std::unique_ptr<Field>(new Field(this, name, kind, type, size, decimals)));
+    Field *f = m_fields.back().get();
+    f->m_persistent = true;
+    renumberFields();
+    return f;
+}
+
+Field *DataSet::addField(const QString &name, FieldType type, int size, int decimals)
+{
+    return makeField(name, FieldKind::Data, type, size, decimals);
+}
+
+Field *DataSet::addCalcField(const QString &name, FieldType type, int size, int decimals)
+{
+    return makeField(name, FieldKind::Calculated, type, size, decimals);
+}
+
+Field *DataSet::addLookupField(const QString &name, FieldType type, int size, DataSet *lookupDataSet,
+                               const QString &keyFields, const QString &lookupKeyFields,
+                               const QString &lookupResultField)
+{
+    Field *f = makeField(name, FieldKind::Lookup, type, size, 0);
+    f->lookupDataSet = lookupDataSet;
+    f->keyFields = keyFields;
+    f->lookupKeyFields = lookupKeyFields;
+    f->lookupResultField = lookupResultField;
+    return f;
+}
+
+void DataSet::renumberFields()
+{
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        m_fields[i]->m_index = int(i);
+}
+
+Field *DataSet::findField(const QString &name) const
+{
+    for (const auto &f : m_fields)
+        if (f->name().compare(name, Qt::CaseInsensitive) == 0)
+            return f.get();
+    return nullptr;
+}
+
+Field *DataSet::fieldByName(const QString &name) const
+{
+    if (Field *f = findField(name))
+        return f;
+    throw Error(QStringLiteral("%1: Field '%2' not found").arg(m_name, name));
+}
+
+QList<Field *> DataSet::fieldList(const QString &names) const
+{
+    QList<Field *> out;
+    for (const QString &n : splitNames(names))
+        out.append(fieldByName(n));
+    return out;
+}
+
+void DataSet::bindFields()
+{
+    const bool persistentData = std::any_of(m_fields.begin(), m_fields.end(),
+                                            [](const auto &f) { return f->kind() == FieldKind::Data; });
+    if (!persistentData) {
+        std::vector<std::unique_ptr<Field>> made;
+        for (int c = 0; c < m_sourceDefs.size(); ++c) {
+            const FieldDef &def = m_sourceDefs.at(c);
+            if (findField(def.name))
+                continue; // a calculated field of the same name wins
+            auto f = std::unique_ptr<Field>(
+                new Field(this, def.name, FieldKind::Data, def.type, def.size, def.decimals));
+            f->m_sourceColumn = c;
+            made.push_back(std::move(f));
+        }
+        m_fields.insert(m_fields.begin(), std::make_move_iterator(made.begin()),
+                        std::make_move_iterator(made.end()));
+    } else {
+        for (const auto &f : m_fields) {
+            if (f->kind() != FieldKind::Data)
+                continue;
+            f->m_sourceColumn = -1;
+            for (int c = 0; c < m_sourceDefs.size(); ++c)
+                if (m_sourceDefs.at(c).name.compare(f->name(), Qt::CaseInsensitive) == 0)
+                    f->m_sourceColumn = c;
+            if (f->m_sourceColumn < 0)
+                throw Error(QStringLiteral("%1: Field '%2' not found").arg(m_name, f->name()));
+        }
+    }
+    renumberFields();
+}
+
+// ---- rows and buffers ----
+
+DataSet::Buffer DataSet::loadBuffer(RowKey key) const
+{
+    Buffer b;
+    b.key = key;
+    b.values.resize(m_fields.size());
+    const QVariantList row = readRow(key);
+    for (const auto &f : m_fields)
+        if (f->kind() == FieldKind::Data && f->m_sourceColumn >= 0 && f->m_sourceColumn < row.size())
+            b.values[f->m_index] = row.at(f->m_sourceColumn);
+    calculate(b);
+    return b;
+}
+
+const DataSet::Buffer &DataSet::cachedBuffer(RowKey key) const
+{
+    auto it = m_cache.constFind(key);
+    if (it != m_cache.constEnd())
+        return *it;
+    if (m_cache.size() >= kRowCacheLimit)
+        m_cache.clear();
+    return *m_cache.insert(key, loadBuffer(key));
+}
+
+void DataSet::clearRowCache() const
+{
+    m_cache.clear();
+}
+
+void DataSet::calculate(Buffer &buffer) const
+{
+    bool any = false;
+    for (const auto &f : m_fields)
+        if (f->kind() != FieldKind::Data) {
+            buffer.values[f->m_index] = QVariant();
+            any = true;
+        }
+    if (!any)
+        return;
+    auto *self = const_cast<DataSet *>(this);
+    ActiveSwap swap(m_active, &buffer);
+    const bool wasCalculating = m_calculating;
+    self->m_calculating = true;
+    struct Restore {
+        DataSet *d;
+        bool v;
+        ~Restore() { d->m_calculating = v; }
+    } restore{self, wasCalculating};
+
+    for (const auto &f : m_fields) {
+        if (f->kind() != FieldKind::Lookup || !f->lookupDataSet || !f->lookupDataSet->active())
+            continue;
+        QVariantList keys;
+        for (Field *k : fieldList(f->keyFields))
+            keys.append(buffer.values.at(k->m_index));
+        const QVariant key = keys.size() == 1 ? keys.first() : QVariant(keys);
+        buffer.values[f->m_index] =
+            f->convert(f->lookupDataSet->lookup(f->lookupKeyFields, key, f->lookupResultField));
+    }
+    if (onCalcFields)
+        onCalcFields(*self);
+}
+
+void DataSet::loadCurrent()
+{
+    if (m_pos < 0 || m_pos >= m_view.size()) {
+        m_current = Buffer{};
+        m_current.values.resize(m_fields.size());
+        return;
+    }
+    const RowKey key = m_view.at(m_pos);
+    m_cache.remove(key); // the current row is always read afresh
+    m_current = cachedBuffer(key);
+}
+
+RowKey DataSet::rowKey() const
+{
+    return m_pos >= 0 && m_pos < m_view.size() ? m_view.at(m_pos) : -1;
+}
+
+bool DataSet::acceptsRow(RowKey key) const
+{
+    if (!m_filtered || !onFilterRecord)
+        return true;
+    Buffer b = loadBuffer(key);
+    ActiveSwap swap(m_active, &b);
+    return onFilterRecord(*const_cast<DataSet *>(this));
+}
+
+void DataSet::rebuildView(RowKey stayOn)
+{
+    clearRowCache();
+    QList<RowKey> candidates = m_sourceRows;
+    if (m_master && !splitNames(m_detailFields).isEmpty()) {
+        candidates.clear();
+        const QList<Field *> detail = fieldList(m_detailFields);
+        if (m_master->active() && !m_master->isEmpty()) {
+            QVariantList key;
+            for (const QString &n : splitNames(m_masterFields))
+                key.append(m_master->fieldByName(n)->value());
+            if (key.size() != detail.size())
+                throw Error(QStringLiteral("%1: master and detail fields differ in number").arg(m_name));
+            // Exact match on every detail field; an index answers when the subclass has one.
+            QList<int> cols;
+            QVariantList converted;
+            bool indexable = true;
+            for (int i = 0; i < detail.size(); ++i) {
+                Field *f = detail.at(i);
+                if (f->kind() != FieldKind::Data || !keyFits(f, key.at(i)))
+                    indexable = false;
+                cols.append(f->m_sourceColumn);
+                try {
+                    converted.append(f->convert(key.at(i)));
+                } catch (const Error &) {
+                    indexable = false;
+                    converted.append(key.at(i));
+                }
+            }
+            std::optional<QList<RowKey>> found;
+            if (indexable)
+                found = findRows(cols, converted);
+            if (found) {
+                candidates = *found;
+            } else {
+                for (RowKey k : std::as_const(m_sourceRows)) {
+                    const QVariantList row = indexable ? readRow(k) : QVariantList();
+                    const Buffer b = indexable ? Buffer{} : loadBuffer(k);
+                    bool match = true;
+                    for (int i = 0; i < detail.size() && match; ++i) {
+                        const Field *f = detail.at(i);
+                        const QVariant stored =
+                            indexable ? row.value(f->m_sourceColumn) : b.values.at(f->m_index);
+                        match = matches(f, stored, key.at(i), 0);
+                    }
+                    if (match)
+                        candidates.append(k);
+                }
+            }
+        }
+    }
+    m_view.clear();
+    for (RowKey k : std::as_const(candidates))
+        if (acceptsRow(k))
+            m_view.append(k);
+    sortView();
+    m_pos = stayOn >= 0 ? int(m_view.indexOf(stayOn)) : -1;
+    const bool stayed = m_pos >= 0;
+    if (m_pos < 0)
+        m_pos = m_view.isEmpty() ? -1 : 0;
+    m_bof = m_view.isEmpty() || !stayed;
+    m_eof = m_view.isEmpty();
+}
+
+void DataSet::sortView()
+{
+    QString names = m_indexFields;
+    bool descending = false;
+    if (!m_indexName.isEmpty()) {
+        for (const IndexDef &i : std::as_const(m_indexes))
+            if (i.name.compare(m_indexName, Qt::CaseInsensitive) == 0) {
+                names = i.fields;
+                descending = i.descending;
+            }
+    }
+    if (names.isEmpty() || m_view.size() < 2)
+        return;
+    const QList<Field *> keys = fieldList(names);
+    struct Item {
+        RowKey key;
+        QVariantList values;
+    };
+    std::vector<Item> items;
+    items.reserve(size_t(m_view.size()));
+    const bool dataOnly =
+        std::all_of(keys.begin(), keys.end(), [](Field *f) { return f->kind() == FieldKind::Data; });
+    for (RowKey k : std::as_const(m_view)) {
+        Item item{k, {}};
+        if (dataOnly) { // no need to compute the calculated fields of every row
+            const QVariantList row = readRow(k);
+            for (Field *f : keys)
+                item.values.append(row.value(f->m_sourceColumn));
+        } else {
+            const Buffer b = loadBuffer(k);
+            for (Field *f : keys)
+                item.values.append(b.values.at(f->m_index));
+        }
+        items.push_back(std::move(item));
+    }
+    std::stable_sort(items.begin(), items.end(), [&](const Item &a, const Item &b) {
+        for (int i = 0; i < a.values.size(); ++i) {
+            const int c = compareValues(a.values.at(i), b.values.at(i));
+            if (c != 0)
+                return descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    for (size_t i = 0; i < items.size(); ++i)
+        m_view[qsizetype(i)] = items[i].key;
+}
+
+// ---- open / close ----
+
+void DataSet::requireActive() const
+{
+    if (!active())
+        throw Error(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(m_name));
+}
+
+void DataSet::open()
+{
+    if (active())
+        return;
+    if (beforeOpen)
+        beforeOpen(*this);
+    m_sourceDefs = openSource();
+    try {
+        bindFields();
+        m_sourceRows = sourceRows();
+        m_state = State::Browse;
+        m_active = &m_current;
+        m_modified = false;
+        rebuildView(-1);
+        loadCurrent();
+    } catch (...) {
+        m_state = State::Inactive;
+        m_view.clear();
+        m_sourceRows.clear();
+        closeSource();
+        std::erase_if(m_fields, [](const auto &f) { return !f->m_persistent; });
+        renumberFields();
+        throw;
+    }
+    notify(DataEvent::StateChange);
+    notify(DataEvent::DataSetChange);
+    notifyDetails();
+    if (afterOpen)
+        afterOpen(*this);
+    if (!isEmpty() && afterScroll)
+        afterScroll(*this);
+}
+
+void DataSet::close()
+{
+    if (!active())
+        return;
+    if (beforeClose)
+        beforeClose(*this);
+    m_state = State::Inactive;
+    m_active = &m_current;
+    m_modified = false;
+    std::exception_ptr failure;
+    try {
+        closeSource();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_view.clear();
+    m_sourceRows.clear();
+    m_sourceDefs.clear();
+    m_pos = -1;
+    m_bof = m_eof = true;
+    clearRowCache();
+    std::erase_if(m_fields, [](const auto &f) { return !f->m_persistent; });
+    renumberFields();
+    m_current = Buffer{};
+    m_edit = Buffer{};
+    notify(DataEvent::StateChange);
+    notify(DataEvent::DataSetChange);
+    notifyDetails();
+    if (afterClose)
+        afterClose(*this);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void DataSet::closeOnDestroy()
+{
+    if (!active())
+        return;
+    m_state = State::Inactive;
+    m_active = &m_current;
+    try {
+        closeSource();
+    } catch (...) {
+        // nothing can be reported from a destructor
+    }
+    m_view.clear();
+    m_sourceRows.clear();
+    clearRowCache();
+}
+
+void DataSet::resync(bool keepPosition)
+{
+    requireActive();
+    const RowKey key = keepPosition ? rowKey() : -1;
+    m_sourceRows = sourceRows();
+    rebuildView(key);
+    loadCurrent();
+    notify(DataEvent::DataSetChange);
+    notifyDetails();
+}
+
+void DataSet::refresh()
+{
+    requireActive();
+    checkBrowseMode();
+    resync();
+}
+
+// ---- cursor ----
+
+void DataSet::moveTo(int pos, bool events)
+{
+    if (events && beforeScroll)
+        beforeScroll(*this);
+    m_pos = pos;
+    loadCurrent();
+    notify(DataEvent::Scroll, m_pos);
+    notifyDetails();
+    if (events && afterScroll)
+        afterScroll(*this);
+}
+
+void DataSet::first()
+{
+    requireActive();
+    checkBrowseMode();
+    if (beforeScroll)
+        beforeScroll(*this);
+    m_pos = m_view.isEmpty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_view.isEmpty();
+    moveTo(m_pos, false);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void DataSet::last()
+{
+    requireActive();
+    checkBrowseMode();
+    if (beforeScroll)
+        beforeScroll(*this);
+    m_pos = int(m_view.size()) - 1;
+    m_eof = true;
+    m_bof = m_view.isEmpty();
+    moveTo(m_pos, false);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void DataSet::next()
+{
+    moveBy(1);
+}
+
+void DataSet::prior()
+{
+    moveBy(-1);
+}
+
+int DataSet::moveBy(int distance)
+{
+    requireActive();
+    checkBrowseMode();
+    if (beforeScroll)
+        beforeScroll(*this);
+    int moved = 0;
+    if (m_view.isEmpty()) {
+        m_bof = m_eof = true;
+    } else if ((distance > 0 && !m_eof) || (distance < 0 && !m_bof)) {
+        const int lastPos = int(m_view.size()) - 1;
+        qint64 target = qint64(m_pos) + distance;
+        m_bof = m_eof = false;
+        if (target > lastPos) {
+            target = lastPos;
+            m_eof = true;
+        } else if (target < 0) {
+            target = 0;
+            m_bof = true;
+        }
+        moved = int(target) - m_pos;
+        if (moved != 0)
+            moveTo(int(target), false);
+    }
+    if (afterScroll)
+        afterScroll(*this);
+    return moved;
+}
+
+void DataSet::setRecNo(int recNo)
+{
+    requireActive();
+    checkBrowseMode();
+    if (m_view.isEmpty())
+        return;
+    const int pos = std::clamp(recNo, 1, int(m_view.size())) - 1;
+    if (pos == m_pos)
+        return;
+    m_bof = m_eof = false;
+    moveTo(pos, true);
+}
+
+bool DataSet::bookmarkValid(const Bookmark &b) const
+{
+    return active() && b.isValid() && m_view.contains(b.key);
+}
+
+void DataSet::gotoBookmark(const Bookmark &b)
+{
+    requireActive();
+    checkBrowseMode();
+    const int pos = b.isValid() ? int(m_view.indexOf(b.key)) : -1;
+    if (pos < 0)
+        throw Error(QStringLiteral("%1: Record not found").arg(m_name));
+    m_bof = m_eof = false;
+    moveTo(pos, true);
+}
+
+// ---- editing ----
+
+void DataSet::requireModifiable() const
+{
+    if (!modifiable())
+        throw Error(QStringLiteral("%1: Cannot modify a read-only dataset").arg(m_name));
+}
+
+void DataSet::edit()
+{
+    requireActive();
+    if (m_state == State::Edit || m_state == State::Insert)
+        return;
+    if (m_view.isEmpty()) {
+        insert();
+        return;
+    }
+    requireModifiable();
+    if (beforeEdit)
+        beforeEdit(*this);
+    loadCurrent(); // another workstation may have written the row meanwhile
+    m_edit = m_current;
+    m_active = &m_edit;
+    m_state = State::Edit;
+    m_modified = false;
+    notify(DataEvent::StateChange);
+    notify(DataEvent::RecordChange);
+    if (afterEdit)
+        afterEdit(*this);
+}
+
+void DataSet::append()
+{
+    beginNew(true);
+}
+
+void DataSet::insert()
+{
+    beginNew(false);
+}
+
+void DataSet::beginNew(bool appendAtEnd)
+{
+    requireActive();
+    checkBrowseMode();
+    requireModifiable();
+    if (beforeInsert)
+        beforeInsert(*this);
+    if (beforeScroll)
+        beforeScroll(*this);
+    m_edit = Buffer{};
+    m_edit.values.resize(m_fields.size());
+    m_insertPos = appendAtEnd || m_pos < 0 ? int(m_view.size()) : m_pos;
+    m_active = &m_edit;
+    m_state = State::Insert;
+    try {
+        if (m_master && m_master->active() && !m_master->isEmpty()) {
+            const QStringList masterNames = splitNames(m_masterFields);
+            const QList<Field *> detail = fieldList(m_detailFields);
+            for (int i = 0; i < detail.size() && i < masterNames.size(); ++i)
+                m_edit.values[detail.at(i)->m_index] =
+                    detail.at(i)->convert(m_master->fieldByName(masterNames.at(i))->value());
+        }
+        calculate(m_edit);
+        if (onNewRecord)
+            onNewRecord(*this);
+    } catch (...) {
+        m_state = State::Browse;
+        m_active = &m_current;
+        m_modified = false;
+        throw;
+    }
+    m_modified = false;
+    notify(DataEvent::StateChange);
+    notify(DataEvent::RecordChange);
+    if (afterInsert)
+        afterInsert(*this);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void DataSet::post()
+{
+    requireActive();
+    if (m_state != State::Edit && m_state != State::Insert)
+        throw Error(QStringLiteral("%1: Dataset not in edit or insert mode").arg(m_name));
+    notify(DataEvent::UpdateData);
+    if (beforePost)
+        beforePost(*this);
+    for (const auto &f : m_fields)
+        if (f->kind() == FieldKind::Data && f->required && isNullValue(m_edit.values.at(f->m_index)))
+            throw Error(QStringLiteral("Field '%1' must have a value").arg(f->displayLabel()));
+
+    const bool inserting = m_state == State::Insert;
+    QVariantList row;
+    if (inserting) {
+        row.resize(m_sourceDefs.size());
+    } else {
+        row = readRow(m_edit.key); // columns without a field keep their stored values
+        row.resize(m_sourceDefs.size());
+    }
+    for (const auto &f : m_fields)
+        if (f->kind() == FieldKind::Data && f->m_sourceColumn >= 0)
+            row[f->m_sourceColumn] = m_edit.values.at(f->m_index);
+
+    RowKey key = m_edit.key;
+    if (inserting)
+        key = insertRow(row);
+    else
+        updateRow(key, row);
+
+    clearRowCache();
+    m_state = State::Browse;
+    m_active = &m_current;
+    m_modified = false;
+    const bool ordered = !m_indexFields.isEmpty() || !m_indexName.isEmpty();
+    if (inserting) {
+        m_sourceRows.append(key);
+        if (ordered) {
+            rebuildView(key);
+            if (m_view.indexOf(key) < 0) { // hidden by the filter or the master: still show where it went
+                m_view.append(key);
+                m_pos = int(m_view.size()) - 1;
+            }
+            m_bof = m_eof = false;
+            loadCurrent();
+            notify(DataEvent::DataSetChange);
+        } else {
+            const int at = std::clamp(m_insertPos, 0, int(m_view.size()));
+            notify(DataEvent::RowAboutToBeInserted, at);
+            m_view.insert(at, key);
+            m_pos = at;
+            m_bof = m_eof = false;
+            loadCurrent();
+            notify(DataEvent::RowInserted, m_pos);
+        }
+    } else if (ordered) {
+        rebuildView(key);
+        loadCurrent();
+        notify(DataEvent::DataSetChange);
+    } else {
+        loadCurrent();
+        notify(DataEvent::RowChanged, m_pos);
+    }
+    notify(DataEvent::StateChange);
+    notify(DataEvent::RecordChange);
+    notifyDetails();
+    if (afterPost)
+        afterPost(*this);
+}
+
+void DataSet::cancel()
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    if (beforeCancel)
+        beforeCancel(*this);
+    m_state = State::Browse;
+    m_active = &m_current;
+    m_modified = false;
+    m_edit = Buffer{};
+    notify(DataEvent::StateChange);
+    notify(DataEvent::RecordChange);
+    if (afterCancel)
+        afterCancel(*this);
+}
+
+void DataSet::remove()
+{
+    requireActive();
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (m_view.isEmpty())
+        throw Error(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(m_name));
+    requireModifiable();
+    if (beforeDelete)
+        beforeDelete(*this);
+    if (beforeScroll)
+        beforeScroll(*this);
+    const RowKey key = m_view.at(m_pos);
+    deleteRow(key);
+
+    const bool wasEditing = m_state == State::Edit;
+    m_state = State::Browse;
+    m_active = &m_current;
+    m_modified = false;
+    m_edit = Buffer{};
+    m_sourceRows.removeOne(key);
+    const int row = m_pos;
+    notify(DataEvent::RowAboutToBeRemoved, row);
+    m_view.removeAt(row);
+    clearRowCache();
+    if (m_pos >= m_view.size())
+        m_pos = int(m_view.size()) - 1;
+    m_bof = m_view.isEmpty();
+    m_eof = m_view.isEmpty();
+    loadCurrent();
+    if (wasEditing)
+        notify(DataEvent::StateChange);
+    notify(DataEvent::RowRemoved, row);
+    notify(DataEvent::Scroll, m_pos);
+    notifyDetails();
+    if (afterDelete)
+        afterDelete(*this);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void DataSet::checkBrowseMode()
+{
+    requireActive();
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    notify(DataEvent::UpdateData);
+    if (m_modified)
+        post();
+    else
+        cancel();
+}
+
+void DataSet::appendRecord(const QVariantList &values)
+{
+    append();
+    try {
+        int i = 0;
+        for (const auto &f : m_fields) {
+            if (i >= values.size())
+                break;
+            if (f->kind() != FieldKind::Data)
+                continue;
+            f->setValue(values.at(i++));
+        }
+        post();
+    } catch (...) {
+        if (m_state == State::Insert)
+            cancel();
+        throw;
+    }
+}
+
+void DataSet::fieldChanged(Field *field)
+{
+    m_modified = true;
+    if (field->kind() == FieldKind::Data)
+        calculate(*m_active);
+    notify(DataEvent::RecordChange, m_state == State::Edit ? m_pos : -1, field);
+}
+
+// ---- searching ----
+
+int DataSet::findInView(const QList<Field *> &fields, const QVariantList &values, LocateOptions options) const
+{
+    if (fields.isEmpty() || values.size() != fields.size())
+        throw Error(QStringLiteral("%1: search fields and values differ in number").arg(m_name));
+    if (options == 0) {
+        QList<int> cols;
+        QVariantList key;
+        bool indexable = true;
+        for (int i = 0; i < fields.size() && indexable; ++i) {
+            indexable = fields.at(i)->kind() == FieldKind::Data;
+            if (!keyFits(fields.at(i), values.at(i)))
+                return -1;
+            cols.append(fields.at(i)->m_sourceColumn);
+            try {
+                key.append(fields.at(i)->convert(values.at(i)));
+            } catch (const Error &) {
+                return -1; // a key that cannot be a value of the field matches nothing
+            }
+        }
+        if (indexable) {
+            if (auto found = findRows(cols, key)) {
+                if (found->isEmpty())
+                    return -1;
+                const QSet<RowKey> hits(found->cbegin(), found->cend());
+                for (int i = 0; i < m_view.size(); ++i)
+                    if (hits.contains(m_view.at(i)))
+                        return i;
+                return -1;
+            }
+        }
+    }
+    const bool dataOnly =
+        std::all_of(fields.begin(), fields.end(), [](Field *f) { return f->kind() == FieldKind::Data; });
+    for (int i = 0; i < m_view.size(); ++i) {
+        const RowKey k = m_view.at(i);
+        bool ok = true;
+        if (dataOnly) { // no need to compute the calculated fields of every row
+            const QVariantList row = readRow(k);
+            for (int j = 0; j < fields.size() && ok; ++j)
+                ok = matches(fields.at(j), row.value(fields.at(j)->m_sourceColumn), values.at(j), options);
+        } else {
+            const Buffer &b = cachedBuffer(k);
+            for (int j = 0; j < fields.size() && ok; ++j)
+                ok = matches(fields.at(j), b.values.at(fields.at(j)->m_index), values.at(j), options);
+        }
+        if (ok)
+            return i;
+    }
+    return -1;
+}
+
+bool DataSet::locate(const QString &fields, const QVariant &values, LocateOptions options)
+{
+    requireActive();
+    checkBrowseMode();
+    const QList<Field *> list = fieldList(fields);
+    const int row = findInView(list, keyList(values, list.size()), options);
+    if (row < 0)
+        return false;
+    m_bof = m_eof = false;
+    moveTo(row, true);
+    return true;
+}
+
+QVariant DataSet::lookup(const QString &fields, const QVariant &values, const QString &resultFields)
+{
+    if (!active())
+        return {};
+    const QList<Field *> list = fieldList(fields);
+    const QList<Field *> results = fieldList(resultFields);
+    const int row = findInView(list, keyList(values, list.size()), 0);
+    if (row < 0)
+        return {};
+    const Buffer &b = cachedBuffer(m_view.at(row));
+    if (results.size() == 1)
+        return b.values.at(results.first()->m_index);
+    QVariantList out;
+    for (Field *f : results)
+        out.append(b.values.at(f->m_index));
+    return out;
+}
+
+bool DataSet::findKey(const QVariantList &values)
+{
+    requireActive();
+    QString names = m_indexFields;
+    for (const IndexDef &i : std::as_const(m_indexes))
+        if (!m_indexName.isEmpty() && i.name.compare(m_indexName, Qt::CaseInsensitive) == 0)
+            names = i.fields;
+    QList<Field *> list = fieldList(names);
+    if (list.isEmpty())
+        throw Error(QStringLiteral("%1: No index is active").arg(m_name));
+    if (values.isEmpty() || values.size() > list.size())
+        throw Error(QStringLiteral("%1: search fields and values differ in number").arg(m_name));
+    list = list.mid(0, values.size());
+    checkBrowseMode();
+    const int row = findInView(list, values, 0);
+    if (row < 0)
+        return false;
+    m_bof = m_eof = false;
+    moveTo(row, true);
+    return true;
+}
+
+std::optional<QList<RowKey>> DataSet::findRows(const QList<int> &, const QVariantList &) const
+{
+    return std::nullopt;
+}
+
+// ---- order, filter, master-detail ----
+
+void DataSet::setIndexFieldNames(const QString &fields)
+{
+    if (active()) {
+        checkBrowseMode();
+        fieldList(fields); // unknown names fail before anything changes
+    }
+    m_indexFields = fields;
+    m_indexName.clear();
+    if (active()) {
+        rebuildView(rowKey());
+        loadCurrent();
+        notify(DataEvent::DataSetChange);
+    }
+}
+
+void DataSet::addIndex(const QString &name, const QString &fields, bool descending)
+{
+    m_indexes.removeIf([&](const IndexDef &i) { return i.name.compare(name, Qt::CaseInsensitive) == 0; });
+    m_indexes.append(IndexDef{name, fields, descending});
+}
+
+void DataSet::setIndexName(const QString &name)
+{
+    if (!name.isEmpty() && std::none_of(m_indexes.begin(), m_indexes.end(), [&](const IndexDef &i) {
+            return i.name.compare(name, Qt::CaseInsensitive) == 0;
+        }))
+        throw Error(QStringLiteral("%1: Index '%2' not found").arg(m_name, name));
+    if (active())
+        checkBrowseMode();
+    m_indexName = name;
+    m_indexFields.clear();
+    if (active()) {
+        rebuildView(rowKey());
+        loadCurrent();
+        notify(DataEvent::DataSetChange);
+    }
+}
+
+void DataSet::setFiltered(bool on)
+{
+    if (on == m_filtered)
+        return;
+    if (active())
+        checkBrowseMode();
+    m_filtered = on;
+    if (active())
+        refilter();
+}
+
+void DataSet::refilter()
+{
+    requireActive();
+    checkBrowseMode();
+    if (beforeScroll)
+        beforeScroll(*this);
+    rebuildView(-1);
+    loadCurrent();
+    notify(DataEvent::DataSetChange);
+    notifyDetails();
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void DataSet::setMaster(DataSet *master, const QString &masterFields, const QString &detailFields)
+{
+    for (DataSet *m = master; m; m = m->m_master)
+        if (m == this)
+            throw Error(QStringLiteral("%1: Circular master-detail link").arg(m_name));
+    if (m_master)
+        m_master->m_details.removeAll(this);
+    m_master = master;
+    m_masterFields = masterFields;
+    m_detailFields = detailFields;
+    if (m_master)
+        m_master->m_details.append(this);
+    if (active())
+        masterChanged();
+}
+
+void DataSet::masterChanged()
+{
+    if (!active())
+        return;
+    checkBrowseMode();
+    refilter();
+}
+
+void DataSet::notifyDetails()
+{
+    if (m_disableCount > 0) {
+        m_pendingChange = true;
+        return;
+    }
+    const QList<DataSet *> details = m_details;
+    for (DataSet *d : details)
+        d->masterChanged();
+}
+
+// ---- bound controls ----
+
+void DataSet::disableControls()
+{
+    ++m_disableCount;
+}
+
+void DataSet::enableControls()
+{
+    if (m_disableCount == 0)
+        return;
+    if (--m_disableCount > 0 || !m_pendingChange)
+        return;
+    m_pendingChange = false;
+    notify(DataEvent::DataSetChange);
+    notifyDetails();
+}
+
+void DataSet::notify(DataEvent event, int row, Field *field)
+{
+    if (m_disableCount > 0) {
+        m_pendingChange = true;
+        return;
+    }
+    const QList<DataSource *> sources = m_sources;
+    for (DataSource *s : sources)
+        s->dataEvent(event, row, field);
+}
+
+// ---- reading any row ----
+
+QVariant DataSet::valueAt(int row, int field) const
+{
+    if (!active() || row < 0 || row >= m_view.size() || field < 0 || field >= fieldCount())
+        return {};
+    if (m_state == State::Edit && row == m_pos)
+        return m_edit.values.at(field);
+    return cachedBuffer(m_view.at(row)).values.at(field);
+}
+
+QString DataSet::displayTextAt(int row, int field) const
+{
+    if (!active() || row < 0 || row >= m_view.size() || field < 0 || field >= fieldCount())
+        return {};
+    if (m_state == State::Edit && row == m_pos)
+        return this->field(field)->displayText();
+    Buffer b = cachedBuffer(m_view.at(row));
+    ActiveSwap swap(m_active, &b);
+    return this->field(field)->displayText();
+}
+
+QString DataSet::textAt(int row, int field) const
+{
+    if (!active() || row < 0 || row >= m_view.size() || field < 0 || field >= fieldCount())
+        return {};
+    if (m_state == State::Edit && row == m_pos)
+        return this->field(field)->text();
+    Buffer b = cachedBuffer(m_view.at(row));
+    ActiveSwap swap(m_active, &b);
+    return this->field(field)->text();
+}
+
+// ---- default writers ----
+
+RowKey DataSet::insertRow(const QVariantList &)
+{
+    throw Error(QStringLiteral("%1: Cannot modify a read-only dataset").arg(m_name));
+}
+
+void DataSet::updateRow(RowKey, const QVariantList &)
+{
+    throw Error(QStringLiteral("%1: Cannot modify a read-only dataset").arg(m_name));
+}
+
+void DataSet::deleteRow(RowKey)
+{
+    throw Error(QStringLiteral("%1: Cannot modify a read-only dataset").arg(m_name));
+}
+
+// ---- Cursor ----
+
+QVariant Cursor::value(const QString &field) const
+{
+    return m_dataSet->valueAt(m_pos, m_dataSet->fieldByName(field)->index());
+}
+
+QString Cursor::displayText(const QString &field) const
+{
+    return m_dataSet->displayTextAt(m_pos, m_dataSet->fieldByName(field)->index());
+}
+
+} // namespace ds

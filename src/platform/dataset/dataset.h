@@ -1,0 +1,337 @@
+// DataSet: the record cursor every window, routine and report works through.
+//
+// The base class carries the behaviour: states (Inactive, Browse, Edit, Insert) and their events, the fields,
+// the cursor over the visible rows, locate/lookup/findKey, filters, index order, master-detail links,
+// calculated and lookup fields, bookmarks and the notices to bound controls (DataSource).
+//
+// How a subclass plugs in (Table, MemDataSet, sql::Query): it supplies rows, the base does the rest.
+//   openSource()  make the source ready; return its columns. Called by open() after beforeOpen.
+//   sourceRows()  the keys of the source's rows in natural order. Called after openSource() and by refresh().
+//   readRow(key)  the values of one row, in openSource() column order. Called often (the base keeps a small
+//                 cache, cleared by every write and refresh); must not move anything.
+//   insertRow(values) / updateRow(key, values) / deleteRow(key)
+//                 write one posted row through; insertRow returns the new row's key. Throw to refuse: the
+//                 dataset keeps its edit/insert state (a post) or its row (a delete) and the throw
+//                 propagates. The defaults throw ds::Error "read-only".
+//   closeSource() release the source. Called by close(), and by closeOnDestroy(), which every subclass calls
+//                 in its own destructor (the base destructor can no longer reach the subclass).
+//   canModify()   false makes edit/insert/delete refuse (a read-only query).
+//   findRows(columns, key)  optional fast exact search (an index): the keys, among sourceRows() and in their
+//                 order, of the rows whose source columns equal the key; std::nullopt = let the base scan.
+//   masterChanged()  optional: a detail's reaction to its master moving; the default re-filters the rows on
+//                 the master-detail fields. A query linked with empty detailFields is not filtered by the
+//                 base: it re-runs with the master's values as parameters and calls resync(false).
+// A RowKey is the subclass's own handle of a row (a record number, an index into a result); the base only
+// stores and compares it. After changing its rows by other means a subclass calls resync().
+//
+// Errors: misuse throws ds::Error; a source's failure arrives as the source's own exception (xbase::Error
+// ...) and leaves the dataset as it was; a before-event or field handler that refuses throws ds::Abort (or
+// any exception), which leaves the dataset in its previous state and reaches the caller.
+#pragma once
+
+#include "platform/dataset/abort.h"
+#include "platform/dataset/field.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace ds {
+
+class DataSource;
+
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString &message);
+    const QString &message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+enum class State { Inactive, Browse, Edit, Insert };
+
+enum LocateOption {
+    CaseInsensitive = 0x1, // letters compare without regard to case
+    PartialKey = 0x2,      // a text key matches a value that begins with it
+};
+using LocateOptions = int;
+
+using RowKey = qint64;
+
+struct Bookmark {
+    RowKey key = -1;
+    bool isValid() const { return key >= 0; }
+    bool operator==(const Bookmark &) const = default;
+};
+
+// What a DataSource hears; `row` is a 0-based position in the visible rows where it matters.
+enum class DataEvent {
+    StateChange,          // state() changed
+    Scroll,               // the cursor moved to another row
+    RecordChange,         // the current record's values changed (field given for one field)
+    DataSetChange,        // the rows were rebuilt (open, close, refresh, filter, order, enableControls)
+    RowAboutToBeInserted, // a row is about to appear at `row` (grids must see the rows as they were)
+    RowInserted,          // a row appeared at `row`
+    RowAboutToBeRemoved,  // the row at `row` is about to leave
+    RowRemoved,           // the row at `row` left
+    RowChanged,           // the row at `row` was written
+    UpdateData,           // a post begins: bound editors write their pending texts
+};
+
+class DataSet {
+public:
+    explicit DataSet(const QString &name = QString());
+    virtual ~DataSet();
+    DataSet(const DataSet &) = delete;
+    DataSet &operator=(const DataSet &) = delete;
+
+    const QString &name() const { return m_name; } // e.g. "Qry_Pessoal"; used in messages
+    void setName(const QString &name) { m_name = name; }
+    int tag = 0;
+
+    // ---- events (a before-event refuses by throwing) ----
+    using Event = std::function<void(DataSet &)>;
+    Event beforeOpen, afterOpen, beforeClose, afterClose;
+    Event beforeInsert, onNewRecord, afterInsert;
+    Event beforeEdit, afterEdit;
+    Event beforePost, afterPost;
+    Event beforeCancel, afterCancel;
+    Event beforeDelete, afterDelete;
+    Event beforeScroll, afterScroll;
+    Event onCalcFields; // sets the calculated fields of the current record
+    std::function<bool(DataSet &)>
+        onFilterRecord; // used while filtered(); reads the candidate through fields
+
+    // ---- open / close ----
+    void open();
+    void close();
+    void closeIfActive()
+    {
+        if (active())
+            close();
+    }
+    bool active() const { return m_state != State::Inactive; }
+    void setActive(bool on) { on ? open() : close(); }
+    State state() const { return m_state; }
+    bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool on) { m_readOnly = on; }
+    // Whether edit/insert/delete are allowed (not read-only, and the source accepts writes).
+    bool modifiable() const { return !m_readOnly && canModify(); }
+    // Re-reads the rows from the source and stays on the same row when it still exists. Posts pending edits
+    // first.
+    void refresh();
+
+    // ---- fields ----
+    // Persistent fields are defined before open and kept across close. When a dataset has persistent data
+    // fields, only they are bound to source columns of the same name (a missing column fails the open);
+    // otherwise a data field is made for every source column at open and dropped at close. Calculated and
+    // lookup fields are always persistent. Names compare without regard to case.
+    Field *addField(const QString &name, FieldType type, int size = 0, int decimals = 0);
+    Field *addCalcField(const QString &name, FieldType type, int size = 0, int decimals = 0);
+    Field *addLookupField(const QString &name, FieldType type, int size, DataSet *lookupDataSet,
+                          const QString &keyFields, const QString &lookupKeyFields,
+                          const QString &lookupResultField);
+    const std::vector<std::unique_ptr<Field>> &fields() const { return m_fields; }
+    int fieldCount() const { return int(m_fields.size()); }
+    Field *field(int index) const { return m_fields.at(size_t(index)).get(); }
+    Field *findField(const QString &name) const;   // nullptr when absent
+    Field *fieldByName(const QString &name) const; // throws ds::Error "<dataset>: Field 'X' not found"
+    Field *operator[](const QString &name) const { return fieldByName(name); }
+    QList<FieldDef> sourceFieldDefs() const { return m_sourceDefs; } // columns of the open source
+
+    // ---- cursor ----
+    void first();
+    void last();
+    void next();
+    void prior();
+    int moveBy(int distance); // returns the distance moved
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+    bool isEmpty() const { return m_view.isEmpty(); }
+    int recordCount() const { return int(m_view.size()); }
+    int recNo() const { return m_pos + 1; } // 1-based position among the visible rows; 0 when empty
+    void setRecNo(int recNo);               // moves (with scroll events) when different
+    RowKey rowKey() const;                  // source key of the current row; -1 when none
+
+    Bookmark bookmark() const { return Bookmark{rowKey()}; }
+    bool bookmarkValid(const Bookmark &b) const;
+    void gotoBookmark(const Bookmark &b); // throws ds::Error when the row is no longer visible
+
+    // ---- editing ----
+    void append(); // new record at the end
+    void insert(); // new record at the current position
+    void edit();   // on an empty dataset, the same as append()
+    void post();
+    void cancel();
+    void remove(); // deletes the current row
+    bool modified() const { return m_modified; }
+    // Posts pending edits when something was changed, cancels them otherwise (before a move or a close).
+    void checkBrowseMode();
+    // append(); set the values of the first fields in order; post().
+    void appendRecord(const QVariantList &values);
+
+    // ---- searching (a failed search leaves the cursor where it was; on success the scroll events fire) ----
+    // `fields` is one name or several separated by ';'; for several, `values` is a QVariantList.
+    bool locate(const QString &fields, const QVariant &values, LocateOptions options = 0);
+    // The result field(s) of the first matching row, without moving; null when none matches.
+    QVariant lookup(const QString &fields, const QVariant &values, const QString &resultFields);
+    // Exact search on the index fields (indexFieldNames()); moves to the first match.
+    bool findKey(const QVariantList &values);
+
+    // ---- order, filter, master-detail ----
+    // Orders the visible rows by these fields (';'-separated; empty = natural order). Texts compare by code.
+    void setIndexFieldNames(const QString &fields);
+    QString indexFieldNames() const { return m_indexFields; }
+    // Named orders (descending: whole key reversed). setIndexName("") returns to natural order.
+    void addIndex(const QString &name, const QString &fields, bool descending = false);
+    void setIndexName(const QString &name);
+    QString indexName() const { return m_indexName; }
+
+    void setFiltered(bool on);
+    bool filtered() const { return m_filtered; }
+    // Re-applies onFilterRecord (after the condition it reads changed).
+    void refilter();
+
+    // This dataset shows only the rows whose detailFields equal the master's current masterFields; a new
+    // record takes those values. Followed on every move of the master, and when the master closes the detail
+    // is empty. With empty detailFields the subclass filters by itself (masterChanged()).
+    void setMaster(DataSet *master, const QString &masterFields, const QString &detailFields);
+    void clearMaster() { setMaster(nullptr, {}, {}); }
+    DataSet *master() const { return m_master; }
+    const QString &masterFields() const { return m_masterFields; }
+    const QString &detailFields() const { return m_detailFields; }
+
+    // ---- bound controls ----
+    void disableControls();
+    void enableControls(); // the last one sends DataSetChange when anything happened meanwhile
+    bool controlsDisabled() const { return m_disableCount > 0; }
+
+    // ---- reading any visible row without moving (grids, look-ahead cursors) ----
+    // Row is 0-based among the visible rows. Calculated fields are computed for that row.
+    QVariant valueAt(int row, int field) const;
+    QString displayTextAt(int row, int field) const;
+    QString textAt(int row, int field) const;
+
+protected:
+    virtual QList<FieldDef> openSource() = 0;
+    virtual QList<RowKey> sourceRows() = 0;
+    virtual QVariantList readRow(RowKey key) const = 0;
+    virtual RowKey insertRow(const QVariantList &values);
+    virtual void updateRow(RowKey key, const QVariantList &values);
+    virtual void deleteRow(RowKey key);
+    virtual void closeSource() = 0;
+    virtual bool canModify() const { return true; }
+    virtual std::optional<QList<RowKey>> findRows(const QList<int> &columns, const QVariantList &key) const;
+    virtual void masterChanged();
+
+    // Re-reads sourceRows() and rebuilds the visible rows, staying on the current key when it is still there
+    // (keepPosition) or else going to the first row.
+    void resync(bool keepPosition = true);
+    void clearRowCache() const;
+    // Closes without events or notices (their handlers may belong to objects already gone).
+    void closeOnDestroy();
+    int sourceColumn(const Field *f) const { return f->m_sourceColumn; }
+
+private:
+    friend class Field;
+    friend class DataSource;
+    struct Buffer {
+        RowKey key = -1;
+        QVariantList values; // one per field
+    };
+    struct IndexDef {
+        QString name;
+        QString fields;
+        bool descending = false;
+    };
+
+    Field *makeField(const QString &name, FieldKind kind, FieldType type, int size, int decimals);
+    void renumberFields();
+    void bindFields();
+    Buffer loadBuffer(RowKey key) const;
+    const Buffer &cachedBuffer(RowKey key) const;
+    void calculate(Buffer &buffer) const;
+    void loadCurrent();
+    void rebuildView(RowKey stayOn);
+    bool acceptsRow(RowKey key) const;
+    void sortView();
+    QList<Field *> fieldList(const QString &names) const;
+    int findInView(const QList<Field *> &fields, const QVariantList &values, LocateOptions options) const;
+    void moveTo(int pos, bool events);
+    void requireActive() const;
+    void requireBrowse();
+    void requireModifiable() const;
+    void beginNew(bool appendAtEnd);
+    void notify(DataEvent event, int row = -1, Field *field = nullptr);
+    void notifyDetails();
+    void fieldChanged(Field *field);
+    Buffer &activeBuffer() const { return *m_active; }
+
+    QString m_name;
+    State m_state = State::Inactive;
+    bool m_readOnly = false;
+    bool m_modified = false;
+    bool m_calculating = false;
+    std::vector<std::unique_ptr<Field>> m_fields;
+    QList<FieldDef> m_sourceDefs;
+    QList<RowKey> m_sourceRows;
+    QList<RowKey> m_view;
+    int m_pos = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+    Buffer m_current;
+    Buffer m_edit;
+    int m_insertPos = -1;
+    mutable Buffer *m_active = &m_current;
+    mutable QHash<RowKey, Buffer> m_cache;
+
+    QString m_indexFields;
+    QString m_indexName;
+    QList<IndexDef> m_indexes;
+    bool m_filtered = false;
+
+    DataSet *m_master = nullptr;
+    QString m_masterFields;
+    QString m_detailFields;
+    QList<DataSet *> m_details;
+
+    QList<DataSource *> m_sources;
+    int m_disableCount = 0;
+    bool m_pendingChange = false;
+};
+
+// A second cursor over a dataset's visible rows that does not move the dataset (a report reading one row
+// ahead). Valid while the dataset stays open and its rows are not rebuilt.
+class Cursor {
+public:
+    explicit Cursor(const DataSet &dataSet) : m_dataSet(&dataSet) {}
+    void first() { m_pos = 0; }
+    void next()
+    {
+        if (m_pos < m_dataSet->recordCount())
+            ++m_pos;
+    }
+    void prior()
+    {
+        if (m_pos > 0)
+            --m_pos;
+    }
+    void setRecNo(int recNo) { m_pos = recNo - 1; }
+    int recNo() const { return m_pos + 1; }
+    bool eof() const { return m_pos >= m_dataSet->recordCount(); }
+    QVariant value(const QString &field) const;
+    QString displayText(const QString &field) const;
+
+private:
+    const DataSet *m_dataSet;
+    int m_pos = 0;
+};
+
+} // namespace ds

@@ -1,0 +1,49 @@
+// DataSetModel: a dataset's visible rows as a table model for grids. Columns are the visible fields; cells
+// are read by row number on demand, so a large table costs nothing until it is scrolled to. Edits go through
+// the dataset (edit, the field's entry text, post): its checks run, and a refused edit leaves the stored
+// value.
+#pragma once
+
+#include "platform/dataset/datasource.h"
+
+#include <QAbstractTableModel>
+
+namespace ds {
+
+class DataSetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit DataSetModel(DataSet *dataSet, QObject *parent = nullptr);
+
+    DataSet *dataSet() const { return m_source.dataSet(); }
+    DataSource *dataSource() { return &m_source; }
+    Field *fieldAt(int column) const;
+    int columnOf(const QString &fieldName) const; // -1 when not shown
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+Q_SIGNALS:
+    // An edit was refused with a message for the operator (a silent abort sends nothing).
+    void editFailed(const QString &message);
+
+private:
+    void reset();
+    void onRowAboutToBeInserted(int row);
+    void onRowInserted(int row);
+    void onRowAboutToBeRemoved(int row);
+    void onRowRemoved(int row);
+    void onRowChanged(int row);
+    void onDataChanged(Field *field);
+
+    DataSource m_source;
+    QList<Field *> m_columns;
+    int m_rows = 0;
+    enum class Pending { None, Insert, Remove, Reset } m_pending = Pending::None;
+};
+
+} // namespace ds

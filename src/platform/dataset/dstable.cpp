@@ -1,0 +1,173 @@
+#include "platform/dataset/dstable.h"
+
+#include "platform/xbase/table.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace ds {
+
+namespace {
+
+FieldType fieldType(const xbase::FieldDef &def)
+{
+    switch (def.type) {
+    case xbase::FieldType::Character:
+        return FieldType::String;
+    case xbase::FieldType::Memo:
+        return FieldType::Memo;
+    case xbase::FieldType::Integer:
+        return FieldType::Integer;
+    case xbase::FieldType::Date:
+        return FieldType::Date;
+    case xbase::FieldType::DateTime:
+        return FieldType::DateTime;
+    case xbase::FieldType::Logical:
+        return FieldType::Boolean;
+    case xbase::FieldType::Numeric:
+    case xbase::FieldType::Float:
+    case xbase::FieldType::Double:
+    case xbase::FieldType::Currency:
+        break;
+    }
+    return FieldType::Float;
+}
+
+} // namespace
+
+Table::Table(const QString &name) : DataSet(name) {}
+
+Table::~Table()
+{
+    closeOnDestroy();
+}
+
+void Table::requireClosed(const char *what) const
+{
+    if (active())
+        throw Error(QStringLiteral("%1: Cannot change %2 of an open table").arg(name(), QLatin1String(what)));
+}
+
+void Table::setDatabaseName(const QString &folder)
+{
+    requireClosed("the database");
+    m_folder = folder;
+}
+
+void Table::setTableName(const QString &tableName)
+{
+    requireClosed("the table name");
+    m_tableName = tableName;
+}
+
+void Table::setExclusive(bool on)
+{
+    requireClosed("the access mode");
+    m_exclusive = on;
+}
+
+QString Table::path() const
+{
+    if (m_table)
+        return m_table->path();
+    if (m_tableName.isEmpty())
+        return {};
+    const QString folder = m_folder.isEmpty() ? QDir::currentPath() : m_folder;
+    const QString asGiven = xbase::resolvePath(folder, m_tableName);
+    // A bare name means a dBase file, unless a file of exactly that name exists.
+    if (QFileInfo(m_tableName).suffix().isEmpty() && !QFileInfo::exists(asGiven))
+        return xbase::resolvePath(folder, m_tableName + QStringLiteral(".DBF"));
+    return asGiven;
+}
+
+bool Table::exists() const
+{
+    const QString p = path();
+    return !p.isEmpty() && xbase::Table::exists(p);
+}
+
+QList<FieldDef> Table::openSource()
+{
+    if (m_tableName.isEmpty())
+        throw Error(QStringLiteral("%1: Missing table name").arg(name()));
+    const xbase::OpenMode mode = m_exclusive  ? xbase::OpenMode::Exclusive
+                                 : readOnly() ? xbase::OpenMode::ReadOnly
+                                              : xbase::OpenMode::Shared;
+    m_table = xbase::Table::open(path(), mode);
+    QList<FieldDef> defs;
+    for (const xbase::FieldDef &f : m_table->fields())
+        defs.append(FieldDef{f.name, fieldType(f), f.length, f.decimals});
+    return defs;
+}
+
+QList<RowKey> Table::sourceRows()
+{
+    m_table->refresh();
+    const int count = m_table->recordCount();
+    QList<RowKey> keys;
+    keys.reserve(count);
+    for (int r = 1; r <= count; ++r)
+        if (!m_table->isDeleted(r))
+            keys.append(r);
+    return keys;
+}
+
+QVariantList Table::readRow(RowKey key) const
+{
+    return m_table->record(int(key));
+}
+
+RowKey Table::insertRow(const QVariantList &values)
+{
+    return m_table->append(values);
+}
+
+void Table::updateRow(RowKey key, const QVariantList &values)
+{
+    m_table->update(int(key), values);
+}
+
+void Table::deleteRow(RowKey key)
+{
+    m_table->setDeleted(int(key), true);
+}
+
+void Table::closeSource()
+{
+    m_table.reset();
+}
+
+std::optional<QList<RowKey>> Table::findRows(const QList<int> &columns, const QVariantList &key) const
+{
+    QList<RowKey> out;
+    for (int r : m_table->find(columns, key))
+        out.append(r);
+    return out;
+}
+
+void Table::emptyTable()
+{
+    if (!active()) {
+        auto t = xbase::Table::open(path(), xbase::OpenMode::Exclusive);
+        t->zap();
+        return;
+    }
+    if (!m_exclusive)
+        throw Error(QStringLiteral("%1: The table must be opened exclusively to be emptied").arg(name()));
+    checkBrowseMode();
+    m_table->zap();
+    resync();
+}
+
+void Table::pack()
+{
+    if (!active())
+        throw Error(QStringLiteral("%1: The table must be open to be packed").arg(name()));
+    if (!m_exclusive)
+        throw Error(QStringLiteral("%1: The table must be opened exclusively to be packed").arg(name()));
+    checkBrowseMode();
+    m_table->pack();
+    resync(false); // record numbers changed: the old key may name another record now
+}
+
+} // namespace ds

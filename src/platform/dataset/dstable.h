@@ -1,0 +1,65 @@
+// ds::Table: a dataset over one dBase/FoxPro table file of a database folder.
+//
+// The file is found in the folder without regard to letter case; a name without extension means ".DBF". Each
+// post and delete reaches the file at once (a delete marks the record deleted; deleted records are not
+// shown). Row keys are physical record numbers. Engine failures arrive as xbase::Error.
+#pragma once
+
+#include "platform/dataset/dataset.h"
+
+#include <memory>
+
+namespace xbase {
+class Table;
+}
+
+namespace ds {
+
+class Table : public DataSet {
+public:
+    explicit Table(const QString &name = QString());
+    ~Table() override;
+
+    QString databaseName() const { return m_folder; }
+    void setDatabaseName(const QString &folder);
+    QString tableName() const { return m_tableName; }
+    void setTableName(const QString &tableName);
+    // Exclusive opens are refused while any other process has the file open (needed by pack and emptyTable).
+    bool exclusive() const { return m_exclusive; }
+    void setExclusive(bool on);
+
+    // Full path of the file the names resolve to (the existing file's own spelling when there is one).
+    QString path() const;
+    bool exists() const;
+
+    // Removes every record. Needs the table closed (it is opened exclusively for the operation) or open
+    // exclusively.
+    void emptyTable();
+    // Removes the deleted records from the file for good; needs the table open exclusively. Goes to the first
+    // record afterwards (record numbers change).
+    void pack();
+    // Physical record number of the current record; 0 when none.
+    int physicalRecNo() const { return int(std::max<RowKey>(rowKey(), 0)); }
+    // The open engine table (nullptr while closed), for structure work.
+    xbase::Table *engine() const { return m_table.get(); }
+
+protected:
+    QList<FieldDef> openSource() override;
+    QList<RowKey> sourceRows() override;
+    QVariantList readRow(RowKey key) const override;
+    RowKey insertRow(const QVariantList &values) override;
+    void updateRow(RowKey key, const QVariantList &values) override;
+    void deleteRow(RowKey key) override;
+    void closeSource() override;
+    std::optional<QList<RowKey>> findRows(const QList<int> &columns, const QVariantList &key) const override;
+
+private:
+    void requireClosed(const char *what) const;
+
+    QString m_folder;
+    QString m_tableName;
+    bool m_exclusive = false;
+    std::unique_ptr<xbase::Table> m_table;
+};
+
+} // namespace ds

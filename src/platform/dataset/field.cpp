@@ -1,0 +1,328 @@
+#include "platform/dataset/field.h"
+
+#include "platform/dataset/dataset.h"
+
+#include <cmath>
+
+namespace ds {
+
+namespace {
+
+Field::TextFormatter &formatterHook()
+{
+    static Field::TextFormatter hook;
+    return hook;
+}
+
+const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
+const QString kDateTimeFormat = QStringLiteral("dd/MM/yyyy hh:mm:ss");
+
+QString numberText(double v)
+{
+    return QString::number(v, 'g', 15);
+}
+
+// Accepts "1234.5" and "1234,5"; blanks around are ignored.
+std::optional<double> parseNumber(const QString &text)
+{
+    QString t = text.trimmed();
+    if (!t.contains(QLatin1Char('.')))
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+bool isBlankDateText(const QString &text)
+{
+    for (QChar c : text)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('/') && c != QLatin1Char('_') && c != QLatin1Char(':'))
+            return false;
+    return true;
+}
+
+bool textIsTrue(const QString &text)
+{
+    const QString t = text.trimmed().toUpper();
+    return t == QLatin1String("T") || t == QLatin1String("TRUE") || t == QLatin1String("S") ||
+           t == QLatin1String("Y") || t == QLatin1String("1") || t == QLatin1String("SIM");
+}
+
+QString variantText(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate().toString(kDateFormat);
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(kDateTimeFormat);
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return numberText(v.toDouble());
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return v.toString();
+    }
+}
+
+} // namespace
+
+void Field::setTextFormatter(TextFormatter formatter)
+{
+    formatterHook() = std::move(formatter);
+}
+
+Field::Field(DataSet *dataSet, const QString &name, FieldKind kind, FieldType type, int size, int decimals)
+    : m_dataSet(dataSet), m_name(name), m_kind(kind), m_type(type), m_size(size), m_decimals(decimals)
+{
+}
+
+QVariant Field::value() const
+{
+    if (!m_dataSet->active() || m_index < 0)
+        return {};
+    const auto &values = m_dataSet->activeBuffer().values;
+    return m_index < values.size() ? values.at(m_index) : QVariant();
+}
+
+bool Field::isNull() const
+{
+    const QVariant v = value();
+    return !v.isValid() || v.isNull();
+}
+
+QString Field::asString() const
+{
+    const QVariant v = value();
+    if (!v.isValid())
+        return {};
+    switch (m_type) {
+    case FieldType::Date:
+        return v.toDate().toString(kDateFormat);
+    case FieldType::DateTime:
+        return v.toDateTime().toString(kDateTimeFormat);
+    case FieldType::Float:
+        return numberText(v.toDouble());
+    case FieldType::Integer:
+        return QString::number(v.toLongLong());
+    case FieldType::Boolean:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case FieldType::String:
+    case FieldType::Memo:
+        break;
+    }
+    return variantText(v);
+}
+
+double Field::asFloat() const
+{
+    const QVariant v = value();
+    if (!v.isValid())
+        return 0;
+    if (v.typeId() == QMetaType::QString)
+        return parseNumber(v.toString()).value_or(0);
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? 1 : 0;
+    return v.toDouble();
+}
+
+int Field::asInteger() const
+{
+    return int(std::lround(asFloat()));
+}
+
+QDate Field::asDate() const
+{
+    const QVariant v = value();
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate();
+    case QMetaType::QDateTime:
+        return v.toDateTime().date();
+    case QMetaType::QString:
+        return QDate::fromString(v.toString().trimmed(), kDateFormat);
+    default:
+        return {};
+    }
+}
+
+QDateTime Field::asDateTime() const
+{
+    const QVariant v = value();
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate().startOfDay();
+    case QMetaType::QDateTime:
+        return v.toDateTime();
+    case QMetaType::QString:
+        return QDateTime::fromString(v.toString().trimmed(), kDateTimeFormat);
+    default:
+        return {};
+    }
+}
+
+bool Field::asBoolean() const
+{
+    const QVariant v = value();
+    if (!v.isValid())
+        return false;
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    if (v.typeId() == QMetaType::QString)
+        return textIsTrue(v.toString());
+    return v.toDouble() != 0;
+}
+
+QString Field::displayText() const
+{
+    if (onGetText)
+        return onGetText(*this, true);
+    if (formatterHook())
+        return formatterHook()(*this, true);
+    return asString();
+}
+
+QString Field::text() const
+{
+    if (onGetText)
+        return onGetText(*this, false);
+    if (formatterHook())
+        return formatterHook()(*this, false);
+    return asString();
+}
+
+QVariant Field::convert(const QVariant &value) const
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    const bool isText = value.typeId() == QMetaType::QString;
+    const QString text = isText ? value.toString() : QString();
+    auto refuse = [&](const char *what) {
+        return Error(QStringLiteral("'%1' is not a valid %2").arg(variantText(value), QLatin1String(what)));
+    };
+    switch (m_type) {
+    case FieldType::String:
+    case FieldType::Memo: {
+        QString s = variantText(value);
+        if (m_type == FieldType::String && m_size > 0 && s.size() > m_size)
+            s.truncate(m_size);
+        if (s.isEmpty())
+            return {};
+        return s;
+    }
+    case FieldType::Integer:
+    case FieldType::Float: {
+        double v = 0;
+        if (isText) {
+            if (text.trimmed().isEmpty())
+                return {};
+            auto parsed = parseNumber(text);
+            if (!parsed)
+                throw refuse(m_type == FieldType::Integer ? "integer value" : "floating point value");
+            v = *parsed;
+        } else if (value.typeId() == QMetaType::Bool) {
+            v = value.toBool() ? 1 : 0;
+        } else {
+            bool ok = false;
+            v = value.toDouble(&ok);
+            if (!ok)
+                throw refuse("number");
+        }
+        if (m_type == FieldType::Integer)
+            return int(std::lround(v));
+        return v;
+    }
+    case FieldType::Date:
+    case FieldType::DateTime: {
+        QDateTime dt;
+        if (value.typeId() == QMetaType::QDate) {
+            if (!value.toDate().isValid())
+                return {};
+            dt = value.toDate().startOfDay();
+        } else if (value.typeId() == QMetaType::QDateTime) {
+            dt = value.toDateTime();
+            if (!dt.isValid())
+                return {};
+        } else if (isText) {
+            if (isBlankDateText(text))
+                return {};
+            const QString t = text.trimmed();
+            dt = QDateTime::fromString(t, kDateTimeFormat);
+            if (!dt.isValid()) {
+                QDate d = QDate::fromString(t, kDateFormat);
+                if (!d.isValid())
+                    d = QDate::fromString(t, Qt::ISODate);
+                if (d.isValid())
+                    dt = d.startOfDay();
+            }
+            if (!dt.isValid())
+                throw refuse("date");
+        } else {
+            throw refuse("date");
+        }
+        if (m_type == FieldType::Date)
+            return dt.date();
+        return dt;
+    }
+    case FieldType::Boolean:
+        if (value.typeId() == QMetaType::Bool)
+            return value.toBool();
+        if (isText) {
+            if (text.trimmed().isEmpty())
+                return {};
+            return textIsTrue(text);
+        }
+        return value.toDouble() != 0;
+    }
+    return value;
+}
+
+void Field::setValue(const QVariant &value)
+{
+    DataSet *d = m_dataSet;
+    if (m_index < 0 || !d->active())
+        throw Error(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(d->name()));
+    if (d->m_calculating) {
+        if (m_kind == FieldKind::Data)
+            throw Error(QStringLiteral("Field '%1' cannot be modified").arg(m_name));
+        d->activeBuffer().values[m_index] = convert(value);
+        return;
+    }
+    if (d->state() != State::Edit && d->state() != State::Insert)
+        throw Error(QStringLiteral("%1: Dataset not in edit or insert mode").arg(d->name()));
+    if (readOnly && m_kind == FieldKind::Data)
+        throw Error(QStringLiteral("Field '%1' cannot be modified").arg(m_name));
+
+    const QVariant newValue = convert(value);
+    QVariant &slot = d->activeBuffer().values[m_index];
+    const QVariant old = slot;
+    slot = newValue;
+    if (onValidate) {
+        try {
+            onValidate(*this);
+        } catch (...) {
+            d->activeBuffer().values[m_index] = old;
+            throw;
+        }
+    }
+    d->fieldChanged(this);
+    if (onChange)
+        onChange(*this);
+}
+
+void Field::setAsString(const QString &text)
+{
+    setValue(text);
+}
+
+void Field::setText(const QString &text)
+{
+    if (onSetText)
+        onSetText(*this, text);
+    else
+        setAsString(text);
+}
+
+} // namespace ds

@@ -1,0 +1,132 @@
+// Field: one column of a DataSet, read and written through the dataset's current record.
+//
+// A data field maps a source column; a calculated field is filled by the dataset's onCalcFields; a lookup
+// field takes `lookupResultField` of the row of `lookupDataSet` whose `lookupKeyFields` equal this dataset's
+// `keyFields`. Values are QVariant; a null (invalid) QVariant is an empty column.
+//
+// Texts: displayText() is what a grid shows, text() what an editor starts from, setText() what an editor
+// writes. onGetText/onSetText translate coded columns; a refused entry is a throw from onSetText and the
+// column keeps its value. Without onGetText, the text comes from the formatter hook (displayFormat/editMask
+// are interpreted there, by the layer that knows the masks) or, without a hook, from asString().
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+namespace ds {
+
+class DataSet;
+
+enum class FieldType {
+    String, // text of at most `size` characters
+    Memo,   // text of any length
+    Integer,
+    Float, // amounts and every dBase N column
+    Date,
+    DateTime,
+    Boolean,
+};
+
+enum class FieldKind { Data, Calculated, Lookup };
+
+// A column as a source describes it.
+struct FieldDef {
+    QString name;
+    FieldType type = FieldType::String;
+    int size = 0; // characters of a String; digits of a Float (0 when unknown)
+    int decimals = 0;
+    bool operator==(const FieldDef &) const = default;
+};
+
+class Field {
+public:
+    // Display (display == true) or edit text of a field when it has no onGetText; set by the layer that knows
+    // display formats and masks. Without a hook, the text is asString().
+    using TextFormatter = std::function<QString(const Field &field, bool display)>;
+    static void setTextFormatter(TextFormatter formatter);
+
+    Field(const Field &) = delete;
+    Field &operator=(const Field &) = delete;
+
+    DataSet *dataSet() const { return m_dataSet; }
+    const QString &name() const { return m_name; }
+    FieldType type() const { return m_type; }
+    FieldKind kind() const { return m_kind; }
+    bool isCalculated() const { return m_kind != FieldKind::Data; }
+    int size() const { return m_size; }
+    int decimals() const { return m_decimals; }
+    int index() const { return m_index; } // position in DataSet::fields()
+
+    // Properties the windows and grids read.
+    QString displayLabel() const { return m_displayLabel.isEmpty() ? m_name : m_displayLabel; }
+    void setDisplayLabel(const QString &label) { m_displayLabel = label; }
+    bool readOnly = false;
+    bool required = false;
+    bool visible = true;
+    int tag = 0;
+    int displayWidth = 0;  // characters; 0 = from size
+    int alignment = 0;     // Qt::Alignment value; 0 = by type
+    QString displayFormat; // e.g. "#,##0.00"; read by the formatter hook
+    QString editMask;      // e.g. "!99/99/0000;1;_"; read by the formatter hook and editors
+
+    // Lookup definition (kind Lookup); field lists are separated by ';'.
+    DataSet *lookupDataSet = nullptr;
+    QString keyFields;
+    QString lookupKeyFields;
+    QString lookupResultField;
+
+    // Events.
+    std::function<QString(const Field &field, bool display)> onGetText;
+    std::function<void(Field &field, const QString &text)> onSetText; // throws to refuse
+    std::function<void(Field &field)> onValidate;                     // throws to refuse; value already set
+    std::function<void(Field &field)> onChange;
+
+    // Reading the current record. Inactive dataset or empty dataset: null.
+    QVariant value() const;
+    bool isNull() const;
+    QString
+    asString() const; // text as stored; dates "dd/MM/yyyy", numbers without grouping, booleans "True"/"False"
+    double asFloat() const; // null -> 0; text converted, invalid text -> 0
+    int asInteger() const;  // rounds a Float
+    QDate asDate() const;
+    QDateTime asDateTime() const;
+    bool asBoolean() const; // text "T"/"S"/"Y"/"True"/"1" -> true
+    QString displayText() const;
+    QString text() const;
+
+    // Writing: only while the dataset edits or inserts (calculated fields also inside onCalcFields). The
+    // value is converted to the field's type (text longer than `size` is cut, as the original's text fields
+    // did); then onValidate runs (a throw restores the previous value and propagates), then onChange. Throws
+    // ds::Error when the dataset is not editing, the field is read-only or the value does not convert.
+    void setValue(const QVariant &value);
+    void clear() { setValue(QVariant()); }
+    void setAsString(const QString &text); // converts the text by type; no onSetText
+    void setAsFloat(double v) { setValue(v); }
+    void setAsInteger(int v) { setValue(v); }
+    void setAsDate(const QDate &v) { setValue(v.isValid() ? QVariant(v) : QVariant()); }
+    void setAsBoolean(bool v) { setValue(v); }
+    void setText(const QString &text); // through onSetText when set, else setAsString
+
+    // Converts `value` to this field's type; an invalid conversion throws ds::Error. Used by the dataset too.
+    QVariant convert(const QVariant &value) const;
+
+private:
+    friend class DataSet;
+    Field(DataSet *dataSet, const QString &name, FieldKind kind, FieldType type, int size, int decimals);
+
+    DataSet *m_dataSet;
+    QString m_name;
+    QString m_displayLabel;
+    FieldKind m_kind;
+    FieldType m_type;
+    int m_size;
+    int m_decimals;
+    int m_index = -1;
+    int m_sourceColumn = -1; // data fields: column of the source row
+    bool m_persistent = false;
+};
+
+} // namespace ds

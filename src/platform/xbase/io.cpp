@@ -1,0 +1,127 @@
+#include "io.h"
+
+#include "table.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace xbase::io {
+
+namespace {
+
+FaultHook &hook()
+{
+    static FaultHook h;
+    return h;
+}
+
+Fault fault(Op op, const QString &path)
+{
+    return hook() ? hook()(op, path) : Fault::None;
+}
+
+[[noreturn]] void fail(const QString &path, const char *what, int error)
+{
+    throw Error(path, QStringLiteral("%1 failed: %2").arg(QLatin1StringView(what), QString::fromLocal8Bit(std::strerror(error))));
+}
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+} // namespace
+
+void setFaultHook(FaultHook h)
+{
+    hook() = std::move(h);
+}
+
+void writeAt(int fd, const QString &path, const void *data, qint64 length, qint64 offset)
+{
+    const Fault f = fault(Op::Write, path);
+    if (f == Fault::Fail)
+        fail(path, "write", EIO);
+    if (f == Fault::Short) {
+        const qint64 half = length / 2;
+        if (half > 0 && ::pwrite(fd, data, size_t(half), off_t(offset)) < 0)
+            fail(path, "write", errno);
+        fail(path, "write", ENOSPC);
+    }
+    const char *p = static_cast<const char *>(data);
+    while (length > 0) {
+        const ssize_t n = ::pwrite(fd, p, size_t(length), off_t(offset));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(path, "write", errno);
+        }
+        p += n;
+        length -= n;
+        offset += n;
+    }
+}
+
+qint64 readAt(int fd, const QString &path, void *data, qint64 length, qint64 offset)
+{
+    char *p = static_cast<char *>(data);
+    qint64 total = 0;
+    while (total < length) {
+        const ssize_t n = ::pread(fd, p + total, size_t(length - total), off_t(offset + total));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(path, "read", errno);
+        }
+        if (n == 0)
+            break;
+        total += n;
+    }
+    return total;
+}
+
+void truncate(int fd, const QString &path, qint64 length)
+{
+    if (fault(Op::Truncate, path) != Fault::None)
+        fail(path, "truncate", EIO);
+    if (::ftruncate(fd, off_t(length)) != 0)
+        fail(path, "truncate", errno);
+}
+
+void sync(int fd, const QString &path)
+{
+    if (fault(Op::Sync, path) != Fault::None)
+        fail(path, "sync", EIO);
+    if (::fsync(fd) != 0)
+        fail(path, "sync", errno);
+}
+
+void rename(const QString &from, const QString &to)
+{
+    if (fault(Op::Rename, to) != Fault::None)
+        fail(to, "rename", EIO);
+    if (::rename(native(from).constData(), native(to).constData()) != 0)
+        fail(to, "rename", errno);
+}
+
+void remove(const QString &path)
+{
+    if (fault(Op::Remove, path) != Fault::None)
+        fail(path, "remove", EIO);
+    if (::unlink(native(path).constData()) != 0)
+        fail(path, "remove", errno);
+}
+
+qint64 size(int fd, const QString &path)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        fail(path, "stat", errno);
+    return qint64(st.st_size);
+}
+
+} // namespace xbase::io

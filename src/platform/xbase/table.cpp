@@ -1,0 +1,1716 @@
+// The table engine: header and record layout, value conversion, memo files, locks, in-memory key indexes.
+#include "table.h"
+
+#include "codepage.h"
+#include "io.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <vector>
+
+namespace xbase {
+
+using detail::CodePage;
+
+namespace {
+
+// Limits of what we read (liberal: other programs write wider fields than dBase allowed).
+constexpr int kHeaderPrefix = 32;             // fixed part of the header
+constexpr int kFieldDescriptor = 32;          // one field's descriptor
+constexpr int kMaxNumberWidthRead = 32;       // N/F wider than this is not a number field we understand
+constexpr qint64 kMaxRecords = INT_MAX - 1;   // record numbers are int
+constexpr int kVfpBacklink = 263;             // Visual FoxPro's database backlink after the field list
+
+// Limits of what we write (strict: what dBase III / FoxPro and the independent readers accept).
+constexpr int kMaxFieldsWrite = 255;
+constexpr int kMaxCharWidthWrite = 254;
+constexpr int kMaxNumberWidthWrite = 20;
+constexpr int kMaxRecordLengthWrite = 65535;
+constexpr int kMaxFieldNameLength = 10;
+constexpr int kMaxDecimalsWrite = 15;         // beyond this a double has no digits left to give
+
+// Memo files.
+constexpr int kMemoHeaderSize = 512;
+constexpr int kDbtBlockSize = 512;   // dBase III: fixed
+constexpr int kFptBlockSize = 64;    // FoxPro default
+constexpr qint64 kMaxMemoLength = 16 * 1024 * 1024; // a longer memo is a corrupt block header, not text
+
+// Read-ahead: one read fills this many bytes of consecutive records.
+constexpr qint64 kReadAheadBytes = 256 * 1024;
+
+// OFD lock regions, far beyond the end of any DBF file so that they never cover data another program locks.
+constexpr off_t kLockBase = off_t(1) << 40;
+constexpr off_t kLockOpen = kLockBase;         // shared by shared/read-only opens, exclusive by exclusive ones
+constexpr off_t kLockHeader = kLockBase + 1;   // record count and memo block allocation
+constexpr off_t kLockRecords = kLockBase + 16; // + record number: one record's bytes
+constexpr int kOpenAttempts = 3;               // a pack/zap of another process may replace the file under us
+
+// Header byte 28: bit 0 declares a production index (.MDX/.CDX); Visual FoxPro keeps "has memo" (bit 1) and
+// "part of a database" (bit 2) beside it.
+constexpr int kFlagsOffset = 28;
+constexpr unsigned char kProductionIndexFlag = 0x01;
+constexpr unsigned char kVfpMemoFlag = 0x02;
+
+const QString kInUse = QStringLiteral("table in use by another process/workstation");
+
+enum class MemoKind { None, Dbt3, Dbt4, Fpt };
+
+struct Layout {
+    int offset = 0;
+    int length = 0;
+    char type = 'C';
+    int decimals = 0;
+};
+
+quint16 le16(const unsigned char *p) { return quint16(p[0] | (p[1] << 8)); }
+quint32 le32(const unsigned char *p) { return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24); }
+quint32 be32(const unsigned char *p) { return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]); }
+void putLe16(unsigned char *p, quint32 v) { p[0] = uchar(v); p[1] = uchar(v >> 8); }
+void putLe32(unsigned char *p, quint32 v) { for (int i = 0; i < 4; ++i) p[i] = uchar(v >> (8 * i)); }
+void putBe32(unsigned char *p, quint32 v) { for (int i = 0; i < 4; ++i) p[i] = uchar(v >> (24 - 8 * i)); }
+
+bool lockRange(int fd, short type, off_t start, bool wait)
+{
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = 1;
+    for (;;) {
+        if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+// A write lock on one region for the length of a scope (nothing when the table is open exclusively).
+class RegionLock {
+public:
+    RegionLock(int fd, off_t start, bool active, const QString &path) : m_fd(active ? fd : -1), m_start(start)
+    {
+        if (m_fd >= 0 && !lockRange(m_fd, F_WRLCK, m_start, true))
+            throw Error(path, QStringLiteral("lock failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    ~RegionLock()
+    {
+        if (m_fd >= 0)
+            lockRange(m_fd, F_UNLCK, m_start, false);
+    }
+    RegionLock(const RegionLock &) = delete;
+    RegionLock &operator=(const RegionLock &) = delete;
+
+private:
+    int m_fd;
+    off_t m_start;
+};
+
+void validatePlainName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
+        || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
+        throw Error(name, QStringLiteral("not a plain file name"));
+}
+
+QString memoPathFor(const QString &dbfPath, MemoKind kind)
+{
+    const QFileInfo fi(dbfPath);
+    QString base = fi.fileName();
+    const int dot = base.lastIndexOf(QLatin1Char('.'));
+    const QString ext = dot >= 0 ? base.mid(dot + 1) : QString();
+    if (dot >= 0)
+        base.truncate(dot);
+    const bool lower = !ext.isEmpty() && ext == ext.toLower() && ext != ext.toUpper();
+    QString memoExt = kind == MemoKind::Fpt ? QStringLiteral("FPT") : QStringLiteral("DBT");
+    if (lower)
+        memoExt = memoExt.toLower();
+    return resolvePath(fi.path(), base + QLatin1Char('.') + memoExt);
+}
+
+int openFile(const QString &path, int flags)
+{
+    for (;;) {
+        const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EINTR)
+            return fd;
+    }
+}
+
+// Decimal rounding half away from zero of value * 10^decimals; false when it does not fit in 18 digits.
+bool scaleRound(double value, int decimals, long long &out)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+    if (decimals < 0 || decimals > 18)
+        return false;
+    const double scaled = value * kPowers[decimals];
+    if (!std::isfinite(scaled) || std::fabs(scaled) >= 1e18)
+        return false;
+    double whole = std::trunc(scaled);
+    const double frac = std::fabs(scaled - whole);
+    // A half that binary arithmetic moved by a few ulps (2.675 * 100 = 267.49999...) is still a half.
+    // About five ulps; none where the ulps themselves approach a half.
+    double tolerance = std::fabs(scaled) * 1e-15;
+    if (tolerance > 0.01)
+        tolerance = 0;
+    if (frac >= 0.5 - tolerance)
+        whole += scaled < 0 ? -1.0 : 1.0;
+    out = static_cast<long long>(whole);
+    return true;
+}
+
+// Writes a number as dBase text of the field's decimals; empty when it does not fit `width`.
+std::string formatNumber(double value, int width, int decimals)
+{
+    long long scaled = 0;
+    if (!scaleRound(value, decimals, scaled))
+        return {};
+    const bool negative = scaled < 0;
+    unsigned long long mag = negative ? 0ULL - static_cast<unsigned long long>(scaled) : static_cast<unsigned long long>(scaled);
+    char digits[32];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + mag % 10);
+        mag /= 10;
+    } while (mag > 0);
+    while (n <= decimals)
+        digits[n++] = '0';
+    std::string text;
+    if (negative)
+        text.push_back('-');
+    for (int i = n - 1; i >= decimals; --i)
+        text.push_back(digits[i]);
+    if (decimals > 0) {
+        text.push_back('.');
+        for (int i = decimals - 1; i >= 0; --i)
+            text.push_back(digits[i]);
+    }
+    if (int(text.size()) > width)
+        return {};
+    return std::string(size_t(width) - text.size(), ' ') + text;
+}
+
+enum class Parse { Ok, Null, Garbage };
+
+// Reads dBase number text liberally: blanks around, "+"/"-", "." decimals; blank and overflow stars are null.
+Parse parseNumber(const char *p, int length, double &out)
+{
+    const char *end = p + length;
+    while (p < end && (*p == ' ' || *p == '\0'))
+        ++p;
+    while (end > p && (end[-1] == ' ' || end[-1] == '\0'))
+        --end;
+    if (p == end)
+        return Parse::Null;
+    if (std::memchr(p, '*', size_t(end - p)))
+        return Parse::Null;
+    bool negative = false;
+    const char *q = p;
+    if (*q == '-' || *q == '+') {
+        negative = *q == '-';
+        ++q;
+    }
+    // Fast path: plain integers, the bulk of numeric fields.
+    if (end - q > 0 && end - q <= 15) {
+        long long v = 0;
+        const char *r = q;
+        for (; r < end && *r >= '0' && *r <= '9'; ++r)
+            v = v * 10 + (*r - '0');
+        if (r == end) {
+            out = double(negative ? -v : v);
+            return Parse::Ok;
+        }
+    }
+    if (q == end || *q == '-' || *q == '+')
+        return Parse::Garbage;
+    double v = 0;
+    const auto [ptr, ec] = std::from_chars(q, end, v, std::chars_format::fixed);
+    if (ec != std::errc() || ptr != end)
+        return Parse::Garbage;
+    out = negative ? -v : v;
+    return Parse::Ok;
+}
+
+bool isBlank(const char *p, int length)
+{
+    for (int i = 0; i < length; ++i)
+        if (p[i] != ' ' && p[i] != '\0')
+            return false;
+    return true;
+}
+
+int digits(const char *p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return -1;
+        v = v * 10 + (p[i] - '0');
+    }
+    return v;
+}
+
+void todayBytes(unsigned char *p)
+{
+    const QDate today = QDate::currentDate();
+    p[0] = uchar(std::clamp(today.year() - 1900, 0, 255));
+    p[1] = uchar(today.month());
+    p[2] = uchar(today.day());
+}
+
+} // namespace
+
+Error::Error(const QString &file, const QString &message)
+    : std::runtime_error((file + QStringLiteral(": ") + message).toStdString()), m_file(file), m_message(message)
+{
+}
+
+QString resolvePath(const QString &folder, const QString &name)
+{
+    validatePlainName(name);
+    const QDir dir(folder);
+    const QString direct = dir.filePath(name);
+    if (QFileInfo::exists(direct))
+        return direct;
+    QStringList matches;
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString &entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            matches.append(entry);
+    if (matches.isEmpty())
+        return direct;
+    if (matches.size() > 1)
+        qWarning("xbase: %s matches several files differing only in letter case; using %s",
+                 qPrintable(dir.filePath(name)), qPrintable(matches.first()));
+    return dir.filePath(matches.first());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+class TableImpl {
+public:
+    QString path;
+    QString memoPath;
+    OpenMode mode = OpenMode::Shared;
+    int fd = -1;
+    int memoFd = -1;
+
+    quint8 version = 0x03;
+    int headerLength = 0;
+    int recordLength = 0;
+    const CodePage *codePage = nullptr;
+    QList<FieldDef> fields;
+    std::vector<Layout> layout;
+    bool hasSystemFields = false;
+    MemoKind memoKind = MemoKind::None;
+    bool memoBinary = false; // Visual FoxPro: 4-byte block numbers
+    int memoBlockSize = 0;
+    bool indexFlagChecked = false;
+
+    // Records visible (header count, bounded by the file size) and the complete records the file held.
+    mutable qint64 count = 0;
+    mutable qint64 sizeRecords = 0;
+
+    // Read-ahead buffer.
+    mutable std::vector<char> cache;
+    mutable qint64 cacheFirst = 0;
+    mutable qint64 cacheCount = 0;
+    mutable std::chrono::steady_clock::time_point cacheTime;
+    mutable qint64 lastRecno = 0;
+    mutable const char *lastRecord = nullptr;
+
+    // In-memory indexes: encoded key -> ascending record numbers.
+    struct KeyIndex {
+        std::unordered_map<std::string, std::vector<int>> map;
+    };
+    mutable std::map<std::vector<int>, KeyIndex> indexes;
+    mutable qint64 indexedCount = -1;
+
+    ~TableImpl() { closeFiles(); }
+
+    void closeFiles()
+    {
+        if (memoFd >= 0)
+            ::close(memoFd);
+        if (fd >= 0)
+            ::close(fd);
+        memoFd = fd = -1;
+    }
+
+    bool shared() const { return mode == OpenMode::Shared; }
+    bool lockWrites() const { return mode != OpenMode::Exclusive; }
+
+    [[noreturn]] void fail(const QString &message) const { throw Error(path, message); }
+    [[noreturn]] void failField(qint64 recno, int field, const QString &message) const
+    {
+        throw Error(path, QStringLiteral("record %1, field %2: %3").arg(recno).arg(fields[field].name, message));
+    }
+
+    void openLocked(const QString &resolved, OpenMode m, bool withMemo = true);
+    void load();
+    void openMemo();
+    qint64 headerCount() const;
+    qint64 freshCount() const;
+    void dropCache() const
+    {
+        cacheCount = 0;
+        lastRecno = 0;
+        lastRecord = nullptr;
+    }
+    const char *recordPtr(qint64 recno) const;
+    void checkRecno(qint64 recno) const;
+
+    QVariant decode(const char *record, int field, qint64 recno) const;
+    QString readMemo(const char *fieldBytes, int field, qint64 recno) const;
+    quint32 memoBlock(const char *fieldBytes) const;
+    void encode(char *record, int field, const QVariant &value, qint64 recno, std::vector<QString> *memos) const;
+    void writeMemos(char *record, const std::vector<QString> &memos, const char *oldRecord, bool haveHeaderLock);
+    quint32 writeMemo(const QString &text);
+    bool sameMemo(const char *fieldBytes, int field, const QString &text) const;
+
+    void requireWritable() const
+    {
+        if (mode == OpenMode::ReadOnly)
+            fail(QStringLiteral("table opened read-only"));
+    }
+    void clearIndexFlag();
+    void buildRecord(std::string &record, const QList<QVariant> &values, qint64 recno, std::vector<QString> &memos) const;
+    void writeRecord(qint64 recno, const char *record, const char *oldRecord);
+
+    // Indexes.
+    bool keyOf(const char *record, const std::vector<int> &fields, std::string &key) const;
+    bool keyOfValues(const std::vector<int> &fields, const QList<QVariant> &values, std::string &key) const;
+    void indexRemove(qint64 recno, const char *record) const;
+    void indexAdd(qint64 recno, const char *record) const;
+
+    // Whole-file rewrites.
+    QByteArray headerBytes(quint8 ver, const QList<FieldDef> &defs, qint64 records) const;
+    // `writeRecords` writes the records after the header, counts them and returns where they end.
+    using RecordWriter = std::function<qint64(int fd, const QString &temp, qint64 &records)>;
+    void replaceFile(const QByteArray &header, const RecordWriter &writeRecords, const QString &newMemoTemp);
+};
+
+void TableImpl::openLocked(const QString &resolved, OpenMode m, bool withMemo)
+{
+    path = resolved;
+    mode = m;
+    const int flags = m == OpenMode::ReadOnly ? O_RDONLY : O_RDWR;
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+        fd = openFile(path, flags);
+        if (fd < 0) {
+            if (errno == ENOENT)
+                fail(QStringLiteral("file not found"));
+            fail(QStringLiteral("cannot open: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        }
+        if (!lockRange(fd, m == OpenMode::Exclusive ? F_WRLCK : F_RDLCK, kLockOpen, false)) {
+            const int error = errno;
+            ::close(fd);
+            fd = -1;
+            if (error == EAGAIN || error == EACCES)
+                fail(kInUse);
+            // A file system without byte-range locks cannot share a table safely.
+            fail(QStringLiteral("cannot lock: %1").arg(QString::fromLocal8Bit(std::strerror(error))));
+        }
+        // A pack or zap of another process renames a new file over the name while we opened the old one.
+        struct stat byFd {}, byName {};
+        if (::fstat(fd, &byFd) == 0 && ::stat(QFile::encodeName(path).constData(), &byName) == 0
+            && byFd.st_ino == byName.st_ino && byFd.st_dev == byName.st_dev)
+            break;
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd < 0)
+        fail(QStringLiteral("the file keeps being replaced by another process"));
+    load();
+    if (withMemo)
+        openMemo();
+}
+
+void TableImpl::load()
+{
+    unsigned char head[kHeaderPrefix];
+    if (io::readAt(fd, path, head, kHeaderPrefix, 0) < kHeaderPrefix)
+        fail(QStringLiteral("truncated header (not a DBF table)"));
+    version = head[0];
+    switch (version) {
+    case 0x03: case 0x83: case 0x8B: case 0xF5: case 0x30: case 0x31:
+        break;
+    default:
+        fail(QStringLiteral("not a dBase/FoxPro table (version byte 0x%1)").arg(version, 2, 16, QLatin1Char('0')));
+    }
+    headerLength = le16(head + 8);
+    recordLength = le16(head + 10);
+    if (headerLength < kHeaderPrefix + 1 || recordLength < 1)
+        fail(QStringLiteral("corrupt header (header length %1, record length %2)").arg(headerLength).arg(recordLength));
+    codePage = CodePage::forLanguageByte(head[29]);
+    if (!codePage)
+        fail(QStringLiteral("code page of language byte 0x%1 not supported").arg(head[29], 2, 16, QLatin1Char('0')));
+
+    std::vector<unsigned char> header(static_cast<size_t>(headerLength));
+    if (io::readAt(fd, path, header.data(), headerLength, 0) < headerLength)
+        fail(QStringLiteral("truncated header"));
+    fields.clear();
+    layout.clear();
+    hasSystemFields = false;
+    const bool fox = version == 0x30 || version == 0x31 || version == 0xF5;
+    int offset = 1;
+    bool terminated = false;
+    for (int pos = kHeaderPrefix; pos + kFieldDescriptor <= headerLength; pos += kFieldDescriptor) {
+        const unsigned char *d = header.data() + pos;
+        if (d[0] == 0x0D) {
+            terminated = true;
+            break;
+        }
+        int nameLength = 0;
+        while (nameLength < 11 && d[nameLength] != 0)
+            ++nameLength;
+        FieldDef def;
+        def.name = QString::fromLatin1(reinterpret_cast<const char *>(d), nameLength).trimmed().toUpper();
+        const char type = char(d[11]);
+        int length = d[16];
+        int decimals = d[17];
+        bool ok = true;
+        switch (type) {
+        case 'C':
+            length += decimals * 256; // FoxPro and Clipper keep wide character fields' high byte here
+            decimals = 0;
+            ok = length >= 1;
+            break;
+        case 'N': case 'F':
+            ok = length >= 1 && length <= kMaxNumberWidthRead && decimals < length;
+            break;
+        case 'D': ok = length == 8; break;
+        case 'L': ok = length == 1; break;
+        case 'M': ok = length == 10 || (length == 4 && fox); break;
+        case 'I': ok = length == 4; break;
+        case 'B': case 'Y': case 'T': ok = length == 8; break;
+        case '0': break; // Visual FoxPro's hidden null flags
+        default:
+            fail(QStringLiteral("field %1: type '%2' not supported").arg(def.name, QString(QLatin1Char(type))));
+        }
+        if (!ok)
+            fail(QStringLiteral("field %1: corrupt width %2.%3 for type %4")
+                     .arg(def.name).arg(length).arg(decimals).arg(QLatin1Char(type)));
+        if (type == '0') {
+            hasSystemFields = true;
+        } else {
+            def.type = FieldType(type);
+            def.length = length;
+            def.decimals = type == 'N' || type == 'F' ? decimals : 0;
+            fields.append(def);
+            layout.push_back(Layout{offset, length, type, def.decimals});
+        }
+        offset += length;
+    }
+    if (!terminated && fields.isEmpty())
+        fail(QStringLiteral("corrupt header (no field list)"));
+    if (fields.isEmpty())
+        fail(QStringLiteral("table has no fields"));
+    if (offset > recordLength)
+        fail(QStringLiteral("corrupt header (record length %1 cannot hold fields of %2 bytes)").arg(recordLength).arg(offset));
+    memoKind = MemoKind::None;
+    for (const auto &l : layout)
+        if (l.type == 'M') {
+            memoKind = fox ? MemoKind::Fpt : version == 0x8B ? MemoKind::Dbt4 : MemoKind::Dbt3;
+            memoBinary = l.length == 4;
+        }
+    sizeRecords = 0;
+    count = 0;
+    freshCount();
+    dropCache();
+    indexes.clear();
+    indexedCount = -1;
+}
+
+void TableImpl::openMemo()
+{
+    if (memoFd >= 0)
+        ::close(memoFd);
+    memoFd = -1;
+    memoPath.clear();
+    if (memoKind == MemoKind::None)
+        return;
+    memoPath = memoPathFor(path, memoKind);
+    memoFd = openFile(memoPath, mode == OpenMode::ReadOnly ? O_RDONLY : O_RDWR);
+    if (memoFd < 0)
+        fail(QStringLiteral("memo file %1 missing").arg(QFileInfo(memoPath).fileName()));
+    unsigned char head[32];
+    if (io::readAt(memoFd, memoPath, head, sizeof head, 0) < qint64(sizeof head))
+        throw Error(memoPath, QStringLiteral("truncated memo header"));
+    if (memoKind == MemoKind::Fpt)
+        memoBlockSize = (head[6] << 8) | head[7];
+    else if (memoKind == MemoKind::Dbt4)
+        memoBlockSize = le16(head + 20);
+    else
+        memoBlockSize = kDbtBlockSize;
+    if (memoBlockSize <= 0)
+        memoBlockSize = memoKind == MemoKind::Fpt ? kFptBlockSize : kDbtBlockSize;
+}
+
+qint64 TableImpl::headerCount() const
+{
+    unsigned char b[4];
+    if (io::readAt(fd, path, b, 4, 4) < 4)
+        fail(QStringLiteral("truncated header"));
+    return qint64(le32(b));
+}
+
+qint64 TableImpl::freshCount() const
+{
+    const qint64 header = headerCount();
+    if (header > sizeRecords) {
+        const qint64 size = io::size(fd, path);
+        sizeRecords = size > headerLength ? (size - headerLength) / recordLength : 0;
+    }
+    const qint64 visible = std::min({header, sizeRecords, kMaxRecords});
+    if (visible != count) {
+        count = visible;
+        dropCache();
+    }
+    return count;
+}
+
+void TableImpl::checkRecno(qint64 recno) const
+{
+    if (recno < 1 || recno > count) {
+        freshCount();
+        if (recno < 1 || recno > count)
+            fail(QStringLiteral("record %1 out of range (1..%2)").arg(recno).arg(count));
+    }
+}
+
+const char *TableImpl::recordPtr(qint64 recno) const
+{
+    if (recno == lastRecno && lastRecord)
+        return lastRecord;
+    checkRecno(recno);
+    const auto now = std::chrono::steady_clock::now();
+    const bool fresh = mode == OpenMode::Exclusive || now - cacheTime < std::chrono::milliseconds(kReadAheadMaxAgeMs);
+    if (!(fresh && recno >= cacheFirst && recno < cacheFirst + cacheCount)) {
+        const qint64 want = std::max<qint64>(1, std::min<qint64>(kReadAheadBytes / recordLength, count - recno + 1));
+        cache.resize(size_t(want * recordLength));
+        const qint64 got = io::readAt(fd, path, cache.data(), want * recordLength, headerLength + (recno - 1) * recordLength);
+        cacheFirst = recno;
+        cacheCount = got / recordLength;
+        cacheTime = now;
+        if (cacheCount < 1) {
+            cacheCount = 0;
+            fail(QStringLiteral("record %1 missing: the file was cut short").arg(recno));
+        }
+    }
+    lastRecno = recno;
+    lastRecord = cache.data() + (recno - cacheFirst) * recordLength;
+    return lastRecord;
+}
+
+quint32 TableImpl::memoBlock(const char *p) const
+{
+    if (memoBinary)
+        return le32(reinterpret_cast<const unsigned char *>(p));
+    double v = 0;
+    if (parseNumber(p, 10, v) != Parse::Ok || v < 0 || v > 4294967295.0)
+        return 0;
+    return quint32(v);
+}
+
+QString TableImpl::readMemo(const char *p, int field, qint64 recno) const
+{
+    const quint32 block = memoBlock(p);
+    if (block == 0)
+        return {};
+    const qint64 at = qint64(block) * memoBlockSize;
+    std::string data;
+    if (memoKind == MemoKind::Dbt3) {
+        // Text up to the first end-of-file mark.
+        char buf[kDbtBlockSize];
+        qint64 pos = at;
+        for (;;) {
+            const qint64 n = io::readAt(memoFd, memoPath, buf, sizeof buf, pos);
+            if (n <= 0)
+                break;
+            const void *stop = std::memchr(buf, 0x1A, size_t(n));
+            if (stop) {
+                data.append(buf, size_t(static_cast<const char *>(stop) - buf));
+                break;
+            }
+            data.append(buf, size_t(n));
+            pos += n;
+            if (qint64(data.size()) > kMaxMemoLength)
+                failField(recno, field, QStringLiteral("memo block %1 has no end mark").arg(block));
+        }
+    } else {
+        unsigned char h[8];
+        if (io::readAt(memoFd, memoPath, h, 8, at) < 8)
+            failField(recno, field, QStringLiteral("memo block %1 beyond the end of %2").arg(block).arg(QFileInfo(memoPath).fileName()));
+        qint64 length = 0;
+        if (memoKind == MemoKind::Fpt) {
+            length = be32(h + 4);
+        } else {
+            if (!(h[0] == 0xFF && h[1] == 0xFF && h[2] == 0x08 && h[3] == 0x00))
+                failField(recno, field, QStringLiteral("memo block %1 is not a memo").arg(block));
+            length = qint64(le32(h + 4)) - 8;
+        }
+        if (length < 0 || length > kMaxMemoLength)
+            failField(recno, field, QStringLiteral("memo block %1 has a corrupt length").arg(block));
+        data.resize(size_t(length));
+        if (io::readAt(memoFd, memoPath, data.data(), length, at + 8) < length)
+            failField(recno, field, QStringLiteral("memo block %1 cut short").arg(block));
+    }
+    qsizetype n = qsizetype(data.size());
+    while (n > 0 && (data[size_t(n) - 1] == ' ' || data[size_t(n) - 1] == '\0' || data[size_t(n) - 1] == 0x1A))
+        --n;
+    return codePage->decode(data.data(), n);
+}
+
+QVariant TableImpl::decode(const char *record, int field, qint64 recno) const
+{
+    const Layout &l = layout[size_t(field)];
+    const char *p = record + l.offset;
+    switch (l.type) {
+    case 'C': {
+        int n = l.length;
+        while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0'))
+            --n;
+        if (n == 0)
+            return {};
+        return codePage->decode(p, n);
+    }
+    case 'N':
+    case 'F': {
+        double v = 0;
+        switch (parseNumber(p, l.length, v)) {
+        case Parse::Ok: return v;
+        case Parse::Null: return {};
+        case Parse::Garbage:
+            failField(recno, field, QStringLiteral("\"%1\" is not a number").arg(QString::fromLatin1(p, l.length)));
+        }
+        return {};
+    }
+    case 'D': {
+        if (isBlank(p, 8) || std::memcmp(p, "00000000", 8) == 0)
+            return {};
+        const int y = digits(p, 4), m = digits(p + 4, 2), d = digits(p + 6, 2);
+        const QDate date(y, m, d);
+        if (y < 0 || m < 0 || d < 0 || !date.isValid())
+            failField(recno, field, QStringLiteral("\"%1\" is not a date").arg(QString::fromLatin1(p, 8)));
+        return date;
+    }
+    case 'L':
+        switch (*p) {
+        case 'T': case 't': case 'Y': case 'y': return true;
+        case 'F': case 'f': case 'N': case 'n': return false;
+        case ' ': case '?': case '\0': return {};
+        default:
+            failField(recno, field, QStringLiteral("\"%1\" is not a logical value").arg(QLatin1Char(*p)));
+        }
+        return {};
+    case 'M': {
+        QString text = readMemo(p, field, recno);
+        if (text.isEmpty())
+            return {};
+        return text;
+    }
+    case 'I':
+        return int(qint32(le32(reinterpret_cast<const unsigned char *>(p))));
+    case 'B': {
+        double v;
+        std::memcpy(&v, p, 8);
+        return v;
+    }
+    case 'Y': {
+        qint64 v;
+        std::memcpy(&v, p, 8);
+        return double(v) / 10000.0;
+    }
+    case 'T': {
+        const auto *u = reinterpret_cast<const unsigned char *>(p);
+        const qint32 day = qint32(le32(u));
+        const qint32 ms = qint32(le32(u + 4));
+        if (day == 0 && ms == 0)
+            return {};
+        if (ms < 0 || ms >= 86400000 || !QDate::fromJulianDay(day).isValid())
+            failField(recno, field, QStringLiteral("day %1, millisecond %2 is not a date and time").arg(day).arg(ms));
+        return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(ms));
+    }
+    }
+    return {};
+}
+
+void TableImpl::encode(char *record, int field, const QVariant &value, qint64 recno, std::vector<QString> *memos) const
+{
+    const Layout &l = layout[size_t(field)];
+    char *p = record + l.offset;
+    const bool null = !value.isValid() || value.isNull();
+    switch (l.type) {
+    case 'C': {
+        std::memset(p, ' ', size_t(l.length));
+        if (null)
+            return;
+        QString text = value.toString();
+        qsizetype n = text.size();
+        while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
+            --n;
+        text.truncate(n);
+        std::string bytes;
+        if (!codePage->encode(text, bytes))
+            failField(recno, field, QStringLiteral("\"%1\" has a character code page %2 cannot hold").arg(text).arg(codePage->number()));
+        if (int(bytes.size()) > l.length)
+            failField(recno, field, QStringLiteral("text of %1 characters does not fit width %2").arg(bytes.size()).arg(l.length));
+        std::memcpy(p, bytes.data(), bytes.size());
+        return;
+    }
+    case 'N':
+    case 'F': {
+        if (null || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())) {
+            std::memset(p, ' ', size_t(l.length));
+            return;
+        }
+        bool ok = false;
+        const double v = value.toDouble(&ok);
+        if (!ok || !std::isfinite(v))
+            failField(recno, field, QStringLiteral("\"%1\" is not a number").arg(value.toString()));
+        const std::string text = formatNumber(v, l.length, l.decimals);
+        if (text.empty())
+            failField(recno, field, QStringLiteral("%1 does not fit N(%2,%3)").arg(QString::number(v, 'g', 17)).arg(l.length).arg(l.decimals));
+        std::memcpy(p, text.data(), size_t(l.length));
+        return;
+    }
+    case 'D': {
+        QDate date;
+        if (value.typeId() == QMetaType::QDate)
+            date = value.toDate();
+        else if (value.typeId() == QMetaType::QDateTime)
+            date = value.toDateTime().date();
+        else if (!null && !(value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()))
+            failField(recno, field, QStringLiteral("\"%1\" is not a date").arg(value.toString()));
+        if (!date.isValid()) {
+            std::memset(p, ' ', 8);
+            return;
+        }
+        if (date.year() < 1 || date.year() > 9999)
+            failField(recno, field, QStringLiteral("year %1 out of range").arg(date.year()));
+        int parts[3] = {date.year(), date.month(), date.day()};
+        const int widths[3] = {4, 2, 2};
+        char *out = p + 8;
+        for (int i = 2; i >= 0; --i)
+            for (int k = 0; k < widths[i]; ++k, parts[i] /= 10)
+                *--out = char('0' + parts[i] % 10);
+        return;
+    }
+    case 'L': {
+        char c = ' ';
+        if (!null) {
+            if (value.typeId() == QMetaType::QString) {
+                const QString s = value.toString().trimmed().toUpper();
+                if (s == QLatin1String("T") || s == QLatin1String("Y") || s == QLatin1String("S") || s == QLatin1String(".T."))
+                    c = 'T';
+                else if (s == QLatin1String("F") || s == QLatin1String("N") || s == QLatin1String(".F."))
+                    c = 'F';
+                else if (!s.isEmpty() && s != QLatin1String("?"))
+                    failField(recno, field, QStringLiteral("\"%1\" is not a logical value").arg(value.toString()));
+            } else {
+                c = value.toBool() ? 'T' : 'F';
+            }
+        }
+        *p = c;
+        return;
+    }
+    case 'M': {
+        const QString text = null ? QString() : value.toString();
+        std::string check;
+        if (!codePage->encode(text, check))
+            failField(recno, field, QStringLiteral("memo has a character code page %1 cannot hold").arg(codePage->number()));
+        if (qint64(check.size()) > kMaxMemoLength)
+            failField(recno, field, QStringLiteral("memo longer than %1 bytes").arg(kMaxMemoLength));
+        if (memos)
+            (*memos)[size_t(field)] = text;
+        if (memoBinary)
+            std::memset(p, 0, 4);
+        else
+            std::memset(p, ' ', 10);
+        return;
+    }
+    case 'I': {
+        bool ok = true;
+        const qlonglong v = null ? 0 : value.toLongLong(&ok);
+        if (!ok || v < INT_MIN || v > INT_MAX)
+            failField(recno, field, QStringLiteral("\"%1\" is not a 32-bit integer").arg(value.toString()));
+        putLe32(reinterpret_cast<unsigned char *>(p), quint32(qint32(v)));
+        return;
+    }
+    case 'B': {
+        bool ok = true;
+        const double v = null ? 0.0 : value.toDouble(&ok);
+        if (!ok)
+            failField(recno, field, QStringLiteral("\"%1\" is not a number").arg(value.toString()));
+        std::memcpy(p, &v, 8);
+        return;
+    }
+    case 'Y': {
+        bool ok = true;
+        const double v = null ? 0.0 : value.toDouble(&ok);
+        long long scaled = 0;
+        if (!ok || !scaleRound(v, 4, scaled))
+            failField(recno, field, QStringLiteral("\"%1\" is not a currency value").arg(value.toString()));
+        const qint64 s = scaled;
+        std::memcpy(p, &s, 8);
+        return;
+    }
+    case 'T': {
+        const QDateTime dt = null ? QDateTime() : value.toDateTime();
+        auto *u = reinterpret_cast<unsigned char *>(p);
+        if (!dt.isValid()) {
+            std::memset(p, 0, 8);
+            return;
+        }
+        putLe32(u, quint32(qint32(dt.date().toJulianDay())));
+        putLe32(u + 4, quint32(dt.time().msecsSinceStartOfDay()));
+        return;
+    }
+    }
+}
+
+// Appends one memo at the end of the memo file; returns its block number. The caller holds the header lock.
+quint32 TableImpl::writeMemo(const QString &text)
+{
+    std::string bytes;
+    codePage->encode(text, bytes);
+    unsigned char head[8];
+    if (io::readAt(memoFd, memoPath, head, 8, 0) < 8)
+        throw Error(memoPath, QStringLiteral("truncated memo header"));
+    quint32 next = memoKind == MemoKind::Fpt ? be32(head) : le32(head);
+    const qint64 fileSize = io::size(memoFd, memoPath);
+    // Never reuse blocks: a next-free pointer behind the file end comes from a writer that died half way.
+    const qint64 minBlock = (std::max<qint64>(fileSize, kMemoHeaderSize) + memoBlockSize - 1) / memoBlockSize;
+    if (next < minBlock)
+        next = quint32(minBlock);
+    std::string block;
+    if (memoKind == MemoKind::Fpt) {
+        block.resize(8);
+        putBe32(reinterpret_cast<unsigned char *>(block.data()), 1);
+        putBe32(reinterpret_cast<unsigned char *>(block.data()) + 4, quint32(bytes.size()));
+        block += bytes;
+    } else if (memoKind == MemoKind::Dbt4) {
+        block.resize(8);
+        auto *b = reinterpret_cast<unsigned char *>(block.data());
+        b[0] = 0xFF; b[1] = 0xFF; b[2] = 0x08; b[3] = 0x00;
+        putLe32(b + 4, quint32(bytes.size() + 8));
+        block += bytes;
+    } else {
+        block = bytes;
+        block += "\x1A\x1A";
+    }
+    const qint64 blocks = (qint64(block.size()) + memoBlockSize - 1) / memoBlockSize;
+    block.resize(size_t(blocks * memoBlockSize), memoKind == MemoKind::Dbt3 ? '\x1A' : '\0');
+    if (qint64(next) + blocks > 0xFFFFFFFFLL)
+        throw Error(memoPath, QStringLiteral("memo file full"));
+    try {
+        io::writeAt(memoFd, memoPath, block.data(), qint64(block.size()), qint64(next) * memoBlockSize);
+        unsigned char newNext[4];
+        if (memoKind == MemoKind::Fpt)
+            putBe32(newNext, quint32(next + blocks));
+        else
+            putLe32(newNext, quint32(next + blocks));
+        io::writeAt(memoFd, memoPath, newNext, 4, 0);
+    } catch (...) {
+        try {
+            io::writeAt(memoFd, memoPath, head, 4, 0);
+            io::truncate(memoFd, memoPath, fileSize);
+        } catch (...) {
+        }
+        throw;
+    }
+    return next;
+}
+
+bool TableImpl::sameMemo(const char *fieldBytes, int field, const QString &text) const
+{
+    try {
+        return readMemo(fieldBytes, field, 0) == text;
+    } catch (const Error &) {
+        return false;
+    }
+}
+
+void TableImpl::writeMemos(char *record, const std::vector<QString> &memos, const char *oldRecord, bool haveHeaderLock)
+{
+    if (memoKind == MemoKind::None)
+        return;
+    std::optional<RegionLock> lock;
+    for (size_t i = 0; i < layout.size(); ++i) {
+        const Layout &l = layout[i];
+        if (l.type != 'M' || memos[i].isEmpty())
+            continue;
+        if (oldRecord && sameMemo(oldRecord + l.offset, int(i), memos[i])) {
+            std::memcpy(record + l.offset, oldRecord + l.offset, size_t(l.length));
+            continue;
+        }
+        if (!lock)
+            lock.emplace(fd, kLockHeader, lockWrites() && !haveHeaderLock, path);
+        const quint32 block = writeMemo(memos[i]);
+        if (memoBinary) {
+            putLe32(reinterpret_cast<unsigned char *>(record + l.offset), block);
+        } else {
+            const std::string text = formatNumber(double(block), 10, 0);
+            std::memcpy(record + l.offset, text.data(), 10);
+        }
+    }
+}
+
+void TableImpl::clearIndexFlag()
+{
+    if (indexFlagChecked)
+        return;
+    unsigned char flags = 0;
+    io::readAt(fd, path, &flags, 1, kFlagsOffset);
+    if (flags & kProductionIndexFlag) {
+        // Our writes do not maintain .MDX/.CDX files, so the header must stop declaring one.
+        RegionLock lock(fd, kLockHeader, lockWrites(), path);
+        flags &= uchar(~kProductionIndexFlag);
+        io::writeAt(fd, path, &flags, 1, kFlagsOffset);
+    }
+    indexFlagChecked = true;
+}
+
+void TableImpl::buildRecord(std::string &record, const QList<QVariant> &values, qint64 recno, std::vector<QString> &memos) const
+{
+    if (values.size() > fields.size())
+        fail(QStringLiteral("%1 values for %2 fields").arg(values.size()).arg(fields.size()));
+    record.assign(size_t(recordLength), ' ');
+    for (const auto &l : layout)
+        if (l.type == 'I' || l.type == 'B' || l.type == 'Y' || l.type == 'T')
+            std::memset(record.data() + l.offset, 0, size_t(l.length));
+    memos.assign(size_t(fields.size()), QString());
+    for (int i = 0; i < fields.size(); ++i)
+        encode(record.data(), i, i < values.size() ? values[i] : QVariant(), recno, &memos);
+}
+
+// Writes one record in one write; on failure puts the old bytes back. The caller holds the record lock.
+void TableImpl::writeRecord(qint64 recno, const char *record, const char *oldRecord)
+{
+    const qint64 at = headerLength + (recno - 1) * recordLength;
+    try {
+        io::writeAt(fd, path, record, recordLength, at);
+    } catch (...) {
+        try {
+            io::writeAt(fd, path, oldRecord, recordLength, at);
+        } catch (...) {
+        }
+        dropCache();
+        throw;
+    }
+    indexRemove(recno, oldRecord);
+    indexAdd(recno, record);
+    if (recno >= cacheFirst && recno < cacheFirst + cacheCount)
+        std::memcpy(cache.data() + (recno - cacheFirst) * recordLength, record, size_t(recordLength));
+}
+
+// ---- indexes ----------------------------------------------------------------------------------------------------
+
+namespace {
+constexpr char kNullKey = '\x01';
+void appendComponent(std::string &key, const char *p, size_t n)
+{
+    key.push_back('\x02');
+    key.push_back(char(n & 0xFF));
+    key.push_back(char((n >> 8) & 0xFF));
+    key.append(p, n);
+}
+} // namespace
+
+bool TableImpl::keyOf(const char *record, const std::vector<int> &keyFields, std::string &key) const
+{
+    key.clear();
+    for (int f : keyFields) {
+        const Layout &l = layout[size_t(f)];
+        const char *p = record + l.offset;
+        switch (l.type) {
+        case 'C': {
+            int n = l.length;
+            while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0'))
+                --n;
+            if (n == 0)
+                key.push_back(kNullKey);
+            else
+                appendComponent(key, p, size_t(n));
+            break;
+        }
+        case 'N': case 'F': {
+            double v = 0;
+            const Parse r = parseNumber(p, l.length, v);
+            long long scaled = 0;
+            if (r == Parse::Null)
+                key.push_back(kNullKey);
+            else if (r == Parse::Garbage || !scaleRound(v, l.decimals, scaled))
+                return false;
+            else
+                appendComponent(key, reinterpret_cast<const char *>(&scaled), sizeof scaled);
+            break;
+        }
+        case 'D':
+            if (isBlank(p, 8) || std::memcmp(p, "00000000", 8) == 0)
+                key.push_back(kNullKey);
+            else
+                appendComponent(key, p, 8);
+            break;
+        case 'L': {
+            const char c = *p;
+            if (c == 'T' || c == 't' || c == 'Y' || c == 'y')
+                appendComponent(key, "T", 1);
+            else if (c == 'F' || c == 'f' || c == 'N' || c == 'n')
+                appendComponent(key, "F", 1);
+            else
+                key.push_back(kNullKey);
+            break;
+        }
+        default:
+            appendComponent(key, p, size_t(l.length));
+        }
+    }
+    return true;
+}
+
+bool TableImpl::keyOfValues(const std::vector<int> &keyFields, const QList<QVariant> &values, std::string &key) const
+{
+    // Encode the key as a record would hold it, then normalise it like the stored records.
+    std::string record(size_t(recordLength), ' ');
+    for (size_t i = 0; i < keyFields.size(); ++i) {
+        const int f = keyFields[i];
+        const QVariant &v = values[qsizetype(i)];
+        if (layout[size_t(f)].type == 'N' || layout[size_t(f)].type == 'F') {
+            // A value between two steps of the field's decimals equals no stored value.
+            bool ok = false;
+            const double d = v.toDouble(&ok);
+            if (v.isValid() && !v.isNull() && ok) {
+                long long scaled = 0;
+                if (!scaleRound(d, layout[size_t(f)].decimals, scaled))
+                    return false;
+                double back = double(scaled);
+                for (int k = 0; k < layout[size_t(f)].decimals; ++k)
+                    back /= 10.0;
+                if (std::fabs(back - d) > 1e-9 * std::max(1.0, std::fabs(d)))
+                    return false;
+            }
+        }
+        try {
+            encode(record.data(), f, v, 0, nullptr);
+        } catch (const Error &) {
+            return false; // a value the field cannot hold matches no record
+        }
+    }
+    return keyOf(record.data(), keyFields, key);
+}
+
+void TableImpl::indexRemove(qint64 recno, const char *record) const
+{
+    if (indexes.empty() || record[0] == '*')
+        return;
+    std::string key;
+    for (auto &[keyFields, index] : indexes) {
+        if (!keyOf(record, keyFields, key))
+            continue;
+        auto it = index.map.find(key);
+        if (it == index.map.end())
+            continue;
+        auto &v = it->second;
+        const auto pos = std::lower_bound(v.begin(), v.end(), int(recno));
+        if (pos != v.end() && *pos == recno)
+            v.erase(pos);
+        if (v.empty())
+            index.map.erase(it);
+    }
+}
+
+void TableImpl::indexAdd(qint64 recno, const char *record) const
+{
+    if (indexes.empty() || record[0] == '*')
+        return;
+    std::string key;
+    for (auto &[keyFields, index] : indexes) {
+        if (!keyOf(record, keyFields, key))
+            continue;
+        auto &v = index.map[key];
+        v.insert(std::lower_bound(v.begin(), v.end(), int(recno)), int(recno));
+    }
+}
+
+// ---- whole-file rewrites -----------------------------------------------------------------------------------------
+
+QByteArray TableImpl::headerBytes(quint8 ver, const QList<FieldDef> &defs, qint64 records) const
+{
+    const bool vfp = ver == 0x30 || ver == 0x31;
+    const int length = kHeaderPrefix + kFieldDescriptor * int(defs.size()) + 1 + (vfp ? kVfpBacklink : 0);
+    QByteArray h(length, '\0');
+    auto *u = reinterpret_cast<unsigned char *>(h.data());
+    u[0] = ver;
+    todayBytes(u + 1);
+    putLe32(u + 4, quint32(records));
+    putLe16(u + 8, quint32(length));
+    int recLength = 1;
+    for (const auto &d : defs)
+        recLength += d.length;
+    putLe16(u + 10, quint32(recLength));
+    u[29] = codePage ? codePage->languageByte() : CodePage::cp1252().languageByte();
+    if (vfp && std::any_of(defs.begin(), defs.end(), [](const FieldDef &f) { return f.type == FieldType::Memo; }))
+        u[kFlagsOffset] = kVfpMemoFlag;
+    int offset = 1;
+    for (qsizetype i = 0; i < defs.size(); ++i) {
+        unsigned char *d = u + kHeaderPrefix + kFieldDescriptor * i;
+        const QByteArray name = defs[i].name.toLatin1();
+        std::memcpy(d, name.constData(), size_t(std::min<qsizetype>(name.size(), kMaxFieldNameLength)));
+        d[11] = uchar(char(defs[i].type));
+        if (vfp)
+            putLe32(d + 12, quint32(offset));
+        if (defs[i].type == FieldType::Character) {
+            d[16] = uchar(defs[i].length & 0xFF);
+            d[17] = uchar(defs[i].length >> 8);
+        } else {
+            d[16] = uchar(defs[i].length);
+            d[17] = uchar(defs[i].decimals);
+        }
+        offset += defs[i].length;
+    }
+    u[kHeaderPrefix + kFieldDescriptor * defs.size()] = 0x0D;
+    return h;
+}
+
+namespace {
+
+QString tempPathFor(const QString &path)
+{
+    const QFileInfo fi(path);
+    return fi.dir().filePath(QStringLiteral(".%1.%2.tmp").arg(fi.fileName()).arg(::getpid()));
+}
+
+QList<FieldDef> validatedDefs(const QList<FieldDef> &in, bool vfp)
+{
+    QList<FieldDef> out;
+    int recLength = 1;
+    for (FieldDef d : in) {
+        d.name = d.name.trimmed().toUpper();
+        const QString what = QStringLiteral("field \"%1\": ").arg(d.name);
+        if (d.name.isEmpty() || d.name.size() > kMaxFieldNameLength || !d.name.at(0).isLetter())
+            throw Error(QString(), what + QStringLiteral("name must be 1-%1 letters, digits or _ starting with a letter").arg(kMaxFieldNameLength));
+        for (const QChar c : d.name)
+            if (c.unicode() > 0x7F || !(c.isLetterOrNumber() || c == QLatin1Char('_')))
+                throw Error(QString(), what + QStringLiteral("name must be 1-%1 letters, digits or _ starting with a letter").arg(kMaxFieldNameLength));
+        for (const auto &o : out)
+            if (o.name == d.name)
+                throw Error(QString(), what + QStringLiteral("duplicate name"));
+        switch (d.type) {
+        case FieldType::Character:
+            if (d.length < 1 || d.length > kMaxCharWidthWrite)
+                throw Error(QString(), what + QStringLiteral("width must be 1-%1").arg(kMaxCharWidthWrite));
+            d.decimals = 0;
+            break;
+        case FieldType::Numeric:
+        case FieldType::Float:
+            if (d.length < 1 || d.length > kMaxNumberWidthWrite || d.decimals < 0 || d.decimals > kMaxDecimalsWrite
+                || (d.decimals > 0 && d.decimals > d.length - 2))
+                throw Error(QString(), what + QStringLiteral("width 1-%1 and decimals at most width - 2").arg(kMaxNumberWidthWrite));
+            break;
+        case FieldType::Date: d.length = 8; d.decimals = 0; break;
+        case FieldType::Logical: d.length = 1; d.decimals = 0; break;
+        case FieldType::Memo: d.length = vfp ? 4 : 10; d.decimals = 0; break;
+        default:
+            throw Error(QString(), what + QStringLiteral("new tables hold only C, N, F, D, L and M fields"));
+        }
+        recLength += d.length;
+        out.append(d);
+    }
+    if (out.isEmpty() || out.size() > kMaxFieldsWrite)
+        throw Error(QString(), QStringLiteral("a table has 1-%1 fields").arg(kMaxFieldsWrite));
+    if (recLength > kMaxRecordLengthWrite)
+        throw Error(QString(), QStringLiteral("record of %1 bytes exceeds %2").arg(recLength).arg(kMaxRecordLengthWrite));
+    return out;
+}
+
+// Writes an empty memo file of `kind` at `path` (which must not exist).
+void writeEmptyMemo(const QString &path, MemoKind kind)
+{
+    const int fd = openFile(path, O_RDWR | O_CREAT | O_EXCL);
+    if (fd < 0)
+        throw Error(path, QStringLiteral("cannot create: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    try {
+        unsigned char h[kMemoHeaderSize] = {};
+        if (kind == MemoKind::Fpt) {
+            putBe32(h, kMemoHeaderSize / kFptBlockSize);
+            h[6] = uchar(kFptBlockSize >> 8);
+            h[7] = uchar(kFptBlockSize & 0xFF);
+        } else {
+            putLe32(h, 1);
+            h[16] = 0x03;
+        }
+        io::writeAt(fd, path, h, kMemoHeaderSize, 0);
+        io::sync(fd, path);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(QFile::encodeName(path).constData());
+        throw;
+    }
+    ::close(fd);
+}
+
+} // namespace
+
+// Writes header + records into a new file beside the table, then renames it over the table. The new file is
+// locked exclusively before the rename so that no other process can slip in. `newMemoTemp`, when given, is an
+// already written memo file renamed over the memo name after the table (the table never points into a memo file
+// it does not match: the old table's memo blocks stay valid until the new table replaced it).
+void TableImpl::replaceFile(const QByteArray &header, const RecordWriter &writeRecords, const QString &newMemoTemp)
+{
+    const QString temp = tempPathFor(path);
+    const int tfd = openFile(temp, O_RDWR | O_CREAT | O_EXCL);
+    if (tfd < 0)
+        fail(QStringLiteral("cannot create %1: %2").arg(temp, QString::fromLocal8Bit(std::strerror(errno))));
+    try {
+        if (!lockRange(tfd, F_WRLCK, kLockOpen, false))
+            fail(kInUse);
+        qint64 records = 0;
+        io::writeAt(tfd, temp, header.constData(), header.size(), 0);
+        const qint64 end = writeRecords(tfd, temp, records);
+        unsigned char countBytes[4];
+        putLe32(countBytes, quint32(records));
+        io::writeAt(tfd, temp, countBytes, 4, 4);
+        const char eof = 0x1A;
+        io::writeAt(tfd, temp, &eof, 1, end);
+        io::sync(tfd, temp);
+        io::rename(temp, path);
+    } catch (...) {
+        ::close(tfd);
+        ::unlink(QFile::encodeName(temp).constData());
+        if (!newMemoTemp.isEmpty())
+            ::unlink(QFile::encodeName(newMemoTemp).constData());
+        throw;
+    }
+    ::close(fd);
+    fd = tfd;
+    indexFlagChecked = false;
+    load();
+    if (!newMemoTemp.isEmpty()) {
+        try {
+            io::rename(newMemoTemp, memoPathFor(path, memoKind));
+        } catch (const Error &e) {
+            // The table is already replaced and points into no block of the old memo file, which stays.
+            qWarning("xbase: %s", e.what());
+            ::unlink(QFile::encodeName(newMemoTemp).constData());
+        }
+    }
+    openMemo();
+}
+
+// ---- Table ------------------------------------------------------------------------------------------------------
+
+Table::Table(std::unique_ptr<TableImpl> impl) : d(std::move(impl)) {}
+Table::~Table() = default;
+
+namespace {
+QString resolveTablePath(const QString &path)
+{
+    const QFileInfo fi(path);
+    return resolvePath(fi.path(), fi.fileName());
+}
+} // namespace
+
+std::unique_ptr<Table> Table::open(const QString &path, OpenMode mode)
+{
+    auto impl = std::make_unique<TableImpl>();
+    impl->openLocked(resolveTablePath(path), mode);
+    return std::unique_ptr<Table>(new Table(std::move(impl)));
+}
+
+std::unique_ptr<Table> Table::create(const QString &path, const QList<FieldDef> &fields, Format format, OpenMode mode)
+{
+    const QString resolved = resolveTablePath(path);
+    if (QFileInfo::exists(resolved))
+        throw Error(resolved, QStringLiteral("table already exists"));
+    QList<FieldDef> defs;
+    try {
+        defs = validatedDefs(fields, format == Format::FoxPro);
+    } catch (const Error &e) {
+        throw Error(resolved, e.message());
+    }
+    const bool memo = std::any_of(defs.begin(), defs.end(), [](const FieldDef &f) { return f.type == FieldType::Memo; });
+    quint8 ver = 0x03;
+    MemoKind kind = MemoKind::None;
+    switch (format) {
+    case Format::DBase3: ver = memo ? 0x83 : 0x03; kind = memo ? MemoKind::Dbt3 : MemoKind::None; break;
+    case Format::FoxPro: ver = 0x30; kind = memo ? MemoKind::Fpt : MemoKind::None; break;
+    case Format::FoxPro2: ver = 0xF5; kind = memo ? MemoKind::Fpt : MemoKind::None; break;
+    }
+    TableImpl shape;
+    shape.path = resolved;
+    shape.codePage = &CodePage::cp1252();
+    QByteArray header = shape.headerBytes(ver, defs, 0);
+    header.append('\x1A');
+    QString memoPath;
+    if (kind != MemoKind::None) {
+        memoPath = memoPathFor(resolved, kind);
+        if (QFileInfo::exists(memoPath))
+            throw Error(resolved, QStringLiteral("memo file %1 already exists").arg(QFileInfo(memoPath).fileName()));
+        writeEmptyMemo(memoPath, kind);
+    }
+    const int fd = openFile(resolved, O_RDWR | O_CREAT | O_EXCL);
+    if (fd < 0) {
+        const int error = errno;
+        if (!memoPath.isEmpty())
+            ::unlink(QFile::encodeName(memoPath).constData());
+        throw Error(resolved, QStringLiteral("cannot create: %1").arg(QString::fromLocal8Bit(std::strerror(error))));
+    }
+    try {
+        io::writeAt(fd, resolved, header.constData(), header.size(), 0);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(QFile::encodeName(resolved).constData());
+        if (!memoPath.isEmpty())
+            ::unlink(QFile::encodeName(memoPath).constData());
+        throw;
+    }
+    ::close(fd);
+    return open(resolved, mode);
+}
+
+bool Table::exists(const QString &path)
+{
+    return QFileInfo::exists(resolveTablePath(path));
+}
+
+void Table::remove(const QString &path)
+{
+    // A table whose memo file is already gone can still be removed.
+    TableImpl impl;
+    impl.openLocked(resolveTablePath(path), OpenMode::Exclusive, false);
+    if (impl.memoKind != MemoKind::None) {
+        const QString memo = memoPathFor(impl.path, impl.memoKind);
+        if (QFileInfo::exists(memo))
+            io::remove(memo);
+    }
+    io::remove(impl.path);
+}
+
+QString Table::path() const { return d->path; }
+OpenMode Table::mode() const { return d->mode; }
+int Table::codePage() const { return d->codePage->number(); }
+const QList<FieldDef> &Table::fields() const { return d->fields; }
+
+int Table::fieldIndex(const QString &name) const
+{
+    for (qsizetype i = 0; i < d->fields.size(); ++i)
+        if (d->fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+int Table::recordCount() const
+{
+    return int(d->freshCount());
+}
+
+bool Table::isDeleted(int recno) const
+{
+    return d->recordPtr(recno)[0] == '*';
+}
+
+QVariant Table::value(int recno, int field) const
+{
+    if (field < 0 || field >= d->fields.size())
+        d->fail(QStringLiteral("field %1 out of range").arg(field));
+    return d->decode(d->recordPtr(recno), field, recno);
+}
+
+QList<QVariant> Table::record(int recno) const
+{
+    const char *rec = d->recordPtr(recno);
+    QList<QVariant> values;
+    values.reserve(d->fields.size());
+    for (int i = 0; i < d->fields.size(); ++i)
+        values.append(d->decode(rec, i, recno));
+    return values;
+}
+
+int Table::append(const QList<QVariant> &values)
+{
+    d->requireWritable();
+    std::string record;
+    std::vector<QString> memos;
+    d->buildRecord(record, values, d->count + 1, memos);
+    d->clearIndexFlag();
+    RegionLock headerLock(d->fd, kLockHeader, d->lockWrites(), d->path);
+    const qint64 count = d->headerCount();
+    const qint64 size = io::size(d->fd, d->path);
+    const qint64 complete = size > d->headerLength ? (size - d->headerLength) / d->recordLength : 0;
+    if (count > complete)
+        d->fail(QStringLiteral("damaged: the header counts %1 records, the file holds %2").arg(count).arg(complete));
+    if (count >= kMaxRecords)
+        d->fail(QStringLiteral("table full"));
+    d->writeMemos(record.data(), memos, nullptr, true);
+    const qint64 at = d->headerLength + count * d->recordLength;
+    // Keep what the append overwrites (the end mark, or bytes of an append that failed before) to put it back.
+    std::string saved(size_t(std::max<qint64>(0, std::min<qint64>(size - at, d->recordLength + 1))), '\0');
+    if (!saved.empty())
+        io::readAt(d->fd, d->path, saved.data(), qint64(saved.size()), at);
+    std::string bytes = record;
+    bytes.push_back('\x1A');
+    unsigned char head[7];
+    todayBytes(head);
+    putLe32(head + 3, quint32(count + 1));
+    try {
+        io::writeAt(d->fd, d->path, bytes.data(), qint64(bytes.size()), at);
+        io::writeAt(d->fd, d->path, head, 7, 1);
+    } catch (...) {
+        try {
+            if (!saved.empty())
+                io::writeAt(d->fd, d->path, saved.data(), qint64(saved.size()), at);
+            io::truncate(d->fd, d->path, size);
+        } catch (...) {
+        }
+        d->dropCache();
+        throw;
+    }
+    const qint64 recno = count + 1;
+    d->sizeRecords = std::max(d->sizeRecords, recno);
+    const bool indexesCurrent = d->indexedCount == count;
+    d->count = recno;
+    d->dropCache();
+    if (indexesCurrent) {
+        d->indexAdd(recno, record.data());
+        d->indexedCount = recno;
+    }
+    return int(recno);
+}
+
+void Table::update(int recno, const QList<QVariant> &values)
+{
+    d->requireWritable();
+    d->checkRecno(recno);
+    std::string record;
+    std::vector<QString> memos;
+    d->buildRecord(record, values, recno, memos);
+    d->clearIndexFlag();
+    RegionLock lock(d->fd, kLockRecords + recno, d->lockWrites(), d->path);
+    std::string old(size_t(d->recordLength), ' ');
+    if (io::readAt(d->fd, d->path, old.data(), d->recordLength, d->headerLength + qint64(recno - 1) * d->recordLength) < d->recordLength)
+        d->fail(QStringLiteral("record %1 missing: the file was cut short").arg(recno));
+    record[0] = old[0];
+    d->writeMemos(record.data(), memos, old.data(), false);
+    d->writeRecord(recno, record.data(), old.data());
+}
+
+void Table::setValue(int recno, int field, const QVariant &value)
+{
+    d->requireWritable();
+    if (field < 0 || field >= d->fields.size())
+        d->fail(QStringLiteral("field %1 out of range").arg(field));
+    d->checkRecno(recno);
+    d->clearIndexFlag();
+    RegionLock lock(d->fd, kLockRecords + recno, d->lockWrites(), d->path);
+    std::string old(size_t(d->recordLength), ' ');
+    if (io::readAt(d->fd, d->path, old.data(), d->recordLength, d->headerLength + qint64(recno - 1) * d->recordLength) < d->recordLength)
+        d->fail(QStringLiteral("record %1 missing: the file was cut short").arg(recno));
+    std::string record = old;
+    std::vector<QString> memos(size_t(d->fields.size()));
+    d->encode(record.data(), field, value, recno, &memos);
+    d->writeMemos(record.data(), memos, old.data(), false);
+    d->writeRecord(recno, record.data(), old.data());
+}
+
+void Table::setDeleted(int recno, bool deleted)
+{
+    d->requireWritable();
+    d->checkRecno(recno);
+    d->clearIndexFlag();
+    RegionLock lock(d->fd, kLockRecords + recno, d->lockWrites(), d->path);
+    std::string old(size_t(d->recordLength), ' ');
+    if (io::readAt(d->fd, d->path, old.data(), d->recordLength, d->headerLength + qint64(recno - 1) * d->recordLength) < d->recordLength)
+        d->fail(QStringLiteral("record %1 missing: the file was cut short").arg(recno));
+    std::string record = old;
+    record[0] = deleted ? '*' : ' ';
+    d->writeRecord(recno, record.data(), old.data());
+}
+
+void Table::pack()
+{
+    if (d->mode != OpenMode::Exclusive)
+        d->fail(QStringLiteral("pack needs the table opened exclusively"));
+    const qint64 count = d->freshCount();
+    QByteArray header(d->headerLength, '\0');
+    io::readAt(d->fd, d->path, header.data(), d->headerLength, 0);
+    auto *u = reinterpret_cast<unsigned char *>(header.data());
+    todayBytes(u + 1);
+    u[28] &= uchar(~kProductionIndexFlag);
+    // The memo file stays as it is: the kept records' block numbers remain valid.
+    d->replaceFile(header, [&](int tfd, const QString &temp, qint64 &records) {
+        std::vector<char> out;
+        out.reserve(size_t(kReadAheadBytes + d->recordLength));
+        qint64 at = d->headerLength;
+        for (qint64 r = 1; r <= count; ++r) {
+            const char *rec = d->recordPtr(r);
+            if (rec[0] == '*')
+                continue;
+            out.insert(out.end(), rec, rec + d->recordLength);
+            ++records;
+            if (qint64(out.size()) >= kReadAheadBytes) {
+                io::writeAt(tfd, temp, out.data(), qint64(out.size()), at);
+                at += qint64(out.size());
+                out.clear();
+            }
+        }
+        if (!out.empty())
+            io::writeAt(tfd, temp, out.data(), qint64(out.size()), at);
+        return at + qint64(out.size());
+    }, QString());
+}
+
+void Table::zap()
+{
+    if (d->mode != OpenMode::Exclusive)
+        d->fail(QStringLiteral("zap needs the table opened exclusively"));
+    QByteArray header(d->headerLength, '\0');
+    io::readAt(d->fd, d->path, header.data(), d->headerLength, 0);
+    auto *u = reinterpret_cast<unsigned char *>(header.data());
+    todayBytes(u + 1);
+    u[28] &= uchar(~kProductionIndexFlag);
+    QString memoTemp;
+    if (d->memoKind == MemoKind::Fpt || d->memoKind == MemoKind::Dbt3) {
+        memoTemp = tempPathFor(d->memoPath);
+        writeEmptyMemo(memoTemp, d->memoKind);
+    }
+    const qint64 end = header.size();
+    d->replaceFile(header, [end](int, const QString &, qint64 &) { return end; }, memoTemp);
+}
+
+void Table::addField(const FieldDef &field)
+{
+    if (d->mode != OpenMode::Exclusive)
+        d->fail(QStringLiteral("adding a field needs the table opened exclusively"));
+    if (d->hasSystemFields)
+        d->fail(QStringLiteral("adding a field to a table with null flags is not supported"));
+    const bool vfp = d->version == 0x30 || d->version == 0x31;
+    QList<FieldDef> defs = d->fields;
+    defs.append(field);
+    QList<FieldDef> checked;
+    try {
+        // Existing fields may be wider than we would create; validate only the new one against the others' names.
+        checked = validatedDefs({field}, vfp);
+    } catch (const Error &e) {
+        d->fail(e.message());
+    }
+    if (fieldIndex(checked.first().name) >= 0)
+        d->fail(QStringLiteral("field \"%1\" already exists").arg(checked.first().name));
+    defs.last() = checked.first();
+    const bool addsMemo = checked.first().type == FieldType::Memo && d->memoKind == MemoKind::None;
+    quint8 ver = d->version;
+    if (addsMemo && ver == 0x03)
+        ver = 0x83;
+    if (addsMemo && ver == 0x8B)
+        d->fail(QStringLiteral("adding a memo field to a dBase IV table is not supported"));
+    MemoKind newKind = d->memoKind;
+    if (addsMemo)
+        newKind = (ver == 0x30 || ver == 0xF5 || ver == 0x31) ? MemoKind::Fpt : MemoKind::Dbt3;
+    if (addsMemo) {
+        // The new memo file goes in place first: no table points into it yet.
+        const QString memoPath = memoPathFor(d->path, newKind);
+        if (QFileInfo::exists(memoPath))
+            io::remove(memoPath);
+        writeEmptyMemo(memoPath, newKind);
+    }
+    const qint64 count = d->freshCount();
+    QByteArray header = d->headerBytes(ver, defs, 0);
+    const std::vector<Layout> oldLayout = d->layout;
+    int newLength = 1;
+    for (const auto &f : defs)
+        newLength += f.length;
+    const Layout added{newLength - checked.first().length, checked.first().length, char(checked.first().type), checked.first().decimals};
+    d->replaceFile(header, [&](int tfd, const QString &temp, qint64 &records) {
+        std::vector<char> out;
+        qint64 at = header.size();
+        std::vector<char> rec(size_t(newLength), ' ');
+        for (qint64 r = 1; r <= count; ++r) {
+            const char *old = d->recordPtr(r);
+            rec[0] = old[0];
+            int offset = 1;
+            for (const auto &l : oldLayout) {
+                std::memcpy(rec.data() + offset, old + l.offset, size_t(l.length));
+                offset += l.length;
+            }
+            std::memset(rec.data() + added.offset, added.type == 'M' && vfp ? 0 : ' ', size_t(added.length));
+            out.insert(out.end(), rec.begin(), rec.end());
+            ++records;
+            if (qint64(out.size()) >= kReadAheadBytes) {
+                io::writeAt(tfd, temp, out.data(), qint64(out.size()), at);
+                at += qint64(out.size());
+                out.clear();
+            }
+        }
+        if (!out.empty())
+            io::writeAt(tfd, temp, out.data(), qint64(out.size()), at);
+        return at + qint64(out.size());
+    }, QString());
+}
+
+QList<int> Table::find(const QList<int> &fields, const QList<QVariant> &key) const
+{
+    if (fields.isEmpty() || fields.size() != key.size())
+        d->fail(QStringLiteral("find needs one value per field"));
+    std::vector<int> keyFields;
+    for (int f : fields) {
+        if (f < 0 || f >= d->fields.size())
+            d->fail(QStringLiteral("field %1 out of range").arg(f));
+        if (d->layout[size_t(f)].type == 'M')
+            d->fail(QStringLiteral("find on memo field %1 not supported").arg(d->fields[f].name));
+        keyFields.push_back(f);
+    }
+    const qint64 count = d->freshCount();
+    if (count != d->indexedCount) {
+        d->indexes.clear();
+        d->indexedCount = count;
+    }
+    auto it = d->indexes.find(keyFields);
+    if (it == d->indexes.end()) {
+        TableImpl::KeyIndex index;
+        std::string k;
+        for (qint64 r = 1; r <= count; ++r) {
+            const char *rec = d->recordPtr(r);
+            if (rec[0] == '*' || !d->keyOf(rec, keyFields, k))
+                continue;
+            index.map[k].push_back(int(r));
+        }
+        it = d->indexes.emplace(keyFields, std::move(index)).first;
+    }
+    std::string k;
+    if (!d->keyOfValues(keyFields, key, k))
+        return {};
+    const auto hit = it->second.map.find(k);
+    if (hit == it->second.map.end())
+        return {};
+    return QList<int>(hit->second.begin(), hit->second.end());
+}
+
+void Table::refresh()
+{
+    d->dropCache();
+    d->cacheCount = 0;
+    d->indexes.clear();
+    d->indexedCount = -1;
+    d->freshCount();
+}
+
+} // namespace xbase

@@ -1,0 +1,764 @@
+// DataSet behaviour over in-memory rows: states and events, fields, calculated and lookup fields, searches,
+// filters, order, master-detail, cursors and the notices to bound controls.
+#include "platform/dataset/datasource.h"
+#include "platform/dataset/memdataset.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace ds;
+
+namespace {
+
+// Employees: MATRICULA, NOME, SALARIO, DTADMISSAO, ATIVO; rows in this order.
+std::unique_ptr<MemDataSet> makePeople()
+{
+    auto d = std::make_unique<MemDataSet>(QStringLiteral("Qry_Pessoas"));
+    d->addFieldDef(QStringLiteral("MATRICULA"), FieldType::String, 6);
+    d->addFieldDef(QStringLiteral("NOME"), FieldType::String, 30);
+    d->addFieldDef(QStringLiteral("SALARIO"), FieldType::Float, 12, 2);
+    d->addFieldDef(QStringLiteral("DTADMISSAO"), FieldType::Date);
+    d->addFieldDef(QStringLiteral("LOTACAO"), FieldType::String, 6);
+    d->createDataSet();
+    d->appendRecord({"000010", "MARIA DA SILVA", 1500.5, QDate(2001, 3, 1), "001001"});
+    d->appendRecord({"000020", "JOÃO SOUZA", 2300.0, QDate(1999, 7, 15), "001002"});
+    d->appendRecord({"000030", "maria aparecida", 980.0, QDate(2010, 1, 4), "001001"});
+    d->appendRecord({"000040", "ANTÔNIO LIMA", 4100.0, QVariant(), "002001"});
+    d->first();
+    return d;
+}
+
+QStringList names(DataSet &d)
+{
+    QStringList out;
+    const auto mark = d.bookmark();
+    for (d.first(); !d.eof(); d.next())
+        out << d[QStringLiteral("NOME")]->asString();
+    if (mark.isValid())
+        d.gotoBookmark(mark);
+    return out;
+}
+
+// Records every event of a dataset by name.
+struct EventLog {
+    QStringList log;
+    void attach(DataSet &d)
+    {
+        auto rec = [this](const char *name) {
+            return [this, name](DataSet &) { log << QLatin1String(name); };
+        };
+        d.beforeOpen = rec("beforeOpen");
+        d.afterOpen = rec("afterOpen");
+        d.beforeClose = rec("beforeClose");
+        d.afterClose = rec("afterClose");
+        d.beforeInsert = rec("beforeInsert");
+        d.onNewRecord = rec("onNewRecord");
+        d.afterInsert = rec("afterInsert");
+        d.beforeEdit = rec("beforeEdit");
+        d.afterEdit = rec("afterEdit");
+        d.beforePost = rec("beforePost");
+        d.afterPost = rec("afterPost");
+        d.beforeCancel = rec("beforeCancel");
+        d.afterCancel = rec("afterCancel");
+        d.beforeDelete = rec("beforeDelete");
+        d.afterDelete = rec("afterDelete");
+        d.beforeScroll = rec("beforeScroll");
+        d.afterScroll = rec("afterScroll");
+    }
+};
+
+} // namespace
+
+TEST(DataSetEvents, FireInTheOrderTheHandlersRelyOn)
+{
+    struct Case {
+        const char *name;
+        std::function<void(DataSet &)> run;
+        QStringList expected;
+    };
+    const QList<Case> cases = {
+        {"append and post",
+         [](DataSet &d) {
+             d.append();
+             d["NOME"]->setValue("X");
+             d.post();
+         },
+         {"beforeInsert", "beforeScroll", "onNewRecord", "afterInsert", "afterScroll", "beforePost",
+          "afterPost"}},
+        {"edit and cancel",
+         [](DataSet &d) {
+             d.edit();
+             d.cancel();
+         },
+         {"beforeEdit", "afterEdit", "beforeCancel", "afterCancel"}},
+        {"delete",
+         [](DataSet &d) { d.remove(); },
+         {"beforeDelete", "beforeScroll", "afterDelete", "afterScroll"}},
+        {"next", [](DataSet &d) { d.next(); }, {"beforeScroll", "afterScroll"}},
+        {"close and open",
+         [](DataSet &d) {
+             d.close();
+             d.open();
+         },
+         {"beforeClose", "afterClose", "beforeOpen", "afterOpen"}},
+        {"a move posts a modified record first",
+         [](DataSet &d) {
+             d.edit();
+             d["NOME"]->setValue("Y");
+             d.next();
+         },
+         {"beforeEdit", "afterEdit", "beforePost", "afterPost", "beforeScroll", "afterScroll"}},
+        {"a move cancels an untouched record",
+         [](DataSet &d) {
+             d.edit();
+             d.next();
+         },
+         {"beforeEdit", "afterEdit", "beforeCancel", "afterCancel", "beforeScroll", "afterScroll"}},
+        {"a failed locate fires nothing", [](DataSet &d) { d.locate("MATRICULA", "999999"); }, {}},
+    };
+    for (const Case &c : cases) {
+        auto d = makePeople();
+        EventLog events;
+        events.attach(*d);
+        c.run(*d);
+        EXPECT_EQ(events.log, c.expected) << c.name;
+    }
+}
+
+TEST(DataSetEvents, OpenOfARowFiresAfterScrollSoDetailsFollow)
+{
+    MemDataSet d;
+    d.addFieldDef("A", FieldType::String, 5);
+    EventLog events;
+    events.attach(d);
+    d.createDataSet();
+    EXPECT_EQ(events.log, QStringList({"beforeOpen", "afterOpen"})) << "an empty open has no current row";
+
+    MemDataSet keeper;
+    keeper.addFieldDef("A", FieldType::String, 5);
+    keeper.createDataSet();
+    keeper.appendRecord({"x"});
+    EventLog more;
+    MemDataSet clone;
+    more.attach(clone);
+    clone.cloneCursor(keeper);
+    EXPECT_EQ(more.log, QStringList({"beforeOpen", "afterOpen", "afterScroll"}));
+}
+
+TEST(DataSetEvents, RefusalLeavesThePreviousStateAndReachesTheCaller)
+{
+    struct Case {
+        const char *name;
+        std::function<void(DataSet &)> refuseIn; // sets the handler that throws
+        std::function<void(DataSet &)> run;
+        State state;
+        int recNo;
+        int count;
+        QString nome; // NOME of the current record afterwards
+    };
+    auto refuse = [](DataSet &) { throw Abort(); };
+    const QList<Case> cases = {
+        {"beforeInsert", [&](DataSet &d) { d.beforeInsert = refuse; }, [](DataSet &d) { d.append(); },
+         State::Browse, 2, 4, "JOÃO SOUZA"},
+        {"onNewRecord", [&](DataSet &d) { d.onNewRecord = refuse; }, [](DataSet &d) { d.append(); },
+         State::Browse, 2, 4, "JOÃO SOUZA"},
+        {"beforeEdit", [&](DataSet &d) { d.beforeEdit = refuse; }, [](DataSet &d) { d.edit(); },
+         State::Browse, 2, 4, "JOÃO SOUZA"},
+        {"beforePost keeps the edit and the typed value", [&](DataSet &d) { d.beforePost = refuse; },
+         [](DataSet &d) {
+             d.edit();
+             d["NOME"]->setValue("NOVO");
+             d.post();
+         },
+         State::Edit, 2, 4, "NOVO"},
+        {"beforeDelete", [&](DataSet &d) { d.beforeDelete = refuse; }, [](DataSet &d) { d.remove(); },
+         State::Browse, 2, 4, "JOÃO SOUZA"},
+        {"beforeScroll", [&](DataSet &d) { d.beforeScroll = refuse; }, [](DataSet &d) { d.next(); },
+         State::Browse, 2, 4, "JOÃO SOUZA"},
+        {"beforeCancel", [&](DataSet &d) { d.beforeCancel = refuse; },
+         [](DataSet &d) {
+             d.edit();
+             d["NOME"]->setValue("NOVO");
+             d.cancel();
+         },
+         State::Edit, 2, 4, "NOVO"},
+    };
+    for (const Case &c : cases) {
+        auto d = makePeople();
+        d->next();
+        c.refuseIn(*d);
+        EXPECT_THROW(c.run(*d), Abort) << c.name;
+        EXPECT_EQ(d->state(), c.state) << c.name;
+        EXPECT_EQ(d->recNo(), c.recNo) << c.name;
+        EXPECT_EQ(d->recordCount(), c.count) << c.name;
+        EXPECT_EQ(d->fieldByName("NOME")->asString(), c.nome) << c.name;
+    }
+}
+
+TEST(DataSetEvents, RefusedOpenLeavesTheDataSetClosed)
+{
+    MemDataSet d;
+    d.addFieldDef("A", FieldType::String, 5);
+    d.beforeOpen = [](DataSet &) { throw Abort(); };
+    EXPECT_THROW(d.open(), Abort);
+    EXPECT_FALSE(d.active());
+    EXPECT_EQ(d.fieldCount(), 0);
+}
+
+TEST(DataSetEditing, PostWritesAndCancelRestores)
+{
+    auto d = makePeople();
+    d->edit();
+    d->fieldByName("SALARIO")->setAsFloat(1600);
+    EXPECT_TRUE(d->modified());
+    d->cancel();
+    EXPECT_DOUBLE_EQ(d->fieldByName("SALARIO")->asFloat(), 1500.5);
+
+    d->edit();
+    d->fieldByName("SALARIO")->setAsString("1600,25");
+    d->post();
+    d->last();
+    d->first();
+    EXPECT_DOUBLE_EQ(d->fieldByName("SALARIO")->asFloat(), 1600.25);
+    EXPECT_FALSE(d->modified());
+}
+
+TEST(DataSetEditing, InsertPlacesTheRowAtTheCursorAndAppendAtTheEnd)
+{
+    auto d = makePeople();
+    d->next();
+    d->insert();
+    d->fieldByName("NOME")->setValue("INSERIDO");
+    d->post();
+    EXPECT_EQ(d->recNo(), 2);
+    d->append();
+    d->fieldByName("NOME")->setValue("NO FIM");
+    d->post();
+    EXPECT_EQ(d->recNo(), 6);
+    EXPECT_EQ(names(*d), QStringList({"MARIA DA SILVA", "INSERIDO", "JOÃO SOUZA", "maria aparecida",
+                                      "ANTÔNIO LIMA", "NO FIM"}));
+}
+
+TEST(DataSetEditing, NewRecordDefaultsArePostedButAnUntouchedNewRecordIsDroppedOnMove)
+{
+    auto d = makePeople();
+    d->onNewRecord = [](DataSet &ds) { ds["LOTACAO"]->setValue("009009"); };
+    d->append();
+    EXPECT_EQ(d->fieldByName("LOTACAO")->asString(), "009009");
+    EXPECT_FALSE(d->modified());
+    d->first(); // nothing typed: the new record goes away, as the original's grids did
+    EXPECT_EQ(d->recordCount(), 4);
+
+    d->append();
+    d->post(); // an explicit post keeps the defaults
+    EXPECT_EQ(d->recordCount(), 5);
+    EXPECT_EQ(d->fieldByName("LOTACAO")->asString(), "009009");
+}
+
+TEST(DataSetEditing, MisuseIsReportedAndChangesNothing)
+{
+    auto d = makePeople();
+    EXPECT_THROW(d->fieldByName("NOME")->setValue("X"), Error) << "browse state";
+    EXPECT_THROW(d->post(), Error);
+    EXPECT_THROW(d->fieldByName("NAOEXISTE"), Error);
+    d->fieldByName("MATRICULA")->required = true;
+    d->append();
+    d->fieldByName("NOME")->setValue("SEM MATRICULA");
+    EXPECT_THROW(d->post(), Error);
+    EXPECT_EQ(d->state(), State::Insert);
+    d->cancel();
+    d->fieldByName("NOME")->readOnly = true;
+    d->edit();
+    EXPECT_THROW(d->fieldByName("NOME")->setValue("X"), Error);
+    d->cancel();
+    d->setReadOnly(true);
+    EXPECT_THROW(d->edit(), Error);
+    EXPECT_THROW(d->append(), Error);
+    EXPECT_THROW(d->remove(), Error);
+    EXPECT_EQ(d->recordCount(), 4);
+
+    MemDataSet empty;
+    empty.addFieldDef("A", FieldType::String, 1);
+    empty.createDataSet();
+    EXPECT_THROW(empty.remove(), Error);
+    empty.edit(); // editing an empty dataset starts a new record
+    EXPECT_EQ(empty.state(), State::Insert);
+}
+
+TEST(DataSetEditing, DeleteMovesToTheNextRowOrTheNewLast)
+{
+    auto d = makePeople();
+    d->next();
+    d->remove();
+    EXPECT_EQ(d->fieldByName("MATRICULA")->asString(), "000030");
+    d->last();
+    d->remove();
+    EXPECT_EQ(d->fieldByName("MATRICULA")->asString(), "000030");
+    EXPECT_EQ(d->recordCount(), 2);
+    d->remove();
+    d->remove();
+    EXPECT_TRUE(d->isEmpty());
+    EXPECT_TRUE(d->bof());
+    EXPECT_TRUE(d->eof());
+    EXPECT_TRUE(d->fieldByName("NOME")->isNull());
+}
+
+TEST(Fields, ValuesConvertToTheFieldType)
+{
+    struct Case {
+        FieldType type;
+        int size;
+        QVariant in;
+        QVariant stored; // invalid = null
+        QString asString;
+    };
+    const QList<Case> cases = {
+        {FieldType::String, 5, "ABCDEFG", "ABCDE", "ABCDE"}, // cut to the size, as text fields did
+        {FieldType::String, 5, "", QVariant(), ""},
+        {FieldType::String, 10, QDate(2024, 2, 29), "29/02/2024", "29/02/2024"},
+        {FieldType::Float, 0, "1234,56", 1234.56, "1234.56"},
+        {FieldType::Float, 0, "1234.56", 1234.56, "1234.56"},
+        {FieldType::Float, 0, "  ", QVariant(), ""},
+        {FieldType::Float, 0, 7, 7.0, "7"},
+        {FieldType::Integer, 0, 2.5, 3, "3"},
+        {FieldType::Date, 0, "05/11/2023", QDate(2023, 11, 5), "05/11/2023"},
+        {FieldType::Date, 0, "  /  /    ", QVariant(), ""},
+        {FieldType::Date, 0, QDate(), QVariant(), ""},
+        {FieldType::Boolean, 0, "S", true, "True"},
+        {FieldType::Boolean, 0, "F", false, "False"},
+        {FieldType::Boolean, 0, 0, false, "False"},
+    };
+    for (const Case &c : cases) {
+        MemDataSet d;
+        d.addFieldDef("F", c.type, c.size);
+        d.createDataSet();
+        d.append();
+        d["F"]->setValue(c.in);
+        d.post();
+        const QString label = QStringLiteral("%1 -> %2").arg(c.in.toString()).arg(int(c.type));
+        EXPECT_EQ(d["F"]->value(), c.stored) << qPrintable(label);
+        EXPECT_EQ(d["F"]->asString(), c.asString) << qPrintable(label);
+        EXPECT_EQ(d["F"]->isNull(), !c.stored.isValid()) << qPrintable(label);
+    }
+}
+
+TEST(Fields, TextThatIsNoValueIsRefusedAndTheOldValueStays)
+{
+    const QList<std::pair<FieldType, QString>> cases = {{FieldType::Float, "12a"},
+                                                        {FieldType::Integer, "x"},
+                                                        {FieldType::Date, "31/02/2020"},
+                                                        {FieldType::Date, "hoje"}};
+    for (const auto &[type, text] : cases) {
+        MemDataSet d;
+        d.addFieldDef("F", type);
+        d.createDataSet();
+        d.append();
+        d["F"]->setValue(type == FieldType::Date ? QVariant(QDate(2020, 1, 1)) : QVariant(1));
+        EXPECT_THROW(d["F"]->setAsString(text), Error) << qPrintable(text);
+        EXPECT_FALSE(d["F"]->isNull()) << qPrintable(text);
+    }
+}
+
+TEST(Fields, ReadersConvertBetweenTypes)
+{
+    auto d = makePeople();
+    EXPECT_EQ(d->fieldByName("SALARIO")->asInteger(), 1501);
+    EXPECT_EQ(d->fieldByName("DTADMISSAO")->asString(), "01/03/2001");
+    EXPECT_EQ(d->fieldByName("DTADMISSAO")->asDate(), QDate(2001, 3, 1));
+    EXPECT_EQ(d->fieldByName("MATRICULA")->asInteger(), 10);
+    EXPECT_DOUBLE_EQ(d->fieldByName("MATRICULA")->asFloat(), 10.0);
+    d->last();
+    EXPECT_TRUE(d->fieldByName("DTADMISSAO")->isNull());
+    EXPECT_FALSE(d->fieldByName("DTADMISSAO")->asDate().isValid());
+    EXPECT_DOUBLE_EQ(d->fieldByName("DTADMISSAO")->asFloat(), 0.0);
+}
+
+TEST(Fields, CodedColumnShowsCaptionsAndRefusesUnknownEntries)
+{
+    auto d = makePeople();
+    Field *f = d->fieldByName("LOTACAO");
+    const QList<std::pair<QString, QString>> codes = {{"001001", "GABINETE"}, {"001002", "FINANÇAS"}};
+    f->onGetText = [codes](const Field &field, bool) {
+        for (const auto &[code, caption] : codes)
+            if (field.asString() == code)
+                return caption;
+        return QString();
+    };
+    f->onSetText = [codes](Field &field, const QString &text) {
+        for (const auto &[code, caption] : codes)
+            if (caption == text) {
+                field.setValue(code);
+                return;
+            }
+        throw Error("Valor Inválido");
+    };
+    EXPECT_EQ(f->displayText(), "GABINETE");
+    EXPECT_EQ(f->text(), "GABINETE");
+    d->edit();
+    f->setText("FINANÇAS");
+    EXPECT_EQ(f->asString(), "001002");
+    EXPECT_THROW(f->setText("finanças"), Error) << "captions compare exactly";
+    EXPECT_EQ(f->asString(), "001002");
+    d->post();
+    EXPECT_EQ(f->displayText(), "FINANÇAS");
+    d->last();
+    EXPECT_EQ(f->displayText(), "") << "an unknown code shows nothing";
+}
+
+TEST(Fields, ValidateRefusalRestoresAndChangeFiresAfterTheValueIsSet)
+{
+    auto d = makePeople();
+    Field *f = d->fieldByName("SALARIO");
+    QList<double> changes;
+    f->onValidate = [](Field &field) {
+        if (field.asFloat() < 0)
+            throw Error("negativo");
+    };
+    f->onChange = [&](Field &field) { changes << field.asFloat(); };
+    d->edit();
+    EXPECT_THROW(f->setValue(-1), Error);
+    EXPECT_DOUBLE_EQ(f->asFloat(), 1500.5);
+    f->setValue(10);
+    EXPECT_EQ(changes, QList<double>({10.0}));
+}
+
+TEST(Fields, FormatterHookGivesDisplayAndEditTexts)
+{
+    auto d = makePeople();
+    Field::setTextFormatter([](const Field &f, bool display) {
+        if (display && f.displayFormat == "#,##0.00")
+            return QStringLiteral("fmt:") + f.asString();
+        return f.asString();
+    });
+    d->fieldByName("SALARIO")->displayFormat = "#,##0.00";
+    EXPECT_EQ(d->fieldByName("SALARIO")->displayText(), "fmt:1500.5");
+    EXPECT_EQ(d->fieldByName("SALARIO")->text(), "1500.5");
+    EXPECT_EQ(d->fieldByName("NOME")->displayText(), "MARIA DA SILVA");
+    Field::setTextFormatter(nullptr);
+}
+
+TEST(CalculatedFields, FollowScrollEditAndPost)
+{
+    auto d = std::make_unique<MemDataSet>();
+    d->addFieldDef("NUMDIARIAS", FieldType::Float);
+    d->addFieldDef("VALDIARIAS", FieldType::Float);
+    d->addCalcField("CALC_DIARIAS", FieldType::Float);
+    int calls = 0;
+    d->onCalcFields = [&](DataSet &ds) {
+        ++calls;
+        const double n = ds["NUMDIARIAS"]->asFloat(), v = ds["VALDIARIAS"]->asFloat();
+        ds["CALC_DIARIAS"]->setValue(n > 0 && v > 0 ? n * v : 0.0);
+    };
+    d->createDataSet();
+    d->appendRecord({2, 50.0});
+    d->appendRecord({3, -1.0});
+    d->first();
+    EXPECT_DOUBLE_EQ(d->fieldByName("CALC_DIARIAS")->asFloat(), 100.0);
+    d->next();
+    EXPECT_DOUBLE_EQ(d->fieldByName("CALC_DIARIAS")->asFloat(), 0.0);
+    d->edit();
+    d->fieldByName("VALDIARIAS")->setValue(10.0);
+    EXPECT_DOUBLE_EQ(d->fieldByName("CALC_DIARIAS")->asFloat(), 30.0) << "recomputed while editing";
+    d->post();
+    EXPECT_DOUBLE_EQ(d->fieldByName("CALC_DIARIAS")->asFloat(), 30.0);
+    EXPECT_THROW(d->fieldByName("NUMDIARIAS")->setValue(1), Error) << "browse state";
+    EXPECT_GT(calls, 0);
+    // The calculated value of any row, without moving.
+    EXPECT_DOUBLE_EQ(d->valueAt(0, d->fieldByName("CALC_DIARIAS")->index()).toDouble(), 100.0);
+    EXPECT_EQ(d->recNo(), 2);
+}
+
+TEST(CalculatedFields, CalcHandlerMayNotWriteDataFields)
+{
+    MemDataSet d;
+    d.addFieldDef("A", FieldType::String, 3);
+    d.addCalcField("C", FieldType::String, 3);
+    d.onCalcFields = [](DataSet &ds) { ds["A"]->setValue("no"); };
+    d.createDataSet();
+    EXPECT_THROW(d.appendRecord({"x"}), Error);
+}
+
+TEST(LookupFields, ResolveThroughAnotherDataSet)
+{
+    MemDataSet eventos;
+    eventos.addFieldDef("CODIGO", FieldType::String, 3);
+    eventos.addFieldDef("DESCRICAO", FieldType::String, 30);
+    eventos.createDataSet();
+    eventos.appendRecord({"001", "SALARIO BASE"});
+    eventos.appendRecord({"002", "GRATIFICACAO"});
+    eventos.first();
+
+    MemDataSet itens;
+    itens.addField("MATRICULA", FieldType::String, 6);
+    itens.addField("CODITEM", FieldType::String, 3);
+    itens.addLookupField("LOOK_EVENTO", FieldType::String, 30, &eventos, "CODITEM", "CODIGO", "DESCRICAO");
+    itens.createDataSet();
+    itens.appendRecord({"000010", "002"});
+    itens.appendRecord({"000010", "999"});
+    itens.first();
+    EXPECT_EQ(itens["LOOK_EVENTO"]->asString(), "GRATIFICACAO");
+    EXPECT_EQ(eventos.recNo(), 1) << "the lookup does not move the looked-up dataset";
+    itens.next();
+    EXPECT_TRUE(itens["LOOK_EVENTO"]->isNull());
+    itens.edit();
+    itens["CODITEM"]->setValue("001");
+    EXPECT_EQ(itens["LOOK_EVENTO"]->asString(), "SALARIO BASE");
+}
+
+TEST(Searching, LocateMatchesAndAFailureStaysPut)
+{
+    struct Case {
+        const char *fields;
+        QVariant values;
+        LocateOptions options;
+        int recNo; // 0 = not found (cursor stays on row 2)
+    };
+    const QList<Case> cases = {
+        {"MATRICULA", "000030", 0, 3},
+        {"MATRICULA", "000031", 0, 0},
+        {"NOME", "MARIA", 0, 0},
+        {"NOME", "MARIA", PartialKey, 1},
+        {"NOME", "maria a", PartialKey, 3},
+        {"NOME", "MARIA APARECIDA", 0, 0},
+        {"NOME", "MARIA APARECIDA", CaseInsensitive, 3},
+        {"NOME", "antônio", CaseInsensitive | PartialKey, 4},
+        {"NOME", "MARIA DA SILVA   ", 0, 1}, // trailing blanks do not count
+        {"LOTACAO;NOME", QVariantList({"001001", "maria aparecida"}), 0, 3},
+        {"LOTACAO;NOME", QVariantList({"001002", "maria aparecida"}), 0, 0},
+        {"SALARIO", 980, 0, 3},
+        {"SALARIO", "980,00", 0, 3},
+        {"SALARIO", "abc", 0, 0},
+        {"DTADMISSAO", QDate(1999, 7, 15), 0, 2},
+        {"DTADMISSAO", QVariant(), 0, 4},
+    };
+    for (const Case &c : cases) {
+        auto d = makePeople();
+        d->next();
+        const bool found = d->locate(c.fields, c.values, c.options);
+        const QString label = QStringLiteral("%1 = %2").arg(c.fields, c.values.toString());
+        EXPECT_EQ(found, c.recNo != 0) << qPrintable(label);
+        EXPECT_EQ(d->recNo(), c.recNo != 0 ? c.recNo : 2) << qPrintable(label);
+    }
+}
+
+TEST(Searching, LookupAnswersWithoutMoving)
+{
+    auto d = makePeople();
+    d->next();
+    EXPECT_EQ(d->lookup("MATRICULA", "000040", "NOME").toString(), "ANTÔNIO LIMA");
+    EXPECT_EQ(d->lookup("MATRICULA", "000040", "NOME;LOTACAO").toList(),
+              QVariantList({"ANTÔNIO LIMA", "002001"}));
+    EXPECT_FALSE(d->lookup("MATRICULA", "999999", "NOME").isValid());
+    EXPECT_EQ(d->recNo(), 2);
+    EXPECT_THROW(d->lookup("NADA", "1", "NOME"), Error);
+}
+
+TEST(Order, IndexFieldsSortAndFindKey)
+{
+    auto d = makePeople();
+    d->setIndexFieldNames("LOTACAO;NOME");
+    EXPECT_EQ(names(*d), QStringList({"MARIA DA SILVA", "maria aparecida", "JOÃO SOUZA", "ANTÔNIO LIMA"}));
+    EXPECT_TRUE(d->findKey({"001002"}));
+    EXPECT_EQ(d->fieldByName("NOME")->asString(), "JOÃO SOUZA");
+    EXPECT_FALSE(d->findKey({"003"}));
+    EXPECT_EQ(d->fieldByName("NOME")->asString(), "JOÃO SOUZA");
+
+    // A new row takes its place in the order.
+    d->appendRecord({"000050", "ZÉ", 1.0, QVariant(), "001001"});
+    EXPECT_EQ(d->recNo(), 2) << "texts order by code: upper case first";
+    EXPECT_EQ(names(*d).at(1), "ZÉ");
+
+    d->addIndex("SALDESC", "SALARIO", true);
+    d->setIndexName("SALDESC");
+    d->first();
+    EXPECT_EQ(d->fieldByName("NOME")->asString(), "ANTÔNIO LIMA");
+    EXPECT_THROW(d->setIndexName("NENHUM"), Error);
+    d->setIndexName("");
+    EXPECT_EQ(names(*d).first(), "MARIA DA SILVA");
+    EXPECT_THROW(d->findKey({"x"}), Error) << "no index";
+}
+
+TEST(Filter, HidesRowsAndFollowsTheCondition)
+{
+    auto d = makePeople();
+    QString lotacao = "001001";
+    d->onFilterRecord = [&](DataSet &ds) { return ds["LOTACAO"]->asString() == lotacao; };
+    d->setFiltered(true);
+    EXPECT_EQ(names(*d), QStringList({"MARIA DA SILVA", "maria aparecida"}));
+    EXPECT_FALSE(d->locate("MATRICULA", "000020")) << "a hidden row is not found";
+    lotacao = "002001";
+    d->refilter();
+    EXPECT_EQ(d->recordCount(), 1);
+    d->setFiltered(false);
+    EXPECT_EQ(d->recordCount(), 4);
+}
+
+TEST(MasterDetail, DetailFollowsTheMaster)
+{
+    auto master = makePeople();
+    MemDataSet ferias("Qry_Ferias");
+    ferias.addFieldDef("MATRICULA", FieldType::String, 6);
+    ferias.addFieldDef("ANOFERIAS", FieldType::String, 4);
+    ferias.createDataSet();
+    ferias.appendRecord({"000010", "2022"});
+    ferias.appendRecord({"000020", "2022"});
+    ferias.appendRecord({"000010", "2023"});
+    int detailScrolls = 0;
+    ferias.afterScroll = [&](DataSet &) { ++detailScrolls; };
+    ferias.setMaster(master.get(), "MATRICULA", "MATRICULA");
+    EXPECT_EQ(ferias.recordCount(), 2);
+    master->next();
+    EXPECT_EQ(ferias.recordCount(), 1);
+    EXPECT_EQ(ferias["ANOFERIAS"]->asString(), "2022");
+    master->next();
+    EXPECT_TRUE(ferias.isEmpty());
+    EXPECT_GT(detailScrolls, 0);
+
+    // A new detail row takes the master's key.
+    ferias.append();
+    EXPECT_EQ(ferias["MATRICULA"]->asString(), "000030");
+    ferias["ANOFERIAS"]->setValue("2024");
+    ferias.post();
+    master->first();
+    master->locate("MATRICULA", "000030");
+    EXPECT_EQ(ferias.recordCount(), 1);
+
+    // Controls disabled: the detail waits for enableControls.
+    master->disableControls();
+    master->first();
+    EXPECT_EQ(ferias["MATRICULA"]->asString(), "000030");
+    master->enableControls();
+    EXPECT_EQ(ferias["MATRICULA"]->asString(), "000010");
+
+    master->close();
+    EXPECT_TRUE(ferias.isEmpty());
+    ferias.clearMaster();
+    EXPECT_EQ(ferias.recordCount(), 4);
+    ferias.setMaster(master.get(), "MATRICULA", "MATRICULA");
+    EXPECT_THROW(master->setMaster(&ferias, "MATRICULA", "MATRICULA"), Error) << "a loop";
+}
+
+TEST(Navigation, BofEofAndMoveBy)
+{
+    auto d = makePeople();
+    EXPECT_TRUE(d->bof());
+    EXPECT_FALSE(d->eof());
+    EXPECT_EQ(d->moveBy(2), 2);
+    EXPECT_FALSE(d->bof());
+    EXPECT_EQ(d->moveBy(5), 1);
+    EXPECT_TRUE(d->eof());
+    EXPECT_EQ(d->recNo(), 4);
+    d->next();
+    EXPECT_EQ(d->recNo(), 4);
+    EXPECT_EQ(d->moveBy(-10), -3);
+    EXPECT_TRUE(d->bof());
+    d->setRecNo(3);
+    EXPECT_EQ(d->fieldByName("MATRICULA")->asString(), "000030");
+
+    QStringList backwards;
+    for (d->last(); !d->bof(); d->prior())
+        backwards << d->fieldByName("MATRICULA")->asString();
+    EXPECT_EQ(backwards, QStringList({"000040", "000030", "000020", "000010"}));
+}
+
+TEST(Navigation, BookmarksSurviveOrderChangesButNotDeletion)
+{
+    auto d = makePeople();
+    d->setRecNo(3);
+    const Bookmark b = d->bookmark();
+    d->first();
+    d->setIndexFieldNames("NOME");
+    d->gotoBookmark(b);
+    EXPECT_EQ(d->fieldByName("MATRICULA")->asString(), "000030");
+    d->remove();
+    EXPECT_FALSE(d->bookmarkValid(b));
+    EXPECT_THROW(d->gotoBookmark(b), Error);
+}
+
+TEST(Cursors, SecondCursorReadsAheadWithoutMovingTheDataSet)
+{
+    auto d = makePeople();
+    d->next();
+    Cursor ahead(*d);
+    ahead.setRecNo(d->recNo() + 1);
+    EXPECT_EQ(ahead.value("MATRICULA").toString(), "000030");
+    ahead.next();
+    ahead.next();
+    EXPECT_TRUE(ahead.eof());
+    EXPECT_FALSE(ahead.value("MATRICULA").isValid());
+    EXPECT_EQ(d->recNo(), 2);
+}
+
+TEST(Cursors, ClonedMemDataSetSharesRows)
+{
+    auto d = makePeople();
+    MemDataSet clone;
+    clone.cloneCursor(*d);
+    clone.setIndexFieldNames("NOME");
+    clone.first();
+    EXPECT_EQ(clone["NOME"]->asString(), "ANTÔNIO LIMA");
+    EXPECT_EQ(d->fieldByName("NOME")->asString(), "MARIA DA SILVA");
+    clone.edit();
+    clone["SALARIO"]->setValue(1.0);
+    clone.post();
+    d->refresh();
+    d->locate("MATRICULA", "000040");
+    EXPECT_DOUBLE_EQ(d->fieldByName("SALARIO")->asFloat(), 1.0);
+    d->close();
+    EXPECT_EQ(clone.recordCount(), 4) << "the clone keeps the rows";
+}
+
+TEST(MemDataSetTest, EmptyAndPersistentFieldsAndDefsErrors)
+{
+    auto d = makePeople();
+    d->emptyDataSet();
+    EXPECT_TRUE(d->isEmpty());
+    EXPECT_EQ(d->fieldCount(), 5);
+    EXPECT_THROW(d->addFieldDef("NOME", FieldType::String, 1), Error);
+
+    MemDataSet byFields; // no field defs: the persistent fields define the columns
+    byFields.addField("A", FieldType::Integer);
+    byFields.addCalcField("B", FieldType::Integer);
+    byFields.onCalcFields = [](DataSet &ds) { ds["B"]->setValue(ds["A"]->asInteger() * 2); };
+    byFields.createDataSet();
+    byFields.appendRecord({21});
+    EXPECT_EQ(byFields["B"]->asInteger(), 42);
+    EXPECT_THROW(byFields.addField("C", FieldType::String), Error) << "open";
+
+    MemDataSet none;
+    EXPECT_THROW(none.createDataSet(), Error);
+    EXPECT_FALSE(none.active());
+}
+
+TEST(DataSourceTest, SignalsAndDisabledControls)
+{
+    auto d = makePeople();
+    DataSource source(d.get());
+    QSignalSpy state(&source, &DataSource::stateChanged);
+    QSignalSpy data(&source, &DataSource::dataChanged);
+    QSignalSpy reset(&source, &DataSource::dataSetChanged);
+    QSignalSpy update(&source, &DataSource::updateData);
+    d->edit();
+    d->fieldByName("NOME")->setValue("X");
+    d->post();
+    EXPECT_EQ(state.count(), 2);
+    EXPECT_EQ(update.count(), 1);
+    EXPECT_GE(data.count(), 2);
+
+    data.clear();
+    state.clear();
+    d->disableControls();
+    for (d->first(); !d->eof(); d->next())
+        ;
+    d->disableControls();
+    d->enableControls();
+    EXPECT_EQ(data.count(), 0);
+    EXPECT_EQ(reset.count(), 0);
+    d->enableControls();
+    EXPECT_EQ(reset.count(), 1);
+
+    // The dataset going away leaves the source empty, not dangling.
+    d.reset();
+    EXPECT_EQ(source.dataSet(), nullptr);
+    EXPECT_EQ(source.state(), State::Inactive);
+}

@@ -1,0 +1,265 @@
+// ds::Table over real DBF files: every post and delete is in the file at once (read back by an independent
+// reader while the table is still open), names resolve without regard to case, pack/empty need exclusive
+// access, index searches, master-detail between tables, and a large table in the grid model.
+#include "platform/dataset/datasetmodel.h"
+#include "platform/dataset/dstable.h"
+#include "platform/xbase/table.h"
+
+#include <QAbstractItemModelTester>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace ds;
+
+namespace {
+
+// The file as python3-dbfread sees it: {"records": [[...], ...], "deleted": n}; values as text.
+QJsonObject readWithDbfread(const QString &path)
+{
+    static const char *script = R"PY(
+import json, sys
+from dbfread import DBF
+t = DBF(sys.argv[1], load=True, char_decode_errors='strict', encoding='cp1252')
+def text(v):
+    return None if v is None else str(v)
+print(json.dumps({"records": [[text(v) for v in r.values()] for r in t.records],
+                  "deleted": len(t.deleted)}))
+)PY";
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "dbfread failed: " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+QList<QStringList> records(const QJsonObject &o)
+{
+    QList<QStringList> out;
+    for (const QJsonValue &r : o.value("records").toArray()) {
+        QStringList row;
+        for (const QJsonValue &v : r.toArray())
+            row << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+        out << row;
+    }
+    return out;
+}
+
+class TableTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+
+    // Banks: NUMBANCO C(3), NOMEBANCO C(20), TAXA N(6,2), DTCAD D; stored as "KRDD9911.DBF".
+    QString makeBanks(const QList<QVariantList> &rows)
+    {
+        using xbase::FieldType;
+        const QString path = dir.filePath(QStringLiteral("KRDD9911.DBF"));
+        auto t = xbase::Table::create(path, {{"NUMBANCO", FieldType::Character, 3, 0},
+                                             {"NOMEBANCO", FieldType::Character, 20, 0},
+                                             {"TAXA", FieldType::Numeric, 6, 2},
+                                             {"DTCAD", FieldType::Date, 8, 0}});
+        for (const QVariantList &r : rows)
+            t->append(r);
+        return path;
+    }
+
+    std::unique_ptr<Table> openBanks(bool exclusive = false)
+    {
+        auto t = std::make_unique<Table>(QStringLiteral("Qry_Bancos"));
+        t->setDatabaseName(dir.path());
+        t->setTableName(QStringLiteral("krdd9911")); // other case, no extension
+        t->setExclusive(exclusive);
+        t->open();
+        return t;
+    }
+};
+
+} // namespace
+
+TEST_F(TableTest, EveryPostAndDeleteIsInTheFileAtOnce)
+{
+    const QString path = makeBanks({{"001", "BANCO DO BRASIL", 1.5, QDate(2020, 1, 2)}});
+    auto t = openBanks();
+    EXPECT_EQ(QFileInfo(t->path()).fileName(), "KRDD9911.DBF");
+    ASSERT_EQ(t->fieldCount(), 4);
+    EXPECT_EQ(t->fieldByName("TAXA")->type(), FieldType::Float);
+    EXPECT_EQ(t->fieldByName("DTCAD")->type(), FieldType::Date);
+    EXPECT_EQ(t->fieldByName("NOMEBANCO")->size(), 20);
+
+    t->appendRecord({"104", "CAIXA ECONÔMICA", 2.25, QDate(2021, 5, 6)});
+    EXPECT_EQ(records(readWithDbfread(path)),
+              QList<QStringList>({{"001", "BANCO DO BRASIL", "1.5", "2020-01-02"},
+                                  {"104", "CAIXA ECONÔMICA", "2.25", "2021-05-06"}}));
+
+    t->first();
+    t->edit();
+    t->fieldByName("NOMEBANCO")->setValue("BB");
+    t->fieldByName("DTCAD")->clear();
+    t->post();
+    EXPECT_EQ(records(readWithDbfread(path)).first(), QStringList({"001", "BB", "1.5", "<null>"}));
+
+    t->remove();
+    const QJsonObject afterDelete = readWithDbfread(path);
+    EXPECT_EQ(afterDelete.value("deleted").toInt(), 1) << "a delete marks the record";
+    EXPECT_EQ(records(afterDelete).size(), 1);
+    EXPECT_EQ(t->recordCount(), 1);
+    EXPECT_EQ(t->physicalRecNo(), 2);
+}
+
+TEST_F(TableTest, EngineRefusalKeepsTheEditAndTheFile)
+{
+    const QString path = makeBanks({{"001", "A", 1.0, QVariant()}});
+    auto t = openBanks();
+    t->edit();
+    t->fieldByName("TAXA")->setValue(123456.0); // does not fit N(6,2)
+    EXPECT_THROW(t->post(), xbase::Error);
+    EXPECT_EQ(t->state(), State::Edit);
+    t->cancel();
+    EXPECT_EQ(records(readWithDbfread(path)).first().at(2), "1.0");
+}
+
+TEST_F(TableTest, DeletedRecordsAreHiddenAndOtherWritersAreSeenAfterRefresh)
+{
+    makeBanks({{"001", "A", 1.0, QVariant()}, {"002", "B", 2.0, QVariant()}, {"003", "C", 3.0, QVariant()}});
+    {
+        auto raw = xbase::Table::open(dir.filePath("KRDD9911.DBF"));
+        raw->setDeleted(2, true);
+    }
+    auto t = openBanks();
+    EXPECT_EQ(t->recordCount(), 2);
+    EXPECT_FALSE(t->locate("NUMBANCO", "002"));
+
+    auto other = openBanks();
+    other->appendRecord({"004", "D", 4.0, QVariant()});
+    EXPECT_EQ(t->recordCount(), 2);
+    t->refresh();
+    EXPECT_EQ(t->recordCount(), 3);
+    EXPECT_TRUE(t->locate("NUMBANCO", "004"));
+    EXPECT_EQ(t->physicalRecNo(), 4);
+}
+
+TEST_F(TableTest, PackAndEmptyNeedExclusiveAccess)
+{
+    const QString path = makeBanks(
+        {{"001", "A", 1.0, QVariant()}, {"002", "B", 2.0, QVariant()}, {"003", "C", 3.0, QVariant()}});
+    {
+        auto shared = openBanks();
+        shared->locate("NUMBANCO", "002");
+        shared->remove();
+        EXPECT_THROW(shared->pack(), Error);
+        EXPECT_THROW(shared->emptyTable(), Error);
+        EXPECT_THROW(openBanks(true), xbase::Error) << "another holder refuses the exclusive open";
+    }
+    Table closed;
+    closed.setDatabaseName(dir.path());
+    closed.setTableName("krdd9911.dbf");
+    EXPECT_THROW(closed.pack(), Error);
+
+    auto t = openBanks(true);
+    t->last();
+    t->pack();
+    EXPECT_EQ(t->recNo(), 1);
+    EXPECT_EQ(t->physicalRecNo(), 1);
+    EXPECT_EQ(t->recordCount(), 2);
+    const QJsonObject packed = readWithDbfread(path);
+    EXPECT_EQ(packed.value("deleted").toInt(), 0);
+    EXPECT_EQ(records(packed).size(), 2);
+    t->close();
+
+    closed.emptyTable();
+    EXPECT_EQ(records(readWithDbfread(path)).size(), 0);
+    EXPECT_FALSE(closed.active());
+}
+
+TEST_F(TableTest, MissingTableAndNamesAreReported)
+{
+    Table t;
+    t.setDatabaseName(dir.path());
+    EXPECT_THROW(t.open(), Error) << "no table name";
+    t.setTableName("NAOEXISTE");
+    EXPECT_FALSE(t.exists());
+    EXPECT_THROW(t.open(), xbase::Error);
+    EXPECT_FALSE(t.active());
+    makeBanks({});
+    t.setTableName("KRDD9911");
+    t.open();
+    EXPECT_THROW(t.setTableName("X"), Error) << "open";
+}
+
+TEST_F(TableTest, IndexSearchesAndMasterDetailBetweenTables)
+{
+    using xbase::FieldType;
+    makeBanks({{"104", "CAIXA", 1.0, QVariant()}, {"001", "BB", 2.0, QVariant()}});
+    {
+        auto c =
+            xbase::Table::create(dir.filePath("KRDW9940.DBF"), {{"CODBANCO", FieldType::Character, 3, 0},
+                                                                {"NUMCONTA", FieldType::Character, 10, 0}});
+        c->append({"001", "111"});
+        c->append({"104", "222"});
+        c->append({"001", "333"});
+        c->setDeleted(3, true);
+        c->append({"001", "444"});
+    }
+    auto bancos = openBanks();
+    bancos->setIndexFieldNames("NUMBANCO");
+    bancos->first();
+    EXPECT_EQ(bancos->fieldByName("NUMBANCO")->asString(), "001");
+    EXPECT_TRUE(bancos->findKey({"104"}));
+    EXPECT_EQ(bancos->physicalRecNo(), 1);
+    EXPECT_FALSE(bancos->locate("NUMBANCO", "0011")) << "a key longer than the field is not cut to fit";
+    EXPECT_FALSE(bancos->findKey({"1044"}));
+    EXPECT_EQ(bancos->physicalRecNo(), 1);
+
+    Table convenios("Qry_Convenios");
+    convenios.setDatabaseName(dir.path());
+    convenios.setTableName("krdw9940.DBF");
+    convenios.open();
+    convenios.setMaster(bancos.get(), "NUMBANCO", "CODBANCO");
+    EXPECT_EQ(convenios.recordCount(), 1);
+    bancos->first();
+    QStringList contas;
+    for (convenios.first(); !convenios.eof(); convenios.next())
+        contas << convenios["NUMCONTA"]->asString();
+    EXPECT_EQ(contas, QStringList({"111", "444"})) << "the deleted agreement stays hidden";
+}
+
+TEST_F(TableTest, LargeTableInTheGridIsReadOnDemand)
+{
+    using xbase::FieldType;
+    constexpr int kRows = 50000;
+    {
+        auto t = xbase::Table::create(dir.filePath("KRDD0101.JAN"),
+                                      {{"MATRICULA", FieldType::Character, 6, 0},
+                                       {"NOME", FieldType::Character, 40, 0},
+                                       {"SALARIO", FieldType::Numeric, 12, 2}},
+                                      xbase::Format::DBase3, xbase::OpenMode::Exclusive);
+        for (int i = 1; i <= kRows; ++i)
+            t->append({QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')),
+                       QStringLiteral("SERVIDOR %1").arg(i), i * 1.5});
+    }
+    Table t;
+    t.setDatabaseName(dir.path());
+    t.setTableName("krdd0101.jan");
+    QElapsedTimer timer;
+    timer.start();
+    t.open();
+    DataSetModel model(&t);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(model.rowCount(), kRows);
+    EXPECT_EQ(model.data(model.index(kRows - 1, 1)).toString(), "SERVIDOR 50000");
+    EXPECT_TRUE(t.locate("MATRICULA", "049999"));
+    EXPECT_EQ(t.recNo(), 49999);
+    EXPECT_LT(timer.elapsed(), 10000) << "open, grid and indexed locate of 50,000 rows";
+
+    EXPECT_TRUE(model.setData(model.index(0, 1), "NOVO NOME"));
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), "NOVO NOME");
+    auto raw = xbase::Table::open(dir.filePath("KRDD0101.JAN"), xbase::OpenMode::ReadOnly);
+    EXPECT_EQ(raw->value(1, 1).toString(), "NOVO NOME");
+}

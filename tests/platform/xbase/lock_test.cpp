@@ -1,0 +1,145 @@
+// Sharing between processes: exclusive opens refused while others hold the table, appenders and editors of
+// several processes never lose or mix records.
+#include "xbase_fixture.h"
+
+#include <QFileInfo>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace xbase;
+using namespace xbase_test;
+
+namespace {
+
+class Locks : public TempDir {
+protected:
+    // Runs `body` in `n` child processes (argument: the child's number); returns how many exited with 0.
+    static int inChildren(int n, const std::function<void(int)> &body)
+    {
+        std::vector<pid_t> pids;
+        for (int k = 0; k < n; ++k) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                int rc = 0;
+                try {
+                    body(k);
+                } catch (const std::exception &e) {
+                    std::fprintf(stderr, "child %d: %s\n", k, e.what());
+                    rc = 1;
+                }
+                ::_exit(rc);
+            }
+            pids.push_back(pid);
+        }
+        int ok = 0;
+        for (pid_t pid : pids) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            ok += WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+        return ok;
+    }
+};
+
+TEST_F(Locks, ExclusiveOpenIsRefusedAtOnceWhileAnyoneHoldsTheTable)
+{
+    const QString path = file(QStringLiteral("L.DBF"));
+    Table::create(path, {{QStringLiteral("A"), FieldType::Character, 1, 0}});
+    const struct {
+        OpenMode holder, second;
+        bool allowed;
+    } cases[] = {
+        {OpenMode::Shared, OpenMode::Shared, true},
+        {OpenMode::Shared, OpenMode::ReadOnly, true},
+        {OpenMode::ReadOnly, OpenMode::Shared, true},
+        {OpenMode::Shared, OpenMode::Exclusive, false},
+        {OpenMode::ReadOnly, OpenMode::Exclusive, false},
+        {OpenMode::Exclusive, OpenMode::Shared, false},
+        {OpenMode::Exclusive, OpenMode::ReadOnly, false},
+        {OpenMode::Exclusive, OpenMode::Exclusive, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.holder) * 10 + int(c.second));
+        auto holder = Table::open(path, c.holder);
+        if (c.allowed) {
+            EXPECT_NO_THROW(Table::open(path, c.second));
+            continue;
+        }
+        try {
+            Table::open(path, c.second);
+            ADD_FAILURE() << "opened";
+        } catch (const Error &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("table in use by another process/workstation"));
+        }
+    }
+    EXPECT_NO_THROW(Table::open(path, OpenMode::Exclusive)); // every holder is gone
+}
+
+TEST_F(Locks, AnotherProcessHoldingTheTableBlocksExclusiveUse)
+{
+    const QString path = file(QStringLiteral("L.DBF"));
+    Table::create(path, {{QStringLiteral("A"), FieldType::Character, 1, 0}});
+    int toParent[2], toChild[2];
+    ASSERT_EQ(::pipe(toParent), 0);
+    ASSERT_EQ(::pipe(toChild), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        auto t = Table::open(path, OpenMode::Shared);
+        char c = 'o';
+        (void)!::write(toParent[1], &c, 1);
+        (void)!::read(toChild[0], &c, 1);
+        ::_exit(0);
+    }
+    char c;
+    ASSERT_EQ(::read(toParent[0], &c, 1), 1);
+    EXPECT_THROW(Table::open(path, OpenMode::Exclusive), Error);
+    EXPECT_THROW(Table::remove(path), Error);
+    (void)!::write(toChild[1], &c, 1);
+    ::waitpid(pid, nullptr, 0);
+    EXPECT_NO_THROW(Table::open(path, OpenMode::Exclusive)->pack());
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]})
+        ::close(fd);
+}
+
+TEST_F(Locks, ConcurrentAppendersNeverShareARecordNumber)
+{
+    const QString path = file(QStringLiteral("APP.DBF"));
+    Table::create(path, {{QStringLiteral("WHO"), FieldType::Numeric, 2, 0},
+                         {QStringLiteral("SEQ"), FieldType::Numeric, 5, 0},
+                         {QStringLiteral("NOTE"), FieldType::Memo, 10, 0}});
+    constexpr int kProcesses = 4, kEach = 150;
+    EXPECT_EQ(inChildren(kProcesses, [&](int k) {
+        auto t = Table::open(path);
+        for (int i = 0; i < kEach; ++i)
+            t->append({k, i, QStringLiteral("memo %1/%2").arg(k).arg(i)});
+    }), kProcesses);
+    auto t = Table::open(path, OpenMode::ReadOnly);
+    ASSERT_EQ(t->recordCount(), kProcesses * kEach);
+    std::vector<int> next(kProcesses, 0);
+    for (int r = 1; r <= t->recordCount(); ++r) {
+        const int k = t->value(r, 0).toInt(), i = t->value(r, 1).toInt();
+        ASSERT_TRUE(k >= 0 && k < kProcesses) << r;
+        EXPECT_EQ(i, next[size_t(k)]++) << "record " << r; // each process's records in its own order
+        EXPECT_EQ(t->value(r, 2).toString(), QStringLiteral("memo %1/%2").arg(k).arg(i));
+    }
+    EXPECT_EQ(QFileInfo(path).size(), 32 + 3 * 32 + 1 + kProcesses * kEach * (1 + 2 + 5 + 10) + 1);
+}
+
+TEST_F(Locks, EditsOfDifferentFieldsOfOneRecordAreNotLost)
+{
+    const QString path = file(QStringLiteral("ED.DBF"));
+    constexpr int kProcesses = 3, kEach = 200;
+    QList<FieldDef> defs;
+    for (int k = 0; k < kProcesses; ++k)
+        defs.append({QStringLiteral("C%1").arg(k), FieldType::Numeric, 6, 0});
+    Table::create(path, defs)->append({0, 0, 0});
+    EXPECT_EQ(inChildren(kProcesses, [&](int k) {
+        auto t = Table::open(path);
+        for (int i = 1; i <= kEach; ++i)
+            t->setValue(1, k, i);
+    }), kProcesses);
+    EXPECT_EQ(Table::open(path)->record(1), (QList<QVariant>{double(kEach), double(kEach), double(kEach)}));
+}
+
+} // namespace

@@ -1,0 +1,631 @@
+// The table engine on its own files: values round trip, reading rules, writing rules, bad files, whole-file
+// operations, in-memory look-ups and failed writes.
+#include "xbase_fixture.h"
+
+#include "platform/xbase/io.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace xbase;
+using namespace xbase_test;
+
+namespace {
+
+class Tables : public TempDir {};
+
+const QString kAccented = QStringLiteral("Conceição Ñandú €");
+
+QList<QList<QVariant>> sampleRows()
+{
+    return {
+        {kAccented, 1234.5, QDate(2024, 2, 29), true, QStringLiteral("memo with ação\nand a second line")},
+        {QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+        {QStringLiteral("  lead"), -0.01, QDate(1899, 12, 30), false, QString(600, QLatin1Char('x'))},
+    };
+}
+
+// What a row reads back as: texts right-trimmed, blanks null.
+QList<QVariant> expected(const QList<QVariant> &row)
+{
+    QList<QVariant> out = row;
+    for (QVariant &v : out)
+        if (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty())
+            v = QVariant();
+    return out;
+}
+
+TEST_F(Tables, EveryFormatRoundTripsValuesAndHasTheExactSize)
+{
+    const struct {
+        Format format;
+        const char *name;
+        quint8 version;
+        int memoWidth;
+        const char *memoExt;
+    } cases[] = {
+        {Format::DBase3, "T3.DBF", 0x83, 10, "T3.DBT"},
+        {Format::FoxPro, "TV.DBF", 0x30, 4, "TV.FPT"},
+        {Format::FoxPro2, "t2.mar", 0xF5, 10, "t2.fpt"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = file(QLatin1String(c.name));
+        {
+            auto t = Table::create(path, sampleFields(), c.format);
+            for (const auto &row : sampleRows())
+                t->append(row);
+        }
+        auto t = Table::open(path, OpenMode::ReadOnly);
+        EXPECT_EQ(t->codePage(), 1252);
+        ASSERT_EQ(t->recordCount(), 3);
+        for (int r = 0; r < 3; ++r)
+            EXPECT_EQ(t->record(r + 1), expected(sampleRows()[r])) << "record " << r + 1;
+        const QByteArray bytes = readAll(path);
+        const int headerLength = 32 + 5 * 32 + 1 + (c.version == 0x30 ? 263 : 0);
+        const int recordLength = 1 + 20 + 8 + 8 + 1 + c.memoWidth;
+        EXPECT_EQ(quint8(bytes[0]), c.version);
+        EXPECT_EQ(quint8(bytes[29]), 0x03); // marked Windows-1252
+        EXPECT_EQ(bytes.size(), headerLength + 3 * recordLength + 1);
+        EXPECT_EQ(bytes.back(), '\x1A');
+        EXPECT_TRUE(QFileInfo::exists(file(QLatin1String(c.memoExt))));
+    }
+}
+
+TEST_F(Tables, TableWithoutMemoIsPlainDBaseThree)
+{
+    const QString path = file(QStringLiteral("PLAIN.DBF"));
+    Table::create(path, {{QStringLiteral("A"), FieldType::Character, 3, 0}});
+    EXPECT_EQ(quint8(readAll(path)[0]), 0x03);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("PLAIN.DBF")});
+}
+
+TEST_F(Tables, NumbersAreWrittenStrictlyAndRoundedHalfAwayFromZero)
+{
+    const struct {
+        int width, decimals;
+        QVariant value;
+        const char *text; // nullptr: refused
+    } cases[] = {
+        {8, 2, 0.125, "    0.13"},
+        {8, 2, 2.675, "    2.68"},
+        {8, 2, -0.125, "   -0.13"},
+        {5, 0, 2.5, "    3"},
+        {5, 0, -2.5, "   -3"},
+        {5, 0, 99999, "99999"},
+        {5, 0, 100000, nullptr},
+        {5, 0, -9999, "-9999"},
+        {5, 0, -10000, nullptr},
+        {6, 2, 999.994, "999.99"},
+        {6, 2, 999.995, nullptr}, // rounds to 1000.00: one character too many
+        {4, 0, QStringLiteral("12"), "  12"},
+        {4, 0, QStringLiteral("abc"), nullptr},
+        {4, 0, QStringLiteral(""), "    "},
+        {4, 0, std::numeric_limits<double>::quiet_NaN(), nullptr},
+        {20, 4, 123456789012.3456, "   123456789012.3456"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("N(%1,%2) %3").arg(c.width).arg(c.decimals).arg(c.value.toString()).toStdString());
+        const QString path = file(QStringLiteral("N%1.DBF").arg(n++));
+        auto t = Table::create(path, {{QStringLiteral("V"), FieldType::Numeric, c.width, c.decimals}});
+        if (!c.text) {
+            EXPECT_THROW(t->append({c.value}), Error);
+            EXPECT_EQ(t->recordCount(), 0);
+            continue;
+        }
+        t->append({c.value});
+        EXPECT_EQ(readAll(path).mid(32 + 32 + 1 + 1, c.width), QByteArray(c.text));
+    }
+}
+
+TEST_F(Tables, OtherValuesAreRefusedBeforeAnythingIsWritten)
+{
+    const QString path = file(QStringLiteral("W.DBF"));
+    auto t = Table::create(path, sampleFields());
+    t->append({QStringLiteral("ok")});
+    const QByteArray before = readAll(path);
+    const QByteArray memoBefore = readAll(file(QStringLiteral("W.DBT")));
+    const QList<QList<QVariant>> refused = {
+        {QString(21, QLatin1Char('x'))},                                   // longer than its field
+        {QStringLiteral("日本")},                                          // not in Windows-1252
+        {QVariant(), QVariant(), QStringLiteral("2024-01-01")},            // a text is not a date
+        {QVariant(), QVariant(), QDate(10000, 1, 1)},                      // year beyond 9999
+        {QVariant(), QVariant(), QVariant(), QStringLiteral("maybe")},     // not a logical value
+        {QVariant(), QVariant(), QVariant(), QVariant(), QStringLiteral("日")}, // memo not in Windows-1252
+        {1, 2, QVariant(), QVariant(), QVariant(), 6},                     // more values than fields
+    };
+    for (const auto &row : refused) {
+        EXPECT_THROW(t->append(row), Error);
+        EXPECT_THROW(t->update(1, row), Error);
+    }
+    EXPECT_THROW(t->setValue(1, 1, 1e9), Error);
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(readAll(file(QStringLiteral("W.DBT"))), memoBefore);
+}
+
+TEST_F(Tables, FieldsAreReadLiberally)
+{
+    // Raw bytes as other programs leave them in N(8,2) / D / L / C fields.
+    const struct {
+        const char *number;
+        QVariant numberValue;
+        const char *date;
+        QVariant dateValue;
+        char logical;
+        QVariant logicalValue;
+    } cases[] = {
+        {"   12.50", 12.5, "20240229", QDate(2024, 2, 29), 'T', true},
+        {"12      ", 12.0, "        ", QVariant(), 'y', true},
+        {"  -1.5  ", -1.5, "00000000", QVariant(), 'f', false},
+        {"    +3.1", 3.1, "19000101", QDate(1900, 1, 1), 'N', false},
+        {"     .50", 0.5, "99991231", QDate(9999, 12, 31), '?', QVariant()},
+        {"     -.5", -0.5, "20000101", QDate(2000, 1, 1), ' ', QVariant()},
+        {"        ", QVariant(), "20000101", QDate(2000, 1, 1), 'T', true},
+        {"********", QVariant(), "20000101", QDate(2000, 1, 1), 'T', true},
+        {"\0\0\0\0\0\0\0\0", QVariant(), "20000101", QDate(2000, 1, 1), 'T', true},
+    };
+    const QString path = file(QStringLiteral("LIB.DBF"));
+    {
+        auto t = Table::create(path, {{QStringLiteral("N"), FieldType::Numeric, 8, 2},
+                                      {QStringLiteral("D"), FieldType::Date, 8, 0},
+                                      {QStringLiteral("L"), FieldType::Logical, 1, 0}});
+        for (size_t i = 0; i < std::size(cases); ++i)
+            t->append({});
+    }
+    const int header = 32 + 3 * 32 + 1, record = 1 + 8 + 8 + 1;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        QByteArray raw(" ");
+        raw += QByteArray(cases[i].number, 8) + QByteArray(cases[i].date, 8) + QByteArray(1, cases[i].logical);
+        patch(path, header + qint64(i) * record, raw);
+    }
+    auto t = Table::open(path, OpenMode::ReadOnly);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(t->value(int(i) + 1, 0), cases[i].numberValue);
+        EXPECT_EQ(t->value(int(i) + 1, 1), cases[i].dateValue);
+        EXPECT_EQ(t->value(int(i) + 1, 2), cases[i].logicalValue);
+    }
+}
+
+TEST_F(Tables, GarbageInAFieldIsAnErrorNamingFileRecordAndField)
+{
+    const struct {
+        int field;
+        const char *bytes;
+    } cases[] = {
+        {0, "  12A4  "}, {0, "1.2.3   "}, {0, "   -    "}, {0, "  - 5   "}, {0, "1e5     "},
+        {1, "2023023X"}, {1, "20230230"}, {1, "2023-1-1"},
+        {2, "X"},
+    };
+    const QString path = file(QStringLiteral("BAD.DBF"));
+    Table::create(path, {{QStringLiteral("AMOUNT"), FieldType::Numeric, 8, 2},
+                         {QStringLiteral("BORN"), FieldType::Date, 8, 0},
+                         {QStringLiteral("FLAG"), FieldType::Logical, 1, 0}})
+        ->append({});
+    const int offsets[] = {1, 9, 17};
+    const char *names[] = {"AMOUNT", "BORN", "FLAG"};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const QByteArray good = readAll(path);
+        patch(path, 32 + 3 * 32 + 1 + offsets[c.field], QByteArray(c.bytes));
+        auto t = Table::open(path, OpenMode::ReadOnly);
+        try {
+            t->value(1, c.field);
+            ADD_FAILURE() << "no error";
+        } catch (const Error &e) {
+            EXPECT_EQ(e.file(), path);
+            EXPECT_TRUE(e.message().contains(QLatin1String("record 1"))) << e.what();
+            EXPECT_TRUE(e.message().contains(QLatin1String(names[c.field]))) << e.what();
+        }
+        t.reset();
+        writeAll(path, good);
+    }
+}
+
+TEST_F(Tables, TextIsConvertedThroughTheLanguageByteCodePage)
+{
+    // "ção" in each code page, and the byte that marks it.
+    const struct {
+        quint8 language;
+        QByteArray bytes;
+        int codePage;
+    } cases[] = {
+        {0x00, QByteArray("\xE7\xE3o"), 1252},
+        {0x03, QByteArray("\xE7\xE3o"), 1252},
+        {0x57, QByteArray("\xE7\xE3o"), 1252},
+        {0x02, QByteArray("\x87\xC6o"), 850},
+        {0x01, QByteArray("\x87" "ao"), 437}, // 437 has no ã
+        {0x24, QByteArray("\x87\x84o"), 860},
+    };
+    const QString path = file(QStringLiteral("CP.DBF"));
+    Table::create(path, {{QStringLiteral("T"), FieldType::Character, 3, 0}})->append({QStringLiteral("abc")});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.codePage);
+        patch(path, 29, QByteArray(1, char(c.language)));
+        patch(path, 32 + 32 + 1 + 1, c.bytes);
+        auto t = Table::open(path);
+        EXPECT_EQ(t->codePage(), c.codePage);
+        const QString text = c.codePage == 437 ? QStringLiteral("çao") : QStringLiteral("ção");
+        EXPECT_EQ(t->value(1, 0).toString(), text);
+        // Writing goes back through the same code page.
+        t->update(1, {text});
+        t.reset();
+        EXPECT_EQ(readAll(path).mid(32 + 32 + 1 + 1, 3), c.bytes);
+    }
+    patch(path, 29, QByteArray(1, '\x26')); // Russian DOS: not one of ours
+    EXPECT_THROW(Table::open(path), Error);
+}
+
+TEST_F(Tables, NamesResolveWithoutRegardToCase)
+{
+    Table::create(file(QStringLiteral("KRDD0101.MAR")), {{QStringLiteral("A"), FieldType::Character, 1, 0}});
+    EXPECT_EQ(resolvePath(dir.path(), QStringLiteral("krdd0101.mar")), file(QStringLiteral("KRDD0101.MAR")));
+    EXPECT_EQ(resolvePath(dir.path(), QStringLiteral("KRDD0101.Mar")), file(QStringLiteral("KRDD0101.MAR")));
+    EXPECT_EQ(resolvePath(dir.path(), QStringLiteral("new.dbf")), file(QStringLiteral("new.dbf")));
+    EXPECT_TRUE(Table::exists(file(QStringLiteral("krdd0101.mar"))));
+    EXPECT_EQ(Table::open(file(QStringLiteral("krdd0101.mar")))->path(), file(QStringLiteral("KRDD0101.MAR")));
+    EXPECT_THROW(Table::create(file(QStringLiteral("krdd0101.MAR")), {{QStringLiteral("A"), FieldType::Character, 1, 0}}), Error);
+    for (const char *bad : {"../x.dbf", "a/b.dbf", "..", ".", "", "a\\b.dbf"})
+        EXPECT_THROW(resolvePath(dir.path(), QLatin1String(bad)), Error) << bad;
+}
+
+TEST_F(Tables, DamagedFilesGiveAnErrorNamingTheFile)
+{
+    const QString good = file(QStringLiteral("GOOD.DBF"));
+    Table::create(good, sampleFields())->append({QStringLiteral("x"), 1, QDate(2024, 1, 1), true, QStringLiteral("m")});
+    const QByteArray bytes = readAll(good);
+    auto with = [&](int at, QByteArray b) { QByteArray r = bytes; r.replace(at, b.size(), b); return r; };
+    const struct {
+        const char *name;
+        QByteArray content;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"short header", bytes.left(20)},
+        {"cut in field list", bytes.left(100)},
+        {"bad version", with(0, QByteArray(1, '\x42'))},
+        {"header length 0", with(8, QByteArray(2, '\0'))},
+        {"record length 0", with(10, QByteArray(2, '\0'))},
+        {"record length too small", with(10, QByteArray("\x05\x00", 2))},
+        {"unknown field type", with(32 + 11, QByteArray("X"))},
+        {"date of width 3", with(32 + 2 * 32 + 16, QByteArray("\x03"))},
+        {"no fields", with(32, QByteArray("\x0D"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = file(QStringLiteral("DAMAGED.DBF"));
+        writeAll(path, c.content);
+        writeAll(file(QStringLiteral("DAMAGED.DBT")), readAll(file(QStringLiteral("GOOD.DBT"))));
+        try {
+            Table::open(path);
+            ADD_FAILURE() << "opened";
+        } catch (const Error &e) {
+            EXPECT_EQ(e.file(), path) << e.what();
+        }
+    }
+    QFile::remove(file(QStringLiteral("GOOD.DBT")));
+    try {
+        Table::open(good);
+        ADD_FAILURE() << "opened without memo";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("GOOD.DBT"))) << e.what();
+    }
+}
+
+TEST_F(Tables, ACountBeyondTheFileShowsThePresentRecordsAndRefusesAppends)
+{
+    const QString path = file(QStringLiteral("CUT.DBF"));
+    {
+        auto t = Table::create(path, {{QStringLiteral("A"), FieldType::Character, 4, 0}});
+        for (int i = 0; i < 5; ++i)
+            t->append({QString::number(i)});
+    }
+    // Cut in the middle of record 4.
+    writeAll(path, readAll(path).left(32 + 32 + 1 + 3 * 5 + 2));
+    auto t = Table::open(path);
+    EXPECT_EQ(t->recordCount(), 3);
+    EXPECT_EQ(t->value(3, 0), QVariant(QStringLiteral("2")));
+    EXPECT_THROW(t->value(4, 0), Error);
+    EXPECT_THROW(t->append({QStringLiteral("x")}), Error);
+}
+
+TEST_F(Tables, BytesAfterTheCountedRecordsAreIgnoredAndOverwritten)
+{
+    const QString path = file(QStringLiteral("TAIL.DBF"));
+    auto t = Table::create(path, {{QStringLiteral("A"), FieldType::Character, 4, 0}});
+    t->append({QStringLiteral("one")});
+    patch(path, 32 + 32 + 1 + 5, QByteArray(" half"));
+    EXPECT_EQ(t->recordCount(), 1);
+    EXPECT_EQ(t->append({QStringLiteral("two")}), 2);
+    t.reset();
+    EXPECT_EQ(readAll(path).size(), 32 + 32 + 1 + 2 * 5 + 1);
+    EXPECT_EQ(Table::open(path)->value(2, 0), QVariant(QStringLiteral("two")));
+}
+
+TEST_F(Tables, DBaseFourMemoIsReadAndWritten)
+{
+    // A dBase IV table: version 0x8B, memo blocks of 512 bytes starting FF FF 08 00 and a length.
+    const QString path = file(QStringLiteral("D4.DBF"));
+    Table::create(path, {{QStringLiteral("NOTE"), FieldType::Memo, 10, 0}})->append({});
+    patch(path, 0, QByteArray(1, '\x8B'));
+    patch(path, 32 + 32 + 1 + 1, QByteArray("         1"));
+    QByteArray memo(1024, '\0');
+    memo[0] = 2;
+    memo[20] = 0; memo[21] = 2; // block size 512
+    const QByteArray text("dBase IV memo: a\xE7\xE3o");
+    QByteArray block("\xFF\xFF\x08\x00", 4);
+    const int length = 8 + int(text.size());
+    block.append(char(length & 0xFF)).append(char(length >> 8)).append(2, '\0').append(text);
+    memo.replace(512, block.size(), block);
+    writeAll(file(QStringLiteral("D4.DBT")), memo);
+    auto t = Table::open(path);
+    EXPECT_EQ(t->value(1, 0), QVariant(QStringLiteral("dBase IV memo: ação")));
+    t->setValue(1, 0, QStringLiteral("replaced"));
+    t->append({QStringLiteral("second")});
+    t.reset();
+    auto r = Table::open(path, OpenMode::ReadOnly);
+    EXPECT_EQ(r->value(1, 0), QVariant(QStringLiteral("replaced")));
+    EXPECT_EQ(r->value(2, 0), QVariant(QStringLiteral("second")));
+    EXPECT_EQ(readAll(file(QStringLiteral("D4.DBT"))).mid(1024, 4), QByteArray("\xFF\xFF\x08\x00", 4));
+}
+
+TEST_F(Tables, EditsDeletesAndMemoReplacement)
+{
+    const QString path = file(QStringLiteral("EDIT.DBF"));
+    auto t = Table::create(path, sampleFields());
+    t->append(sampleRows()[0]);
+    t->append(sampleRows()[2]);
+    const qint64 memoSize = QFileInfo(file(QStringLiteral("EDIT.DBT"))).size();
+    t->setValue(1, 1, 7);
+    t->setDeleted(2, true);
+    EXPECT_EQ(t->value(1, 1), QVariant(7.0));
+    // Rewriting a record with its own memo text does not grow the memo file.
+    t->update(1, t->record(1));
+    EXPECT_EQ(QFileInfo(file(QStringLiteral("EDIT.DBT"))).size(), memoSize);
+    t->setValue(1, 4, QStringLiteral("new memo"));
+    t.reset();
+    auto r = Table::open(path, OpenMode::ReadOnly);
+    EXPECT_EQ(r->value(1, 4), QVariant(QStringLiteral("new memo")));
+    EXPECT_EQ(r->value(1, 0), QVariant(kAccented));
+    EXPECT_FALSE(r->isDeleted(1));
+    EXPECT_TRUE(r->isDeleted(2));
+    EXPECT_EQ(r->value(2, 1), QVariant(-0.01));
+    EXPECT_THROW(r->setValue(1, 1, 1), Error); // read-only
+    EXPECT_THROW(r->value(3, 0), Error);
+    EXPECT_THROW(r->value(0, 0), Error);
+}
+
+TEST_F(Tables, PackZapAndAddFieldNeedExclusiveAndKeepTheData)
+{
+    const QString path = file(QStringLiteral("PACK.DBF"));
+    {
+        auto t = Table::create(path, sampleFields());
+        for (int i = 0; i < 6; ++i)
+            t->append({QStringLiteral("n%1").arg(i), i, QDate(2024, 1, i + 1), i % 2 == 0, QStringLiteral("memo %1").arg(i)});
+        t->setDeleted(2, true);
+        t->setDeleted(5, true);
+        EXPECT_THROW(t->pack(), Error);
+        EXPECT_THROW(t->zap(), Error);
+        EXPECT_THROW(t->addField({QStringLiteral("X"), FieldType::Character, 1, 0}), Error);
+    }
+    auto t = Table::open(path, OpenMode::Exclusive);
+    t->pack();
+    ASSERT_EQ(t->recordCount(), 4);
+    const int kept[] = {0, 2, 3, 5};
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(t->value(r + 1, 0), QVariant(QStringLiteral("n%1").arg(kept[r])));
+        EXPECT_EQ(t->value(r + 1, 4), QVariant(QStringLiteral("memo %1").arg(kept[r])));
+    }
+    t->addField({QStringLiteral("CLASSE"), FieldType::Character, 5, 0});
+    t->addField({QStringLiteral("amount"), FieldType::Numeric, 10, 2});
+    EXPECT_THROW(t->addField({QStringLiteral("CLASSE"), FieldType::Character, 5, 0}), Error);
+    ASSERT_EQ(t->fields().size(), 7);
+    EXPECT_EQ(t->fields()[6].name, QStringLiteral("AMOUNT"));
+    t->setValue(4, 5, QStringLiteral("A1"));
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(t->value(r + 1, 4), QVariant(QStringLiteral("memo %1").arg(kept[r])));
+        EXPECT_EQ(t->value(r + 1, 1), QVariant(double(kept[r])));
+    }
+    EXPECT_EQ(t->value(4, 5), QVariant(QStringLiteral("A1")));
+    EXPECT_EQ(t->value(1, 6), QVariant());
+    EXPECT_EQ(QFileInfo(path).size(), 32 + 7 * 32 + 1 + 4 * (1 + 20 + 8 + 8 + 1 + 10 + 5 + 10) + 1);
+    t->zap();
+    EXPECT_EQ(t->recordCount(), 0);
+    EXPECT_EQ(t->append({QStringLiteral("again")}), 1);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // no temporary left
+}
+
+TEST_F(Tables, AddingAMemoFieldCreatesTheMemoFile)
+{
+    for (Format format : {Format::DBase3, Format::FoxPro}) {
+        const QString path = file(format == Format::DBase3 ? QStringLiteral("AM3.DBF") : QStringLiteral("AMF.DBF"));
+        {
+            auto t = Table::create(path, {{QStringLiteral("A"), FieldType::Character, 3, 0}}, format, OpenMode::Exclusive);
+            t->append({QStringLiteral("abc")});
+            t->addField({QStringLiteral("OBS"), FieldType::Memo, 10, 0});
+            t->setValue(1, 1, QStringLiteral("observação"));
+        }
+        auto t = Table::open(path, OpenMode::ReadOnly);
+        EXPECT_EQ(t->value(1, 0), QVariant(QStringLiteral("abc")));
+        EXPECT_EQ(t->value(1, 1), QVariant(QStringLiteral("observação")));
+    }
+    EXPECT_EQ(quint8(readAll(file(QStringLiteral("AM3.DBF")))[0]), 0x83);
+}
+
+TEST_F(Tables, RemoveDeletesTableAndMemo)
+{
+    const QString path = file(QStringLiteral("GONE.DBF"));
+    Table::create(path, sampleFields());
+    {
+        auto held = Table::open(path);
+        EXPECT_THROW(Table::remove(path), Error);
+    }
+    Table::remove(file(QStringLiteral("gone.dbf")));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_THROW(Table::remove(path), Error);
+    // Without its memo file.
+    Table::create(path, sampleFields());
+    QFile::remove(file(QStringLiteral("GONE.DBT")));
+    Table::remove(path);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(Tables, WritingClearsTheProductionIndexFlagOnly)
+{
+    const QString path = file(QStringLiteral("MDX.DBF"));
+    Table::create(path, {{QStringLiteral("A"), FieldType::Character, 3, 0}}, Format::FoxPro);
+    using Write = std::function<void(Table &)>;
+    const Write writes[] = {
+        [](Table &t) { t.append({QStringLiteral("a")}); },
+        [](Table &t) { t.setValue(1, 0, QStringLiteral("b")); },
+        [](Table &t) { t.setDeleted(1, true); },
+    };
+    writeAll(file(QStringLiteral("MDX.CDX")), QByteArray("index"));
+    for (const Write &write : writes) {
+        patch(path, 28, QByteArray(1, '\x07')); // index, memo and database flags
+        {
+            auto t = Table::open(path, OpenMode::ReadOnly);
+            EXPECT_EQ(readAll(path)[28], '\x07');
+        }
+        write(*Table::open(path));
+        EXPECT_EQ(readAll(path)[28], '\x06');
+    }
+    EXPECT_EQ(readAll(file(QStringLiteral("MDX.CDX"))), QByteArray("index"));
+}
+
+TEST_F(Tables, FindAnswersFromAnIndexKeptCurrent)
+{
+    const QString path = file(QStringLiteral("FIND.DBF"));
+    auto t = Table::create(path, {{QStringLiteral("MATRICULA"), FieldType::Character, 8, 0},
+                                  {QStringLiteral("CODIGO"), FieldType::Numeric, 6, 2},
+                                  {QStringLiteral("DT"), FieldType::Date, 8, 0}});
+    t->append({QStringLiteral("000123-4"), 10, QDate(2024, 1, 1)});
+    t->append({QStringLiteral("000123-4"), 20.5, QVariant()});
+    t->append({QStringLiteral("000999-9"), 10, QDate(2024, 1, 1)});
+    t->append({QVariant(), QVariant(), QVariant()});
+    const QList<int> byKey{0}, byPair{0, 1}, byDate{2};
+    EXPECT_EQ(t->find(byKey, {QStringLiteral("000123-4")}), (QList<int>{1, 2}));
+    EXPECT_EQ(t->find(byKey, {QStringLiteral("000123-4  ")}), (QList<int>{1, 2})); // trailing blanks do not count
+    EXPECT_EQ(t->find(byKey, {QStringLiteral("000123")}), QList<int>{});              // whole value only
+    EXPECT_EQ(t->find(byKey, {QStringLiteral("much too long text")}), QList<int>{});
+    EXPECT_EQ(t->find(byPair, {QStringLiteral("000123-4"), 20.5}), QList<int>{2});
+    EXPECT_EQ(t->find(byPair, {QStringLiteral("000123-4"), QStringLiteral("20.50")}), QList<int>{2});
+    EXPECT_EQ(t->find(byPair, {QStringLiteral("000123-4"), 20.501}), QList<int>{});
+    EXPECT_EQ(t->find(byKey, {QVariant()}), QList<int>{4});
+    EXPECT_EQ(t->find(byDate, {QDate(2024, 1, 1)}), (QList<int>{1, 3}));
+    // This object's writes keep the index current.
+    t->setValue(3, 0, QStringLiteral("000123-4"));
+    t->setDeleted(1, true);
+    EXPECT_EQ(t->append({QStringLiteral("000123-4"), 1}), 5);
+    EXPECT_EQ(t->find(byKey, {QStringLiteral("000123-4")}), (QList<int>{2, 3, 5}));
+    EXPECT_EQ(t->find(byDate, {QDate(2024, 1, 1)}), QList<int>{3});
+    t->setDeleted(1, false);
+    EXPECT_EQ(t->find(byKey, {QStringLiteral("000123-4")}), (QList<int>{1, 2, 3, 5}));
+    // Another writer's append changes the count: the index is rebuilt.
+    Table::open(path)->append({QStringLiteral("000123-4")});
+    EXPECT_EQ(t->find(byKey, {QStringLiteral("000123-4")}), (QList<int>{1, 2, 3, 5, 6}));
+    // Another writer's edit is seen after refresh().
+    Table::open(path)->setValue(2, 0, QStringLiteral("X"));
+    t->refresh();
+    EXPECT_EQ(t->find(byKey, {QStringLiteral("000123-4")}), (QList<int>{1, 3, 5, 6}));
+    EXPECT_THROW(t->find({0, 1}, {QStringLiteral("x")}), Error);
+    EXPECT_THROW(t->find({7}, {QStringLiteral("x")}), Error);
+}
+
+// ---- failed writes --------------------------------------------------------------------------------------------
+
+class FailedWrites : public TempDir {
+protected:
+    void TearDown() override { io::setFaultHook({}); }
+
+    // Fails the n-th operation of `kind` (0-based); returns whether the hook fired.
+    struct Injector {
+        int target;
+        io::Fault fault;
+        int seen = 0;
+        bool fired = false;
+    };
+    static void arm(Injector &inj)
+    {
+        io::setFaultHook([&inj](io::Op, const QString &) {
+            if (inj.seen++ == inj.target) {
+                inj.fired = true;
+                return inj.fault;
+            }
+            return io::Fault::None;
+        });
+    }
+
+    QString makeTable()
+    {
+        const QString path = file(QStringLiteral("F.DBF"));
+        QFile::remove(path);
+        QFile::remove(file(QStringLiteral("F.DBT")));
+        auto t = Table::create(path, sampleFields(), Format::DBase3, OpenMode::Exclusive);
+        for (int i = 0; i < 5; ++i)
+            t->append({QStringLiteral("n%1").arg(i), i, QDate(2024, 1, 1), true, QStringLiteral("memo %1").arg(i)});
+        t->setDeleted(2, true);
+        return path;
+    }
+};
+
+// Every failure point of each operation leaves both files byte for byte as they were.
+TEST_F(FailedWrites, LeaveTheFilesAsTheyWere)
+{
+    using Action = std::function<void(Table &)>;
+    const struct {
+        const char *name;
+        OpenMode mode;
+        Action action;
+    } cases[] = {
+        {"append", OpenMode::Shared, [](Table &t) { t.append({QStringLiteral("new"), 1, QDate(2024, 5, 5), false, QStringLiteral("new memo")}); }},
+        {"update", OpenMode::Shared, [](Table &t) { t.update(2, {QStringLiteral("changed"), 2, QVariant(), false, QStringLiteral("other memo")}); }},
+        {"setValue", OpenMode::Shared, [](Table &t) { t.setValue(1, 0, QStringLiteral("changed")); }},
+        {"setDeleted", OpenMode::Shared, [](Table &t) { t.setDeleted(1, true); }},
+        {"append exclusive", OpenMode::Exclusive, [](Table &t) { t.append({QStringLiteral("new"), 1, QDate(2024, 5, 5), false, QStringLiteral("new memo")}); }},
+        {"pack", OpenMode::Exclusive, [](Table &t) { t.pack(); }},
+        {"zap", OpenMode::Exclusive, [](Table &t) { t.zap(); }},
+        {"addField", OpenMode::Exclusive, [](Table &t) { t.addField({QStringLiteral("NEW"), FieldType::Character, 5, 0}); }},
+    };
+    for (const auto &c : cases) {
+        for (io::Fault fault : {io::Fault::Fail, io::Fault::Short}) {
+            for (int target = 0;; ++target) {
+                SCOPED_TRACE(QStringLiteral("%1, operation %2, %3").arg(QLatin1String(c.name)).arg(target)
+                                 .arg(fault == io::Fault::Fail ? QStringLiteral("fail") : QStringLiteral("short")).toStdString());
+                const QString path = makeTable();
+                const QByteArray before = readAll(path), memoBefore = readAll(file(QStringLiteral("F.DBT")));
+                const QList<QVariant> first = Table::open(path, OpenMode::ReadOnly)->record(1);
+                auto t = Table::open(path, c.mode);
+                Injector inj{target, fault};
+                arm(inj);
+                bool threw = false;
+                try {
+                    c.action(*t);
+                } catch (const Error &) {
+                    threw = true;
+                }
+                io::setFaultHook({});
+                if (!inj.fired) {
+                    EXPECT_FALSE(threw);
+                    break; // every write of the operation has been failed once
+                }
+                t.reset();
+                if (!threw) {
+                    // Only zap may complete when the final rename of its empty memo file fails: the table is
+                    // already empty and the old memo file holds nothing it points to.
+                    EXPECT_EQ(QLatin1String(c.name), QLatin1String("zap"));
+                    EXPECT_EQ(Table::open(path)->recordCount(), 0);
+                    continue;
+                }
+                EXPECT_EQ(readAll(path), before);
+                // A memo written before the record write failed stays as an unreferenced block at the end (its
+                // header's next-free block moved past it); the blocks before it are untouched.
+                EXPECT_EQ(readAll(file(QStringLiteral("F.DBT"))).mid(512, memoBefore.size() - 512), memoBefore.mid(512));
+                EXPECT_EQ(Table::open(path, OpenMode::Exclusive)->record(1), first); // no lock left behind
+                EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "temporary left";
+            }
+        }
+    }
+}
+
+} // namespace
