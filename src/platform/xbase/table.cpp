@@ -54,8 +54,10 @@ constexpr int kDbtBlockSize = 512;   // dBase III: fixed
 constexpr int kFptBlockSize = 64;    // FoxPro default
 constexpr qint64 kMaxMemoLength = 16 * 1024 * 1024; // a longer memo is a corrupt block header, not text
 
-// Read-ahead: one read fills this many bytes of consecutive records.
+// Read-ahead: a miss right after the buffered records (a scan) fills this many bytes of consecutive records;
+// any other miss (a look-up, the inner side of a join) reads only a small block around the record.
 constexpr qint64 kReadAheadBytes = 256 * 1024;
+constexpr qint64 kRandomReadBytes = 4 * 1024;
 
 // OFD lock regions, far beyond the end of any DBF file so that they never cover data another program locks.
 constexpr off_t kLockBase = off_t(1) << 40;
@@ -605,7 +607,9 @@ const char *TableImpl::recordPtr(qint64 recno) const
     const auto now = std::chrono::steady_clock::now();
     const bool fresh = mode == OpenMode::Exclusive || now - cacheTime < std::chrono::milliseconds(kReadAheadMaxAgeMs);
     if (!(fresh && recno >= cacheFirst && recno < cacheFirst + cacheCount)) {
-        const qint64 want = std::max<qint64>(1, std::min<qint64>(kReadAheadBytes / recordLength, count - recno + 1));
+        const bool sequential = cacheCount > 0 && recno == cacheFirst + cacheCount;
+        const qint64 span = sequential ? kReadAheadBytes : kRandomReadBytes;
+        const qint64 want = std::max<qint64>(1, std::min<qint64>(span / recordLength, count - recno + 1));
         cache.resize(size_t(want * recordLength));
         const qint64 got = io::readAt(fd, path, cache.data(), want * recordLength, headerLength + (recno - 1) * recordLength);
         cacheFirst = recno;

@@ -1,0 +1,187 @@
+// The personnel-payroll join of one department, over DBF tables through the `dbf` virtual table, against the
+// same rows in native SQLite tables with indexes on the same columns, in the same run.
+//
+//   bench_sql [rows]     (default 50000 rows in each table)
+//
+// Prints the times and ends with ratio=<median DBF time / median native time>.
+#include "platform/sql/connection.h"
+#include "platform/xbase/table.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <sqlite3.h>
+#include <vector>
+
+namespace {
+
+constexpr int Departments = 100;
+constexpr int Runs = 15;
+
+QString registration(int i)
+{
+    return QStringLiteral("%1").arg(i * 7 + 3, 7, 10, QLatin1Char('0'));
+}
+QString department(int i)
+{
+    return QStringLiteral("%1").arg(1000 + i % Departments, 6, 10, QLatin1Char('0'));
+}
+
+void check(int rc, sqlite3 *db)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 50000;
+    QTemporaryDir dir;
+    using xbase::FieldDef;
+    using xbase::FieldType;
+    {
+        auto personnel =
+            xbase::Table::create(dir.filePath("KRDD0101.MAR"), {{"MATRICULA", FieldType::Character, 8, 0},
+                                                                {"NOME", FieldType::Character, 40, 0},
+                                                                {"LOTACAO", FieldType::Character, 6, 0},
+                                                                {"OBS", FieldType::Character, 20, 0},
+                                                                {"SALARIO", FieldType::Numeric, 12, 2}});
+        auto payroll =
+            xbase::Table::create(dir.filePath("KRDD0102.MAR"), {{"MATRICULA", FieldType::Character, 8, 0},
+                                                                {"INSS", FieldType::Numeric, 12, 2},
+                                                                {"REMUNTOT", FieldType::Numeric, 12, 2},
+                                                                {"LIQUIDO", FieldType::Numeric, 12, 2},
+                                                                {"OBS", FieldType::Character, 20, 0}});
+        for (int i = 0; i < rows; ++i) {
+            personnel->append({registration(i), QStringLiteral("SERVIDOR %1").arg(i), department(i),
+                               QVariant(), 1000.0 + i % 500});
+            // The payroll in another order than the personnel, as months drift apart.
+            const int j = (i * 7919) % rows;
+            payroll->append({registration(j), 80.0 + j % 50, 1000.0 + j % 500, 920.0 + j % 450, QVariant()});
+        }
+    }
+
+    sqlite3 *native = nullptr;
+    sqlite3_open(":memory:", &native);
+    check(sqlite3_exec(
+              native,
+              "CREATE TABLE personnel(MATRICULA TEXT, NOME TEXT, LOTACAO TEXT, OBS TEXT, SALARIO REAL);"
+              "CREATE TABLE payroll(MATRICULA TEXT, INSS REAL, REMUNTOT REAL, LIQUIDO REAL, OBS TEXT);",
+              nullptr, nullptr, nullptr),
+          native);
+    sql::Connection db(dir.path());
+    {
+        // The native tables get the very rows the DBF files hold.
+        check(sqlite3_exec(native, "BEGIN", nullptr, nullptr, nullptr), native);
+        const struct {
+            const char *select;
+            const char *insert;
+        } copies[] = {
+            {R"(SELECT MATRICULA, NOME, LOTACAO, OBS, SALARIO FROM "KRDD0101.MAR" P)",
+             "INSERT INTO personnel VALUES (?, ?, ?, ?, ?)"},
+            {R"(SELECT MATRICULA, INSS, REMUNTOT, LIQUIDO, OBS FROM "KRDD0102.MAR" F)",
+             "INSERT INTO payroll VALUES (?, ?, ?, ?, ?)"},
+        };
+        for (const auto &c : copies) {
+            sqlite3_stmt *ins = nullptr;
+            check(sqlite3_prepare_v2(native, c.insert, -1, &ins, nullptr), native);
+            sql::Statement st = db.prepare(c.select);
+            while (st.next()) {
+                for (int k = 0; k < 5; ++k) {
+                    const QVariant v = st.value(k);
+                    if (v.isNull())
+                        sqlite3_bind_null(ins, k + 1);
+                    else if (v.typeId() == QMetaType::Double)
+                        sqlite3_bind_double(ins, k + 1, v.toDouble());
+                    else
+                        sqlite3_bind_text(ins, k + 1, v.toString().toUtf8().constData(), -1,
+                                          SQLITE_TRANSIENT);
+                }
+                check(sqlite3_step(ins), native);
+                sqlite3_reset(ins);
+            }
+            sqlite3_finalize(ins);
+        }
+        check(sqlite3_exec(native,
+                           "CREATE INDEX payroll_mat ON payroll(MATRICULA);"
+                           "CREATE INDEX personnel_lot ON personnel(LOTACAO); COMMIT",
+                           nullptr, nullptr, nullptr),
+              native);
+    }
+
+    const QString dbfQuery = R"(SELECT PESSOAL.MATRICULA, PESSOAL.NOME, FOLHA.LIQUIDO, FOLHA.INSS
+FROM "KRDD0101.MAR" PESSOAL INNER JOIN "KRDD0102.MAR" FOLHA ON (FOLHA.MATRICULA = PESSOAL.MATRICULA)
+WHERE (PESSOAL.LOTACAO = :LOTACAO) ORDER BY NOME)";
+    const char *nativeQuery =
+        "SELECT PESSOAL.MATRICULA, PESSOAL.NOME, FOLHA.LIQUIDO, FOLHA.INSS "
+        "FROM personnel PESSOAL INNER JOIN payroll FOLHA ON (FOLHA.MATRICULA = PESSOAL.MATRICULA) "
+        "WHERE (PESSOAL.LOTACAO = ?) ORDER BY NOME";
+
+    auto runDbf = [&](int run, int *count) {
+        QElapsedTimer t;
+        t.start();
+        const sql::Result r = db.select(dbfQuery, {{"LOTACAO", department(run)}});
+        *count = int(r.rows.size());
+        return t.nsecsElapsed() / 1e6;
+    };
+    auto runNative = [&](int run, int *count) {
+        QElapsedTimer t;
+        t.start();
+        sqlite3_stmt *st = nullptr;
+        check(sqlite3_prepare_v2(native, nativeQuery, -1, &st, nullptr), native);
+        const QByteArray lot = department(run).toUtf8();
+        sqlite3_bind_text(st, 1, lot.constData(), -1, SQLITE_TRANSIENT);
+        int n = 0;
+        QList<QVariantList> out;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            // Read the values into Qt types, as the engine's result does.
+            out.append({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))),
+                        QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1))),
+                        sqlite3_column_double(st, 2), sqlite3_column_double(st, 3)});
+            ++n;
+        }
+        sqlite3_finalize(st);
+        *count = n;
+        return t.nsecsElapsed() / 1e6;
+    };
+
+    int dbfRows = 0, nativeRows = 0;
+    const double firstDbf = runDbf(0, &dbfRows); // builds the in-memory indexes
+    runNative(0, &nativeRows);
+    if (dbfRows != nativeRows || dbfRows == 0) {
+        std::fprintf(stderr, "row counts differ: dbf %d, native %d\n", dbfRows, nativeRows);
+        return 1;
+    }
+    std::vector<double> dbfTimes, nativeTimes;
+    for (int run = 1; run <= Runs; ++run) {
+        int a = 0, b = 0;
+        dbfTimes.push_back(runDbf(run, &a));
+        nativeTimes.push_back(runNative(run, &b));
+        if (a != b) {
+            std::fprintf(stderr, "row counts differ in run %d: dbf %d, native %d\n", run, a, b);
+            return 1;
+        }
+    }
+    sqlite3_close(native);
+
+    const double dbf = median(dbfTimes);
+    const double nat = median(nativeTimes);
+    std::printf("rows per table: %d, departments: %d, rows per department: %d\n", rows, Departments, dbfRows);
+    std::printf("dbf first run (builds the indexes): %.3f ms\n", firstDbf);
+    std::printf("dbf median of %d runs: %.3f ms\n", Runs, dbf);
+    std::printf("native median of %d runs: %.3f ms\n", Runs, nat);
+    std::printf("ratio=%.3f\n", dbf / nat);
+    return 0;
+}

@@ -1,0 +1,240 @@
+#include "app/principal_window.h"
+
+#include "data/tablenames.h"
+#include "ui/base/run_action.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+
+// Status panel that shows the working month and year; panels 0, 1 and 4 hold the folder, entity and user.
+constexpr int kPainelMes = 2;
+
+template <typename W> W *nomeado(W *w, const char *nome)
+{
+    w->setObjectName(QLatin1String(nome));
+    return w;
+}
+
+QLineEdit *campoLeitura(QWidget *parent, const char *nome, int largura)
+{
+    auto *e = nomeado(new QLineEdit(parent), nome);
+    e->setReadOnly(true);
+    e->setFixedWidth(largura);
+    return e;
+}
+
+} // namespace
+
+TFrm_Principal::TFrm_Principal(QWidget *parent) : QMainWindow(parent), m_mensagens(this)
+{
+    setObjectName(QStringLiteral("Frm_Principal"));
+    setWindowTitle(QStringLiteral("KRDWin"));
+    m_mensagens.setPrefixoTitulo(QStringLiteral("KRDWin"));
+    criaControles();
+    criaMenus();
+    setFileChooser(this);
+    Frm_Principal = this;
+    resize(1000, 680);
+}
+
+TFrm_Principal::~TFrm_Principal()
+{
+    if (Frm_Principal == this)
+        Frm_Principal = nullptr;
+}
+
+void TFrm_Principal::criaControles()
+{
+    PainelPrincipal = nomeado(new QFrame(this), "PainelPrincipal");
+    auto *principal = new QVBoxLayout(PainelPrincipal);
+    principal->setContentsMargins(0, 0, 0, 0);
+    principal->setSpacing(0);
+
+    PainelComandos = nomeado(new QFrame(PainelPrincipal), "PainelComandos");
+    PainelComandos->setFrameShape(QFrame::StyledPanel);
+    auto *comandos = new QHBoxLayout(PainelComandos);
+    LabelSistema = nomeado(
+        new QLabel(QStringLiteral("KRDWin - Folha de Pagamento e Pessoal"), PainelComandos), "LabelSistema");
+    QFont negrito = LabelSistema->font();
+    negrito.setBold(true);
+    LabelSistema->setFont(negrito);
+    comandos->addWidget(LabelSistema);
+    comandos->addStretch();
+
+    comandos->addWidget(new QLabel(QStringLiteral("Mês"), PainelComandos));
+    ComboMes = nomeado(new QComboBox(PainelComandos), "ComboMes");
+    ComboMes->setFixedWidth(80);
+    comandos->addWidget(ComboMes);
+    comandos->addWidget(new QLabel(QStringLiteral("Ano"), PainelComandos));
+    EditAno = campoLeitura(PainelComandos, "EditAno", 60);
+    comandos->addWidget(EditAno);
+    comandos->addWidget(new QLabel(QStringLiteral("UF"), PainelComandos));
+    EditUF = campoLeitura(PainelComandos, "EditUF", 40);
+    comandos->addWidget(EditUF);
+    comandos->addWidget(new QLabel(QStringLiteral("Usuário"), PainelComandos));
+    EditUsuario = campoLeitura(PainelComandos, "EditUsuario", 120);
+    comandos->addWidget(EditUsuario);
+
+    PainelIntegracao = nomeado(new QFrame(PainelComandos), "PainelIntegracao");
+    auto *integracao = new QHBoxLayout(PainelIntegracao);
+    integracao->setContentsMargins(0, 0, 0, 0);
+    integracao->addWidget(new QLabel(QStringLiteral("Integração"), PainelIntegracao));
+    EditMesIntegracao = campoLeitura(PainelIntegracao, "EditMesIntegracao", 60);
+    integracao->addWidget(EditMesIntegracao);
+    PainelIntegracao->hide();
+    comandos->addWidget(PainelIntegracao);
+    principal->addWidget(PainelComandos);
+
+    PainelTrabalho = nomeado(new QFrame(PainelPrincipal), "PainelTrabalho");
+    auto *trabalho = new QVBoxLayout(PainelTrabalho);
+    ImageLogo = nomeado(new QLabel(QStringLiteral("KRDWin"), PainelTrabalho), "ImageLogo");
+    ImageLogo->setAlignment(Qt::AlignCenter);
+    QFont grande = ImageLogo->font();
+    grande.setPointSize(grande.pointSize() * 3);
+    grande.setBold(true);
+    ImageLogo->setFont(grande);
+    ImageLogo->setEnabled(false);
+    trabalho->addWidget(ImageLogo);
+    principal->addWidget(PainelTrabalho, 1);
+    setCentralWidget(PainelPrincipal);
+
+    StatusBarPrincipal = nomeado(new QStatusBar(this), "StatusBarPrincipal");
+    static const int larguras[kPaineisStatus] = {3, 3, 1, 0, 1};
+    for (int i = 0; i < kPaineisStatus; ++i) {
+        PaineisStatus[i] = new QLabel(StatusBarPrincipal);
+        PaineisStatus[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
+        StatusBarPrincipal->addWidget(PaineisStatus[i], larguras[i]);
+    }
+    setStatusBar(StatusBarPrincipal);
+
+    connect(ComboMes, &QComboBox::currentTextChanged, this,
+            [this](const QString &codigo) { setMes(codigo); });
+}
+
+void TFrm_Principal::criaMenus()
+{
+    // The functions of the program, each enabled as it is built.
+    const struct {
+        const char *menu;
+        QStringList itens;
+    } menus[] = {
+        {"&Cadastros",
+         {"Funcionários", "Cargos", "Lotações", "Escolas", "Eventos", "Bancos e Agências", "Entidade"}},
+        {"&Folha",
+         {"Abertura de Mês", "Cálculo da Folha", "Atualização de Evento", "Arquivos de Valores",
+          "Fechamento da Folha"}},
+        {"&Relatórios",
+         {"Contra-Cheques", "Folha de Pagamento", "Resumos", "Fichas Financeiras", "Listagens"}},
+        {"&Arquivos", {"Arquivos Bancários", "DIRF", "SIM", "SEFIP", "MANAD", "RAIS"}},
+        {"&Utilitários", {"Configurações", "Cópia de Segurança", "Restauração", "Fechamento Anual"}},
+    };
+    for (const auto &m : menus) {
+        QMenu *menu = menuBar()->addMenu(QString::fromUtf8(m.menu));
+        for (const QString &item : m.itens) {
+            QAction *a = menu->addAction(item);
+            a->setEnabled(false);
+            MenuFuncoes << a;
+        }
+    }
+    QMenu *ultimo = menuBar()->actions().constLast()->menu();
+    ultimo->addSeparator();
+    MenuSair = ultimo->addAction(QStringLiteral("Sair"));
+    MenuSair->setObjectName(QStringLiteral("MenuSair"));
+    connect(MenuSair, &QAction::triggered, this, &QWidget::close);
+}
+
+bool TFrm_Principal::abreLinhaComando(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption pasta(QStringLiteral("pasta"), QStringLiteral("Pasta do banco de dados."),
+                                   QStringLiteral("pasta"));
+    const QCommandLineOption mes(QStringLiteral("mes"), QStringLiteral("Mês de trabalho (JAN..DEZ)."),
+                                 QStringLiteral("mes"));
+    parser.addOptions({pasta, mes});
+    if (!parser.parse(arguments)) {
+        Mensagem(6, parser.errorText());
+        return false;
+    }
+    if (!parser.isSet(pasta))
+        return true;
+    bool aberta = false;
+    krd::runAction([&] {
+        aberta = abrePasta(parser.value(pasta), parser.value(mes));
+        if (!aberta)
+            Mensagem(6, QStringLiteral("Pasta do banco de dados não encontrada: ") + parser.value(pasta));
+    });
+    return aberta;
+}
+
+void TFrm_Principal::setPainelComandosHabilitado(bool habilitado)
+{
+    TPrincipal::setPainelComandosHabilitado(habilitado);
+    PainelComandos->setEnabled(habilitado);
+}
+
+QRect TFrm_Principal::painelTrabalho() const
+{
+    return QRect(PainelTrabalho->mapTo(this, QPoint(0, 0)), PainelTrabalho->size());
+}
+
+void TFrm_Principal::mostraMes()
+{
+    const QString nome = MesExtenso(mes());
+    setPainelStatus(kPainelMes, nome.isEmpty() ? QString() : nome + QLatin1Char('/') + ano());
+}
+
+void TFrm_Principal::estadoAlterado(Estado estado)
+{
+    const QSignalBlocker bloqueio(ComboMes); // the combo follows the state, it does not write it back
+    switch (estado) {
+    case Estado::Meses:
+        ComboMes->clear();
+        ComboMes->addItems(mesesAbertos());
+        ComboMes->setCurrentIndex(indiceMes());
+        break;
+    case Estado::Mes:
+        ComboMes->setCurrentIndex(indiceMes());
+        mostraMes();
+        break;
+    case Estado::Ano:
+        EditAno->setText(ano());
+        mostraMes();
+        break;
+    case Estado::UF:
+        EditUF->setText(uf());
+        break;
+    case Estado::MesIntegracao:
+        EditMesIntegracao->setText(mesIntegracao());
+        PainelIntegracao->setVisible(!mesIntegracao().isEmpty());
+        break;
+    case Estado::Status:
+        for (int i = 0; i < kPaineisStatus; ++i)
+            PaineisStatus[i]->setText(painelStatus(i));
+        EditUsuario->setText(painelStatus(4));
+        m_mensagens.setUsuario(painelStatus(4));
+        m_mensagens.setInstalacao(PastaDados());
+        break;
+    case Estado::PainelComandos:
+        break;
+    }
+}
+
+QString TFrm_Principal::openFileName(const QString &folder, const QString &proposedName)
+{
+    return QFileDialog::getOpenFileName(this, QStringLiteral("Selecionar Arquivo"),
+                                        QDir(folder).filePath(proposedName));
+}

@@ -1,0 +1,57 @@
+// The main window: created first, freed last. It shows the session's working state (month, year, database
+// folder, entity, user) and offers the shared services through TPrincipal; Frm_Principal points at it.
+#pragma once
+
+#include "data/principal.h"
+#include "ui/base/window_messages.h"
+
+#include <QMainWindow>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QStatusBar;
+
+class TFrm_Principal : public QMainWindow, public TPrincipal, private krd::FileChooser {
+    Q_OBJECT
+public:
+    explicit TFrm_Principal(QWidget *parent = nullptr);
+    ~TFrm_Principal() override;
+
+    // Opens the database folder given by "--pasta <folder>" (and "--mes <code>"); without it the window stays
+    // empty. Returns false after telling the operator when the folder cannot be opened.
+    bool abreLinhaComando(const QStringList &arguments);
+
+    void setPainelComandosHabilitado(bool habilitado) override;
+    QRect painelTrabalho() const override;
+
+    QFrame *PainelComandos;
+    QFrame *PainelPrincipal;
+    QLabel *LabelSistema;
+    QComboBox *ComboMes;
+    QLineEdit *EditAno;
+    QLineEdit *EditUF;
+    QLineEdit *EditUsuario;
+    QFrame *PainelIntegracao;
+    QLineEdit *EditMesIntegracao;
+    QFrame *PainelTrabalho;
+    QLabel *ImageLogo;
+    QStatusBar *StatusBarPrincipal;
+    QLabel *PaineisStatus[kPaineisStatus];
+    // Menu entries of the functions still to come stay disabled.
+    QList<QAction *> MenuFuncoes;
+    QAction *MenuSair;
+
+protected:
+    void estadoAlterado(Estado estado) override;
+
+private:
+    void criaControles();
+    void criaMenus();
+    void mostraMes();
+    QString openFileName(const QString &folder, const QString &proposedName) override;
+
+    krd::WindowMessages m_mensagens;
+};

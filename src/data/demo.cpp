@@ -1,0 +1,963 @@
+#include "data/demo.h"
+
+#include "common/checkdigits.h"
+#include "common/cp1252.h"
+#include "data/catalog.h"
+#include "data/tablenames.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <random>
+#include <stdexcept>
+
+namespace krd {
+
+namespace {
+
+// The one municipality, entity and year of the demo.
+const QString kUf = QStringLiteral("CE");
+const QString kMunicipio = QStringLiteral("0123");
+const QString kPastaMunicipio = QStringLiteral("CE0123");
+const QString kPastaEntidade = QStringLiteral("PM01");
+const QString kEntidade = QStringLiteral("01");
+const QString kCidade = QStringLiteral("VILA DEMONSTRACAO");
+const QString kNomeEntidade = QStringLiteral("PREFEITURA MUNICIPAL DE VILA DEMONSTRACAO");
+const QString kTituloMapa = QStringLiteral("PREFEITURA MUNICIPAL");
+const QString kRaizGravada = QStringLiteral("C:\\TORVAN");
+const QString kCep = QStringLiteral("63999000");
+const QString kAdministrador = QStringLiteral("ADMIN");
+constexpr int kAno = 2007;
+// Registrations are two digits of the admission year (1985-2006) and a four-digit sequence: 22 x 9999
+// numbers.
+constexpr int kMaxServants = 200000;
+
+// Fills one record by column name and appends it; unnamed columns stay blank.
+class RowWriter {
+public:
+    explicit RowWriter(xbase::Table &table) : m_table(table), m_blank(table.fields().size()), m_row(m_blank)
+    {
+        for (qsizetype i = 0; i < table.fields().size(); ++i)
+            m_index.insert(table.fields().at(i).name, int(i));
+    }
+    RowWriter &set(const char *name, const QVariant &value)
+    {
+        const auto it = m_index.constFind(QString::fromLatin1(name));
+        if (it == m_index.cend())
+            throw std::logic_error(std::string("demo: no column ") + name);
+        m_row[*it] = value;
+        return *this;
+    }
+    void append()
+    {
+        m_table.append(m_row);
+        m_row = m_blank;
+    }
+
+private:
+    xbase::Table &m_table;
+    QHash<QString, int> m_index;
+    QList<QVariant> m_blank;
+    QList<QVariant> m_row;
+};
+
+// Deterministic choices: the raw 32-bit outputs of mt19937 are fixed by the standard, unlike its
+// distributions.
+class Dice {
+public:
+    explicit Dice(quint32 seed) : m_engine(seed) {}
+    int below(int n) { return int(m_engine() % quint32(n)); }
+    int between(int lo, int hi) { return lo + below(hi - lo + 1); }
+    bool chance(int percent) { return below(100) < percent; }
+    QString digits(int count)
+    {
+        QString s;
+        for (int i = 0; i < count; ++i)
+            s += QChar(u'0' + below(10));
+        return s;
+    }
+    template <typename T> const T &pick(const QList<T> &list) { return list.at(below(int(list.size()))); }
+
+private:
+    std::mt19937 m_engine;
+};
+
+int digitAt(const QString &s, qsizetype i)
+{
+    return s.at(i).unicode() - u'0';
+}
+
+// Modulo 11 over the digits with the given weights, left to right; a remainder below 2 gives 0.
+int mod11(const QString &digits, const QList<int> &weights)
+{
+    int sum = 0;
+    for (qsizetype i = 0; i < weights.size(); ++i)
+        sum += digitAt(digits, i) * weights.at(i);
+    const int r = sum % 11;
+    return r < 2 ? 0 : 11 - r;
+}
+
+QString newCpf(Dice &dice)
+{
+    QString base;
+    do
+        base = dice.digits(9);
+    while (base == QString(9, base.at(0)));
+    base += QString::number(mod11(base, {10, 9, 8, 7, 6, 5, 4, 3, 2}));
+    return base + QString::number(mod11(base, {11, 10, 9, 8, 7, 6, 5, 4, 3, 2}));
+}
+
+QString cnpj(const QString &twelve)
+{
+    QString s = twelve + QString::number(mod11(twelve, {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}));
+    return s + QString::number(mod11(s, {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}));
+}
+
+// PIS/PASEP: ten digits and a check digit, weights 3,2,9..2; a result of 10 or 11 gives 0.
+QString newPis(Dice &dice)
+{
+    const QString base = QStringLiteral("1") + dice.digits(9);
+    static const int w[] = {3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
+    int sum = 0;
+    for (int i = 0; i < 10; ++i)
+        sum += digitAt(base, i) * w[i];
+    const int dv = 11 - sum % 11;
+    return base + QString::number(dv >= 10 ? 0 : dv);
+}
+
+// Voter card: eight digits, the state code (07 for CE), two check digits; then zone and section.
+QString newVoterCard(Dice &dice)
+{
+    const QString seq = dice.digits(8);
+    const QString uf = QStringLiteral("07");
+    int sum = 0;
+    for (int i = 0; i < 8; ++i)
+        sum += digitAt(seq, i) * (i + 2);
+    int dv1 = sum % 11;
+    if (dv1 == 10)
+        dv1 = 0;
+    int dv2 = (digitAt(uf, 0) * 7 + digitAt(uf, 1) * 8 + dv1 * 9) % 11;
+    if (dv2 == 10)
+        dv2 = 0;
+    const QString number = seq + uf + QString::number(dv1) + QString::number(dv2);
+    return number.leftJustified(14, QLatin1Char(' ')) + QStringLiteral("0%1").arg(dice.between(10, 99)) +
+           QStringLiteral("%1").arg(dice.between(1, 250), 3, 10, QLatin1Char('0'));
+}
+
+struct Position {
+    const char *codigo;
+    const char *cargo;
+    const char *cbo;
+    double salario;
+    const char *horTrab;
+    const char *horBase;
+};
+
+// Salaries of 2007; the lowest equals the minimum wage of January (350.00).
+const Position kPositions[] = {
+    {"001", "AUXILIAR DE SERVIÇOS GERAIS", "514320", 350.00, "40", "200"},
+    {"002", "AGENTE ADMINISTRATIVO", "411010", 650.00, "40", "200"},
+    {"003", "PROFESSOR DE ENSINO FUNDAMENTAL", "231210", 900.00, "20", "100"},
+    {"004", "ENFERMEIRO", "223505", 1800.00, "40", "200"},
+    {"005", "MÉDICO CLÍNICO GERAL", "225125", 4500.00, "20", "100"},
+    {"006", "MOTORISTA", "782305", 600.00, "40", "200"},
+    {"007", "VIGIA", "517420", 400.00, "44", "220"},
+    {"008", "AGENTE COMUNITÁRIO DE SAÚDE", "515105", 420.00, "40", "200"},
+    {"009", "SECRETÁRIO MUNICIPAL", "111415", 3000.00, "40", "200"},
+    {"010", "CONTADOR", "252210", 2500.00, "40", "200"},
+    {"011", "GARI", "514215", 350.00, "44", "220"},
+    {"012", "ASSISTENTE SOCIAL", "251605", 1500.00, "30", "150"},
+    {"013", "MERENDEIRA", "513205", 380.00, "40", "200"},
+};
+
+struct Department {
+    const char *codigo;
+    const char *descricao;
+    const char *orgao;    // CODORGAO: organ code of a secretaria, budget-unit code of a sector
+    QList<int> positions; // indexes into kPositions that work there
+    int weight;
+};
+
+const QList<Department> &departments()
+{
+    static const QList<Department> list = {
+        {"001000", "SECRETARIA DE ADMINISTRAÇÃO E FINANÇAS", "01", {8}, 2},
+        {"001001", "DEPARTAMENTO DE RECURSOS HUMANOS", "01", {1, 0}, 4},
+        {"001002", "SETOR DE CONTABILIDADE E TRIBUTOS", "02", {9, 1}, 3},
+        {"002000", "SECRETARIA DE EDUCAÇÃO", "02", {8, 1}, 2},
+        {"002001", "ENSINO FUNDAMENTAL", "01", {2, 2, 2, 0, 12, 6}, 14},
+        {"002002", "EDUCAÇÃO INFANTIL", "02", {2, 2, 12, 0}, 6},
+        {"003000", "SECRETARIA DE SAÚDE", "03", {8, 11}, 2},
+        {"003001", "PROGRAMA SAÚDE DA FAMÍLIA", "01", {3, 4, 7, 7, 5}, 7},
+        {"004000", "SECRETARIA DE INFRAESTRUTURA", "04", {8}, 1},
+        {"004001", "LIMPEZA PÚBLICA", "01", {10, 10, 5, 6}, 5},
+        {"005000", "GABINETE DO PREFEITO", "05", {1, 5}, 1},
+    };
+    return list;
+}
+
+struct Event {
+    const char *codigo;
+    const char *descricao;
+    const char *abrevia;
+    char natureza; // P earning, D deduction
+    char permanen;
+    char tipo;   // P percentage, V value
+    char incide; // L net, R remuneration
+    char incideIrrf;
+    const char *obs;
+    const char *codTcm;
+    char classe; // budget class of an earning: O budget, E extra-budget
+};
+
+// The fixed columns' pseudo codes and a few ordinary events.
+const Event kEvents[] = {
+    {"01", "GRATIFICAÇÃO DE FUNÇÃO", "GRAT.FUNCAO", 'P', 'P', 'V', 'R', 'S', "", "101", 'O'},
+    {"02", "ADICIONAL DE INSALUBRIDADE", "INSALUBRIDADE", 'P', 'P', 'P', 'R', 'S', "", "102", 'O'},
+    {"03", "REGÊNCIA DE CLASSE", "REGENCIA", 'P', 'P', 'P', 'R', 'S', "", "103", 'O'},
+    {"04", "ADICIONAL POR TEMPO DE SERVIÇO", "ANUENIO", 'P', 'P', 'P', 'R', 'S', "", "104", 'O'},
+    {"05", "HORAS EXTRAS AVULSAS", "H.EXTRAS AV.", 'P', 'T', 'V', 'R', 'S', "", "105", 'O'},
+    {"50", "EMPRÉSTIMO CONSIGNADO", "CONSIGNADO", 'D', 'T', 'V', 'L', 'N', "", "501", ' '},
+    {"51", "PENSÃO ALIMENTÍCIA", "PENSAO ALIM.", 'D', 'P', 'P', 'L', 'N', "/PENSAO", "502", ' '},
+    {"52", "MENSALIDADE SINDICAL", "SINDICATO", 'D', 'P', 'V', 'L', 'N', "", "503", ' '},
+    {"K1", "SALÁRIO BASE", "*FIXO*", 'P', 'P', 'V', 'R', 'S', "#FIXO#", "001", 'O'},
+    {"K2", "HORA AULA", "*FIXO*", 'P', 'P', 'V', 'R', 'S', "#FIXO#", "002", 'O'},
+    {"K3", "HORAS EXTRAS", "*FIXO*", 'P', 'P', 'V', 'R', 'S', "#FIXO#", "003", 'O'},
+    {"K4", "ADICIONAL NOTURNO", "*FIXO*", 'P', 'P', 'V', 'R', 'S', "#FIXO#", "004", 'O'},
+    {"K5", "GRATIFICAÇÃO DE GIZ", "*FIXO*", 'P', 'P', 'P', 'R', 'S', "#FIXO#", "005", 'O'},
+    {"K6", "ADIANTAMENTO SALARIAL", "*FIXO*", 'D', 'P', 'V', 'L', 'N', "#FIXO#", "006", ' '},
+    {"K7", "FALTAS", "*FIXO*", 'D', 'P', 'V', 'R', 'S', "#FIXO#", "007", ' '},
+    {"K8", "I N S S", "*FIXO*", 'D', 'P', 'V', 'L', 'S', "#FIXO#", "008", ' '},
+    {"K9", "I R R F", "*FIXO*", 'D', 'P', 'V', 'L', 'S', "#FIXO#", "009", ' '},
+    {"W1", "PREVIDENCIA MUNICIPAL", "*FIXO*", 'D', 'P', 'V', 'L', 'S', "#FIXO#", "011", ' '},
+    {"W2", "I S S", "*FIXO*", 'D', 'P', 'V', 'L', 'N', "#FIXO#", "012", ' '},
+    {"W3", "VALE TRANSPORTE", "*FIXO*", 'D', 'P', 'V', 'L', 'N', "#FIXO#", "013", ' '},
+    {"W4", "CONTRIBUIÇÃO SINDICAL", "*FIXO*", 'D', 'P', 'V', 'L', 'N', "#FIXO#", "014", ' '},
+    {"W5", "SALARIO FAMILIA", "*FIXO*", 'P', 'P', 'V', 'L', 'N', "#FIXO#", "015", 'E'},
+    {"W6", "AVISO PRÉVIO INDENIZADO", "*FIXO*", 'P', 'P', 'V', 'R', 'N', "#FIXO#", "016", 'O'},
+    {"W7", "FÉRIAS PROPORCIONAIS", "*FIXO*", 'P', 'P', 'V', 'R', 'N', "#FIXO#", "017", 'O'},
+    {"W8", "FÉRIAS VENCIDAS", "*FIXO*", 'P', 'P', 'V', 'R', 'N', "#FIXO#", "018", 'O'},
+    {"W9", "1/3 DE FÉRIAS", "*FIXO*", 'P', 'P', 'V', 'R', 'S', "#FIXO#", "019", 'O'},
+    {"Y0", "13º SALÁRIO", "*FIXO*", 'P', 'P', 'V', 'R', 'N', "#FIXO#", "020", 'O'},
+    {"Y1", "13º SALÁRIO PROPORCIONAL", "*FIXO*", 'P', 'P', 'V', 'R', 'N', "#FIXO#", "021", 'O'},
+    {"Y2", "INSS SOBRE 13º SALÁRIO", "*FIXO*", 'D', 'P', 'V', 'L', 'N', "#FIXO#", "022", ' '},
+    {"Y3", "PREVIDÊNCIA SOBRE 13º SALÁRIO", "*FIXO*", 'D', 'P', 'V', 'L', 'N', "#FIXO#", "023", ' '},
+    {"Y4", "IRRF SOBRE FÉRIAS", "*FIXO*", 'D', 'P', 'V', 'L', 'N', "#FIXO#", "024", ' '},
+    {"Y5", "IRRF SOBRE 13º SALÁRIO", "*FIXO*", 'D', 'P', 'V', 'L', 'N', "#FIXO#", "025", ' '},
+    {"Y6", "OUTRAS VANTAGENS DO 13º", "*FIXO*", 'P', 'P', 'V', 'R', 'N', "#FIXO#", "026", 'O'},
+    {"Y7", "OUTROS DESCONTOS DO 13º", "*FIXO*", 'D', 'P', 'V', 'L', 'N', "#FIXO#", "027", ' '},
+    {"Y8", "ADIANTAMENTO DO 13º", "*FIXO*", 'D', 'P', 'V', 'L', 'N', "#FIXO#", "028", ' '},
+    {"Y9", "ADIANTAMENTO DE 13º SALÁRIO", "*FIXO*", 'P', 'P', 'V', 'R', 'N', "#FIXO#", "029", 'O'},
+    {"YA", "INSS DO 13º SALÁRIO", "*FIXO*", 'D', 'P', 'V', 'L', 'N', "#FIXO#", "030", ' '},
+    {"YB", "IRRF DO 13º SALÁRIO", "*FIXO*", 'D', 'P', 'V', 'L', 'N', "#FIXO#", "031", ' '},
+    {"YC", "PREVIDÊNCIA DO 13º SALÁRIO", "*FIXO*", 'D', 'P', 'V', 'L', 'N', "#FIXO#", "032", ' '},
+};
+
+struct Bank {
+    const char *numero;
+    const char *nome;
+    const char *agencia; // four digits; the check digit is computed
+    const char *nomeAgencia;
+    const char *endereco;
+};
+
+const Bank kBanks[] = {
+    {"001", "BANCO DO BRASIL S.A.", "1234", "VILA DEMONSTRACAO", "RUA DO COMERCIO, 120"},
+    {"104", "CAIXA ECONOMICA FEDERAL", "0567", "VILA DEMONSTRACAO", "PRACA DA MATRIZ, 45"},
+    {"237", "BANCO BRADESCO S.A.", "2345", "CENTRO VILA DEMONSTRACAO", "AVENIDA CENTRAL, 300"},
+};
+
+QString agencia(const Bank &b)
+{
+    const QString a = QString::fromLatin1(b.agencia);
+    return a + DigitoModulo11(a);
+}
+
+const QStringList &maleNames()
+{
+    static const QStringList l = {
+        QStringLiteral("JOSÉ"),      QStringLiteral("JOÃO"),   QStringLiteral("ANTÔNIO"),
+        QStringLiteral("FRANCISCO"), QStringLiteral("CARLOS"), QStringLiteral("PAULO"),
+        QStringLiteral("PEDRO"),     QStringLiteral("LUIZ"),   QStringLiteral("MARCOS"),
+        QStringLiteral("RAIMUNDO"),  QStringLiteral("MANOEL"), QStringLiteral("FERNANDO"),
+        QStringLiteral("RAFAEL"),    QStringLiteral("CÍCERO"), QStringLiteral("SEBASTIÃO"),
+        QStringLiteral("EDSON"),     QStringLiteral("FÁBIO"),  QStringLiteral("JOSIAS")};
+    return l;
+}
+
+const QStringList &femaleNames()
+{
+    static const QStringList l = {
+        QStringLiteral("MARIA"),   QStringLiteral("ANA"),       QStringLiteral("FRANCISCA"),
+        QStringLiteral("ANTÔNIA"), QStringLiteral("ADRIANA"),   QStringLiteral("JULIANA"),
+        QStringLiteral("MÁRCIA"),  QStringLiteral("FERNANDA"),  QStringLiteral("PATRÍCIA"),
+        QStringLiteral("ALINE"),   QStringLiteral("SANDRA"),    QStringLiteral("RAIMUNDA"),
+        QStringLiteral("LÚCIA"),   QStringLiteral("CONCEIÇÃO"), QStringLiteral("TEREZA"),
+        QStringLiteral("LÚCIA"),   QStringLiteral("VALDENIA"),  QStringLiteral("JOSEFA")};
+    return l;
+}
+
+const QStringList &surnames()
+{
+    static const QStringList l = {
+        QStringLiteral("SILVA"),    QStringLiteral("SANTOS"),     QStringLiteral("OLIVEIRA"),
+        QStringLiteral("SOUSA"),    QStringLiteral("LIMA"),       QStringLiteral("PEREIRA"),
+        QStringLiteral("FERREIRA"), QStringLiteral("ALVES"),      QStringLiteral("RODRIGUES"),
+        QStringLiteral("COSTA"),    QStringLiteral("GOMES"),      QStringLiteral("RIBEIRO"),
+        QStringLiteral("MARTINS"),  QStringLiteral("CARVALHO"),   QStringLiteral("ARAÚJO"),
+        QStringLiteral("MELO"),     QStringLiteral("BARBOSA"),    QStringLiteral("CAVALCANTE"),
+        QStringLiteral("BEZERRA"),  QStringLiteral("NASCIMENTO"), QStringLiteral("MOREIRA"),
+        QStringLiteral("MENDES"),   QStringLiteral("FEITOSA"),    QStringLiteral("HOLANDA")};
+    return l;
+}
+
+QString personName(Dice &dice, bool female)
+{
+    QString name = dice.pick(female ? femaleNames() : maleNames());
+    if (dice.chance(40))
+        name += QLatin1Char(' ') + dice.pick(female ? femaleNames() : maleNames());
+    name += QLatin1Char(' ') + dice.pick(surnames());
+    const QString last = QLatin1Char(' ') + dice.pick(surnames());
+    if (name.size() + last.size() <= 40)
+        name += last;
+    return name.left(40);
+}
+
+QDate randomDate(Dice &dice, int fromYear, int toYear)
+{
+    const QDate from(fromYear, 1, 1);
+    const int span = int(from.daysTo(QDate(toYear, 12, 31)));
+    return from.addDays(dice.between(0, span));
+}
+
+QString monthYear(const QDate &d)
+{
+    return d.toString(QStringLiteral("MMyyyy"));
+}
+
+// A Windows text file: Windows-1252, CRLF line ends.
+void writeTextFile(const QString &path, const QStringList &lines)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot write " + path.toStdString());
+    const QByteArray bytes = toCp1252(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    if (f.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+std::unique_ptr<xbase::Table> create(const QString &folder, const QString &name)
+{
+    return createTable(folder, name);
+}
+
+class Builder {
+public:
+    Builder(const QString &root, const DemoOptions &options) : m_opt(options), m_dice(options.seed)
+    {
+        m_out.root = QDir(root).absolutePath();
+        m_out.pastaRaiz = m_out.root + QStringLiteral("/TORVAN");
+        m_out.databaseFolder = m_out.pastaRaiz + QStringLiteral("/KRD/") + kPastaMunicipio +
+                               QLatin1Char('/') + kPastaEntidade + QLatin1Char('/') + QString::number(kAno) +
+                               QLatin1Char('/');
+        m_out.entidade = kEntidade;
+        m_out.mes = NomeMes(options.month);
+        m_out.ano = kAno;
+        m_out.prefixo = kMunicipio + kPastaEntidade.mid(2, 2) + QString::number(kAno).mid(2, 2);
+        m_out.administrator = kAdministrador;
+        m_naming = {kEntidade, m_out.mes, kAno, m_out.prefixo};
+    }
+
+    DemoInstallation run()
+    {
+        if (m_opt.month < 1 || m_opt.month > 12)
+            throw std::runtime_error("demo month outside 1..12");
+        if (m_opt.servants < 0 || m_opt.servants > kMaxServants)
+            throw std::runtime_error("demo servants outside 0..200000");
+        // Never write into an existing installation: its map and settings would be overwritten.
+        if (QFileInfo::exists(m_out.pastaRaiz))
+            throw std::runtime_error("an installation exists already: " + m_out.pastaRaiz.toStdString());
+        try {
+            build();
+        } catch (...) {
+            // Everything under the new folder is ours: leave nothing half made.
+            QDir(m_out.pastaRaiz).removeRecursively();
+            throw;
+        }
+        m_out.servants = m_opt.servants;
+        return m_out;
+    }
+
+private:
+    void build()
+    {
+        const QString exe = m_out.pastaRaiz + QStringLiteral("/EXE");
+        if (!QDir().mkpath(m_out.databaseFolder) ||
+            !QDir().mkpath(exe + QLatin1Char('/') + QString::number(kAno)))
+            throw std::runtime_error("cannot create the demo folders under " + m_out.root.toStdString());
+        installation(exe);
+        createTemplates(m_out.pastaRaiz + QStringLiteral("/INS"));
+        createEmptyTables();
+        entity();
+        users();
+        monthControl();
+        taxTables();
+        events();
+        banks();
+        schools();
+        positions();
+        departmentsTables();
+        registry();
+    }
+
+    QString fileName(const char *model) const
+    {
+        return tableFileName(*catalogTable(QString::fromLatin1(model)), m_naming);
+    }
+    std::unique_ptr<xbase::Table> open(const char *model) const
+    {
+        return xbase::Table::open(m_out.databaseFolder + fileName(model));
+    }
+
+    void installation(const QString &exe)
+    {
+        m_out.mapLine = kTituloMapa + QLatin1Char('=') + kRaizGravada + QStringLiteral("\\EXE\\") +
+                        QString::number(kAno) + QStringLiteral("\\KRD.BAT ") + QString::number(kAno) +
+                        QLatin1Char(' ') + kRaizGravada + QLatin1Char(' ') + kPastaMunicipio +
+                        QLatin1Char(' ') + kPastaEntidade;
+        const QStringList map = {
+            QString(), QLatin1Char('*') + kCidade + QLatin1Char(' ') + kUf + QStringLiteral(" ="),
+            QLatin1Char('#') + QString::number(kAno) + QStringLiteral(" ="), m_out.mapLine};
+        writeTextFile(exe + QStringLiteral("/FP0000.BNC"), map);
+        writeTextFile(exe + QStringLiteral("/KRD.MAP"), map);
+
+        create(exe, QStringLiteral("KRD.INT")); // empty: the accounting integration is off
+        {
+            auto t = create(exe, QStringLiteral("MUNICBR.DBF"));
+            RowWriter(*t).set("CDMUNI", kMunicipio).set("CIDADE", kCidade).set("UFMUNI", kUf).append();
+        }
+        {
+            auto t = create(exe, QStringLiteral("CBOTOTAL.DBF"));
+            RowWriter w(*t);
+            for (const Position &p : kPositions)
+                w.set("CARGO", QString::fromUtf8(p.cargo)).set("CBO", QString::fromLatin1(p.cbo)).append();
+        }
+        {
+            auto t = create(exe, QStringLiteral("TAB_TRCE.DBF"));
+            RowWriter(*t).set("COD", kMunicipio).set("CD_TRIB", QStringLiteral("123")).append();
+        }
+        const QString ins = m_out.pastaRaiz + QStringLiteral("/INS");
+        QDir().mkpath(ins);
+        writeTextFile(ins + QStringLiteral("/TORVAN.INI"),
+                      {QStringLiteral("CONFIGURAÇÕES DE INICIALIZAÇÃO DO SISTEMAS DA FOLHA DE PAGAMENTO"),
+                       QStringLiteral("00000="),
+                       kNomeEntidade.leftJustified(70, QLatin1Char(' ')) + QStringLiteral("= NOME LOCAL "),
+                       QStringLiteral("00000000= VERSAO DO SISTEMA "),
+                       QStringLiteral("00000000= VERSAO DO BANCO ")});
+    }
+
+    // Every catalogue table of the folder; the complementary payroll and the older-arrangement marker are
+    // left out: their presence means something (a complementary payroll made, an older folder).
+    void createEmptyTables()
+    {
+        for (const TableDef &t : catalog()) {
+            switch (t.scope) {
+            case TableScope::EntityMonth:
+            case TableScope::EntityYear:
+            case TableScope::Entity:
+            case TableScope::Folder:
+            case TableScope::FolderMonth:
+            case TableScope::Sim:
+                create(m_out.databaseFolder, tableFileName(t, m_naming));
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    void entity()
+    {
+        auto t = open("KRDD9903.DBF");
+        RowWriter w(*t);
+        w.set("CODIGO", kEntidade)
+            .set("DESCRICAO", kNomeEntidade)
+            .set("ENDERECO",
+                 QStringLiteral("RUA CORONEL JOAQUIM BEZERRA").leftJustified(35, QLatin1Char(' ')) +
+                     QStringLiteral("00120"))
+            .set("BAIRRO", QStringLiteral("CENTRO"))
+            .set("CEP", kCep)
+            .set("CIDADE", kCidade)
+            .set("UF", kUf)
+            .set("FONE", QStringLiteral("8835210100"))
+            .set("CGC", cnpj(QStringLiteral("076543210001")))
+            .set("CGF", QStringLiteral("ISENTO"))
+            .set("PREFEITO", QStringLiteral("FRANCISCO DAS CHAGAS MOREIRA"))
+            .set("SEQFGTS", QStringLiteral("2007.00"))
+            .set("NOMEIMPOST", QStringLiteral("IPM VILA DEMONSTRACAO").left(20))
+            .set("PERCIMPOST", 11.0)
+            .set("PERCISS", 0.0)
+            .set("PERCINSS1", 0.0)
+            .set("PERCINSS2", 0.0)
+            .set("SALFAM1", 23.08)
+            .set("SALFAM2", 16.26)
+            .set("NOMEVINC1", QStringLiteral("CELETISTA"))
+            .set("NOMEVINC2", QStringLiteral("ESTATUTÁRIO"))
+            .set("NOMEVINC3", QStringLiteral("COMISSIONADO"))
+            .set("NOMEVINC4", QStringLiteral("CONTRATADO"))
+            .set("NOMEVINC5", QStringLiteral("APOSENTADO"))
+            .set("NOMEVINC6", QStringLiteral("PENSIONISTA"))
+            .set("NOMEVINC7", QStringLiteral("AGENTE POLÍTICO"))
+            .set("RODAPE1A", QStringLiteral("PREFEITO MUNICIPAL"))
+            .set("RODAPE1B", QStringLiteral("FRANCISCO DAS CHAGAS MOREIRA"))
+            .set("RODAPE2A", QStringLiteral("SECRETÁRIA DE ADMINISTRAÇÃO"))
+            .set("RODAPE2B", QStringLiteral("MARIA DO SOCORRO FEITOSA"))
+            .set("OPHOREXT", QStringLiteral("S"))
+            .set("OPADICNOT", QStringLiteral("S"))
+            .set("OPHORAULA", QStringLiteral("S"))
+            .set("OPVALTRANS", QStringLiteral("N"))
+            .set("OPIMPRESS", QStringLiteral("N"))
+            .set("ANO", QString::number(kAno))
+            .set("OPVSAL", QStringLiteral("N"))
+            .set("SEQMATRIC", 0)
+            .set("CODMUNIC", kMunicipio)
+            .append();
+
+        auto c = open("KRDW9903.DBF");
+        RowWriter wc(*c);
+        wc.set("CODIGO", kEntidade)
+            .set("CODTCM", QStringLiteral("123"))
+            .set("CODGPS", QStringLiteral("2402"))
+            .set("CODMUN", kMunicipio)
+            .set("CNAE", QStringLiteral("8411600"))
+            .set("NATJUR", QStringLiteral("1244"))
+            .set("CODIBGE", QStringLiteral("2399999"))
+            .set("RAT", QStringLiteral("10"))
+            .set("FPAS", QStringLiteral("582"))
+            .set("PERCEXTRA1", 50.0)
+            .set("PERCEXTRA2", 100.0)
+            .set("PERCADNOT", 20.0);
+        // The general regime (INSS) for celetistas, commissioned and contracted; the own pension for the
+        // rest.
+        for (int b = 1; b <= 9; ++b) {
+            const bool inss = b == 1 || b == 3 || b == 4 || b == 7;
+            const bool prev = b == 2 || b == 5 || b == 6;
+            wc.set(QStringLiteral("VINC%1INSS").arg(b).toLatin1().constData(),
+                   inss ? QStringLiteral("S") : QStringLiteral("N"));
+            wc.set(QStringLiteral("VINC%1PREV").arg(b).toLatin1().constData(),
+                   prev ? QStringLiteral("S") : QStringLiteral("N"));
+        }
+        wc.append();
+    }
+
+    void users()
+    {
+        // No password material: the credentials are set apart from these tables.
+        const QString direitos = QString(195, QLatin1Char('1')) + QString(5, QLatin1Char('0'));
+        for (const char *model : {"KRDD9904.DBF", "KRDW9904.DBF"}) {
+            auto t = open(model);
+            RowWriter(*t)
+                .set("USUARIO", kAdministrador)
+                .set("DIREITOS", direitos)
+                .set("FOLHA", QStringLiteral("S"))
+                .set("CADASTROS", QStringLiteral("S"))
+                .set("RELATORIOS", QStringLiteral("S"))
+                .set("UTILITARIO", QStringLiteral("S"))
+                .append();
+        }
+    }
+
+    void monthControl()
+    {
+        auto t = open("KRDW0001.DBF");
+        RowWriter(*t)
+            .set("ANO_MES", QString::number(kAno) + MesNumero(m_out.mes))
+            .set("INICIAMES", QDate(kAno, m_opt.month, 1))
+            .set("VERBANCO", QStringLiteral("1"))
+            .append();
+    }
+
+    void taxTables()
+    {
+        constexpr double kTop = 999999999.99;
+        // INSS 2007: four brackets, the contribution capped at 11 % of the ceiling 2,894.28.
+        const double inssMax = 318.37;
+        {
+            auto t = open("KRDD9907.MMM");
+            RowWriter w(*t);
+            const double rows[4][3] = {{0.00, 868.29, 7.65},
+                                       {868.30, 1140.00, 8.65},
+                                       {1140.01, 1447.14, 9.00},
+                                       {1447.15, 2894.28, 11.00}};
+            for (const auto &r : rows)
+                w.set("VALINF", r[0])
+                    .set("VALSUP", r[1])
+                    .set("ALIQUOTA", r[2])
+                    .set("VALMAX", inssMax)
+                    .append();
+        }
+        // IRRF 2007: exempt, 15 %, 27.5 %.
+        {
+            auto t = open("KRDD9908.MMM");
+            RowWriter w(*t);
+            const double rows[3][4] = {{0.00, 1313.69, 0.00, 0.00},
+                                       {1313.70, 2625.12, 15.00, 197.05},
+                                       {2625.13, kTop, 27.50, 525.19}};
+            for (const auto &r : rows)
+                w.set("VALINF", r[0]).set("VALSUP", r[1]).set("ALIQUOTA", r[2]).set("DEDUCAO", r[3]).append();
+        }
+        // Municipal pension: the INSS brackets at the institute's flat 11 %, with the same cap.
+        {
+            auto t = open("KRDD9930.MMM");
+            RowWriter w(*t);
+            const double rows[4][2] = {
+                {0.00, 868.29}, {868.30, 1140.00}, {1140.01, 1447.14}, {1447.15, kTop}};
+            for (const auto &r : rows)
+                w.set("VALINF", r[0])
+                    .set("VALSUP", r[1])
+                    .set("ALIQUOTA", 11.0)
+                    .set("VALMAX", inssMax)
+                    .append();
+        }
+        // Monthly values in the order the calculation reads them.
+        {
+            const double minimo = m_opt.month >= 4 ? 380.00 : 350.00;
+            const struct {
+                const char *descricao;
+                double valor;
+            } rows[] = {
+                {"SALÁRIO MÍNIMO", minimo},
+                {"SALÁRIO FAMÍLIA - 1ª FAIXA", 23.08},
+                {"SALÁRIO FAMÍLIA - 2ª FAIXA", 16.26},
+                {"LIMITE DA 1ª FAIXA", 449.93},
+                {"LIMITE DA 2ª FAIXA", 676.27},
+                {"DEDUÇÃO POR DEPENDENTE - IRRF", 132.05},
+                {"SALÁRIO FAMÍLIA PRÓPRIO - 1ª FAIXA", 23.08},
+                {"SALÁRIO FAMÍLIA PRÓPRIO - 2ª FAIXA", 16.26},
+                {"LIMITE DA 1ª FAIXA - REGIME PRÓPRIO", 449.93},
+                {"LIMITE DA 2ª FAIXA - REGIME PRÓPRIO", 676.27},
+            };
+            auto t = open("KRDD9909.MMM");
+            RowWriter w(*t);
+            for (const auto &r : rows)
+                w.set("DESCRICAO", QString::fromUtf8(r.descricao)).set("VALOR", r.valor).append();
+        }
+    }
+
+    void events()
+    {
+        auto t = open("KRDD9910.DBF");
+        auto c = open("KRDW9910.DBF");
+        RowWriter w(*t);
+        RowWriter wc(*c);
+        for (const Event &e : kEvents) {
+            const QString ch = QStringLiteral("S");
+            w.set("CODIGO", QString::fromLatin1(e.codigo))
+                .set("DESCRICAO", QString::fromUtf8(e.descricao))
+                .set("ABREVIA", QString::fromLatin1(e.abrevia))
+                .set("NATUREZA", QString(QLatin1Char(e.natureza)))
+                .set("PERMANEN", QString(QLatin1Char(e.permanen)))
+                .set("TIPO", QString(QLatin1Char(e.tipo)))
+                .set("INCIDE", QString(QLatin1Char(e.incide)))
+                .set("INCIDEIRRF", QString(QLatin1Char(e.incideIrrf)))
+                .set("VALOR", 0.0)
+                .set("OBS", QString::fromLatin1(e.obs))
+                .set("INCIDE13", e.natureza == 'P' ? ch : QStringLiteral("N"))
+                .set("INCIDEATS", QStringLiteral("N"))
+                .set("INCIDEFER", e.natureza == 'P' ? ch : QStringLiteral("N"))
+                .set("INCIDEADI", QStringLiteral("N"))
+                .append();
+            QString flags = QLatin1String(e.natureza == 'P' ? "1" : "2");
+            flags += QLatin1Char(e.classe);
+            wc.set("CODIGO", QString::fromLatin1(e.codigo))
+                .set("CODTCM", QString::fromLatin1(e.codTcm))
+                .set("DESCTOTAL", QString::fromUtf8(e.descricao))
+                .set("FLAGS", flags)
+                .set("STATUS", QStringLiteral("1"))
+                .append();
+        }
+    }
+
+    void banks()
+    {
+        auto t = open("KRDD9911.DBF");
+        RowWriter w(*t);
+        for (const Bank &b : kBanks)
+            w.set("NUMBANCO", QString::fromLatin1(b.numero))
+                .set("NOMEBANCO", QString::fromLatin1(b.nome))
+                .set("NUMAGENCIA", agencia(b))
+                .set("NOMAGENCIA", QString::fromLatin1(b.nomeAgencia))
+                .set("CIDBANCO", kCidade)
+                .set("UFBANCO", kUf)
+                .set("ENDBANCO", QString::fromLatin1(b.endereco))
+                .set("BAIBANCO", QStringLiteral("CENTRO"))
+                .set("CEPBANCO", kCep)
+                .append();
+    }
+
+    void schools()
+    {
+        auto t = open("KRDD9924.DBF");
+        RowWriter w(*t);
+        w.set("CODIGO", QStringLiteral("001"))
+            .set("ESCOLA", QStringLiteral("E.M.E.F. JOSÉ DE ALENCAR"))
+            .append();
+        w.set("CODIGO", QStringLiteral("002"))
+            .set("ESCOLA", QStringLiteral("E.M.E.F. RACHEL DE QUEIROZ"))
+            .append();
+        w.set("CODIGO", QStringLiteral("003"))
+            .set("ESCOLA", QStringLiteral("CRECHE MUNICIPAL PEQUENO PRÍNCIPE"))
+            .append();
+    }
+
+    void positions()
+    {
+        auto t = open("KRDDXX05.MMM");
+        auto c = open("KRDW9905.DBF");
+        RowWriter w(*t);
+        RowWriter wc(*c);
+        for (const Position &p : kPositions) {
+            w.set("CODIGO", QString::fromLatin1(p.codigo))
+                .set("CARGO", QString::fromUtf8(p.cargo).left(33))
+                .set("CBO", QString::fromLatin1(p.cbo))
+                .set("SALARIO", p.salario)
+                .set("HORATRAB", QString::fromLatin1(p.horTrab))
+                .set("HORABASE", QString::fromLatin1(p.horBase))
+                .set("DIARIA", 0.0)
+                .set("VALAULA", 0.0)
+                .append();
+            wc.set("CODIGO", QString::fromLatin1(p.codigo)).set("STATUS", QStringLiteral("1")).append();
+        }
+    }
+
+    void departmentsTables()
+    {
+        auto t = open("KRDDXX06.MMM");
+        auto c = open("KRDW9906.DBF");
+        RowWriter w(*t);
+        RowWriter wc(*c);
+        for (const Department &d : departments()) {
+            w.set("CODIGO", QString::fromLatin1(d.codigo))
+                .set("DESCRICAO", QString::fromUtf8(d.descricao))
+                .append();
+            wc.set("CODIGO", QString::fromLatin1(d.codigo))
+                .set("CIDADE", kCidade)
+                .set("UF", kUf)
+                .set("CODORGAO", QString::fromLatin1(d.orgao))
+                .set("STATUS", QStringLiteral("1"))
+                .append();
+        }
+    }
+
+    // The servants, their payroll rows, complements and dependants.
+    void registry()
+    {
+        auto pessoal = open("KRDDXX01.MMM");
+        auto folha = open("KRDDXX02.MMM");
+        auto complemento = open("KRDW9915.DBF");
+        auto dependentes = open("KRDD9912.DBF");
+        RowWriter wp(*pessoal);
+        RowWriter wf(*folha);
+        RowWriter wc(*complemento);
+        RowWriter wd(*dependentes);
+
+        int totalWeight = 0;
+        for (const Department &d : departments())
+            totalWeight += d.weight;
+        QHash<int, int> sequence; // registration sequence per admission year
+        int maxSequence = 0;
+        const QDate reference(kAno, m_opt.month, 1);
+
+        for (int i = 0; i < m_opt.servants; ++i) {
+            int roll = m_dice.below(totalWeight);
+            const Department *dep = nullptr;
+            for (const Department &d : departments()) {
+                if (roll < d.weight) {
+                    dep = &d;
+                    break;
+                }
+                roll -= d.weight;
+            }
+            const Position &pos = kPositions[dep->positions.at(m_dice.below(int(dep->positions.size())))];
+            const QString funcao = QString::fromLatin1(pos.codigo);
+            const bool female =
+                funcao == QLatin1String("013") || (funcao != QLatin1String("011") && m_dice.chance(55));
+            // Admissions spread evenly over 1985-2006, so every year's registration sequence ("0000") has
+            // room.
+            int anoAdmissao;
+            do
+                anoAdmissao = m_dice.between(1985, kAno - 1);
+            while (sequence.value(anoAdmissao) >= 9999);
+            const QDate admissao = randomDate(m_dice, anoAdmissao, anoAdmissao);
+            const QDate nascimento = randomDate(m_dice, 1950, anoAdmissao - 19);
+
+            QString sistema = QStringLiteral("2");
+            if (funcao == QLatin1String("009"))
+                sistema = QStringLiteral("3");
+            else if (m_dice.chance(20))
+                sistema = QStringLiteral("4");
+            else if (m_dice.chance(10))
+                sistema = QStringLiteral("1");
+
+            const int yy = admissao.year() % 100;
+            const int seq = ++sequence[admissao.year()];
+            maxSequence = std::max(maxSequence, seq);
+            const QString seis =
+                QStringLiteral("%1%2").arg(yy, 2, 10, QLatin1Char('0')).arg(seq, 4, 10, QLatin1Char('0'));
+            const QString matricula = seis + QLatin1Char('-') + DigitoModulo11(seis);
+
+            const Bank &bank = kBanks[m_dice.below(3)];
+            const QString conta = QStringLiteral("000000") + m_dice.digits(5);
+            const QString contaBanco =
+                QString::fromLatin1(bank.numero) + agencia(bank) + conta + DigitoModulo11(conta);
+
+            // Children: the family allowance until 14, the income-tax deduction until 21.
+            const int filhos = m_dice.chance(55) ? m_dice.between(1, 3) : 0;
+            int depSf = 0;
+            int depIr = 0;
+            const QString nome = personName(m_dice, female);
+            const QString sobrenome = nome.section(QLatin1Char(' '), -1);
+            for (int k = 0; k < filhos; ++k) {
+                const bool menina = m_dice.chance(50);
+                const QDate nasc = randomDate(m_dice, std::max(nascimento.year() + 18, 1988), kAno - 1);
+                const QDate baixaSf = nasc.addYears(14);
+                const QDate baixaIr = nasc.addYears(21);
+                const bool sf = baixaSf > reference;
+                const bool ir = baixaIr > reference;
+                depSf += sf;
+                depIr += ir;
+                const QString nomeDep =
+                    (m_dice.pick(menina ? femaleNames() : maleNames()) + QLatin1Char(' ') + sobrenome)
+                        .left(39);
+                wd.set("MATRICULA", matricula)
+                    .set("NOMEDEP", nomeDep.leftJustified(39, QLatin1Char(' ')) + QLatin1Char('F'))
+                    .set("NASCDEP", nasc)
+                    .set("DEPSF", sf)
+                    .set("BAIXASF", monthYear(baixaSf))
+                    .set("DEPIR", ir)
+                    .set("BAIXAIR", monthYear(baixaIr))
+                    .set("SEXO", menina ? QStringLiteral("2") : QStringLiteral("1"))
+                    .set("PARENT", QStringLiteral("F"))
+                    .append();
+            }
+
+            QString codesc;
+            if (funcao == QLatin1String("003"))
+                codesc = dep->codigo == QLatin1String("002002")
+                             ? QStringLiteral("003")
+                             : (m_dice.chance(50) ? QStringLiteral("001") : QStringLiteral("002"));
+
+            wp.set("MATRICULA", matricula)
+                .set("SISTEMA", sistema)
+                .set("LOTACAO", QString::fromLatin1(dep->codigo))
+                .set("NOME", nome)
+                .set("FUNCAO", funcao)
+                .set("NOMEPAI", personName(m_dice, false))
+                .set("NOMEMAE", personName(m_dice, true))
+                .set("DTNASC", nascimento)
+                .set("CIDNASC", m_dice.chance(70) ? kCidade : QStringLiteral("FORTALEZA"))
+                .set("UFNASC", kUf)
+                .set("ENDERECO",
+                     (QStringLiteral("RUA ") + m_dice.pick(surnames()) + QLatin1Char(' ') +
+                      m_dice.pick(surnames()))
+                             .leftJustified(30, QLatin1Char(' '), true) +
+                         QStringLiteral("%1").arg(m_dice.between(1, 1999), 5, 10, QLatin1Char('0')))
+                .set("BAIRRO", m_dice.chance(50) ? QStringLiteral("CENTRO") : QStringLiteral("SÃO FRANCISCO"))
+                .set("CEP", kCep)
+                .set("CIDADE", kCidade)
+                .set("UF", kUf)
+                .set("FONE", QStringLiteral("883521") + m_dice.digits(4))
+                .set("SEXO", female ? QStringLiteral("2") : QStringLiteral("1"))
+                .set("ESTCIVIL", QString::number(m_dice.between(1, 3)))
+                .set("GRINSTR",
+                     QString::number(funcao == QLatin1String("003") || funcao == QLatin1String("004") ||
+                                             funcao == QLatin1String("005")
+                                         ? 9
+                                         : m_dice.between(3, 7)))
+                .set("DTADMISSAO", admissao)
+                .set("DTOPCAO", sistema == QLatin1String("1") ? QVariant(admissao) : QVariant())
+                .set("IDENTIDADE", m_dice.digits(10))
+                .set("ORGAOIDENT", QStringLiteral("SSP/CE"))
+                .set("DTIDENT", nascimento.addYears(18))
+                .set("CPF", newCpf(m_dice))
+                .set("CARTPROF", m_dice.digits(7) + m_dice.digits(4) + kUf)
+                .set("TITELEITOR", newVoterCard(m_dice))
+                .set("CONTABANCO", contaBanco)
+                .set("HORTRAB", QString::fromLatin1(pos.horTrab))
+                .set("HORBASE", QString::fromLatin1(pos.horBase))
+                .set("NUMDEPSF", depSf)
+                .set("PISPASEP", newPis(m_dice))
+                .set("NUMDEPIR", depIr)
+                .set("CODESC", codesc)
+                .append();
+
+            // The month's payroll row: salary and the servant's events; the computed values wait for the
+            // program's full recalculation of the month.
+            wf.set("MATRICULA", matricula)
+                .set("DIAS", 30)
+                .set("SALARIO", pos.salario)
+                .set("TIPAULAS", QStringLiteral("0"))
+                .set("TIPFALTAS", QStringLiteral("0"))
+                .set("VALETRANSP", QStringLiteral("0"))
+                .set("CONTRSIND", QStringLiteral("0"))
+                .set("NUMDEPSF", depSf)
+                .set("NUMDEPIR", depIr);
+            int slot = 1;
+            auto event = [&](const char *code, double perc, double valor) {
+                const QByteArray n = QByteArray::number(slot++);
+                wf.set(("COD" + n).constData(), QString::fromLatin1(code))
+                    .set(("PERC" + n).constData(), perc)
+                    .set(("VALOR" + n).constData(), valor);
+            };
+            if (funcao == QLatin1String("003"))
+                event("03", 20.0, pos.salario * 0.20);
+            if (funcao == QLatin1String("004") || funcao == QLatin1String("005") ||
+                funcao == QLatin1String("011"))
+                event("02", 20.0, 70.00);
+            if (sistema == QLatin1String("3"))
+                event("01", 0.0, 600.00);
+            if (m_dice.chance(15))
+                event("50", 0.0, double(m_dice.between(5, 25)) * 10.0);
+            wf.append();
+
+            wc.set("MATRICULA", matricula)
+                .set("BRASILEIRO", QStringLiteral("S"))
+                .set("CODNACION", QStringLiteral("10"))
+                .set("NACIONALID", QStringLiteral("BRASILEIRA"))
+                .set("NATURALIZA", QStringLiteral("N"))
+                .set("DTPOSSE", admissao)
+                .set("TIPOADMIS", QStringLiteral("1"))
+                .set("DEFICIENTE", QStringLiteral("N"))
+                .set("RAISVINC", sistema == QLatin1String("1")   ? QStringLiteral("10")
+                                 : sistema == QLatin1String("2") ? QStringLiteral("30")
+                                                                 : QStringLiteral("35"))
+                .set("RAISTRAB", QStringLiteral("1"))
+                .set("RAISCOR", QString::number(m_dice.between(1, 6)))
+                .set("CALCINSS", QStringLiteral("S"))
+                .set("CALCIRRF", QStringLiteral("S"))
+                .set("CALCPREV", QStringLiteral("S"))
+                .set("CALCSALFAM", QStringLiteral("S"))
+                .append();
+        }
+
+        // The entity's last registration sequence, so that a new admission never repeats a number.
+        auto t = open("KRDD9903.DBF");
+        t->setValue(1, t->fieldIndex(QStringLiteral("SEQMATRIC")), maxSequence);
+    }
+
+    DemoOptions m_opt;
+    Dice m_dice;
+    DemoInstallation m_out;
+    TableNaming m_naming;
+};
+
+} // namespace
+
+DemoInstallation createDemoInstallation(const QString &root, const DemoOptions &options)
+{
+    return Builder(root, options).run();
+}
+
+} // namespace krd

@@ -1,0 +1,44 @@
+// The demo installation: an installation root with a database map, one municipality, one entity and one year,
+// every catalogue table of the database folder, and a small plausible registry and month.
+//
+// Stored Windows paths keep their form; the map's command line reads
+//   C:\TORVAN\EXE\2007\KRD.BAT 2007 C:\TORVAN CE0123 PM01
+// The demo assumes the drive mapping C: -> `root`, so that "C:\TORVAN" is root/TORVAN:
+//   root/TORVAN/EXE/                   FP0000.BNC and KRD.MAP (the map), KRD.INT, MUNICBR.DBF, CBOTOTAL.DBF
+//   root/TORVAN/EXE/2007/              the program folder of the year (empty)
+//   root/TORVAN/INS/                   TORVAN.INI; INT_CONT/ and KRDW/ with the table templates
+//   root/TORVAN/KRD/CE0123/PM01/2007/  the database folder
+// The data are generated from a seed, so the same options always give the same files.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace krd {
+
+struct DemoOptions {
+    int servants = 40;   // number of servants of the registry, 0..200000
+    int month = 1;       // the demo month (its monthly tables are created), 1..12
+    quint32 seed = 2007; // seed of the generated data
+};
+
+struct DemoInstallation {
+    QString root;           // the installation root (drive C: of the stored paths)
+    QString pastaRaiz;      // root/TORVAN
+    QString databaseFolder; // root/TORVAN/KRD/CE0123/PM01/2007/ (trailing slash)
+    QString mapLine;        // the map's entry line, as stored
+    QString entidade;       // entity code of the table names, "01"
+    QString mes;            // the demo month's code, "JAN"
+    int ano = 0;            // 2007
+    QString prefixo;        // PrefixoIntegracao of the folder: "01230107"
+    QString administrator;  // the user row created for the administrator ("ADMIN"); it has no password yet
+    int servants = 0;
+};
+
+// Creates the demo installation under `root` (created when missing). Throws std::runtime_error when
+// root/TORVAN exists already (an installation is never overwritten) or a month outside 1..12 or a servants
+// count outside 0..200000 is asked, and xbase::Error when a table cannot be written; after a failure nothing
+// of the new installation is left.
+DemoInstallation createDemoInstallation(const QString &root, const DemoOptions &options = {});
+
+} // namespace krd

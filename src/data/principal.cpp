@@ -1,0 +1,560 @@
+#include "data/principal.h"
+
+#include "common/checkdigits.h"
+#include "common/messages.h"
+#include "common/numberformat.h"
+#include "data/tablenames.h"
+#include "platform/xbase/table.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+
+TPrincipal *Frm_Principal = nullptr;
+
+namespace {
+
+const QLatin1String kTabelaEntidade("KRDD9903.DBF");
+const QLatin1String kTabelaOrgaos("KRDW9906.DBF");
+
+QString soDigitos(const QString &texto)
+{
+    QString out;
+    for (QChar c : texto)
+        if (c.isDigit())
+            out += c;
+    return out;
+}
+
+int digito(const QString &s, int i)
+{
+    return s.at(i).digitValue();
+}
+
+bool umDigitoRepetido(const QString &digitos)
+{
+    return !digitos.isEmpty() && digitos.count(digitos.at(0)) == digitos.size();
+}
+
+QString comSeparador(const QString &pasta)
+{
+    if (pasta.isEmpty() || pasta.endsWith(QLatin1Char('/')))
+        return pasta;
+    return pasta + QLatin1Char('/');
+}
+
+// The rate of the bracket table `nome` of the database folder for `base` (see AliquotaINSS).
+QString aliquota(const QString &pasta, const QString &nome, double base)
+{
+    auto tabela = xbase::Table::open(xbase::resolvePath(pasta, nome), xbase::OpenMode::ReadOnly);
+    const int inf = tabela->fieldIndex(QStringLiteral("VALINF"));
+    const int sup = tabela->fieldIndex(QStringLiteral("VALSUP"));
+    const int taxa = tabela->fieldIndex(QStringLiteral("ALIQUOTA"));
+    if (inf < 0 || sup < 0 || taxa < 0)
+        throw xbase::Error(tabela->path(), QStringLiteral("faixas sem as colunas VALINF, VALSUP e ALIQUOTA"));
+
+    struct Faixa {
+        double inf, sup, taxa;
+    };
+    QList<Faixa> faixas;
+    for (int r = 1; r <= tabela->recordCount(); ++r)
+        if (!tabela->isDeleted(r))
+            faixas.append({tabela->value(r, inf).toDouble(), tabela->value(r, sup).toDouble(),
+                           tabela->value(r, taxa).toDouble()});
+    if (faixas.isEmpty())
+        return QStringLiteral("0");
+
+    // Bounds are typed in cents; a base between two of them (1000.004 after 1000.00) belongs to the cent.
+    const double valor = krd::roundTo(base, 2);
+    double resultado = 0;
+    bool achou = false;
+    for (const Faixa &f : faixas)
+        if (f.inf <= valor && valor <= f.sup) {
+            resultado = f.taxa;
+            achou = true;
+            break;
+        }
+    if (!achou) {
+        if (valor > faixas.last().sup)
+            resultado = faixas.last().taxa;
+        else if (valor < faixas.first().inf)
+            resultado = 0;
+        else // a gap between rows typed out of order: the last row begun below the base
+            for (const Faixa &f : faixas)
+                if (f.inf <= valor)
+                    resultado = f.taxa;
+    }
+    return krd::floatToStr(resultado);
+}
+
+// Situation words of an OBS, in the order they are tested, with the caption that shows them.
+struct Situacao {
+    const char *palavra;
+    const char *legenda;
+};
+const Situacao kSituacoes[] = {
+    {"ELETIVO", "LIC. MANDATO ELETIVO"},
+    {"DEMISSAO", "DEMISSÃO / EXONERAÇÃO"},
+    {"RESCISAO", "RESCISÃO"},
+    {"MEDICA", "LICENÇA MÉDICA"},
+    {"INSS", "LICENÇA I N S S"},
+    {"CONVENIADO", "CONVENIADO"},
+    {"DISPOSICAO", "DISPOSIÇÃO SEM ÔNUS"},
+    {"PREMIO", "LICENÇA PRÊMIO"},
+    {"AFASTAMENTO", "AFASTAMENTO"},
+    {"DISPONIBILIDADE", "EM DISPONIBILIDADE"},
+    {"GESTANTE", "LICENÇA MATERNIDADE"},
+    {"LICENCA", "LICENÇA SEM REMUNERAÇÃO"},
+    {"FERIAS", "F É R I A S"},
+    {"AUXFUNDO", "AUXILIO DOENCA "},
+    {"APOSENTADORIA", "AFAST. APOSENTADORIA"},
+    {"DISPOSICAO2", "DISPOSIÇÃO COM ÔNUS"},
+    {"SAUDE", "LIC. TRATAMENTO SAÚDE"},
+    {"DOENCA", "LIC. DOENÇA P. FAMÍLIA"},
+    {"MILITAR", "LIC. SERVIÇO MILITAR"},
+    {"CONJUGE", "LIC. ACOMP. CONJUGE"},
+    {"PARTICULAR", "LIC. INTERESSE PARTIC."},
+    {"ABANDONO", "PROC. ABANDONO CARGO"},
+    {"COMISSIONADO", "OPCAO CARGO COMISSIONADO"},
+    {"AGAPOSENTADORIA", "AGUARD. APOSENTADORIA"},
+};
+
+// Leave types as the leaves window shows them, with the situation word a posted leave writes.
+struct TipoAfastamento {
+    const char *texto;
+    const char *palavra;
+};
+const TipoAfastamento kAfastamentos[] = {
+    {"Afastamento", "AFASTAMENTO"},
+    {"Afastamento Aposentadoria", "APOSENTADORIA"},
+    {"Aguardando Aposentadoria", "AGAPOSENTADORIA"},
+    {"Auxilio Doença - Fundo Municipal", "AUXFUNDO"},
+    {"Cargo Comissionado", "COMISSIONADO"},
+    {"Convenio", "CONVENIADO"},
+    {"Disposição com Ônus", "DISPOSICAO2"},
+    {"Disposição sem Ônus", "DISPOSICAO"},
+    {"Em Disponibilidade", "DISPONIBILIDADE"},
+    {"Licença Acomp. Cônjuge", "CONJUGE"},
+    {"Licença Doença Família", "DOENCA"},
+    {"Licença INSS", "INSS"},
+    {"Licença Mandato Eletivo", "ELETIVO"},
+    {"Licença Maternidade", "GESTANTE"},
+    {"Licença Medica", "MEDICA"},
+    {"Licença para Interesse Particular", "PARTICULAR"},
+    {"Licença para Tratamento de Saúde", "SAUDE"},
+    {"Licença Premio", "PREMIO"},
+    {"Licença sem Vencimento", "LICENCA"},
+    {"Licença Serviço Militar", "MILITAR"},
+    {"Processo de Abandono de Cargo", "ABANDONO"},
+    {"Rescisão", "RESCISAO"},
+};
+
+// The word stands on its own in the OBS: not part of a longer word ("DISPOSICAO2", "AGAPOSENTADORIA") nor of
+// a tax tag ("R/INSS"); tags and markers may follow it ("MEDICA/2").
+bool contemPalavra(const QString &obs, const QString &palavra)
+{
+    for (qsizetype at = obs.indexOf(palavra); at >= 0; at = obs.indexOf(palavra, at + 1)) {
+        const qsizetype fim = at + palavra.size();
+        const bool antesLivre =
+            at == 0 || !(obs.at(at - 1).isLetterOrNumber() || obs.at(at - 1) == QLatin1Char('/'));
+        const bool depoisLivre = fim == obs.size() || !obs.at(fim).isLetterOrNumber();
+        if (antesLivre && depoisLivre)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TPrincipal::TPrincipal() = default;
+
+TPrincipal::~TPrincipal()
+{
+    if (Frm_Principal == this)
+        Frm_Principal = nullptr;
+}
+
+// ---- State ----
+
+void TPrincipal::setMesesAbertos(const QStringList &codigos)
+{
+    m_meses = codigos;
+    estadoAlterado(Estado::Meses);
+}
+
+void TPrincipal::adicionaMes(const QString &codigo)
+{
+    if (m_meses.contains(codigo))
+        return;
+    m_meses.append(codigo);
+    estadoAlterado(Estado::Meses);
+}
+
+void TPrincipal::setMes(const QString &codigo)
+{
+    if (m_mes == codigo)
+        return;
+    m_mes = codigo;
+    estadoAlterado(Estado::Mes);
+}
+
+void TPrincipal::setAno(const QString &ano)
+{
+    if (m_ano == ano)
+        return;
+    m_ano = ano;
+    estadoAlterado(Estado::Ano);
+}
+
+void TPrincipal::setUF(const QString &uf)
+{
+    if (m_uf == uf)
+        return;
+    m_uf = uf;
+    estadoAlterado(Estado::UF);
+}
+
+void TPrincipal::setMesIntegracao(const QString &codigo)
+{
+    if (m_mesIntegracao == codigo)
+        return;
+    m_mesIntegracao = codigo;
+    estadoAlterado(Estado::MesIntegracao);
+}
+
+QString TPrincipal::painelStatus(int painel) const
+{
+    return painel >= 0 && painel < kPaineisStatus ? m_status[painel] : QString();
+}
+
+void TPrincipal::setPainelStatus(int painel, const QString &texto)
+{
+    if (painel < 0 || painel >= kPaineisStatus)
+        return;
+    const QString novo = painel == 0 ? comSeparador(texto) : texto;
+    if (m_status[painel] == novo)
+        return;
+    m_status[painel] = novo;
+    if (painel == 0)
+        m_pastaDados = novo;
+    estadoAlterado(Estado::Status);
+}
+
+void TPrincipal::setPastaDados(const QString &pasta)
+{
+    setPainelStatus(0, pasta);
+}
+
+void TPrincipal::setPainelComandosHabilitado(bool habilitado)
+{
+    if (m_painelComandos == habilitado)
+        return;
+    m_painelComandos = habilitado;
+    estadoAlterado(Estado::PainelComandos);
+}
+
+// ---- Messages ----
+
+int TPrincipal::Mensagem(int tipo, const QString &texto)
+{
+    return krd::Mensagem(tipo, texto);
+}
+
+// ---- Table names and months ----
+
+QString TPrincipal::AjustaNomeTabelas(const QString &texto) const
+{
+    return krd::AjustaNomeTabelas(texto, CodigoEntidade, m_mes);
+}
+
+QString TPrincipal::MesNumero(const QString &codigo)
+{
+    return krd::MesNumero(codigo);
+}
+QString TPrincipal::NomeMes(int mes)
+{
+    return krd::NomeMes(mes);
+}
+QString TPrincipal::ExtensaoMes(int mes)
+{
+    return krd::ExtensaoMes(mes);
+}
+QString TPrincipal::MesExtenso(const QString &codigo)
+{
+    return krd::MesExtenso(codigo);
+}
+QString TPrincipal::MesCompetencia(const QString &codigo)
+{
+    return krd::MesCompetencia(codigo);
+}
+
+void TPrincipal::AjustaMes(const QString &) {}
+
+// ---- Tax rates ----
+
+QString TPrincipal::AliquotaINSS(double base) const
+{
+    return aliquota(m_pastaDados, QStringLiteral("KRDD9907.") + m_mes, base);
+}
+
+QString TPrincipal::AliquotaIRRF(double base) const
+{
+    return aliquota(m_pastaDados, QStringLiteral("KRDD9908.") + m_mes, base);
+}
+
+// ---- Checks ----
+
+bool TPrincipal::ConfereCPF(const QString &cpf)
+{
+    const QString d = soDigitos(cpf);
+    return d.size() == 11 && !umDigitoRepetido(d) && krd::ValidaCPF(d);
+}
+
+bool TPrincipal::ValidaPISPASEP(const QString &pis)
+{
+    const QString d = soDigitos(pis);
+    if (d.size() != 11 || d == QLatin1String("00000000000"))
+        return false;
+    static const int pesos[10] = {3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
+    int soma = 0;
+    for (int i = 0; i < 10; ++i)
+        soma += digito(d, i) * pesos[i];
+    const int resto = soma % 11;
+    return digito(d, 10) == (resto < 2 ? 0 : 11 - resto);
+}
+
+bool TPrincipal::ValidaTituloEleitor(const QString &titulo)
+{
+    QString d = soDigitos(titulo);
+    if (d.isEmpty() || d.size() > 14)
+        return false;
+    d = d.rightJustified(14, QLatin1Char('0'));
+    const QString sequencia = d.left(10);
+    const int uf = d.mid(10, 2).toInt();
+    if (sequencia.count(QLatin1Char('0')) == sequencia.size() || uf < 1 || uf > 28)
+        return false;
+    // States 01 and 02 turn a zero check digit into 1.
+    auto ajusta = [uf](int resto) { return resto == 10 ? 0 : (resto == 0 && uf <= 2 ? 1 : resto); };
+    int soma = 0;
+    for (int i = 9, peso = 9; i >= 0; --i) {
+        soma += digito(sequencia, i) * peso;
+        peso = peso == 2 ? 9 : peso - 1;
+    }
+    const int dv1 = ajusta(soma % 11);
+    const int dv2 = ajusta((digito(d, 10) * 7 + digito(d, 11) * 8 + dv1 * 9) % 11);
+    return digito(d, 12) == dv1 && digito(d, 13) == dv2;
+}
+
+bool TPrincipal::ValidaData(const QString &data)
+{
+    const QStringList partes = data.trimmed().split(QLatin1Char('/'));
+    if (partes.size() != 3)
+        return false;
+    int numeros[3];
+    for (int i = 0; i < 3; ++i) {
+        const QString p = partes[i].trimmed();
+        if (p.isEmpty() || p.size() > 4 || soDigitos(p) != p)
+            return false;
+        numeros[i] = p.toInt();
+    }
+    int ano = numeros[2];
+    if (partes[2].trimmed().size() <= 2)
+        ano += 2000;
+    return ano >= 1901 && ano <= 2099 && QDate(ano, numeros[1], numeros[0]).isValid();
+}
+
+// ---- Codes ----
+
+QString TPrincipal::CodigoOrgaoUnidade(const QString &departamento, int tipo) const
+{
+    const QString codigo = departamento.trimmed();
+    if (codigo.isEmpty())
+        return QString();
+    const QString chave = tipo == 0 ? codigo.left(3) + QLatin1String("000") : codigo;
+    auto tabela =
+        xbase::Table::open(xbase::resolvePath(m_pastaDados, kTabelaOrgaos), xbase::OpenMode::ReadOnly);
+    const int campoCodigo = tabela->fieldIndex(QStringLiteral("CODIGO"));
+    const int campoOrgao = tabela->fieldIndex(QStringLiteral("CODORGAO"));
+    if (campoCodigo < 0 || campoOrgao < 0)
+        throw xbase::Error(tabela->path(), QStringLiteral("tabela sem as colunas CODIGO e CODORGAO"));
+    for (int r : tabela->find({campoCodigo}, {chave}))
+        if (!tabela->isDeleted(r))
+            return tabela->value(r, campoOrgao).toString().trimmed();
+    return QString();
+}
+
+QString TPrincipal::CodigoItemContabil(const QString &codigo)
+{
+    if (codigo.size() != 2)
+        return codigo;
+    const QChar primeiro = codigo.at(0);
+    const QString segundo = codigo.mid(1);
+    if (primeiro.isDigit())
+        return QLatin1Char('0') + codigo;
+    static const QString letras = QStringLiteral("ABCDEFGHIJLMNOPQRSTUVXZ");
+    if (const qsizetype at = letras.indexOf(primeiro); at >= 0)
+        return QString::number(at + 1 + 9) + segundo;
+    if (primeiro == QLatin1Char('K'))
+        return QLatin1String("90") + segundo;
+    if (primeiro == QLatin1Char('W'))
+        return QLatin1String("91") + segundo;
+    if (primeiro == QLatin1Char('Y'))
+        return QLatin1String("92") + segundo;
+    return codigo;
+}
+
+QString TPrincipal::ConverteSituacao(const QString &texto, int modo) const
+{
+    if (modo == 2) {
+        const QString tipo = texto.trimmed();
+        for (const TipoAfastamento &t : kAfastamentos)
+            if (tipo.compare(QString::fromUtf8(t.texto), Qt::CaseInsensitive) == 0)
+                return QString::fromUtf8(t.palavra);
+        return QString();
+    }
+    if (modo == 1) {
+        for (const Situacao &s : kSituacoes)
+            if (contemPalavra(texto, QString::fromUtf8(s.palavra))) {
+                QString legenda = QString::fromUtf8(s.legenda);
+                if (qstrcmp(s.palavra, "AUXFUNDO") == 0)
+                    legenda += nomeInstituto();
+                return legenda;
+            }
+    }
+    return QString();
+}
+
+QString TPrincipal::nomeInstituto() const
+{
+    const QString caminho = xbase::resolvePath(m_pastaDados, kTabelaEntidade);
+    if (!xbase::Table::exists(caminho))
+        return QString();
+    auto tabela = xbase::Table::open(caminho, xbase::OpenMode::ReadOnly);
+    const int campo = tabela->fieldIndex(QStringLiteral("NOMEIMPOST"));
+    for (int r = 1; campo >= 0 && r <= tabela->recordCount(); ++r)
+        if (!tabela->isDeleted(r))
+            return tabela->value(r, campo).toString().trimmed();
+    return QString();
+}
+
+// ---- Texts ----
+
+QString TPrincipal::RetiraCaracter(const QString &texto, QChar velho, QChar novo)
+{
+    QString out = texto;
+    return out.replace(velho, novo);
+}
+
+void TPrincipal::SubstituiTexto(const QString &novo, const QString &velho, QString &texto)
+{
+    if (!velho.isEmpty())
+        texto.replace(velho, novo);
+}
+
+// ---- Files ----
+
+bool TPrincipal::CompactaArquivo(const QString &tabela) const
+{
+    const bool nomeSimples = !tabela.contains(QLatin1Char('/')) && !tabela.contains(QLatin1Char('\\'));
+    try {
+        const QString caminho = nomeSimples ? xbase::resolvePath(m_pastaDados, tabela) : tabela;
+        auto t = xbase::Table::open(caminho, xbase::OpenMode::Exclusive);
+        t->pack();
+        return true;
+    } catch (const xbase::Error &) {
+        return false;
+    }
+}
+
+QString TPrincipal::SelecionaArquivo(const QString &pasta, const QString &nome)
+{
+    OpenDialogArquivo.InitialDir = pasta;
+    OpenDialogArquivo.FileName = nome;
+    if (!m_fileChooser)
+        return nome;
+    const QString escolhido = m_fileChooser->openFileName(pasta, nome);
+    if (escolhido.isEmpty())
+        return nome;
+    const QFileInfo info(escolhido);
+    OpenDialogArquivo.InitialDir = info.absolutePath();
+    OpenDialogArquivo.FileName = escolhido;
+    return info.fileName();
+}
+
+// ---- Record editing and hooks ----
+
+void TPrincipal::VerificaEdicao() {}
+
+void TPrincipal::AposErroValidacao()
+{
+    throw krd::SilentAbort();
+}
+
+void TPrincipal::ValidaDiarias(ds::DataSet &) {}
+void TPrincipal::VerificaVersaoBanco(int) {}
+void TPrincipal::PreparaBackup(const QString &) {}
+void TPrincipal::AposExclusaoFolha(const QString &, const QString &) {}
+void TPrincipal::AposFechamentoGeral(int) {}
+
+// ---- Session ----
+
+void TPrincipal::limpaSessao()
+{
+    CodigoEntidade.clear();
+    TextoEntidade.clear();
+    for (int i = 0; i < kPaineisStatus; ++i)
+        setPainelStatus(i, QString());
+    setMesesAbertos({});
+    setMes(QString());
+    setAno(QString());
+    setUF(QString());
+}
+
+bool TPrincipal::abrePasta(const QString &pasta, const QString &mes)
+{
+    limpaSessao();
+    const QFileInfo info(pasta);
+    if (pasta.isEmpty() || !info.isDir())
+        return false;
+    setPastaDados(info.absoluteFilePath());
+
+    const QString entidade = xbase::resolvePath(m_pastaDados, kTabelaEntidade);
+    if (xbase::Table::exists(entidade)) {
+        auto tabela = xbase::Table::open(entidade, xbase::OpenMode::ReadOnly);
+        const int codigo = tabela->fieldIndex(QStringLiteral("CODIGO"));
+        const int nome = tabela->fieldIndex(QStringLiteral("DESCRICAO"));
+        const int uf = tabela->fieldIndex(QStringLiteral("UF"));
+        const int texto = tabela->fieldIndex(QStringLiteral("TEXTO"));
+        for (int r = 1; r <= tabela->recordCount(); ++r) {
+            if (tabela->isDeleted(r))
+                continue;
+            auto campo = [&](int f) { return f >= 0 ? tabela->value(r, f).toString().trimmed() : QString(); };
+            CodigoEntidade = campo(codigo);
+            if (texto >= 0)
+                TextoEntidade = tabela->value(r, texto)
+                                    .toString()
+                                    .replace(QLatin1String("\r\n"), QLatin1String("\n"))
+                                    .split(QLatin1Char('\n'));
+            setUF(campo(uf));
+            setPainelStatus(1, CodigoEntidade + QLatin1String(" - ") + campo(nome));
+            break;
+        }
+    }
+
+    QStringList abertos;
+    if (!CodigoEntidade.isEmpty())
+        for (const QString &codigo : krd::SiglaMes)
+            if (xbase::Table::exists(
+                    xbase::resolvePath(m_pastaDados, krd::NomeTabelaEntidade(CodigoEntidade, 2, codigo))))
+                abertos << codigo;
+    setMesesAbertos(abertos);
+    const QString pedido = mes.trimmed().toUpper();
+    setMes(abertos.contains(pedido) ? pedido : abertos.isEmpty() ? QString() : abertos.last());
+
+    const QString nomePasta = QDir(m_pastaDados).dirName();
+    if (nomePasta.size() == 4 && soDigitos(nomePasta) == nomePasta)
+        setAno(nomePasta);
+    return true;
+}

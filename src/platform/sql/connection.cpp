@@ -1,0 +1,446 @@
+#include "platform/sql/connection.h"
+
+#include "platform/sql/dbf_vtab.h"
+#include "platform/sql/translate.h"
+#include "platform/sql/values.h"
+#include "platform/xbase/table.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
+#include <sqlite3.h>
+
+namespace sql {
+
+namespace {
+
+QString describe(const QString &message, const QString &statement, const QStringList &tables)
+{
+    QString s = message;
+    if (!tables.isEmpty())
+        s += QStringLiteral(" [") + tables.join(QStringLiteral(", ")) + u']';
+    if (!statement.isEmpty())
+        s += QStringLiteral(" in: ") + statement.simplified();
+    return s;
+}
+
+QString quoteIdentifier(const QString &name)
+{
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+bool isPlainFileName(const QString &name)
+{
+    return !name.trimmed().isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && name != u"." &&
+           !name.contains(QStringLiteral("..")) && !name.contains(QChar(0));
+}
+
+// UPPER/LOWER that know accented letters (the built-in ones change ASCII only).
+void caseFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool upper)
+{
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString s = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])),
+                                        sqlite3_value_bytes(argv[0]));
+    const QByteArray out = (upper ? s.toUpper() : s.toLower()).toUtf8();
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+void upperFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    caseFunction(ctx, argc, argv, true);
+}
+void lowerFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    caseFunction(ctx, argc, argv, false);
+}
+
+} // namespace
+
+Error::Error(const QString &message, const QString &statement, const QStringList &tables)
+    : std::runtime_error(describe(message, statement, tables).toStdString()), m_message(message),
+      m_statement(statement), m_tables(tables)
+{
+}
+
+QString literal(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QStringLiteral("NULL");
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return value.toString();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::QDate:
+        return value.toDate().isValid() ? u'\'' + values::isoDate(value.toDate()) + u'\''
+                                        : QStringLiteral("NULL");
+    case QMetaType::QDateTime:
+        return value.toDateTime().isValid() ? u'\'' + values::isoDateTime(value.toDateTime()) + u'\''
+                                            : QStringLiteral("NULL");
+    default: {
+        QString s = value.toString();
+        s.remove(QChar(0)); // SQLite would end the statement there
+        return u'\'' + s.replace(u'\'', QStringLiteral("''")) + u'\'';
+    }
+    }
+}
+
+int Result::columnIndex(const QString &name) const
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+// ---- Statement ----
+
+Statement::~Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+Statement::Statement(Statement &&other) noexcept
+{
+    *this = std::move(other);
+}
+
+Statement &Statement::operator=(Statement &&other) noexcept
+{
+    if (this != &other) {
+        sqlite3_finalize(m_stmt);
+        m_db = other.m_db;
+        m_stmt = std::exchange(other.m_stmt, nullptr);
+        m_statements = other.m_statements;
+        m_started = other.m_started;
+        m_text = std::move(other.m_text);
+        m_translated = std::move(other.m_translated);
+        m_tables = std::move(other.m_tables);
+        m_params = std::move(other.m_params);
+        m_columns = std::move(other.m_columns);
+    }
+    return *this;
+}
+
+void Statement::fail(const QString &message) const
+{
+    throw Error(message, m_text, m_tables);
+}
+
+void Statement::bind(const QString &name, const QVariant &value)
+{
+    const QByteArray key = (u':' + name.toUpper()).toUtf8();
+    const int index = sqlite3_bind_parameter_index(m_stmt, key.constData());
+    if (index == 0)
+        fail(QStringLiteral("unknown parameter %1").arg(name));
+    if (values::bind(m_stmt, index, value) != SQLITE_OK)
+        fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+}
+
+void Statement::bindAll(const QVariantMap &params)
+{
+    for (auto it = params.begin(); it != params.end(); ++it)
+        bind(it.key(), it.value());
+}
+
+bool Statement::next()
+{
+    if (!m_started) {
+        ++*m_statements;
+        m_started = true;
+    }
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    m_started = false;
+    if (rc == SQLITE_DONE)
+        return false;
+    const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+    sqlite3_reset(m_stmt);
+    fail(message);
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(m_stmt);
+    m_started = false;
+}
+
+int Statement::columnIndex(const QString &name) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant Statement::value(int column) const
+{
+    return values::column(m_stmt, column);
+}
+
+QVariantList Statement::row() const
+{
+    QVariantList r;
+    r.reserve(m_columns.size());
+    for (int i = 0; i < m_columns.size(); ++i)
+        r.append(values::column(m_stmt, i));
+    return r;
+}
+
+int Statement::changes() const
+{
+    return sqlite3_changes(m_db);
+}
+
+qint64 Statement::lastInsertRowid() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+// ---- Connection ----
+
+Connection::Connection(const QString &folder)
+{
+    open(folder);
+}
+
+Connection::~Connection()
+{
+    close();
+}
+
+void Connection::run(const char *sql)
+{
+    char *err = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(err ? err : sqlite3_errmsg(m_db));
+        sqlite3_free(err);
+        throw Error(message, QString::fromUtf8(sql));
+    }
+}
+
+void Connection::open(const QString &folder)
+{
+    close();
+    if (!QFileInfo(folder).isDir())
+        throw Error(QStringLiteral("database folder not found: %1").arg(folder));
+    if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        const QString message =
+            m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
+        close();
+        throw Error(message);
+    }
+    m_folder = folder;
+    // A double-quoted text is never a string: a missed literal must fail, not turn into a column.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_extended_result_codes(m_db, 1);
+    if (registerDbfModule(m_db, m_statements.get()) != SQLITE_OK ||
+        sqlite3_create_function(m_db, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, upperFunction,
+                                nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_create_function(m_db, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, lowerFunction,
+                                nullptr, nullptr) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        close();
+        throw Error(message);
+    }
+    // LIKE tells letter case apart, as the program's conditions expect ("%RESCISAO%" is not "%rescisao%").
+    run("PRAGMA case_sensitive_like = ON");
+}
+
+void Connection::close()
+{
+    if (m_db) {
+        // Statements still prepared keep the tables alive; closing anyway frees what it can.
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    m_tables.clear();
+    m_folder.clear();
+}
+
+void Connection::createVirtualTable(Registered &r)
+{
+    const QString ddl = QStringLiteral("CREATE VIRTUAL TABLE temp.%1 USING dbf(%2)")
+                            .arg(quoteIdentifier(r.name), literal(r.path));
+    char *err = nullptr;
+    if (sqlite3_exec(m_db, ddl.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(err ? err : sqlite3_errmsg(m_db));
+        sqlite3_free(err);
+        throw Error(message, QString(), {r.name});
+    }
+    r.columns.clear();
+    sqlite3_stmt *info = nullptr;
+    const QByteArray pragma =
+        QStringLiteral("PRAGMA temp.table_info(%1)").arg(quoteIdentifier(r.name)).toUtf8();
+    if (sqlite3_prepare_v2(m_db, pragma.constData(), -1, &info, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(info) == SQLITE_ROW)
+            r.columns.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info, 1))));
+    }
+    sqlite3_finalize(info);
+    r.live = true;
+}
+
+Connection::Registered &Connection::lookup(const QString &fileName)
+{
+    if (!m_db)
+        throw Error(QStringLiteral("the database is not open"));
+    for (Registered &r : m_tables) {
+        if (r.name.compare(fileName, Qt::CaseInsensitive) == 0) {
+            if (!r.live)
+                createVirtualTable(r);
+            return r;
+        }
+    }
+    if (!isPlainFileName(fileName))
+        throw Error(QStringLiteral("not a plain table file name: %1").arg(fileName), QString(), {fileName});
+    QString path = xbase::resolvePath(m_folder, fileName);
+    if (!xbase::Table::exists(path) && !fileName.contains(u'.'))
+        path = xbase::resolvePath(m_folder, fileName + QStringLiteral(".DBF"));
+    if (!xbase::Table::exists(path))
+        throw Error(QStringLiteral("table file not found: %1").arg(fileName), QString(), {fileName});
+    const QString name = QFileInfo(path).fileName();
+    for (Registered &r : m_tables) {
+        if (r.name.compare(name, Qt::CaseInsensitive) == 0) {
+            if (!r.live)
+                createVirtualTable(r);
+            return r;
+        }
+    }
+    m_tables.append({name, path, {}, false});
+    try {
+        createVirtualTable(m_tables.last());
+    } catch (...) {
+        m_tables.removeLast();
+        throw;
+    }
+    return m_tables.last();
+}
+
+void Connection::registerTable(const QString &name, const QString &path)
+{
+    if (!m_db)
+        throw Error(QStringLiteral("the database is not open"));
+    if (!isPlainFileName(name))
+        throw Error(QStringLiteral("not a plain table name: %1").arg(name), QString(), {name});
+    if (!xbase::Table::exists(path))
+        throw Error(QStringLiteral("table file not found: %1").arg(path), QString(), {name});
+    for (qsizetype i = 0; i < m_tables.size(); ++i) {
+        if (m_tables[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+            if (m_tables[i].live)
+                run(QStringLiteral("DROP TABLE temp.%1")
+                        .arg(quoteIdentifier(m_tables[i].name))
+                        .toUtf8()
+                        .constData());
+            m_tables.removeAt(i);
+            break;
+        }
+    }
+    m_tables.append({name, path, {}, false});
+    try {
+        createVirtualTable(m_tables.last());
+    } catch (...) {
+        m_tables.removeLast();
+        throw;
+    }
+}
+
+void Connection::releaseTables()
+{
+    for (Registered &r : m_tables) {
+        if (r.live) {
+            run(QStringLiteral("DROP TABLE temp.%1").arg(quoteIdentifier(r.name)).toUtf8().constData());
+            r.live = false;
+        }
+    }
+}
+
+Statement Connection::prepare(const QString &text)
+{
+    if (!m_db)
+        throw Error(QStringLiteral("the database is not open"), text);
+    Statement st;
+    st.m_db = m_db;
+    st.m_statements = m_statements.get();
+    st.m_text = text;
+    QStringList named; // file names as written, for messages before registration succeeds
+    Translation tr;
+    try {
+        tr = translate(text, [&](const QString &file) {
+            named.append(file);
+            const Registered &r = lookup(file);
+            return TableInfo{r.name, r.columns};
+        });
+    } catch (const Error &e) {
+        throw Error(e.message(), text, named);
+    } catch (const std::exception &e) {
+        throw Error(QString::fromUtf8(e.what()), text, named);
+    }
+    st.m_translated = tr.text;
+    st.m_tables = tr.tables;
+    st.m_params = tr.params;
+
+    const QByteArray utf8 = tr.text.toUtf8();
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &st.m_stmt, &tail) != SQLITE_OK)
+        st.fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    if (!st.m_stmt)
+        st.fail(QStringLiteral("empty statement"));
+    // One statement per text: whatever follows a ';' is refused, never run.
+    if (tail && !QString::fromUtf8(tail).trimmed().isEmpty())
+        st.fail(QStringLiteral("more than one statement"));
+
+    const int n = sqlite3_column_count(st.m_stmt);
+    QHash<QString, int> seen;
+    for (int i = 0; i < n; ++i) {
+        Column c;
+        const QString raw = QString::fromUtf8(sqlite3_column_name(st.m_stmt, i));
+        const int repeat = seen.value(raw.toUpper(), 0);
+        seen[raw.toUpper()] = repeat + 1;
+        c.name = repeat ? raw + u'_' + QString::number(repeat) : raw;
+        if (const char *t = sqlite3_column_table_name(st.m_stmt, i))
+            c.table = QString::fromUtf8(t);
+        if (const char *o = sqlite3_column_origin_name(st.m_stmt, i))
+            c.origin = QString::fromUtf8(o);
+        if (const char *d = sqlite3_column_decltype(st.m_stmt, i))
+            c.declType = QString::fromUtf8(d);
+        st.m_columns.append(c);
+    }
+    return st;
+}
+
+int Connection::exec(const QString &text, const QVariantMap &params)
+{
+    Statement st = prepare(text);
+    st.bindAll(params);
+    while (st.next()) {
+    }
+    return st.changes();
+}
+
+Result Connection::select(const QString &text, const QVariantMap &params)
+{
+    Statement st = prepare(text);
+    st.bindAll(params);
+    Result r;
+    r.columns = st.columns();
+    while (st.next())
+        r.rows.append(st.row());
+    return r;
+}
+
+} // namespace sql

@@ -1,0 +1,159 @@
+#include "platform/sql/values.h"
+
+#include "platform/sql/dbf_vtab.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <cstring>
+#include <sqlite3.h>
+
+namespace sql::values {
+
+QString isoDate(const QDate &date)
+{
+    return date.toString(Qt::ISODate);
+}
+
+QString isoDateTime(const QDateTime &dateTime)
+{
+    if (dateTime.time() == QTime(0, 0))
+        return isoDate(dateTime.date());
+    return dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+namespace {
+
+// The text form of a value, or a null QString for values SQLite holds natively (and for nulls).
+QString textOf(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return isoDate(value.toDate());
+    case QMetaType::QDateTime:
+        return isoDateTime(value.toDateTime());
+    case QMetaType::QTime:
+        return value.toTime().toString(QStringLiteral("HH:mm:ss"));
+    default:
+        return value.toString();
+    }
+}
+
+bool isNull(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return true;
+    if (value.typeId() == QMetaType::QDate)
+        return !value.toDate().isValid();
+    if (value.typeId() == QMetaType::QDateTime)
+        return !value.toDateTime().isValid();
+    return false;
+}
+
+} // namespace
+
+int bind(sqlite3_stmt *stmt, int index, const QVariant &value)
+{
+    if (isNull(value))
+        return sqlite3_bind_null(stmt, index);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+        return sqlite3_bind_int64(stmt, index, value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::ULongLong:
+        return sqlite3_bind_double(stmt, index, value.toDouble());
+    default: {
+        const QByteArray utf8 = textOf(value).toUtf8();
+        return sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+void result(sqlite3_context *ctx, const QVariant &value)
+{
+    if (isNull(value)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        sqlite3_result_int(ctx, value.toBool() ? 1 : 0);
+        return;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        sqlite3_result_int64(ctx, value.toLongLong());
+        return;
+    case QMetaType::Double: {
+        const double d = value.toDouble();
+        // Whole numbers travel as integers: 3 and 3.0 then print and compare alike.
+        if (d == double(qint64(d)) && d > -9.0e15 && d < 9.0e15)
+            sqlite3_result_int64(ctx, qint64(d));
+        else
+            sqlite3_result_double(ctx, d);
+        return;
+    }
+    default: {
+        const QByteArray utf8 = textOf(value).toUtf8();
+        sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+QVariant column(sqlite3_stmt *stmt, int index)
+{
+    const int kind = sqlite3_column_type(stmt, index);
+    if (kind == SQLITE_NULL)
+        return QVariant();
+    const char *decl = sqlite3_column_decltype(stmt, index);
+    auto text = [&] {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, index)),
+                                 sqlite3_column_bytes(stmt, index));
+    };
+    // Declared types carry the width: "DATETEXT(8,0)".
+    auto is = [decl](const char *type) {
+        const size_t n = std::strlen(type);
+        return !std::strncmp(decl, type, n) && (decl[n] == 0 || decl[n] == '(');
+    };
+    if (decl) {
+        if (is(decltypes::Date)) {
+            const QDate d = QDate::fromString(text().left(10), Qt::ISODate);
+            return d.isValid() ? QVariant(d) : QVariant(text());
+        }
+        if (is(decltypes::DateTime)) {
+            const QString t = text();
+            QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            if (!dt.isValid())
+                dt = QDate::fromString(t, Qt::ISODate).startOfDay();
+            return dt.isValid() ? QVariant(dt) : QVariant(t);
+        }
+        if (is(decltypes::Logical))
+            return QVariant(sqlite3_column_int64(stmt, index) != 0);
+        if ((is(decltypes::Number) || is(decltypes::Real)) &&
+            (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT))
+            return QVariant(sqlite3_column_double(stmt, index));
+        if (is(decltypes::Integer) && kind == SQLITE_INTEGER)
+            return QVariant(int(sqlite3_column_int64(stmt, index)));
+    }
+    switch (kind) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(stmt, index)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, index));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, index)),
+                                   sqlite3_column_bytes(stmt, index)));
+    default:
+        return QVariant(text());
+    }
+}
+
+} // namespace sql::values

@@ -1,0 +1,25 @@
+// Values between Qt and SQLite. Dates live in SQLite as ISO text so that =, <, BETWEEN and ORDER BY compare
+// them chronologically; a date-time at midnight is written as a plain date, so a date-time parameter equals
+// the date column it was taken from.
+#pragma once
+
+#include <QVariant>
+
+struct sqlite3_context;
+struct sqlite3_stmt;
+struct sqlite3_value;
+
+namespace sql::values {
+
+QString isoDate(const QDate &date);
+QString isoDateTime(const QDateTime &dateTime);
+
+// Binds `value` to parameter `index`; returns an SQLite result code.
+int bind(sqlite3_stmt *stmt, int index, const QVariant &value);
+// Sets the result of a function or of a virtual-table column.
+void result(sqlite3_context *ctx, const QVariant &value);
+// Reads a result column as the declared type asks (see decltypes in dbf_vtab.h); expressions by storage
+// class.
+QVariant column(sqlite3_stmt *stmt, int index);
+
+} // namespace sql::values

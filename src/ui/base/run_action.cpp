@@ -1,0 +1,25 @@
+#include "ui/base/run_action.h"
+
+#include "common/messages.h"
+
+#include <QString>
+
+#include <exception>
+
+namespace krd {
+
+bool runAction(const std::function<void()> &action)
+{
+    try {
+        action();
+        return true;
+    } catch (const SilentAbort &) {
+    } catch (const std::exception &e) {
+        Mensagem(6, QString::fromStdString(e.what()));
+    } catch (...) {
+        Mensagem(6, QStringLiteral("Erro inesperado na operação."));
+    }
+    return false;
+}
+
+} // namespace krd

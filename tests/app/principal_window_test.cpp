@@ -1,0 +1,125 @@
+#include "app/principal_window.h"
+
+#include "common/messages.h"
+#include "platform/xbase/table.h"
+#include "ui/base/janela_principal.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using xbase::FieldType;
+
+namespace {
+
+void ensureApp()
+{
+    static int argc = 1;
+    static char arg0[] = "app_tests";
+    static char *argv[] = {arg0, nullptr};
+    static QApplication *app = QApplication::instance() ? nullptr : new QApplication(argc, argv);
+    (void)app;
+}
+
+// A database folder of entity "07" for 2007 with January and February opened.
+QString criaPasta(const QTemporaryDir &dir)
+{
+    const QString pasta = dir.filePath("2007");
+    QDir().mkpath(pasta);
+    auto t = xbase::Table::create(pasta + "/KRDD9903.DBF", {{"CODIGO", FieldType::Character, 2, 0},
+                                                            {"DESCRICAO", FieldType::Character, 60, 0},
+                                                            {"UF", FieldType::Character, 2, 0}});
+    t->append({"07", "CAMARA MUNICIPAL", "PB"});
+    for (const char *mes : {"KRDD0702.JAN", "KRDD0702.FEV"})
+        xbase::Table::create(pasta + "/" + mes, {{"MATRICULA", FieldType::Character, 7, 0}});
+    return pasta;
+}
+
+} // namespace
+
+TEST(PrincipalWindow, IsTheGlobalInstanceWithItsNamedControls)
+{
+    ensureApp();
+    {
+        TFrm_Principal w;
+        EXPECT_EQ(Frm_Principal, static_cast<TPrincipal *>(&w));
+        for (const char *nome : {"ComboMes", "EditAno", "EditUF", "StatusBarPrincipal", "PainelComandos",
+                                 "PainelTrabalho", "ImageLogo", "EditMesIntegracao"})
+            EXPECT_NE(w.findChild<QWidget *>(nome), nullptr) << nome;
+        for (QAction *a : w.MenuFuncoes)
+            EXPECT_FALSE(a->isEnabled()) << a->text().toStdString() << ": not built yet";
+        EXPECT_TRUE(w.MenuSair->isEnabled());
+        EXPECT_TRUE(w.abreLinhaComando({"krdwin"}));
+        EXPECT_EQ(w.ComboMes->count(), 0);
+        EXPECT_EQ(w.PaineisStatus[0]->text(), "");
+    }
+    EXPECT_EQ(Frm_Principal, nullptr);
+}
+
+TEST(PrincipalWindow, CommandLineFolderFillsTheControls)
+{
+    ensureApp();
+    QTemporaryDir dir;
+    const QString pasta = criaPasta(dir);
+    TFrm_Principal w;
+    ASSERT_TRUE(w.abreLinhaComando({"krdwin", "--pasta", pasta, "--mes", "JAN"}));
+    EXPECT_EQ(w.PaineisStatus[0]->text(), pasta + "/");
+    EXPECT_EQ(w.PaineisStatus[1]->text(), "07 - CAMARA MUNICIPAL");
+    EXPECT_EQ(w.PaineisStatus[2]->text(), "JANEIRO/2007");
+    EXPECT_EQ(w.EditAno->text(), "2007");
+    EXPECT_EQ(w.EditUF->text(), "PB");
+    EXPECT_EQ(w.ComboMes->count(), 2);
+    EXPECT_EQ(w.ComboMes->currentText(), "JAN");
+
+    // the operator picks another month: the services follow
+    w.ComboMes->setCurrentText("FEV");
+    EXPECT_EQ(w.mes(), "FEV");
+    EXPECT_EQ(w.AjustaNomeTabelas("KRDDXX02.MMM"), "KRDD0702.FEV");
+    EXPECT_EQ(w.PaineisStatus[2]->text(), "FEVEREIRO/2007");
+
+    // and the state set by code shows in the controls
+    w.adicionaMes("MAR");
+    w.setMes("MAR");
+    EXPECT_EQ(w.ComboMes->currentText(), "MAR");
+    w.setPainelStatus(4, "MARIA");
+    EXPECT_EQ(w.EditUsuario->text(), "MARIA");
+}
+
+TEST(PrincipalWindow, AMissingFolderIsReported)
+{
+    ensureApp();
+    TFrm_Principal w;
+    krd::ScriptedMessages msgs;
+    EXPECT_FALSE(w.abreLinhaComando({"krdwin", "--pasta", "/nao/existe"}));
+    ASSERT_EQ(msgs.log().size(), 1);
+    EXPECT_EQ(msgs.log().first().kind, 6);
+    EXPECT_TRUE(msgs.log().first().text.contains("/nao/existe"));
+    EXPECT_EQ(w.PaineisStatus[0]->text(), "");
+}
+
+TEST(PrincipalWindow, ChildWindowsDisableTheCommandPanel)
+{
+    ensureApp();
+    TFrm_Principal w;
+    w.setPainelComandosHabilitado(false);
+    EXPECT_FALSE(w.PainelComandos->isEnabled());
+    w.setPainelComandosHabilitado(true);
+    EXPECT_TRUE(w.PainelComandos->isEnabled());
+}
+
+TEST(PrincipalWindow, LowerWindowsReachItAsAWidget)
+{
+    ensureApp();
+    EXPECT_EQ(krd::janelaPrincipal(), nullptr);
+    TFrm_Principal w;
+    EXPECT_EQ(krd::janelaPrincipal(), &w);
+    EXPECT_NE(krd::janelaPrincipal()->findChild<QLabel *>("ImageLogo"), nullptr);
+}

@@ -1,0 +1,357 @@
+// The engine: the dbf virtual table under SQLite, through sql::Connection.
+#include "platform/sql/connection.h"
+
+#include "sql_fixture.h"
+#include "sql_printers.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace sqltest;
+
+namespace {
+
+class SqlEngine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        makeTable(
+            dir.path(), "KRDD0101.MAR",
+            "MATRICULA C 8; NOME C 30; OBS C 20; LOTACAO C 6; DTADMISSAO D; SALARIO N 12 2; MESADIANT N 2",
+            {
+                {"0000011", "JOSE DA SILVA", QVariant(), "001002", d("2008-03-10"), 1500.5, 3},
+                {"0000022", "João Araújo", "DEMISSAO", "001002", d("2001-12-01"), 900.0, 12},
+                {"0000033", "MARIA SOUZA", "", "002000", QVariant(), 2500.0, QVariant()},
+                {"0000044", "APAGADO", QVariant(), "001002", d("2008-05-05"), 100.0, 3},
+            });
+        // The payroll file is stored in lower case; statements name it in upper case.
+        makeTable(
+            dir.path(), "krdd0102.mar", "MATRICULA C 8; OBS C 20; LIQUIDO N 12 2",
+            {{"0000011", "FOLHA A", 1200.0}, {"0000022", QVariant(), 700.0}, {"0000033", "FOLHA C", 0.0}});
+        auto t = xbase::Table::open(dir.filePath("KRDD0101.MAR"));
+        t->setDeleted(4, true);
+        db.open(dir.path());
+    }
+
+    QStringList rows(const QString &text, const QVariantMap &params = {})
+    {
+        const sql::Result r = db.select(text, params);
+        QStringList out;
+        for (const QVariantList &row : r.rows)
+            out.append(showRow(row));
+        return out;
+    }
+
+    QTemporaryDir dir;
+    sql::Connection db;
+};
+
+struct ReadCase {
+    const char *what;
+    const char *statement;
+    QStringList expected;
+};
+
+TEST_F(SqlEngine, ReadsTablesAsTheProgramExpects)
+{
+    const ReadCase cases[] = {
+        {"text right-trimmed, blank text is NULL, deleted records invisible",
+         R"(SELECT MATRICULA, OBS FROM "KRDD0101.MAR" P)",
+         {"0000011|NULL", "0000022|DEMISSAO", "0000033|NULL"}},
+        {"IS NULL finds blank fields",
+         R"(SELECT MATRICULA FROM "KRDD0101.MAR" P WHERE OBS IS NULL)",
+         {"0000011", "0000033"}},
+        {"the rowid is the record number",
+         R"(SELECT rowid, MATRICULA FROM "KRDD0101.MAR" P WHERE rowid >= 2)",
+         {"2|0000022", "3|0000033"}},
+        {"a number compared with quoted text",
+         R"(SELECT MATRICULA FROM "KRDD0101.MAR" P WHERE MESADIANT = "3")",
+         {"0000011"}},
+        {"quoted text with a leading zero",
+         R"(SELECT MATRICULA FROM "KRDD0101.MAR" P WHERE MESADIANT = '03')",
+         {"0000011"}},
+        {"decimals compare as numbers",
+         R"(SELECT MATRICULA FROM "KRDD0101.MAR" P WHERE SALARIO > "1000.25")",
+         {"0000011", "0000033"}},
+        {"dates compare chronologically",
+         R"(SELECT MATRICULA FROM "KRDD0101.MAR" P WHERE DTADMISSAO BETWEEN "01/01/2008" AND "12/31/2008")",
+         {"0000011"}},
+        {"dates sort chronologically, NULL first",
+         R"(SELECT MATRICULA, DTADMISSAO FROM "KRDD0101.MAR" P ORDER BY DTADMISSAO)",
+         {"0000033|NULL", "0000022|2001-12-01", "0000011|2008-03-10"}},
+        {"LIKE tells letter case apart",
+         R"(SELECT MATRICULA FROM "KRDD0101.MAR" P WHERE NOME LIKE "%silva%")",
+         {}},
+        {"LIKE with the right case",
+         R"(SELECT MATRICULA FROM "KRDD0101.MAR" P WHERE NOME LIKE "%SILVA")",
+         {"0000011"}},
+        {"UPPER knows accented letters",
+         R"(SELECT UPPER(NOME), LOWER(NOME) FROM "KRDD0101.MAR" P WHERE UPPER(NOME) LIKE "%JOÃO ARAÚJO%")",
+         {"JOÃO ARAÚJO|joão araújo"}},
+        {"file names found without regard to letter case",
+         R"(SELECT COUNT(*) FROM "KRDD0102.MAR" FOLHA)",
+         {"3"}},
+        {"the same file in another spelling is the same table",
+         R"(SELECT COUNT(*) FROM "krdd0101.MAR" A, KRDD0101.mar B WHERE A.MATRICULA = B.MATRICULA)",
+         {"3"}},
+        {"inner join with an unqualified shared column",
+         R"(SELECT FOLHA.MATRICULA, NOME FROM "KRDD0102.MAR" FOLHA INNER JOIN "KRDD0101.MAR" PESSOAL ON (PESSOAL.MATRICULA = FOLHA.MATRICULA) WHERE (OBS IS NULL) ORDER BY MATRICULA)",
+         {"0000022|João Araújo"}},
+        {"an OR of equalities on one column keeps record order and compares exactly",
+         R"(SELECT MATRICULA FROM "KRDD0101.MAR" P WHERE (MATRICULA = '0000033') OR (MATRICULA = '0000011 ') OR (MATRICULA = "0000022"))",
+         {"0000022", "0000033"}},
+        {"IN list on a number column",
+         R"(SELECT MATRICULA FROM "KRDD0101.MAR" P WHERE MESADIANT IN ('12', 3.0, 'x', NULL))",
+         {"0000011", "0000022"}},
+        {"aggregates",
+         R"(SELECT MAX(SALARIO) VRL, SUM(SALARIO), COUNT(*) QTE FROM "KRDD0101.MAR" P)",
+         {"2500|4900.5|3"}},
+    };
+    for (const ReadCase &c : cases)
+        EXPECT_EQ(rows(QString::fromUtf8(c.statement)), c.expected) << c.what;
+}
+
+TEST_F(SqlEngine, LongOrChainsOfAListRun)
+{
+    // One term per servant of a selection: thousands of ORs, beyond SQLite's nesting limit when left flat.
+    for (const int terms : {3, 1500, 5000}) {
+        QStringList chain;
+        for (int i = 0; i < terms; ++i)
+            chain.append(
+                QStringLiteral("(PESSOAL.matricula = \"%1\")").arg((i + 1) * 11, 7, 10, QChar(u'0')));
+        const QString text = R"(SELECT MATRICULA FROM "KRDD0101.MAR" PESSOAL WHERE (LOTACAO <> "") AND ()" +
+                             chain.join(QStringLiteral(" or\n")) + ") ORDER BY MATRICULA";
+        EXPECT_EQ(rows(text), (QStringList{"0000011", "0000022", "0000033"})) << terms;
+        EXPECT_EQ(rows(R"(SELECT COUNT(*) FROM "KRDD0101.MAR" PESSOAL WHERE )" + chain.join(" OR ")),
+                  QStringList{"3"})
+            << terms;
+    }
+}
+
+TEST_F(SqlEngine, ResultValuesHaveTheFieldTypes)
+{
+    const sql::Result r =
+        db.select(R"(SELECT NOME, DTADMISSAO, SALARIO, MESADIANT, COUNT(*) N FROM "KRDD0101.MAR" P
+                                        WHERE MATRICULA = '0000011')");
+    ASSERT_EQ(r.rows.size(), 1);
+    EXPECT_EQ(r.rows[0][0].typeId(), QMetaType::QString);
+    EXPECT_EQ(r.rows[0][1], QVariant(QDate(2008, 3, 10)));
+    EXPECT_EQ(r.rows[0][2].typeId(), QMetaType::Double);
+    EXPECT_EQ(r.rows[0][3].typeId(), QMetaType::Double);
+    EXPECT_EQ(r.rows[0][4], QVariant(qlonglong(1)));
+    EXPECT_EQ(r.columns[1].table, QString("KRDD0101.MAR"));
+    EXPECT_EQ(r.columns[1].origin, QString("DTADMISSAO"));
+    EXPECT_TRUE(r.columns[4].table.isEmpty());
+}
+
+TEST_F(SqlEngine, DateParametersMatchDateColumns)
+{
+    const QString text =
+        R"(SELECT MATRICULA FROM "KRDD0101.MAR" P WHERE DTADMISSAO BETWEEN :DIAINI AND :diafim)";
+    EXPECT_EQ(rows(text, {{"DIAINI", QDate(2008, 3, 10)}, {"DIAFIM", QDate(2008, 3, 31)}}),
+              QStringList{"0000011"});
+    // A date and time at midnight equals the date it was taken from.
+    EXPECT_EQ(rows(R"(SELECT MATRICULA FROM "KRDD0101.MAR" P WHERE DTADMISSAO = :DT)",
+                   {{"DT", QDateTime(QDate(2001, 12, 1), QTime(0, 0))}}),
+              QStringList{"0000022"});
+}
+
+TEST_F(SqlEngine, RepeatedResultNamesGetSuffixes)
+{
+    const sql::Result r = db.select(R"(SELECT P.OBS, F.OBS, P.OBS FROM "KRDD0101.MAR" P, "KRDD0102.MAR" F
+                                       WHERE F.MATRICULA = P.MATRICULA)");
+    QStringList names;
+    for (const sql::Column &c : r.columns)
+        names.append(c.name);
+    EXPECT_EQ(names, (QStringList{"OBS", "OBS_1", "OBS_2"}));
+    const sql::Result star = db.select(R"(SELECT * FROM "KRDD0101.MAR" P FULL JOIN "KRDD0102.MAR" F
+                                          ON (P.MATRICULA = F.MATRICULA))");
+    EXPECT_EQ(star.columnIndex("MATRICULA_1"), 7);
+    EXPECT_EQ(star.columnIndex("OBS_1"), 8);
+}
+
+TEST_F(SqlEngine, JoinsLookUpTheInnerTableThroughTheIndex)
+{
+    const sql::Result plan = db.select(R"(EXPLAIN QUERY PLAN SELECT P.NOME FROM "KRDD0102.MAR" F
+                                          INNER JOIN "KRDD0101.MAR" P ON (P.MATRICULA = F.MATRICULA))");
+    QStringList details;
+    for (const QVariantList &row : plan.rows)
+        details.append(row.last().toString());
+    // One table is scanned, the other answered by index lookups (idxNum 2), never a scan per joined row.
+    EXPECT_EQ(details.filter("INDEX 0:").size(), 1) << details.join(" / ").toStdString();
+    EXPECT_EQ(details.filter("INDEX 2:").size(), 1) << details.join(" / ").toStdString();
+}
+
+TEST_F(SqlEngine, WritesGoToTheFile)
+{
+    EXPECT_EQ(db.exec(R"(INSERT INTO "KRDD0102.MAR" (MATRICULA, OBS, LIQUIDO) VALUES (:M, "NOVO", :V))",
+                      {{"M", "0000055"}, {"V", 10.25}}),
+              1);
+    EXPECT_EQ(
+        db.exec(R"(UPDATE "KRDD0102.MAR" SET LIQUIDO = LIQUIDO * 2, OBS = NULL WHERE MATRICULA = "0000011")"),
+        1);
+    EXPECT_EQ(db.exec(R"(DELETE FROM "KRDD0102.MAR" Folha WHERE Folha.LIQUIDO = 0)"), 1);
+    EXPECT_EQ(rows(R"(SELECT rowid, MATRICULA, OBS, LIQUIDO FROM "KRDD0102.MAR" F)"),
+              (QStringList{"1|0000011|NULL|2400", "2|0000022|NULL|700", "4|0000055|NOVO|10.25"}));
+
+    // The file as an independent reader sees it.
+    QProcess py;
+    py.start("/usr/bin/python3", {"-c",
+                                  "import dbfread,sys\n"
+                                  "t = dbfread.DBF(sys.argv[1], load=True)\n"
+                                  "print(len(t.records), len(t.deleted))\n"
+                                  "for r in t.records: print(r['MATRICULA'], r['OBS'], r['LIQUIDO'])",
+                                  dir.filePath("krdd0102.mar")});
+    ASSERT_TRUE(py.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(),
+              QString("3 1\n0000011  2400.0\n0000022  700.0\n0000055 NOVO 10.25"))
+        << py.readAllStandardError().toStdString();
+}
+
+TEST_F(SqlEngine, UpdateWritesOnlyTheChangedRecord)
+{
+    db.exec(R"(UPDATE "KRDD0101.MAR" SET NOME = 'JOSE' WHERE MATRICULA = '0000011')");
+    auto t = xbase::Table::open(dir.filePath("KRDD0101.MAR"));
+    EXPECT_EQ(t->value(1, 1), QVariant("JOSE"));
+    EXPECT_EQ(t->value(1, 4), QVariant(QDate(2008, 3, 10)));
+    EXPECT_EQ(t->value(2, 1), QVariant("João Araújo"));
+    EXPECT_TRUE(t->isDeleted(4));
+}
+
+struct ErrorCase {
+    const char *what;
+    const char *statement;
+    const char *message; // part of the message
+    const char *table;   // named by the error
+};
+
+TEST_F(SqlEngine, RefusedStatementsNameTheStatementAndTheFile)
+{
+    const ErrorCase cases[] = {
+        {"unknown column", R"(SELECT NOPE FROM "KRDD0101.MAR" P)", "no such column: NOPE", "KRDD0101.MAR"},
+        {"syntax", R"(SELECT FROM "KRDD0101.MAR" P WHERE)", "syntax error", "KRDD0101.MAR"},
+        {"missing file", R"(SELECT * FROM "KRDD0101.ABR" P)", "table file not found", "KRDD0101.ABR"},
+        {"path outside the folder", R"(SELECT * FROM "../KRDD0101.MAR" P)", "not a plain", "../KRDD0101.MAR"},
+        {"path inside a subfolder", R"(SELECT * FROM "sub\KRDD0101.MAR" P)", "not a plain",
+         "sub\\KRDD0101.MAR"},
+        {"a second statement", R"(SELECT * FROM "KRDD0101.MAR" P; DELETE FROM "KRDD0101.MAR")",
+         "more than one statement", "KRDD0101.MAR"},
+        {"text into a number", R"(UPDATE "KRDD0101.MAR" SET SALARIO = 'MUITO')", "SALARIO cannot hold",
+         "KRDD0101.MAR"},
+        {"date that is no date", R"(UPDATE "KRDD0101.MAR" SET DTADMISSAO = '31/12/2008')",
+         "DTADMISSAO cannot hold", "KRDD0101.MAR"},
+    };
+    for (const ErrorCase &c : cases) {
+        try {
+            db.exec(QString::fromUtf8(c.statement));
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const sql::Error &e) {
+            EXPECT_TRUE(e.message().contains(c.message)) << c.what << ": " << e.what();
+            EXPECT_EQ(e.statement(), QString::fromUtf8(c.statement)) << c.what;
+            EXPECT_TRUE(e.tables().contains(QString::fromUtf8(c.table))) << c.what << ": " << e.what();
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromUtf8(c.statement).simplified()))
+                << c.what;
+        }
+    }
+    // Nothing was changed by the refused writes.
+    EXPECT_EQ(rows(R"(SELECT SALARIO, DTADMISSAO FROM "KRDD0101.MAR" P WHERE rowid = 1)"),
+              QStringList{"1500.5|2008-03-10"});
+}
+
+TEST_F(SqlEngine, TypedTextNeverChangesTheStatement)
+{
+    const QStringList typed = {"O'BRIEN",
+                               "%",
+                               "_",
+                               R"(x"; DROP TABLE "KRDD0101.MAR"; --)",
+                               "') OR 1=1 --",
+                               "\" OR \"\"=\"",
+                               "JOSE DA SILVA' OR NOME LIKE '%"};
+    makeTable(dir.path(), "NOMES.DBF", "NOME C 60", {});
+    for (const QString &t : typed)
+        db.exec(R"(INSERT INTO "NOMES.DBF" (NOME) VALUES (:NOME))", {{"NOME", t}});
+    for (const QString &t : typed) {
+        // As a parameter: the whole text is one value.
+        EXPECT_EQ(rows(R"(SELECT NOME FROM "NOMES.DBF" N WHERE NOME = :NOME)", {{"NOME", t}}),
+                  QStringList{t});
+        EXPECT_EQ(rows(R"(SELECT COUNT(*) FROM "KRDD0101.MAR" P WHERE (NOME = :NOME))", {{"NOME", t}}),
+                  QStringList{"0"});
+        // Through the literal writer, spliced into a dialect text.
+        EXPECT_EQ(rows(R"(SELECT NOME FROM "NOMES.DBF" N WHERE NOME = )" + sql::literal(t)), QStringList{t});
+        EXPECT_EQ(rows(R"(SELECT COUNT(*) FROM "KRDD0101.MAR" P WHERE (NOME = )" + sql::literal(t) + ")"),
+                  QStringList{"0"});
+    }
+    EXPECT_EQ(rows(R"(SELECT COUNT(*) FROM "KRDD0101.MAR" P)"), QStringList{"3"});
+}
+
+TEST_F(SqlEngine, DoubleQuotedTextIsNeverAStringInsideSQLite)
+{
+    // Whatever the translation leaves in double quotes must name something, or the statement fails.
+    sqlite3_stmt *st = nullptr;
+    EXPECT_NE(sqlite3_prepare_v2(db.handle(), "SELECT \"DEMISSAO\"", -1, &st, nullptr), SQLITE_OK);
+    sqlite3_finalize(st);
+}
+
+TEST(SqlLiteral, WritesEachTypeAsALiteral)
+{
+    const struct {
+        QVariant value;
+        const char *literal;
+    } cases[] = {
+        {QVariant(), "NULL"},
+        {QString("D'AVILA"), "'D''AVILA'"},
+        {QString("\"x\""), "'\"x\"'"},
+        {QString::fromUtf8("a\0b", 3), "'ab'"},
+        {42, "42"},
+        {2.675, "2.675"},
+        {-0.5, "-0.5"},
+        {true, "1"},
+        {QDate(2008, 3, 1), "'2008-03-01'"},
+        {QDate(), "NULL"},
+        {QDateTime(QDate(2008, 3, 1), QTime(0, 0)), "'2008-03-01'"},
+        {QDateTime(QDate(2008, 3, 1), QTime(13, 5, 7)), "'2008-03-01 13:05:07'"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(sql::literal(c.value), QString::fromUtf8(c.literal)) << c.literal;
+}
+
+TEST_F(SqlEngine, ReleasedTablesCanBeTakenExclusively)
+{
+    EXPECT_EQ(rows(R"(SELECT COUNT(*) FROM "KRDD0101.MAR" P)"), QStringList{"3"});
+    db.releaseTables();
+    {
+        auto t = xbase::Table::open(dir.filePath("KRDD0101.MAR"), xbase::OpenMode::Exclusive);
+        t->pack();
+    }
+    EXPECT_EQ(rows(R"(SELECT rowid, MATRICULA FROM "KRDD0101.MAR" P WHERE MATRICULA > '0000022')"),
+              QStringList{"3|0000033"});
+}
+
+TEST_F(SqlEngine, SeesWhatOtherTableObjectsWroteSinceTheLastStatement)
+{
+    const QString byKey = R"(SELECT NOME FROM "KRDD0101.MAR" P WHERE MATRICULA = :M)";
+    EXPECT_EQ(rows(byKey, {{"M", "0000099"}}), QStringList{}); // builds the index on MATRICULA
+    // File times are coarse: let the clock move on so that the other object's write shows.
+    QThread::msleep(30);
+    auto other = xbase::Table::open(dir.filePath("KRDD0101.MAR"));
+    other->setValue(1, 0, "0000099"); // in place: the record count stays
+    EXPECT_EQ(rows(byKey, {{"M", "0000099"}}), QStringList{"JOSE DA SILVA"});
+    EXPECT_EQ(rows(byKey, {{"M", "0000011"}}), QStringList{});
+    other->append({"0000077", "NOVO"});
+    EXPECT_EQ(rows(byKey, {{"M", "0000077"}}), QStringList{"NOVO"});
+}
+
+TEST_F(SqlEngine, FilesOutsideTheFolderAreRegisteredByPathUnderAPlainName)
+{
+    QTemporaryDir other;
+    makeTable(other.path(), "X.240", "CDLOTACAO C 6", {{"001002"}});
+    db.registerTable("IREMUNER_FILE", other.filePath("X.240"));
+    EXPECT_EQ(rows(R"(SELECT CDLOTACAO FROM "IREMUNER_FILE" IREMUNER)"), QStringList{"001002"});
+    EXPECT_THROW(db.registerTable("../X", other.filePath("X.240")), sql::Error);
+}
+
+} // namespace
