@@ -1,5 +1,6 @@
 #include "app/principal_window.h"
 
+#include "data/demo.h"
 #include "data/tablenames.h"
 #include "ui/base/run_action.h"
 
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QDir>
 #include <QFileDialog>
 #include <QFrame>
@@ -164,18 +166,30 @@ bool TFrm_Principal::abreLinhaComando(const QStringList &arguments)
                                    QStringLiteral("pasta"));
     const QCommandLineOption mes(QStringLiteral("mes"), QStringLiteral("Mês de trabalho (JAN..DEZ)."),
                                  QStringLiteral("mes"));
-    parser.addOptions({pasta, mes});
+    const QCommandLineOption demo(QStringLiteral("demo"),
+                                  QStringLiteral("Instalação de demonstração (criada no primeiro uso)."),
+                                  QStringLiteral("raiz"));
+    parser.addOptions({pasta, mes, demo});
     if (!parser.parse(arguments)) {
         Mensagem(6, parser.errorText());
         return false;
     }
-    if (!parser.isSet(pasta))
-        return true;
+    QString folder = parser.value(pasta);
     bool aberta = false;
     krd::runAction([&] {
-        aberta = abrePasta(parser.value(pasta), parser.value(mes));
+        if (parser.isSet(demo)) {
+            const QString raiz = parser.value(demo);
+            if (!QFileInfo::exists(raiz + QStringLiteral("/TORVAN")))
+                krd::createDemoInstallation(raiz);
+            folder = krd::demoDatabaseFolder(raiz);
+        }
+        if (folder.isEmpty()) {
+            aberta = true;
+            return;
+        }
+        aberta = abrePasta(folder, parser.value(mes));
         if (!aberta)
-            Mensagem(6, QStringLiteral("Pasta do banco de dados não encontrada: ") + parser.value(pasta));
+            Mensagem(6, QStringLiteral("Pasta do banco de dados não encontrada: ") + folder);
     });
     return aberta;
 }

@@ -359,9 +359,7 @@ public:
     {
         m_out.root = QDir(root).absolutePath();
         m_out.pastaRaiz = m_out.root + QStringLiteral("/TORVAN");
-        m_out.databaseFolder = m_out.pastaRaiz + QStringLiteral("/KRD/") + kPastaMunicipio +
-                               QLatin1Char('/') + kPastaEntidade + QLatin1Char('/') + QString::number(kAno) +
-                               QLatin1Char('/');
+        m_out.databaseFolder = demoDatabaseFolder(root);
         m_out.entidade = kEntidade;
         m_out.mes = NomeMes(options.month);
         m_out.ano = kAno;
@@ -958,6 +956,12 @@ private:
 DemoInstallation createDemoInstallation(const QString &root, const DemoOptions &options)
 {
     return Builder(root, options).run();
+}
+
+QString demoDatabaseFolder(const QString &root)
+{
+    return QDir(root).absolutePath() + QStringLiteral("/TORVAN/KRD/") + kPastaMunicipio + QLatin1Char('/') +
+           kPastaEntidade + QLatin1Char('/') + QString::number(kAno) + QLatin1Char('/');
 }
 
 } // namespace krd

@@ -41,4 +41,7 @@ struct DemoInstallation {
 // of the new installation is left.
 DemoInstallation createDemoInstallation(const QString &root, const DemoOptions &options = {});
 
+// The database folder of the demo installation under `root` (trailing slash), whether or not it exists yet.
+QString demoDatabaseFolder(const QString &root);
+
 } // namespace krd
