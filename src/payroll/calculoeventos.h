@@ -1,0 +1,135 @@
+// The routines of one servant's month that sit between the payroll row and the pay calculation:
+//   - the event list and its bases row, loaded from the payroll row (FolhaParaEventos), built from the event
+//     catalogue (AdicionaEvento) and saved back (EventosParaFolha);
+//   - the month's INSS, IRRF, monthly-values and municipal-pension tables (CarregaTabela...) and the four
+//     statutory items computed from them: INSS K8, pension W1, income tax K9 and family allowance W5.
+//
+// The routines work on the datasets named in FontesCalculo; the program takes them from its data modules
+// (fontesDosModulos), tests hand in their own. The pay calculation keeps one CalculoEventos for its run:
+//
+//   krd::CalculoEventos calculo(krd::fontesDosModulos());
+//   calculo.FolhaParaEventos();            // payroll row (positioned) -> event list + bases row
+//   ... edit the list, recompute ...
+//   calculo.CarregaTabelaPrevidencia(); calculo.CarregaTabelaSalarioFamilia();
+//   calculo.CarregaTabelaIRRF(); calculo.CarregaTabelaINSS();
+//   calculo.CalculaContribuicoes(); calculo.CalculaSalarioFamilia();
+//   if (!calculo.EventosParaFolha()) ...   // refused with a message: the payroll row is unchanged
+//
+// Saving writes the whole payroll row in one post: EventosParaFolha clears the slots and fixed columns and
+// writes the list in the same post, so a refusal or a failure never leaves the row cleared. An event that
+// could not be loaded (its code is missing from the catalogue) or that finds no free slot is never dropped
+// without notice: the save is refused with a message naming it.
+//
+// Markers are substring tests, case as written. Values carry full floating-point precision; nothing rounds.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class TPrincipal;
+
+namespace ds {
+class DataSet;
+class MemDataSet;
+} // namespace ds
+
+namespace krd {
+
+struct FontesCalculo {
+    ds::DataSet *folha = nullptr;        // the servant's payroll row, positioned (ApolloTabFolhaDOS)
+    ds::DataSet *pessoal = nullptr;      // the servant's personnel row, positioned (ApolloTabPessoalDOS)
+    ds::MemDataSet *eventos = nullptr;   // the event list (CDS_FolhaProvDesc)
+    ds::MemDataSet *bases = nullptr;     // the one-row bases and totals (CDS_BASES_CALCULOS_FOLHA)
+    ds::DataSet *catalogo = nullptr;     // the event catalogue (Qry_Proventos); opened when closed
+    ds::DataSet *prefeitura = nullptr;   // the entity register (Tab_Prefeituras); opened when closed
+    ds::DataSet *rescisao = nullptr;     // the terminations (Qry_Resc_Nova); opened when closed
+    ds::DataSet *auxiliar = nullptr;     // the month's payroll joined with personnel (Qry_Auxiliar), or null
+    ds::MemDataSet *tabINSS = nullptr;   // CDS_TabINSS
+    ds::MemDataSet *tabIRRF = nullptr;   // CDS_TabIRRF
+    ds::MemDataSet *tabPrev = nullptr;   // CDS_TabPrev
+    ds::MemDataSet *tabValMes = nullptr; // CDS_TabValMes
+    // The session: database folder and working month of the tables, EventosEstendidos, MesAjuste and
+    // AjustaMes, AliquotaINSS/AliquotaIRRF and Mensagem.
+    TPrincipal *principal = nullptr;
+};
+
+// The datasets of the program's data modules (DM, DM_Apollo, DM_Cad) and Frm_Principal.
+FontesCalculo fontesDosModulos();
+
+class CalculoEventos {
+public:
+    explicit CalculoEventos(const FontesCalculo &fontes);
+
+    // ---- Payroll row and event list ----
+
+    // Appends one list row from the catalogue row of `codigo` (for K6: NATUREZA "D", INCIDE "L",
+    // INCIDEIRRF "N") and adds VALOR to the bases row. Returns false, appending nothing, when the catalogue
+    // has no such code; the code and value are then kept in EventosNaoCarregados, which refuses the next
+    // save.
+    bool AdicionaEvento(const QString &codigo, const QString &forma, double perc, double tempo, double qtd,
+                        double valor);
+    // Fills the event list and the bases row from the positioned payroll row (the list and the bases are
+    // emptied first, and so is EventosNaoCarregados).
+    void FolhaParaEventos();
+    // Clears the slots (empty) and the fixed columns ("0") of the positioned payroll row and posts it. DIAS,
+    // PERCADNOT, NUMDEPSF, NUMDEPIR and OBS are kept. Saving a list needs no call to it: EventosParaFolha
+    // clears in its own post.
+    void ZeraRegistroFolha();
+    // Writes the whole list into the positioned payroll row, cleared first, in one post: fixed items into
+    // their columns, other events into the free slots in list order, REMUNTOT and LIQUIDO from the bases
+    // row and the "/IN" amount of INSS_OutraFonte into OBS. Returns false after a message (kind 6), with the
+    // row untouched, when an event could not be loaded or finds no slot, or when OBS has no room for the
+    // "/IN" amount. A failing write cancels the edit and propagates.
+    bool EventosParaFolha();
+
+    // Events that AdicionaEvento could not load since the last FolhaParaEventos, as "code (value)".
+    QStringList EventosNaoCarregados;
+
+    // ---- Tax and contribution tables ----
+
+    // Each loads the working month's table of the database folder into its one-record dataset. A missing
+    // INSS, IRRF or monthly-values table, or one with fewer rows than are read, stops with a message (kind 6)
+    // and krd::SilentAbort. A missing or short pension table leaves CDS_TabPrev empty; a servant who then
+    // needs its brackets is told so (once per table) and gets no pension item.
+    void CarregaTabelaPrevidencia();
+    void CarregaTabelaSalarioFamilia();
+    void CarregaTabelaIRRF();
+    void CarregaTabelaINSS();
+
+    // INSS or pension, then income tax, over the aggregated registrations; removes K8, K9 and W1 rows of
+    // value 0.
+    void CalculaContribuicoes();
+    void CalculaINSS(double base);
+    void CalculaPrevidencia(double base);
+    void CalculaIRRF(double base);
+    void CalculaSalarioFamilia();
+    // Appends the fixed row of K8, K9, W1 or W5 (any earlier row of the code is removed first) and leaves the
+    // list on it; returns false, appending nothing, for any other code.
+    bool IncluiEventosFixos(const QString &codigo);
+
+    // ---- Working values ----
+    double BaseINSS = 0;
+    double BaseIRRFAgregada = 0;
+    double BaseNaoSalarioFamilia = 0; // set by the percentage step of the pay calculation
+    double UltimaAliquota = 0;        // the last income-tax rate applied
+    QString MatriculasAgregadas;
+
+protected:
+    // For the pay calculation built on these routines.
+    const FontesCalculo &fontes() const { return m_f; }
+    bool estendidos() const;
+    void mensagem(int tipo, const QString &texto) const;
+    QString pastaMes(const QString &prefixo) const;
+    void garanteBase();
+    void somaBase(const char *campo, double delta);
+    void removeCodigo(const QString &codigo);
+    void removeZerados(const QStringList &codigos);
+    bool regimeProprio() const;
+
+private:
+    FontesCalculo m_f;
+    QString m_prevAvisada; // the missing pension table already reported
+    QString m_prevAusente; // the pension table the last load did not find ("" when loaded)
+};
+
+} // namespace krd

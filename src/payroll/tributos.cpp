@@ -1,0 +1,453 @@
+// The month's tax and contribution tables and the INSS, municipal pension, income tax and family allowance
+// of a servant.
+#include "payroll/calculo_p.h"
+#include "payroll/calculoeventos.h"
+#include "payroll/codigos.h"
+
+#include "common/messages.h"
+#include "data/principal.h"
+#include "platform/dataset/dstable.h"
+#include "platform/dataset/memdataset.h"
+
+#include <QList>
+#include <algorithm>
+#include <optional>
+
+namespace krd {
+
+using calculo::Aberto;
+using calculo::grava;
+using calculo::leTaxa;
+using calculo::numero;
+using calculo::texto;
+using calculo::textoNumero;
+
+namespace {
+
+const QLatin1String kPrefixoINSS("KRDD9907.");
+const QLatin1String kPrefixoIRRF("KRDD9908.");
+const QLatin1String kPrefixoValMes("KRDD9909.");
+const QLatin1String kPrefixoPrev("KRDD9930.");
+
+struct Linha {
+    double valinf = 0, valsup = 0, aliquota = 0, valmax = 0, deducao = 0, valor = 0;
+};
+
+// Up to `maximo` rows of a table of the folder, in physical order; nullopt when the file is missing.
+std::optional<QList<Linha>> leLinhas(const QString &pasta, const QString &arquivo, int maximo)
+{
+    ds::Table t(arquivo);
+    t.setDatabaseName(pasta);
+    t.setTableName(arquivo);
+    if (!t.exists())
+        return std::nullopt;
+    t.setReadOnly(true);
+    t.open();
+    QList<Linha> linhas;
+    for (t.first(); !t.eof() && linhas.size() < maximo; t.next()) {
+        auto n = [&](const char *campo) { return numero(&t, QLatin1String(campo)); };
+        linhas.append({n("VALINF"), n("VALSUP"), n("ALIQUOTA"), n("VALMAX"), n("DEDUCAO"), n("VALOR")});
+    }
+    t.close();
+    return linhas;
+}
+
+// Empties the one-record dataset and starts its record.
+void recomeca(ds::MemDataSet &registro)
+{
+    if (registro.active())
+        registro.emptyDataSet();
+    else
+        registro.createDataSet();
+    registro.append();
+}
+
+void faixas(ds::MemDataSet &registro, const QList<Linha> &linhas)
+{
+    for (int i = 0; i < 4; ++i) {
+        const QString n = QString::number(i + 1);
+        grava(registro, QLatin1String("Valinf") + n, linhas.at(i).valinf);
+        grava(registro, QLatin1String("Valsup") + n, linhas.at(i).valsup);
+        grava(registro, QLatin1String("Aliq") + n, linhas.at(i).aliquota);
+    }
+    grava(registro, QStringLiteral("DeduMax"), linhas.at(3).valmax);
+}
+
+} // namespace
+
+QString CalculoEventos::pastaMes(const QString &prefixo) const
+{
+    return prefixo + (m_f.principal ? m_f.principal->mes() : QString());
+}
+
+bool CalculoEventos::regimeProprio() const
+{
+    return !texto(m_f.prefeitura, QStringLiteral("NOMEIMPOST")).isEmpty() &&
+           (texto(m_f.pessoal, QStringLiteral("SISTEMA")) == QLatin1String("2") ||
+            texto(m_f.pessoal, QStringLiteral("OBS")).contains(QLatin1String("D/IMP")));
+}
+
+void CalculoEventos::removeCodigo(const QString &codigo)
+{
+    ds::MemDataSet &lista = *m_f.eventos;
+    if (!lista.active())
+        return;
+    while (lista.locate(QStringLiteral("CODIGO"), codigo))
+        lista.remove();
+}
+
+void CalculoEventos::removeZerados(const QStringList &codigos)
+{
+    ds::MemDataSet &lista = *m_f.eventos;
+    if (!lista.active())
+        return;
+    lista.first();
+    while (!lista.eof()) {
+        if (codigos.contains(texto(&lista, QStringLiteral("CODIGO"))) &&
+            numero(&lista, QStringLiteral("VALOR")) == 0)
+            lista.remove();
+        else
+            lista.next();
+    }
+}
+
+// ---- Loading ----
+
+void CalculoEventos::CarregaTabelaPrevidencia()
+{
+    const QString arquivo = pastaMes(kPrefixoPrev);
+    const auto linhas = leLinhas(m_f.principal ? m_f.principal->PastaDados() : QString(), arquivo, 4);
+    ds::MemDataSet &registro = *m_f.tabPrev;
+    // Another month's brackets are never used: without this month's table the record stays empty.
+    if (registro.active())
+        registro.emptyDataSet();
+    else
+        registro.createDataSet();
+    if (!linhas || linhas->size() < 4) {
+        m_prevAusente = arquivo;
+        return;
+    }
+    m_prevAusente.clear();
+    registro.append();
+    faixas(registro, *linhas);
+    registro.post();
+}
+
+void CalculoEventos::CarregaTabelaSalarioFamilia()
+{
+    const QString arquivo = pastaMes(kPrefixoValMes);
+    const auto linhas = leLinhas(m_f.principal ? m_f.principal->PastaDados() : QString(), arquivo, 10);
+    ds::MemDataSet &registro = *m_f.tabValMes;
+    recomeca(registro);
+    if (!linhas || linhas->size() < 10) {
+        registro.cancel();
+        mensagem(6, QStringLiteral("Tabela de VALORES MENSAIS do mês ") +
+                        (linhas ? QStringLiteral("incompleta (") : QStringLiteral("não encontrada (")) +
+                        arquivo + QStringLiteral("). Verifique as tabelas"));
+        throw SilentAbort();
+    }
+    static const char *const kCampos[] = {"SalMinimo", "SalFam1",  "SalFam2",  "Limite1", "Teto1",
+                                          "Deducao",   "Salfam21", "Salfam22", "Limite2", "Teto2"};
+    for (int i = 0; i < 10; ++i)
+        grava(registro, QLatin1String(kCampos[i]), linhas->at(i).valor);
+    registro.post();
+}
+
+void CalculoEventos::CarregaTabelaIRRF()
+{
+    const QString arquivo = pastaMes(kPrefixoIRRF);
+    const auto linhas = leLinhas(m_f.principal ? m_f.principal->PastaDados() : QString(), arquivo, 3);
+    ds::MemDataSet &registro = *m_f.tabIRRF;
+    recomeca(registro);
+    if (!linhas || linhas->size() < 3) {
+        registro.cancel();
+        mensagem(6, QStringLiteral("Tabela de IRRF do mês ") +
+                        (linhas ? QStringLiteral("incompleta (") : QStringLiteral("não encontrada (")) +
+                        arquivo + QStringLiteral("). Verifique as tabelas"));
+        throw SilentAbort();
+    }
+    for (int i = 0; i < 3; ++i) {
+        const QString n = QString::number(i + 1);
+        grava(registro, QLatin1String("Valinf") + n, linhas->at(i).valinf);
+        grava(registro, QLatin1String("Valsup") + n, linhas->at(i).valsup);
+        grava(registro, QLatin1String("Aliq") + n, linhas->at(i).aliquota);
+        grava(registro, QLatin1String("Deduc") + n, linhas->at(i).deducao);
+    }
+    registro.post();
+}
+
+void CalculoEventos::CarregaTabelaINSS()
+{
+    const QString arquivo = pastaMes(kPrefixoINSS);
+    const auto linhas = leLinhas(m_f.principal ? m_f.principal->PastaDados() : QString(), arquivo, 4);
+    ds::MemDataSet &registro = *m_f.tabINSS;
+    recomeca(registro);
+    if (!linhas || linhas->size() < 4) {
+        registro.cancel();
+        mensagem(6, QStringLiteral("Tabela de INSS do mês ") +
+                        (linhas ? QStringLiteral("incompleta (") : QStringLiteral("não encontrada (")) +
+                        arquivo + QStringLiteral("). Verifique as tabelas"));
+        throw SilentAbort();
+    }
+    faixas(registro, *linhas);
+    registro.post();
+}
+
+// ---- Items ----
+
+bool CalculoEventos::IncluiEventosFixos(const QString &codigo)
+{
+    struct Fixo {
+        const char *codigo, *descricao, *natureza, *incide, *incideIrrf;
+    };
+    static const Fixo kFixos[] = {
+        {CodigoItemFixo::Previdencia, "PREVIDENCIA MUNICIPAL", "D", "L", "S"},
+        {CodigoItemFixo::SalarioFamilia, "SALARIO FAMILIA", "P", "L", "N"},
+        {CodigoItemFixo::INSS, "I N S S", "D", "L", "S"},
+        {CodigoItemFixo::IRRF, "I R R F", "D", "L", "S"},
+    };
+    const Fixo *fixo = std::find_if(std::begin(kFixos), std::end(kFixos),
+                                    [&](const Fixo &f) { return codigo == QLatin1String(f.codigo); });
+    if (fixo == std::end(kFixos))
+        return false;
+
+    removeCodigo(codigo);
+    ds::MemDataSet &lista = *m_f.eventos;
+    if (!lista.active())
+        lista.createDataSet();
+    lista.append();
+    auto g = [&](const char *campo, const char *valor) {
+        grava(lista, QLatin1String(campo), QString::fromUtf8(valor));
+    };
+    g("CODIGO", fixo->codigo);
+    g("DESCRICAO", fixo->descricao);
+    g("ABREVIA", "*FIXO*");
+    g("NATUREZA", fixo->natureza);
+    g("TIPO", "V");
+    g("PERMANEN", "P");
+    g("INCIDE", fixo->incide);
+    g("INCIDEIRRF", fixo->incideIrrf);
+    g("INCIDEADI", "N");
+    g("OBS", "#FIXO#");
+    lista.post();
+    return true;
+}
+
+void CalculoEventos::CalculaContribuicoes()
+{
+    Aberto prefeitura(m_f.prefeitura);
+    BaseINSS = numero(m_f.bases, QStringLiteral("REMUNERACAO"));
+    BaseIRRFAgregada = 0;
+    MatriculasAgregadas.clear();
+
+    // Second and third registrations of the same person add their pay to this one's bases.
+    const QString obs = texto(m_f.pessoal, QStringLiteral("OBS"));
+    const struct {
+        const char *marca, *rotulo;
+    } agregadas[] = {{"#MAT2#", " MAT2 = "}, {"#MAT3#", " Mat3 = "}};
+    for (const auto &a : agregadas) {
+        const qsizetype i = obs.indexOf(QLatin1String(a.marca));
+        ds::DataSet *aux = m_f.auxiliar;
+        if (i < 0 || !aux || !aux->active())
+            continue;
+        const QString matricula = obs.mid(i + qstrlen(a.marca), 8).trimmed();
+        if (matricula.isEmpty() || !aux->locate(QStringLiteral("MATRICULA"), matricula))
+            continue;
+        const QString obsAgregada = texto(aux, QStringLiteral("OBS"));
+        if (!obsAgregada.contains(QLatin1String("S/D")) || !obsAgregada.contains(QLatin1String("S/IR")) ||
+            !obsAgregada.contains(QLatin1String("R/INSS")))
+            continue;
+        const double remuneracao = numero(aux, QStringLiteral("REMUNTOT"));
+        BaseINSS += remuneracao;
+        BaseIRRFAgregada +=
+            remuneracao - (numero(aux, QStringLiteral("INSS")) + numero(aux, QStringLiteral("IMPOSTO")));
+        MatriculasAgregadas += QLatin1String(a.rotulo) + matricula;
+    }
+
+    if (regimeProprio())
+        CalculaPrevidencia(BaseINSS);
+    else
+        CalculaINSS(BaseINSS);
+
+    CalculaIRRF(numero(m_f.bases, QStringLiteral("CALC_TOTALBASECAL_IRRF")) + BaseIRRFAgregada);
+
+    removeZerados({QLatin1String(CodigoItemFixo::INSS), QLatin1String(CodigoItemFixo::IRRF),
+                   QLatin1String(CodigoItemFixo::Previdencia)});
+}
+
+void CalculoEventos::CalculaINSS(double base)
+{
+    const QString obs = texto(m_f.pessoal, QStringLiteral("OBS"));
+    if (obs.contains(QLatin1String("S/D")) ||
+        texto(m_f.folha, QStringLiteral("OBS")).contains(QLatin1String("/1")))
+        return;
+    IncluiEventosFixos(QLatin1String(CodigoItemFixo::INSS));
+    Aberto prefeitura(m_f.prefeitura);
+
+    const double teto = numero(m_f.tabINSS, QStringLiteral("DeduMax"));
+    const double percFixo = numero(m_f.prefeitura, QStringLiteral("PERCINSS1"));
+    double perc = 0;
+    double valor = 0;
+    if (percFixo > 0 && texto(m_f.pessoal, QStringLiteral("SISTEMA")) == QLatin1String("1")) {
+        perc = percFixo;
+        valor = std::min(percFixo * 0.01 * base, teto);
+    } else {
+        perc = leTaxa(m_f.principal->AliquotaINSS(base));
+        valor = std::min(0.01 * perc * base, teto);
+        // What another source already withheld counts against the ceiling.
+        const double outraFonte = numero(m_f.bases, QStringLiteral("INSS_OutraFonte"));
+        valor = std::min(valor, teto - outraFonte);
+    }
+    // A source that withheld more than the ceiling must not turn the deduction into a credit.
+    valor = std::max(valor, 0.0);
+
+    ds::MemDataSet &lista = *m_f.eventos;
+    lista.edit();
+    grava(lista, QStringLiteral("PERC"), perc);
+    grava(lista, QStringLiteral("VALOR"), valor);
+    lista.post();
+    somaBase("TOTALDESCONTOS", valor);
+    if (!obs.contains(QLatin1String("N/PREV")))
+        somaBase("REMUNERACAO_IRRF", -valor);
+}
+
+void CalculoEventos::CalculaPrevidencia(double base)
+{
+    const QString obs = texto(m_f.pessoal, QStringLiteral("OBS"));
+    if (obs.contains(QLatin1String("S/D")) ||
+        texto(m_f.folha, QStringLiteral("OBS")).contains(QLatin1String("/3")))
+        return;
+
+    Aberto prefeitura(m_f.prefeitura);
+    double taxa = numero(m_f.prefeitura, QStringLiteral("PERCIMPOST"));
+    double valor = 0;
+    if (textoNumero(taxa) == QLatin1String("11,11")) {
+        const ds::MemDataSet *tab = m_f.tabPrev;
+        if (!tab->active() || tab->isEmpty()) {
+            // The brackets of this month are missing: computing with none, or another month's, would be
+            // wrong.
+            const QString arquivo = m_prevAusente.isEmpty() ? pastaMes(kPrefixoPrev) : m_prevAusente;
+            if (m_prevAvisada != arquivo) {
+                m_prevAvisada = arquivo;
+                mensagem(4, QStringLiteral("Tabela de PREVIDÊNCIA MUNICIPAL do mês não encontrada (") +
+                                arquivo + QStringLiteral("). Previdência Municipal não calculada!!"));
+            }
+            return;
+        }
+        auto t = [&](const QString &campo, int i) { return numero(tab, campo + QString::number(i)); };
+        for (int i = 1; i <= 4; ++i)
+            if (t(QStringLiteral("Valinf"), i) <= base &&
+                (i == 4 || base <= t(QStringLiteral("Valsup"), i))) {
+                taxa = t(QStringLiteral("Aliq"), i);
+                break;
+            }
+        valor = std::min(base * taxa * 0.01, numero(tab, QStringLiteral("DeduMax")));
+    } else {
+        valor = base * taxa * 0.01;
+    }
+    valor = std::max(valor, 0.0);
+
+    IncluiEventosFixos(QLatin1String(CodigoItemFixo::Previdencia));
+    ds::MemDataSet &lista = *m_f.eventos;
+    lista.edit();
+    grava(lista, QStringLiteral("PERC"), taxa);
+    grava(lista, QStringLiteral("VALOR"), valor);
+    lista.post();
+    somaBase("TOTALDESCONTOS", valor);
+    if (!obs.contains(QLatin1String("N/PREV")))
+        somaBase("REMUNERACAO_IRRF", -valor);
+}
+
+void CalculoEventos::CalculaIRRF(double base)
+{
+    const QString obs = texto(m_f.pessoal, QStringLiteral("OBS"));
+    if (obs.contains(QLatin1String("S/IR")) ||
+        texto(m_f.folha, QStringLiteral("OBS")).contains(QLatin1String("/2")))
+        return;
+    if (obs.contains(QLatin1String("D/IRAP")))
+        base -= numero(m_f.tabIRRF, QStringLiteral("Valsup1"));
+
+    const double taxa = leTaxa(m_f.principal->AliquotaIRRF(base));
+    UltimaAliquota = taxa;
+    if (!(taxa > 0))
+        return;
+
+    ds::MemDataSet &lista = *m_f.eventos;
+    const QString k9 = QLatin1String(CodigoItemFixo::IRRF);
+    ds::DataSet *cat = m_f.catalogo;
+    Aberto catalogo(cat);
+    if (cat && cat->locate(QStringLiteral("CODIGO"), k9)) {
+        removeCodigo(k9);
+        if (!lista.active())
+            lista.createDataSet();
+        lista.append();
+        for (const char *campo :
+             {"CODIGO", "DESCRICAO", "NATUREZA", "TIPO", "INCIDE", "INCIDEIRRF", "INCIDEADI"})
+            if (const ds::Field *origem = cat->findField(QLatin1String(campo)))
+                grava(lista, QLatin1String(campo), origem->value());
+        lista.post();
+    } else {
+        // Without a catalogue row the tax still lands on a K9 row of its own.
+        IncluiEventosFixos(k9);
+    }
+
+    double valor = 0;
+    for (int i = 1; i <= 3; ++i)
+        if (numero(m_f.tabIRRF, QStringLiteral("Aliq") + QString::number(i)) == taxa) {
+            valor = base * taxa * 0.01 - numero(m_f.tabIRRF, QStringLiteral("Deduc") + QString::number(i));
+            break;
+        }
+    valor = std::max(valor, 0.0);
+    lista.edit();
+    grava(lista, QStringLiteral("PERC"), taxa);
+    grava(lista, QStringLiteral("VALOR"), valor);
+    lista.post();
+    somaBase("TOTALDESCONTOS", valor);
+}
+
+void CalculoEventos::CalculaSalarioFamilia()
+{
+    if (texto(m_f.folha, QStringLiteral("OBS")).contains(QLatin1String("/5")))
+        return;
+    Aberto prefeitura(m_f.prefeitura);
+    const double r = BaseINSS - BaseNaoSalarioFamilia;
+    const double dependentes = numero(m_f.pessoal, QStringLiteral("NUMDEPSF"));
+    auto v = [&](const char *campo) { return numero(m_f.tabValMes, QLatin1String(campo)); };
+
+    double limite = 0, teto = 0, primeira = 0, segunda = 0;
+    if (regimeProprio()) {
+        if (!(dependentes > 0))
+            return;
+        limite = v("Limite2");
+        teto = v("Teto2");
+        primeira = v("Salfam21");
+        segunda = v("Salfam22");
+    } else {
+        if (texto(m_f.pessoal, QStringLiteral("OBS")).contains(QLatin1String("S/D")))
+            return;
+        limite = v("Limite1");
+        teto = v("Teto1");
+        primeira = v("SalFam1");
+        segunda = v("SalFam2");
+    }
+
+    double porDependente = 0;
+    if (0 < r && r <= limite)
+        porDependente = primeira;
+    else if (limite < r && r <= teto)
+        porDependente = segunda;
+    if (porDependente == 0)
+        return;
+
+    IncluiEventosFixos(QLatin1String(CodigoItemFixo::SalarioFamilia));
+    ds::MemDataSet &lista = *m_f.eventos;
+    const double valor = dependentes * porDependente;
+    lista.edit();
+    grava(lista, QStringLiteral("QTD"), dependentes);
+    grava(lista, QStringLiteral("VALOR"), valor);
+    lista.post();
+    somaBase("TOTALPROVENTOS", valor);
+    removeZerados({QLatin1String(CodigoItemFixo::SalarioFamilia)});
+}
+
+} // namespace krd
