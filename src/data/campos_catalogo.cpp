@@ -1,37 +1,13 @@
 #include "data/campos_catalogo.h"
 
 #include "data/catalog.h"
-#include "platform/dataset/dataset.h"
+#include "platform/dataset/dstable.h"
 
 #include <stdexcept>
 
 namespace krd {
 
 namespace {
-
-ds::FieldType fieldType(xbase::FieldType type)
-{
-    switch (type) {
-    case xbase::FieldType::Character:
-        return ds::FieldType::String;
-    case xbase::FieldType::Memo:
-        return ds::FieldType::Memo;
-    case xbase::FieldType::Integer:
-        return ds::FieldType::Integer;
-    case xbase::FieldType::Date:
-        return ds::FieldType::Date;
-    case xbase::FieldType::DateTime:
-        return ds::FieldType::DateTime;
-    case xbase::FieldType::Logical:
-        return ds::FieldType::Boolean;
-    case xbase::FieldType::Numeric:
-    case xbase::FieldType::Float:
-    case xbase::FieldType::Double:
-    case xbase::FieldType::Currency:
-        break;
-    }
-    return ds::FieldType::Float;
-}
 
 const TableDef &tableOf(const QString &model)
 {
@@ -43,7 +19,7 @@ const TableDef &tableOf(const QString &model)
 
 void addOne(ds::DataSet &dataSet, const xbase::FieldDef &def)
 {
-    dataSet.addField(def.name, fieldType(def.type), def.length, def.decimals);
+    dataSet.addField(def.name, ds::fieldTypeOf(def.type), def.length, def.decimals);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "data/dm.h"
 
+#include "data/campos_catalogo.h"
+
 #include "common/numberformat.h"
 #include "data/catalog.h"
 #include "data/principal.h"
@@ -28,26 +30,6 @@ QString folhaDoMes(const QString &codigo)
 const QString kPessoalFolha = QStringLiteral(
     "SELECT * FROM \"KRDDXX01.MMM\" PESSOAL INNER JOIN \"KRDDXX02.MMM\" FOLHA ON (FOLHA.MATRICULA = "
     "PESSOAL.MATRICULA)");
-
-ds::FieldType tipoCampo(xbase::FieldType t)
-{
-    switch (t) {
-    case xbase::FieldType::Character:
-        return ds::FieldType::String;
-    case xbase::FieldType::Memo:
-        return ds::FieldType::Memo;
-    case xbase::FieldType::Date:
-        return ds::FieldType::Date;
-    case xbase::FieldType::DateTime:
-        return ds::FieldType::DateTime;
-    case xbase::FieldType::Logical:
-        return ds::FieldType::Boolean;
-    case xbase::FieldType::Integer:
-        return ds::FieldType::Integer;
-    default:
-        return ds::FieldType::Float;
-    }
-}
 
 struct Legenda {
     const char *codigo;
@@ -193,19 +175,15 @@ TDM::TDM(const QString &pasta)
 
     // The event catalogue keeps its persistent fields, so the captions of its coded columns survive every
     // re-pointing of the query.
-    if (const krd::TableDef *eventos = krd::catalogTable(QStringLiteral("KRDD9910.DBF"))) {
-        for (const char *nome : kColunasEventos) {
-            const int i = eventos->fieldIndex(QLatin1String(nome));
-            if (i < 0)
-                continue;
-            const xbase::FieldDef &d = eventos->fields.at(i);
-            ds::Field *f = Qry_Proventos.addField(d.name, tipoCampo(d.type), d.length, d.decimals);
-            if (colunaCodificada(d.name))
-                f->onGetText = [](const ds::Field &campo, bool) {
-                    return TextoCodigoEvento(campo.name(), campo.asString());
-                };
-        }
-    }
+    QStringList colunasEventos;
+    for (const char *nome : kColunasEventos)
+        colunasEventos << QLatin1String(nome);
+    krd::addCatalogFields(Qry_Proventos, QStringLiteral("KRDD9910.DBF"), colunasEventos);
+    for (const QString &nome : colunasEventos)
+        if (colunaCodificada(nome))
+            Qry_Proventos.findField(nome)->onGetText = [](const ds::Field &campo, bool) {
+                return TextoCodigoEvento(campo.name(), campo.asString());
+            };
 
     Qry_Pessoal.addLookupField(QStringLiteral("LOOKCBO"), ds::FieldType::String, 6, &Qry_Cargo,
                                QStringLiteral("FUNCAO"), QStringLiteral("CODIGO"), QStringLiteral("CBO"));

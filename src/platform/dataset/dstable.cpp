@@ -7,11 +7,9 @@
 
 namespace ds {
 
-namespace {
-
-FieldType fieldType(const xbase::FieldDef &def)
+FieldType fieldTypeOf(xbase::FieldType type)
 {
-    switch (def.type) {
+    switch (type) {
     case xbase::FieldType::Character:
         return FieldType::String;
     case xbase::FieldType::Memo:
@@ -32,8 +30,6 @@ FieldType fieldType(const xbase::FieldDef &def)
     }
     return FieldType::Float;
 }
-
-} // namespace
 
 Table::Table(const QString &name) : DataSet(name) {}
 
@@ -96,7 +92,7 @@ QList<FieldDef> Table::openSource()
     m_table = xbase::Table::open(path(), mode);
     QList<FieldDef> defs;
     for (const xbase::FieldDef &f : m_table->fields())
-        defs.append(FieldDef{f.name, fieldType(f), f.length, f.decimals});
+        defs.append(FieldDef{f.name, fieldTypeOf(f.type), f.length, f.decimals});
     return defs;
 }
 

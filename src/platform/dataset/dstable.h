@@ -11,9 +11,13 @@
 
 namespace xbase {
 class Table;
+enum class FieldType : char;
 }
 
 namespace ds {
+
+// The field type a column of the table engine reads as (numbers of every kind are Float).
+FieldType fieldTypeOf(xbase::FieldType type);
 
 class Table : public DataSet {
 public:

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace xbase::detail {
+namespace xbase {
 
 namespace {
 
@@ -110,11 +110,37 @@ const CodePage &CodePage::cp1252()
     return page;
 }
 
+namespace {
+const CodePage &cp850()
+{
+    static const CodePage page(850, 0x02, kCP850);
+    return page;
+}
+const CodePage &cp437()
+{
+    static const CodePage page(437, 0x01, kCP437);
+    return page;
+}
+const CodePage &cp860()
+{
+    static const CodePage page(860, 0x24, kCP860);
+    return page;
+}
+} // namespace
+
+const CodePage *CodePage::forNumber(int number)
+{
+    switch (number) {
+    case 1252: return &cp1252();
+    case 850: return &cp850();
+    case 437: return &cp437();
+    case 860: return &cp860();
+    default: return nullptr;
+    }
+}
+
 const CodePage *CodePage::forLanguageByte(std::uint8_t languageByte)
 {
-    static const CodePage p850(850, 0x02, kCP850);
-    static const CodePage p437(437, 0x01, kCP437);
-    static const CodePage p860(860, 0x24, kCP860);
     switch (languageByte) {
     case 0x00: // unmarked: the program's own tables are Windows ANSI
     case 0x03:
@@ -124,12 +150,12 @@ const CodePage *CodePage::forLanguageByte(std::uint8_t languageByte)
         return &cp1252();
     case 0x02: case 0x0A: case 0x0E: case 0x10: case 0x12: case 0x14: case 0x16: case 0x1A: case 0x1D:
     case 0x25: case 0x37: case 0x55:
-        return &p850;
+        return &cp850();
     case 0x01: case 0x09: case 0x0B: case 0x0D: case 0x0F: case 0x11: case 0x15: case 0x18: case 0x19:
     case 0x1B:
-        return &p437;
+        return &cp437();
     case 0x24:
-        return &p860;
+        return &cp860();
     default:
         return nullptr;
     }
@@ -146,29 +172,27 @@ QString CodePage::decode(const char *bytes, qsizetype length) const
     return text;
 }
 
+int CodePage::byteOf(char16_t u) const
+{
+    if (u < 0x80)
+        return u;
+    if (u < 0x180)
+        return m_reverseFirst[u - 0x80] ? m_reverseFirst[u - 0x80] : -1;
+    const Extra *end = m_reverseRest + m_reverseRestCount;
+    const Extra *it =
+        std::lower_bound(m_reverseRest, end, u, [](const Extra &e, char16_t v) { return e.unicode < v; });
+    return it != end && it->unicode == u ? it->byte : -1;
+}
+
 bool CodePage::encode(const QString &text, std::string &out) const
 {
     for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x80) {
-            out.push_back(char(u));
-            continue;
-        }
-        std::uint8_t b = 0;
-        if (u < 0x180) {
-            b = m_reverseFirst[u - 0x80];
-        } else {
-            const Extra *end = m_reverseRest + m_reverseRestCount;
-            const Extra *it = std::lower_bound(m_reverseRest, end, u,
-                                               [](const Extra &e, char16_t v) { return e.unicode < v; });
-            if (it != end && it->unicode == u)
-                b = it->byte;
-        }
-        if (b == 0)
+        const int b = byteOf(c.unicode());
+        if (b < 0)
             return false;
         out.push_back(char(b));
     }
     return true;
 }
 
-} // namespace xbase::detail
+} // namespace xbase

@@ -29,7 +29,6 @@
 
 namespace xbase {
 
-using detail::CodePage;
 
 namespace {
 

@@ -182,14 +182,15 @@ TEST(MensAtencao, KindElevenFocusesNo)
 {
     ensureApp();
     krd::WindowMessages service;
-    QWidget *foco = nullptr;
+    // The window is freed when it closes: read the focused control's name while it is open.
+    QString foco;
     respondeCom([] { return krd::Mensagem(11, "Confirma a exclusão?"); },
                 [&](TFrm_MensAtencao *w) {
-                    foco = w->focusWidget();
+                    if (QWidget *f = w->focusWidget())
+                        foco = f->objectName();
                     w->done(0);
                 });
-    ASSERT_NE(foco, nullptr);
-    EXPECT_EQ(foco->objectName(), "BtNao");
+    EXPECT_EQ(foco, "BtNao");
 }
 
 TEST(MensAtencao, TheServiceFillsCaptionUserAndInstallation)

@@ -1,0 +1,118 @@
+// Laid-out report pages: each page is a display list of texts, rectangles, lines and images in design units
+// (pixels at 96 per inch, the unit the report designs use), never a bitmap. A report is laid out once into a
+// Document; the preview, the printer and the PDF writer draw it with the one page painter (paintPage), and
+// the text, CSV and HTML exports and the saved page file read the same lists.
+//
+//   report::Document doc = rel.prepare();
+//   report::writePdf(doc, "/tmp/folha.pdf");          // throws report::Error on a file error
+//   report::saveDocument(doc, "/tmp/folha.QRP");       // our own page file; loadDocument reads it back
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <stdexcept>
+#include <vector>
+
+class QFont;
+class QPaintDevice;
+class QPainter;
+
+namespace report {
+
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString &message);
+    const QString &message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Design units per inch; a page of A4 is 794 x 1123 units.
+constexpr double UnitsPerInch = 96.0;
+
+struct FontSpec {
+    QString family = QStringLiteral("DejaVu Sans");
+    double pointSize = 8;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool operator==(const FontSpec &) const = default;
+};
+
+struct PageItem {
+    enum Kind : quint8 { Text, Rect, Line, Image };
+    Kind kind = Text;
+    bool wordWrap = false;
+    quint16 font = 0;        // index into Document::fonts (texts)
+    int alignment = 0;       // Qt::Alignment (texts)
+    float penWidth = 1;      // rectangles and lines; 0 = no outline
+    QRgb color = 0xff000000; // text or pen colour
+    QRgb fill = 0;           // rectangle brush; alpha 0 = none
+    int image = -1;          // index into Document::images (images)
+    QRectF rect;             // lines run from rect.topLeft() to rect.bottomRight()
+    quint32 textStart = 0;   // the text: a slice of Page::texts (see Page::text)
+    quint32 textLength = 0;
+};
+
+// The texts of a page live in one string, each item holding its slice: a page of a few hundred texts costs
+// one allocation instead of one per text.
+struct Page {
+    QSizeF size; // design units
+    std::vector<PageItem> items;
+    QString texts;
+    QStringView text(const PageItem &item) const
+    {
+        return QStringView(texts).mid(item.textStart, item.textLength);
+    }
+    void setText(PageItem &item, QStringView text)
+    {
+        item.textStart = quint32(texts.size());
+        item.textLength = quint32(text.size());
+        texts += text;
+    }
+};
+
+struct Document {
+    QString title;
+    QList<FontSpec> fonts;
+    QList<QImage> images;
+    std::vector<Page> pages;
+    bool cancelled = false; // the layout was stopped before its end
+
+    int pageCount() const { return int(pages.size()); }
+    // The index of `font` in fonts, added when new.
+    quint16 fontIndex(const FontSpec &font);
+    // The texts of a page in reading order (top to bottom, then left to right), one entry per line of the
+    // page; items whose tops lie within half a line of each other share a line.
+    QList<QStringList> pageLines(int page) const;
+};
+
+// The QFont of a font description for painting on `device` at design scale (the painter maps design units to
+// the device). Without a device, the font measures in design units.
+QFont fontFor(const FontSpec &spec, const QPaintDevice *device = nullptr);
+
+// Draws one page in design units on the painter as it is transformed: the preview scales it by its zoom,
+// the printer and the PDF writer by their resolution over UnitsPerInch.
+void paintPage(QPainter &painter, const Document &doc, int page);
+
+// Writers. Each writes to a temporary file beside the target and renames it when complete, so a failure
+// never leaves half a file; a failure throws Error naming the file.
+void writePdf(const Document &doc, const QString &path);
+// Plain text in Windows-1252: each page's lines, the texts placed at their columns; pages end with a form
+// feed.
+void exportText(const Document &doc, const QString &path);
+// One record per line of a page, its texts as comma-separated fields, quoted where needed; Windows-1252.
+void exportCsv(const Document &doc, const QString &path);
+// One HTML document (UTF-8) with every page positioned as laid out.
+void exportHtml(const Document &doc, const QString &path);
+// Our own page file (conventionally named ".QRP"): every page's display list, to be shown again later.
+void saveDocument(const Document &doc, const QString &path);
+// Throws Error when the file is missing, not a page file of ours, or damaged.
+Document loadDocument(const QString &path);
+
+} // namespace report

@@ -1,0 +1,20 @@
+// TRel_Geral: the base of the program's reports. It adds only what every report inherits: a page header, a
+// page footer and a detail band, a label and a system field. Derived reports add their own bands, elements
+// and handlers (report.h) and call Preview().
+#pragma once
+
+#include "platform/report/report.h"
+
+class TRel_Geral : public report::Report {
+public:
+    explicit TRel_Geral(const QString &name = QString());
+
+    // Shows the report in the preview window and returns when the window is closed.
+    void Preview();
+
+    report::Band *PageHeaderBand1;
+    report::Band *PageFooterBand1;
+    report::Band *DetailBand1;
+    report::Label *QRLabel1;
+    report::SysData *QRSysData1;
+};

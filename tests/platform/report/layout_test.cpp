@@ -1,0 +1,326 @@
+#include "platform/report/report.h"
+#include "report_fixture.h"
+
+
+#include <QImage>
+#include <QPainter>
+
+using namespace report;
+
+namespace {
+
+class LayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override { rtest::ensureApp(); }
+};
+
+// A page of 400 units with margins 20: header 30, footer 20, so the body is 400-40-30-20 = 310 units.
+void smallPage(Report &r)
+{
+    r.page.paperWidth = 600;
+    r.page.paperHeight = 400;
+    r.page.leftMargin = r.page.rightMargin = r.page.topMargin = r.page.bottomMargin = 20;
+}
+
+QList<std::tuple<QString, QString, double>> numbered(int n, int perDept = 1000)
+{
+    QList<std::tuple<QString, QString, double>> rows;
+    for (int i = 1; i <= n; ++i)
+        rows.append({QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')),
+                     QStringLiteral("D%1").arg((i - 1) / perDept + 1), double(i)});
+    return rows;
+}
+
+TEST_F(LayoutTest, PagesRepeatHeaderAndFooterAndTitleOnlyOnTheFirst)
+{
+    struct Case {
+        int rows;
+        int pages;
+    };
+    // Body 310 units; the first page also holds the 50-unit title: 260/20 = 13 rows, then 310/20 = 15.
+    for (const Case c : {Case{0, 1}, Case{1, 1}, Case{13, 1}, Case{14, 2}, Case{28, 2}, Case{29, 3}}) {
+        SCOPED_TRACE(c.rows);
+        auto data = rtest::makeRows(numbered(c.rows));
+        Report r;
+        smallPage(r);
+        r.dataSet = data.get();
+        auto *header = r.addBand(BandType::PageHeader, 30, "cab");
+        auto *pageNo = header->add<SysData>("pag", 0, 0, 100, 20);
+        pageNo->text = "Pag ";
+        r.addBand(BandType::Title, 50, "tit")->add<Label>("t", 0, 0, 200, 20)->caption = "TITULO";
+        r.addBand(BandType::PageFooter, 20, "rod")->add<Label>("f", 0, 0, 100, 20)->caption = "RODAPE";
+        r.addBand(BandType::Detail, 20, "det")
+            ->add<DBText>("c", 0, 0, 100, 20)
+            ->setField(data.get(), "CODIGO");
+        Document doc = r.prepare();
+        ASSERT_EQ(doc.pageCount(), c.pages);
+        int details = 0;
+        for (int p = 0; p < doc.pageCount(); ++p) {
+            const QStringList lines = rtest::pageFlat(doc, p);
+            EXPECT_EQ(lines.first(), QStringLiteral("Pag %1").arg(p + 1));
+            EXPECT_EQ(lines.last(), "RODAPE");
+            EXPECT_EQ(lines.contains("TITULO"), p == 0);
+            details += int(lines.size()) - 2 - (p == 0 ? 1 : 0);
+        }
+        EXPECT_EQ(details, c.rows);
+        // The footer stands at the foot of every page, whatever the body holds.
+        for (const Page &page : doc.pages) {
+            const auto it = std::find_if(page.items.begin(), page.items.end(),
+                                         [&](const PageItem &i) { return page.text(i) == u"RODAPE"; });
+            ASSERT_NE(it, page.items.end());
+            EXPECT_DOUBLE_EQ(it->rect.top(), 400 - 20 - 20);
+        }
+    }
+}
+
+// Group footers print while the data set still stands on the group's last row (the look-ahead), and nested
+// groups close inner first and open outer first.
+TEST_F(LayoutTest, NestedGroupsBreakOnLookAheadWithTheLastRowStillCurrent)
+{
+    auto data = std::make_unique<ds::MemDataSet>("Qry");
+    data->addFieldDef("SEC", ds::FieldType::String, 3);
+    data->addFieldDef("SETOR", ds::FieldType::String, 6);
+    data->addFieldDef("NOME", ds::FieldType::String, 10);
+    data->createDataSet();
+    for (const auto &[sec, setor, nome] :
+         QList<std::tuple<QString, QString, QString>>{{"001", "001001", "ANA"},
+                                                      {"001", "001001", "BIA"},
+                                                      {"001", "001002", "CAIO"},
+                                                      {"002", "002001", "DUDA"},
+                                                      {"002", "002001", "EVA"}})
+        data->appendRecord({sec, setor, nome});
+
+    Report r;
+    r.dataSet = data.get();
+    QStringList trail;
+    auto *g1 = r.addGroup("SEC", 16, 16, "QRGroup2", "RodSec");
+    auto *g2 = r.addGroup("SETOR", 16, 16, "QRGroup1", "RodSetor");
+    auto *det = r.addBand(BandType::Detail, 16, "det");
+    int count = 0;
+    auto log = [&](const QString &what) { trail.append(what + ":" + data->fieldByName("NOME")->asString()); };
+    g1->beforePrint = [&](Band &, bool &) { log("H1"); };
+    g2->beforePrint = [&](Band &, bool &) { log("H2"); };
+    det->beforePrint = [&](Band &, bool &) { ++count; };
+    g2->footer->beforePrint = [&](Band &, bool &) {
+        log("F2/" + QString::number(count));
+        count = 0;
+    };
+    g1->footer->beforePrint = [&](Band &, bool &) { log("F1"); };
+    r.prepare();
+    EXPECT_EQ(trail, (QStringList{"H1:ANA", "H2:ANA", "F2/2:BIA", "H2:CAIO", "F2/1:CAIO", "F1:CAIO",
+                                  "H1:DUDA", "H2:DUDA", "F2/2:EVA", "F1:EVA"}));
+    // A second layout runs the handlers again from the start.
+    trail.clear();
+    r.prepare();
+    EXPECT_EQ(trail.size(), 10);
+}
+
+TEST_F(LayoutTest, BeforePrintChangesTextsHidesBandsAndForcesPages)
+{
+    auto data = rtest::makeRows(numbered(6, 3));
+    Report r;
+    r.dataSet = data.get();
+    auto *det = r.addBand(BandType::Detail, 16, "det");
+    auto *code = det->add<DBText>("c", 0, 0, 100, 16);
+    code->setField(data.get(), "CODIGO");
+    auto *value = det->add<DBText>("v", 120, 0, 100, 16);
+    value->setField(data.get(), "VALOR");
+    value->mask = "#,##0.00";
+    auto *child = r.addChildBand(det, 16, "filho");
+    auto *childText = child->add<Label>("l", 0, 0, 100, 16);
+    child->beforePrint = [&](Band &, bool &) {
+        childText->caption = "filho " + data->fieldByName("CODIGO")->asString();
+    };
+    QString previousDept;
+    det->beforePrint = [&](Band &band, bool &print) {
+        const QString dept = data->fieldByName("LOTACAO")->asString();
+        // A new department starts a new page; row 002 is left out, and its child with it.
+        band.forceNewPage = !previousDept.isEmpty() && dept != previousDept;
+        previousDept = dept;
+        print = data->fieldByName("CODIGO")->asString() != "002";
+    };
+    code->onPrint = [](Element &, QString &text) { text = "#" + text; };
+    auto *summary = r.addBand(BandType::Summary, 16, "sum");
+    summary->add<Label>("s", 0, 0, 100, 16)->caption = "FIM";
+    Document doc = r.prepare();
+    ASSERT_EQ(doc.pageCount(), 2);
+    EXPECT_EQ(rtest::pageFlat(doc, 0), (QStringList{"#001 1,00", "filho 001", "#003 3,00", "filho 003"}));
+    EXPECT_EQ(rtest::pageFlat(doc, 1), (QStringList{"#004 4,00", "filho 004", "#005 5,00", "filho 005",
+                                                    "#006 6,00", "filho 006", "FIM"}));
+}
+
+TEST_F(LayoutTest, MemoContinuesAcrossPagesWithoutLosingALine)
+{
+    for (const int lines : {3, 40, 150}) {
+        SCOPED_TRACE(lines);
+        Report r;
+        smallPage(r);
+        r.addBand(BandType::PageHeader, 30, "cab")->add<Label>("c", 0, 0, 100, 20)->caption = "CAB";
+        r.addBand(BandType::PageFooter, 20, "rod")->add<Label>("f", 0, 0, 100, 20)->caption = "ROD";
+        auto *det = r.addBand(BandType::Detail, 40, "det");
+        det->add<Label>("antes", 0, 0, 100, 16)->caption = "ANTES";
+        auto *memo = det->add<Memo>("QRMemo1", 0, 20, 500, 16);
+        for (int i = 1; i <= lines; ++i)
+            memo->lines.append(QStringLiteral("LINHA %1").arg(i, 3, 10, QLatin1Char('0')));
+        r.addBand(BandType::Summary, 16, "sum")->add<Label>("s", 0, 0, 100, 16)->caption = "TOTAL";
+        Document doc = r.prepare();
+        QStringList body;
+        for (int p = 0; p < doc.pageCount(); ++p) {
+            const QStringList page = rtest::pageFlat(doc, p);
+            EXPECT_EQ(page.first(), "CAB");
+            EXPECT_EQ(page.last(), "ROD");
+            body += page.mid(1, page.size() - 2);
+            // Nothing of the body runs into the footer.
+            for (const PageItem &item : doc.pages[size_t(p)].items) {
+                if (doc.pages[size_t(p)].text(item).startsWith(u"LINHA")) {
+                    EXPECT_LE(item.rect.bottom(), 400 - 20 - 20 + 1e-6);
+                }
+            }
+        }
+        QStringList expected{"ANTES"};
+        for (int i = 1; i <= lines; ++i)
+            expected.append(QStringLiteral("LINHA %1").arg(i, 3, 10, QLatin1Char('0')));
+        expected.append("TOTAL");
+        EXPECT_EQ(body, expected);
+        EXPECT_EQ(doc.pageCount() > 1, lines > 15);
+    }
+}
+
+TEST_F(LayoutTest, EmptyDataSetPrintsNoDetailButTheSummary)
+{
+    auto data = rtest::makeRows({});
+    Report r;
+    r.dataSet = data.get();
+    int details = 0;
+    auto *det = r.addBand(BandType::Detail, 16, "det");
+    det->beforePrint = [&](Band &, bool &) { ++details; };
+    auto *group = r.addGroup("LOTACAO", 16, 16);
+    int groupBands = 0;
+    group->beforePrint = group->footer->beforePrint = [&](Band &, bool &) { ++groupBands; };
+    r.addBand(BandType::Summary, 16, "sum")->add<Label>("s", 0, 0, 100, 16)->caption = "RESUMO";
+    Document doc = r.prepare();
+    EXPECT_EQ(details, 0);
+    EXPECT_EQ(groupBands, 0);
+    EXPECT_EQ(rtest::flatLines(doc), QStringList{"RESUMO"});
+    r.printIfEmpty = false;
+    EXPECT_TRUE(rtest::flatLines(r.prepare()).isEmpty());
+}
+
+// A window that acts on its current row after printing (the browser's removal) must find the row it had.
+TEST_F(LayoutTest, PrintingLeavesTheDataSetOnItsRow)
+{
+    auto data = rtest::makeRows(numbered(10));
+    data->setRecNo(4);
+    Report r;
+    r.dataSet = data.get();
+    r.addBand(BandType::Detail, 20, "det")->add<DBText>("c", 0, 0, 100, 20)->setField(data.get(), "CODIGO");
+    EXPECT_EQ(rtest::flatLines(r.prepare()).size(), 10);
+    EXPECT_EQ(data->recNo(), 4);
+    EXPECT_EQ(data->fieldByName("CODIGO")->asString(), "004");
+    EXPECT_FALSE(data->controlsDisabled());
+    // Also when a handler fails half way.
+    r.bandOfType(BandType::Detail)->beforePrint = [&](Band &, bool &) {
+        if (data->recNo() == 7)
+            throw report::Error("falhou");
+    };
+    EXPECT_THROW(r.prepare(), report::Error);
+    EXPECT_EQ(data->recNo(), 4);
+    EXPECT_FALSE(data->controlsDisabled());
+    EXPECT_FALSE(r.preparing());
+}
+
+TEST_F(LayoutTest, CancelStopsAfterTheCurrentRowAndKeepsThePagesDone)
+{
+    auto data = rtest::makeRows(numbered(100));
+    Report r;
+    smallPage(r);
+    r.dataSet = data.get();
+    r.addBand(BandType::Detail, 20, "det")->add<DBText>("c", 0, 0, 100, 20)->setField(data.get(), "CODIGO");
+    r.addBand(BandType::Summary, 16, "sum")->add<Label>("s", 0, 0, 100, 16)->caption = "RESUMO";
+    PrepareHooks hooks;
+    QList<int> available;
+    QList<int> progress;
+    hooks.pageAvailable = [&](int page) { available.append(page); };
+    hooks.progress = [&](int percent) {
+        progress.append(percent);
+        if (percent >= 30)
+            r.cancel();
+    };
+    Document doc;
+    r.prepare(doc, hooks);
+    EXPECT_TRUE(doc.cancelled);
+    EXPECT_EQ(progress.last(), 100);
+    const QStringList lines = rtest::flatLines(doc);
+    EXPECT_EQ(lines.size(), 30);
+    EXPECT_FALSE(lines.contains("RESUMO"));
+    EXPECT_EQ(available.size(), doc.pageCount());
+    // The next layout is not cancelled.
+    EXPECT_FALSE(r.prepare().cancelled);
+}
+
+TEST_F(LayoutTest, ReportWithoutDataSetPrintsWhileNeedDataSaysSo)
+{
+    Report r;
+    auto *det = r.addBand(BandType::Detail, 16, "det");
+    auto *l = det->add<Label>("l", 0, 0, 100, 16);
+    int n = 0;
+    r.onNeedData = [&](Report &) {
+        l->caption = QString::number(++n);
+        return n <= 3;
+    };
+    EXPECT_EQ(rtest::flatLines(r.prepare()), (QStringList{"1", "2", "3"}));
+    r.onNeedData = nullptr;
+    l->caption = "UMA VEZ";
+    EXPECT_EQ(rtest::flatLines(r.prepare()), QStringList{"UMA VEZ"});
+}
+
+TEST_F(LayoutTest, LandscapeTurnsThePageAndShapesBecomeItems)
+{
+    Report r;
+    r.page.landscape = true;
+    auto *det = r.addBand(BandType::Detail, 16, "det");
+    auto *rule = det->add<Shape>("QRShape1", 0, 0, 300, 4);
+    rule->shape = ShapeKind::HorizontalLine;
+    det->add<Shape>("box", 0, 0, 50, 10);
+    Document doc = r.prepare();
+    ASSERT_EQ(doc.pageCount(), 1);
+    EXPECT_GT(doc.pages[0].size.width(), doc.pages[0].size.height());
+    ASSERT_EQ(doc.pages[0].items.size(), 2u);
+    EXPECT_EQ(doc.pages[0].items[0].kind, PageItem::Line);
+    EXPECT_DOUBLE_EQ(doc.pages[0].items[0].rect.width(), 300);
+    EXPECT_DOUBLE_EQ(doc.pages[0].items[0].rect.height(), 0);
+    EXPECT_EQ(doc.pages[0].items[1].kind, PageItem::Rect);
+}
+
+// The page painter draws the display list at any scale: the text's ink lands inside its rectangle.
+TEST_F(LayoutTest, PainterDrawsTheDisplayListAtTheGivenScale)
+{
+    Report r;
+    r.page.paperWidth = 200;
+    r.page.paperHeight = 100;
+    r.page.leftMargin = r.page.topMargin = 10;
+    auto *det = r.addBand(BandType::Detail, 30, "det");
+    auto *l = det->add<Label>("l", 0, 0, 150, 30);
+    l->caption = "XXXXXXXX";
+    l->font.pointSize = 14;
+    Document doc = r.prepare();
+    for (const double zoom : {1.0, 2.0}) {
+        QImage image(int(200 * zoom), int(100 * zoom), QImage::Format_ARGB32);
+        image.setDotsPerMeterX(3780);
+        image.setDotsPerMeterY(3780);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.scale(zoom, zoom);
+        paintPage(p, doc, 0);
+        p.end();
+        int inside = 0, outside = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    (QRectF(10 * zoom, 10 * zoom, 150 * zoom, 30 * zoom).contains(x, y) ? inside : outside)++;
+        EXPECT_GT(inside, 50 * zoom * zoom);
+        EXPECT_EQ(outside, 0);
+    }
+}
+
+} // namespace
