@@ -2,6 +2,10 @@
 
 #include "data/demo.h"
 #include "data/tablenames.h"
+#include "startup/acesso_login.h"
+#include "startup/credenciais.h"
+#include "startup/frm_acesso.h"
+#include "startup/instalacao.h"
 #include "ui/base/run_action.h"
 
 #include <QAction>
@@ -169,7 +173,16 @@ bool TFrm_Principal::abreLinhaComando(const QStringList &arguments)
     const QCommandLineOption demo(QStringLiteral("demo"),
                                   QStringLiteral("Instalação de demonstração (criada no primeiro uso)."),
                                   QStringLiteral("raiz"));
-    parser.addOptions({pasta, mes, demo});
+    const QCommandLineOption unidade(QStringLiteral("unidade"),
+                                     QStringLiteral("Pasta de uma unidade dos caminhos gravados (C=/pasta)."),
+                                     QStringLiteral("letra=pasta"));
+    const QCommandLineOption raiz(QStringLiteral("raiz"), QStringLiteral("Pasta da instalação."),
+                                  QStringLiteral("pasta"));
+    const QCommandLineOption programa(QStringLiteral("programa"),
+                                      QStringLiteral("Pasta do programa (mapa KRDD9999.PH)."),
+                                      QStringLiteral("pasta"));
+    parser.addOptions({pasta, mes, demo, unidade, raiz, programa});
+    m_acessoPendente = false;
     if (!parser.parse(arguments)) {
         Mensagem(6, parser.errorText());
         return false;
@@ -177,13 +190,30 @@ bool TFrm_Principal::abreLinhaComando(const QStringList &arguments)
     QString folder = parser.value(pasta);
     bool aberta = false;
     krd::runAction([&] {
+        krd::OpcoesInstalacao opcoes;
         if (parser.isSet(demo)) {
-            const QString raiz = parser.value(demo);
-            if (!QFileInfo::exists(raiz + QStringLiteral("/TORVAN")))
-                krd::createDemoInstallation(raiz);
-            folder = krd::demoDatabaseFolder(raiz);
+            const QString raizDemo = QDir(parser.value(demo)).absolutePath();
+            if (!QFileInfo::exists(raizDemo + QStringLiteral("/TORVAN"))) {
+                const krd::DemoInstallation criada = krd::createDemoInstallation(raizDemo);
+                // The demo's administrator gets the password documented in README.md.
+                QString erro;
+                if (!krd::DefineSenha(criada.databaseFolder, criada.administrator, QStringLiteral("admin"),
+                                      &erro))
+                    Mensagem(6, erro);
+            }
+            // The demo's stored paths read "C:\TORVAN\...".
+            opcoes.unidades << QStringLiteral("C=") + raizDemo;
+        }
+        opcoes.unidades << parser.values(unidade);
+        opcoes.raiz = parser.value(raiz);
+        opcoes.programa = parser.value(programa);
+        QString erro;
+        if (!krd::ConfiguraInstalacao(*this, opcoes, &erro)) {
+            Mensagem(6, erro);
+            return;
         }
         if (folder.isEmpty()) {
+            m_acessoPendente = true;
             aberta = true;
             return;
         }
@@ -192,6 +222,16 @@ bool TFrm_Principal::abreLinhaComando(const QStringList &arguments)
             Mensagem(6, QStringLiteral("Pasta do banco de dados não encontrada: ") + folder);
     });
     return aberta;
+}
+
+void TFrm_Principal::mostraAcesso()
+{
+    m_acessoPendente = false;
+    auto *acesso = new TFrm_Acesso(this);
+    acesso->setAttribute(Qt::WA_DeleteOnClose);
+    acesso->setWindowModality(Qt::ApplicationModal);
+    krd::InstalaLogin(*acesso, *this);
+    acesso->show();
 }
 
 void TFrm_Principal::setPainelComandosHabilitado(bool habilitado)

@@ -20,9 +20,14 @@ public:
     explicit TFrm_Principal(QWidget *parent = nullptr);
     ~TFrm_Principal() override;
 
-    // Opens the database folder given by "--pasta <folder>" (and "--mes <code>"); without it the window stays
-    // empty. Returns false after telling the operator when the folder cannot be opened.
+    // Reads the installation settings ("--unidade L=/folder", "--raiz", "--programa"; "--demo <root>" creates
+    // the demo installation on first use and maps its drive C: to <root>) and opens the database folder given
+    // by "--pasta <folder>" (and "--mes <code>"); without "--pasta" the launcher is due (acessoPendente).
+    // Returns false after telling the operator when a setting is wrong or the folder cannot be opened.
     bool abreLinhaComando(const QStringList &arguments);
+    bool acessoPendente() const { return m_acessoPendente; }
+    // Shows the launcher over this window; a login there opens its database here, closing it ends the program.
+    void mostraAcesso();
 
     void setPainelComandosHabilitado(bool habilitado) override;
     QRect painelTrabalho() const override;
@@ -54,4 +59,5 @@ private:
     QString openFileName(const QString &folder, const QString &proposedName) override;
 
     krd::WindowMessages m_mensagens;
+    bool m_acessoPendente = false;
 };

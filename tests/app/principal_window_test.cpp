@@ -123,3 +123,28 @@ TEST(PrincipalWindow, LowerWindowsReachItAsAWidget)
     EXPECT_EQ(krd::janelaPrincipal(), &w);
     EXPECT_NE(krd::janelaPrincipal()->findChild<QLabel *>("ImageLogo"), nullptr);
 }
+
+TEST(PrincipalWindow, TheDemoStartsAtTheLauncherAndAFolderOptionSkipsIt)
+{
+    ensureApp();
+    qunsetenv("KRD_UNIDADES");
+    qunsetenv("KRD_RAIZ");
+    qunsetenv("KRD_PROGRAMA");
+    QTemporaryDir demo;
+    QTemporaryDir outra;
+    TFrm_Principal w;
+    krd::ScriptedMessages msgs; // after the window, which installs the message window
+    ASSERT_TRUE(w.abreLinhaComando({"krdwin", "--demo", demo.path()}));
+    EXPECT_TRUE(w.acessoPendente());
+    EXPECT_EQ(w.PastaRaiz, demo.path() + "/TORVAN"); // C: maps to the demo root
+    EXPECT_TRUE(w.NovaEstrutura);
+    EXPECT_EQ(w.PastaDados(), "");
+
+    ASSERT_TRUE(w.abreLinhaComando({"krdwin", "--pasta", criaPasta(outra)}));
+    EXPECT_FALSE(w.acessoPendente());
+
+    EXPECT_FALSE(w.abreLinhaComando({"krdwin", "--demo", demo.path(), "--unidade", "L=relativa"}));
+    EXPECT_FALSE(w.acessoPendente());
+    ASSERT_EQ(msgs.log().size(), 1);
+    EXPECT_TRUE(msgs.log().first().text.contains("L=relativa"));
+}
