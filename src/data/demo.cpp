@@ -408,6 +408,17 @@ private:
         positions();
         departmentsTables();
         registry();
+        legends();
+    }
+
+    // The mark legend file the login loads: the three sections, with a meaning for a servants' mark.
+    void legends()
+    {
+        writeTextFile(m_out.databaseFolder + QStringLiteral("KRDD9999.LEG"),
+                      {QStringLiteral(" >>>> LEGENDA DE CARGOS <<<"), QStringLiteral(" FIM"),
+                       QStringLiteral(" >>>> LEGENDA DE LOTAÇÕES <<<"), QStringLiteral(" FIM"),
+                       QStringLiteral(" >>>> LEGENDA DE SERVIDORES <<<"), QStringLiteral(" A = CEDIDO A OUTRO ÓRGÃO"),
+                       QStringLiteral(" FIM")});
     }
 
     QString fileName(const char *model) const

@@ -185,8 +185,7 @@ TEST_F(Login, MissingUsersFileStops)
 TEST_F(Login, PublishesFolderUserAndSettings)
 {
     ASSERT_TRUE(entra("ADMIN", "admin")) << msgs.texts().join("\n").toStdString();
-    // The demo has no legend file yet (the selection window creates it).
-    EXPECT_EQ(msgs.texts(), QStringList({"Arquivo de Legenda não Encontrado Contate o Suporte"}));
+    EXPECT_EQ(msgs.texts(), QStringList());
     EXPECT_EQ(principal.PastaDados(), pasta);
     EXPECT_EQ(principal.painelStatus(0), pasta);
     EXPECT_EQ(principal.painelStatus(4), "ADMIN");
