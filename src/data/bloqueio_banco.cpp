@@ -1,0 +1,168 @@
+#include "data/bloqueio_banco.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSysInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace krd {
+
+namespace {
+
+// The locked byte lies beyond the holder text, so reading the text never meets the lock.
+constexpr off_t kRegiao = off_t(1) << 30;
+
+QString caminho(const QString &pasta)
+{
+    return QDir(pasta).filePath(QString::fromLatin1(BloqueioBanco::kArquivo));
+}
+
+struct flock regiao(short tipo)
+{
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = tipo;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kRegiao;
+    fl.l_len = 1;
+    return fl;
+}
+
+QString limpo(QString texto)
+{
+    texto.replace(QLatin1Char('|'), QLatin1Char('/'));
+    texto.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    texto.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return texto.trimmed();
+}
+
+} // namespace
+
+BloqueioBanco::~BloqueioBanco()
+{
+    libera();
+}
+
+bool BloqueioBanco::adquire(const QString &pasta, Modo modo, const QString &usuario, QString *motivo)
+{
+    libera();
+    const QString arquivo = caminho(pasta);
+    const int fd = ::open(QFile::encodeName(arquivo).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (motivo)
+            *motivo = QStringLiteral("Não foi possível abrir o arquivo de bloqueio %1: %2")
+                          .arg(arquivo, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    m_fd = fd;
+    m_pasta = pasta;
+    m_usuario = limpo(usuario);
+    if (!trava(modo, motivo)) {
+        ::close(m_fd);
+        m_fd = -1;
+        return false;
+    }
+    return true;
+}
+
+bool BloqueioBanco::altera(Modo modo, QString *motivo)
+{
+    if (m_fd < 0)
+        return false;
+    if (modo == m_modo)
+        return true;
+    if (m_modo == Exclusivo)
+        limpaDetentor();
+    return trava(modo, motivo);
+}
+
+bool BloqueioBanco::trava(Modo modo, QString *motivo)
+{
+    struct flock fl = regiao(modo == Exclusivo ? F_WRLCK : F_RDLCK);
+    if (::fcntl(m_fd, F_OFD_SETLK, &fl) != 0) {
+        const int erro = errno;
+        if (motivo) {
+            if (erro == EAGAIN || erro == EACCES) {
+                struct flock quem = regiao(modo == Exclusivo ? F_WRLCK : F_RDLCK);
+                Detentor d;
+                if (::fcntl(m_fd, F_OFD_GETLK, &quem) == 0 && quem.l_type == F_WRLCK)
+                    d = detentor(m_pasta);
+                *motivo = mensagemRecusa(d);
+            } else {
+                *motivo = QStringLiteral("Não foi possível bloquear o banco de dados %1: %2")
+                              .arg(caminho(m_pasta), QString::fromLocal8Bit(std::strerror(erro)));
+            }
+        }
+        // A failed conversion keeps the former lock, and with it the holder text of an exclusive one.
+        if (m_modo == Exclusivo && ativo())
+            escreveDetentor();
+        return false;
+    }
+    m_modo = modo;
+    if (modo == Exclusivo)
+        escreveDetentor();
+    return true;
+}
+
+void BloqueioBanco::libera()
+{
+    if (m_fd < 0)
+        return;
+    if (m_modo == Exclusivo)
+        limpaDetentor();
+    ::close(m_fd); // drops the lock
+    m_fd = -1;
+    m_modo = Compartilhado;
+}
+
+void BloqueioBanco::escreveDetentor()
+{
+    const QByteArray texto = (m_usuario + QLatin1Char('|') + limpo(QSysInfo::machineHostName()) +
+                              QLatin1Char('|') + QString::number(::getpid()) + QLatin1Char('|') +
+                              QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char('\n'))
+                                 .toUtf8();
+    // The text only helps a refused workstation name the holder; failing to write it does not stop the
+    // holder.
+    if (::ftruncate(m_fd, 0) == 0)
+        (void)!::pwrite(m_fd, texto.constData(), size_t(texto.size()), 0);
+}
+
+void BloqueioBanco::limpaDetentor()
+{
+    (void)!::ftruncate(m_fd, 0);
+}
+
+BloqueioBanco::Detentor BloqueioBanco::detentor(const QString &pasta)
+{
+    Detentor d;
+    QFile f(caminho(pasta));
+    if (!f.open(QIODevice::ReadOnly))
+        return d;
+    const QStringList partes = QString::fromUtf8(f.readLine(1024)).trimmed().split(QLatin1Char('|'));
+    if (partes.size() != 4)
+        return d;
+    d.usuario = partes[0].isEmpty() ? QStringLiteral("?") : partes[0];
+    d.maquina = partes[1];
+    d.pid = partes[2].toLongLong();
+    d.inicio = QDateTime::fromString(partes[3], Qt::ISODate);
+    return d;
+}
+
+QString BloqueioBanco::mensagemRecusa(const Detentor &d)
+{
+    if (d.usuario.isEmpty())
+        return QStringLiteral("Banco de dados em uso por outras estações. "
+                              "Todos os computadores devem sair do Sistema");
+    QString texto = QStringLiteral("Banco de dados em uso exclusivo por ") + d.usuario;
+    if (!d.maquina.isEmpty())
+        texto += QStringLiteral(" na estação ") + d.maquina;
+    if (d.inicio.isValid())
+        texto += QStringLiteral(" desde ") + d.inicio.toString(QStringLiteral("dd/MM/yyyy hh:mm"));
+    return texto + QStringLiteral(". Tente novamente mais tarde.");
+}
+
+} // namespace krd

@@ -1,0 +1,778 @@
+#include "payroll/abertura_mes.h"
+
+#include "payroll/codigos.h"
+
+#include "common/messages.h"
+#include "data/bloqueio_banco.h"
+#include "data/principal.h"
+#include "platform/sql/connection.h"
+#include "platform/xbase/io.h"
+#include "platform/xbase/table.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <optional>
+#include <unistd.h>
+
+namespace krd {
+
+namespace {
+
+// The opening's own folder inside the database folder: the new month is prepared there and moved out whole.
+// A leftover of a run that died is removed by the next run (it holds the folder lock, so nobody else uses
+// it).
+constexpr char kPastaAparte[] = ".KRDABERTURA.TMP";
+
+const char *const kZerados[] = {"SALARIO",   "DIAS",      "DIASUT",    "TIPAULAS",  "HORAULAS",  "VALAULAS",
+                                "NUMEXTRAS", "VALEXTRAS", "NUMEXTRA1", "VALEXTRA1", "NUMADNOT",  "VALADNOT",
+                                "PERCGIZ",   "POGIZ",     "TIPFALTAS", "NUMFALTAS", "VALFALTAS", "PERCADIANT",
+                                "INSS",      "IRRF",      "IMPOSTO",   "REMUNTOT",  "LIQUIDO"};
+
+const char *const kIniciaisZero[] = {
+    "ADIANTA",    "REMUNTOT",  "DIAS",      "FGTS",       "HORAULAS",  "IMPOSTO",   "INSS",      "IRRF",
+    "ISS",        "LIQUIDO",   "NUMADNOT",  "NUMDEPIR",   "NUMDEPSF",  "NUMEXTRA1", "NUMEXTRAS", "NUMFALTAS",
+    "PERCADIANT", "PERCADNOT", "PERCEXTR1", "PERCEXTRAS", "PERCGIZ",   "POGIZ",     "SALARIO",   "SALFAM",
+    "VALADNOT",   "VALAULAS",  "VALCS",     "VALEXTRA1",  "VALEXTRAS", "VALFALTAS", "VALVT"};
+const char *const kIniciaisTexto[] = {"CONTRSIND", "TIPAULAS", "TIPFALTAS", "VALETRANSP"};
+
+QString sistema(int erro)
+{
+    return QString::fromLocal8Bit(std::strerror(erro));
+}
+
+// "0" into a text column, 0 into a number column.
+QVariant zero(const xbase::Table &t, int campo)
+{
+    return t.fields()[campo].type == xbase::FieldType::Character ? QVariant(QStringLiteral("0"))
+                                                                 : QVariant(0.0);
+}
+
+int campoObrigatorio(const xbase::Table &t, const QString &nome)
+{
+    const int i = t.fieldIndex(nome);
+    if (i < 0)
+        throw xbase::Error(t.path(), QStringLiteral("field %1 missing").arg(nome));
+    return i;
+}
+
+// Copies `origem` to `destino`, which must not exist; every write goes through the engine's I/O seam. On a
+// failure the partial target is removed and xbase::Error names the file.
+void copiaArquivo(const QString &origem, const QString &destino, bool substitui = false)
+{
+    const int in = ::open(QFile::encodeName(origem).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        throw xbase::Error(origem, sistema(errno));
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (substitui ? O_TRUNC : O_EXCL);
+    const int out = ::open(QFile::encodeName(destino).constData(), flags, 0666);
+    if (out < 0) {
+        const int erro = errno;
+        ::close(in);
+        throw xbase::Error(destino, sistema(erro));
+    }
+    try {
+        QByteArray buf(1 << 16, Qt::Uninitialized);
+        qint64 pos = 0;
+        for (;;) {
+            const qint64 n = xbase::io::readAt(in, origem, buf.data(), buf.size(), pos);
+            if (n <= 0)
+                break;
+            xbase::io::writeAt(out, destino, buf.constData(), n, pos);
+            pos += n;
+        }
+        xbase::io::sync(out, destino);
+    } catch (...) {
+        ::close(in);
+        ::close(out);
+        QFile::remove(destino);
+        throw;
+    }
+    ::close(in);
+    if (::close(out) != 0) {
+        const int erro = errno;
+        QFile::remove(destino);
+        throw xbase::Error(destino, sistema(erro));
+    }
+}
+
+// Whether `nome` exists in `pasta`, letter case aside.
+bool existeNaPasta(const QString &pasta, const QString &nome)
+{
+    return QFileInfo::exists(xbase::resolvePath(pasta, nome));
+}
+
+// The write-aside of one run: files are prepared in a folder of their own and then moved into the database
+// folder together. Unless commit() ran, desfaz() (or the destructor) removes everything the run wrote: the
+// folder aside and the files already moved. Files that were in the database folder before are never touched.
+class GravacaoAparte {
+public:
+    explicit GravacaoAparte(const QString &pasta)
+        : m_pasta(pasta), m_aparte(QDir(pasta).filePath(kPastaAparte))
+    {
+        QDir(m_aparte).removeRecursively();
+        if (!QDir().mkpath(m_aparte))
+            throw xbase::Error(m_aparte, QStringLiteral("não foi possível criar a pasta"));
+    }
+    ~GravacaoAparte()
+    {
+        if (!m_confirmado)
+            desfaz();
+    }
+    GravacaoAparte(const GravacaoAparte &) = delete;
+    GravacaoAparte &operator=(const GravacaoAparte &) = delete;
+
+    QString aparte(const QString &nome) const { return QDir(m_aparte).filePath(nome); }
+
+    void copia(const QString &origem, const QString &nome)
+    {
+        copiaArquivo(origem, aparte(nome));
+        m_nomes.append(nome);
+    }
+    const QStringList &nomes() const { return m_nomes; }
+
+    // Moves the files aside into the database folder in the given order (every other file first). A target
+    // that appeared meanwhile stops it.
+    void publica(const QString &ultimo)
+    {
+        QStringList ordem = m_nomes;
+        if (ordem.removeAll(ultimo) > 0)
+            ordem.append(ultimo);
+        for (const QString &nome : ordem) {
+            if (existeNaPasta(m_pasta, nome))
+                throw xbase::Error(QDir(m_pasta).filePath(nome), QStringLiteral("o arquivo já existe"));
+            xbase::io::rename(aparte(nome), QDir(m_pasta).filePath(nome));
+            m_publicados.append(nome);
+        }
+    }
+
+    void commit()
+    {
+        m_confirmado = true;
+        QDir(m_aparte).removeRecursively();
+    }
+
+    // Undoes the run; returns the files of the database folder it could not remove.
+    QStringList desfaz()
+    {
+        QStringList falhas;
+        for (const QString &nome : std::as_const(m_publicados)) {
+            try {
+                xbase::io::remove(QDir(m_pasta).filePath(nome));
+            } catch (const xbase::Error &) {
+                falhas.append(nome);
+            }
+        }
+        m_publicados.clear();
+        QDir(m_aparte).removeRecursively();
+        m_confirmado = true;
+        return falhas;
+    }
+
+private:
+    QString m_pasta;
+    QString m_aparte;
+    QStringList m_nomes;
+    QStringList m_publicados;
+    bool m_confirmado = false;
+};
+
+// Keeps copies of files of the database folder aside and puts them back unless commit() ran.
+class CopiaSeguranca {
+public:
+    CopiaSeguranca(const QString &pasta, const QStringList &nomes)
+        : m_aparte(QDir(pasta).filePath(kPastaAparte))
+    {
+        QDir(m_aparte).removeRecursively();
+        if (!QDir().mkpath(m_aparte))
+            throw xbase::Error(m_aparte, QStringLiteral("não foi possível criar a pasta"));
+        for (const QString &nome : nomes) {
+            const QString original = xbase::resolvePath(pasta, nome);
+            const QString copia = QDir(m_aparte).filePath(QFileInfo(original).fileName());
+            copiaArquivo(original, copia);
+            m_pares.append({copia, original});
+        }
+    }
+    ~CopiaSeguranca()
+    {
+        if (!m_confirmado)
+            restaura();
+    }
+    CopiaSeguranca(const CopiaSeguranca &) = delete;
+    CopiaSeguranca &operator=(const CopiaSeguranca &) = delete;
+
+    void commit()
+    {
+        m_confirmado = true;
+        QDir(m_aparte).removeRecursively();
+    }
+    // Puts the saved files back; returns those it could not restore (their copy is then left aside).
+    QStringList restaura()
+    {
+        m_confirmado = true;
+        QStringList falhas;
+        for (const auto &[copia, original] : std::as_const(m_pares)) {
+            try {
+                xbase::io::rename(copia, original);
+            } catch (const xbase::Error &) {
+                falhas.append(original);
+            }
+        }
+        if (falhas.isEmpty())
+            QDir(m_aparte).removeRecursively();
+        return falhas;
+    }
+
+private:
+    QString m_aparte;
+    QList<std::pair<QString, QString>> m_pares;
+    bool m_confirmado = false;
+};
+
+QString textoErro(const std::exception &e)
+{
+    if (auto *x = dynamic_cast<const xbase::Error *>(&e))
+        return x->message() + QStringLiteral(" (") + x->file() + QLatin1Char(')');
+    if (auto *s = dynamic_cast<const sql::Error *>(&e))
+        return s->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// Guards an operation against re-entry through the pending events it runs.
+class Rodando {
+public:
+    explicit Rodando(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~Rodando() { m_flag = false; }
+
+private:
+    bool &m_flag;
+};
+
+} // namespace
+
+// The entity register's values the opening reads.
+struct AberturaMes::Entidade {
+    QString codigo;
+    bool carregaExtras = true;
+    bool carregaNoturno = true;
+    bool carregaAulas = true;
+
+    static Entidade le(const QString &pasta)
+    {
+        auto t = xbase::Table::open(xbase::resolvePath(pasta, QStringLiteral("KRDD9903.DBF")),
+                                    xbase::OpenMode::ReadOnly);
+        Entidade e;
+        for (int r = 1; r <= t->recordCount(); ++r) {
+            if (t->isDeleted(r))
+                continue;
+            auto texto = [&](const char *campo) {
+                const int i = t->fieldIndex(QLatin1String(campo));
+                return i < 0 ? QString() : t->value(r, i).toString().trimmed();
+            };
+            e.codigo = texto("CODIGO");
+            e.carregaExtras = texto("OPHOREXT") != QLatin1String("N");
+            e.carregaNoturno = texto("OPADICNOT") != QLatin1String("N");
+            e.carregaAulas = texto("OPHORAULA") != QLatin1String("N");
+            return e;
+        }
+        throw xbase::Error(t->path(), QStringLiteral("entity register empty"));
+    }
+};
+
+AberturaMes::AberturaMes(TPrincipal &principal) : m_principal(principal) {}
+
+AberturaMes::~AberturaMes() = default;
+
+QString AberturaMes::nomeDestino(const QString &nome, const QString &codigoSeguinte)
+{
+    return nome.left(9) + codigoSeguinte;
+}
+
+QString AberturaMes::usuario() const
+{
+    QString nome = m_principal.painelStatus(4).trimmed();
+    if (nome.isEmpty())
+        nome = QString::fromLocal8Bit(qgetenv("USER"));
+    return nome;
+}
+
+void AberturaMes::progresso(const QString &texto, int posicao, int maximo)
+{
+    lbMSG = texto;
+    if (Progresso)
+        Progresso(texto, posicao, maximo);
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+bool AberturaMes::prepara()
+{
+    mmFileAchado.clear();
+    const QString painel = m_principal.painelStatus(1);
+    LabelCod =
+        painel.left(painel.indexOf(QLatin1Char('-')) < 0 ? painel.size() : painel.indexOf(QLatin1Char('-')));
+    MesAtual = TPrincipal::MesNumero(m_principal.mes()).toInt();
+    MesSeguinte = MesAtual + 1;
+    if (MesAtual < 1 || MesAtual > 12) {
+        m_principal.Mensagem(4, QStringLiteral("Nenhum mês de trabalho aberto"));
+        MesAtual = MesSeguinte = 0;
+        return false;
+    }
+    if (MesSeguinte > 12) {
+        m_principal.Mensagem(4, QStringLiteral("Mês de Janeiro Não Pode Ser Criado"));
+        MesAtual = MesSeguinte = 0;
+        return false;
+    }
+    EMES_1 = TPrincipal::ExtensaoMes(MesAtual);
+    EMES_2 = TPrincipal::ExtensaoMes(MesSeguinte);
+    TabelaFolhaAtual = m_principal.AjustaNomeTabelas(QStringLiteral("KRDDXX02.") + EMES_1);
+    TabelaFolhaSeguinte = m_principal.AjustaNomeTabelas(QStringLiteral("KRDDXX02.") + EMES_2);
+    mes1 = TPrincipal::MesExtenso(EMES_1);
+    mes2 = TPrincipal::MesExtenso(EMES_2);
+    return true;
+}
+
+bool AberturaMes::BitBtnOkClick()
+{
+    if (m_rodando || MesSeguinte < 2 || MesSeguinte > 12)
+        return false;
+    Rodando guarda(m_rodando);
+    return ModoTransferencia ? transfere() : abre();
+}
+
+bool AberturaMes::BIT_EV_ATUALIZA_DADOS_DA_FOLHAClick()
+{
+    if (m_rodando || MesSeguinte < 2 || MesSeguinte > 12)
+        return false;
+    Rodando guarda(m_rodando);
+    BloqueioBanco bloqueio;
+    QString motivo;
+    if (!bloqueio.adquire(m_principal.PastaDados(), BloqueioBanco::Exclusivo, usuario(), &motivo)) {
+        m_principal.Mensagem(6, motivo);
+        return false;
+    }
+    return reconstroi();
+}
+
+bool AberturaMes::abre()
+{
+    const QString pasta = m_principal.PastaDados();
+    BloqueioBanco bloqueio;
+    QString motivo;
+    if (!bloqueio.adquire(pasta, BloqueioBanco::Exclusivo, usuario(), &motivo)) {
+        m_principal.Mensagem(6, motivo);
+        return false;
+    }
+
+    Entidade entidade;
+    QHash<QString, bool> temporarios; // temporary event code -> its catalogue OBS holds "#N/TEMPO#"
+    try {
+        entidade = Entidade::le(pasta);
+        const QString marca = QStringLiteral("KRDD") + entidade.codigo + QStringLiteral("01.") + EMES_2;
+        if (existeNaPasta(pasta, marca)) {
+            m_principal.Mensagem(6, QStringLiteral("Mês já Inicializado"));
+            return false;
+        }
+        auto cat = xbase::Table::open(xbase::resolvePath(pasta, QStringLiteral("KRDD9910.DBF")),
+                                      xbase::OpenMode::ReadOnly);
+        const int cCod = campoObrigatorio(*cat, QStringLiteral("CODIGO"));
+        const int cPerm = campoObrigatorio(*cat, QStringLiteral("PERMANEN"));
+        const int cObs = cat->fieldIndex(QStringLiteral("OBS"));
+        for (int r = 1; r <= cat->recordCount(); ++r) {
+            if (cat->isDeleted(r) || cat->value(r, cPerm).toString().trimmed() != QLatin1String("T"))
+                continue;
+            const bool soNoMes =
+                cObs >= 0 && cat->value(r, cObs).toString().contains(QLatin1String("#N/TEMPO#"));
+            temporarios.insert(cat->value(r, cCod).toString().trimmed(), soNoMes);
+        }
+    } catch (const std::exception &e) {
+        m_principal.Mensagem(6, textoErro(e));
+        return false;
+    }
+
+    progresso(QString(), 0, 1);
+    const QString tabela02 = QStringLiteral("KRDD") + entidade.codigo + QStringLiteral("02.") + EMES_2;
+    const QString tabela01 = QStringLiteral("KRDD") + entidade.codigo + QStringLiteral("01.") + EMES_2;
+
+    std::optional<GravacaoAparte> gravacao;
+    auto cancela = [&](const QString &erro) {
+        if (!erro.isEmpty())
+            m_principal.Mensagem(6, erro);
+        const QStringList falhas = gravacao ? gravacao->desfaz() : QStringList();
+        for (const QString &nome : falhas)
+            m_principal.Mensagem(3, QStringLiteral("ERRO ao excluir ") + pasta + nome);
+        m_principal.Mensagem(3, QStringLiteral("ERRO ao inicializar !!! Inicialização cancelada"));
+        progresso(lbMSG, 0, 0);
+        return false;
+    };
+
+    // Copies of the working month's files, aside.
+    try {
+        gravacao.emplace(pasta);
+        const QFileInfoList arquivos =
+            QDir(pasta).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        for (const QFileInfo &fi : arquivos) {
+            const QString nome = fi.fileName();
+            const int ponto = nome.lastIndexOf(QLatin1Char('.'));
+            if (ponto < 0 || nome.mid(ponto + 1).compare(EMES_1, Qt::CaseInsensitive) != 0)
+                continue;
+            progresso(QStringLiteral("  Copiando ") + nome + QStringLiteral("    Aguarde..."), 0, 1);
+            const QString destino = nomeDestino(nome, EMES_2);
+            if (existeNaPasta(pasta, destino) || gravacao->nomes().contains(destino, Qt::CaseInsensitive))
+                throw xbase::Error(QDir(pasta).filePath(destino), QStringLiteral("o arquivo já existe"));
+            gravacao->copia(fi.filePath(), destino);
+        }
+    } catch (const std::exception &e) {
+        return cancela(QStringLiteral("Erro ao copiar: ") + textoErro(e));
+    }
+
+    // The payroll rows of the new month, prepared on the copies.
+    try {
+        auto folha = xbase::Table::open(xbase::resolvePath(gravacao->aparte(QString()), tabela02),
+                                        xbase::OpenMode::Exclusive);
+        auto pessoal = xbase::Table::open(xbase::resolvePath(gravacao->aparte(QString()), tabela01),
+                                          xbase::OpenMode::Exclusive);
+        const xbase::Table &f = *folha;
+        auto c = [&](const char *nome) { return campoObrigatorio(f, QLatin1String(nome)); };
+        const int cMat = c("MATRICULA"), cObs = c("OBS"), cDias = c("DIAS");
+        const int pMat = campoObrigatorio(*pessoal, QStringLiteral("MATRICULA"));
+        const int pObs = campoObrigatorio(*pessoal, QStringLiteral("OBS"));
+        const int pNome = pessoal->fieldIndex(QStringLiteral("NOME"));
+        const QList<int> slots = SlotEvento::numeros(m_principal.EventosEstendidos);
+        QList<int> sCod, sTempo;
+        for (int n : slots) {
+            sCod.append(campoObrigatorio(f, SlotEvento::coluna("COD", n)));
+            sTempo.append(campoObrigatorio(f, SlotEvento::coluna("TEMPO", n)));
+        }
+        QList<int> zerados;
+        for (const char *nome : kZerados)
+            zerados.append(c(nome));
+
+        const int total = folha->recordCount();
+        for (int r = 1; r <= total; ++r) {
+            if (folha->isDeleted(r))
+                continue;
+            QList<QVariant> v = folha->record(r);
+            const QString matricula = v[cMat].toString();
+            const QList<int> achados = pessoal->find({pMat}, {matricula});
+            const int rp = achados.isEmpty() ? 0 : achados.first();
+            const QString nome = rp && pNome >= 0 ? pessoal->value(rp, pNome).toString() : QString();
+            progresso(QStringLiteral("  Verificando Eventos Temporarios em ") + matricula + QLatin1Char(' ') +
+                          nome + QStringLiteral("    Aguarde..."),
+                      r, total);
+
+            auto poe = [&](int campo, const QVariant &valor) { v[campo] = valor; };
+            auto zera = [&](const char *nome) { poe(c(nome), zero(f, c(nome))); };
+            if (!entidade.carregaExtras) {
+                zera("NUMEXTRAS");
+                zera("NUMEXTRA1");
+            }
+            if (!entidade.carregaNoturno)
+                zera("NUMADNOT");
+            if (!entidade.carregaAulas)
+                zera("TIPAULAS");
+
+            const double dias = v[cDias].toDouble();
+            if (dias >= 1 && dias <= 29)
+                poe(cDias, 30.0);
+
+            QString obs = v[cObs].toString();
+            if (!obs.contains(QLatin1String("FALTAPERM"))) {
+                zera("TIPFALTAS");
+                zera("NUMFALTAS");
+            }
+            for (const char *nome : {"PERCADIANT", "ADIANTA", "CONTRSIND", "VALCS", "VALETRANSP", "VALVT"})
+                zera(nome);
+
+            for (int i = 0; i < slots.size(); ++i) {
+                const QString codigo = v[sCod[i]].toString().trimmed();
+                const auto it = temporarios.constFind(codigo);
+                if (codigo.isEmpty() || it == temporarios.constEnd())
+                    continue;
+                const double tempo = v[sTempo[i]].toDouble();
+                if (tempo == 0 || tempo == 1 || it.value())
+                    poe(sCod[i], QString());
+                else
+                    poe(sTempo[i], tempo - 1);
+            }
+
+            const int ferias = obs.indexOf(QLatin1String("FERIAS"));
+            if (ferias >= 0)
+                obs.remove(ferias, 6);
+            if (obs.contains(QLatin1String("RESCISAO"))) {
+                obs = QStringLiteral("DEMISSAO");
+                // ZerarValores: the slots' codes and the 23 values; PERC, VALOR, QUANT and TEMPO stay.
+                for (int campo : sCod)
+                    poe(campo, QString());
+                for (int campo : zerados)
+                    poe(campo, zero(f, campo));
+                if (rp)
+                    pessoal->setValue(rp, pObs, QStringLiteral("DEMISSAO"));
+            }
+            poe(cObs, obs);
+            folha->update(r, v);
+        }
+        folha.reset();
+        pessoal.reset();
+        gravacao->publica(tabela01);
+    } catch (const std::exception &e) {
+        return cancela(textoErro(e));
+    }
+    gravacao->commit();
+    gravacao.reset();
+    bloqueio.libera();
+
+    progresso(QStringLiteral("  Inicialização Concluída "), 0, 0);
+    m_principal.adicionaMes(EMES_2);
+    m_principal.AposAberturaMes();
+    m_principal.Mensagem(7, QStringLiteral("Inicialização realizada com sucesso."));
+    if (AoConcluir)
+        AoConcluir();
+    if (m_principal.Mensagem(1, QStringLiteral("Deseja fazer o \"Recalculo Completo\" ? ")) == mrYes &&
+        RecalculoCompleto)
+        RecalculoCompleto();
+    return true;
+}
+
+bool AberturaMes::reconstroi()
+{
+    const QString pasta = m_principal.PastaDados();
+    const bool estendidos = m_principal.EventosEstendidos;
+    const QList<int> slots = SlotEvento::numeros(estendidos);
+    const QString entidade = m_principal.CodigoEntidade;
+    const QString folhaSeguinte = QStringLiteral("KRDD") + entidade + QStringLiteral("02.") + EMES_2;
+    const QString pessoalSeguinte = QStringLiteral("KRDD") + entidade + QStringLiteral("01.") + EMES_2;
+
+    std::unique_ptr<sql::Connection> propria;
+    sql::Connection *db = DB_KRD;
+    std::optional<CopiaSeguranca> seguranca;
+    auto falha = [&](const QString &erro) {
+        // The connection lets go of the files before they are put back, and reopens the restored ones.
+        db->releaseTables();
+        const QStringList falhas = seguranca ? seguranca->restaura() : QStringList();
+        m_principal.Mensagem(6, erro);
+        for (const QString &arquivo : falhas)
+            m_principal.Mensagem(3, QStringLiteral("ERRO ao restaurar ") + arquivo);
+        progresso(lbMSG, 0, 0);
+        return false;
+    };
+
+    try {
+        if (!db) {
+            propria = std::make_unique<sql::Connection>(pasta);
+            db = propria.get();
+        }
+        if (!existeNaPasta(pasta, folhaSeguinte) || !existeNaPasta(pasta, pessoalSeguinte))
+            throw xbase::Error(QDir(pasta).filePath(folhaSeguinte),
+                               QStringLiteral("o mês seguinte não existe"));
+        db->releaseTables();
+        seguranca.emplace(pasta, QStringList{folhaSeguinte, pessoalSeguinte});
+    } catch (const std::exception &e) {
+        m_principal.Mensagem(6, textoErro(e));
+        return false;
+    }
+
+    auto executa = [&](const QString &texto, const QVariantMap &parametros) {
+        const QString sqlTexto = m_principal.AjustaNomeTabelas(texto);
+        dbug.append(sqlTexto);
+        sql::Statement st = db->prepare(sqlTexto);
+        st.bindAll(parametros);
+        st.next();
+        dbug.append(QStringLiteral("<EXECULTE>"));
+    };
+
+    try {
+        dbug.append(EMES_1);
+        dbug.append(EMES_2);
+        QStringList limpa;
+        for (int n : slots) {
+            const QString s = QString::number(n);
+            limpa << QStringLiteral("COD%1 = \"\"").arg(s) << QStringLiteral("PERC%1 = 0").arg(s)
+                  << QStringLiteral("VALOR%1 = 0").arg(s) << QStringLiteral("QUANT%1 = 0").arg(s)
+                  << QStringLiteral("TEMPO%1 = 0").arg(s);
+        }
+        progresso(QStringLiteral("atualizando eventos CLS"), 0, 1);
+        executa(QStringLiteral("UPDATE \"KRDDXX02.") + EMES_2 + QStringLiteral("\" SET ") +
+                    limpa.join(QStringLiteral(", ")),
+                {});
+
+        // Names of the servants and the event catalogue.
+        QHash<QString, QString> nomes;
+        {
+            sql::Result r = db->select(
+                m_principal.AjustaNomeTabelas(QStringLiteral("SELECT MATRICULA, NOME FROM \"KRDDXX01.") +
+                                              EMES_1 + QStringLiteral("\" PESSOAL")));
+            for (const QVariantList &linha : std::as_const(r.rows))
+                nomes.insert(linha.value(0).toString(), linha.value(1).toString());
+        }
+        QHash<QString, QString> permanencia; // code -> PERMANEN
+        {
+            sql::Result r =
+                db->select(QStringLiteral("SELECT CODIGO, PERMANEN FROM \"KRDD9910.DBF\" PROVENTOS"));
+            for (const QVariantList &linha : std::as_const(r.rows))
+                permanencia.insert(linha.value(0).toString().trimmed(), linha.value(1).toString().trimmed());
+        }
+
+        sql::Result anterior =
+            db->select(QStringLiteral("SELECT * FROM \"") + TabelaFolhaAtual + QStringLiteral("\" FOLHA"));
+        auto coluna = [&](const QString &nome) {
+            const int i = anterior.columnIndex(nome);
+            if (i < 0)
+                throw xbase::Error(TabelaFolhaAtual, QStringLiteral("field %1 missing").arg(nome));
+            return i;
+        };
+        const int cMat = coluna(QStringLiteral("MATRICULA")), cDias = coluna(QStringLiteral("DIAS"));
+        const int cSal = coluna(QStringLiteral("SALARIO")), cObs = coluna(QStringLiteral("OBS"));
+        struct Evento {
+            QString cod;
+            QVariant perc, valor, qte;
+            double tempo;
+        };
+        const int total = int(anterior.rows.size());
+        for (int r = 0; r < total; ++r) {
+            const QString matricula = anterior.rows[r].value(cMat).toString();
+            progresso(QStringLiteral("atualizando eventos matr:") + matricula + QStringLiteral(" - ") +
+                          nomes.value(matricula),
+                      r + 1, total);
+
+            QList<Evento> cds;
+            for (int n : slots) {
+                const QString s = QString::number(n);
+                const QString cod =
+                    anterior.rows[r].value(coluna(QStringLiteral("COD") + s)).toString().trimmed();
+                if (cod.isEmpty())
+                    continue;
+                cds.append({cod, anterior.rows[r].value(coluna(QStringLiteral("PERC") + s)),
+                            anterior.rows[r].value(coluna(QStringLiteral("VALOR") + s)),
+                            anterior.rows[r].value(coluna(QStringLiteral("QUANT") + s)),
+                            anterior.rows[r].value(coluna(QStringLiteral("TEMPO") + s)).toDouble()});
+            }
+            for (int i = 0; i < cds.size();) {
+                const auto it = permanencia.constFind(cds[i].cod);
+                if (it == permanencia.constEnd()) {
+                    ShowMessage(QStringLiteral("Erro não econtadao no cadastro de proventos o evento "));
+                } else if (it.value() == QLatin1String("T")) {
+                    if (cds[i].tempo == 0 || cds[i].tempo == 1) {
+                        cds.removeAt(i);
+                        continue;
+                    }
+                    cds[i].tempo -= 1;
+                }
+                ++i;
+            }
+
+            QStringList atribuicoes;
+            QVariantMap p;
+            for (const char *nome : kIniciaisZero) {
+                atribuicoes << QLatin1String(nome) + QStringLiteral(" = :") + QLatin1String(nome);
+                p.insert(QLatin1String(nome), 0);
+            }
+            for (const char *nome : kIniciaisTexto) {
+                atribuicoes << QLatin1String(nome) + QStringLiteral(" = :") + QLatin1String(nome);
+                p.insert(QLatin1String(nome), QStringLiteral("0"));
+            }
+            atribuicoes << QStringLiteral("DIASUT = :DIASUT") << QStringLiteral("OBS = :OBS");
+            p.insert(QStringLiteral("DIASUT"), 30);
+            p.insert(QStringLiteral("OBS"), QString());
+            const QString obs = anterior.rows[r].value(cObs).toString();
+            const bool rescisao = obs.contains(QLatin1String("RESCISAO"));
+            if (!rescisao) {
+                const double dias = anterior.rows[r].value(cDias).toDouble();
+                p.insert(QStringLiteral("DIAS"), dias >= 1 && dias <= 29 ? 30.0 : dias);
+                p.insert(QStringLiteral("SALARIO"),
+                         dias == 99 ? anterior.rows[r].value(cSal).toDouble() : 0.0);
+                p.insert(QStringLiteral("OBS"), obs);
+            }
+            for (int i = 0; i < cds.size(); ++i) {
+                const QString s = QString::number(slots[i]);
+                for (const char *prefixo : {"COD", "PERC", "VALOR", "QUANT", "TEMPO"})
+                    atribuicoes << QLatin1String(prefixo) + s + QStringLiteral(" = :") +
+                                       QLatin1String(prefixo) + s;
+                p.insert(QStringLiteral("COD") + s, cds[i].cod);
+                p.insert(QStringLiteral("PERC") + s, cds[i].perc);
+                p.insert(QStringLiteral("VALOR") + s, cds[i].valor);
+                p.insert(QStringLiteral("QUANT") + s, cds[i].qte);
+                p.insert(QStringLiteral("TEMPO") + s, cds[i].tempo);
+            }
+            p.insert(QStringLiteral("MATRICULA"), matricula);
+            executa(QStringLiteral("UPDATE \"KRDDXX02.") + EMES_2 + QStringLiteral("\" SET ") +
+                        atribuicoes.join(QStringLiteral(", ")) +
+                        QStringLiteral(" WHERE MATRICULA = :MATRICULA"),
+                    p);
+            if (rescisao)
+                executa(QStringLiteral("UPDATE \"KRDDXX01.") + EMES_2 +
+                            QStringLiteral("\" SET OBS = :OBS WHERE MATRICULA = :MATRICULA"),
+                        {{QStringLiteral("OBS"), QStringLiteral("DEMISSAO")},
+                         {QStringLiteral("MATRICULA"), matricula}});
+        }
+        db->releaseTables();
+    } catch (const std::exception &e) {
+        return falha(textoErro(e));
+    }
+    seguranca->commit();
+    progresso(lbMSG, 0, 0);
+    m_principal.adicionaMes(EMES_2);
+    m_principal.AtualizaPrincipal();
+    return true;
+}
+
+bool AberturaMes::transfere()
+{
+    const QString pasta = m_principal.PastaDados();
+    BloqueioBanco bloqueio;
+    QString motivo;
+    if (!bloqueio.adquire(pasta, BloqueioBanco::Exclusivo, usuario(), &motivo)) {
+        m_principal.Mensagem(6, motivo);
+        return false;
+    }
+    mmFileAchado.clear();
+    progresso(QStringLiteral("transferindo arquivos"), 0, 1);
+    QDirIterator it(pasta, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo fi(it.next());
+        if (fi.path().endsWith(QLatin1String(kPastaAparte)))
+            continue;
+        if (fi.suffix().compare(EMES_1, Qt::CaseInsensitive) == 0 && fi.fileName().contains(QLatin1Char('.')))
+            mmFileAchado.append(fi.filePath());
+    }
+    mmFileAchado.sort();
+    while (!mmFileAchado.isEmpty()) {
+        const QString origem = mmFileAchado.first();
+        const QFileInfo fi(origem);
+        const QString destino =
+            fi.path() + QLatin1Char('/') + fi.completeBaseName() + QLatin1Char('.') + EMES_2;
+        // The target is replaced whole: written beside it, then renamed over it.
+        const QString provisorio = destino + QStringLiteral(".tmp");
+        try {
+            copiaArquivo(origem, provisorio, true);
+            xbase::io::rename(provisorio, destino);
+        } catch (const std::exception &) {
+            QFile::remove(provisorio);
+            // A failed copy stops the transfer: the rebuild must not run on a month only partly replaced.
+            ShowMessage(QFile::exists(origem)
+                            ? QStringLiteral("Erro : arbertura de arquivo.") + origem
+                            : QStringLiteral("Erro : Nu.0415 Arquivo nao presente.") + origem);
+            return false;
+        }
+        mmFileAchado.removeFirst();
+    }
+    return reconstroi();
+}
+
+bool IniciaMes(TPrincipal &principal, const std::function<void()> &recalculoCompleto)
+{
+    AberturaMes abertura(principal);
+    abertura.RecalculoCompleto = recalculoCompleto;
+    if (!abertura.prepara())
+        return false;
+    return abertura.BitBtnOkClick();
+}
+
+} // namespace krd

@@ -1,0 +1,616 @@
+// RecalculaServidor and its steps: salary, classes, percentage events, overtime, night and chalk bonuses,
+// totals, absences, contributions, family allowance, advance, union contribution, transport voucher and the
+// discounts computed on the net pay.
+#include "payroll/recalculaservidor.h"
+
+#include "payroll/calculo_p.h"
+#include "payroll/codigos.h"
+
+#include "common/numberformat.h"
+#include "data/dm.h"
+#include "data/dm_apollo.h"
+#include "data/dm_cad.h"
+#include "data/principal.h"
+#include "platform/dataset/dstable.h"
+#include "platform/dataset/memdataset.h"
+#include "platform/sql/query.h"
+
+#include <QHash>
+
+#include <utility>
+
+namespace krd {
+
+using calculo::grava;
+using calculo::numero;
+using calculo::texto;
+using calculo::textoNumero;
+
+namespace {
+
+const QString kCodigo = QStringLiteral("CODIGO");
+
+QString obsDe(const ds::DataSet *d)
+{
+    return texto(d, QStringLiteral("OBS"));
+}
+
+// The 15th character of the current row's ABREVIA: the mark of a percentage event.
+QChar marcaAbrevia(const ds::DataSet &lista)
+{
+    const ds::Field *f = lista.findField(QStringLiteral("ABREVIA"));
+    const QString abrevia = f ? f->asString() : QString();
+    return abrevia.size() >= 15 ? abrevia.at(14) : QChar();
+}
+
+void abre(ds::DataSet *d)
+{
+    if (d && !d->active())
+        d->open();
+}
+
+void fecha(ds::DataSet *d)
+{
+    if (d)
+        d->closeIfActive();
+}
+
+} // namespace
+
+FontesRecalculo fontesRecalculoDosModulos()
+{
+    FontesRecalculo f;
+    static_cast<FontesCalculo &>(f) = fontesDosModulos();
+    if (DM)
+        f.cargo = &DM->Qry_Cargo;
+    if (DM_Apollo) {
+        f.nivel = &DM_Apollo->Tab_Nivel;
+        f.prefeituraWin = &DM_Apollo->Tab_PrefeituraWIN;
+        f.descLiq = &DM_Apollo->CDS_DescLiq;
+    }
+    return f;
+}
+
+CalculoServidor::CalculoServidor(const FontesRecalculo &fontes) : CalculoEventos(fontes), m_r(fontes) {}
+
+void CalculoServidor::gravaItem(const char *campo, const QVariant &valor)
+{
+    ds::MemDataSet &lista = *m_r.eventos;
+    lista.edit();
+    grava(lista, QLatin1String(campo), valor);
+    lista.post();
+}
+
+// ---- Entry ----
+
+void CalculoServidor::RecalculaServidor(const QString &Modo)
+{
+    reinicia();
+    limpaFixos();
+    abreTabelas();
+    CarregaTabelaPrevidencia();
+    CarregaTabelaSalarioFamilia();
+    CarregaTabelaIRRF();
+    CarregaTabelaINSS();
+    CalculaHorasBase();
+    CalculaSalario();
+    CalculaAulas();
+    CalculaEventosPercentuais();
+    CalculaHorasExtras();
+    CalculaAdicionalNoturno();
+    CalculaPoDeGiz();
+    TotalizaBases();
+    CalculaFaltas();
+    CalculaFaltasSobreRemuneracao();
+    CalculaContribuicoes();
+    CalculaSalarioFamilia();
+    CalculaAdiantamento();
+    CalculaContribuicaoSindical();
+    CalculaValeTransporte();
+    CalculaDescontosLiquido();
+
+    if (Modo == QLatin1String("Simples")) {
+        if (!MatriculasAgregadas.isEmpty())
+            mensagem(3, QStringLiteral("Existência de Matricula Agregada - ") + MatriculasAgregadas);
+        for (const QString &aviso : std::as_const(Avisos))
+            mensagem(4, aviso);
+        FechaTabelas();
+    }
+}
+
+void CalculoServidor::reinicia()
+{
+    SalarioIntegral = ValorAulas = BaseAdiantamento = BaseHoraExtra = BaseAdicionalNoturno = 0;
+    BaseFalta = BaseNaoFalta = ValorDiasFalta = ValorHorasFalta = DescontosNaoLiquido = 0;
+    BaseNaoSalarioFamilia = 0;
+    DiasFalta = HorasFalta = 0;
+    // Base hours belong to the servant: another servant's value must never be used.
+    HorasBase = 0;
+    Avisos.clear();
+    m_avisouHoras = false;
+
+    ds::MemDataSet &b = *m_r.bases;
+    double outraFonte = 0;
+    if (b.active()) {
+        outraFonte = numero(&b, QStringLiteral("INSS_OutraFonte"));
+        b.emptyDataSet();
+    } else {
+        b.createDataSet();
+    }
+    b.append();
+    grava(b, QStringLiteral("INSS_OutraFonte"), outraFonte);
+    b.post();
+
+    ds::MemDataSet &fila = *m_r.descLiq;
+    if (fila.active())
+        fila.emptyDataSet();
+    else
+        fila.createDataSet();
+}
+
+void CalculoServidor::limpaFixos()
+{
+    using namespace CodigoItemFixo;
+    ds::MemDataSet &lista = *m_r.eventos;
+    if (!lista.active()) {
+        lista.createDataSet();
+        return;
+    }
+    const QString obsFolha = obsDe(m_r.folha);
+    const struct {
+        const char *codigo, *marca;
+    } calculados[] = {{INSS, "/1"}, {IRRF, "/2"}, {Previdencia, "/3"}, {SalarioFamilia, "/5"}};
+    for (const auto &c : calculados)
+        if (!obsFolha.contains(QLatin1String(c.marca)))
+            removeCodigo(QLatin1String(c.codigo));
+
+    for (lista.first(); !lista.eof(); lista.next()) {
+        const QString codigo = texto(&lista, kCodigo);
+        bool zera = false;
+        if (codigo == QLatin1String(Adiantamento)) {
+            const QString perc = textoNumero(numero(&lista, QStringLiteral("PERC")));
+            zera = perc != QLatin1String("999") && perc != QLatin1String("999,9");
+        } else if (codigo == QLatin1String(ContribuicaoSindical) || codigo == QLatin1String(ValeTransporte)) {
+            zera = true;
+        } else if (codigo == QLatin1String(Faltas)) {
+            zera = texto(&lista, QStringLiteral("FORMA_CALC")) != QLatin1String("9");
+        }
+        if (zera)
+            gravaItem("VALOR", 0.0);
+    }
+}
+
+void CalculoServidor::abreTabelas()
+{
+    for (ds::DataSet *d : {static_cast<ds::DataSet *>(m_r.prefeitura), m_r.cargo, m_r.catalogo})
+        abre(d);
+    // The levels and the entity complement may be missing from an older database: a servant without a
+    // level needs neither, and a missing level is worth 0.
+    for (ds::DataSet *d : {m_r.prefeituraWin, m_r.nivel}) {
+        auto *t = dynamic_cast<ds::Table *>(d);
+        // Tables of the database folder that were never pointed at it follow the session's folder.
+        if (t && !t->active() && t->databaseName().isEmpty() && m_r.principal)
+            t->setDatabaseName(m_r.principal->PastaDados());
+        if (!t || t->exists())
+            abre(d);
+    }
+}
+
+void CalculoServidor::FechaTabelas()
+{
+    for (ds::DataSet *d :
+         {m_r.cargo, static_cast<ds::DataSet *>(m_r.prefeitura), m_r.prefeituraWin, m_r.nivel})
+        fecha(d);
+}
+
+void CalculoServidor::PreparaAuxiliar()
+{
+    auto *q = dynamic_cast<sql::Query *>(m_r.auxiliar);
+    if (!q || !m_r.principal)
+        return;
+    const QString mes = m_r.principal->mes();
+    const QString ent = m_r.principal->CodigoEntidade;
+    q->closeIfActive();
+    q->setSql(QStringLiteral("SELECT FOLHA.MATRICULA, FOLHA.INSS, FOLHA.IMPOSTO, FOLHA.REMUNTOT, "
+                             "PESSOAL.MATRICULA, PESSOAL.OBS FROM \"KRDD") +
+              ent + QStringLiteral("02.") + mes + QStringLiteral("\" FOLHA, \"KRDD") + ent +
+              QStringLiteral("01.") + mes +
+              QStringLiteral("\" PESSOAL WHERE FOLHA.MATRICULA = PESSOAL.MATRICULA"));
+    q->open();
+}
+
+// ---- Steps ----
+
+bool CalculoServidor::cargoDoServidor()
+{
+    ds::DataSet *cargo = m_r.cargo;
+    const QString funcao = texto(m_r.pessoal, QStringLiteral("FUNCAO"));
+    return cargo && cargo->active() && !funcao.isEmpty() && cargo->locate(kCodigo, funcao);
+}
+
+double CalculoServidor::valorNivel()
+{
+    ds::DataSet *nivel = m_r.nivel;
+    if (!nivel || !nivel->active())
+        return 0;
+    const QVariantList chave{texto(m_r.pessoal, QStringLiteral("CLASSE")),
+                             texto(m_r.pessoal, QStringLiteral("NIVEL")),
+                             texto(m_r.pessoal, QStringLiteral("FUNCAO"))};
+    for (nivel->first(); !nivel->eof(); nivel->next())
+        if (QVariantList{texto(nivel, QStringLiteral("CODCLASSE")), texto(nivel, QStringLiteral("CODNIVEL")),
+                         texto(nivel, QStringLiteral("CODCARGO"))} == chave)
+            return numero(nivel, QStringLiteral("VALOR"));
+    return 0;
+}
+
+void CalculoServidor::CalculaHorasBase()
+{
+    const QString horas = texto(m_r.pessoal, QStringLiteral("HORBASE"));
+    if (!horas.isEmpty()) {
+        HorasBase = calculo::leTaxa(horas);
+    } else if (cargoDoServidor()) {
+        const QString doCargo = texto(m_r.cargo, QStringLiteral("HORABASE"));
+        HorasBase = !doCargo.isEmpty() ? calculo::leTaxa(doCargo)
+                                       : numero(m_r.prefeitura, QStringLiteral("BASECALC"));
+    }
+}
+
+// Whether the hourly part of `item` cannot be computed; the servant is told once.
+bool CalculoServidor::semHorasBase(const char *item)
+{
+    if (HorasBase > 0)
+        return false;
+    if (!m_avisouHoras) {
+        m_avisouHoras = true;
+        Avisos.append(QStringLiteral("Servidor ") + texto(m_r.pessoal, QStringLiteral("MATRICULA")) +
+                      QStringLiteral(" sem HORAS BASE (servidor, cargo ou entidade): ") +
+                      QLatin1String(item) + QStringLiteral(" não calculado(s). Informe as horas base."));
+    }
+    return true;
+}
+
+void CalculoServidor::CalculaSalario()
+{
+    ds::MemDataSet &lista = *m_r.eventos;
+    if (!lista.locate(kCodigo, QLatin1String(CodigoItemFixo::Salario)))
+        return;
+    const bool temNivel = !texto(m_r.pessoal, QStringLiteral("NIVEL")).isEmpty();
+    double qtd = numero(&lista, QStringLiteral("QTD"));
+    double valor = numero(&lista, QStringLiteral("VALOR"));
+    QString forma;
+    if (qtd == 99) {
+        forma = QStringLiteral("1");
+        if (temNivel)
+            valor = valorNivel();
+        SalarioIntegral = valor;
+    } else {
+        forma = QStringLiteral("0");
+        if (qtd > 30)
+            qtd = 30;
+        if (cargoDoServidor()) {
+            if (temNivel) {
+                valor = valorNivel();
+                qtd = 99;
+                SalarioIntegral = valor;
+            } else {
+                const double salario = numero(m_r.cargo, QStringLiteral("SALARIO"));
+                valor = salario > 0 ? salario / 30 * qtd : 0;
+                SalarioIntegral = salario;
+            }
+        }
+    }
+    lista.edit();
+    grava(lista, QStringLiteral("FORMA_CALC"), forma);
+    grava(lista, QStringLiteral("QTD"), qtd);
+    grava(lista, QStringLiteral("VALOR"), valor);
+    lista.post();
+
+    m_r.bases->edit();
+    grava(*m_r.bases, QStringLiteral("SALARIO_BASE"), valor);
+    m_r.bases->post();
+    if (valor == 0)
+        lista.remove();
+}
+
+void CalculoServidor::CalculaAulas()
+{
+    ds::MemDataSet &lista = *m_r.eventos;
+    if (!lista.locate(kCodigo, QLatin1String(CodigoItemFixo::Aulas)))
+        return;
+    const QString forma = texto(&lista, QStringLiteral("FORMA_CALC"));
+    if (forma != QLatin1String("0") && forma != QLatin1String("9")) {
+        const double qtd = numero(&lista, QStringLiteral("QTD"));
+        if (cargoDoServidor()) {
+            // cargoDoServidor moved the positions, not the list: the list stays on K2.
+            gravaItem("VALOR", numero(m_r.cargo, QStringLiteral("VALAULA")) * qtd);
+        }
+    }
+    ValorAulas = numero(&lista, QStringLiteral("VALOR"));
+}
+
+void CalculoServidor::CalculaEventosPercentuais()
+{
+    ds::MemDataSet &lista = *m_r.eventos;
+    ds::MemDataSet &fila = *m_r.descLiq;
+    DescontosNaoLiquido = 0;
+    const double salarioBase = numero(m_r.bases, QStringLiteral("SALARIO_BASE"));
+    const double baseComum = salarioBase > 0 ? salarioBase : ValorAulas;
+
+    for (lista.first(); !lista.eof(); lista.next()) {
+        const QString natureza = texto(&lista, QStringLiteral("NATUREZA"));
+        const bool percentual = texto(&lista, QStringLiteral("TIPO")) == QLatin1String("P");
+        const double perc = numero(&lista, QStringLiteral("PERC"));
+        const QString obs = obsDe(&lista);
+        const QChar marca = marcaAbrevia(lista);
+        if (natureza == QLatin1String("P")) {
+            if (percentual)
+                gravaItem("VALOR", perc * 0.01 * (marca == QLatin1Char('#') ? ValorAulas : baseComum));
+            const double valor = numero(&lista, QStringLiteral("VALOR"));
+            if (obs.contains(QLatin1String("/BASEHE")))
+                BaseHoraExtra = valor;
+            if (obs.contains(QLatin1String("/BASEAD")))
+                BaseAdicionalNoturno = valor;
+            if (obs.contains(QLatin1String("FALTA")))
+                BaseFalta = valor;
+            if (obs.contains(QLatin1String("N/FAL")))
+                BaseNaoFalta = valor;
+            if (obs.contains(QLatin1String("N/SF")))
+                BaseNaoSalarioFamilia = valor;
+            if (texto(&lista, QStringLiteral("INCIDEADI")) == QLatin1String("S"))
+                BaseAdiantamento += valor;
+        } else if (natureza == QLatin1String("D")) {
+            if (obs.contains(QLatin1String("N/LIQ")))
+                DescontosNaoLiquido += numero(&lista, QStringLiteral("VALOR"));
+            if (!percentual)
+                continue;
+            if (!marca.isNull() && QStringLiteral("#X*-MF").contains(marca)) {
+                fila.append();
+                grava(fila, kCodigo, texto(&lista, kCodigo));
+                grava(fila, QStringLiteral("PERC"), perc);
+                grava(fila, QStringLiteral("MARCA"), QString(marca));
+                fila.post();
+                gravaItem("VALOR", 0.0);
+            } else {
+                gravaItem("VALOR", perc * 0.01 * baseComum);
+            }
+        }
+    }
+}
+
+void CalculoServidor::CalculaHorasExtras()
+{
+    ds::MemDataSet &lista = *m_r.eventos;
+    const bool semRemuneracao = obsDe(m_r.prefeitura).contains(QLatin1String("R-HA"));
+    for (lista.first(); !lista.eof(); lista.next()) {
+        if (texto(&lista, kCodigo) != QLatin1String(CodigoItemFixo::HorasExtras))
+            continue;
+        const QString perc = textoNumero(numero(&lista, QStringLiteral("PERC")));
+        double adicional = 0;
+        if (perc == QLatin1String("50"))
+            adicional = 0.5;
+        else if (perc == QLatin1String("100"))
+            adicional = 1.0;
+        else
+            continue;
+        const double qtd = numero(&lista, QStringLiteral("QTD"));
+        if (textoNumero(qtd) != QLatin1String("999") && !semHorasBase("horas extras")) {
+            const double h = (SalarioIntegral + BaseHoraExtra) / HorasBase;
+            gravaItem("VALOR", qtd * (h + h * adicional));
+        }
+        if (semRemuneracao)
+            somaBase("REMUNERACAO", -numero(&lista, QStringLiteral("VALOR")));
+    }
+    lista.first();
+    while (!lista.eof()) {
+        const QString perc = textoNumero(numero(&lista, QStringLiteral("PERC")));
+        if (texto(&lista, kCodigo) == QLatin1String(CodigoItemFixo::HorasExtras) &&
+            (perc == QLatin1String("50") || perc == QLatin1String("100")) &&
+            numero(&lista, QStringLiteral("VALOR")) == 0)
+            lista.remove();
+        else
+            lista.next();
+    }
+}
+
+void CalculoServidor::CalculaAdicionalNoturno()
+{
+    ds::MemDataSet &lista = *m_r.eventos;
+    if (!lista.locate(kCodigo, QLatin1String(CodigoItemFixo::AdicionalNoturno)))
+        return;
+    const double qtd = numero(&lista, QStringLiteral("QTD"));
+    if (textoNumero(qtd) != QLatin1String("999") && !semHorasBase("adicional noturno")) {
+        const double perc = numero(&lista, QStringLiteral("PERC"));
+        gravaItem("VALOR", perc * 0.01 * ((SalarioIntegral + BaseAdicionalNoturno) / HorasBase) * qtd);
+    }
+    if (obsDe(m_r.prefeitura).contains(QLatin1String("R-HA")))
+        somaBase("REMUNERACAO", -numero(&lista, QStringLiteral("VALOR")));
+}
+
+void CalculoServidor::CalculaPoDeGiz()
+{
+    ds::MemDataSet &lista = *m_r.eventos;
+    if (!lista.locate(kCodigo, QLatin1String(CodigoItemFixo::PoDeGiz)))
+        return;
+    const double perc = numero(&lista, QStringLiteral("PERC"));
+    if (perc != 999)
+        gravaItem("VALOR", perc / 100 * numero(m_r.bases, QStringLiteral("SALARIO_BASE")));
+}
+
+void CalculoServidor::TotalizaBases()
+{
+    ds::MemDataSet &b = *m_r.bases;
+    double proventos = numero(&b, QStringLiteral("TOTALPROVENTOS"));
+    double descontos = numero(&b, QStringLiteral("TOTALDESCONTOS"));
+    double remuneracao = numero(&b, QStringLiteral("REMUNERACAO"));
+    double remuneracaoIrrf = numero(&b, QStringLiteral("REMUNERACAO_IRRF"));
+
+    ds::MemDataSet &lista = *m_r.eventos;
+    for (lista.first(); !lista.eof(); lista.next()) {
+        const QString natureza = texto(&lista, QStringLiteral("NATUREZA"));
+        const double valor = numero(&lista, QStringLiteral("VALOR"));
+        const bool remunera = texto(&lista, QStringLiteral("INCIDE")) == QLatin1String("R");
+        const bool tributa = texto(&lista, QStringLiteral("INCIDEIRRF")) == QLatin1String("S");
+        if (natureza == QLatin1String("P")) {
+            proventos += valor;
+            if (remunera)
+                remuneracao += valor;
+            if (tributa)
+                remuneracaoIrrf += valor;
+        } else if (natureza == QLatin1String("D")) {
+            descontos += valor;
+            if (remunera)
+                remuneracao -= valor;
+            if (tributa)
+                remuneracaoIrrf -= valor;
+        }
+    }
+
+    b.edit();
+    grava(b, QStringLiteral("DEDUCAO_IRRF"),
+          numero(m_r.folha, QStringLiteral("NUMDEPIR")) * numero(m_r.tabValMes, QStringLiteral("Deducao")));
+    grava(b, QStringLiteral("TOTALPROVENTOS"), proventos);
+    grava(b, QStringLiteral("TOTALDESCONTOS"), descontos);
+    grava(b, QStringLiteral("REMUNERACAO"), remuneracao);
+    grava(b, QStringLiteral("REMUNERACAO_IRRF"), remuneracaoIrrf);
+    b.post();
+}
+
+// The absence quantity as written with three decimals: 2.004 is 2 days and 4 hours, 0.010 is 10 hours.
+void CalculoServidor::divideFaltas(double qtd)
+{
+    const QString t = formatFloat(u"0.000", qtd);
+    const qsizetype virgula = t.indexOf(QLatin1Char(','));
+    DiasFalta = t.left(virgula).toInt();
+    HorasFalta = virgula >= 0 ? t.mid(virgula + 1).toInt() : 0;
+}
+
+void CalculoServidor::CalculaFaltas()
+{
+    ds::MemDataSet &lista = *m_r.eventos;
+    if (!lista.locate(kCodigo, QLatin1String(CodigoItemFixo::Faltas)))
+        return;
+    divideFaltas(numero(&lista, QStringLiteral("QTD")));
+    const QString forma = texto(&lista, QStringLiteral("FORMA_CALC"));
+    if (forma == QLatin1String("1")) {
+        const double base = numero(m_r.bases, QStringLiteral("SALARIO_BASE")) + BaseFalta;
+        ValorDiasFalta = DiasFalta > 0 ? base / 30 * DiasFalta : 0;
+        ValorHorasFalta =
+            HorasFalta > 0 && !semHorasBase("horas de falta") ? base / HorasBase * HorasFalta : 0;
+        const double valor = ValorDiasFalta + ValorHorasFalta;
+        gravaItem("VALOR", valor);
+        somaBase("TOTALDESCONTOS", valor);
+        somaBase("REMUNERACAO_IRRF", -valor);
+        somaBase("REMUNERACAO", -valor);
+    } else if (forma == QLatin1String("2") || forma == QLatin1String("3")) {
+        gravaItem("VALOR", 0.0);
+    }
+}
+
+void CalculoServidor::CalculaFaltasSobreRemuneracao()
+{
+    ds::MemDataSet &lista = *m_r.eventos;
+    if (!lista.locate(kCodigo, QLatin1String(CodigoItemFixo::Faltas)) ||
+        numero(&lista, QStringLiteral("VALOR")) != 0)
+        return;
+    const QString forma = texto(&lista, QStringLiteral("FORMA_CALC"));
+    if (forma == QLatin1String("2") || forma == QLatin1String("3")) {
+        const double base =
+            numero(m_r.bases, forma == QLatin1String("2") ? QStringLiteral("REMUNERACAO")
+                                                          : QStringLiteral("TOTALPROVENTOS")) -
+            BaseNaoFalta;
+        ValorDiasFalta = DiasFalta > 0 ? base / 30 * DiasFalta : 0;
+        ValorHorasFalta =
+            HorasFalta > 0 && !semHorasBase("horas de falta") ? base / HorasBase * HorasFalta : 0;
+        gravaItem("VALOR", ValorDiasFalta + ValorHorasFalta);
+    }
+    const double valor = numero(&lista, QStringLiteral("VALOR"));
+    somaBase("TOTALDESCONTOS", valor);
+    somaBase("REMUNERACAO_IRRF", -valor);
+    somaBase("REMUNERACAO", -valor);
+}
+
+void CalculoServidor::CalculaAdiantamento()
+{
+    ds::MemDataSet &lista = *m_r.eventos;
+    if (!lista.locate(kCodigo, QLatin1String(CodigoItemFixo::Adiantamento)))
+        return;
+    const QString perc = textoNumero(numero(&lista, QStringLiteral("PERC")));
+    // A typed advance keeps its value; it was counted with the other rows.
+    if (perc == QLatin1String("999") || perc == QLatin1String("999,9"))
+        return;
+    const double valor = numero(&lista, QStringLiteral("PERC")) * 0.01 * BaseAdiantamento;
+    gravaItem("VALOR", valor);
+    somaBase("TOTALDESCONTOS", valor);
+}
+
+void CalculoServidor::CalculaContribuicaoSindical()
+{
+    ds::MemDataSet &lista = *m_r.eventos;
+    if (!lista.locate(kCodigo, QLatin1String(CodigoItemFixo::ContribuicaoSindical)))
+        return;
+    const QString forma = texto(&lista, QStringLiteral("FORMA_CALC"));
+    if (forma == QLatin1String("1"))
+        gravaItem("VALOR", numero(m_r.bases, QStringLiteral("REMUNERACAO")) / 30);
+    else if (forma == QLatin1String("2"))
+        gravaItem("VALOR", numero(m_r.bases, QStringLiteral("SALARIO_BASE")) / 30);
+    somaBase("TOTALDESCONTOS", numero(&lista, QStringLiteral("VALOR")));
+}
+
+void CalculoServidor::CalculaValeTransporte()
+{
+    ds::MemDataSet &lista = *m_r.eventos;
+    if (!lista.locate(kCodigo, QLatin1String(CodigoItemFixo::ValeTransporte)))
+        return;
+    const double valor = numero(m_r.bases, QStringLiteral("SALARIO_BASE")) * 0.06;
+    gravaItem("VALOR", valor);
+    somaBase("TOTALDESCONTOS", valor);
+}
+
+void CalculoServidor::CalculaDescontosLiquido()
+{
+    ds::MemDataSet &fila = *m_r.descLiq;
+    ds::MemDataSet &lista = *m_r.eventos;
+    if (!fila.active())
+        return;
+    // The n-th queued row of a code belongs to the n-th list row of that code: two discounts of the same
+    // code each get their own value.
+    QHash<QString, int> vistos;
+    for (int r = 0; r < fila.recordCount(); ++r) {
+        fila.setRecNo(r + 1);
+        const QString codigo = texto(&fila, kCodigo);
+        const double perc = numero(&fila, QStringLiteral("PERC"));
+        const QString marca = texto(&fila, QStringLiteral("MARCA"));
+        int ordem = vistos[codigo]++;
+        bool achou = false;
+        for (lista.first(); !lista.eof(); lista.next())
+            if (texto(&lista, kCodigo) == codigo && ordem-- == 0) {
+                achou = true;
+                break;
+            }
+        if (!achou)
+            continue;
+
+        double valor = 0;
+        if (marca == QLatin1String("#"))
+            valor = perc * 0.01 * ValorAulas;
+        else if (marca == QLatin1String("X"))
+            valor = perc / 100 * numero(m_r.bases, QStringLiteral("REMUNERACAO"));
+        else if (marca == QLatin1String("*"))
+            valor = perc / 100 * numero(m_r.bases, QStringLiteral("TOTALPROVENTOS"));
+        else if (marca == QLatin1String("-"))
+            valor =
+                (numero(m_r.bases, QStringLiteral("CALC_VALORLIQUIDO")) + DescontosNaoLiquido) * perc / 100;
+        else if (marca == QLatin1String("M"))
+            valor = perc / 100 * numero(m_r.tabValMes, QStringLiteral("SalMinimo"));
+        else
+            valor = numero(&lista, QStringLiteral("VALOR")); // "F": no formula
+
+        lista.edit();
+        grava(lista, QStringLiteral("PERC"), perc);
+        grava(lista, QStringLiteral("VALOR"), valor);
+        lista.post();
+        somaBase("TOTALDESCONTOS", valor);
+    }
+}
+
+} // namespace krd

@@ -1,0 +1,96 @@
+// The pay calculation of one servant's month: RecalculaServidor recomputes the events, deductions and net pay
+// of the positioned servant on the in-memory event list and bases row; it writes nothing to a table.
+//
+//   krd::CalculoServidor calculo(krd::fontesRecalculoDosModulos());
+//   calculo.FolhaParaEventos();              // payroll row (positioned) -> event list
+//   calculo.PreparaAuxiliar();               // the month's rows, for aggregated registrations
+//   calculo.RecalculaServidor("Simples");    // the employee form's call: messages, reference tables closed
+//   if (!calculo.EventosParaFolha()) ...      // save, refused with a message
+//
+// Any other mode ("Completo" for a run over the month) shows nothing and leaves the reference tables open;
+// the caller closes them with FechaTabelas() and reports Avisos.
+//
+// Base hours come from the servant, his position or the entity for every servant anew. A servant without
+// them has the hour-based parts skipped instead of divided by zero: overtime and night bonus keep the values
+// they had, absence hours count nothing, and a notice is added to Avisos (shown in mode "Simples").
+#pragma once
+
+#include "payroll/calculoeventos.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace krd {
+
+struct FontesRecalculo : FontesCalculo {
+    ds::DataSet *cargo = nullptr;         // positions of the month (Qry_Cargo); opened when closed
+    ds::DataSet *nivel = nullptr;         // salary levels (Tab_Nivel); opened when closed
+    ds::DataSet *prefeituraWin = nullptr; // entity complement (Tab_PrefeituraWIN); opened and closed only
+    ds::MemDataSet *descLiq = nullptr;    // the net-pay queue (CDS_DescLiq)
+};
+
+// The datasets of the program's data modules (DM, DM_Apollo, DM_Cad) and Frm_Principal.
+FontesRecalculo fontesRecalculoDosModulos();
+
+class CalculoServidor : public CalculoEventos {
+public:
+    explicit CalculoServidor(const FontesRecalculo &fontes);
+
+    // Recomputes the positioned servant (see the file comment for the modes).
+    void RecalculaServidor(const QString &Modo);
+
+    // Points Qry_Auxiliar at the working month's payroll joined with its personnel (MATRICULA, INSS,
+    // IMPOSTO, REMUNTOT, OBS) and opens it. Does nothing when `auxiliar` is not an SQL query.
+    void PreparaAuxiliar();
+
+    // Closes the reference tables the calculation opened (positions, entity, entity complement, levels).
+    void FechaTabelas();
+
+    // ---- Working values of the last call ----
+    double SalarioIntegral = 0;
+    double ValorAulas = 0;
+    double BaseAdiantamento = 0;
+    double BaseHoraExtra = 0;
+    double BaseAdicionalNoturno = 0;
+    double BaseFalta = 0;
+    double BaseNaoFalta = 0;
+    double ValorDiasFalta = 0;
+    double ValorHorasFalta = 0;
+    double DescontosNaoLiquido = 0;
+    double HorasBase = 0;
+    int DiasFalta = 0;
+    int HorasFalta = 0;
+    // Notices of the last call that are not errors (a servant without base hours).
+    QStringList Avisos;
+
+    // ---- The steps, in the order RecalculaServidor runs them ----
+    void CalculaHorasBase();
+    void CalculaSalario();
+    void CalculaAulas();
+    void CalculaEventosPercentuais();
+    void CalculaHorasExtras();
+    void CalculaAdicionalNoturno();
+    void CalculaPoDeGiz();
+    void TotalizaBases();
+    void CalculaFaltas();
+    void CalculaFaltasSobreRemuneracao();
+    void CalculaAdiantamento();
+    void CalculaContribuicaoSindical();
+    void CalculaValeTransporte();
+    void CalculaDescontosLiquido();
+
+private:
+    void reinicia();
+    void limpaFixos();
+    void abreTabelas();
+    bool cargoDoServidor();
+    double valorNivel();
+    bool semHorasBase(const char *item);
+    void divideFaltas(double qtd);
+    void gravaItem(const char *campo, const QVariant &valor);
+
+    FontesRecalculo m_r;
+    bool m_avisouHoras = false;
+};
+
+} // namespace krd

@@ -1,0 +1,167 @@
+#include "payroll/recalculomes.h"
+
+#include "payroll/calculo_p.h"
+
+#include "common/messages.h"
+#include "data/principal.h"
+#include "platform/dataset/dstable.h"
+
+#include <QHash>
+
+#include <exception>
+
+namespace krd {
+
+using calculo::texto;
+
+namespace {
+
+// A table pointed at the working month for the run and given back as it was.
+class MesDaTabela {
+public:
+    MesDaTabela(ds::DataSet *d, const QString &nome) : m_d(d), m_t(dynamic_cast<ds::Table *>(d))
+    {
+        m_ativa = d->active();
+        if (m_ativa && d->findField(QStringLiteral("MATRICULA")))
+            m_matricula = texto(d, QStringLiteral("MATRICULA"));
+        if (m_t) {
+            m_nome = m_t->tableName();
+            if (m_ativa && m_nome.compare(nome, Qt::CaseInsensitive) != 0)
+                m_t->close();
+            m_t->setTableName(nome);
+        }
+        if (!d->active())
+            d->open();
+    }
+    ~MesDaTabela()
+    {
+        try {
+            if (m_d->state() == ds::State::Edit || m_d->state() == ds::State::Insert)
+                m_d->cancel();
+            if (m_t && m_t->tableName() != m_nome) {
+                m_t->close();
+                m_t->setTableName(m_nome);
+                if (m_ativa)
+                    m_t->open();
+            }
+            if (!m_ativa)
+                m_d->closeIfActive();
+            else if (!m_matricula.isEmpty())
+                m_d->locate(QStringLiteral("MATRICULA"), m_matricula);
+        } catch (...) {
+            // giving the table back must not hide the run's own result
+        }
+    }
+    MesDaTabela(const MesDaTabela &) = delete;
+    MesDaTabela &operator=(const MesDaTabela &) = delete;
+
+private:
+    ds::DataSet *m_d;
+    ds::Table *m_t;
+    QString m_nome;
+    QString m_matricula;
+    bool m_ativa = false;
+};
+
+} // namespace
+
+RecalculoMes::RecalculoMes(const FontesRecalculo &fontes) : m_f(fontes) {}
+
+ResultadoRecalculo RecalculoMes::executa()
+{
+    ResultadoRecalculo r;
+    TPrincipal *principal = m_f.principal;
+    if (!principal || !m_f.folha || !m_f.pessoal)
+        return r;
+
+    MesDaTabela folha(m_f.folha, principal->AjustaNomeTabelas(QStringLiteral("KRDDXX02.MMM")));
+    MesDaTabela pessoal(m_f.pessoal, principal->AjustaNomeTabelas(QStringLiteral("KRDDXX01.MMM")));
+    const bool auxiliarAberto = m_f.auxiliar && m_f.auxiliar->active();
+
+    CalculoServidor calculo(m_f);
+    struct Fecha {
+        CalculoServidor &c;
+        ds::DataSet *auxiliar;
+        bool manter;
+        ~Fecha()
+        {
+            try {
+                c.FechaTabelas();
+                if (auxiliar && !manter)
+                    auxiliar->closeIfActive();
+            } catch (...) {
+            }
+        }
+    } fecha{calculo, m_f.auxiliar, auxiliarAberto};
+
+    // A month without its tax tables stops here, once, with the loader's message.
+    calculo.CarregaTabelaSalarioFamilia();
+    calculo.CarregaTabelaIRRF();
+    calculo.CarregaTabelaINSS();
+
+    ds::DataSet &f = *m_f.folha;
+    ds::DataSet &p = *m_f.pessoal;
+    QHash<QString, QString> obsPessoal;
+    QHash<QString, QString> nomes;
+    for (p.first(); !p.eof(); p.next()) {
+        const QString m = texto(&p, QStringLiteral("MATRICULA"));
+        obsPessoal.insert(m, texto(&p, QStringLiteral("OBS")));
+        nomes.insert(m, texto(&p, QStringLiteral("NOME")));
+    }
+    QStringList primeiro, depois;
+    for (f.first(); !f.eof(); f.next()) {
+        const QString m = texto(&f, QStringLiteral("MATRICULA"));
+        (obsPessoal.value(m).contains(QLatin1String("R/INSS")) ? primeiro : depois).append(m);
+    }
+    const QStringList ordem = primeiro + depois;
+    r.total = int(ordem.size());
+
+    bool auxiliarPronto = false;
+    int feitos = 0;
+    for (const QString &matricula : ordem) {
+        const QString servidor = matricula + QStringLiteral(" - ") + nomes.value(matricula);
+        if (progresso)
+            progresso(feitos, r.total, servidor);
+        ++feitos;
+        try {
+            if (!f.locate(QStringLiteral("MATRICULA"), matricula))
+                throw std::runtime_error("Registro da folha não encontrado");
+            if (!p.locate(QStringLiteral("MATRICULA"), matricula)) {
+                r.falhas.append(servidor + QStringLiteral(": Servidor não encontrado no cadastro"));
+            } else if (obsPessoal.value(matricula).contains(QLatin1String("DEMISSAO"))) {
+                ++r.demitidos;
+            } else {
+                const QString obs = obsPessoal.value(matricula);
+                // Aggregating servants read the month's rows as they stand now.
+                if (!auxiliarPronto || obs.contains(QLatin1String("#MAT"))) {
+                    calculo.PreparaAuxiliar();
+                    auxiliarPronto = true;
+                }
+                calculo.FolhaParaEventos();
+                calculo.RecalculaServidor(QStringLiteral("Completo"));
+                if (calculo.EventosParaFolha()) {
+                    ++r.recalculados;
+                    for (const QString &aviso : std::as_const(calculo.Avisos))
+                        r.avisos.append(servidor + QStringLiteral(": ") + aviso);
+                } else {
+                    r.falhas.append(servidor + QStringLiteral(": Gravação recusada"));
+                }
+            }
+        } catch (const SilentAbort &) {
+            r.falhas.append(servidor + QStringLiteral(": Cálculo interrompido"));
+        } catch (const std::exception &e) {
+            r.falhas.append(servidor + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        }
+        if (f.state() == ds::State::Edit || f.state() == ds::State::Insert)
+            f.cancel();
+        if (interromper && interromper()) {
+            r.interrompido = feitos < r.total;
+            break;
+        }
+    }
+    if (progresso && !r.interrompido)
+        progresso(feitos, r.total, QString());
+    return r;
+}
+
+} // namespace krd

@@ -1,0 +1,259 @@
+#include "payroll/recalculomes.h"
+
+#include "common/messages.h"
+#include "data/demo.h"
+#include "data/dm.h"
+#include "data/dm_apollo.h"
+#include "data/dm_cad.h"
+#include "data/principal.h"
+#include "platform/dataset/dstable.h"
+
+#include <QHash>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace payrolltest {
+namespace {
+
+// The demo month as the program has it after the login, with nothing recomputed yet.
+class MesDemo : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    krd::DemoInstallation demo;
+    TPrincipal sessao;
+    krd::ScriptedMessages mensagens;
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TDM_Apollo> apollo;
+    std::unique_ptr<TDM_Cad> cad;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        demo = krd::createDemoInstallation(dir.path());
+        Frm_Principal = &sessao;
+        ASSERT_TRUE(sessao.abrePasta(demo.databaseFolder, demo.mes));
+        dm = std::make_unique<TDM>(demo.databaseFolder);
+        apollo = std::make_unique<TDM_Apollo>(dm->DB_KRD);
+        cad = std::make_unique<TDM_Cad>(dm->DB_KRD);
+        cad->setPastaDados(demo.databaseFolder);
+        apollo->setPastaDados(demo.databaseFolder);
+        apollo->PessoalCalculo = &cad->ApolloTabPessoalDOS;
+        DM_Apollo = apollo.get();
+        DM_Cad = cad.get();
+    }
+    void TearDown() override
+    {
+        cad.reset();
+        apollo.reset();
+        dm.reset();
+        Frm_Principal = nullptr;
+    }
+
+    QString tabela(const char *numero) const
+    {
+        return QStringLiteral("KRDD") + demo.entidade + QLatin1String(numero) + QLatin1Char('.') + demo.mes;
+    }
+
+    // MATRICULA -> LIQUIDO of the month's payroll file as python3-dbfread reads it.
+    QHash<QString, double> liquidosLidos()
+    {
+        QProcess py;
+        py.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import dbfread,sys\n"
+                                 "for r in dbfread.DBF(sys.argv[1]):\n"
+                                 "  print(r['MATRICULA'] + '=' + repr(r['LIQUIDO'] or 0))\n"),
+                  demo.databaseFolder + tabela("02")});
+        EXPECT_TRUE(py.waitForFinished(30000));
+        EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+        QHash<QString, double> out;
+        for (const QString &linha : QString::fromUtf8(py.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+            const qsizetype igual = linha.indexOf(QLatin1Char('='));
+            if (igual > 0)
+                out.insert(linha.left(igual).trimmed(), linha.mid(igual + 1).toDouble());
+        }
+        return out;
+    }
+
+    // The net pay of a demo servant worked out by hand from the registry: the salary and the servant's
+    // events, INSS by the 2007 brackets with its ceiling or the institute's flat 11 % for bond "2", income
+    // tax by the 2007 table and the family allowance by its bands.
+    struct Servidor {
+        QString sistema;
+        double salario = 0, numDepSf = 0, numDepIr = 0;
+        QList<std::pair<QString, std::pair<double, double>>> eventos; // code -> (PERC, VALOR)
+    };
+    static double liquidoEsperado(const Servidor &s)
+    {
+        double remuneracao = s.salario;
+        double consignado = 0;
+        for (const auto &[codigo, pv] : s.eventos) {
+            if (codigo == QLatin1String("02") || codigo == QLatin1String("03"))
+                remuneracao += pv.first / 100 * s.salario; // percentage events of the salary
+            else if (codigo == QLatin1String("01"))
+                remuneracao += pv.second;
+            else if (codigo == QLatin1String("50"))
+                consignado += pv.second;
+        }
+        double contribuicao = 0;
+        if (s.sistema == QLatin1String("2")) {
+            contribuicao = remuneracao * 0.11;
+        } else {
+            const double taxa = remuneracao <= 868.29    ? 7.65
+                                : remuneracao <= 1140.00 ? 8.65
+                                : remuneracao <= 1447.14 ? 9.00
+                                                         : 11.00;
+            contribuicao = std::min(remuneracao * taxa / 100, 318.37);
+        }
+        const double baseIr = std::max(remuneracao - contribuicao - s.numDepIr * 132.05, 0.0);
+        double ir = 0;
+        if (baseIr > 2625.12)
+            ir = baseIr * 0.275 - 525.19;
+        else if (baseIr > 1313.69)
+            ir = baseIr * 0.15 - 197.05;
+        double familia = 0;
+        if (s.sistema != QLatin1String("2") || s.numDepSf > 0) {
+            if (remuneracao > 0 && remuneracao <= 449.93)
+                familia = s.numDepSf * 23.08;
+            else if (remuneracao > 449.93 && remuneracao <= 676.27)
+                familia = s.numDepSf * 16.26;
+        }
+        return remuneracao + familia - contribuicao - ir - consignado;
+    }
+    QHash<QString, Servidor> registro()
+    {
+        QHash<QString, Servidor> out;
+        ds::Table p;
+        p.setDatabaseName(demo.databaseFolder);
+        p.setTableName(tabela("01"));
+        p.open();
+        ds::Table c;
+        c.setDatabaseName(demo.databaseFolder);
+        c.setTableName(tabela("05"));
+        c.open();
+        ds::Table f;
+        f.setDatabaseName(demo.databaseFolder);
+        f.setTableName(tabela("02"));
+        f.open();
+        for (p.first(); !p.eof(); p.next()) {
+            Servidor s;
+            const QString m = p.fieldByName("MATRICULA")->asString().trimmed();
+            s.sistema = p.fieldByName("SISTEMA")->asString().trimmed();
+            s.numDepSf = p.fieldByName("NUMDEPSF")->asFloat();
+            EXPECT_TRUE(c.locate("CODIGO", p.fieldByName("FUNCAO")->asString().trimmed()));
+            s.salario = c.fieldByName("SALARIO")->asFloat();
+            EXPECT_TRUE(f.locate("MATRICULA", m));
+            s.numDepIr = f.fieldByName("NUMDEPIR")->asFloat();
+            for (int n = 1; n <= 9; ++n) {
+                const QString cod = f.fieldByName(QStringLiteral("COD%1").arg(n))->asString().trimmed();
+                if (!cod.isEmpty())
+                    s.eventos.append({cod,
+                                      {f.fieldByName(QStringLiteral("PERC%1").arg(n))->asFloat(),
+                                       f.fieldByName(QStringLiteral("VALOR%1").arg(n))->asFloat()}});
+            }
+            out.insert(m, s);
+        }
+        return out;
+    }
+};
+
+TEST_F(MesDemo, EveryServantIsRecomputedAndSavedWithTheNetWorkedOutByHand)
+{
+    const QHash<QString, Servidor> servidores = registro();
+    ASSERT_EQ(servidores.size(), 40);
+
+    krd::RecalculoMes run(krd::fontesRecalculoDosModulos());
+    QList<int> passos;
+    run.progresso = [&](int feitos, int total, const QString &) {
+        EXPECT_EQ(total, 40);
+        passos.append(feitos);
+    };
+    const krd::ResultadoRecalculo r = run.executa();
+
+    EXPECT_EQ(r.total, 40);
+    EXPECT_EQ(r.recalculados, 40);
+    EXPECT_FALSE(r.interrompido);
+    EXPECT_TRUE(r.falhas.isEmpty()) << r.falhas.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(passos.size(), 41);
+    EXPECT_EQ(passos.last(), 40);
+    EXPECT_TRUE(mensagens.log().isEmpty());
+
+    const QHash<QString, double> liquidos = liquidosLidos();
+    ASSERT_EQ(liquidos.size(), 40);
+    for (auto it = servidores.cbegin(); it != servidores.cend(); ++it) {
+        const double esperado = liquidoEsperado(it.value());
+        EXPECT_GT(esperado, 0) << it.key().toStdString();
+        // The file keeps two decimals.
+        EXPECT_NEAR(liquidos.value(it.key()), esperado, 0.006) << it.key().toStdString();
+    }
+
+    // The tables the run borrowed are given back closed, as they were.
+    EXPECT_FALSE(cad->ApolloTabFolhaDOS.active());
+    EXPECT_FALSE(cad->ApolloTabPessoalDOS.active());
+    EXPECT_FALSE(dm->Qry_Cargo.active());
+}
+
+TEST_F(MesDemo, AFailingServantIsListedAndTheOthersAreStillSaved)
+{
+    // The first servant carries an event the catalogue does not know: his save is refused.
+    ds::Table f;
+    f.setDatabaseName(demo.databaseFolder);
+    f.setTableName(tabela("02"));
+    f.open();
+    f.first();
+    const QString ruim = f.fieldByName("MATRICULA")->asString().trimmed();
+    f.edit();
+    f.fieldByName("COD9")->setValue(QStringLiteral("ZZ"));
+    f.fieldByName("VALOR9")->setValue(10.0);
+    f.post();
+    f.close();
+
+    krd::RecalculoMes run(krd::fontesRecalculoDosModulos());
+    const krd::ResultadoRecalculo r = run.executa();
+
+    EXPECT_EQ(r.recalculados, 39);
+    ASSERT_EQ(r.falhas.size(), 1);
+    EXPECT_TRUE(r.falhas.at(0).startsWith(ruim)) << r.falhas.at(0).toStdString();
+    ASSERT_EQ(mensagens.log().size(), 1);
+    EXPECT_EQ(mensagens.log().at(0).kind, 6);
+    EXPECT_TRUE(mensagens.log().at(0).text.contains(QLatin1String("ZZ")));
+
+    const QHash<QString, double> liquidos = liquidosLidos();
+    EXPECT_EQ(liquidos.value(ruim), 0);
+    EXPECT_EQ(std::count_if(liquidos.cbegin(), liquidos.cend(), [](double v) { return v > 0; }), 39);
+}
+
+TEST_F(MesDemo, AStopKeepsTheServantsAlreadyDone)
+{
+    krd::RecalculoMes run(krd::fontesRecalculoDosModulos());
+    int feitos = 0;
+    run.progresso = [&](int n, int, const QString &) { feitos = n; };
+    run.interromper = [&] { return feitos + 1 == 5; };
+    const krd::ResultadoRecalculo r = run.executa();
+
+    EXPECT_TRUE(r.interrompido);
+    EXPECT_EQ(r.recalculados, 5);
+    const QHash<QString, double> liquidos = liquidosLidos();
+    EXPECT_EQ(std::count_if(liquidos.cbegin(), liquidos.cend(), [](double v) { return v > 0; }), 5);
+}
+
+TEST_F(MesDemo, AMonthWithoutItsINSSTableStopsBeforeAnyServant)
+{
+    ASSERT_TRUE(QFile::remove(demo.databaseFolder + QStringLiteral("KRDD9907.") + demo.mes));
+    krd::RecalculoMes run(krd::fontesRecalculoDosModulos());
+    int chamadas = 0;
+    run.progresso = [&](int, int, const QString &) { ++chamadas; };
+    EXPECT_THROW(run.executa(), krd::SilentAbort);
+    EXPECT_EQ(chamadas, 0);
+    ASSERT_EQ(mensagens.log().size(), 1);
+    EXPECT_EQ(mensagens.log().at(0).kind, 6);
+    EXPECT_FALSE(cad->ApolloTabFolhaDOS.active());
+}
+
+} // namespace
+} // namespace payrolltest
