@@ -1,5 +1,6 @@
 // Entry point of the payroll program.
 #include "app/principal_window.h"
+#include "data/modulos.h"
 #include "startup/credenciais.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KRDWin"));
+    krd::ModulosDados modulos;
     TFrm_Principal janela;
     janela.abreLinhaComando(QApplication::arguments());
     janela.show();

@@ -1,19 +1,24 @@
 #include "app/principal_window.h"
 
 #include "data/demo.h"
+#include "data/dm.h"
+#include "data/modulos.h"
 #include "data/tablenames.h"
 #include "startup/acesso_login.h"
 #include "startup/credenciais.h"
 #include "startup/frm_acesso.h"
 #include "startup/instalacao.h"
 #include "ui/base/run_action.h"
+#include "ui/payroll/frm_iniciames.h"
+#include "ui/payroll/recalculo_completo.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCommandLineParser>
-#include <QFileInfo>
 #include <QDir>
+#include <QFileInfo>
+#include <QHash>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -148,14 +153,29 @@ void TFrm_Principal::criaMenus()
         {"&Arquivos", {"Arquivos Bancários", "DIRF", "SIM", "SEFIP", "MANAD", "RAIS"}},
         {"&Utilitários", {"Configurações", "Cópia de Segurança", "Restauração", "Fechamento Anual"}},
     };
+    // The functions built so far; they need a database and a working month.
+    const QHash<QString, std::function<void()>> funcoes = {
+        {QStringLiteral("Abertura de Mês"),
+         [this] { krd::MostraIniciaMes(this, [this] { krd::RecalculoCompleto(this); }); }},
+        {QStringLiteral("Cálculo da Folha"), [this] { krd::RecalculoCompleto(this); }},
+    };
     for (const auto &m : menus) {
         QMenu *menu = menuBar()->addMenu(QString::fromUtf8(m.menu));
         for (const QString &item : m.itens) {
             QAction *a = menu->addAction(item);
-            a->setEnabled(false);
-            MenuFuncoes << a;
+            const auto funcao = funcoes.constFind(item);
+            if (funcao == funcoes.constEnd()) {
+                a->setEnabled(false);
+                MenuFuncoes << a;
+                continue;
+            }
+            connect(a, &QAction::triggered, this, [funcao = *funcao] { krd::runAction(funcao); });
+            MenuComBanco << a;
+            if (item == QStringLiteral("Cálculo da Folha"))
+                MenuRecalculoCompleto = a;
         }
     }
+    habilitaMenusComBanco();
     QMenu *ultimo = menuBar()->actions().constLast()->menu();
     ultimo->addSeparator();
     MenuSair = ultimo->addAction(QStringLiteral("Sair"));
@@ -220,6 +240,8 @@ bool TFrm_Principal::abreLinhaComando(const QStringList &arguments)
         aberta = abrePasta(folder, parser.value(mes));
         if (!aberta)
             Mensagem(6, QStringLiteral("Pasta do banco de dados não encontrada: ") + folder);
+        else if (DM)
+            krd::ApontaModulos(PastaDados());
     });
     return aberta;
 }
@@ -263,6 +285,7 @@ void TFrm_Principal::estadoAlterado(Estado estado)
     case Estado::Mes:
         ComboMes->setCurrentIndex(indiceMes());
         mostraMes();
+        habilitaMenusComBanco();
         break;
     case Estado::Ano:
         EditAno->setText(ano());
@@ -285,6 +308,13 @@ void TFrm_Principal::estadoAlterado(Estado estado)
     case Estado::PainelComandos:
         break;
     }
+}
+
+void TFrm_Principal::habilitaMenusComBanco()
+{
+    const bool comMes = !PastaDados().isEmpty() && !mes().isEmpty();
+    for (QAction *a : std::as_const(MenuComBanco))
+        a->setEnabled(comMes);
 }
 
 QString TFrm_Principal::openFileName(const QString &folder, const QString &proposedName)

@@ -47,6 +47,9 @@ public:
     QLabel *PaineisStatus[kPaineisStatus];
     // Menu entries of the functions still to come stay disabled.
     QList<QAction *> MenuFuncoes;
+    // Entries that work on the open database: enabled while a working month is open.
+    QList<QAction *> MenuComBanco;
+    QAction *MenuRecalculoCompleto = nullptr;
     QAction *MenuSair;
 
 protected:
@@ -56,6 +59,7 @@ private:
     void criaControles();
     void criaMenus();
     void mostraMes();
+    void habilitaMenusComBanco();
     QString openFileName(const QString &folder, const QString &proposedName) override;
 
     krd::WindowMessages m_mensagens;

@@ -214,6 +214,8 @@ TDM_Cad::TDM_Cad(sql::Connection &db)
     criaTabelas();
     ligaEventos();
     ligaCamposCodificados();
+    if (!DM_Cad)
+        DM_Cad = this;
 }
 
 TDM_Cad::~TDM_Cad()

@@ -3,9 +3,7 @@
 #include "common/messages.h"
 #include "common/settings_imp.h"
 #include "data/dm.h"
-#include "data/dm_apollo.h"
-#include "data/dm_cad.h"
-#include "data/dmproc.h"
+#include "data/modulos.h"
 #include "data/principal.h"
 #include "platform/shell/findfile.h"
 #include "platform/shell/pathmap.h"
@@ -153,14 +151,7 @@ bool LoginAcesso::ConectaBanco()
     CaminhoBanco =
         semBarraFinal(PastaBancoDosParametros(m_principal.ParametrosAcesso, m_principal.NovaEstrutura));
     try {
-        DM->conectaBanco(local);
-        // The other modules' tables follow the same folder.
-        if (DM_Apollo)
-            DM_Apollo->setPastaDados(local);
-        if (DM_Cad)
-            DM_Cad->setPastaDados(local);
-        if (DMProc)
-            DMProc->setPastaDados(local);
+        ApontaModulos(local);
         DM->Tab_Prefeituras.open();
     } catch (const std::runtime_error &) {
         m_principal.Mensagem(6, QStringLiteral("O Caminho Informado não Existe"));

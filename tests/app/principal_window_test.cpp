@@ -1,6 +1,8 @@
 #include "app/principal_window.h"
 
 #include "common/messages.h"
+#include "data/demo.h"
+#include "data/modulos.h"
 #include "platform/xbase/table.h"
 #include "ui/base/janela_principal.h"
 
@@ -147,4 +149,27 @@ TEST(PrincipalWindow, TheDemoStartsAtTheLauncherAndAFolderOptionSkipsIt)
     EXPECT_FALSE(w.acessoPendente());
     ASSERT_EQ(msgs.log().size(), 1);
     EXPECT_TRUE(msgs.log().first().text.contains("L=relativa"));
+}
+
+TEST(PrincipalWindow, TheMonthCalculationRunsFromTheMenuOnTheProgramsDataModules)
+{
+    ensureApp();
+    QTemporaryDir dir;
+    const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path(), {5, 1, 2007});
+    krd::ModulosDados modulos;
+    TFrm_Principal w;
+    krd::ScriptedMessages msgs;
+    EXPECT_FALSE(w.MenuRecalculoCompleto->isEnabled()); // no database yet
+    ASSERT_TRUE(w.abreLinhaComando({"krdwin", "--pasta", demo.databaseFolder}));
+    ASSERT_TRUE(w.MenuRecalculoCompleto->isEnabled());
+
+    w.MenuRecalculoCompleto->trigger();
+
+    auto folha = xbase::Table::open(demo.databaseFolder + "KRDD" + demo.entidade + "02." + demo.mes);
+    const int liquido = folha->fieldIndex("LIQUIDO");
+    ASSERT_EQ(folha->recordCount(), 5);
+    for (int r = 1; r <= folha->recordCount(); ++r)
+        EXPECT_GT(folha->value(r, liquido).toDouble(), 0) << "record " << r;
+    ASSERT_FALSE(msgs.log().isEmpty());
+    EXPECT_NE(msgs.log().constLast().kind, 6) << msgs.texts().join("\n").toStdString();
 }
