@@ -138,13 +138,9 @@ TDM::TDM(const QString &pasta)
                     QStringLiteral("SELECT * FROM \"KRDD9908.MMM\" KRDD9908"));
     desenhaConsulta(Qry_ValMensal, QStringLiteral("Qry_ValMensal"),
                     QStringLiteral("SELECT * FROM \"KRDD9909.MMM\" KRDD9909"));
-    sql::Query *meses[] = {&Qry_Jan, &Qry_Fev, &Qry_Mar, &Qry_Abr, &Qry_Mai, &Qry_Jun,
-                           &Qry_Jul, &Qry_Ago, &Qry_Set, &Qry_Out, &Qry_Nov, &Qry_Dez};
-    for (int m = 0; m < 12; ++m) {
-        const QString codigo = krd::SiglaMes.at(m);
-        desenhaConsulta(*meses[m], QStringLiteral("Qry_") + codigo.left(1) + codigo.mid(1).toLower(),
+    for (const QString &codigo : krd::SiglaMes)
+        desenhaConsulta(*QryMes(codigo), QStringLiteral("Qry_") + codigo.left(1) + codigo.mid(1).toLower(),
                         folhaDoMes(codigo));
-    }
     desenhaConsulta(Qry_13, QStringLiteral("Qry_13"),
                     QStringLiteral("SELECT * FROM \"KRDDXX14.DYY\" DECIMO ORDER BY MATRICULA"));
     desenhaConsulta(Qry_Pessoal, QStringLiteral("Qry_Pessoal"),

@@ -44,6 +44,16 @@ const char *const kIniciaisZero[] = {
     "VALADNOT",   "VALAULAS",  "VALCS",     "VALEXTRA1",  "VALEXTRAS", "VALFALTAS", "VALVT"};
 const char *const kIniciaisTexto[] = {"CONTRSIND", "TIPAULAS", "TIPFALTAS", "VALETRANSP"};
 
+// Takes the database folder for this run alone; a refusal is shown with who holds it.
+bool bloqueiaBanco(BloqueioBanco &bloqueio, TPrincipal &principal, const QString &usuario)
+{
+    QString motivo;
+    if (bloqueio.adquire(principal.PastaDados(), BloqueioBanco::Exclusivo, usuario, &motivo))
+        return true;
+    principal.Mensagem(6, motivo);
+    return false;
+}
+
 QString sistema(int erro)
 {
     return QString::fromLocal8Bit(std::strerror(erro));
@@ -109,18 +119,22 @@ bool existeNaPasta(const QString &pasta, const QString &nome)
     return QFileInfo::exists(xbase::resolvePath(pasta, nome));
 }
 
+// The opening's own folder of `pasta`, emptied of what an earlier run left there.
+QString pastaAparteVazia(const QString &pasta)
+{
+    const QString aparte = QDir(pasta).filePath(kPastaAparte);
+    QDir(aparte).removeRecursively();
+    if (!QDir().mkpath(aparte))
+        throw xbase::Error(aparte, QStringLiteral("não foi possível criar a pasta"));
+    return aparte;
+}
+
 // The write-aside of one run: files are prepared in a folder of their own and then moved into the database
 // folder together. Unless commit() ran, desfaz() (or the destructor) removes everything the run wrote: the
 // folder aside and the files already moved. Files that were in the database folder before are never touched.
 class GravacaoAparte {
 public:
-    explicit GravacaoAparte(const QString &pasta)
-        : m_pasta(pasta), m_aparte(QDir(pasta).filePath(kPastaAparte))
-    {
-        QDir(m_aparte).removeRecursively();
-        if (!QDir().mkpath(m_aparte))
-            throw xbase::Error(m_aparte, QStringLiteral("não foi possível criar a pasta"));
-    }
+    explicit GravacaoAparte(const QString &pasta) : m_pasta(pasta), m_aparte(pastaAparteVazia(pasta)) {}
     ~GravacaoAparte()
     {
         if (!m_confirmado)
@@ -187,12 +201,8 @@ private:
 // Keeps copies of files of the database folder aside and puts them back unless commit() ran.
 class CopiaSeguranca {
 public:
-    CopiaSeguranca(const QString &pasta, const QStringList &nomes)
-        : m_aparte(QDir(pasta).filePath(kPastaAparte))
+    CopiaSeguranca(const QString &pasta, const QStringList &nomes) : m_aparte(pastaAparteVazia(pasta))
     {
-        QDir(m_aparte).removeRecursively();
-        if (!QDir().mkpath(m_aparte))
-            throw xbase::Error(m_aparte, QStringLiteral("não foi possível criar a pasta"));
         for (const QString &nome : nomes) {
             const QString original = xbase::resolvePath(pasta, nome);
             const QString copia = QDir(m_aparte).filePath(QFileInfo(original).fileName());
@@ -353,11 +363,8 @@ bool AberturaMes::BIT_EV_ATUALIZA_DADOS_DA_FOLHAClick()
         return false;
     Rodando guarda(m_rodando);
     BloqueioBanco bloqueio;
-    QString motivo;
-    if (!bloqueio.adquire(m_principal.PastaDados(), BloqueioBanco::Exclusivo, usuario(), &motivo)) {
-        m_principal.Mensagem(6, motivo);
+    if (!bloqueiaBanco(bloqueio, m_principal, usuario()))
         return false;
-    }
     return reconstroi();
 }
 
@@ -365,11 +372,8 @@ bool AberturaMes::abre()
 {
     const QString pasta = m_principal.PastaDados();
     BloqueioBanco bloqueio;
-    QString motivo;
-    if (!bloqueio.adquire(pasta, BloqueioBanco::Exclusivo, usuario(), &motivo)) {
-        m_principal.Mensagem(6, motivo);
+    if (!bloqueiaBanco(bloqueio, m_principal, usuario()))
         return false;
-    }
 
     Entidade entidade;
     QHash<QString, bool> temporarios; // temporary event code -> its catalogue OBS holds "#N/TEMPO#"
@@ -727,11 +731,8 @@ bool AberturaMes::transfere()
 {
     const QString pasta = m_principal.PastaDados();
     BloqueioBanco bloqueio;
-    QString motivo;
-    if (!bloqueio.adquire(pasta, BloqueioBanco::Exclusivo, usuario(), &motivo)) {
-        m_principal.Mensagem(6, motivo);
+    if (!bloqueiaBanco(bloqueio, m_principal, usuario()))
         return false;
-    }
     mmFileAchado.clear();
     progresso(QStringLiteral("transferindo arquivos"), 0, 1);
     QDirIterator it(pasta, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);

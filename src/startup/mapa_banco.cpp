@@ -183,6 +183,16 @@ FonteMapa LeFonteMapa(const QStringList &linhas, const TabelaMunicipios &municip
     QList<RegistroMapa> &regs = fonte.registros;
     QList<bool> comEntrada; // parallel to regs: an entry line filled the record
     QString cidade, uf, ano;
+    // A record of the current title and year, opened at `linha` and still without an entry.
+    auto abreRegistro = [&](int linha) {
+        RegistroMapa r;
+        r.Cidade = cidade;
+        r.UF = uf;
+        r.Ano = ano;
+        r.linha = linha;
+        regs.append(r);
+        comEntrada.append(false);
+    };
     for (int i = 0; i < linhas.size(); ++i) {
         const QString &L = linhas.at(i);
         const qsizetype p = posIgual(L);
@@ -194,22 +204,11 @@ FonteMapa LeFonteMapa(const QStringList &linhas, const TabelaMunicipios &municip
             cidade = copia(L, 2, p - 6);
             uf = copia(L, p - 3, 2);
             ano.clear();
-            RegistroMapa r;
-            r.Cidade = cidade;
-            r.UF = uf;
-            r.linha = i + 1;
-            regs.append(r);
-            comEntrada.append(false);
+            abreRegistro(i + 1);
         } else if (contem(L, '#')) {
             ano = copia(L, 2, 4);
-            if (regs.isEmpty() || !regs.last().Ano.isEmpty()) {
-                RegistroMapa r;
-                r.Cidade = cidade;
-                r.UF = uf;
-                r.linha = i + 1;
-                regs.append(r);
-                comEntrada.append(false);
-            }
+            if (regs.isEmpty() || !regs.last().Ano.isEmpty())
+                abreRegistro(i + 1);
             regs.last().Ano = ano;
         } else if (p > 0) {
             RegistroMapa r;
@@ -217,14 +216,8 @@ FonteMapa LeFonteMapa(const QStringList &linhas, const TabelaMunicipios &municip
                 fonte.recusadas.append({i + 1, L});
                 continue;
             }
-            if (regs.isEmpty() || comEntrada.last()) {
-                RegistroMapa novo;
-                novo.Cidade = cidade;
-                novo.UF = uf;
-                novo.Ano = ano;
-                regs.append(novo);
-                comEntrada.append(true);
-            }
+            if (regs.isEmpty() || comEntrada.last())
+                abreRegistro(i + 1);
             comEntrada.last() = true;
             RegistroMapa &atual = regs.last();
             r.Cidade = atual.Cidade;

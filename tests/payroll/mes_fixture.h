@@ -1,5 +1,5 @@
-// A servant's month on a demo database: the program's data modules wired as the pay calculation uses them,
-// and helpers that set the payroll row, the personnel row, the entity and the month's tables.
+// The demo month after the login with the program's data modules, and a servant's month on it: helpers that
+// set the payroll row, the personnel row, the entity and the month's tables.
 #pragma once
 
 #include "payroll/calculoeventos.h"
@@ -9,6 +9,7 @@
 #include "data/dm.h"
 #include "data/dm_apollo.h"
 #include "data/dm_cad.h"
+#include "data/modulos.h"
 #include "data/principal.h"
 #include "platform/dataset/dstable.h"
 #include "platform/dataset/memdataset.h"
@@ -27,32 +28,55 @@ namespace payrolltest {
 
 using Valores = std::initializer_list<std::pair<const char *, QVariant>>;
 
-class FolhaDoServidor : public ::testing::Test {
+// A demo installation opened as the login leaves it: the session on the demo month and the program's data
+// modules pointed at its database folder.
+class DemoComModulos : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     krd::DemoInstallation demo;
     TPrincipal sessao;
     krd::ScriptedMessages mensagens;
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<TDM_Apollo> apollo;
-    std::unique_ptr<TDM_Cad> cad;
+    std::unique_ptr<krd::ModulosDados> modulos;
+    TDM *dm = nullptr;
+    TDM_Apollo *apollo = nullptr;
+    TDM_Cad *cad = nullptr;
+
+    void SetUp() override { preparaDemo(); }
+    void TearDown() override
+    {
+        dm = nullptr;
+        apollo = nullptr;
+        cad = nullptr;
+        modulos.reset();
+        Frm_Principal = nullptr;
+    }
+
+    void preparaDemo(const krd::DemoOptions &opcoes = {})
+    {
+        ASSERT_TRUE(dir.isValid());
+        demo = krd::createDemoInstallation(dir.path(), opcoes);
+        Frm_Principal = &sessao;
+        ASSERT_TRUE(sessao.abrePasta(demo.databaseFolder, demo.mes));
+        modulos = std::make_unique<krd::ModulosDados>();
+        krd::ApontaModulos(demo.databaseFolder);
+        dm = DM;
+        apollo = DM_Apollo;
+        cad = DM_Cad;
+        ASSERT_NE(dm, nullptr);
+        ASSERT_NE(apollo, nullptr);
+        ASSERT_NE(cad, nullptr);
+    }
+};
+
+// The only servant of a one-servant demo, on the payroll and personnel rows the calculation reads.
+class FolhaDoServidor : public DemoComModulos {
+protected:
     krd::FontesCalculo fontes;
     QString matricula;
 
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        demo = krd::createDemoInstallation(dir.path(), {1, 1, 7});
-        Frm_Principal = &sessao;
-        ASSERT_TRUE(sessao.abrePasta(demo.databaseFolder, demo.mes));
-        dm = std::make_unique<TDM>(demo.databaseFolder);
-        apollo = std::make_unique<TDM_Apollo>(dm->DB_KRD);
-        cad = std::make_unique<TDM_Cad>(dm->DB_KRD);
-        cad->setPastaDados(demo.databaseFolder);
-        DM_Apollo = apollo.get();
-        DM_Cad = cad.get();
-        apollo->PessoalCalculo = &cad->ApolloTabPessoalDOS;
-
+        ASSERT_NO_FATAL_FAILURE(preparaDemo({1, 1, 7}));
         cad->ApolloTabFolhaDOS.setTableName(QStringLiteral("KRDD") + demo.entidade + QStringLiteral("02.") +
                                             demo.mes);
         cad->ApolloTabPessoalDOS.setTableName(QStringLiteral("KRDD") + demo.entidade + QStringLiteral("01.") +
@@ -64,14 +88,6 @@ protected:
         fontes = krd::fontesDosModulos();
         folha({});
         pessoal({});
-    }
-
-    void TearDown() override
-    {
-        cad.reset();
-        apollo.reset();
-        dm.reset();
-        Frm_Principal = nullptr;
     }
 
     ds::DataSet &linhaFolha() { return cad->ApolloTabFolhaDOS; }

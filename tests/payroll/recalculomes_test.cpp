@@ -1,59 +1,22 @@
 #include "payroll/recalculomes.h"
 
-#include "common/messages.h"
-#include "data/demo.h"
-#include "data/dm.h"
-#include "data/dm_apollo.h"
-#include "data/dm_cad.h"
-#include "data/principal.h"
+#include "mes_fixture.h"
+
 #include "platform/dataset/dstable.h"
 
 #include <QHash>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 
 namespace payrolltest {
 namespace {
 
 // The demo month as the program has it after the login, with nothing recomputed yet.
-class MesDemo : public ::testing::Test {
+class MesDemo : public DemoComModulos {
 protected:
-    QTemporaryDir dir;
-    krd::DemoInstallation demo;
-    TPrincipal sessao;
-    krd::ScriptedMessages mensagens;
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<TDM_Apollo> apollo;
-    std::unique_ptr<TDM_Cad> cad;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        demo = krd::createDemoInstallation(dir.path());
-        Frm_Principal = &sessao;
-        ASSERT_TRUE(sessao.abrePasta(demo.databaseFolder, demo.mes));
-        dm = std::make_unique<TDM>(demo.databaseFolder);
-        apollo = std::make_unique<TDM_Apollo>(dm->DB_KRD);
-        cad = std::make_unique<TDM_Cad>(dm->DB_KRD);
-        cad->setPastaDados(demo.databaseFolder);
-        apollo->setPastaDados(demo.databaseFolder);
-        apollo->PessoalCalculo = &cad->ApolloTabPessoalDOS;
-        DM_Apollo = apollo.get();
-        DM_Cad = cad.get();
-    }
-    void TearDown() override
-    {
-        cad.reset();
-        apollo.reset();
-        dm.reset();
-        Frm_Principal = nullptr;
-    }
-
     QString tabela(const char *numero) const
     {
         return QStringLiteral("KRDD") + demo.entidade + QLatin1String(numero) + QLatin1Char('.') + demo.mes;

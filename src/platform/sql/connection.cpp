@@ -299,13 +299,18 @@ Connection::Registered &Connection::lookup(const QString &fileName)
 {
     if (!m_db)
         throw Error(QStringLiteral("the database is not open"));
-    for (Registered &r : m_tables) {
-        if (r.name.compare(fileName, Qt::CaseInsensitive) == 0) {
-            if (!r.live)
-                createVirtualTable(r);
-            return r;
+    auto registered = [this](const QString &name) -> Registered * {
+        for (Registered &r : m_tables) {
+            if (r.name.compare(name, Qt::CaseInsensitive) == 0) {
+                if (!r.live)
+                    createVirtualTable(r);
+                return &r;
+            }
         }
-    }
+        return nullptr;
+    };
+    if (Registered *r = registered(fileName))
+        return *r;
     if (!isPlainFileName(fileName))
         throw Error(QStringLiteral("not a plain table file name: %1").arg(fileName), QString(), {fileName});
     QString path = xbase::resolvePath(m_folder, fileName);
@@ -314,13 +319,13 @@ Connection::Registered &Connection::lookup(const QString &fileName)
     if (!xbase::Table::exists(path))
         throw Error(QStringLiteral("table file not found: %1").arg(fileName), QString(), {fileName});
     const QString name = QFileInfo(path).fileName();
-    for (Registered &r : m_tables) {
-        if (r.name.compare(name, Qt::CaseInsensitive) == 0) {
-            if (!r.live)
-                createVirtualTable(r);
-            return r;
-        }
-    }
+    if (Registered *r = registered(name))
+        return *r;
+    return addTable(name, path);
+}
+
+Connection::Registered &Connection::addTable(const QString &name, const QString &path)
+{
     m_tables.append({name, path, {}, false});
     try {
         createVirtualTable(m_tables.last());
@@ -329,6 +334,11 @@ Connection::Registered &Connection::lookup(const QString &fileName)
         throw;
     }
     return m_tables.last();
+}
+
+void Connection::dropVirtualTable(const Registered &r)
+{
+    run(QStringLiteral("DROP TABLE temp.%1").arg(quoteIdentifier(r.name)).toUtf8().constData());
 }
 
 void Connection::registerTable(const QString &name, const QString &path)
@@ -342,28 +352,19 @@ void Connection::registerTable(const QString &name, const QString &path)
     for (qsizetype i = 0; i < m_tables.size(); ++i) {
         if (m_tables[i].name.compare(name, Qt::CaseInsensitive) == 0) {
             if (m_tables[i].live)
-                run(QStringLiteral("DROP TABLE temp.%1")
-                        .arg(quoteIdentifier(m_tables[i].name))
-                        .toUtf8()
-                        .constData());
+                dropVirtualTable(m_tables[i]);
             m_tables.removeAt(i);
             break;
         }
     }
-    m_tables.append({name, path, {}, false});
-    try {
-        createVirtualTable(m_tables.last());
-    } catch (...) {
-        m_tables.removeLast();
-        throw;
-    }
+    addTable(name, path);
 }
 
 void Connection::releaseTables()
 {
     for (Registered &r : m_tables) {
         if (r.live) {
-            run(QStringLiteral("DROP TABLE temp.%1").arg(quoteIdentifier(r.name)).toUtf8().constData());
+            dropVirtualTable(r);
             r.live = false;
         }
     }

@@ -142,7 +142,10 @@ private:
         bool live = false; // the virtual table exists
     };
     Registered &lookup(const QString &fileName);
+    // Registers the file and creates its virtual table; nothing stays registered when that fails.
+    Registered &addTable(const QString &name, const QString &path);
     void createVirtualTable(Registered &r);
+    void dropVirtualTable(const Registered &r);
     void run(const char *sql);
 
     sqlite3 *m_db = nullptr;

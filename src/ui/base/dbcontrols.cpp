@@ -22,21 +22,55 @@ QMultiHash<const ds::DataSource *, FieldDataLink *> &registry()
     return links;
 }
 
-// A key handler of the form; true when the key must not reach the control.
+// A key handler of the form; true when the key must not reach the control (the event is then accepted).
 bool keyDown(const KeyDownHandler &handler, QWidget *sender, QKeyEvent *event)
 {
     if (!handler)
         return false;
     int key = event->key();
+    bool swallowed = true;
     try {
         handler(sender, key);
+        swallowed = key == 0;
     } catch (const SilentAbort &) {
-        return true;
     } catch (const std::exception &e) {
         Mensagem(6, QString::fromUtf8(e.what()));
-        return true;
     }
-    return key == 0;
+    if (swallowed)
+        event->accept();
+    return swallowed;
+}
+
+// The operator changed the control: false, with the field shown again, when the dataset cannot take it.
+bool enterEdit(FieldDataLink &link)
+{
+    if (link.edit())
+        return true;
+    link.reset();
+    return false;
+}
+
+// As enterEdit; the control's value is then the one to write.
+bool beginChange(FieldDataLink &link)
+{
+    if (!enterEdit(link))
+        return false;
+    link.setModified();
+    return true;
+}
+
+// A click writes at once; a refusal (already shown) puts the field back in the control.
+void changeAndWrite(FieldDataLink &link)
+{
+    if (beginChange(link) && !runAction([&] { link.updateRecord(); }))
+        link.reset();
+}
+
+void disconnectAll(QList<QMetaObject::Connection> &connections)
+{
+    for (const auto &c : connections)
+        QObject::disconnect(c);
+    connections.clear();
 }
 
 // Leaving a control writes its text; a refusal (already shown) brings the focus back to it. Focus lost to
@@ -74,9 +108,7 @@ void FieldDataLink::setDataSource(ds::DataSource *source)
 {
     if (source == m_source)
         return;
-    for (const auto &c : m_connections)
-        disconnect(c);
-    m_connections.clear();
+    disconnectAll(m_connections);
     registry().remove(m_source.data(), this);
     m_source = source;
     if (source) {
@@ -188,17 +220,11 @@ void updateRecord(ds::DataSource *source)
 
 // ---- DBEdit ----
 
-DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent), m_link(this)
+DBEdit::DBEdit(QWidget *parent) : DataAwareControl(parent)
 {
     m_link.onDataChange = [this] { showField(); };
     m_link.onUpdateData = [this] { writeField(); };
-    connect(this, &QLineEdit::textEdited, this, [this] {
-        if (!m_link.edit()) {
-            m_link.reset();
-            return;
-        }
-        m_link.setModified();
-    });
+    connect(this, &QLineEdit::textEdited, this, [this] { beginChange(m_link); });
 }
 
 void DBEdit::showField()
@@ -244,16 +270,13 @@ void DBEdit::focusOutEvent(QFocusEvent *event)
 
 void DBEdit::keyPressEvent(QKeyEvent *event)
 {
-    if (keyDown(OnKeyDown, this, event)) {
-        event->accept();
-        return;
-    }
-    QLineEdit::keyPressEvent(event);
+    if (!keyDown(OnKeyDown, this, event))
+        QLineEdit::keyPressEvent(event);
 }
 
 // ---- DBMemo ----
 
-DBMemo::DBMemo(QWidget *parent) : QPlainTextEdit(parent), m_link(this)
+DBMemo::DBMemo(QWidget *parent) : DataAwareControl(parent)
 {
     m_link.onDataChange = [this] { showField(); };
     // Memo columns keep the original's line breaks.
@@ -262,13 +285,8 @@ DBMemo::DBMemo(QWidget *parent) : QPlainTextEdit(parent), m_link(this)
             f->setText(toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n")));
     };
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (m_showing)
-            return;
-        if (!m_link.edit()) {
-            m_link.reset();
-            return;
-        }
-        m_link.setModified();
+        if (!m_showing)
+            beginChange(m_link);
     });
 }
 
@@ -290,7 +308,7 @@ void DBMemo::focusOutEvent(QFocusEvent *event)
 
 // ---- DBCheckBox ----
 
-DBCheckBox::DBCheckBox(QWidget *parent) : QCheckBox(parent), m_link(this)
+DBCheckBox::DBCheckBox(QWidget *parent) : DataAwareControl(parent)
 {
     m_link.onDataChange = [this] { showField(); };
     m_link.onUpdateData = [this] {
@@ -302,15 +320,7 @@ DBCheckBox::DBCheckBox(QWidget *parent) : QCheckBox(parent), m_link(this)
         else
             f->setText((isChecked() ? ValueChecked : ValueUnchecked).section(QLatin1Char(';'), 0, 0));
     };
-    connect(this, &QCheckBox::clicked, this, [this] {
-        if (!m_link.edit()) {
-            m_link.reset();
-            return;
-        }
-        m_link.setModified();
-        if (!runAction([this] { m_link.updateRecord(); }))
-            m_link.reset();
-    });
+    connect(this, &QCheckBox::clicked, this, [this] { changeAndWrite(m_link); });
 }
 
 void DBCheckBox::showField()
@@ -331,7 +341,7 @@ void DBCheckBox::showField()
 
 // ---- DBComboBox ----
 
-DBComboBox::DBComboBox(QWidget *parent) : QComboBox(parent), m_link(this)
+DBComboBox::DBComboBox(QWidget *parent) : DataAwareControl(parent)
 {
     m_link.onDataChange = [this] { showField(); };
     m_link.onUpdateData = [this] {
@@ -339,24 +349,12 @@ DBComboBox::DBComboBox(QWidget *parent) : QComboBox(parent), m_link(this)
             f->setText(currentText());
     };
     connect(this, &QComboBox::activated, this, [this] {
-        if (m_showing)
-            return;
-        if (!m_link.edit()) {
-            m_link.reset();
-            return;
-        }
-        m_link.setModified();
-        if (!runAction([this] { m_link.updateRecord(); }))
-            m_link.reset();
+        if (!m_showing)
+            changeAndWrite(m_link);
     });
     connect(this, &QComboBox::editTextChanged, this, [this] {
-        if (m_showing || !isEditable())
-            return;
-        if (!m_link.edit()) {
-            m_link.reset();
-            return;
-        }
-        m_link.setModified();
+        if (!m_showing && isEditable())
+            beginChange(m_link);
     });
 }
 
@@ -381,25 +379,18 @@ void DBComboBox::focusOutEvent(QFocusEvent *event)
 
 void DBComboBox::keyPressEvent(QKeyEvent *event)
 {
-    if (keyDown(OnKeyDown, this, event)) {
-        event->accept();
-        return;
-    }
-    QComboBox::keyPressEvent(event);
+    if (!keyDown(OnKeyDown, this, event))
+        QComboBox::keyPressEvent(event);
 }
 
 // ---- DBLookupComboBox ----
 
-DBLookupComboBox::DBLookupComboBox(QWidget *parent) : QComboBox(parent), m_link(this)
+DBLookupComboBox::DBLookupComboBox(QWidget *parent) : DataAwareControl(parent)
 {
     m_link.onDataChange = [this] { showField(); };
     connect(this, &QComboBox::activated, this, [this](int index) {
-        if (m_showing)
+        if (m_showing || !enterEdit(m_link))
             return;
-        if (!m_link.edit()) {
-            m_link.reset();
-            return;
-        }
         const QVariant key = itemData(index);
         if (!runAction([&] { m_link.field()->setValue(key); }))
             m_link.reset();
@@ -457,11 +448,8 @@ void DBLookupComboBox::showField()
 
 void DBLookupComboBox::keyPressEvent(QKeyEvent *event)
 {
-    if (keyDown(OnKeyDown, this, event)) {
-        event->accept();
-        return;
-    }
-    QComboBox::keyPressEvent(event);
+    if (!keyDown(OnKeyDown, this, event))
+        QComboBox::keyPressEvent(event);
 }
 
 // ---- RadioGroup ----
@@ -506,22 +494,14 @@ QAbstractButton *RadioGroup::button(int index) const
 
 // ---- DBRadioGroup ----
 
-DBRadioGroup::DBRadioGroup(QWidget *parent) : RadioGroup(parent), m_link(this)
+DBRadioGroup::DBRadioGroup(QWidget *parent) : DataAwareControl(parent)
 {
     m_link.onDataChange = [this] { showField(); };
     m_link.onUpdateData = [this] {
         if (ds::Field *f = m_link.field())
             f->setText(valueOf(itemIndex()));
     };
-    connect(this, &RadioGroup::itemClicked, this, [this] {
-        if (!m_link.edit()) {
-            m_link.reset();
-            return;
-        }
-        m_link.setModified();
-        if (!runAction([this] { m_link.updateRecord(); }))
-            m_link.reset();
-    });
+    connect(this, &RadioGroup::itemClicked, this, [this] { changeAndWrite(m_link); });
 }
 
 void DBRadioGroup::setItems(const QStringList &captions, const QStringList &values)
@@ -579,9 +559,7 @@ void DBGrid::setReadOnly(bool on)
 
 void DBGrid::setDataSource(ds::DataSource *source)
 {
-    for (const auto &c : m_connections)
-        disconnect(c);
-    m_connections.clear();
+    disconnectAll(m_connections);
     m_source = source;
     if (source) {
         m_connections << connect(source, &ds::DataSource::dataSetChanged, this, &DBGrid::rebind)
@@ -659,9 +637,7 @@ DataSetAction::DataSetAction(Kind kind, const QString &text, QObject *parent)
 
 void DataSetAction::setDataSource(ds::DataSource *source)
 {
-    for (const auto &c : m_connections)
-        disconnect(c);
-    m_connections.clear();
+    disconnectAll(m_connections);
     m_source = source;
     if (source) {
         m_connections << connect(source, &ds::DataSource::stateChanged, this, &DataSetAction::updateTarget)

@@ -90,14 +90,23 @@ void updateRecord(ds::DataSource *source);
 // Common behaviour of the key handlers of the bound controls.
 using KeyDownHandler = std::function<void(QWidget *sender, int &key)>;
 
-class DBEdit : public QLineEdit {
-    Q_OBJECT
+// The binding every data-aware control below shares: its link and the accessors of the form's code.
+template <class Control> class DataAwareControl : public Control {
 public:
-    explicit DBEdit(QWidget *parent = nullptr);
+    explicit DataAwareControl(QWidget *parent) : Control(parent), m_link(this) {}
     FieldDataLink *dataLink() { return &m_link; }
     void setDataSource(ds::DataSource *source) { m_link.setDataSource(source); }
     void setDataField(const QString &name) { m_link.setFieldName(name); }
     ds::Field *field() const { return m_link.field(); }
+
+protected:
+    FieldDataLink m_link;
+};
+
+class DBEdit : public DataAwareControl<QLineEdit> {
+    Q_OBJECT
+public:
+    explicit DBEdit(QWidget *parent = nullptr);
     KeyDownHandler OnKeyDown;
 
 protected:
@@ -108,56 +117,41 @@ protected:
 private:
     void showField();
     void writeField();
-    FieldDataLink m_link;
     EditMask m_mask;
 };
 
-class DBMemo : public QPlainTextEdit {
+class DBMemo : public DataAwareControl<QPlainTextEdit> {
     Q_OBJECT
 public:
     explicit DBMemo(QWidget *parent = nullptr);
-    FieldDataLink *dataLink() { return &m_link; }
-    void setDataSource(ds::DataSource *source) { m_link.setDataSource(source); }
-    void setDataField(const QString &name) { m_link.setFieldName(name); }
-    ds::Field *field() const { return m_link.field(); }
 
 protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void showField();
-    FieldDataLink m_link;
     bool m_showing = false;
 };
 
 // Ticked when the field holds one of ValueChecked's texts (";"-separated, letters without regard to case), or
 // true for a Boolean field. A click writes at once: the first text of ValueChecked or ValueUnchecked.
-class DBCheckBox : public QCheckBox {
+class DBCheckBox : public DataAwareControl<QCheckBox> {
     Q_OBJECT
 public:
     explicit DBCheckBox(QWidget *parent = nullptr);
-    FieldDataLink *dataLink() { return &m_link; }
-    void setDataSource(ds::DataSource *source) { m_link.setDataSource(source); }
-    void setDataField(const QString &name) { m_link.setFieldName(name); }
-    ds::Field *field() const { return m_link.field(); }
     QString ValueChecked = QStringLiteral("True");
     QString ValueUnchecked = QStringLiteral("False");
 
 private:
     void showField();
-    FieldDataLink m_link;
 };
 
 // A combo of captions; the field takes the chosen caption through its entry translation. Editable combos
 // write the typed text when left.
-class DBComboBox : public QComboBox {
+class DBComboBox : public DataAwareControl<QComboBox> {
     Q_OBJECT
 public:
     explicit DBComboBox(QWidget *parent = nullptr);
-    FieldDataLink *dataLink() { return &m_link; }
-    void setDataSource(ds::DataSource *source) { m_link.setDataSource(source); }
-    void setDataField(const QString &name) { m_link.setFieldName(name); }
-    ds::Field *field() const { return m_link.field(); }
     KeyDownHandler OnKeyDown;
 
 protected:
@@ -166,19 +160,14 @@ protected:
 
 private:
     void showField();
-    FieldDataLink m_link;
     bool m_showing = false;
 };
 
 // A combo of the rows of a list dataset: shows ListField, writes KeyField's value into the data field.
-class DBLookupComboBox : public QComboBox {
+class DBLookupComboBox : public DataAwareControl<QComboBox> {
     Q_OBJECT
 public:
     explicit DBLookupComboBox(QWidget *parent = nullptr);
-    FieldDataLink *dataLink() { return &m_link; }
-    void setDataSource(ds::DataSource *source) { m_link.setDataSource(source); }
-    void setDataField(const QString &name) { m_link.setFieldName(name); }
-    ds::Field *field() const { return m_link.field(); }
     void setListSource(ds::DataSource *source);
     void setKeyField(const QString &name);
     void setListField(const QString &name);
@@ -190,7 +179,6 @@ protected:
 private:
     void fillList();
     void showField();
-    FieldDataLink m_link;
     QPointer<ds::DataSource> m_listSource;
     QString m_keyField;
     QString m_listField;
@@ -220,20 +208,15 @@ private:
 
 // The field stores the Values entry of the checked item (the caption itself when Values is shorter). A value
 // that matches none leaves no button checked.
-class DBRadioGroup : public RadioGroup {
+class DBRadioGroup : public DataAwareControl<RadioGroup> {
     Q_OBJECT
 public:
     explicit DBRadioGroup(QWidget *parent = nullptr);
-    FieldDataLink *dataLink() { return &m_link; }
-    void setDataSource(ds::DataSource *source) { m_link.setDataSource(source); }
-    void setDataField(const QString &name) { m_link.setFieldName(name); }
-    ds::Field *field() const { return m_link.field(); }
     void setItems(const QStringList &captions, const QStringList &values = {});
 
 private:
     void showField();
     QString valueOf(int index) const;
-    FieldDataLink m_link;
     QStringList m_values;
 };
 

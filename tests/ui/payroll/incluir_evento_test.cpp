@@ -49,7 +49,6 @@ protected:
     {
         uitest::ensureApp();
         FolhaDoServidor::SetUp();
-        apollo->setPastaDados(demo.databaseFolder);
         pessoal({{"OBS", QStringLiteral("S/D S/IR")},
                  {"FUNCAO", QStringLiteral("009")},
                  {"HORBASE", QStringLiteral("200")}});

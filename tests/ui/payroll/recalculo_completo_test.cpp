@@ -1,57 +1,24 @@
 #include "ui/payroll/recalculo_completo.h"
 
-#include "common/messages.h"
-#include "data/demo.h"
-#include "data/dm.h"
-#include "data/dm_apollo.h"
-#include "data/dm_cad.h"
-#include "data/principal.h"
+#include "payroll/mes_fixture.h"
+
 #include "platform/dataset/dstable.h"
 #include "ui/base/ui_test_support.h"
 
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
 // The program's modules on the demo month of 40 servants, nothing recomputed yet.
-class RecalculoCompletoDemo : public ::testing::Test {
+class RecalculoCompletoDemo : public payrolltest::DemoComModulos {
 protected:
-    QTemporaryDir dir;
-    krd::DemoInstallation demo;
-    TPrincipal sessao;
-    krd::ScriptedMessages mensagens;
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<TDM_Apollo> apollo;
-    std::unique_ptr<TDM_Cad> cad;
-
     void SetUp() override
     {
         uitest::ensureApp();
-        ASSERT_TRUE(dir.isValid());
-        demo = krd::createDemoInstallation(dir.path());
-        Frm_Principal = &sessao;
-        ASSERT_TRUE(sessao.abrePasta(demo.databaseFolder, demo.mes));
-        dm = std::make_unique<TDM>(demo.databaseFolder);
-        apollo = std::make_unique<TDM_Apollo>(dm->DB_KRD);
-        cad = std::make_unique<TDM_Cad>(dm->DB_KRD);
-        cad->setPastaDados(demo.databaseFolder);
-        apollo->setPastaDados(demo.databaseFolder);
-        apollo->PessoalCalculo = &cad->ApolloTabPessoalDOS;
-        DM_Apollo = apollo.get();
-        DM_Cad = cad.get();
-    }
-    void TearDown() override
-    {
-        cad.reset();
-        apollo.reset();
-        dm.reset();
-        Frm_Principal = nullptr;
+        DemoComModulos::SetUp();
     }
     // Servants whose stored net pay is above 0.
     int comLiquido()
