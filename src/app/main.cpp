@@ -16,10 +16,11 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("KRDWin"));
     krd::ModulosDados modulos;
     TFrm_Principal janela;
-    janela.abreLinhaComando(QApplication::arguments());
+    // A wrong installation setting has been told to the operator: nothing can be opened.
+    if (!janela.abreLinhaComando(QApplication::arguments()))
+        return 1;
     janela.show();
-    // The launcher is the first window the operator works with; "--pasta" opens a folder without it.
-    if (janela.acessoPendente())
-        janela.mostraAcesso();
+    // The launcher is the first window the operator works with.
+    janela.mostraAcesso();
     return app.exec();
 }

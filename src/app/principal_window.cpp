@@ -4,11 +4,13 @@
 #include "data/dm.h"
 #include "data/modulos.h"
 #include "data/tablenames.h"
+#include "registry/frm_manutleg.h"
 #include "startup/acesso_login.h"
 #include "startup/credenciais.h"
 #include "startup/frm_acesso.h"
 #include "startup/instalacao.h"
 #include "ui/base/run_action.h"
+#include "ui/settings/frm_confimpressao.h"
 #include "ui/payroll/frm_iniciames.h"
 #include "ui/payroll/recalculo_completo.h"
 
@@ -144,7 +146,8 @@ void TFrm_Principal::criaMenus()
         QStringList itens;
     } menus[] = {
         {"&Cadastros",
-         {"Funcionários", "Cargos", "Lotações", "Escolas", "Eventos", "Bancos e Agências", "Entidade"}},
+         {"Funcionários", "Cargos", "Lotações", "Escolas", "Eventos", "Bancos e Agências", "Entidade",
+          "Legendas"}},
         {"&Folha",
          {"Abertura de Mês", "Cálculo da Folha", "Atualização de Evento", "Arquivos de Valores",
           "Fechamento da Folha"}},
@@ -158,6 +161,22 @@ void TFrm_Principal::criaMenus()
         {QStringLiteral("Abertura de Mês"),
          [this] { krd::MostraIniciaMes(this, [this] { krd::RecalculoCompleto(this); }); }},
         {QStringLiteral("Cálculo da Folha"), [this] { krd::RecalculoCompleto(this); }},
+        {QStringLiteral("Legendas"),
+         [this] {
+             TFrm_ManutLeg legenda(this);
+             legenda.exec();
+         }},
+        {QStringLiteral("Configurações"),
+         [] {
+             // Created at login and kept for the run; closing it only hides it.
+             if (!Frm_ConfImpressao) {
+                 new TFrm_ConfImpressao();
+                 Frm_ConfImpressao->LerParametros_ConfigImpressao();
+             }
+             Frm_ConfImpressao->show();
+             Frm_ConfImpressao->raise();
+             Frm_ConfImpressao->activateWindow();
+         }},
     };
     for (const auto &m : menus) {
         QMenu *menu = menuBar()->addMenu(QString::fromUtf8(m.menu));
@@ -186,10 +205,6 @@ void TFrm_Principal::criaMenus()
 bool TFrm_Principal::abreLinhaComando(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    const QCommandLineOption pasta(QStringLiteral("pasta"), QStringLiteral("Pasta do banco de dados."),
-                                   QStringLiteral("pasta"));
-    const QCommandLineOption mes(QStringLiteral("mes"), QStringLiteral("Mês de trabalho (JAN..DEZ)."),
-                                 QStringLiteral("mes"));
     const QCommandLineOption demo(QStringLiteral("demo"),
                                   QStringLiteral("Instalação de demonstração (criada no primeiro uso)."),
                                   QStringLiteral("raiz"));
@@ -201,14 +216,13 @@ bool TFrm_Principal::abreLinhaComando(const QStringList &arguments)
     const QCommandLineOption programa(QStringLiteral("programa"),
                                       QStringLiteral("Pasta do programa (mapa KRDD9999.PH)."),
                                       QStringLiteral("pasta"));
-    parser.addOptions({pasta, mes, demo, unidade, raiz, programa});
+    parser.addOptions({demo, unidade, raiz, programa});
     m_acessoPendente = false;
     if (!parser.parse(arguments)) {
         Mensagem(6, parser.errorText());
         return false;
     }
-    QString folder = parser.value(pasta);
-    bool aberta = false;
+    bool configurada = false;
     krd::runAction([&] {
         krd::OpcoesInstalacao opcoes;
         if (parser.isSet(demo)) {
@@ -232,18 +246,11 @@ bool TFrm_Principal::abreLinhaComando(const QStringList &arguments)
             Mensagem(6, erro);
             return;
         }
-        if (folder.isEmpty()) {
-            m_acessoPendente = true;
-            aberta = true;
-            return;
-        }
-        aberta = abrePasta(folder, parser.value(mes));
-        if (!aberta)
-            Mensagem(6, QStringLiteral("Pasta do banco de dados não encontrada: ") + folder);
-        else if (DM)
-            krd::ApontaModulos(PastaDados());
+        // A database is opened only through the launcher's login.
+        m_acessoPendente = true;
+        configurada = true;
     });
-    return aberta;
+    return configurada;
 }
 
 void TFrm_Principal::mostraAcesso()

@@ -21,9 +21,9 @@ public:
     ~TFrm_Principal() override;
 
     // Reads the installation settings ("--unidade L=/folder", "--raiz", "--programa"; "--demo <root>" creates
-    // the demo installation on first use and maps its drive C: to <root>) and opens the database folder given
-    // by "--pasta <folder>" (and "--mes <code>"); without "--pasta" the launcher is due (acessoPendente).
-    // Returns false after telling the operator when a setting is wrong or the folder cannot be opened.
+    // the demo installation on first use and maps its drive C: to <root>); the launcher is then due
+    // (acessoPendente): a database is opened only through its login. Returns false after telling the operator
+    // when a setting is wrong.
     bool abreLinhaComando(const QStringList &arguments);
     bool acessoPendente() const { return m_acessoPendente; }
     // Shows the launcher over this window; a login there opens its database here, closing it ends the program.

@@ -1,5 +1,6 @@
 #include "registry/frm_manutleg.h"
 
+#include "common/cp1252.h"
 #include "common/errors.h"
 #include "common/messages.h"
 #include "common/settings_imp.h"
@@ -311,6 +312,13 @@ bool TFrm_ManutLeg::AtualizaLegenda()
                                         "aberto aqui. Deseja substituí-lo pelas alterações desta tela?")) !=
             krd::mrYes)
         return false;
+    // A description Windows-1252 cannot hold would reach the file as "?": refuse before writing anything.
+    QString naoGravaveis;
+    krd::toCp1252(MemoLEG.join(QString()), &naoGravaveis);
+    if (!naoGravaveis.isEmpty()) {
+        krd::Mensagem(6, QStringLiteral("O Arquivo de Legenda não comporta os caracteres: ") + naoGravaveis);
+        return false;
+    }
     krd::imp::gravaArquivo(caminho, MemoLEG);
     m_lido = conteudo(caminho);
     m_lidoValido = true;

@@ -3,6 +3,7 @@
 #include "common/messages.h"
 #include "data/demo.h"
 #include "data/modulos.h"
+#include "ui/settings/frm_confimpressao.h"
 #include "platform/xbase/table.h"
 #include "ui/base/janela_principal.h"
 
@@ -15,6 +16,8 @@
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QDialog>
 
 #include <gtest/gtest.h>
 
@@ -66,13 +69,13 @@ TEST(PrincipalWindow, IsTheGlobalInstanceWithItsNamedControls)
     EXPECT_EQ(Frm_Principal, nullptr);
 }
 
-TEST(PrincipalWindow, CommandLineFolderFillsTheControls)
+TEST(PrincipalWindow, AnOpenedFolderFillsTheControls)
 {
     ensureApp();
     QTemporaryDir dir;
     const QString pasta = criaPasta(dir);
     TFrm_Principal w;
-    ASSERT_TRUE(w.abreLinhaComando({"krdwin", "--pasta", pasta, "--mes", "JAN"}));
+    ASSERT_TRUE(w.abrePasta(pasta, "JAN"));
     EXPECT_EQ(w.PaineisStatus[0]->text(), pasta + "/");
     EXPECT_EQ(w.PaineisStatus[1]->text(), "07 - CAMARA MUNICIPAL");
     EXPECT_EQ(w.PaineisStatus[2]->text(), "JANEIRO/2007");
@@ -95,15 +98,11 @@ TEST(PrincipalWindow, CommandLineFolderFillsTheControls)
     EXPECT_EQ(w.EditUsuario->text(), "MARIA");
 }
 
-TEST(PrincipalWindow, AMissingFolderIsReported)
+TEST(PrincipalWindow, AMissingFolderIsNotOpened)
 {
     ensureApp();
     TFrm_Principal w;
-    krd::ScriptedMessages msgs;
-    EXPECT_FALSE(w.abreLinhaComando({"krdwin", "--pasta", "/nao/existe"}));
-    ASSERT_EQ(msgs.log().size(), 1);
-    EXPECT_EQ(msgs.log().first().kind, 6);
-    EXPECT_TRUE(msgs.log().first().text.contains("/nao/existe"));
+    EXPECT_FALSE(w.abrePasta("/nao/existe", ""));
     EXPECT_EQ(w.PaineisStatus[0]->text(), "");
 }
 
@@ -126,7 +125,7 @@ TEST(PrincipalWindow, LowerWindowsReachItAsAWidget)
     EXPECT_NE(krd::janelaPrincipal()->findChild<QLabel *>("ImageLogo"), nullptr);
 }
 
-TEST(PrincipalWindow, TheDemoStartsAtTheLauncherAndAFolderOptionSkipsIt)
+TEST(PrincipalWindow, TheDemoStartsAtTheLauncherAndNoOptionSkipsTheLogin)
 {
     ensureApp();
     qunsetenv("KRD_UNIDADES");
@@ -142,13 +141,15 @@ TEST(PrincipalWindow, TheDemoStartsAtTheLauncherAndAFolderOptionSkipsIt)
     EXPECT_TRUE(w.NovaEstrutura);
     EXPECT_EQ(w.PastaDados(), "");
 
-    ASSERT_TRUE(w.abreLinhaComando({"krdwin", "--pasta", criaPasta(outra)}));
+    // A database folder given on the command line would open it without a login: there is no such option.
+    EXPECT_FALSE(w.abreLinhaComando({"krdwin", "--pasta", criaPasta(outra)}));
     EXPECT_FALSE(w.acessoPendente());
+    EXPECT_EQ(w.PastaDados(), "");
 
     EXPECT_FALSE(w.abreLinhaComando({"krdwin", "--demo", demo.path(), "--unidade", "L=relativa"}));
     EXPECT_FALSE(w.acessoPendente());
-    ASSERT_EQ(msgs.log().size(), 1);
-    EXPECT_TRUE(msgs.log().first().text.contains("L=relativa"));
+    ASSERT_EQ(msgs.log().size(), 2);
+    EXPECT_TRUE(msgs.log().last().text.contains("L=relativa"));
 }
 
 TEST(PrincipalWindow, TheMonthCalculationRunsFromTheMenuOnTheProgramsDataModules)
@@ -160,8 +161,12 @@ TEST(PrincipalWindow, TheMonthCalculationRunsFromTheMenuOnTheProgramsDataModules
     TFrm_Principal w;
     krd::ScriptedMessages msgs;
     EXPECT_FALSE(w.MenuRecalculoCompleto->isEnabled()); // no database yet
-    ASSERT_TRUE(w.abreLinhaComando({"krdwin", "--pasta", demo.databaseFolder}));
+    // What the login does with the chosen database.
+    ASSERT_TRUE(w.abrePasta(demo.databaseFolder, demo.mes));
+    krd::ApontaModulos(w.PastaDados());
     ASSERT_TRUE(w.MenuRecalculoCompleto->isEnabled());
+    for (QAction *a : w.MenuComBanco)
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
 
     w.MenuRecalculoCompleto->trigger();
 
@@ -172,4 +177,40 @@ TEST(PrincipalWindow, TheMonthCalculationRunsFromTheMenuOnTheProgramsDataModules
         EXPECT_GT(folha->value(r, liquido).toDouble(), 0) << "record " << r;
     ASSERT_FALSE(msgs.log().isEmpty());
     EXPECT_NE(msgs.log().constLast().kind, 6) << msgs.texts().join("\n").toStdString();
+}
+
+TEST(PrincipalWindow, TheSettingsAndLegendWindowsOpenFromTheMenus)
+{
+    ensureApp();
+    QTemporaryDir dir;
+    const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path(), {3, 1, 2007});
+    krd::ModulosDados modulos;
+    TFrm_Principal w;
+    krd::ScriptedMessages msgs;
+    ASSERT_TRUE(w.abrePasta(demo.databaseFolder, demo.mes));
+    krd::ApontaModulos(w.PastaDados());
+    auto acao = [&](const QString &texto) {
+        for (QAction *a : w.MenuComBanco)
+            if (a->text() == texto)
+                return a;
+        return static_cast<QAction *>(nullptr);
+    };
+
+    ASSERT_NE(acao("Configurações"), nullptr);
+    acao("Configurações")->trigger();
+    ASSERT_NE(Frm_ConfImpressao, nullptr);
+    EXPECT_TRUE(Frm_ConfImpressao->isVisible());
+    Frm_ConfImpressao->hide();
+
+    ASSERT_NE(acao("Legendas"), nullptr);
+    QString titulo;
+    QTimer::singleShot(0, [&] {
+        if (QWidget *m = QApplication::activeModalWidget()) {
+            titulo = m->metaObject()->className();
+            static_cast<QDialog *>(m)->reject();
+        }
+    });
+    acao("Legendas")->trigger();
+    EXPECT_EQ(titulo, "TFrm_ManutLeg");
+    EXPECT_TRUE(msgs.log().isEmpty()) << msgs.texts().join("\n").toStdString();
 }

@@ -234,6 +234,21 @@ TEST_F(Legenda, ChangeByAnotherWorkstationIsNotOverwrittenWithoutAsking)
     EXPECT_FALSE(QDir(m_dir.path()).entryList(QDir::Files).join(",").contains("tmp", Qt::CaseInsensitive));
 }
 
+TEST_F(Legenda, ADescriptionTheFileCannotHoldIsRefusedBeforeWriting)
+{
+    const QByteArray original = toCp1252(QStringLiteral(" >>>> LEGENDA DE CARGOS <<<\r\n A = x\r\n FIM\r\n"));
+    gravaBytes(arquivo(), original);
+    TFrm_ManutLeg leg;
+    leg.MontarTabela();
+    m_msgs.clear();
+    leg.CDS_Cargos.appendRecord({"B", QStringLiteral("Diretoria → Sede")});
+    EXPECT_FALSE(leg.AtualizaLegenda());
+    ASSERT_EQ(m_msgs.log().size(), 1);
+    EXPECT_EQ(m_msgs.log().first().kind, 6);
+    EXPECT_TRUE(m_msgs.log().first().text.contains(QStringLiteral("→")));
+    EXPECT_EQ(bytesDe(arquivo()), original);
+}
+
 TEST_F(Legenda, PickerModes)
 {
     escreve(QStringLiteral(" >>>> LEGENDA DE CARGOS <<<\r\n A = NÃO DESIGNADO\r\n B = Chefia\r\n FIM\r\n"
