@@ -277,6 +277,41 @@ void todayBytes(unsigned char *p)
     p[2] = uchar(today.day());
 }
 
+// Records written to a new file in large sequential writes (pack and the column addition).
+class RecordWriter {
+public:
+    RecordWriter(int fd, const QString &path, qint64 at) : m_fd(fd), m_path(path), m_at(at)
+    {
+        m_out.reserve(size_t(kReadAheadBytes));
+    }
+    void add(const char *record, qint64 length)
+    {
+        m_out.insert(m_out.end(), record, record + length);
+        if (qint64(m_out.size()) >= kReadAheadBytes)
+            flush();
+    }
+    // Writes what is left; returns the offset after the last record.
+    qint64 finish()
+    {
+        flush();
+        return m_at;
+    }
+
+private:
+    void flush()
+    {
+        if (m_out.empty())
+            return;
+        io::writeAt(m_fd, m_path, m_out.data(), qint64(m_out.size()), m_at);
+        m_at += qint64(m_out.size());
+        m_out.clear();
+    }
+    int m_fd;
+    QString m_path;
+    qint64 m_at;
+    std::vector<char> m_out;
+};
+
 } // namespace
 
 Error::Error(const QString &file, const QString &message)
@@ -1561,24 +1596,15 @@ void Table::pack()
     u[28] &= uchar(~kProductionIndexFlag);
     // The memo file stays as it is: the kept records' block numbers remain valid.
     d->replaceFile(header, [&](int tfd, const QString &temp, qint64 &records) {
-        std::vector<char> out;
-        out.reserve(size_t(kReadAheadBytes + d->recordLength));
-        qint64 at = d->headerLength;
+        RecordWriter out(tfd, temp, d->headerLength);
         for (qint64 r = 1; r <= count; ++r) {
             const char *rec = d->recordPtr(r);
             if (rec[0] == '*')
                 continue;
-            out.insert(out.end(), rec, rec + d->recordLength);
+            out.add(rec, d->recordLength);
             ++records;
-            if (qint64(out.size()) >= kReadAheadBytes) {
-                io::writeAt(tfd, temp, out.data(), qint64(out.size()), at);
-                at += qint64(out.size());
-                out.clear();
-            }
         }
-        if (!out.empty())
-            io::writeAt(tfd, temp, out.data(), qint64(out.size()), at);
-        return at + qint64(out.size());
+        return out.finish();
     }, QString());
 }
 
@@ -1643,8 +1669,7 @@ void Table::addField(const FieldDef &field)
         newLength += f.length;
     const Layout added{newLength - checked.first().length, checked.first().length, char(checked.first().type), checked.first().decimals};
     d->replaceFile(header, [&](int tfd, const QString &temp, qint64 &records) {
-        std::vector<char> out;
-        qint64 at = header.size();
+        RecordWriter out(tfd, temp, header.size());
         std::vector<char> rec(size_t(newLength), ' ');
         for (qint64 r = 1; r <= count; ++r) {
             const char *old = d->recordPtr(r);
@@ -1655,17 +1680,10 @@ void Table::addField(const FieldDef &field)
                 offset += l.length;
             }
             std::memset(rec.data() + added.offset, added.type == 'M' && vfp ? 0 : ' ', size_t(added.length));
-            out.insert(out.end(), rec.begin(), rec.end());
+            out.add(rec.data(), qint64(rec.size()));
             ++records;
-            if (qint64(out.size()) >= kReadAheadBytes) {
-                io::writeAt(tfd, temp, out.data(), qint64(out.size()), at);
-                at += qint64(out.size());
-                out.clear();
-            }
         }
-        if (!out.empty())
-            io::writeAt(tfd, temp, out.data(), qint64(out.size()), at);
-        return at + qint64(out.size());
+        return out.finish();
     }, QString());
 }
 
