@@ -53,6 +53,14 @@ TDM_Apollo::TDM_Apollo(sql::Connection &db)
          {"CALC_TOTALBASECAL_IRRF", "CALC_TOTALBASECAL_INSS", "CALC_VALORLIQUIDO", "CALC_FGTS"})
         CDS_BASES_CALCULOS_FOLHA.addCalcField(QLatin1String(campo), FieldType::Float);
     CDS_BASES_CALCULOS_FOLHA.onCalcFields = [this](ds::DataSet &d) { CDS_BASES_CALCULOS_FOLHACalcFields(d); };
+    {
+        auto campo = [this](const char *nome) {
+            return CDS_BASES_CALCULOS_FOLHA.fieldByName(QLatin1String(nome));
+        };
+        m_bases = {campo("REMUNERACAO_IRRF"),       campo("DEDUCAO_IRRF"), campo("TOTALPROVENTOS"),
+                   campo("TOTALDESCONTOS"),         campo("REMUNERACAO"),  campo("CALC_VALORLIQUIDO"),
+                   campo("CALC_TOTALBASECAL_INSS"), campo("CALC_FGTS"),    campo("CALC_TOTALBASECAL_IRRF")};
+    }
 
     // The event list keeps the catalogue's columns with the catalogue's sizes, plus the month's figures.
     auto &lista = CDS_FolhaProvDesc;
@@ -123,20 +131,26 @@ void TDM_Apollo::setPastaDados(const QString &pasta)
 
 void TDM_Apollo::CDS_BASES_CALCULOS_FOLHACalcFields(ds::DataSet &d)
 {
-    auto valor = [&](const char *campo) { return d.fieldByName(QLatin1String(campo))->asFloat(); };
-    auto calc = [&](const char *campo) { return d.fieldByName(QLatin1String(campo)); };
+    const bool proprio = &d == &CDS_BASES_CALCULOS_FOLHA;
+    auto calc = [&](ds::Field *achado, const char *campo) {
+        return proprio ? achado : d.fieldByName(QLatin1String(campo));
+    };
+    auto valor = [&](ds::Field *achado, const char *campo) { return calc(achado, campo)->asFloat(); };
+    const CamposBases &b = m_bases;
 
-    double baseIrrf = valor("REMUNERACAO_IRRF") - valor("DEDUCAO_IRRF");
+    double baseIrrf = valor(b.remuneracaoIrrf, "REMUNERACAO_IRRF") - valor(b.deducaoIrrf, "DEDUCAO_IRRF");
     // A negative net pay is kept as it is: the calculation refuses it later with its own message.
-    calc("CALC_VALORLIQUIDO")->setValue(valor("TOTALPROVENTOS") - valor("TOTALDESCONTOS"));
+    calc(b.liquido, "CALC_VALORLIQUIDO")
+        ->setValue(valor(b.proventos, "TOTALPROVENTOS") - valor(b.descontos, "TOTALDESCONTOS"));
     const bool semDesconto = textoDe(PessoalCalculo, "OBS").contains(QLatin1String("S/D"));
-    calc("CALC_TOTALBASECAL_INSS")->setValue(semDesconto ? 0.0 : valor("REMUNERACAO"));
+    calc(b.baseInss, "CALC_TOTALBASECAL_INSS")
+        ->setValue(semDesconto ? 0.0 : valor(b.remuneracao, "REMUNERACAO"));
     // Without an FGTS option date the field stays empty (not 0): the record form shows nothing.
     if (!valorDe(PessoalCalculo, "DTOPCAO").isNull())
-        calc("CALC_FGTS")->setValue(valor("REMUNERACAO") * 0.08);
+        calc(b.fgts, "CALC_FGTS")->setValue(valor(b.remuneracao, "REMUNERACAO") * 0.08);
     if (baseIrrf < 0)
         baseIrrf = 0;
-    calc("CALC_TOTALBASECAL_IRRF")->setValue(baseIrrf);
+    calc(b.baseIrrf, "CALC_TOTALBASECAL_IRRF")->setValue(baseIrrf);
 }
 
 void TDM_Apollo::Tab_ClasseNewRecord(ds::DataSet &d)

@@ -56,6 +56,13 @@ public:
     void Qry_NivelNewRecord(ds::DataSet &dataSet);
     void Tab_NivelNewRecord(ds::DataSet &dataSet);
     void Qry_NivelAfterPost(ds::DataSet &dataSet);
+
+private:
+    // The bases row's fields, found once: its handler runs on every change of the row.
+    struct CamposBases {
+        ds::Field *remuneracaoIrrf, *deducaoIrrf, *proventos, *descontos, *remuneracao;
+        ds::Field *liquido, *baseInss, *fgts, *baseIrrf;
+    } m_bases{};
 };
 
 extern TDM_Apollo *DM_Apollo;

@@ -2,6 +2,10 @@
 
 #include "platform/dataset/dataset.h"
 
+#include <cstring>
+#include <iterator>
+#include <vector>
+
 namespace krd {
 
 bool CodigoItemFixo::pertence(const QString &codigo, const char *grupo)
@@ -22,6 +26,20 @@ QList<int> SlotEvento::numeros(bool estendidos)
 
 QString SlotEvento::coluna(const char *prefixo, int slot)
 {
+    // The slot columns are named for every value a servant's row reads or writes: made once.
+    static const char *const kPrefixos[] = {"COD", "PERC", "VALOR", "QUANT", "TEMPO"};
+    constexpr int kMaior = 17;
+    static const std::vector<QString> feitas = [] {
+        std::vector<QString> v;
+        for (const char *p : kPrefixos)
+            for (int n = 0; n <= kMaior; ++n)
+                v.push_back(QLatin1String(p) + QString::number(n));
+        return v;
+    }();
+    if (slot >= 0 && slot <= kMaior)
+        for (size_t i = 0; i < std::size(kPrefixos); ++i)
+            if (std::strcmp(prefixo, kPrefixos[i]) == 0)
+                return feitas[i * (kMaior + 1) + size_t(slot)];
     return QLatin1String(prefixo) + QString::number(slot);
 }
 

@@ -88,10 +88,12 @@ void CalculoServidor::RecalculaServidor(const QString &Modo)
     reinicia();
     limpaFixos();
     abreTabelas();
-    CarregaTabelaPrevidencia();
-    CarregaTabelaSalarioFamilia();
-    CarregaTabelaIRRF();
-    CarregaTabelaINSS();
+    if (!TabelasCarregadas) {
+        CarregaTabelaPrevidencia();
+        CarregaTabelaSalarioFamilia();
+        CarregaTabelaIRRF();
+        CarregaTabelaINSS();
+    }
     CalculaHorasBase();
     CalculaSalario();
     CalculaAulas();

@@ -62,6 +62,9 @@ public:
     int HorasFalta = 0;
     // Notices of the last call that are not errors (a servant without base hours).
     QStringList Avisos;
+    // Set by a run over the month once it has loaded the month's four tax tables: RecalculaServidor then
+    // reuses them instead of reading the same files again for every servant.
+    bool TabelasCarregadas = false;
 
     // ---- The steps, in the order RecalculaServidor runs them ----
     void CalculaHorasBase();

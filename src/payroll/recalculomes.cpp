@@ -63,6 +63,19 @@ private:
     bool m_ativa = false;
 };
 
+// Moves to the servant's row: straight to the position his row had when the run began, checked, and by a
+// search only when the table has moved on since (a search over a large month costs as much as the servant).
+bool posiciona(ds::DataSet &d, const QHash<QString, int> &linhas, const QString &matricula)
+{
+    const int linha = linhas.value(matricula);
+    if (linha > 0 && linha <= d.recordCount()) {
+        d.setRecNo(linha);
+        if (texto(&d, QStringLiteral("MATRICULA")) == matricula)
+            return true;
+    }
+    return d.locate(QStringLiteral("MATRICULA"), matricula);
+}
+
 } // namespace
 
 RecalculoMes::RecalculoMes(const FontesRecalculo &fontes) : m_f(fontes) {}
@@ -98,20 +111,32 @@ ResultadoRecalculo RecalculoMes::executa()
     calculo.CarregaTabelaSalarioFamilia();
     calculo.CarregaTabelaIRRF();
     calculo.CarregaTabelaINSS();
+    // The tables are the same for every servant of the run: loaded once here. A pension table that cannot be
+    // read is left to each servant's own load, which lists him as failed.
+    try {
+        calculo.CarregaTabelaPrevidencia();
+        calculo.TabelasCarregadas = true;
+    } catch (...) {
+    }
 
     ds::DataSet &f = *m_f.folha;
     ds::DataSet &p = *m_f.pessoal;
     QHash<QString, QString> obsPessoal;
     QHash<QString, QString> nomes;
+    QHash<QString, int> linhaPessoal, linhaFolha; // the first row of each registration
     for (p.first(); !p.eof(); p.next()) {
         const QString m = texto(&p, QStringLiteral("MATRICULA"));
         obsPessoal.insert(m, texto(&p, QStringLiteral("OBS")));
         nomes.insert(m, texto(&p, QStringLiteral("NOME")));
+        if (!linhaPessoal.contains(m))
+            linhaPessoal.insert(m, p.recNo());
     }
     QStringList primeiro, depois;
     for (f.first(); !f.eof(); f.next()) {
         const QString m = texto(&f, QStringLiteral("MATRICULA"));
         (obsPessoal.value(m).contains(QLatin1String("R/INSS")) ? primeiro : depois).append(m);
+        if (!linhaFolha.contains(m))
+            linhaFolha.insert(m, f.recNo());
     }
     const QStringList ordem = primeiro + depois;
     r.total = int(ordem.size());
@@ -124,9 +149,9 @@ ResultadoRecalculo RecalculoMes::executa()
             progresso(feitos, r.total, servidor);
         ++feitos;
         try {
-            if (!f.locate(QStringLiteral("MATRICULA"), matricula))
+            if (!posiciona(f, linhaFolha, matricula))
                 throw std::runtime_error("Registro da folha não encontrado");
-            if (!p.locate(QStringLiteral("MATRICULA"), matricula)) {
+            if (!posiciona(p, linhaPessoal, matricula)) {
                 r.falhas.append(servidor + QStringLiteral(": Servidor não encontrado no cadastro"));
             } else if (obsPessoal.value(matricula).contains(QLatin1String("DEMISSAO"))) {
                 ++r.demitidos;

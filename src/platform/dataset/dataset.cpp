@@ -170,14 +170,86 @@ void DataSet::renumberFields()
 {
     for (size_t i = 0; i < m_fields.size(); ++i)
         m_fields[i]->m_index = int(i);
+    m_nameIndexValid = false;
+    m_hasCalculated = -1;
 }
+
+namespace {
+
+// A hash that two ASCII names equal but for letter case share; false for a name beyond ASCII.
+bool hashAscii(QStringView name, size_t &hash)
+{
+    size_t h = 14695981039346656037ull;
+    for (const QChar c : name) {
+        char16_t u = c.unicode();
+        if (u >= 128)
+            return false;
+        if (u >= 'a' && u <= 'z')
+            u = char16_t(u - ('a' - 'A'));
+        h = (h ^ u) * 1099511628211ull;
+    }
+    hash = h;
+    return true;
+}
+
+// Case-insensitive equality of two ASCII names.
+bool sameAsciiName(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a == b)
+        return true;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x >= 'a' && x <= 'z')
+            x = char16_t(x - ('a' - 'A'));
+        if (y >= 'a' && y <= 'z')
+            y = char16_t(y - ('a' - 'A'));
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 Field *DataSet::findField(const QString &name) const
 {
-    for (const auto &f : m_fields)
-        if (f->name().compare(name, Qt::CaseInsensitive) == 0)
-            return f.get();
-    return nullptr;
+    size_t hash = 0;
+    if (!hashAscii(name, hash)) {
+        for (const auto &f : m_fields)
+            if (f->name().compare(name, Qt::CaseInsensitive) == 0)
+                return f.get();
+        return nullptr;
+    }
+    if (!m_nameIndexValid) {
+        m_nameIndex.clear();
+        m_otherNames.clear();
+        for (size_t i = 0; i < m_fields.size(); ++i) {
+            size_t h = 0;
+            if (hashAscii(m_fields[i]->name(), h))
+                m_nameIndex.emplace_back(h, int(i));
+            else
+                m_otherNames.push_back(int(i));
+        }
+        std::sort(m_nameIndex.begin(), m_nameIndex.end());
+        m_nameIndexValid = true;
+    }
+    // The first field in order that matches, as a plain scan would find it.
+    int first = -1;
+    auto it = std::lower_bound(m_nameIndex.begin(), m_nameIndex.end(), std::pair<size_t, int>(hash, -1));
+    for (; it != m_nameIndex.end() && it->first == hash; ++it)
+        if ((first < 0 || it->second < first) && sameAsciiName(m_fields[size_t(it->second)]->name(), name))
+            first = it->second;
+    for (const int i : m_otherNames) {
+        if (first >= 0 && i > first)
+            break;
+        if (m_fields[size_t(i)]->name().compare(name, Qt::CaseInsensitive) == 0) {
+            first = i;
+            break;
+        }
+    }
+    return first < 0 ? nullptr : m_fields[size_t(first)].get();
 }
 
 Field *DataSet::fieldByName(const QString &name) const
@@ -259,6 +331,11 @@ void DataSet::clearRowCache() const
 
 void DataSet::calculate(Buffer &buffer) const
 {
+    if (m_hasCalculated < 0)
+        m_hasCalculated = std::any_of(m_fields.begin(), m_fields.end(),
+                                      [](const auto &f) { return f->kind() != FieldKind::Data; });
+    if (!m_hasCalculated)
+        return;
     bool any = false;
     for (const auto &f : m_fields)
         if (f->kind() != FieldKind::Data) {

@@ -40,6 +40,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace ds {
@@ -280,6 +281,15 @@ private:
     bool m_modified = false;
     bool m_calculating = false;
     std::vector<std::unique_ptr<Field>> m_fields;
+    // Field look-up by name, which calculations do for every value they touch: (hash of the ASCII name folded
+    // to upper case, index) sorted by hash, and the fields whose names go beyond ASCII, compared one by one.
+    // Rebuilt on the first look-up after the fields change (renumberFields).
+    mutable std::vector<std::pair<size_t, int>> m_nameIndex;
+    mutable std::vector<int> m_otherNames;
+    mutable bool m_nameIndexValid = false;
+    // Whether any field is calculated or a lookup (-1: not known since the fields last changed); a row of a
+    // table without such fields has nothing to calculate on every change of a value.
+    mutable signed char m_hasCalculated = -1;
     QList<FieldDef> m_sourceDefs;
     QList<RowKey> m_sourceRows;
     QList<RowKey> m_view;

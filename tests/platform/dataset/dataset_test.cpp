@@ -437,6 +437,40 @@ TEST(Fields, FormatterHookGivesDisplayAndEditTexts)
     Field::setTextFormatter(nullptr);
 }
 
+TEST(Fields, NamesAreFoundInAnyCaseAndFollowTheFieldsAsTheyChange)
+{
+    auto d = makePeople();
+    Field *matricula = d->findField("MATRICULA");
+    ASSERT_NE(matricula, nullptr);
+    for (const char *name : {"matricula", "Matricula", "mAtRiCuLa"})
+        EXPECT_EQ(d->findField(QLatin1String(name)), matricula) << name;
+    for (const char *name : {"MATRICUL", "MATRICULAS", "MATRICULA ", ""})
+        EXPECT_EQ(d->findField(QLatin1String(name)), nullptr) << name;
+
+    // Names beyond ASCII compare with their case folded.
+    MemDataSet acento;
+    acento.addFieldDef(QStringLiteral("AÇÃO"), FieldType::String, 5);
+    acento.addFieldDef(QStringLiteral("ACAO"), FieldType::String, 5);
+    acento.createDataSet();
+    EXPECT_EQ(acento.findField(QStringLiteral("ação")), acento.field(0));
+    EXPECT_EQ(acento.findField(QStringLiteral("acao")), acento.field(1));
+
+    // The fields made on open go with the close; a field added while closed is found at once, and after the
+    // next open every name leads to the field at its new place.
+    d->close();
+    EXPECT_EQ(d->findField("MATRICULA"), nullptr);
+    Field *dobro = d->addCalcField("DOBRO", FieldType::Float);
+    EXPECT_EQ(d->findField("dobro"), dobro);
+    d->onCalcFields = [](DataSet &ds) { ds["DOBRO"]->setValue(ds["salario"]->asFloat() * 2); };
+    d->createDataSet();
+    d->appendRecord({"000050", "ANA", 10.0, QVariant(), "001001"});
+    EXPECT_EQ(d->findField("Dobro"), dobro);
+    EXPECT_EQ(dobro->index(), d->fieldCount() - 1);
+    EXPECT_EQ(d->findField("salario")->index(), 2);
+    EXPECT_EQ(d->findField("Nome")->asString(), QStringLiteral("ANA"));
+    EXPECT_DOUBLE_EQ(dobro->asFloat(), 20.0);
+}
+
 TEST(CalculatedFields, FollowScrollEditAndPost)
 {
     auto d = std::make_unique<MemDataSet>();

@@ -1,0 +1,188 @@
+// The full recalculation of a demo month (every servant computed and saved, as the menu's run does) against
+// one pass over the same month's payroll table that reads every record and writes it back through ds::Table
+// edit/post, the way the run saves each servant's row; so the ratio is what the calculation costs above the
+// unavoidable reading and writing of the payroll table.
+//
+//   bench_recalc [servants [folder]]   (default 50000; a second demo of a tenth of that shows how memory
+//                                       grows; with a folder, the demos are made and kept under it)
+//
+// Each size runs in a process of its own (the program re-runs itself with --medir), so that each peak RSS
+// (getrusage) belongs to that size alone. Ends with ratio=<recalculation time / pass time> of the large size.
+#include "payroll/recalculomes.h"
+
+#include "common/messages.h"
+#include "data/demo.h"
+#include "data/modulos.h"
+#include "data/principal.h"
+#include "platform/dataset/dstable.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+double seconds(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+long peakKb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+QString tabela(const krd::DemoInstallation &demo, const char *numero)
+{
+    return QStringLiteral("KRDD") + demo.entidade + QLatin1String(numero) + QLatin1Char('.') + demo.mes;
+}
+
+// Reads every record of the month's payroll table and writes it back unchanged.
+double passagem(const krd::DemoInstallation &demo)
+{
+    QElapsedTimer t;
+    t.start();
+    ds::Table f;
+    f.setDatabaseName(demo.databaseFolder);
+    f.setTableName(tabela(demo, "02"));
+    f.open();
+    for (f.first(); !f.eof(); f.next()) {
+        f.edit();
+        f.post();
+    }
+    f.close();
+    return seconds(t);
+}
+
+// One size in this process: prints key=value lines for the parent.
+int medir(const QString &root, int servants)
+{
+    krd::DemoInstallation demo;
+    demo.root = root;
+    demo.databaseFolder = krd::demoDatabaseFolder(root);
+    demo.entidade = QStringLiteral("01");
+    demo.mes = QStringLiteral("JAN");
+    krd::ScriptedMessages mensagens;
+    TPrincipal sessao;
+    Frm_Principal = &sessao;
+    if (!sessao.abrePasta(demo.databaseFolder, demo.mes)) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(demo.databaseFolder));
+        return 1;
+    }
+    auto modulos = std::make_unique<krd::ModulosDados>();
+    krd::ApontaModulos(demo.databaseFolder);
+    const long rssInicio = peakKb();
+
+    // The best of three passes, two before the run (the first also warms the file cache) and one after, so
+    // that a moment of load on a shared machine does not flatter the ratio.
+    double pass = std::min(passagem(demo), passagem(demo));
+    const long rssPassagem = peakKb();
+
+    QElapsedTimer t;
+    t.start();
+    krd::RecalculoMes run(krd::fontesRecalculoDosModulos());
+    const krd::ResultadoRecalculo r = run.executa();
+    const double recalc = seconds(t);
+    const long rssFim = peakKb();
+    pass = std::min(pass, passagem(demo));
+
+    std::printf("servants=%d recalculated=%d dismissed=%d failures=%d\n", servants, r.recalculados,
+                r.demitidos, int(r.falhas.size()));
+    std::printf("pass_s=%.3f recalc_s=%.3f\n", pass, recalc);
+    std::printf("rss_start_kb=%ld rss_after_pass_kb=%ld rss_peak_kb=%ld\n", rssInicio, rssPassagem, rssFim);
+    std::printf("table01_bytes=%lld table02_bytes=%lld\n",
+                static_cast<long long>(QFileInfo(demo.databaseFolder + tabela(demo, "01")).size()),
+                static_cast<long long>(QFileInfo(demo.databaseFolder + tabela(demo, "02")).size()));
+    modulos.reset();
+    Frm_Principal = nullptr;
+    return r.falhas.isEmpty() && r.recalculados + r.demitidos == r.total ? 0 : 1;
+}
+
+struct Medida {
+    int servants = 0;
+    double pass = 0, recalc = 0;
+    long rssInicio = 0, rssPassagem = 0, rssPico = 0;
+    qint64 bytes01 = 0, bytes02 = 0;
+    bool ok = false;
+};
+
+Medida rodar(const QString &programa, int servants, const QString &pasta)
+{
+    Medida m;
+    m.servants = servants;
+    QTemporaryDir temporaria;
+    const QString raiz =
+        pasta.isEmpty() ? temporaria.path() : pasta + QLatin1Char('/') + QString::number(servants);
+    QElapsedTimer t;
+    t.start();
+    krd::createDemoInstallation(raiz, {servants, 1, 2007});
+    std::printf("demo %d servants: created in %.1f s\n", servants, seconds(t));
+    std::fflush(stdout);
+
+    QProcess filho;
+    filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    filho.start(programa, {QStringLiteral("--medir"), raiz, QString::number(servants)});
+    if (!filho.waitForFinished(-1))
+        return m;
+    const QString saida = QString::fromUtf8(filho.readAllStandardOutput());
+    std::printf("%s", qPrintable(saida));
+    for (const QString &linha : saida.split(QLatin1Char('\n'))) {
+        for (const QString &par : linha.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString chave = par.section(QLatin1Char('='), 0, 0);
+            const QString valor = par.section(QLatin1Char('='), 1);
+            if (chave == QLatin1String("pass_s"))
+                m.pass = valor.toDouble();
+            else if (chave == QLatin1String("recalc_s"))
+                m.recalc = valor.toDouble();
+            else if (chave == QLatin1String("rss_start_kb"))
+                m.rssInicio = valor.toLong();
+            else if (chave == QLatin1String("rss_after_pass_kb"))
+                m.rssPassagem = valor.toLong();
+            else if (chave == QLatin1String("rss_peak_kb"))
+                m.rssPico = valor.toLong();
+            else if (chave == QLatin1String("table01_bytes"))
+                m.bytes01 = valor.toLongLong();
+            else if (chave == QLatin1String("table02_bytes"))
+                m.bytes02 = valor.toLongLong();
+        }
+    }
+    m.ok = filho.exitStatus() == QProcess::NormalExit && filho.exitCode() == 0;
+    return m;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 3 && QLatin1String(argv[1]) == QLatin1String("--medir"))
+        return medir(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+
+    const int servants = argc > 1 ? std::atoi(argv[1]) : 50000;
+    const QString pasta = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const QString programa = QCoreApplication::applicationFilePath();
+    const Medida pequeno = rodar(programa, std::max(1, servants / 10), pasta);
+    const Medida grande = rodar(programa, servants, pasta);
+
+    for (const Medida &m : {pequeno, grande}) {
+        std::printf("size=%d: recalc_s_per_1000=%.3f pass_s_per_1000=%.4f ratio=%.2f rss_peak_mb=%.1f "
+                    "rss_growth_in_run_mb=%.1f tables_mb=%.1f%s\n",
+                    m.servants, m.recalc * 1000 / m.servants, m.pass * 1000 / m.servants,
+                    m.pass > 0 ? m.recalc / m.pass : 0.0, m.rssPico / 1024.0,
+                    (m.rssPico - m.rssPassagem) / 1024.0, (m.bytes01 + m.bytes02) / 1048576.0,
+                    m.ok ? "" : " FAILED");
+    }
+    std::printf("ratio=%.2f\n", grande.pass > 0 ? grande.recalc / grande.pass : 0.0);
+    return pequeno.ok && grande.ok ? 0 : 1;
+}
