@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -75,8 +76,10 @@ int campoObrigatorio(const xbase::Table &t, const QString &nome)
 }
 
 // Copies `origem` to `destino`, which must not exist; every write goes through the engine's I/O seam. On a
-// failure the partial target is removed and xbase::Error names the file.
-void copiaArquivo(const QString &origem, const QString &destino, bool substitui = false)
+// failure the partial target is removed and xbase::Error names the file. Without `sincroniza` the caller
+// syncs the copy later (sincronizaArquivo).
+void copiaArquivo(const QString &origem, const QString &destino, bool substitui = false,
+                  bool sincroniza = true)
 {
     const int in = ::open(QFile::encodeName(origem).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
@@ -98,7 +101,8 @@ void copiaArquivo(const QString &origem, const QString &destino, bool substitui 
             xbase::io::writeAt(out, destino, buf.constData(), n, pos);
             pos += n;
         }
-        xbase::io::sync(out, destino);
+        if (sincroniza)
+            xbase::io::sync(out, destino);
     } catch (...) {
         ::close(in);
         ::close(out);
@@ -111,6 +115,21 @@ void copiaArquivo(const QString &origem, const QString &destino, bool substitui 
         QFile::remove(destino);
         throw xbase::Error(destino, sistema(erro));
     }
+}
+
+// Writes a file's data to the disk.
+void sincronizaArquivo(const QString &caminho)
+{
+    const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw xbase::Error(caminho, sistema(errno));
+    try {
+        xbase::io::sync(fd, caminho);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
 }
 
 // Whether `nome` exists in `pasta`, letter case aside.
@@ -145,9 +164,9 @@ public:
 
     QString aparte(const QString &nome) const { return QDir(m_aparte).filePath(nome); }
 
-    void copia(const QString &origem, const QString &nome)
+    void copia(const QString &origem, const QString &nome, bool sincroniza = true)
     {
-        copiaArquivo(origem, aparte(nome));
+        copiaArquivo(origem, aparte(nome), false, sincroniza);
         m_nomes.append(nome);
     }
     const QStringList &nomes() const { return m_nomes; }
@@ -431,7 +450,11 @@ bool AberturaMes::abre()
             const QString destino = nomeDestino(nome, EMES_2);
             if (existeNaPasta(pasta, destino) || gravacao->nomes().contains(destino, Qt::CaseInsensitive))
                 throw xbase::Error(QDir(pasta).filePath(destino), QStringLiteral("o arquivo já existe"));
-            gravacao->copia(fi.filePath(), destino);
+            // The tables the row walk rewrites are synced after it, so that they reach the disk with their
+            // prepared rows before they are moved in.
+            const bool percorrida = destino.compare(tabela01, Qt::CaseInsensitive) == 0 ||
+                                    destino.compare(tabela02, Qt::CaseInsensitive) == 0;
+            gravacao->copia(fi.filePath(), destino, !percorrida);
         }
     } catch (const std::exception &e) {
         return cancela(QStringLiteral("Erro ao copiar: ") + textoErro(e));
@@ -458,30 +481,59 @@ bool AberturaMes::abre()
         QList<int> zerados;
         for (const char *nome : kZerados)
             zerados.append(c(nome));
+        // Columns and their zero values looked up once, not per row; a missing column still fails where it is
+        // first written.
+        QList<QVariant> zeros;
+        for (int i = 0; i < f.fields().size(); ++i)
+            zeros.append(zero(f, i));
+        auto coluna = [&](const char *nome) { return f.fieldIndex(QLatin1String(nome)); };
+        const int zNumExtras = coluna("NUMEXTRAS"), zNumExtra1 = coluna("NUMEXTRA1"),
+                  zNumAdNot = coluna("NUMADNOT");
+        const int zTipAulas = coluna("TIPAULAS"), zTipFaltas = coluna("TIPFALTAS"),
+                  zNumFaltas = coluna("NUMFALTAS");
+        const char *const kSempreZerados[] = {"PERCADIANT", "ADIANTA",    "CONTRSIND",
+                                              "VALCS",      "VALETRANSP", "VALVT"};
+        QList<int> sempreZerados;
+        for (const char *nome : kSempreZerados)
+            sempreZerados.append(coluna(nome));
+
+        // A payroll row's personnel row is looked up (the engine's index) only where it is used: for the
+        // window's text and for a termination.
+        auto linhaPessoal = [&](const QString &matricula) {
+            const QList<int> achados = pessoal->find({pMat}, {matricula});
+            return achados.isEmpty() ? 0 : achados.first();
+        };
 
         const int total = folha->recordCount();
+        // The window is told of every row of a small month, of about a thousandth of a large one.
+        const int passo = std::max(1, total / 1000);
         for (int r = 1; r <= total; ++r) {
             if (folha->isDeleted(r))
                 continue;
             QList<QVariant> v = folha->record(r);
             const QString matricula = v[cMat].toString();
-            const QList<int> achados = pessoal->find({pMat}, {matricula});
-            const int rp = achados.isEmpty() ? 0 : achados.first();
-            const QString nome = rp && pNome >= 0 ? pessoal->value(rp, pNome).toString() : QString();
-            progresso(QStringLiteral("  Verificando Eventos Temporarios em ") + matricula + QLatin1Char(' ') +
-                          nome + QStringLiteral("    Aguarde..."),
-                      r, total);
+            if (r % passo == 0 || r == 1 || r == total) {
+                const int rp = linhaPessoal(matricula);
+                const QString nome = rp && pNome >= 0 ? pessoal->value(rp, pNome).toString() : QString();
+                progresso(QStringLiteral("  Verificando Eventos Temporarios em ") + matricula +
+                              QLatin1Char(' ') + nome + QStringLiteral("    Aguarde..."),
+                          r, total);
+            }
 
             auto poe = [&](int campo, const QVariant &valor) { v[campo] = valor; };
-            auto zera = [&](const char *nome) { poe(c(nome), zero(f, c(nome))); };
+            auto zera = [&](int campo, const char *nome) {
+                if (campo < 0)
+                    campo = c(nome); // throws: the column is missing
+                poe(campo, zeros[campo]);
+            };
             if (!entidade.carregaExtras) {
-                zera("NUMEXTRAS");
-                zera("NUMEXTRA1");
+                zera(zNumExtras, "NUMEXTRAS");
+                zera(zNumExtra1, "NUMEXTRA1");
             }
             if (!entidade.carregaNoturno)
-                zera("NUMADNOT");
+                zera(zNumAdNot, "NUMADNOT");
             if (!entidade.carregaAulas)
-                zera("TIPAULAS");
+                zera(zTipAulas, "TIPAULAS");
 
             const double dias = v[cDias].toDouble();
             if (dias >= 1 && dias <= 29)
@@ -489,16 +541,22 @@ bool AberturaMes::abre()
 
             QString obs = v[cObs].toString();
             if (!obs.contains(QLatin1String("FALTAPERM"))) {
-                zera("TIPFALTAS");
-                zera("NUMFALTAS");
+                zera(zTipFaltas, "TIPFALTAS");
+                zera(zNumFaltas, "NUMFALTAS");
             }
-            for (const char *nome : {"PERCADIANT", "ADIANTA", "CONTRSIND", "VALCS", "VALETRANSP", "VALVT"})
-                zera(nome);
+            for (int i = 0; i < sempreZerados.size(); ++i)
+                zera(sempreZerados[i], kSempreZerados[i]);
 
             for (int i = 0; i < slots.size(); ++i) {
+                if (temporarios.isEmpty())
+                    break;
+                if (!v[sCod[i]].isValid())
+                    continue; // a blank slot
                 const QString codigo = v[sCod[i]].toString().trimmed();
+                if (codigo.isEmpty())
+                    continue;
                 const auto it = temporarios.constFind(codigo);
-                if (codigo.isEmpty() || it == temporarios.constEnd())
+                if (it == temporarios.constEnd())
                     continue;
                 const double tempo = v[sTempo[i]].toDouble();
                 if (tempo == 0 || tempo == 1 || it.value())
@@ -516,8 +574,8 @@ bool AberturaMes::abre()
                 for (int campo : sCod)
                     poe(campo, QString());
                 for (int campo : zerados)
-                    poe(campo, zero(f, campo));
-                if (rp)
+                    poe(campo, zeros[campo]);
+                if (const int rp = linhaPessoal(matricula))
                     pessoal->setValue(rp, pObs, QStringLiteral("DEMISSAO"));
             }
             poe(cObs, obs);
@@ -525,6 +583,8 @@ bool AberturaMes::abre()
         }
         folha.reset();
         pessoal.reset();
+        for (const QString &nome : {tabela02, tabela01})
+            sincronizaArquivo(xbase::resolvePath(gravacao->aparte(QString()), nome));
         gravacao->publica(tabela01);
     } catch (const std::exception &e) {
         return cancela(textoErro(e));

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -530,6 +531,45 @@ TEST_F(Abertura, UndeletableFilesAreNamed)
     EXPECT_TRUE(depois.contains(QStringLiteral("KRDD9908.ABR")));
     depois.remove(QStringLiteral("KRDD9908.ABR"));
     EXPECT_EQ(depois, antes);
+}
+
+TEST_F(Abertura, EveryFileIsOnTheDiskWithItsRowsBeforeItIsMovedIn)
+{
+    cria();
+    folhaDeMarco({{{"MATRICULA", "0000010"}, {"OBS", "RESCISAO"}}, {{"MATRICULA", "0000020"}, {"DIAS", 5}}});
+    QList<std::pair<xbase::io::Op, QString>> operacoes;
+    xbase::io::setFaultHook([&](xbase::io::Op o, const QString &caminho) {
+        operacoes.append({o, caminho});
+        return xbase::io::Fault::None;
+    });
+    ASSERT_TRUE(abreMes());
+    xbase::io::setFaultHook({});
+
+    const QString raiz = QDir(pasta).absolutePath();
+    QStringList movidos;
+    for (int i = 0; i < operacoes.size(); ++i) {
+        const auto &[op, alvo] = operacoes[i];
+        if (op != xbase::io::Op::Rename || QFileInfo(alvo).absolutePath() != raiz)
+            continue;
+        const QString nome = QFileInfo(alvo).fileName();
+        movidos.append(nome);
+        // The prepared copy elsewhere: its last write, then a sync, then the move.
+        int escrita = -1, sincronia = -1;
+        for (int j = 0; j < i; ++j) {
+            const QFileInfo fi(operacoes[j].second);
+            if (fi.fileName() != nome || fi.absolutePath() == raiz)
+                continue;
+            if (operacoes[j].first == xbase::io::Op::Write)
+                escrita = j;
+            else if (operacoes[j].first == xbase::io::Op::Sync)
+                sincronia = j;
+        }
+        EXPECT_GE(escrita, 0) << nome.toStdString();
+        EXPECT_GT(sincronia, escrita) << nome.toStdString();
+    }
+    EXPECT_TRUE(movidos.contains(QStringLiteral("KRDD0101.ABR")));
+    EXPECT_TRUE(movidos.contains(QStringLiteral("KRDD0102.ABR")));
+    EXPECT_EQ(texto(pessoal("ABR"), "0000010", "OBS"), QStringLiteral("DEMISSAO"));
 }
 
 TEST_F(Abertura, ANextMonthFileAlreadyThereCancelsAndIsKept)
