@@ -6,6 +6,7 @@
 #include "platform/xbase/table.h"
 #include "startup/instalacao.h"
 #include "ui/base/run_action.h"
+#include "ui/base/vcl_color.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -30,6 +32,13 @@
 TFrm_Acesso *Frm_Acesso = nullptr;
 
 namespace {
+
+void pinta(QWidget *botao, quint32 corVcl)
+{
+    QPalette paleta = botao->palette();
+    paleta.setColor(QPalette::Button, krd::vclColor(corVcl));
+    botao->setPalette(paleta);
+}
 
 const QString kTodos = QStringLiteral("TODOS");
 const QString kMapaNaoEncontrado = QStringLiteral("Arquivo de Abertura não Encontrado! sistema será Fechado");
@@ -178,6 +187,10 @@ void TFrm_Acesso::montaTela()
     SButtonCancelar = nomeado(new QPushButton(QStringLiteral("C&ancelar"), TSCAESSO), "SButtonCancelar");
     acoes->addWidget(ImageContinua);
     acoes->addWidget(SButtonCancelar);
+    for (QPushButton *b : {SBPesquisa, SBAtualiza, SBExp, ImageContinua, SButtonCancelar}) {
+        b->setAutoFillBackground(true);
+        b->installEventFilter(this);
+    }
     acoes->addStretch();
     acesso->addLayout(acoes);
     acesso->addStretch();
@@ -589,3 +602,32 @@ void TFrm_Acesso::SButtonCancelarClick()
 {
     ativaPagina(TSPesquisa, QStringLiteral("Pasta de Trabalho"));
 }
+
+// The colours are the main window's; without one the buttons keep the style's.
+void TFrm_Acesso::AtualizaCoresdoFoco()
+{
+    if (!Frm_Principal)
+        return;
+    for (QPushButton *b : {SBPesquisa, SBAtualiza, SBExp})
+        pinta(b, Frm_Principal->CorBotao);
+    for (QPushButton *b : {ImageContinua, SButtonCancelar})
+        pinta(b, Frm_Principal->CorDesmarcado);
+}
+
+void TFrm_Acesso::BotaoMouseMove(QPushButton *botao)
+{
+    AtualizaCoresdoFoco();
+    if (!Frm_Principal)
+        return;
+    const bool login = botao == ImageContinua || botao == SButtonCancelar;
+    pinta(botao, login ? Frm_Principal->CorMarcado : Frm_Principal->CorRealce);
+}
+
+bool TFrm_Acesso::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)
+        if (auto *botao = qobject_cast<QPushButton *>(watched))
+            BotaoMouseMove(botao);
+    return TFrm_Pai::eventFilter(watched, event);
+}
+

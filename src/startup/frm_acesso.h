@@ -96,8 +96,14 @@ public:
     // The selected entry (numero -1 when the selection is not an entry).
     Entrada entradaSelecionada() const;
 
+    // Hover colours: every command button in the main window's CorBotao and the login buttons in
+    // CorDesmarcado; the button under the mouse then in CorRealce (commands) or CorMarcado (login).
+    void AtualizaCoresdoFoco();
+    void BotaoMouseMove(QPushButton *botao);
+
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // The window button (and nothing else: Esc is swallowed) closes without a login: the program ends.
     void reject() override;
 

@@ -1,4 +1,5 @@
 #include "startup/frm_acesso.h"
+#include "ui/base/vcl_color.h"
 
 #include "common/messages.h"
 #include "data/catalog.h"
@@ -388,6 +389,31 @@ TEST_F(Launcher, MissingMapEndsTheProgram)
     EXPECT_EQ(textosArvore(),
               (QStringList{"*ANTIGA CE", "1   - FOLHA                          FOLHA=C:\\SISTE"}));
     EXPECT_FALSE(QFile::exists(exe + "/KRDMAP.TMP"));
+}
+
+TEST_F(Launcher, TheButtonUnderTheMouseIsHighlighted)
+{
+    instala(kFonte);
+    principal.CorBotao = 0x00F0F0F0;
+    principal.CorRealce = 0x00FFE6CC;
+    principal.CorMarcado = 0x00C0FFC0;
+    principal.CorDesmarcado = 0x00FFFFFF;
+    abre();
+    auto cor = [](QPushButton *b) { return b->palette().color(QPalette::Button); };
+    struct Caso {
+        QPushButton *sob;
+        QColor esperada;
+    };
+    for (const Caso &caso : {Caso{acesso->SBAtualiza, vclColor(0x00FFE6CC)},
+                             Caso{acesso->ImageContinua, vclColor(0x00C0FFC0)}}) {
+        QEvent entra(QEvent::Enter);
+        QCoreApplication::sendEvent(caso.sob, &entra);
+        for (QPushButton *b : {acesso->SBPesquisa, acesso->SBAtualiza, acesso->SBExp})
+            EXPECT_EQ(cor(b), b == caso.sob ? caso.esperada : vclColor(0x00F0F0F0))
+                << b->objectName().toStdString();
+        for (QPushButton *b : {acesso->ImageContinua, acesso->SButtonCancelar})
+            EXPECT_EQ(cor(b), b == caso.sob ? caso.esperada : vclColor(0x00FFFFFF)) << b->objectName().toStdString();
+    }
 }
 
 TEST_F(Launcher, OldChamberFoldersAreRenumberedAtEveryReading)
