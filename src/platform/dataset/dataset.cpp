@@ -744,6 +744,7 @@ void DataSet::edit()
     requireModifiable();
     if (beforeEdit)
         beforeEdit(*this);
+    forgetRow(rowKey());
     loadCurrent(); // another workstation may have written the row meanwhile
     m_edit = m_current;
     m_active = &m_edit;

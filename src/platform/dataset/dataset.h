@@ -231,6 +231,9 @@ protected:
     virtual bool canModify() const { return true; }
     virtual std::optional<QList<RowKey>> findRows(const QList<int> &columns, const QVariantList &key) const;
     virtual void masterChanged();
+    // Called by edit() before the current row is read again: a source that buffers rows drops what it holds
+    // of that row, so the edit starts from what another workstation may have written.
+    virtual void forgetRow(RowKey) {}
 
     // Re-reads sourceRows() and rebuilds the visible rows, staying on the current key when it is still there
     // (keepPosition) or else going to the first row.

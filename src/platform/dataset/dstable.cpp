@@ -166,4 +166,10 @@ void Table::pack()
     resync(false); // record numbers changed: the old key may name another record now
 }
 
+void Table::forgetRow(RowKey)
+{
+    if (m_table)
+        m_table->forgetBufferedRecords();
+}
+
 } // namespace ds

@@ -56,6 +56,7 @@ protected:
     void deleteRow(RowKey key) override;
     void closeSource() override;
     std::optional<QList<RowKey>> findRows(const QList<int> &columns, const QVariantList &key) const override;
+    void forgetRow(RowKey key) override;
 
 private:
     void requireClosed(const char *what) const;

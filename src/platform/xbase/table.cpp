@@ -1725,6 +1725,11 @@ QList<int> Table::find(const QList<int> &fields, const QList<QVariant> &key) con
     return QList<int>(hit->second.begin(), hit->second.end());
 }
 
+void Table::forgetBufferedRecords()
+{
+    d->dropCache();
+}
+
 void Table::refresh()
 {
     d->dropCache();

@@ -145,6 +145,9 @@ public:
     // Forgets what was read from the files (read-ahead buffer, indexes), so that the next read sees every
     // change other processes made.
     void refresh();
+    // Forgets the buffered records only (cheap): the next read of any record comes from the file. Used before
+    // an edit, which must start from what another workstation may have written.
+    void forgetBufferedRecords();
 
 private:
     explicit Table(std::unique_ptr<TableImpl> impl);

@@ -796,3 +796,57 @@ TEST(DataSourceTest, SignalsAndDisabledControls)
     EXPECT_EQ(source.dataSet(), nullptr);
     EXPECT_EQ(source.state(), State::Inactive);
 }
+
+// In-memory rows shared by clones: an edit starts from what any clone last wrote, and a row a clone removed is
+// gone; calculated fields follow every edit and post.
+TEST(Cursors, EditsStartFromTheLatestWriteOfAnyClone)
+{
+    MemDataSet d("d");
+    d.addFieldDef("A", FieldType::Integer);
+    d.addFieldDef("B", FieldType::String, 10);
+    d.createDataSet();
+    d.appendRecord({1, "x"});
+    d.appendRecord({2, "y"});
+    MemDataSet c("c");
+    c.cloneCursor(d);
+    d.first();
+    c.first();
+    c.edit();
+    c.fieldByName("B")->setValue("z");
+    c.post();
+    d.edit();
+    EXPECT_EQ(d.fieldByName("B")->asString(), "z");
+    d.fieldByName("A")->setValue(7);
+    d.post();
+    for (int i = 0; i < 3; ++i) {
+        d.edit();
+        d.fieldByName("A")->setValue(d.fieldByName("A")->asInteger() + 1);
+        d.post();
+    }
+    EXPECT_EQ(d.fieldByName("A")->asInteger(), 10);
+    EXPECT_EQ(d.fieldByName("B")->asString(), "z");
+    c.first();
+    EXPECT_EQ(c.fieldByName("A")->asInteger(), 10);
+    c.remove();
+    d.edit();
+    EXPECT_TRUE(d.fieldByName("A")->isNull());
+    d.cancel();
+
+    MemDataSet m("m");
+    m.addField("X", FieldType::Integer);
+    m.addCalcField("Y", FieldType::Integer);
+    int k = 0;
+    m.onCalcFields = [&](DataSet &ds) {
+        ds.fieldByName("Y")->setValue(ds.fieldByName("X")->asInteger() * 10 + k);
+    };
+    m.createDataSet();
+    m.appendRecord({1});
+    EXPECT_EQ(m.fieldByName("Y")->asInteger(), 10);
+    k = 1;
+    m.edit();
+    EXPECT_EQ(m.fieldByName("Y")->asInteger(), 11);
+    m.fieldByName("X")->setValue(2);
+    k = 2;
+    m.post();
+    EXPECT_EQ(m.fieldByName("Y")->asInteger(), 22);
+}

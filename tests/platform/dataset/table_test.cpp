@@ -263,3 +263,51 @@ TEST_F(TableTest, LargeTableInTheGridIsReadOnDemand)
     auto raw = xbase::Table::open(dir.filePath("KRDD0101.JAN"), xbase::OpenMode::ReadOnly);
     EXPECT_EQ(raw->value(1, 1).toString(), "NOVO NOME");
 }
+
+// A post writes the whole row: the dataset then holds what the file holds, another handle's write is seen at
+// the next edit, and columns without a field keep their stored values.
+TEST(TablePost, PostedRowsAreWhatTheFileHoldsAndOtherWritesAreSeen)
+{
+    QTemporaryDir dir;
+    {
+        auto t = xbase::Table::create(dir.filePath("T.DBF"), {{"A", xbase::FieldType::Numeric, 8, 2},
+                                                              {"B", xbase::FieldType::Character, 4, 0},
+                                                              {"C", xbase::FieldType::Character, 5, 0}});
+        t->append({1.0, "ab", "keep"});
+        t->append({2.0, "cd", "kept"});
+    }
+    Table all("all");
+    all.setDatabaseName(dir.path());
+    all.setTableName("T");
+    all.open();
+    all.edit();
+    all.fieldByName("A")->setValue(3.14159);
+    all.fieldByName("B")->setValue("xyzzy ");
+    all.post();
+    EXPECT_DOUBLE_EQ(all.fieldByName("A")->asFloat(), 3.14);
+    EXPECT_EQ(all.fieldByName("B")->asString(), "xyzz");
+    EXPECT_EQ(all.fieldByName("C")->asString(), "keep");
+    {
+        auto t = xbase::Table::open(dir.filePath("T.DBF"), xbase::OpenMode::Shared);
+        t->update(1, {9.0, "zz", "new"});
+    }
+    all.edit();
+    EXPECT_DOUBLE_EQ(all.fieldByName("A")->asFloat(), 9.0);
+    all.cancel();
+    all.close();
+
+    Table some("some");
+    some.setDatabaseName(dir.path());
+    some.setTableName("T");
+    some.addField("A", FieldType::Float);
+    some.open();
+    some.edit();
+    some.fieldByName("A")->setValue(5);
+    some.post();
+    some.close();
+    auto t = xbase::Table::open(dir.filePath("T.DBF"), xbase::OpenMode::Shared);
+    const auto r = t->record(1);
+    EXPECT_EQ(r.at(0).toDouble(), 5.0);
+    EXPECT_EQ(r.at(1).toString(), "zz");
+    EXPECT_EQ(r.at(2).toString(), "new");
+}
