@@ -277,6 +277,14 @@ void todayBytes(unsigned char *p)
     p[2] = uchar(today.day());
 }
 
+// The length of a character field without its trailing blanks (and NUL padding some programs write).
+int textLength(const char *p, int length)
+{
+    while (length > 0 && (p[length - 1] == ' ' || p[length - 1] == '\0'))
+        --length;
+    return length;
+}
+
 // Records written to a new file in large sequential writes (pack and the column addition).
 class RecordWriter {
 public:
@@ -724,9 +732,7 @@ QVariant TableImpl::decode(const char *record, int field, qint64 recno) const
     const char *p = record + l.offset;
     switch (l.type) {
     case 'C': {
-        int n = l.length;
-        while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0'))
-            --n;
+        const int n = textLength(p, l.length);
         if (n == 0)
             return {};
         return codePage->decode(p, n);
@@ -1082,9 +1088,7 @@ bool TableImpl::keyOf(const char *record, const std::vector<int> &keyFields, std
         const char *p = record + l.offset;
         switch (l.type) {
         case 'C': {
-            int n = l.length;
-            while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0'))
-                --n;
+            const int n = textLength(p, l.length);
             if (n == 0)
                 key.push_back(kNullKey);
             else
