@@ -1,6 +1,5 @@
 // Entry point of the payroll program.
-#include "app/principal_window.h"
-#include "data/modulos.h"
+#include "app/programa.h"
 #include "startup/credenciais.h"
 
 #include <QApplication>
@@ -14,13 +13,9 @@ int main(int argc, char *argv[])
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KRDWin"));
-    krd::ModulosDados modulos;
-    TFrm_Principal janela;
-    // A wrong installation setting has been told to the operator: nothing can be opened.
-    if (!janela.abreLinhaComando(QApplication::arguments()))
+    krd::Programa programa(QApplication::arguments());
+    if (!programa.configurado())
         return 1;
-    janela.show();
-    // The launcher is the first window the operator works with.
-    janela.mostraAcesso();
+    programa.inicia();
     return app.exec();
 }

@@ -9,6 +9,7 @@
 #include "startup/credenciais.h"
 #include "startup/frm_acesso.h"
 #include "startup/instalacao.h"
+#include "ui/base/operacao_longa.h"
 #include "ui/base/run_action.h"
 #include "ui/settings/frm_confimpressao.h"
 #include "ui/payroll/frm_iniciames.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QDir>
@@ -140,7 +142,7 @@ void TFrm_Principal::criaControles()
 
 void TFrm_Principal::criaMenus()
 {
-    // The functions of the program, each enabled as it is built.
+    // The functions of the program in their menus.
     const struct {
         const char *menu;
         QStringList itens;
@@ -156,7 +158,7 @@ void TFrm_Principal::criaMenus()
         {"&Arquivos", {"Arquivos Bancários", "DIRF", "SIM", "SEFIP", "MANAD", "RAIS"}},
         {"&Utilitários", {"Configurações", "Cópia de Segurança", "Restauração", "Fechamento Anual"}},
     };
-    // The functions built so far; they need a database and a working month.
+    // What each function does; they all need a database and a working month.
     const QHash<QString, std::function<void()>> funcoes = {
         {QStringLiteral("Abertura de Mês"),
          [this] { krd::MostraIniciaMes(this, [this] { krd::RecalculoCompleto(this); }); }},
@@ -178,16 +180,16 @@ void TFrm_Principal::criaMenus()
              Frm_ConfImpressao->activateWindow();
          }},
     };
+    // Only the functions the program has are offered; a menu without any is not shown.
     for (const auto &m : menus) {
-        QMenu *menu = menuBar()->addMenu(QString::fromUtf8(m.menu));
+        QMenu *menu = nullptr;
         for (const QString &item : m.itens) {
-            QAction *a = menu->addAction(item);
             const auto funcao = funcoes.constFind(item);
-            if (funcao == funcoes.constEnd()) {
-                a->setEnabled(false);
-                MenuFuncoes << a;
+            if (funcao == funcoes.constEnd())
                 continue;
-            }
+            if (!menu)
+                menu = menuBar()->addMenu(QString::fromUtf8(m.menu));
+            QAction *a = menu->addAction(item);
             connect(a, &QAction::triggered, this, [funcao = *funcao] { krd::runAction(funcao); });
             MenuComBanco << a;
             if (item == QStringLiteral("Cálculo da Folha"))
@@ -261,6 +263,18 @@ void TFrm_Principal::mostraAcesso()
     acesso->setWindowModality(Qt::ApplicationModal);
     krd::InstalaLogin(*acesso, *this);
     acesso->show();
+}
+
+void TFrm_Principal::closeEvent(QCloseEvent *event)
+{
+    if (krd::OperacaoLonga *operacao = krd::OperacaoLonga::emCurso()) {
+        event->ignore();
+        if (Mensagem(1, QStringLiteral("Há um processamento em andamento.\nDeseja interrompê-lo e sair do sistema?")) ==
+            krd::mrYes)
+            operacao->interrompeEFecha(this);
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void TFrm_Principal::setPainelComandosHabilitado(bool habilitado)

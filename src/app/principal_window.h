@@ -45,8 +45,6 @@ public:
     QLabel *ImageLogo;
     QStatusBar *StatusBarPrincipal;
     QLabel *PaineisStatus[kPaineisStatus];
-    // Menu entries of the functions still to come stay disabled.
-    QList<QAction *> MenuFuncoes;
     // Entries that work on the open database: enabled while a working month is open.
     QList<QAction *> MenuComBanco;
     QAction *MenuRecalculoCompleto = nullptr;
@@ -54,6 +52,8 @@ public:
 
 protected:
     void estadoAlterado(Estado estado) override;
+    // While a long operation runs the window asks whether to stop it, and closes once it has ended.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void criaControles();

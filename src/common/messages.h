@@ -38,7 +38,9 @@ void setMessageService(MessageService *service);
 int Mensagem(int kind, const QString &text);
 void ShowMessage(const QString &text);
 
-// Records every message; answers questions from a queue, else with the default answer.
+// Records every message; answers questions from a queue, else with the default answer. Tests script the
+// operator with it; a batch collects with it (as ColetaMensagens) what one item would have shown, for its
+// end summary, so that no modal box stops the run.
 class ScriptedMessages : public MessageService {
 public:
     struct Entry {
@@ -65,6 +67,8 @@ private:
     QList<Entry> m_log;
     MessageService *m_previous;
 };
+
+using ColetaMensagens = ScriptedMessages;
 
 int defaultAnswer(int kind);
 

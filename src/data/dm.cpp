@@ -271,6 +271,12 @@ void TDM::conectaBanco(const QString &pasta)
     registraTabelasInstalacao();
 }
 
+void TDM::segueMes()
+{
+    fechaTudo();
+    restauraDesenho();
+}
+
 void TDM::desconectaBanco()
 {
     fechaTudo();

@@ -50,6 +50,8 @@ public:
     // Closes every dataset and DB_KRD.
     void desconectaBanco();
     bool conectado() const { return DB_KRD.isOpen(); }
+    // The working month changed: closes every dataset and puts the designed SQL back.
+    void segueMes();
     QString pastaBanco() const { return DB_KRD.folder(); }
 
     // The folder holding CBOTOTAL.DBF and MUNICBR.DBF (the installation's EXE folder). When never set, the

@@ -412,6 +412,14 @@ void TDM_Cad::setPastaDados(const QString &pasta)
             t->setDatabaseName(pasta);
 }
 
+void TDM_Cad::segueMes()
+{
+    for (sql::Query *q : consultas())
+        q->closeIfActive();
+    for (ds::Table *t : tabelas())
+        t->closeIfActive();
+}
+
 // ---- Life-cycle handlers ----
 
 void TDM_Cad::ligaEventos()

@@ -90,6 +90,8 @@ public:
     // Points every table of the module at the database folder (tables with no folder take
     // Frm_Principal->PastaDados() when they open).
     void setPastaDados(const QString &pasta);
+    // The working month changed: every query and table is closed, to reopen on the new month when next used.
+    void segueMes();
 
     // ---- Routines ----
 

@@ -40,4 +40,12 @@ void ApontaModulos(const QString &pasta)
         DMProc->setPastaDados(pasta);
 }
 
+void SegueMesDosModulos()
+{
+    if (DM)
+        DM->segueMes();
+    if (DM_Cad)
+        DM_Cad->segueMes();
+}
+
 } // namespace krd

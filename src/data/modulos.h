@@ -33,5 +33,8 @@ private:
 // Points the existing data modules at a database folder: DM's connection and the tables of the others.
 // Throws what the connection throws when the folder cannot be opened.
 void ApontaModulos(const QString &pasta);
+// After a change of working month: the data modules' datasets opened on the former month are closed and get
+// their designed texts back, so that their next open follows the new month.
+void SegueMesDosModulos();
 
 } // namespace krd

@@ -168,10 +168,29 @@ bool contemPalavra(const QString &obs, const QString &palavra)
 
 } // namespace
 
-TPrincipal::TPrincipal() = default;
+TPrincipal::TPrincipal()
+{
+    m_sessao.aoMudar = [this](krd::Sessao::Mudanca m) {
+        switch (m) {
+        case krd::Sessao::Mudanca::Pasta:
+            setPainelStatus(0, m_sessao.pasta());
+            break;
+        case krd::Sessao::Mudanca::Meses:
+            estadoAlterado(Estado::Meses);
+            break;
+        case krd::Sessao::Mudanca::Mes:
+            estadoAlterado(Estado::Mes);
+            break;
+        case krd::Sessao::Mudanca::Ano:
+            estadoAlterado(Estado::Ano);
+            break;
+        }
+    };
+}
 
 TPrincipal::~TPrincipal()
 {
+    m_sessao.aoMudar = nullptr;
     if (Frm_Principal == this)
         Frm_Principal = nullptr;
 }
@@ -180,32 +199,24 @@ TPrincipal::~TPrincipal()
 
 void TPrincipal::setMesesAbertos(const QStringList &codigos)
 {
-    m_meses = codigos;
-    estadoAlterado(Estado::Meses);
+    m_sessao.setMeses(codigos);
 }
 
 void TPrincipal::adicionaMes(const QString &codigo)
 {
-    if (m_meses.contains(codigo))
+    if (m_sessao.meses().contains(codigo))
         return;
-    m_meses.append(codigo);
-    estadoAlterado(Estado::Meses);
+    m_sessao.setMeses(m_sessao.meses() + QStringList{codigo});
 }
 
 void TPrincipal::setMes(const QString &codigo)
 {
-    if (m_mes == codigo)
-        return;
-    m_mes = codigo;
-    estadoAlterado(Estado::Mes);
+    m_sessao.mudaMes(codigo);
 }
 
 void TPrincipal::setAno(const QString &ano)
 {
-    if (m_ano == ano)
-        return;
-    m_ano = ano;
-    estadoAlterado(Estado::Ano);
+    m_sessao.setAno(ano);
 }
 
 void TPrincipal::setUF(const QString &uf)
@@ -238,7 +249,7 @@ void TPrincipal::setPainelStatus(int painel, const QString &texto)
         return;
     m_status[painel] = novo;
     if (painel == 0)
-        m_pastaDados = novo;
+        m_sessao.setPasta(novo);
     estadoAlterado(Estado::Status);
 }
 
@@ -266,7 +277,7 @@ int TPrincipal::Mensagem(int tipo, const QString &texto)
 
 QString TPrincipal::AjustaNomeTabelas(const QString &texto) const
 {
-    return krd::AjustaNomeTabelas(texto, CodigoEntidade, m_mes);
+    return krd::AjustaNomeTabelas(texto, CodigoEntidade, m_sessao.mes());
 }
 
 QString TPrincipal::MesNumero(const QString &codigo)
@@ -296,12 +307,12 @@ void TPrincipal::AjustaMes(const QString &) {}
 
 QString TPrincipal::AliquotaINSS(double base) const
 {
-    return aliquota(m_pastaDados, QStringLiteral("KRDD9907.") + m_mes, base);
+    return aliquota(m_sessao.pasta(), QStringLiteral("KRDD9907.") + m_sessao.mes(), base);
 }
 
 QString TPrincipal::AliquotaIRRF(double base) const
 {
-    return aliquota(m_pastaDados, QStringLiteral("KRDD9908.") + m_mes, base);
+    return aliquota(m_sessao.pasta(), QStringLiteral("KRDD9908.") + m_sessao.mes(), base);
 }
 
 // ---- Checks ----
@@ -374,7 +385,7 @@ QString TPrincipal::CodigoOrgaoUnidade(const QString &departamento, int tipo) co
         return QString();
     const QString chave = tipo == 0 ? codigo.left(3) + QLatin1String("000") : codigo;
     auto tabela =
-        xbase::Table::open(xbase::resolvePath(m_pastaDados, kTabelaOrgaos), xbase::OpenMode::ReadOnly);
+        xbase::Table::open(xbase::resolvePath(m_sessao.pasta(), kTabelaOrgaos), xbase::OpenMode::ReadOnly);
     const int campoCodigo = tabela->fieldIndex(QStringLiteral("CODIGO"));
     const int campoOrgao = tabela->fieldIndex(QStringLiteral("CODORGAO"));
     if (campoCodigo < 0 || campoOrgao < 0)
@@ -428,7 +439,7 @@ QString TPrincipal::ConverteSituacao(const QString &texto, int modo) const
 
 QString TPrincipal::nomeInstituto() const
 {
-    const QString caminho = xbase::resolvePath(m_pastaDados, kTabelaEntidade);
+    const QString caminho = xbase::resolvePath(m_sessao.pasta(), kTabelaEntidade);
     if (!xbase::Table::exists(caminho))
         return QString();
     auto tabela = xbase::Table::open(caminho, xbase::OpenMode::ReadOnly);
@@ -459,7 +470,7 @@ bool TPrincipal::CompactaArquivo(const QString &tabela) const
 {
     const bool nomeSimples = !tabela.contains(QLatin1Char('/')) && !tabela.contains(QLatin1Char('\\'));
     try {
-        const QString caminho = nomeSimples ? xbase::resolvePath(m_pastaDados, tabela) : tabela;
+        const QString caminho = nomeSimples ? xbase::resolvePath(m_sessao.pasta(), tabela) : tabela;
         auto t = xbase::Table::open(caminho, xbase::OpenMode::Exclusive);
         t->pack();
         return true;
@@ -520,7 +531,7 @@ bool TPrincipal::abrePasta(const QString &pasta, const QString &mes)
         return false;
     setPastaDados(info.absoluteFilePath());
 
-    const QString entidade = xbase::resolvePath(m_pastaDados, kTabelaEntidade);
+    const QString entidade = xbase::resolvePath(m_sessao.pasta(), kTabelaEntidade);
     if (xbase::Table::exists(entidade)) {
         auto tabela = xbase::Table::open(entidade, xbase::OpenMode::ReadOnly);
         const int codigo = tabela->fieldIndex(QStringLiteral("CODIGO"));
@@ -547,13 +558,13 @@ bool TPrincipal::abrePasta(const QString &pasta, const QString &mes)
     if (!CodigoEntidade.isEmpty())
         for (const QString &codigo : krd::SiglaMes)
             if (xbase::Table::exists(
-                    xbase::resolvePath(m_pastaDados, krd::NomeTabelaEntidade(CodigoEntidade, 2, codigo))))
+                    xbase::resolvePath(m_sessao.pasta(), krd::NomeTabelaEntidade(CodigoEntidade, 2, codigo))))
                 abertos << codigo;
     setMesesAbertos(abertos);
     const QString pedido = mes.trimmed().toUpper();
     setMes(abertos.contains(pedido) ? pedido : abertos.isEmpty() ? QString() : abertos.last());
 
-    const QString nomePasta = QDir(m_pastaDados).dirName();
+    const QString nomePasta = QDir(m_sessao.pasta()).dirName();
     if (nomePasta.size() == 4 && soDigitos(nomePasta) == nomePasta)
         setAno(nomePasta);
     return true;

@@ -11,6 +11,8 @@
 // (estadoAlterado); the rest are plain fields under their own names.
 #pragma once
 
+#include "data/sessao.h"
+
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -47,18 +49,18 @@ public:
     // ---- State shown by the window's controls ----
 
     // ComboMes: the month codes already opened, in order, and its text, the working month.
-    const QStringList &mesesAbertos() const { return m_meses; }
+    const QStringList &mesesAbertos() const { return m_sessao.meses(); }
     void setMesesAbertos(const QStringList &codigos);
     // Appends a newly opened month (month opening); the working month does not change.
     void adicionaMes(const QString &codigo);
-    QString mes() const { return m_mes; }
+    QString mes() const { return m_sessao.mes(); }
     void setMes(const QString &codigo);
     // The working month's place in the list (-1 when it is not there); below the last means a later month
     // exists.
-    int indiceMes() const { return int(m_meses.indexOf(m_mes)); }
+    int indiceMes() const { return int(m_sessao.meses().indexOf(m_sessao.mes())); }
 
     // EditAno: the working year, four digits.
-    QString ano() const { return m_ano; }
+    QString ano() const { return m_sessao.ano(); }
     void setAno(const QString &ano);
     // EditUF: the entity's state ("CE", "PB", "PA" choose court variants).
     QString uf() const { return m_uf; }
@@ -73,7 +75,7 @@ public:
     void setPainelStatus(int painel, const QString &texto);
 
     // PastaDados: the database folder, always with a trailing separator; the same text as status panel 0.
-    QString PastaDados() const { return m_pastaDados; }
+    QString PastaDados() const { return m_sessao.pasta(); }
     void setPastaDados(const QString &pasta);
 
     // PainelComandos is disabled while a child window is open; PainelTrabalho places the child windows.
@@ -222,6 +224,11 @@ public:
 
     // ---- Session ----
 
+    // The session this window shows: folder, months, year, user, connection and lock (the setters above
+    // write it).
+    krd::Sessao &sessao() { return m_sessao; }
+    const krd::Sessao &sessao() const { return m_sessao; }
+
     // Opens a database folder without a login: PastaDados, the entity of KRDD9903.DBF (code, name, state),
     // the opened months (those with the entity's payroll table 02), the working month (`mes` when opened,
     // else the last one) and the year (the folder's name when it is four digits). Returns false, with the
@@ -237,16 +244,13 @@ protected:
 private:
     QString nomeInstituto() const;
 
-    QStringList m_meses;
-    QString m_mes;
-    QString m_ano;
     QString m_uf;
     QString m_mesIntegracao;
-    QString m_pastaDados;
     std::array<QString, kPaineisStatus> m_status;
     bool m_painelComandos = true;
     QRect m_painelTrabalho;
     krd::FileChooser *m_fileChooser = nullptr;
+    krd::Sessao m_sessao;
 };
 
 // The main window of the program (nullptr before it exists).

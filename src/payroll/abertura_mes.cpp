@@ -3,7 +3,7 @@
 #include "payroll/codigos.h"
 
 #include "common/messages.h"
-#include "data/bloqueio_banco.h"
+#include "data/sessao.h"
 #include "data/principal.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/io.h"
@@ -46,13 +46,13 @@ const char *const kIniciaisZero[] = {
 const char *const kIniciaisTexto[] = {"CONTRSIND", "TIPAULAS", "TIPFALTAS", "VALETRANSP"};
 
 // Takes the database folder for this run alone; a refusal is shown with who holds it.
-bool bloqueiaBanco(BloqueioBanco &bloqueio, TPrincipal &principal, const QString &usuario)
+std::unique_ptr<OperacaoExclusiva> bloqueiaBanco(TPrincipal &principal, const QString &usuario)
 {
-    QString motivo;
-    if (bloqueio.adquire(principal.PastaDados(), BloqueioBanco::Exclusivo, usuario, &motivo))
-        return true;
-    principal.Mensagem(6, motivo);
-    return false;
+    auto operacao = std::make_unique<OperacaoExclusiva>(principal.PastaDados(), usuario);
+    if (operacao->ativa())
+        return operacao;
+    principal.Mensagem(6, operacao->motivo());
+    return nullptr;
 }
 
 QString sistema(int erro)
@@ -339,6 +339,10 @@ void AberturaMes::progresso(const QString &texto, int posicao, int maximo)
         Progresso(texto, posicao, maximo);
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
+    if (Interromper && m_interrompivel) {
+        m_interrompivel = false;
+        throw std::runtime_error("Abertura do mês interrompida pelo operador.");
+    }
 }
 
 bool AberturaMes::prepara()
@@ -381,8 +385,8 @@ bool AberturaMes::BIT_EV_ATUALIZA_DADOS_DA_FOLHAClick()
     if (m_rodando || MesSeguinte < 2 || MesSeguinte > 12)
         return false;
     Rodando guarda(m_rodando);
-    BloqueioBanco bloqueio;
-    if (!bloqueiaBanco(bloqueio, m_principal, usuario()))
+    auto bloqueio = bloqueiaBanco(m_principal, usuario());
+    if (!bloqueio)
         return false;
     return reconstroi();
 }
@@ -390,8 +394,8 @@ bool AberturaMes::BIT_EV_ATUALIZA_DADOS_DA_FOLHAClick()
 bool AberturaMes::abre()
 {
     const QString pasta = m_principal.PastaDados();
-    BloqueioBanco bloqueio;
-    if (!bloqueiaBanco(bloqueio, m_principal, usuario()))
+    auto bloqueio = bloqueiaBanco(m_principal, usuario());
+    if (!bloqueio)
         return false;
 
     Entidade entidade;
@@ -426,6 +430,7 @@ bool AberturaMes::abre()
 
     std::optional<GravacaoAparte> gravacao;
     auto cancela = [&](const QString &erro) {
+        m_interrompivel = false;
         if (!erro.isEmpty())
             m_principal.Mensagem(6, erro);
         const QStringList falhas = gravacao ? gravacao->desfaz() : QStringList();
@@ -437,6 +442,8 @@ bool AberturaMes::abre()
     };
 
     // Copies of the working month's files, aside.
+    Interromper = false;
+    m_interrompivel = true;
     try {
         gravacao.emplace(pasta);
         const QFileInfoList arquivos =
@@ -589,12 +596,14 @@ bool AberturaMes::abre()
     } catch (const std::exception &e) {
         return cancela(textoErro(e));
     }
+    m_interrompivel = false;
     gravacao->commit();
     gravacao.reset();
-    bloqueio.libera();
+    bloqueio.reset();
 
     progresso(QStringLiteral("  Inicialização Concluída "), 0, 0);
     m_principal.adicionaMes(EMES_2);
+    m_principal.setMes(EMES_2); // the program works on the month just opened
     m_principal.AposAberturaMes();
     m_principal.Mensagem(7, QStringLiteral("Inicialização realizada com sucesso."));
     if (AoConcluir)
@@ -694,6 +703,7 @@ bool AberturaMes::reconstroi()
         };
         const int cMat = coluna(QStringLiteral("MATRICULA")), cDias = coluna(QStringLiteral("DIAS"));
         const int cSal = coluna(QStringLiteral("SALARIO")), cObs = coluna(QStringLiteral("OBS"));
+        const int cDepIr = coluna(QStringLiteral("NUMDEPIR")), cDepSf = coluna(QStringLiteral("NUMDEPSF"));
         struct Evento {
             QString cod;
             QVariant perc, valor, qte;
@@ -750,10 +760,13 @@ bool AberturaMes::reconstroi()
             if (!rescisao) {
                 const double dias = anterior.rows[r].value(cDias).toDouble();
                 p.insert(QStringLiteral("DIAS"), dias >= 1 && dias <= 29 ? 30.0 : dias);
-                p.insert(QStringLiteral("SALARIO"),
-                         dias == 99 ? anterior.rows[r].value(cSal).toDouble() : 0.0);
+                // The salary is the servant's, not an input of the month.
+                p.insert(QStringLiteral("SALARIO"), anterior.rows[r].value(cSal).toDouble());
                 p.insert(QStringLiteral("OBS"), obs);
             }
+            // So are the dependants counted for the income tax and the family allowance.
+            p.insert(QStringLiteral("NUMDEPIR"), anterior.rows[r].value(cDepIr).toDouble());
+            p.insert(QStringLiteral("NUMDEPSF"), anterior.rows[r].value(cDepSf).toDouble());
             for (int i = 0; i < cds.size(); ++i) {
                 const QString s = QString::number(slots[i]);
                 for (const char *prefixo : {"COD", "PERC", "VALOR", "QUANT", "TEMPO"})
@@ -790,8 +803,8 @@ bool AberturaMes::reconstroi()
 bool AberturaMes::transfere()
 {
     const QString pasta = m_principal.PastaDados();
-    BloqueioBanco bloqueio;
-    if (!bloqueiaBanco(bloqueio, m_principal, usuario()))
+    auto bloqueio = bloqueiaBanco(m_principal, usuario());
+    if (!bloqueio)
         return false;
     mmFileAchado.clear();
     progresso(QStringLiteral("transferindo arquivos"), 0, 1);

@@ -11,7 +11,7 @@
 // every row is prepared there, and only then are the files moved into the database folder, the personnel
 // table 01 last (its presence means "month opened"). Any failure removes what the run wrote and says so, so
 // the opening can be run again. The rebuild saves the next month's tables 01 and 02 aside first and puts them
-// back when a statement fails. Each operation holds the database-folder lock (data/bloqueio_banco.h).
+// back when a statement fails. Each operation holds the database-folder lock (OperacaoExclusiva, data/sessao.h).
 //
 // Every file operation that writes goes through the table engine's I/O seam (platform/xbase/io.h).
 #pragma once
@@ -64,6 +64,10 @@ public:
     QStringList dbug;         // the rebuild's trace: its statements, each followed by "<EXECULTE>"
     QStringList mmFileAchado; // the transfer mode's files
 
+    // Set (by the window) to stop the month opening at its next step; the stopped opening is undone as a
+    // failure and leaves the folder as it was. The rebuild and the transfer run to their end.
+    bool Interromper = false;
+
     // ---- Operations ----
 
     // Showing the window: reads the working month of the session. False after "Mês de Janeiro Não Pode Ser
@@ -90,6 +94,7 @@ private:
 
     TPrincipal &m_principal;
     bool m_rodando = false;
+    bool m_interrompivel = false; // an opening is between its first copy and its commit
 };
 
 // The main window's menu entry for the month opening: prepares the opening for the working month and runs

@@ -257,9 +257,11 @@ void CalculoEventos::FolhaParaEventos()
 
     for (int n : SlotEvento::numeros(estendidos())) {
         auto slot = [&](const char *prefixo) { return numero(folha, SlotEvento::coluna(prefixo, n)); };
-        if (slot("VALOR") != 0)
-            AdicionaEvento(texto(folha, SlotEvento::coluna("COD", n)), zero, slot("PERC"), slot("TEMPO"),
-                           slot("QUANT"), slot("VALOR"));
+        // A slot without a code holds no event: the month opening empties the code of an expired
+        // temporary event and leaves its values.
+        const QString codigo = texto(folha, SlotEvento::coluna("COD", n));
+        if (!codigo.isEmpty() && slot("VALOR") != 0)
+            AdicionaEvento(codigo, zero, slot("PERC"), slot("TEMPO"), slot("QUANT"), slot("VALOR"));
     }
 
     garanteBase();

@@ -3,6 +3,7 @@
 #include "payroll/calculo_p.h"
 
 #include "common/messages.h"
+#include "data/texto_erro.h"
 #include "data/principal.h"
 #include "platform/dataset/dstable.h"
 
@@ -148,6 +149,12 @@ ResultadoRecalculo RecalculoMes::executa()
         if (progresso)
             progresso(feitos, r.total, servidor);
         ++feitos;
+        // What the servant's routines would show goes to the summary, under his name.
+        ColetaMensagens coleta;
+        const auto mensagens = [&coleta](const QString &padrao) {
+            const QStringList t = coleta.texts();
+            return t.isEmpty() ? padrao : t.join(QStringLiteral(" / "));
+        };
         try {
             if (!posiciona(f, linhaFolha, matricula))
                 throw std::runtime_error("Registro da folha não encontrado");
@@ -168,14 +175,16 @@ ResultadoRecalculo RecalculoMes::executa()
                     ++r.recalculados;
                     for (const QString &aviso : std::as_const(calculo.Avisos))
                         r.avisos.append(servidor + QStringLiteral(": ") + aviso);
+                    for (const QString &aviso : coleta.texts())
+                        r.avisos.append(servidor + QStringLiteral(": ") + aviso);
                 } else {
-                    r.falhas.append(servidor + QStringLiteral(": Gravação recusada"));
+                    r.falhas.append(servidor + QStringLiteral(": ") + mensagens(QStringLiteral("Gravação recusada")));
                 }
             }
         } catch (const SilentAbort &) {
-            r.falhas.append(servidor + QStringLiteral(": Cálculo interrompido"));
+            r.falhas.append(servidor + QStringLiteral(": ") + mensagens(QStringLiteral("Cálculo interrompido")));
         } catch (const std::exception &e) {
-            r.falhas.append(servidor + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+            r.falhas.append(servidor + QStringLiteral(": ") + TextoErro(e));
         }
         if (f.state() == ds::State::Edit || f.state() == ds::State::Insert)
             f.cancel();

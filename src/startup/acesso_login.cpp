@@ -198,6 +198,9 @@ bool LoginAcesso::VerificaParametros()
 
 void LoginAcesso::desconecta()
 {
+    // Once the login has passed, the connection belongs to the session.
+    if (m_principal.sessao().aberta())
+        return;
     if (DM)
         DM->desconectaBanco();
     m_dm.reset();
@@ -241,8 +244,17 @@ bool LoginAcesso::ImageContinuaClick(const QString &linhaComando, const QString 
         return false;
     }
 
+    // The session: the folder's lock held shared until the program ends (refused while another workstation
+    // runs an operation on the whole database), and the data modules connected to the folder.
+    QString motivo;
+    if (!m_principal.sessao().abre(local, usuario, &motivo)) {
+        m_principal.Mensagem(6, motivo);
+        desconecta();
+        return false;
+    }
     // The folder, the entity, the months and the year; the start-up parameters stay.
     if (!m_principal.abrePasta(local)) {
+        m_principal.sessao().fecha();
         m_principal.Mensagem(6, QStringLiteral("O Caminho Informado não Existe"));
         return false;
     }
@@ -260,6 +272,7 @@ bool LoginAcesso::ImageContinuaClick(const QString &linhaComando, const QString 
     m_principal.AposIdentificacao();
 
     if (!preparacao.PreparaFim(usuario, LinhaComando)) {
+        m_principal.sessao().fecha();
         desconecta();
         if (encerraPrograma)
             encerraPrograma();
@@ -267,7 +280,6 @@ bool LoginAcesso::ImageContinuaClick(const QString &linhaComando, const QString 
     }
     m_principal.ConcluiAcesso();
     DM->Tab_Prefeituras.close();
-    desconecta();
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -59,8 +60,15 @@ TEST(PrincipalWindow, IsTheGlobalInstanceWithItsNamedControls)
         for (const char *nome : {"ComboMes", "EditAno", "EditUF", "StatusBarPrincipal", "PainelComandos",
                                  "PainelTrabalho", "ImageLogo", "EditMesIntegracao"})
             EXPECT_NE(w.findChild<QWidget *>(nome), nullptr) << nome;
-        for (QAction *a : w.MenuFuncoes)
-            EXPECT_FALSE(a->isEnabled()) << a->text().toStdString() << ": not built yet";
+        // Every entry offered does something; before a login none of those needing a database is enabled.
+        for (QAction *m : w.menuBar()->actions()) {
+            ASSERT_NE(m->menu(), nullptr);
+            for (QAction *a : m->menu()->actions())
+                if (!a->isSeparator() && a != w.MenuSair) {
+                    EXPECT_TRUE(w.MenuComBanco.contains(a)) << a->text().toStdString();
+                    EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+                }
+        }
         EXPECT_TRUE(w.MenuSair->isEnabled());
         EXPECT_TRUE(w.abreLinhaComando({"krdwin"}));
         EXPECT_EQ(w.ComboMes->count(), 0);
@@ -150,67 +158,4 @@ TEST(PrincipalWindow, TheDemoStartsAtTheLauncherAndNoOptionSkipsTheLogin)
     EXPECT_FALSE(w.acessoPendente());
     ASSERT_EQ(msgs.log().size(), 2);
     EXPECT_TRUE(msgs.log().last().text.contains("L=relativa"));
-}
-
-TEST(PrincipalWindow, TheMonthCalculationRunsFromTheMenuOnTheProgramsDataModules)
-{
-    ensureApp();
-    QTemporaryDir dir;
-    const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path(), {5, 1, 2007});
-    krd::ModulosDados modulos;
-    TFrm_Principal w;
-    krd::ScriptedMessages msgs;
-    EXPECT_FALSE(w.MenuRecalculoCompleto->isEnabled()); // no database yet
-    // What the login does with the chosen database.
-    ASSERT_TRUE(w.abrePasta(demo.databaseFolder, demo.mes));
-    krd::ApontaModulos(w.PastaDados());
-    ASSERT_TRUE(w.MenuRecalculoCompleto->isEnabled());
-    for (QAction *a : w.MenuComBanco)
-        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
-
-    w.MenuRecalculoCompleto->trigger();
-
-    auto folha = xbase::Table::open(demo.databaseFolder + "KRDD" + demo.entidade + "02." + demo.mes);
-    const int liquido = folha->fieldIndex("LIQUIDO");
-    ASSERT_EQ(folha->recordCount(), 5);
-    for (int r = 1; r <= folha->recordCount(); ++r)
-        EXPECT_GT(folha->value(r, liquido).toDouble(), 0) << "record " << r;
-    ASSERT_FALSE(msgs.log().isEmpty());
-    EXPECT_NE(msgs.log().constLast().kind, 6) << msgs.texts().join("\n").toStdString();
-}
-
-TEST(PrincipalWindow, TheSettingsAndLegendWindowsOpenFromTheMenus)
-{
-    ensureApp();
-    QTemporaryDir dir;
-    const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path(), {3, 1, 2007});
-    krd::ModulosDados modulos;
-    TFrm_Principal w;
-    krd::ScriptedMessages msgs;
-    ASSERT_TRUE(w.abrePasta(demo.databaseFolder, demo.mes));
-    krd::ApontaModulos(w.PastaDados());
-    auto acao = [&](const QString &texto) {
-        for (QAction *a : w.MenuComBanco)
-            if (a->text() == texto)
-                return a;
-        return static_cast<QAction *>(nullptr);
-    };
-
-    ASSERT_NE(acao("Configurações"), nullptr);
-    acao("Configurações")->trigger();
-    ASSERT_NE(Frm_ConfImpressao, nullptr);
-    EXPECT_TRUE(Frm_ConfImpressao->isVisible());
-    Frm_ConfImpressao->hide();
-
-    ASSERT_NE(acao("Legendas"), nullptr);
-    QString titulo;
-    QTimer::singleShot(0, [&] {
-        if (QWidget *m = QApplication::activeModalWidget()) {
-            titulo = m->metaObject()->className();
-            static_cast<QDialog *>(m)->reject();
-        }
-    });
-    acao("Legendas")->trigger();
-    EXPECT_EQ(titulo, "TFrm_ManutLeg");
-    EXPECT_TRUE(msgs.log().isEmpty()) << msgs.texts().join("\n").toStdString();
 }

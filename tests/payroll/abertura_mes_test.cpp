@@ -220,7 +220,7 @@ TEST_F(Abertura, CopiesTheMonthAndOffersTheRecalculation)
                                    {7, QStringLiteral("Inicialização realizada com sucesso.")},
                                    {1, QStringLiteral("Deseja fazer o \"Recalculo Completo\" ? ")}}));
     EXPECT_TRUE(sessao.mesesAbertos().endsWith(QStringLiteral("ABR")));
-    EXPECT_EQ(sessao.mes(), QStringLiteral("MAR"));
+    EXPECT_EQ(sessao.mes(), QStringLiteral("ABR")); // the program goes on in the month just opened
 
     const Arquivos depois = instantaneo();
     QStringList novos;
@@ -478,6 +478,7 @@ TEST_F(Abertura, FailureAnywhereLeavesTheFolderAsItWas)
             QFile::remove(QDir(pasta).filePath(n));
     ASSERT_EQ(instantaneo(), antes);
     ASSERT_GT(operacoes, 20);
+    ASSERT_TRUE(sessao.abrePasta(pasta, QStringLiteral("MAR"))); // back on March, as before the run
 
     const QString cancelada = QStringLiteral("ERRO ao inicializar !!! Inicialização cancelada");
     for (int alvo = 1; alvo <= operacoes; ++alvo) {
@@ -610,6 +611,8 @@ protected:
         cria();
         sessao.EventosEstendidos = true;
         ASSERT_TRUE(abreMes());
+        // The operator goes back to March, whose events rebuild April.
+        sessao.setMes(QStringLiteral("MAR"));
         mensagens.clear();
     }
     bool reconstroi()
@@ -626,7 +629,8 @@ protected:
 
 TEST_F(Reconstrucao, RebuildsTheRowsFromTheEvents)
 {
-    Linha onze = {{"MATRICULA", "0000010"}, {"DIAS", 12}, {"SALARIO", 500}, {"OBS", "FERIAS"}};
+    Linha onze = {{"MATRICULA", "0000010"}, {"DIAS", 12},     {"SALARIO", 500},
+                  {"NUMDEPIR", 2},          {"NUMDEPSF", 1}, {"OBS", "FERIAS"}};
     // Eleven events in slots 1-9, 11 and 13, among them two temporary ones of TEMPO 1 side by side.
     const QList<int> slots = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13};
     const char *codigos[] = {"01", "T1", "T1", "02", "T1", "03", "04", "K1", "K2", "51", "52"};
@@ -671,7 +675,10 @@ TEST_F(Reconstrucao, RebuildsTheRowsFromTheEvents)
     EXPECT_EQ(texto(f, m1, "COD11"), QString());
     EXPECT_EQ(texto(f, m1, "COD17"), QString());
     EXPECT_EQ(numero(f, m1, "DIAS"), 30);
-    EXPECT_EQ(numero(f, m1, "SALARIO"), 0);
+    // The salary and the dependants are the servant's: they are kept whatever the days.
+    EXPECT_EQ(numero(f, m1, "SALARIO"), 500);
+    EXPECT_EQ(numero(f, m1, "NUMDEPIR"), 2);
+    EXPECT_EQ(numero(f, m1, "NUMDEPSF"), 1);
     EXPECT_EQ(numero(f, m1, "INSS"), 0);
     EXPECT_EQ(numero(f, m1, "DIASUT"), 30);
     EXPECT_EQ(texto(f, m1, "OBS"), QStringLiteral("FERIAS"));

@@ -47,6 +47,7 @@ protected:
         dm = nullptr;
         apollo = nullptr;
         cad = nullptr;
+        sessao.sessao().fecha();
         modulos.reset();
         Frm_Principal = nullptr;
     }
@@ -56,9 +57,11 @@ protected:
         ASSERT_TRUE(dir.isValid());
         demo = krd::createDemoInstallation(dir.path(), opcoes);
         Frm_Principal = &sessao;
-        ASSERT_TRUE(sessao.abrePasta(demo.databaseFolder, demo.mes));
         modulos = std::make_unique<krd::ModulosDados>();
-        krd::ApontaModulos(demo.databaseFolder);
+        QString motivo;
+        ASSERT_TRUE(sessao.sessao().abre(demo.databaseFolder, QStringLiteral("ADMIN"), &motivo))
+            << motivo.toStdString();
+        ASSERT_TRUE(sessao.abrePasta(demo.databaseFolder, demo.mes));
         dm = DM;
         apollo = DM_Apollo;
         cad = DM_Cad;

@@ -182,9 +182,9 @@ TEST_F(MesDemo, AFailingServantIsListedAndTheOthersAreStillSaved)
     EXPECT_EQ(r.recalculados, 39);
     ASSERT_EQ(r.falhas.size(), 1);
     EXPECT_TRUE(r.falhas.at(0).startsWith(ruim)) << r.falhas.at(0).toStdString();
-    ASSERT_EQ(mensagens.log().size(), 1);
-    EXPECT_EQ(mensagens.log().at(0).kind, 6);
-    EXPECT_TRUE(mensagens.log().at(0).text.contains(QLatin1String("ZZ")));
+    // The refusal goes to the summary with his name, not to a message box in the middle of the run.
+    EXPECT_TRUE(r.falhas.at(0).contains(QLatin1String("ZZ"))) << r.falhas.at(0).toStdString();
+    EXPECT_TRUE(mensagens.log().isEmpty()) << mensagens.texts().join("\n").toStdString();
 
     const QHash<QString, double> liquidos = liquidosLidos();
     EXPECT_EQ(liquidos.value(ruim), 0);

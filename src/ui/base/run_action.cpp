@@ -1,6 +1,7 @@
 #include "ui/base/run_action.h"
 
 #include "common/messages.h"
+#include "data/texto_erro.h"
 
 #include <QString>
 
@@ -15,7 +16,7 @@ bool runAction(const std::function<void()> &action)
         return true;
     } catch (const SilentAbort &) {
     } catch (const std::exception &e) {
-        Mensagem(6, QString::fromStdString(e.what()));
+        Mensagem(6, TextoErro(e));
     } catch (...) {
         Mensagem(6, QStringLiteral("Erro inesperado na operação."));
     }

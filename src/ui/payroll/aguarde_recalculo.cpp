@@ -1,5 +1,7 @@
 #include "ui/payroll/aguarde_recalculo.h"
 
+#include "common/messages.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -154,7 +156,8 @@ void TFrm_AguardeRecalculo::closeEvent(QCloseEvent *event)
 {
     // The operator's close is a stop request when the driver can stop; the driver closes the window itself.
     if (event->spontaneous()) {
-        if (Bt_Interromper->isVisible() && Bt_Interromper->isEnabled())
+        if (Bt_Interromper->isVisible() && Bt_Interromper->isEnabled() &&
+            krd::Mensagem(1, QStringLiteral("Deseja interromper o processamento?")) == krd::mrYes)
             Bt_Interromper->click();
         event->ignore();
         return;

@@ -1,9 +1,11 @@
 #include "ui/payroll/frm_iniciames.h"
 
+#include "common/messages.h"
 #include "data/dm.h"
 #include "data/principal.h"
 #include "ui/base/run_action.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -195,6 +197,7 @@ void TFrm_IniciaMes::LabelContratoClick()
 
 void TFrm_IniciaMes::ocupado(bool sim)
 {
+    m_ocupado = sim;
     BitBtnOk->setEnabled(!sim);
     BIT_FECHAR->setEnabled(!sim);
     BIT_EV_ATUALIZA_DADOS_DA_FOLHA->setEnabled(!sim);
@@ -212,6 +215,12 @@ void TFrm_IniciaMes::BitBtnOkClick()
     bool ok = false;
     krd::runAction([&] { ok = abertura.BitBtnOkClick(); });
     mostraTrace();
+    if (m_fecharAoFim) {
+        ocupado(false);
+        Tag = 0;
+        QDialog::reject();
+        return;
+    }
     if (!ok) {
         // A failed run left nothing behind, so it may be run again.
         ocupado(false);
@@ -229,10 +238,39 @@ void TFrm_IniciaMes::BIT_EV_ATUALIZA_DADOS_DA_FOLHAClick()
     bool ok = false;
     krd::runAction([&] { ok = abertura.BIT_EV_ATUALIZA_DADOS_DA_FOLHAClick(); });
     mostraTrace();
+    ocupado(false);
     if (ok)
         accept();
-    else
-        ocupado(false);
+    else if (m_fecharAoFim)
+        QDialog::reject();
+}
+
+bool TFrm_IniciaMes::pedeInterrupcao()
+{
+    if (m_fecharAoFim || m_principal.Mensagem(1, QStringLiteral("Deseja interromper a abertura do mês?")) != krd::mrYes)
+        return false;
+    abertura.Interromper = true;
+    m_fecharAoFim = true;
+    return true;
+}
+
+void TFrm_IniciaMes::reject()
+{
+    if (m_ocupado) {
+        pedeInterrupcao();
+        return;
+    }
+    QDialog::reject();
+}
+
+void TFrm_IniciaMes::closeEvent(QCloseEvent *event)
+{
+    if (m_ocupado) {
+        event->ignore();
+        pedeInterrupcao();
+        return;
+    }
+    TFrm_Pai::closeEvent(event);
 }
 
 void TFrm_IniciaMes::BIT_FECHARClick()

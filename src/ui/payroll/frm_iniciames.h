@@ -61,8 +61,12 @@ public:
     void finalizadorTimer();
     void LabelContratoClick();
 
+    // While a run goes on, closing the window asks whether to stop it; the window closes when it has ended.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -70,7 +74,12 @@ private:
     void mostraTrace();
     void ocupado(bool sim);
 
+    // Asked while busy: true when the operator chose to stop (the window then closes after the run).
+    bool pedeInterrupcao();
+
     TPrincipal &m_principal;
+    bool m_ocupado = false;
+    bool m_fecharAoFim = false;
 };
 
 namespace krd {

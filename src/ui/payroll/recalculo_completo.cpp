@@ -5,6 +5,7 @@
 #include "data/dm_apollo.h"
 #include "data/dm_cad.h"
 #include "data/principal.h"
+#include "ui/base/operacao_longa.h"
 #include "ui/base/run_action.h"
 
 #include <QCoreApplication>
@@ -51,7 +52,8 @@ ResultadoRecalculo RecalculoCompleto(QWidget *parent, const TFrm_AguardeRecalcul
     ResultadoRecalculo r;
     if (g_emCurso)
         return r;
-    if (!Frm_Principal || !DM || !DM_Cad || !DM_Apollo || Frm_Principal->mes().isEmpty()) {
+    if (!Frm_Principal || !DM || !DM_Cad || !DM_Apollo || !Frm_Principal->sessao().aberta() ||
+        Frm_Principal->mes().isEmpty()) {
         Mensagem(4, QStringLiteral("Nenhum mês de folha aberto para o Recálculo Completo."));
         return r;
     }
@@ -60,8 +62,13 @@ ResultadoRecalculo RecalculoCompleto(QWidget *parent, const TFrm_AguardeRecalcul
         ~Fim() { g_emCurso = false; }
     } fim;
 
+    QPointer<TFrm_AguardeRecalculo> aguarde;
+    const OperacaoLonga emCurso([&] {
+        if (aguarde)
+            aguarde->Interrompido = true;
+    });
     auto janela = std::make_unique<TFrm_AguardeRecalculo>(parent, relogio);
-    QPointer<TFrm_AguardeRecalculo> aguarde = janela.get();
+    aguarde = janela.get();
     janela->setInterrompivel(true);
     janela->LabelAcompanha->setText(QStringLiteral("Recálculo Completo da Folha de ") +
                                     TPrincipal::MesExtenso(Frm_Principal->mes()));

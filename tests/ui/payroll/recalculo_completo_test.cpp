@@ -94,10 +94,11 @@ TEST_F(RecalculoCompletoDemo, AFailingServantIsReportedAndTheOthersKept)
     const krd::ResultadoRecalculo r = krd::RecalculoCompleto(nullptr);
     EXPECT_EQ(r.recalculados, 39);
     EXPECT_EQ(comLiquido(), 39);
-    ASSERT_EQ(mensagens.log().size(), 2); // the refusal of the save, then the summary
-    EXPECT_EQ(mensagens.log().at(1).kind, 4);
-    EXPECT_TRUE(mensagens.log().at(1).text.contains(ruim + QLatin1String(" - ")))
-        << mensagens.log().at(1).text.toStdString();
+    ASSERT_EQ(mensagens.log().size(), 1); // only the summary, with the refusal under the servant's name
+    EXPECT_EQ(mensagens.log().at(0).kind, 4);
+    EXPECT_TRUE(mensagens.log().at(0).text.contains(ruim + QLatin1String(" - ")))
+        << mensagens.log().at(0).text.toStdString();
+    EXPECT_TRUE(mensagens.log().at(0).text.contains(QLatin1String("ZZ")));
 }
 
 } // namespace

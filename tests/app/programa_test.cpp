@@ -1,0 +1,326 @@
+// The program on a fresh demo installation, started as main() starts it and logged in through the launcher:
+// the month's calculation and the opening of the next month from the menus, and a second workstation.
+#include "app/programa.h"
+
+#include "common/messages.h"
+#include "startup/frm_acesso.h"
+#include "startup/preparacao.h"
+#include "ui/payroll/frm_iniciames.h"
+#include "ui/settings/frm_confimpressao.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFileInfo>
+#include <QHash>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Set for the copy of this test program that plays the second workstation: the demo root to log into.
+constexpr const char *kSegundaEstacao = "KRD_TESTE_SEGUNDA_ESTACAO";
+
+void ensureApp()
+{
+    static int argc = 1;
+    static char arg0[] = "app_tests";
+    static char *argv[] = {arg0, nullptr};
+    static QApplication *app = QApplication::instance() ? nullptr : new QApplication(argc, argv);
+    (void)app;
+}
+
+// One column of a month's payroll file, per registration, as python3-dbfread reads it.
+QHash<QString, QString> colunaLida(const QString &arquivo, const QString &coluna)
+{
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import dbfread,sys\n"
+                             "for r in dbfread.DBF(sys.argv[1]):\n"
+                             "  print(r['MATRICULA'].strip() + '=' + str(r[sys.argv[2]]))\n"),
+              arquivo, coluna});
+    EXPECT_TRUE(py.waitForFinished(30000));
+    EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    QHash<QString, QString> out;
+    for (const QString &linha : QString::fromUtf8(py.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const qsizetype igual = linha.indexOf(QLatin1Char('='));
+        if (igual > 0)
+            out.insert(linha.left(igual), linha.mid(igual + 1));
+    }
+    return out;
+}
+
+// The demo installation of a temporary folder and the program started on it, up to the launcher.
+class ProgramaNaDemo : public ::testing::Test {
+public:
+    QTemporaryDir dir;
+    std::unique_ptr<krd::Programa> programa;
+    std::unique_ptr<krd::ScriptedMessages> mensagens;
+
+    void SetUp() override { inicia(dir.path()); }
+    void TearDown() override
+    {
+        mensagens.reset();
+        programa.reset();
+    }
+
+    void inicia(const QString &raiz)
+    {
+        ensureApp();
+        for (const char *v : {"KRD_UNIDADES", "KRD_RAIZ", "KRD_PROGRAMA", krd::kVariavelIntegracao})
+            qunsetenv(v);
+        programa = std::make_unique<krd::Programa>(QStringList{"krdwin", "--demo", raiz});
+        mensagens = std::make_unique<krd::ScriptedMessages>(); // after the window's own message service
+        ASSERT_TRUE(programa->configurado());
+        programa->inicia();
+    }
+    TFrm_Principal &janela() { return programa->janela(); }
+    QString pasta() const { return dir.path() + QStringLiteral("/TORVAN/KRD/CE0123/PM01/2007/"); }
+    QString folha(const char *mes) const { return pasta() + QStringLiteral("KRDD0102.") + QLatin1String(mes); }
+    QString todas() const { return mensagens->texts().join(QLatin1Char('\n')); }
+
+    static TFrm_Acesso *lancador()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *a = qobject_cast<TFrm_Acesso *>(w); a && a->isVisible())
+                return a;
+        return nullptr;
+    }
+
+    // What the operator does at the launcher: the demo's entry of the tree, then user and password.
+    void loga(const QString &usuario = QStringLiteral("ADMIN"), const QString &senha = QStringLiteral("admin"))
+    {
+        TFrm_Acesso *acesso = lancador();
+        ASSERT_NE(acesso, nullptr);
+        QTreeWidgetItem *entrada = nullptr;
+        for (QTreeWidgetItemIterator it(acesso->TW_Items); *it; ++it)
+            if ((*it)->childCount() == 0 && (*it)->text(0).contains(QLatin1String("PREFEITURA")))
+                entrada = *it;
+        ASSERT_NE(entrada, nullptr);
+        acesso->TW_Items->setCurrentItem(entrada);
+        acesso->TW_ItemsDblClick();
+        ASSERT_EQ(acesso->PageControlOPCOES->currentWidget(), acesso->TSCAESSO);
+        acesso->TSCAESSO->findChild<QLineEdit *>(QStringLiteral("edt_usu"))->setText(usuario);
+        acesso->TSCAESSO->findChild<QLineEdit *>(QStringLiteral("edt_sen"))->setText(senha);
+        acesso->ImageContinua->click();
+    }
+
+    QAction *menu(const QString &texto)
+    {
+        for (QAction *m : janela().menuBar()->actions())
+            if (m->menu())
+                for (QAction *a : m->menu()->actions())
+                    if (a->text() == texto)
+                        return a;
+        return nullptr;
+    }
+};
+
+TEST_F(ProgramaNaDemo, TheMonthIsComputedAndTheNextOneOpenedFromTheMenus)
+{
+    ASSERT_NE(menu(QStringLiteral("Cálculo da Folha")), nullptr);
+    ASSERT_FALSE(menu(QStringLiteral("Cálculo da Folha"))->isEnabled()); // nothing open before the login
+    ASSERT_NO_FATAL_FAILURE(loga());
+    ASSERT_EQ(lancador(), nullptr) << todas().toStdString();
+    EXPECT_EQ(janela().mes(), QStringLiteral("JAN"));
+    mensagens->clear();
+
+    // Folha > Cálculo da Folha: every servant computed and saved.
+    ASSERT_TRUE(menu(QStringLiteral("Cálculo da Folha"))->isEnabled());
+    menu(QStringLiteral("Cálculo da Folha"))->trigger();
+    ASSERT_EQ(mensagens->log().size(), 1) << todas().toStdString();
+    EXPECT_EQ(mensagens->log().at(0).kind, 3) << todas().toStdString();
+    EXPECT_TRUE(mensagens->log().at(0).text.startsWith(
+        QStringLiteral("Recálculo Completo concluído: 40 de 40 servidores recalculados.")))
+        << todas().toStdString();
+
+    const QHash<QString, QString> janeiro = colunaLida(folha("JAN"), QStringLiteral("LIQUIDO"));
+    ASSERT_EQ(janeiro.size(), 40);
+    for (auto it = janeiro.cbegin(); it != janeiro.cend(); ++it)
+        EXPECT_GT(it.value().toDouble(), 0) << it.key().toStdString();
+    // Three servants of the demo worked out by hand with the 2007 tables.
+    const std::pair<const char *, double> aMao[] = {
+        // Own pension (bond 2), salary 350, one dependant: 11 % = 38.50; tax base 350 - 38.50 - 132.05
+        // exempt; family allowance 1 x 23.08 (up to 449.93). 350 + 23.08 - 38.50.
+        {"060001-6", 334.58},
+        // Own pension, salary 900 + event 03 of 20 % = 1080: 11 % = 118.80, tax base 961.20 exempt.
+        {"970003-0", 961.20},
+        // INSS, salary 3000 + event 01 of 600 = 3600: 11 % capped at 318.37; tax base 3281.63 at 27.5 %
+        // less 525.19 = 377.26. 3600 - 318.37 - 377.26.
+        {"850004-5", 2904.37},
+    };
+    for (const auto &[matricula, liquido] : aMao)
+        EXPECT_NEAR(janeiro.value(QLatin1String(matricula)).toDouble(), liquido, 0.001) << matricula;
+
+    // Folha > Abertura de Mês: February opened, the program on it, and its calculation accepted at the end.
+    mensagens->clear();
+    mensagens->answer(krd::mrOk);  // "Inicialização realizada com sucesso."
+    mensagens->answer(krd::mrYes); // "Deseja fazer o "Recalculo Completo" ?"
+    bool janelaVista = false;
+    QTimer::singleShot(0, [&] {
+        auto *abertura = qobject_cast<TFrm_IniciaMes *>(QApplication::activeModalWidget());
+        ASSERT_NE(abertura, nullptr);
+        janelaVista = true;
+        EXPECT_EQ(abertura->EMES_2->text(), QStringLiteral("FEV"));
+        abertura->BitBtnOk->click();
+    });
+    menu(QStringLiteral("Abertura de Mês"))->trigger();
+    EXPECT_TRUE(janelaVista);
+    EXPECT_EQ(janela().mes(), QStringLiteral("FEV"));
+    EXPECT_EQ(janela().ComboMes->currentText(), QStringLiteral("FEV"));
+    ASSERT_EQ(mensagens->log().size(), 3) << todas().toStdString();
+    EXPECT_TRUE(mensagens->log().at(2).text.startsWith(
+        QStringLiteral("Recálculo Completo concluído: 40 de 40 servidores recalculados.")))
+        << todas().toStdString();
+
+    // Every servant whose payroll inputs did not change is paid as in January.
+    const QHash<QString, QString> fevereiro = colunaLida(folha("FEV"), QStringLiteral("LIQUIDO"));
+    ASSERT_EQ(fevereiro.size(), 40);
+    QHash<QString, QString> entradasJan, entradasFev;
+    for (int n = 1; n <= 9; ++n)
+        for (const char *c : {"COD", "VALOR", "PERC", "QUANT"}) {
+            const QString coluna = QLatin1String(c) + QString::number(n);
+            const auto jan = colunaLida(folha("JAN"), coluna);
+            const auto fev = colunaLida(folha("FEV"), coluna);
+            for (auto it = jan.cbegin(); it != jan.cend(); ++it) {
+                entradasJan[it.key()] += coluna + QLatin1Char('=') + it.value() + QLatin1Char(';');
+                entradasFev[it.key()] += coluna + QLatin1Char('=') + fev.value(it.key()) + QLatin1Char(';');
+            }
+        }
+    int iguais = 0;
+    for (auto it = janeiro.cbegin(); it != janeiro.cend(); ++it) {
+        if (entradasJan.value(it.key()) != entradasFev.value(it.key()))
+            continue;
+        ++iguais;
+        EXPECT_EQ(fevereiro.value(it.key()), it.value()) << it.key().toStdString();
+    }
+    EXPECT_GE(iguais, 30);
+}
+
+TEST_F(ProgramaNaDemo, TheSettingsAndLegendWindowsOpenFromTheMenus)
+{
+    ASSERT_NO_FATAL_FAILURE(loga());
+    mensagens->clear();
+    ASSERT_NE(menu(QStringLiteral("Configurações")), nullptr);
+    menu(QStringLiteral("Configurações"))->trigger();
+    ASSERT_NE(Frm_ConfImpressao, nullptr);
+    EXPECT_TRUE(Frm_ConfImpressao->isVisible());
+    Frm_ConfImpressao->hide();
+
+    QString titulo;
+    QTimer::singleShot(0, [&] {
+        if (QWidget *m = QApplication::activeModalWidget()) {
+            titulo = QString::fromLatin1(m->metaObject()->className());
+            static_cast<QDialog *>(m)->reject();
+        }
+    });
+    menu(QStringLiteral("Legendas"))->trigger();
+    EXPECT_EQ(titulo, QStringLiteral("TFrm_ManutLeg"));
+    EXPECT_TRUE(mensagens->log().isEmpty()) << todas().toStdString();
+}
+
+TEST_F(ProgramaNaDemo, ClosingTheProgramDuringTheCalculationStopsItFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(loga());
+    mensagens->clear();
+    mensagens->answer(krd::mrNo);  // the first close: the calculation goes on
+    mensagens->answer(krd::mrYes); // the second: stop it and leave
+    int fechamentos = 0;
+    std::function<void()> fecha = [&] {
+        janela().close();
+        if (++fechamentos < 2)
+            QTimer::singleShot(0, fecha);
+    };
+    QTimer::singleShot(0, fecha);
+    menu(QStringLiteral("Cálculo da Folha"))->trigger();
+    ASSERT_EQ(mensagens->log().size(), 3) << todas().toStdString();
+    EXPECT_EQ(mensagens->log().at(0).kind, 1);
+    EXPECT_EQ(mensagens->log().at(1).kind, 1);
+    EXPECT_TRUE(mensagens->log().at(2).text.startsWith(QStringLiteral("Recálculo Completo INTERROMPIDO")))
+        << todas().toStdString();
+    EXPECT_TRUE(janela().isVisible()); // it closes once the calculation has ended, not under it
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(janela().isVisible());
+}
+
+// The second workstation: this test program run again with kSegundaEstacao set logs into the same demo and
+// stays logged in until its standard input closes. Run as part of the suite it has nothing to do.
+TEST(SegundaEstacao, StaysLoggedInUntilItsInputCloses)
+{
+    const QString raiz = qEnvironmentVariable(kSegundaEstacao);
+    if (raiz.isEmpty())
+        GTEST_SKIP() << "started by WhileAnotherWorkstationIsLoggedInTheMonthIsNotOpened";
+    struct Estacao : ProgramaNaDemo {
+        void TestBody() override {}
+    } estacao;
+    ASSERT_NO_FATAL_FAILURE(estacao.inicia(raiz));
+    ASSERT_NO_FATAL_FAILURE(estacao.loga());
+    ASSERT_EQ(ProgramaNaDemo::lancador(), nullptr) << estacao.todas().toStdString();
+    std::puts("CONECTADA");
+    std::fflush(stdout);
+    while (std::getchar() != EOF) {
+    }
+    estacao.TearDown();
+}
+
+TEST_F(ProgramaNaDemo, WhileAnotherWorkstationIsLoggedInTheMonthIsNotOpened)
+{
+    ASSERT_NO_FATAL_FAILURE(loga());
+    QProcess outra;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QLatin1String(kSegundaEstacao), dir.path());
+    ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    outra.setProcessEnvironment(ambiente);
+    outra.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=SegundaEstacao.StaysLoggedInUntilItsInputCloses")});
+    ASSERT_TRUE(outra.waitForStarted());
+    QByteArray saida;
+    while (!saida.contains("CONECTADA") && outra.waitForReadyRead(30000))
+        saida += outra.readAllStandardOutput();
+    ASSERT_TRUE(saida.contains("CONECTADA")) << saida.toStdString();
+
+    // The opening asks for the database alone and is refused; nothing of February is made.
+    auto abreMes = [&] {
+        mensagens->clear();
+        QTimer::singleShot(0, [] {
+            auto *abertura = qobject_cast<TFrm_IniciaMes *>(QApplication::activeModalWidget());
+            ASSERT_NE(abertura, nullptr);
+            abertura->BitBtnOk->click();
+            if (abertura->isVisible())
+                abertura->reject();
+        });
+        menu(QStringLiteral("Abertura de Mês"))->trigger();
+    };
+    abreMes();
+    ASSERT_FALSE(mensagens->log().isEmpty());
+    EXPECT_EQ(mensagens->log().at(0).kind, 6);
+    EXPECT_EQ(mensagens->log().at(0).text,
+              QStringLiteral("Banco de dados em uso por outras estações. Todos os computadores devem sair do Sistema"));
+    EXPECT_FALSE(QFileInfo::exists(folha("FEV")));
+    EXPECT_EQ(janela().mes(), QStringLiteral("JAN"));
+
+    // Once the other workstation has left, the month opens.
+    outra.closeWriteChannel();
+    ASSERT_TRUE(outra.waitForFinished(30000));
+    EXPECT_EQ(outra.exitCode(), 0) << outra.readAllStandardOutput().toStdString();
+    abreMes();
+    EXPECT_TRUE(QFileInfo::exists(folha("FEV"))) << todas().toStdString();
+    EXPECT_EQ(janela().mes(), QStringLiteral("FEV"));
+}
+
+} // namespace
