@@ -72,6 +72,9 @@ QVariant typedValue(const xbase::FieldDef &field, const QString &text)
         const QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
         return d.isValid() ? QVariant(d) : QVariant(text);
     }
+    case xbase::FieldType::Character:
+        // The working tables keep what fits: a longer text is cut at the column's width.
+        return text.left(field.length);
     default:
         return text;
     }
@@ -118,8 +121,11 @@ void TTorvanDBF::CriarOuAbrirTabela(const QString &databaseName, const QString &
             field.length = -1; // the engine refuses it: "Erro ao Criar Tabela"
         if (type == QLatin1String("CHAR"))
             field.type = xbase::FieldType::Character;
-        else if (type == QLatin1String("NUMERIC"))
+        else if (type == QLatin1String("NUMERIC")) {
+            // A floating column: two decimals where the width leaves room for them and a leading digit.
             field.type = xbase::FieldType::Float;
+            field.decimals = std::clamp(field.length - 2, 0, 2);
+        }
         else if (type == QLatin1String("DATE"))
             field.type = xbase::FieldType::Date;
         else

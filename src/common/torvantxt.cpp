@@ -7,8 +7,9 @@ namespace krd {
 
 TTorvanTXT::~TTorvanTXT()
 {
+    // A file not closed by FecharArquivo is an interrupted one: it is dropped, the former file stays.
     if (m_file.isOpen())
-        m_file.close();
+        m_file.cancelWriting();
 }
 
 void TTorvanTXT::AbrirArquivo(const QString &fileName)
@@ -16,7 +17,7 @@ void TTorvanTXT::AbrirArquivo(const QString &fileName)
     if (m_file.isOpen())
         FecharArquivo();
     m_file.setFileName(fileName);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!m_file.open(QIODevice::WriteOnly))
         throw FileError(
             QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(fileName, m_file.errorString()));
     m_length = 0;
@@ -29,12 +30,10 @@ void TTorvanTXT::FecharArquivo()
 {
     if (!m_file.isOpen())
         return;
-    const bool flushed = m_file.flush();
-    const QString reason = m_file.errorString();
-    m_file.close();
-    if (!flushed || m_file.error() != QFileDevice::NoError)
-        throw FileError(QStringLiteral("Erro ao gravar o arquivo %1: %2")
-                            .arg(m_file.fileName(), flushed ? m_file.errorString() : reason));
+    // The lines were written beside the file; it takes its name only when complete.
+    if (!m_file.commit())
+        throw FileError(
+            QStringLiteral("Erro ao gravar o arquivo %1: %2").arg(m_file.fileName(), m_file.errorString()));
 }
 
 void TTorvanTXT::DefinirTamanho(int length)

@@ -17,7 +17,7 @@
 // false and problems() lists it, for the generator's critique log.
 #pragma once
 
-#include <QFile>
+#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 
@@ -26,16 +26,17 @@ namespace krd {
 class TTorvanTXT {
 public:
     TTorvanTXT() = default;
-    // Closes a file left open, ignoring errors: call FecharArquivo() to learn about them.
+    // A file left open is dropped: an interrupted generation leaves no half file under the final name.
     ~TTorvanTXT();
     TTorvanTXT(const TTorvanTXT &) = delete;
     TTorvanTXT &operator=(const TTorvanTXT &) = delete;
 
-    // Creates the file, or empties an existing one; record length 0, line empty, problems cleared. A file
-    // still open is closed first. Throws FileError naming the file and the reason.
+    // Starts the file (written beside it under a temporary name; an existing file stays until FecharArquivo);
+    // record length 0, line empty, problems cleared. A file still open is closed first. Throws FileError
+    // naming the file and the reason.
     void AbrirArquivo(const QString &fileName);
-    // Flushes and closes; nothing to do when no file is open. Throws FileError when the data cannot be
-    // written.
+    // Completes the file: it replaces the former one under its name. Nothing to do when no file is open.
+    // Throws FileError when the data cannot be written (the former file then stays).
     void FecharArquivo();
     bool isOpen() const { return m_file.isOpen(); }
 
@@ -77,7 +78,7 @@ private:
     bool fits(int position, int width) const;
     void problem(int position, int width, const QString &what);
 
-    QFile m_file;
+    QSaveFile m_file;
     int m_length = 0;
     QString m_line;
     int m_written = 0;

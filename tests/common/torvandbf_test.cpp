@@ -35,7 +35,7 @@ TEST_F(TorvanDbf, QuotedAndBareDefinitionsGiveTheSameFoxProTable)
         EXPECT_FALSE(dbf.isOpen()); // a new table is left closed
         auto t = xbase::Table::open(dbf.tablePath(), xbase::OpenMode::ReadOnly);
         EXPECT_EQ(t->fields(), (QList<xbase::FieldDef>{{QStringLiteral("C1"), xbase::FieldType::Character, 64, 0},
-                                                        {QStringLiteral("VALOR"), xbase::FieldType::Float, 12, 0},
+                                                        {QStringLiteral("VALOR"), xbase::FieldType::Float, 12, 2},
                                                         {QStringLiteral("DT"), xbase::FieldType::Date, 8, 0}}));
         QFile f(dbf.tablePath());
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -115,11 +115,12 @@ TEST_F(TorvanDbf, RecordsAreWrittenAndFoundByKey)
     EXPECT_THROW(dbf.LocalizarChave(QStringLiteral("other"), QStringLiteral("x")), xbase::Error);
     auto t = xbase::Table::open(dbf.tablePath(), xbase::OpenMode::ReadOnly);
     ASSERT_EQ(t->recordCount(), 3);
-    EXPECT_EQ(t->record(1), (QList<QVariant>{QStringLiteral("000123"), QStringLiteral("AÇÃO"), 12.0, QDate(2024, 12, 31)}));
+    EXPECT_EQ(t->record(1), (QList<QVariant>{QStringLiteral("000123"), QStringLiteral("AÇÃO"), 12.4, QDate(2024, 12, 31)}));
+    EXPECT_EQ(t->fields().at(2).decimals, 2);
     EXPECT_EQ(t->record(2), t->record(1));
     EXPECT_EQ(t->record(3), (QList<QVariant>{QStringLiteral("000999"), QVariant(), QVariant(), QVariant()}));
     // Values the columns cannot take, or too many of them, are the engine's errors.
-    const QList<QStringList> refused = {{QStringLiteral("1234567")}, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("x1")},
+    const QList<QStringList> refused = {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("x1")},
                                         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("1"), QStringLiteral("2024-12-31")},
                                         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("1"), QString(), QStringLiteral("extra")}};
     for (const QStringList &values : refused) {
@@ -128,6 +129,14 @@ TEST_F(TorvanDbf, RecordsAreWrittenAndFoundByKey)
             dbf.IncluirValor(v);
         EXPECT_THROW(dbf.GravarRegistro(), xbase::Error) << values.join(QLatin1Char('|')).toStdString();
     }
+    // A text longer than its column keeps its first characters; the next columns are unaffected.
+    dbf.LimparValores();
+    for (const char *v : {"1234567", "ABCDEFG", "12,50"})
+        dbf.IncluirValor(QString::fromUtf8(v));
+    dbf.GravarRegistro();
+    t = xbase::Table::open(dbf.tablePath(), xbase::OpenMode::ReadOnly);
+    EXPECT_EQ(t->record(t->recordCount()),
+              (QList<QVariant>{QStringLiteral("123456"), QStringLiteral("ABCD"), 12.5, QVariant()}));
 }
 
 TEST_F(TorvanDbf, AnExistingTableIsOpenedUnchanged)

@@ -217,21 +217,26 @@ TEST_F(TorvanTXTFile, FileErrorsAreThrownWithTheFileName)
     EXPECT_NO_THROW(t.FecharArquivo());
 }
 
-TEST_F(TorvanTXTFile, AFullDeviceIsAnErrorNotASilentLoss)
+// A generation that stops halfway (an error thrown between the lines) leaves the former file as it was and
+// nothing beside it.
+TEST_F(TorvanTXTFile, AnInterruptedFileLeavesTheFormerOneInPlace)
 {
-    if (!QFile::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
-    TTorvanTXT t;
-    t.AbrirArquivo("/dev/full");
-    t.DefinirTamanho(100);
-    t.NovaLinha();
-    EXPECT_THROW(
-        {
-            for (int i = 0; i < 1000; ++i)
-                t.GravarLinha();
-            t.FecharArquivo();
-        },
-        FileError);
+    const QString file = path("BANCO.TXT");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the file of last month\r\n");
+    }
+    {
+        TTorvanTXT t;
+        t.AbrirArquivo(file);
+        t.DefinirTamanho(10);
+        t.NovaLinha();
+        t.GravarLinha();
+        EXPECT_EQ(readAll(file), QByteArray("the file of last month\r\n"));
+    } // not closed
+    EXPECT_EQ(readAll(file), QByteArray("the file of last month\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("BANCO.TXT")});
 }
 
 } // namespace
