@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -533,18 +534,19 @@ void TFrm_ConfImpressao::LerParametros_ConfigImpressao()
     texto(74, {Ed_ComissionadoRAIS});
     texto(75, {Ed_ContratadoRAIS});
 
+    std::sort(invalidas.begin(), invalidas.end());
+    invalidas.erase(std::unique(invalidas.begin(), invalidas.end()), invalidas.end());
+    m_invalidasDaCarga = invalidas;
+    m_linhasDaCarga = linhasDosControles();
+    m_diaDaCarga = MaskEditDiaEmissaoFolha->text();
     if (!invalidas.isEmpty()) {
-        std::sort(invalidas.begin(), invalidas.end());
-        invalidas.erase(std::unique(invalidas.begin(), invalidas.end()), invalidas.end());
         krd::Mensagem(4, imp::mensagemValoresInvalidos(invalidas));
     }
 }
 
-void TFrm_ConfImpressao::SalvarParametros_ConfigImpressao()
+QStringList TFrm_ConfImpressao::linhasDosControles() const
 {
-    if (!Frm_Principal)
-        return;
-    QStringList &linhas = Frm_Principal->MemoConfiguracoes;
+    QStringList linhas = Frm_Principal->MemoConfiguracoes;
     auto armazenado = [&](int n) {
         return n < linhas.size() ? imp::campo(linhas[n], imp::definicao(n).largura) : QString();
     };
@@ -649,7 +651,22 @@ void TFrm_ConfImpressao::SalvarParametros_ConfigImpressao()
     grava(73, Ed_EfetivoPREVRAIS->text());
     grava(74, Ed_ComissionadoRAIS->text());
     grava(75, Ed_ContratadoRAIS->text());
+    return linhas;
+}
 
+void TFrm_ConfImpressao::SalvarParametros_ConfigImpressao()
+{
+    if (!Frm_Principal)
+        return;
+    const QStringList armazenadas = Frm_Principal->MemoConfiguracoes;
+    const QStringList dosControles = linhasDosControles();
+    QStringList linhas = dosControles;
+    for (int n : std::as_const(m_invalidasDaCarga))
+        if (n < linhas.size() && n < armazenadas.size() && n < m_linhasDaCarga.size() &&
+            linhas[n] == m_linhasDaCarga[n])
+            linhas[n] = armazenadas[n];
+    Frm_Principal->MemoConfiguracoes = linhas;
+    m_linhasDaCarga = dosControles;
     const QString perdidos = imp::gravaArquivo(imp::caminhoArquivo(Frm_Principal->PastaDados()), linhas);
     if (!perdidos.isEmpty())
         krd::Mensagem(4,
@@ -764,6 +781,10 @@ void TFrm_ConfImpressao::PageControlConfigChange()
 
 void TFrm_ConfImpressao::SpeedButton1Click()
 {
+    // A day the operator typed is checked first (a refused one saves nothing); an untouched one is kept as it
+    // is stored.
+    if (MaskEditDiaEmissaoFolha->text() != m_diaDaCarga)
+        MaskEditDiaEmissaoFolhaExit();
     SalvarParametros_ConfigImpressao();
     LerParametros_ConfigImpressao();
 }
@@ -781,6 +802,9 @@ void TFrm_ConfImpressao::MaskEditDiaEmissaoFolhaExit()
     // Day 0 would make the closing's issue date invalid, so it is refused like 31.
     if (texto.isEmpty() || !ok || dia > 30 || dia < 1) {
         krd::Mensagem(6, QStringLiteral("Dia inválido "));
+        // The message box hands the focus back to the main window: this window comes forward again.
+        raise();
+        activateWindow();
         MaskEditDiaEmissaoFolha->setFocus();
         throw krd::SilentAbort();
     }
@@ -803,7 +827,11 @@ bool TFrm_ConfImpressao::eventFilter(QObject *watched, QEvent *event)
     static bool verificando = false;
     if (watched == MaskEditDiaEmissaoFolha && !verificando) {
         const QScopedValueRollback<bool> guarda(verificando, true);
-        if (event->type() == QEvent::FocusOut) {
+        // Leaving the edit by the keyboard checks the day; a click elsewhere (Fechar, another page) does not:
+        // the day is checked again when the settings are saved.
+        const auto saida = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent *>(event)->reason()
+                                                             : Qt::OtherFocusReason;
+        if (saida == Qt::TabFocusReason || saida == Qt::BacktabFocusReason) {
             if (!krd::runAction([this] { MaskEditDiaEmissaoFolhaExit(); }))
                 QTimer::singleShot(0, MaskEditDiaEmissaoFolha,
                                    [this] { MaskEditDiaEmissaoFolha->setFocus(); });

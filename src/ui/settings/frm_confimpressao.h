@@ -29,7 +29,9 @@ public:
     ~TFrm_ConfImpressao() override;
 
     void LerParametros_ConfigImpressao();
-    // Throws krd::FileError when the file cannot be written; the lines are then already in MemoConfiguracoes.
+    // Writes the lines of the controls the operator changed since the load; the others keep their stored
+    // text. Throws krd::FileError when the file cannot be written; the lines are then already in
+    // MemoConfiguracoes.
     void SalvarParametros_ConfigImpressao();
     // Hands the bond lists of group "1".."6" to the open picker Frm_Vinculo.
     void Envia_Vinculos(const QString &grupo);
@@ -116,6 +118,14 @@ protected:
 
 private:
     void montaTela();
+    // The settings lines the controls give, starting from the stored lines.
+    QStringList linhasDosControles() const;
+
+    // The lines whose stored value the last load found invalid (and showed as its default), and what the
+    // controls gave right after that load: such a line the operator did not touch keeps its stored text.
+    QList<int> m_invalidasDaCarga;
+    QStringList m_linhasDaCarga;
+    QString m_diaDaCarga;
 };
 
 // The settings window of the run (nullptr before the login creates it).

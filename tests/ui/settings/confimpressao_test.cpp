@@ -277,7 +277,13 @@ TEST_F(Configuracao, DamagedFileLoadsWithDefaultsAndIsNeverTruncated)
     ASSERT_EQ(gravadas.size(), 77);
     EXPECT_EQ(gravadas[76], QStringLiteral("LINHA EXTRA 76"));
     EXPECT_EQ(gravadas[69], linhas[69]);
-    EXPECT_EQ(imp::valor(gravadas, 1), QStringLiteral("0,00"));
+    // Values shown as their defaults but not touched keep their stored text; a changed one is written.
+    for (int n : {1, 9, 28, 56})
+        EXPECT_EQ(gravadas[n], linhas[n]) << n;
+    janela->MaskEditDiaEmissaoFolha->setText(QStringLiteral("12"));
+    janela->SalvarParametros_ConfigImpressao();
+    EXPECT_EQ(imp::valor(imp::leArquivo(arquivo()), 56), QStringLiteral("12"));
+    EXPECT_EQ(imp::leArquivo(arquivo())[1], linhas[1]);
 
     // A file of ten lines: the values saved into lines 11-75 are not lost.
     carrega(linhasCom({}).mid(0, 10));
@@ -323,6 +329,28 @@ TEST_F(Configuracao, IssueDayUpToThirty)
     janela->MaskEditDiaEmissaoFolha->setText(QStringLiteral("31"));
     QTest::keyClick(janela->MaskEditDiaEmissaoFolha, Qt::Key_Return);
     EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("Dia inválido ")});
+}
+
+// A wrong day typed is checked once when saving, and not when a click takes the focus away: Gravar refuses
+// once and saves nothing, Fechar closes the window without a message.
+TEST_F(Configuracao, TheIssueDayIsCheckedByTheSaveNotByAClickElsewhere)
+{
+    carrega(linhasCom({}));
+    janela->show();
+    janela->activateWindow();
+    janela->MaskEditDiaEmissaoFolha->setText(QStringLiteral("45"));
+    janela->MaskEditDiaEmissaoFolha->setFocus();
+    const QByteArray antes = QFile(arquivo()).exists() ? imp::leArquivo(arquivo()).join("\n").toUtf8() : QByteArray();
+    msgs.clear();
+    QTest::mouseClick(janela->SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("Dia inválido ")});
+    EXPECT_EQ(QFile(arquivo()).exists() ? imp::leArquivo(arquivo()).join("\n").toUtf8() : QByteArray(), antes);
+    EXPECT_TRUE(janela->isVisible());
+
+    msgs.clear();
+    QTest::mouseClick(janela->SpeedButton2, Qt::LeftButton);
+    EXPECT_TRUE(msgs.log().isEmpty()) << msgs.texts().join("\n").toStdString();
+    EXPECT_FALSE(janela->isVisible());
 }
 
 TEST_F(Configuracao, StatePBRenamesTheSagresControls)
