@@ -165,6 +165,7 @@ void TFrm_Principal::criaMenus()
         {QStringLiteral("Cálculo da Folha"), [this] { krd::RecalculoCompleto(this); }},
         {QStringLiteral("Legendas"),
          [this] {
+             krd::legenda::garanteArquivo(PastaDados(), CodigoEntidade, mes());
              TFrm_ManutLeg legenda(this);
              legenda.exec();
          }},

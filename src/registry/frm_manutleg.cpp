@@ -10,6 +10,7 @@
 #include "ui/base/vcl_color.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -160,7 +161,11 @@ void TFrm_ManutLeg::montaTela()
                         t->cancel();
                 }));
         connect(p.excluir, &QPushButton::clicked, this, acao([t] {
-                    if (!t->isEmpty())
+                    if (t->isEmpty())
+                        return;
+                    const QString marca = t->fieldByName(QStringLiteral("Marca"))->asString();
+                    if (krd::Mensagem(1, QStringLiteral("Confirma a exclusão da marca \"") + marca +
+                                             QStringLiteral("\"?")) == krd::mrYes)
                         t->remove();
                 }));
     }
@@ -221,6 +226,7 @@ void TFrm_ManutLeg::MontarTabela()
     if (pastaDados().isEmpty() || !QFile::exists(caminho)) {
         krd::Mensagem(3, QStringLiteral("Arquivo de Legenda não Encontrado Contate o Suporte"));
         m_lidoValido = false;
+        m_fechaSemPerguntar = true;
         close();
         return;
     }
@@ -299,10 +305,19 @@ bool TFrm_ManutLeg::AtualizaLegenda()
 {
     for (ds::MemDataSet *t : {&CDS_Cargos, &CDS_LOTACAO, &CDS_FUNCIONARIOS})
         t->checkBrowseMode();
+    // A row without a mark would be written as " = " and read back as nothing.
+    for (ds::MemDataSet *t : {&CDS_Cargos, &CDS_LOTACAO, &CDS_FUNCIONARIOS})
+        for (const lg::Entrada &e : entradas(*t))
+            if (e.marca.trimmed().isEmpty()) {
+                krd::Mensagem(6, QStringLiteral("Existe uma linha da legenda sem marca. Informe a marca ou "
+                                                "exclua a linha antes de gravar."));
+                return false;
+            }
     MemoLEG = lg::montaLinhas(entradas(CDS_Cargos), entradas(CDS_LOTACAO), entradas(CDS_FUNCIONARIOS));
     const QString caminho = lg::caminhoArquivo(pastaDados());
     if (pastaDados().isEmpty() || !QFile::exists(caminho)) {
         krd::Mensagem(3, QStringLiteral("Problemas na Atualização do Arquivo de Legenda Contate o Suporte"));
+        m_fechaSemPerguntar = true;
         close();
         return false;
     }
@@ -330,9 +345,46 @@ void TFrm_ManutLeg::BitBtn4Click()
 {
     for (ds::MemDataSet *t : {&CDS_Cargos, &CDS_LOTACAO, &CDS_FUNCIONARIOS})
         t->checkBrowseMode();
-    if (m_legendaAlterada && AtualizaLegenda())
+    if (m_legendaAlterada) {
+        // A refused save keeps the window and its edits.
+        if (!AtualizaLegenda())
+            return;
         krd::Mensagem(3, QStringLiteral("Legenda Atualizada Com Êxito"));
+    }
+    m_fechaSemPerguntar = true;
     close();
+}
+
+bool TFrm_ManutLeg::pendente() const
+{
+    if (m_legendaAlterada)
+        return true;
+    for (const ds::MemDataSet *t : {&CDS_Cargos, &CDS_LOTACAO, &CDS_FUNCIONARIOS})
+        if (t->state() == ds::State::Edit || t->state() == ds::State::Insert)
+            return true;
+    return false;
+}
+
+void TFrm_ManutLeg::closeEvent(QCloseEvent *event)
+{
+    // Changes not saved are not lost without asking.
+    if (!m_fechaSemPerguntar && m_lidoValido && pendente()) {
+        const int resposta = krd::Mensagem(
+            1, QStringLiteral("A Legenda foi alterada e não foi gravada. Deseja gravar as alterações?"));
+        bool gravou = false;
+        if (resposta == krd::mrYes)
+            krd::runAction([&] {
+                for (ds::MemDataSet *t : {&CDS_Cargos, &CDS_LOTACAO, &CDS_FUNCIONARIOS})
+                    t->checkBrowseMode();
+                gravou = AtualizaLegenda();
+            });
+        if (resposta == krd::mrYes && !gravou) {
+            event->ignore();
+            return;
+        }
+    }
+    m_fechaSemPerguntar = false;
+    TFrm_Pai::closeEvent(event);
 }
 
 ds::MemDataSet *TFrm_ManutLeg::tabelaDoModo()

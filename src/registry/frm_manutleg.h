@@ -80,6 +80,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Unsaved changes: asks whether to save them (a refused save keeps the window open).
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void montaTela();
@@ -89,7 +91,11 @@ private:
     void aplicaModo(int modo);
     QString pastaDados() const;
 
+    // Whether something was changed and not saved (a row being edited included).
+    bool pendente() const;
+
     bool m_legendaAlterada = false;
+    bool m_fechaSemPerguntar = false;
     QByteArray m_lido; // the file's bytes as loaded, to notice a change by another workstation
     bool m_lidoValido = false;
 };

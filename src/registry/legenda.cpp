@@ -1,7 +1,13 @@
 #include "registry/legenda.h"
 
+#include "common/messages.h"
 #include "common/settings_imp.h"
 #include "platform/xbase/table.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+#include <tuple>
 
 namespace krd::legenda {
 
@@ -72,6 +78,51 @@ QStringList montaLinhas(const QList<Entrada> &cargos, const QList<Entrada> &lota
         linhas << linhaFim();
     }
     return linhas;
+}
+
+bool criaArquivo(const QString &pasta, const QString &entidade, const QString &mes)
+{
+    const QString caminho = caminhoArquivo(pasta);
+    if (QFileInfo::exists(caminho))
+        return false;
+    // The mark of each distinct OBS of a month table, as it stands (one line per distinct remark).
+    auto marcas = [&](const char *tabela, int inicio, int largura) {
+        QStringList linhas;
+        const QString nome = QStringLiteral("KRDD") + entidade + QLatin1String(tabela) + QLatin1Char('.') + mes;
+        auto t = xbase::Table::open(xbase::resolvePath(pasta, nome), xbase::OpenMode::ReadOnly);
+        const int obs = t->fieldIndex(QStringLiteral("OBS"));
+        if (obs < 0)
+            return linhas;
+        QSet<QString> vistos;
+        for (int r = 1; r <= t->recordCount(); ++r) {
+            if (t->isDeleted(r))
+                continue;
+            const QString texto = t->value(r, obs).toString();
+            if (vistos.contains(texto))
+                continue;
+            vistos.insert(texto);
+            const QString marca = texto.mid(inicio, largura).leftJustified(largura, QLatin1Char(' '));
+            if (!marca.trimmed().isEmpty())
+                linhas << marca.rightJustified(kLarguraMarca, QLatin1Char(' ')) + QStringLiteral(" = NÃO DESIGNADO");
+        }
+        return linhas;
+    };
+    QStringList linhas;
+    // Positions keep their mark in character 100 alone (the remark fills 1-99).
+    const std::tuple<Secao, const char *, int, int> secoes[] = {
+        {Secao::Cargos, "05", 99, 1}, {Secao::Lotacoes, "06", 28, 2}, {Secao::Servidores, "01", 28, 2}};
+    for (const auto &[secao, tabela, inicio, largura] : secoes)
+        linhas << cabecalho(secao) << marcas(tabela, inicio, largura) << linhaFim();
+    imp::gravaArquivo(caminho, linhas);
+    return true;
+}
+
+void garanteArquivo(const QString &pasta, const QString &entidade, const QString &mes)
+{
+    if (QFileInfo::exists(caminhoArquivo(pasta)))
+        return;
+    Mensagem(4, QStringLiteral("Arquivo de Legenda não Encontrado Novo Arquivo Será Criado"));
+    criaArquivo(pasta, entidade, mes);
 }
 
 } // namespace krd::legenda

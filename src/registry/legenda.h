@@ -56,4 +56,13 @@ QString linhaEntrada(const Entrada &e);
 QStringList montaLinhas(const QList<Entrada> &cargos, const QList<Entrada> &lotacoes,
                         const QList<Entrada> &servidores);
 
+// Creates a missing legend file from the marks in use in the month's tables of the entity: for each distinct
+// OBS of the positions (table 05, character 100), departments (06) and servants (01, characters 29-30) that
+// carries a mark, a line of that mark with "NÃO DESIGNADO". Returns false (and writes nothing) when the file
+// exists. Throws what reading the tables or writing the file throws.
+bool criaArquivo(const QString &pasta, const QString &entidade, const QString &mes);
+// A missing file is announced to the operator (kind 4 "Arquivo de Legenda não Encontrado Novo Arquivo Será
+// Criado") and created as above; run before the legend is shown.
+void garanteArquivo(const QString &pasta, const QString &entidade, const QString &mes);
+
 } // namespace krd::legenda

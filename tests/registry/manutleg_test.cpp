@@ -3,6 +3,8 @@
 #include "common/cp1252.h"
 #include "common/messages.h"
 #include "data/principal.h"
+#include "platform/xbase/table.h"
+#include "ui/base/dbcontrols.h"
 
 #include <QApplication>
 #include <QDir>
@@ -332,6 +334,95 @@ TEST_F(Legenda, ExitCancelsPendingEditsBeforeClosing)
     EXPECT_EQ(leg.CDS_LOTACAO.state(), ds::State::Browse);
     leg.Sair1Click();
     EXPECT_FALSE(leg.isVisible());
+}
+
+// What the operator does in the window: a new row shows at once; a row without a mark is not saved; a refused
+// save keeps the window and its edits; closing with unsaved edits asks; a deletion asks first.
+TEST_F(Legenda, TheWindowKeepsTheOperatorsEditsUntilTheyAreSavedOrDropped)
+{
+    const QByteArray original = toCp1252(QStringLiteral(" >>>> LEGENDA DE CARGOS <<<\r\n A = x\r\n FIM\r\n"
+                                                        " >>>> LEGENDA DE LOTAÇÕES <<<\r\n FIM\r\n"
+                                                        " >>>> LEGENDA DE SERVIDORES <<<\r\n FIM\r\n"));
+    gravaBytes(arquivo(), original);
+    TFrm_ManutLeg leg;
+    leg.show();
+    leg.PageControl1->setCurrentWidget(leg.TS_Cargos);
+
+    leg.BitBtn1->click(); // Incluir
+    EXPECT_EQ(leg.DBGrid1->model()->rowCount(), 2);
+    leg.BitBtn11->click(); // Gravar the blank row: posted with the dataset's message
+    m_msgs.clear();
+    leg.BitBtn4->click(); // Gravar e Fechar
+    ASSERT_EQ(m_msgs.log().size(), 1);
+    EXPECT_EQ(m_msgs.log()[0].kind, 6);
+    EXPECT_TRUE(leg.isVisible());
+    EXPECT_EQ(bytesDe(arquivo()), original);
+
+    // Excluir asks; No keeps the row.
+    leg.CDS_Cargos.last();
+    m_msgs.clear();
+    m_msgs.answer(mrNo);
+    leg.BitBtn2->click();
+    EXPECT_EQ(leg.CDS_Cargos.recordCount(), 2);
+    EXPECT_EQ(m_msgs.log().size(), 1);
+    m_msgs.answer(mrYes);
+    leg.BitBtn2->click();
+    EXPECT_EQ(leg.CDS_Cargos.recordCount(), 1);
+
+    // A description the file cannot hold: refused, the window stays with the edit.
+    leg.CDS_Cargos.appendRecord({"B", QStringLiteral("Diretoria → Sede")});
+    m_msgs.clear();
+    leg.BitBtn4->click();
+    EXPECT_TRUE(leg.isVisible());
+    EXPECT_EQ(bytesDe(arquivo()), original);
+    EXPECT_EQ(leg.CDS_Cargos.recordCount(), 2);
+
+    // Closing with unsaved edits asks: No keeps the window closed without writing; Yes saves first.
+    leg.CDS_Cargos.last();
+    leg.CDS_Cargos.edit();
+    leg.CDS_Cargos.fieldByName(QStringLiteral("Descricao"))->setAsString(QStringLiteral("Sede"));
+    leg.CDS_Cargos.post();
+    m_msgs.clear();
+    m_msgs.answer(mrYes);
+    leg.close();
+    EXPECT_FALSE(leg.isVisible());
+    EXPECT_EQ(m_msgs.log().first().kind, 1);
+    EXPECT_TRUE(bytesDe(arquivo()).contains(" B = Sede"));
+
+    TFrm_ManutLeg outra;
+    outra.show();
+    outra.CDS_Cargos.appendRecord({"C", QStringLiteral("Nova")});
+    m_msgs.clear();
+    m_msgs.answer(mrNo);
+    outra.close();
+    EXPECT_FALSE(outra.isVisible());
+    EXPECT_FALSE(bytesDe(arquivo()).contains("Nova"));
+}
+
+// Without a legend file, one is made from the marks in use in the month's tables.
+TEST_F(Legenda, AMissingFileIsCreatedFromTheMarksInUse)
+{
+    const QString pasta = m_dir.path();
+    auto tabela = [&](const char *nome, const QStringList &obs) {
+        auto t = xbase::Table::create(pasta + QStringLiteral("/KRDD01") + QLatin1String(nome) + ".JAN",
+                                      {{"OBS", xbase::FieldType::Character, 100, 0}});
+        for (const QString &o : obs)
+            t->append({o});
+    };
+    tabela("05", {QString(99, u'r') + QLatin1Char('C'), QString(), QString(99, u'r') + QLatin1Char('C')});
+    tabela("06", {QString(28, u' ') + QStringLiteral("LT"), QStringLiteral("sem marca")});
+    tabela("01", {QString(28, u' ') + QStringLiteral(" S"), QString(28, u'x') + QStringLiteral(" S")});
+    ASSERT_TRUE(lg::criaArquivo(pasta, QStringLiteral("01"), QStringLiteral("JAN")));
+    EXPECT_EQ(bytesDe(arquivo()),
+              toCp1252(QStringLiteral(" >>>> LEGENDA DE CARGOS <<<\r\n C = NÃO DESIGNADO\r\n FIM\r\n"
+                                      " >>>> LEGENDA DE LOTAÇÕES <<<\r\nLT = NÃO DESIGNADO\r\n FIM\r\n"
+                                      " >>>> LEGENDA DE SERVIDORES <<<\r\n S = NÃO DESIGNADO\r\n"
+                                      " S = NÃO DESIGNADO\r\n FIM\r\n")));
+    EXPECT_FALSE(lg::criaArquivo(pasta, QStringLiteral("01"), QStringLiteral("JAN"))); // never replaced
+    TFrm_ManutLeg leg;
+    leg.MontarTabela();
+    EXPECT_TRUE(TFrm_ManutLeg::temSemDescricao(leg.CDS_Cargos));
+    EXPECT_EQ(linhas(leg.CDS_FUNCIONARIOS), QStringList{QStringLiteral("S|NÃO DESIGNADO")});
 }
 
 } // namespace

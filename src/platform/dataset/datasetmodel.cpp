@@ -12,6 +12,7 @@ DataSetModel::DataSetModel(DataSet *dataSet, QObject *parent) : QAbstractTableMo
     connect(&m_source, &DataSource::rowRemoved, this, &DataSetModel::onRowRemoved);
     connect(&m_source, &DataSource::rowChanged, this, &DataSetModel::onRowChanged);
     connect(&m_source, &DataSource::dataChanged, this, &DataSetModel::onDataChanged);
+    connect(&m_source, &DataSource::stateChanged, this, &DataSetModel::onStateChanged);
     reset();
 }
 
@@ -20,6 +21,7 @@ void DataSetModel::reset()
     beginResetModel();
     m_columns.clear();
     m_rows = 0;
+    m_newRow = false;
     if (DataSet *d = dataSet(); d && d->active()) {
         for (const auto &f : d->fields())
             if (f->visible)
@@ -33,6 +35,7 @@ void DataSetModel::reset()
 // shown (the dataset changed while its controls were disabled) rebuilds everything at the confirmation.
 void DataSetModel::onRowAboutToBeInserted(int row)
 {
+    removeNewRow(); // the posted record takes its place among the stored rows
     if (row < 0 || row > m_rows) {
         m_pending = Pending::Reset;
         return;
@@ -87,6 +90,30 @@ void DataSetModel::onDataChanged(Field *)
     DataSet *d = dataSet();
     if (d && d->active() && d->state() == State::Edit)
         onRowChanged(d->recNo() - 1);
+    else if (m_newRow && !m_columns.isEmpty())
+        Q_EMIT dataChanged(index(m_rows, 0), index(m_rows, int(m_columns.size()) - 1));
+}
+
+void DataSetModel::onStateChanged()
+{
+    DataSet *d = dataSet();
+    const bool inserting = d && d->active() && d->state() == State::Insert;
+    if (inserting && !m_newRow && m_pending == Pending::None) {
+        beginInsertRows(QModelIndex(), m_rows, m_rows);
+        m_newRow = true;
+        endInsertRows();
+    } else if (!inserting) {
+        removeNewRow();
+    }
+}
+
+void DataSetModel::removeNewRow()
+{
+    if (!m_newRow)
+        return;
+    beginRemoveRows(QModelIndex(), m_rows, m_rows);
+    m_newRow = false;
+    endRemoveRows();
 }
 
 Field *DataSetModel::fieldAt(int column) const
@@ -104,7 +131,7 @@ int DataSetModel::columnOf(const QString &fieldName) const
 
 int DataSetModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_rows;
+    return parent.isValid() ? 0 : m_rows + (m_newRow ? 1 : 0);
 }
 
 int DataSetModel::columnCount(const QModelIndex &parent) const
@@ -116,15 +143,16 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
 {
     Field *f = index.isValid() ? fieldAt(index.column()) : nullptr;
     DataSet *d = dataSet();
-    if (!f || !d || index.row() >= m_rows)
+    if (!f || !d || index.row() >= rowCount())
         return {};
+    const bool novo = isNewRow(index.row());
     // Nothing may throw into the event loop: a failing handler shows an empty cell.
     try {
         switch (role) {
         case Qt::DisplayRole:
-            return d->displayTextAt(index.row(), f->index());
+            return novo ? f->displayText() : d->displayTextAt(index.row(), f->index());
         case Qt::EditRole:
-            return d->textAt(index.row(), f->index());
+            return novo ? f->text() : d->textAt(index.row(), f->index());
         case Qt::TextAlignmentRole:
             if (f->alignment != 0)
                 return f->alignment;
@@ -143,9 +171,25 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
 {
     Field *f = index.isValid() ? fieldAt(index.column()) : nullptr;
     DataSet *d = dataSet();
-    if (role != Qt::EditRole || !f || !d || !d->active() || index.row() >= d->recordCount())
+    if (role != Qt::EditRole || !f || !d || !d->active())
         return false;
     if (f->readOnly || f->kind() != FieldKind::Data)
+        return false;
+    if (isNewRow(index.row())) {
+        // The record being inserted takes the value; it is posted by its owner.
+        try {
+            if (value.typeId() == QMetaType::QString)
+                f->setText(value.toString());
+            else
+                f->setValue(value);
+            return true;
+        } catch (const Abort &) {
+        } catch (const std::exception &e) {
+            Q_EMIT editFailed(QString::fromUtf8(e.what()));
+        }
+        return false;
+    }
+    if (index.row() >= d->recordCount())
         return false;
     bool startedHere = false;
     try {

@@ -1,7 +1,8 @@
 // DataSetModel: a dataset's visible rows as a table model for grids. Columns are the visible fields; cells
 // are read by row number on demand, so a large table costs nothing until it is scrolled to. Edits go through
 // the dataset (edit, the field's entry text, post): its checks run, and a refused edit leaves the stored
-// value.
+// value. While the dataset inserts a record, the record being made shows as a last row until it is posted or
+// cancelled.
 #pragma once
 
 #include "platform/dataset/datasource.h"
@@ -39,10 +40,14 @@ private:
     void onRowRemoved(int row);
     void onRowChanged(int row);
     void onDataChanged(Field *field);
+    void onStateChanged();
+    void removeNewRow();
+    bool isNewRow(int row) const { return m_newRow && row == m_rows; }
 
     DataSource m_source;
     QList<Field *> m_columns;
-    int m_rows = 0;
+    int m_rows = 0;      // stored rows
+    bool m_newRow = false; // the record being inserted is shown after them
     enum class Pending { None, Insert, Remove, Reset } m_pending = Pending::None;
 };
 

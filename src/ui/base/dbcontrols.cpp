@@ -583,6 +583,7 @@ void DBGrid::rebind()
             connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::followCursor);
             connect(m_model, &QAbstractItemModel::rowsInserted, this, &DBGrid::followCursor);
             connect(m_model, &QAbstractItemModel::rowsRemoved, this, &DBGrid::followCursor);
+
             connect(m_model, &ds::DataSetModel::editFailed, this,
                     [](const QString &msg) { Mensagem(6, msg); });
         }
@@ -593,9 +594,12 @@ void DBGrid::rebind()
 void DBGrid::followCursor()
 {
     ds::DataSet *d = m_model ? m_model->dataSet() : nullptr;
-    if (!d || !d->active() || d->isEmpty() || m_following)
+    if (!d || !d->active() || m_following)
         return;
-    const int row = d->recNo() - 1;
+    const bool inserindo = d->state() == ds::State::Insert; // the new record is the grid's last row
+    if (d->isEmpty() && !inserindo)
+        return;
+    const int row = inserindo ? m_model->rowCount() - 1 : d->recNo() - 1;
     if (row < 0 || row >= m_model->rowCount())
         return;
     if (currentIndex().row() == row)
@@ -611,6 +615,8 @@ void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
     ds::DataSet *d = m_model ? m_model->dataSet() : nullptr;
     if (m_following || !d || !d->active() || !current.isValid() || current.row() + 1 == d->recNo())
         return;
+    if (d->state() == ds::State::Insert && current.row() == m_model->rowCount() - 1)
+        return; // the row of the record being inserted
     if (m_source)
         if (!runAction([&] { updateRecord(m_source); }))
             return followCursor();

@@ -146,11 +146,26 @@ TEST(DataSetModelTest, FollowsRowsInsertedRemovedAndRebuilt)
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
 
+    // A record being inserted shows as a last row until it is posted (it then becomes a stored row) or
+    // cancelled.
+    d->append();
+    EXPECT_EQ(model.rowCount(), 4);
+    d->fieldByName("NOMEDEP")->setAsString("ANA");
+    EXPECT_EQ(model.data(model.index(3, 0)).toString(), "ANA");
+    EXPECT_TRUE(model.setData(model.index(3, 0), "EVA"));
+    EXPECT_EQ(d->fieldByName("NOMEDEP")->asString(), "EVA");
+    d->cancel();
+    EXPECT_EQ(model.rowCount(), 3);
+    inserted.clear();
+    removed.clear();
+
     d->appendRecord({"000010", "RUI", "1", 1.0});
-    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.count(), 2); // the new record's row, then the stored row
+    EXPECT_EQ(removed.count(), 1);  // in place of the new record's row
     EXPECT_EQ(model.rowCount(), 4);
     EXPECT_EQ(model.data(model.index(3, 0)).toString(), "RUI");
 
+    removed.clear();
     d->first();
     d->remove();
     EXPECT_EQ(removed.count(), 1);
