@@ -138,8 +138,12 @@ void TFrm_Acesso::montaTela()
     SBPesquisa = nomeado(new QPushButton(QStringLiteral("&Localizar"), this), "SBPesquisa");
     SBAtualiza = nomeado(new QPushButton(QStringLiteral("A&tualizar"), this), "SBAtualiza");
     SBExp = nomeado(new QPushButton(QStringLiteral("&Expandir"), this), "SBExp");
-    for (QPushButton *b : {SBPesquisa, SBAtualiza, SBExp})
+    SBBackup = nomeado(new QPushButton(QStringLiteral("&Backup"), this), "SBBackup");
+    SBRestore = nomeado(new QPushButton(QStringLiteral("&Restaurar"), this), "SBRestore");
+    for (QPushButton *b : {SBPesquisa, SBAtualiza, SBExp, SBBackup, SBRestore})
         botoes->addWidget(b);
+    SBBackup->hide();
+    SBRestore->hide();
     botoes->addStretch();
     meio->addLayout(botoes);
 
@@ -187,7 +191,7 @@ void TFrm_Acesso::montaTela()
     SButtonCancelar = nomeado(new QPushButton(QStringLiteral("C&ancelar"), TSCAESSO), "SButtonCancelar");
     acoes->addWidget(ImageContinua);
     acoes->addWidget(SButtonCancelar);
-    for (QPushButton *b : {SBPesquisa, SBAtualiza, SBExp, ImageContinua, SButtonCancelar}) {
+    for (QPushButton *b : {SBPesquisa, SBAtualiza, SBExp, SBBackup, SBRestore, ImageContinua, SButtonCancelar}) {
         b->setAutoFillBackground(true);
         b->installEventFilter(this);
     }
@@ -608,7 +612,7 @@ void TFrm_Acesso::AtualizaCoresdoFoco()
 {
     if (!Frm_Principal)
         return;
-    for (QPushButton *b : {SBPesquisa, SBAtualiza, SBExp})
+    for (QPushButton *b : {SBPesquisa, SBAtualiza, SBExp, SBBackup, SBRestore})
         pinta(b, Frm_Principal->CorBotao);
     for (QPushButton *b : {ImageContinua, SButtonCancelar})
         pinta(b, Frm_Principal->CorDesmarcado);
