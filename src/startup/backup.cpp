@@ -143,7 +143,8 @@ RotuloBackup MontaRotulo(const QString &pastaBanco, const std::array<QString, 6>
     r.entidade = parametros[5];
     r.ano = parametros[2];
     try {
-        auto t = xbase::Table::open(xbase::resolvePath(pastaBanco, kRegistroEntidade), xbase::OpenMode::ReadOnly);
+        auto t =
+            xbase::Table::open(xbase::resolvePath(pastaBanco, kRegistroEntidade), xbase::OpenMode::ReadOnly);
         const int campo = t->fieldIndex(QStringLiteral("DESCRICAO"));
         if (campo >= 0 && t->recordCount() > 0)
             r.descricao = t->value(1, campo).toString();
@@ -151,8 +152,9 @@ RotuloBackup MontaRotulo(const QString &pastaBanco, const std::array<QString, 6>
         // The label is informative; a missing register leaves its text empty.
     }
     if (!raizLocal.isEmpty()) {
-        const QStringList ini = imp::leArquivo(xbase::resolvePath(
-            shell::resolveCase(QDir(raizLocal).filePath(QStringLiteral("INS"))), QStringLiteral("TORVAN.INI")));
+        const QStringList ini = imp::leArquivo(
+            xbase::resolvePath(shell::resolveCase(QDir(raizLocal).filePath(QStringLiteral("INS"))),
+                               QStringLiteral("TORVAN.INI")));
         if (ini.size() > 1)
             r.nomeLocal = semBranco(ini[1].left(70).trimmed());
     }
@@ -172,7 +174,8 @@ ResultadoOperacao FazBackup(const QString &pastaBanco, const QString &arquivo, c
 {
     const QString pasta = semBarraFinal(pastaBanco);
     if (!QFileInfo(xbase::resolvePath(pasta, kArquivoUsuarios)).isFile())
-        return recusa(QStringLiteral("Erro nas Tabelas, arquivo de usuários não encontrado ou mapa incorreto"));
+        return recusa(
+            QStringLiteral("Erro nas Tabelas, arquivo de usuários não encontrado ou mapa incorreto"));
     BloqueioBanco bloqueio;
     QString motivo;
     if (!bloqueio.adquire(pasta, BloqueioBanco::Exclusivo, usuario, &motivo))
@@ -243,7 +246,8 @@ ResultadoOperacao RestauraBackup(const QString &arquivo, const QString &pastaBan
     bloqueioNovo.libera();
     bloqueio.libera();
     if (existe && !QDir(anterior).removeRecursively()) {
-        r.mensagem = QStringLiteral("Os dados foram restaurados, mas a cópia anterior ficou em %1.").arg(anterior);
+        r.mensagem =
+            QStringLiteral("Os dados foram restaurados, mas a cópia anterior ficou em %1.").arg(anterior);
     }
     return r;
 }

@@ -1,7 +1,8 @@
 // Backup and restore of a database folder as a zip archive made in-process.
 //
-//   krd::ResultadoOperacao r = krd::FazBackup(pasta, krd::ArquivoDeBackup(destino, nome), usuario, rotulo, p);
-//   krd::ResultadoOperacao r = krd::RestauraBackup(arquivo, pasta, usuario, p);
+//   const QString arquivo = krd::ArquivoDeBackup(destino, nome);
+//   krd::ResultadoOperacao r = krd::FazBackup(pasta, arquivo, usuario, rotulo, progresso);
+//   krd::ResultadoOperacao s = krd::RestauraBackup(arquivo, pasta, usuario, progresso);
 //
 // The backup holds the folder's lock exclusively (every other workstation out) while it archives every file
 // of the folder but the lock file; the archive is written under a temporary name, read back and compared with
@@ -16,8 +17,8 @@
 
 #include "platform/shell/zip_archive.h"
 
-#include <QDate>
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 
 #include <array>

@@ -152,7 +152,8 @@ void BackupAcesso::SBRestoreClick()
 
 void BackupAcesso::SpeedButton7Click()
 {
-    const QString inicio = m_principal.painelStatus(0).isEmpty() ? QDir::homePath() : m_principal.painelStatus(0);
+    const QString inicio =
+        m_principal.painelStatus(0).isEmpty() ? QDir::homePath() : m_principal.painelStatus(0);
     QString nome = m_principal.SelecionaArquivo(inicio, EditNomeArq->text());
     if (nome.endsWith(kExtensaoBackup, Qt::CaseInsensitive))
         nome.chop(kExtensaoBackup.size());
@@ -196,9 +197,9 @@ void BackupAcesso::ocupa(bool ocupado, QProgressBar *barra, QPushButton *parar)
 {
     m_ocupado = ocupado;
     m_parar = false;
-    for (QWidget *w : std::initializer_list<QWidget *>{BitBtn8, BitBtnRestaurar, SpeedButton7, SpeedButtonRestaura,
-                                                      m_acesso.SBBackup, m_acesso.SBRestore, m_acesso.TW_Items,
-                                                      m_acesso.ImageContinua})
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             BitBtn8, BitBtnRestaurar, SpeedButton7, SpeedButtonRestaura, m_acesso.SBBackup,
+             m_acesso.SBRestore, m_acesso.TW_Items, m_acesso.ImageContinua})
         w->setEnabled(!ocupado);
     parar->setEnabled(ocupado);
     if (ocupado) {
@@ -207,7 +208,8 @@ void BackupAcesso::ocupa(bool ocupado, QProgressBar *barra, QPushButton *parar)
     }
 }
 
-bool BackupAcesso::progresso(QProgressBar *barra, shell::ZipStage e, int feito, int total, const QString &entrada)
+bool BackupAcesso::progresso(QProgressBar *barra, shell::ZipStage e, int feito, int total,
+                             const QString &entrada)
 {
     barra->setRange(0, std::max(total, 1));
     barra->setValue(feito);
@@ -267,7 +269,8 @@ void BackupAcesso::BitBtn8Click()
     ocupa(false, ProgressBackup, BitBtnPararBackup);
     m_acesso.StatusBarMensagem->setText(kAguardando);
     if (r.ok)
-        Mensagem(3, QStringLiteral("Backup Concluído: %1 arquivos gravados em %2").arg(r.arquivos).arg(arquivo));
+        Mensagem(3,
+                 QStringLiteral("Backup Concluído: %1 arquivos gravados em %2").arg(r.arquivos).arg(arquivo));
     else if (r.cancelado)
         Mensagem(3, QStringLiteral("Backup interrompido. ") + r.mensagem);
     else
@@ -304,9 +307,11 @@ void BackupAcesso::BitBtnRestaurarClick()
         return;
     }
     const QString origem = origemDoRotulo(rotulo);
-    if (Mensagem(1, QStringLiteral("Todos os dados de %1 serão substituídos pelos do arquivo %2%3. Continua ?")
-                        .arg(pasta, arquivo, origem.isEmpty() ? QString() : QStringLiteral(" (") + origem +
-                                                                                QLatin1Char(')'))) == mrNo)
+    if (Mensagem(1,
+                 QStringLiteral("Todos os dados de %1 serão substituídos pelos do arquivo %2%3. Continua ?")
+                     .arg(pasta, arquivo,
+                          origem.isEmpty() ? QString() : QStringLiteral(" (") + origem + QLatin1Char(')'))) ==
+        mrNo)
         return;
     m_principal.PreparaBackup(QStringLiteral("1"));
 
@@ -319,7 +324,9 @@ void BackupAcesso::BitBtnRestaurarClick()
     ocupa(false, ProgressRestaura, BitBtnPararRestaura);
     m_acesso.StatusBarMensagem->setText(kAguardando);
     if (r.ok)
-        Mensagem(3, QStringLiteral("Restauração Concluída: %1 arquivos restaurados em %2").arg(r.arquivos).arg(pasta) +
+        Mensagem(3, QStringLiteral("Restauração Concluída: %1 arquivos restaurados em %2")
+                            .arg(r.arquivos)
+                            .arg(pasta) +
                         (r.mensagem.isEmpty() ? QString() : QLatin1Char('\n') + r.mensagem));
     else if (r.cancelado)
         Mensagem(3, QStringLiteral("Restauração interrompida. ") + r.mensagem);

@@ -27,8 +27,8 @@ public:
     BackupAcesso(TFrm_Acesso &acesso, TPrincipal &principal);
 
     // ---- Controls of TSBACKUP ----
-    QLineEdit *EditNomeArq;   // archive name, placeholder "NOME DO ARQUIVO"
-    QLineEdit *MemoCAMINHO;   // destination folder
+    QLineEdit *EditNomeArq;    // archive name, placeholder "NOME DO ARQUIVO"
+    QLineEdit *MemoCAMINHO;    // destination folder
     QPushButton *SpeedButton7; // picks the folder through an existing file
     QPushButton *BitBtn8;      // runs the backup
     QProgressBar *ProgressBackup;

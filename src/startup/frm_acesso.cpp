@@ -191,7 +191,8 @@ void TFrm_Acesso::montaTela()
     SButtonCancelar = nomeado(new QPushButton(QStringLiteral("C&ancelar"), TSCAESSO), "SButtonCancelar");
     acoes->addWidget(ImageContinua);
     acoes->addWidget(SButtonCancelar);
-    for (QPushButton *b : {SBPesquisa, SBAtualiza, SBExp, SBBackup, SBRestore, ImageContinua, SButtonCancelar}) {
+    for (QPushButton *b :
+         {SBPesquisa, SBAtualiza, SBExp, SBBackup, SBRestore, ImageContinua, SButtonCancelar}) {
         b->setAutoFillBackground(true);
         b->installEventFilter(this);
     }
@@ -634,4 +635,3 @@ bool TFrm_Acesso::eventFilter(QObject *watched, QEvent *event)
             BotaoMouseMove(botao);
     return TFrm_Pai::eventFilter(watched, event);
 }
-

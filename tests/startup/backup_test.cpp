@@ -124,8 +124,9 @@ protected:
 
 TEST_F(Backup, TheDemoRestoredIntoAnEmptyFolderIsByteIdentical)
 {
-    const RotuloBackup rotulo = MontaRotulo(pasta, CarregaParametros(demo.mapLine.mid(demo.mapLine.indexOf('=') + 1)), "0001 - PREFEITURA TESTE  ",
-                                            "*CE - TESTE", raiz, QCoreApplication::applicationFilePath());
+    const RotuloBackup rotulo = MontaRotulo(
+        pasta, CarregaParametros(demo.mapLine.mid(demo.mapLine.indexOf('=') + 1)),
+        "0001 - PREFEITURA TESTE  ", "*CE - TESTE", raiz, QCoreApplication::applicationFilePath());
     EXPECT_FALSE(rotulo.descricao.isEmpty());
     EXPECT_EQ(rotulo.entidade, "PM01");
     EXPECT_EQ(rotulo.titulo, "PREFEITURA TESTE");
@@ -202,7 +203,8 @@ TEST_F(Backup, DamagedArchivesAreRefusedAndChangeNothing)
         grava(ruim, c.bytes);
         const ResultadoOperacao r = RestauraBackup(ruim, pasta, "ANA");
         EXPECT_FALSE(r.ok) << c.nome;
-        EXPECT_TRUE(r.mensagem.contains(QString::fromUtf8(c.mensagem))) << c.nome << ": " << r.mensagem.toStdString();
+        EXPECT_TRUE(r.mensagem.contains(QString::fromUtf8(c.mensagem)))
+            << c.nome << ": " << r.mensagem.toStdString();
         EXPECT_TRUE(r.mensagem.contains("Os dados não foram alterados.")) << c.nome;
         EXPECT_EQ(relativa(pasta), antes) << c.nome;
         EXPECT_EQ(irmas(pasta), QStringList{"2007"}) << c.nome;
@@ -240,22 +242,20 @@ TEST_F(Backup, AStopLeavesTheOldArchiveAndTheDatabaseUntouched)
     const auto antes = relativa(pasta);
     for (shell::ZipStage etapa : {shell::ZipStage::Writing, shell::ZipStage::Checking}) {
         QList<int> vistos;
-        const ResultadoOperacao b =
-            FazBackup(pasta, arquivo, "ANA", "segundo", [&](shell::ZipStage e, int feito, int, const QString &) {
-                if (e == etapa)
-                    vistos << feito;
-                return !(e == etapa && feito == 3);
-            });
+        const ResultadoOperacao b = FazBackup(pasta, arquivo, "ANA", "segundo",
+                                              [&](shell::ZipStage e, int feito, int, const QString &) {
+                                                  if (e == etapa)
+                                                      vistos << feito;
+                                                  return !(e == etapa && feito == 3);
+                                              });
         EXPECT_TRUE(b.cancelado);
         EXPECT_FALSE(b.ok);
         EXPECT_TRUE(vistos.contains(3));
         EXPECT_EQ(bytesDe(arquivo), arquivoAntes);
         EXPECT_EQ(shell::zipComment(arquivo), "primeiro");
     }
-    const ResultadoOperacao r =
-        RestauraBackup(arquivo, pasta, "ANA", [](shell::ZipStage, int feito, int, const QString &) {
-            return feito < 5;
-        });
+    const ResultadoOperacao r = RestauraBackup(
+        arquivo, pasta, "ANA", [](shell::ZipStage, int feito, int, const QString &) { return feito < 5; });
     EXPECT_TRUE(r.cancelado);
     EXPECT_EQ(relativa(pasta), antes);
     EXPECT_EQ(irmas(pasta), QStringList{"2007"});

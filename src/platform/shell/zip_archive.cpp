@@ -125,7 +125,8 @@ ZipResult checkWritten(const QString &archive, const QString &folder, const QStr
     int code = 0;
     zip_t *za = zip_open(nativePath(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!za)
-        return failed(QStringLiteral("O arquivo gravado não pôde ser lido de volta (%1).").arg(codeText(code)));
+        return failed(
+            QStringLiteral("O arquivo gravado não pôde ser lido de volta (%1).").arg(codeText(code)));
     if (!password.isEmpty())
         zip_set_default_password(za, password.constData());
     ZipResult result;
@@ -156,11 +157,13 @@ ZipResult checkWritten(const QString &archive, const QString &folder, const QStr
                 break;
             }
             fromFile = source.read(n == 0 ? 1 : n);
-            const bool differs = n == 0 ? !fromFile.isEmpty()
-                                        : (fromFile.size() != n ||
-                                           std::memcmp(fromFile.constData(), fromZip.constData(), size_t(n)) != 0);
+            const bool differs =
+                n == 0 ? !fromFile.isEmpty()
+                       : (fromFile.size() != n ||
+                          std::memcmp(fromFile.constData(), fromZip.constData(), size_t(n)) != 0);
             if (differs) {
-                result = failed(QStringLiteral("Conferência do arquivo gravado: %1 difere do original.").arg(name));
+                result = failed(
+                    QStringLiteral("Conferência do arquivo gravado: %1 difere do original.").arg(name));
                 break;
             }
             if (n == 0)
@@ -217,8 +220,7 @@ ZipResult writeZip(const QString &folder, const QString &target, const ZipWriteO
     int code = 0;
     zip_t *za = zip_open(nativePath(partial).constData(), ZIP_CREATE | ZIP_EXCL, &code);
     if (!za)
-        return failed(
-            QStringLiteral("O arquivo %1 não pôde ser criado (%2).").arg(partial, codeText(code)));
+        return failed(QStringLiteral("O arquivo %1 não pôde ser criado (%2).").arg(partial, codeText(code)));
 
     QByteArray password = options.password;
     auto abandon = [&](ZipResult r) {
@@ -229,7 +231,8 @@ ZipResult writeZip(const QString &folder, const QString &target, const ZipWriteO
     };
     for (const QString &f : folders)
         if (zip_dir_add(za, f.toUtf8().constData(), ZIP_FL_ENC_UTF_8) < 0)
-            return abandon(failed(QStringLiteral("Erro ao incluir a pasta %1 (%2).").arg(f, archiveError(za))));
+            return abandon(
+                failed(QStringLiteral("Erro ao incluir a pasta %1 (%2).").arg(f, archiveError(za))));
     for (const QString &f : files) {
         zip_source_t *src = zip_source_file(za, nativePath(base.filePath(f)).constData(), 0, 0);
         const zip_int64_t index = src ? zip_file_add(za, f.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8) : -1;
@@ -244,7 +247,8 @@ ZipResult writeZip(const QString &folder, const QString &target, const ZipWriteO
                 failed(QStringLiteral("Erro ao proteger %1 com a senha (%2).").arg(f, archiveError(za))));
     }
     const QByteArray comment = options.comment.toUtf8().left(kMaxComment);
-    if (!comment.isEmpty() && zip_set_archive_comment(za, comment.constData(), zip_uint16_t(comment.size())) < 0)
+    if (!comment.isEmpty() &&
+        zip_set_archive_comment(za, comment.constData(), zip_uint16_t(comment.size())) < 0)
         return abandon(failed(QStringLiteral("Erro ao gravar o comentário (%1).").arg(archiveError(za))));
 
     WriteState state;
@@ -259,9 +263,10 @@ ZipResult writeZip(const QString &folder, const QString &target, const ZipWriteO
     if (zip_close(za) < 0) {
         const bool wasCancelled = state.cancel || zip_error_code_zip(zip_get_error(za)) == ZIP_ER_CANCELLED;
         const QString detail = archiveError(za);
-        return abandon(wasCancelled ? cancelled()
-                                    : failed(QStringLiteral("Erro ao gravar o arquivo %1 (%2).")
-                                                 .arg(targetPath, detail)));
+        return abandon(
+            wasCancelled
+                ? cancelled()
+                : failed(QStringLiteral("Erro ao gravar o arquivo %1 (%2).").arg(targetPath, detail)));
     }
     za = nullptr;
     if (!report(options.progress, ZipStage::Writing, int(files.size()), int(files.size()), {})) {
@@ -292,8 +297,9 @@ ZipResult extractZip(const QString &archive, const QString &folder, const QByteA
     int code = 0;
     zip_t *za = zip_open(nativePath(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!za)
-        return failed(QStringLiteral("O arquivo %1 não é um arquivo de backup válido ou está danificado (%2).")
-                          .arg(archive, codeText(code)));
+        return failed(
+            QStringLiteral("O arquivo %1 não é um arquivo de backup válido ou está danificado (%2).")
+                .arg(archive, codeText(code)));
     if (!password.isEmpty())
         zip_set_default_password(za, password.constData());
 
@@ -312,7 +318,8 @@ ZipResult extractZip(const QString &archive, const QString &folder, const QByteA
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(za, zip_uint64_t(i), 0, &st) < 0 || !(st.valid & ZIP_STAT_NAME)) {
-            result = failed(QStringLiteral("O arquivo %1 está danificado (%2).").arg(archive, archiveError(za)));
+            result =
+                failed(QStringLiteral("O arquivo %1 está danificado (%2).").arg(archive, archiveError(za)));
             break;
         }
         const QString name = QString::fromUtf8(st.name);
@@ -322,8 +329,9 @@ ZipResult extractZip(const QString &archive, const QString &folder, const QByteA
         }
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE &&
             password.isEmpty()) {
-            result = failed(QStringLiteral("O arquivo %1 é protegido por senha e nenhuma senha foi informada.")
-                                .arg(archive));
+            result =
+                failed(QStringLiteral("O arquivo %1 é protegido por senha e nenhuma senha foi informada.")
+                           .arg(archive));
             break;
         }
         const bool isFolder = name.endsWith(QLatin1Char('/'));
@@ -381,10 +389,11 @@ ZipResult extractZip(const QString &archive, const QString &folder, const QByteA
                     total += got;
                 }
                 if (result.ok() && total != e.size)
-                    result = failed(QStringLiteral("O arquivo %1 está danificado: %2 incompleto.")
-                                        .arg(archive, e.name));
+                    result = failed(
+                        QStringLiteral("O arquivo %1 está danificado: %2 incompleto.").arg(archive, e.name));
                 if (result.ok() && e.mtime >= 0)
-                    file.setFileTime(QDateTime::fromSecsSinceEpoch(e.mtime), QFileDevice::FileModificationTime);
+                    file.setFileTime(QDateTime::fromSecsSinceEpoch(e.mtime),
+                                     QFileDevice::FileModificationTime);
                 if (result.ok() && (!file.flush() || ::fsync(file.handle()) != 0))
                     result = failed(QStringLiteral("%1 não pôde ser gravado no disco.").arg(path));
                 file.close();

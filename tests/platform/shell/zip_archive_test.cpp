@@ -99,15 +99,16 @@ TEST_F(ZipArchive, RoundTripIsByteIdenticalAndIndependentReadersAcceptIt)
 
     const Saida unzip = run("unzip", {"-t", target});
     EXPECT_EQ(unzip.code, 0) << unzip.out.toStdString();
-    const Saida py = run("/usr/bin/python3",
-                       {"-c", "import sys,zipfile\n"
-                              "z=zipfile.ZipFile(sys.argv[1])\n"
-                              "assert z.testzip() is None\n"
-                              "print(sorted(n for n in z.namelist()))\n"
-                              "print(z.comment.decode('utf-8'))",
-                        target});
+    const Saida py = run("/usr/bin/python3", {"-c",
+                                              "import sys,zipfile\n"
+                                              "z=zipfile.ZipFile(sys.argv[1])\n"
+                                              "assert z.testzip() is None\n"
+                                              "print(sorted(n for n in z.namelist()))\n"
+                                              "print(z.comment.decode('utf-8'))",
+                                              target});
     ASSERT_EQ(py.code, 0) << py.out.toStdString();
-    EXPECT_TRUE(py.out.contains("'BINARIO.DAT', 'KRDD0101.JAN', 'SIM/', 'SIM/AÇÃO.TXT', 'VAZIA/', 'VAZIO.TXT'"))
+    EXPECT_TRUE(
+        py.out.contains("'BINARIO.DAT', 'KRDD0101.JAN', 'SIM/', 'SIM/AÇÃO.TXT', 'VAZIA/', 'VAZIO.TXT'"))
         << py.out.toStdString();
     EXPECT_EQ(shell::zipComment(target), o.comment);
 
@@ -172,8 +173,10 @@ TEST_F(ZipArchive, AStopOrAFailureKeepsTheOldArchive)
     };
     const QString novo = source + "/NOVO.TXT";
     const Case cases[] = {
-        {"stop while writing", ZipStage::Writing, ZipResult::Cancelled, [](const QString &) { return false; }},
-        {"stop while checking", ZipStage::Checking, ZipResult::Cancelled, [](const QString &) { return false; }},
+        {"stop while writing", ZipStage::Writing, ZipResult::Cancelled,
+         [](const QString &) { return false; }},
+        {"stop while checking", ZipStage::Checking, ZipResult::Cancelled,
+         [](const QString &) { return false; }},
         {"source vanishes before it is read", ZipStage::Writing, ZipResult::Failed,
          [&](const QString &) {
              QFile::remove(novo);
@@ -221,18 +224,16 @@ TEST_F(ZipArchive, DamagedArchivesAreRefusedAndLeaveNothing)
         write(bad, c.bytes);
         const QString out = dir.filePath("saida");
         bool stopped = false;
-        const ZipResult x = shell::extractZip(bad, out, {}, [&](ZipStage, int, int, const QString &) {
-            return !stopped;
-        });
+        const ZipResult x =
+            shell::extractZip(bad, out, {}, [&](ZipStage, int, int, const QString &) { return !stopped; });
         EXPECT_EQ(x.status, ZipResult::Failed) << c.name;
         EXPECT_FALSE(x.error.isEmpty()) << c.name;
         EXPECT_FALSE(QFileInfo::exists(out)) << c.name;
     }
     // A stop halfway through removes what was extracted.
     const QString out = dir.filePath("parado");
-    const ZipResult x = shell::extractZip(target, out, {}, [](ZipStage, int done, int, const QString &) {
-        return done < 2;
-    });
+    const ZipResult x =
+        shell::extractZip(target, out, {}, [](ZipStage, int done, int, const QString &) { return done < 2; });
     EXPECT_EQ(x.status, ZipResult::Cancelled);
     EXPECT_FALSE(QFileInfo::exists(out));
     // The target folder must be new.
@@ -245,13 +246,13 @@ TEST_F(ZipArchive, EntryNamesThatLeaveTheFolderAreRefused)
     for (const char *name : {"../fora.txt", "/absoluto.txt", "a\\..\\b.txt", "C:/x.txt", "a/../../b.txt"}) {
         const QString bad = dir.filePath("mau.zip");
         const Saida py = run("/usr/bin/python3", {"-c",
-                                                "import sys,zipfile\n"
-                                                "z=zipfile.ZipFile(sys.argv[1],'w')\n"
-                                                "z.writestr('ok.txt','bom')\n"
-                                                "i=zipfile.ZipInfo('x'); i.filename=sys.argv[2]\n"
-                                                "z.writestr(i,'mau')\n"
-                                                "z.close()",
-                                                bad, QString::fromLatin1(name)});
+                                                  "import sys,zipfile\n"
+                                                  "z=zipfile.ZipFile(sys.argv[1],'w')\n"
+                                                  "z.writestr('ok.txt','bom')\n"
+                                                  "i=zipfile.ZipInfo('x'); i.filename=sys.argv[2]\n"
+                                                  "z.writestr(i,'mau')\n"
+                                                  "z.close()",
+                                                  bad, QString::fromLatin1(name)});
         ASSERT_EQ(py.code, 0) << py.out.toStdString();
         const QString out = dir.filePath("sub/saida");
         QDir().mkpath(dir.filePath("sub"));
