@@ -1,10 +1,9 @@
 // The backup and restore pages of the launcher, on the demo installation, as the program starts them.
-#include "app/principal_window.h"
+#include "app/programa.h"
 
 #include "common/messages.h"
 #include "data/bloqueio_banco.h"
 #include "data/demo.h"
-#include "data/modulos.h"
 #include "startup/backup_acesso.h"
 #include "startup/frm_acesso.h"
 
@@ -63,14 +62,14 @@ void selectEntry(TFrm_Acesso *a)
 TEST(BackupPeloAcesso, TheLauncherBacksUpAndRestoresTheDemoAndTheLoginOpensItAfterwards)
 {
     ensureApp();
-    for (const char *v : {"KRD_UNIDADES", "KRD_RAIZ", "KRD_PROGRAMA", "KRD_SENHA_BACKUP"})
+    for (const char *v : {"KRD_UNIDADES", "KRD_RAIZ", "KRD_PROGRAMA", "KRD_SENHA_BACKUP", "KRD_INTEGRACAO"})
         qunsetenv(v);
     QTemporaryDir dir;
-    krd::ModulosDados modulos;
-    TFrm_Principal w;
-    krd::ScriptedMessages msgs;
-    ASSERT_TRUE(w.abreLinhaComando({"krdwin", "--demo", dir.path()}));
-    w.mostraAcesso();
+    krd::Programa programa({"krdwin", "--demo", dir.path()});
+    krd::ScriptedMessages msgs; // after the window's own message service
+    ASSERT_TRUE(programa.configurado());
+    programa.inicia();
+    TFrm_Principal &w = programa.janela();
     TFrm_Acesso *a = Frm_Acesso;
     ASSERT_NE(a, nullptr);
     auto *b = a->findChild<krd::BackupAcesso *>("BackupAcesso");
