@@ -53,6 +53,18 @@ ResultadoOperacao doArquivo(const shell::ZipResult &z, const QString &contexto)
     return r;
 }
 
+// Whether `caminho` lies inside the folder `pasta` (links resolved where the paths exist).
+bool dentroDe(const QString &caminho, const QString &pasta)
+{
+    auto real = [](const QString &p) {
+        const QFileInfo info(p);
+        const QString canonico = info.canonicalFilePath();
+        return canonico.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonico;
+    };
+    const QString dentro = real(QFileInfo(caminho).absolutePath()) + QLatin1Char('/');
+    return dentro.startsWith(real(pasta) + QLatin1Char('/'));
+}
+
 // A folder name beside `pasta` that does not exist yet.
 QString pastaAoLado(const QString &pasta, const QString &sufixo)
 {
@@ -176,6 +188,9 @@ ResultadoOperacao FazBackup(const QString &pastaBanco, const QString &arquivo, c
     if (!QFileInfo(xbase::resolvePath(pasta, kArquivoUsuarios)).isFile())
         return recusa(
             QStringLiteral("Erro nas Tabelas, arquivo de usuários não encontrado ou mapa incorreto"));
+    // An archive kept in the folder it saves would be lost with it, and swept away by its restore.
+    if (dentroDe(arquivo, pasta))
+        return recusa(QStringLiteral("O LOCAL do Backup não pode ser a pasta do banco de dados!"));
     BloqueioBanco bloqueio;
     QString motivo;
     if (!bloqueio.adquire(pasta, BloqueioBanco::Exclusivo, usuario, &motivo))
@@ -200,6 +215,10 @@ ResultadoOperacao RestauraBackup(const QString &arquivo, const QString &pastaBan
     const QString nada = QStringLiteral("Os dados não foram alterados.");
     if (!QFileInfo(arquivo).isFile())
         return recusa(QStringLiteral("Arquivo de backup não encontrado: ") + arquivo);
+    if (dentroDe(arquivo, pasta))
+        return recusa(QStringLiteral("O arquivo de backup está dentro da pasta que será substituída; copie-o "
+                                     "para outro local antes de restaurar. ") +
+                      nada);
     const QFileInfo destino(pasta);
     if (!QDir().mkpath(destino.absolutePath()))
         return recusa(QStringLiteral("A pasta %1 não pôde ser criada.").arg(destino.absolutePath()));

@@ -7,6 +7,7 @@
 #include "startup/backup.h"
 #include "startup/frm_acesso.h"
 #include "startup/instalacao.h"
+#include "ui/base/operacao_longa.h"
 #include "ui/base/run_action.h"
 
 #include <QCoreApplication>
@@ -261,6 +262,7 @@ void BackupAcesso::BitBtn8Click()
     const QString arquivo = ArquivoDeBackup(destino, nome);
 
     ocupa(true, ProgressBackup, BitBtnPararBackup);
+    OperacaoLonga emCurso([this] { m_parar = true; }); // ends after the closing message
     const ResultadoOperacao r =
         FazBackup(pasta, arquivo, usuario(), rotulo.texto(),
                   [this](shell::ZipStage etapa, int feito, int total, const QString &entrada) {
@@ -316,6 +318,7 @@ void BackupAcesso::BitBtnRestaurarClick()
     m_principal.PreparaBackup(QStringLiteral("1"));
 
     ocupa(true, ProgressRestaura, BitBtnPararRestaura);
+    OperacaoLonga emCurso([this] { m_parar = true; }); // ends after the closing message
     const ResultadoOperacao r =
         RestauraBackup(arquivo, pasta, usuario(),
                        [this](shell::ZipStage etapa, int feito, int total, const QString &entrada) {

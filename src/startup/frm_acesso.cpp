@@ -5,6 +5,7 @@
 #include "platform/shell/pathmap.h"
 #include "platform/xbase/table.h"
 #include "startup/instalacao.h"
+#include "ui/base/operacao_longa.h"
 #include "ui/base/run_action.h"
 #include "ui/base/vcl_color.h"
 
@@ -242,6 +243,14 @@ void TFrm_Acesso::showEvent(QShowEvent *event)
 
 void TFrm_Acesso::reject()
 {
+    // A backup or restore in course ends first; the launcher closes after it.
+    if (krd::OperacaoLonga *operacao = krd::OperacaoLonga::emCurso()) {
+        if (krd::Mensagem(1,
+                          QStringLiteral("Há um processamento em andamento.\nDeseja interrompê-lo e sair do "
+                                         "sistema?")) == krd::mrYes)
+            operacao->interrompeEFecha(this);
+        return;
+    }
     if (!AcessoConcluido)
         encerra();
     TFrm_Pai::reject();

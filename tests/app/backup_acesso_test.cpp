@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -166,4 +167,47 @@ TEST(BackupPeloAcesso, TheLauncherBacksUpAndRestoresTheDemoAndTheLoginOpensItAft
     msgs.clear();
     a->ImageContinua->click();
     EXPECT_EQ(w.PastaDados(), pasta) << msgs.texts().join("\n").toStdString();
+}
+
+TEST(BackupPeloAcesso, ClosingTheLauncherDuringABackupStopsItAndKeepsTheOldArchive)
+{
+    ensureApp();
+    for (const char *v : {"KRD_UNIDADES", "KRD_RAIZ", "KRD_PROGRAMA", "KRD_SENHA_BACKUP", "KRD_INTEGRACAO"})
+        qunsetenv(v);
+    QTemporaryDir dir;
+    krd::Programa programa({"krdwin", "--demo", dir.path()});
+    krd::ScriptedMessages msgs;
+    ASSERT_TRUE(programa.configurado());
+    programa.inicia();
+    TFrm_Acesso *a = Frm_Acesso;
+    ASSERT_NE(a, nullptr);
+    bool encerrado = false;
+    a->encerraAplicacao = [&] { encerrado = true; };
+    auto *b = a->findChild<krd::BackupAcesso *>("BackupAcesso");
+    const QString backups = dir.filePath("backups");
+    QDir().mkpath(backups);
+    QFile antigo(backups + "/COPIA.KRD");
+    ASSERT_TRUE(antigo.open(QIODevice::WriteOnly));
+    antigo.write("backup anterior");
+    antigo.close();
+
+    selectEntry(a);
+    a->SBBackup->click();
+    b->EditNomeArq->setText("COPIA");
+    b->MemoCAMINHO->setText(backups);
+    msgs.answer(krd::mrYes); // everybody is out
+    msgs.answer(krd::mrYes); // stop it and leave
+    QTimer::singleShot(0, a, [a] { a->close(); }); // the window button
+    b->BitBtn8->click();
+    ASSERT_GE(msgs.log().size(), 3) << msgs.texts().join("\n").toStdString();
+    EXPECT_TRUE(msgs.log()[1].text.startsWith("Há um processamento em andamento"))
+        << msgs.log()[1].text.toStdString();
+    EXPECT_TRUE(msgs.log()[2].text.startsWith("Backup interrompido")) << msgs.log()[2].text.toStdString();
+    EXPECT_FALSE(encerrado); // not while the backup was still winding down
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(encerrado);
+    QFile depois(backups + "/COPIA.KRD");
+    ASSERT_TRUE(depois.open(QIODevice::ReadOnly));
+    EXPECT_EQ(depois.readAll(), "backup anterior");
+    EXPECT_EQ(QDir(backups).entryList(QDir::Files), QStringList{"COPIA.KRD"});
 }

@@ -261,6 +261,26 @@ TEST_F(Backup, AStopLeavesTheOldArchiveAndTheDatabaseUntouched)
     EXPECT_EQ(irmas(pasta), QStringList{"2007"});
 }
 
+TEST_F(Backup, AnArchiveInsideTheDatabaseFolderIsRefused)
+{
+    const ResultadoOperacao b = FazBackup(pasta, ArquivoDeBackup(pasta, "COPIA"), "ANA", {});
+    EXPECT_FALSE(b.ok);
+    EXPECT_EQ(b.mensagem, "O LOCAL do Backup não pode ser a pasta do banco de dados!");
+    EXPECT_FALSE(QFile::exists(ArquivoDeBackup(pasta, "COPIA")));
+    ASSERT_TRUE(FazBackup(pasta, arquivo, "ANA", {}).ok);
+    const auto antes = relativa(pasta);
+    QDir().mkpath(pasta + "SUB");
+    ASSERT_TRUE(QFile::copy(arquivo, pasta + "SUB/COPIA.KRD"));
+    const ResultadoOperacao r = RestauraBackup(pasta + "SUB/COPIA.KRD", pasta, "ANA");
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.mensagem.startsWith("O arquivo de backup está dentro da pasta"))
+        << r.mensagem.toStdString();
+    EXPECT_TRUE(QFile::exists(pasta + "SUB/COPIA.KRD"));
+    QFile::remove(pasta + "SUB/COPIA.KRD");
+    QDir().rmdir(pasta + "SUB");
+    EXPECT_EQ(relativa(pasta), antes);
+}
+
 TEST_F(Backup, ThePasswordSettingEncryptsTheArchive)
 {
     qputenv(kVariavelSenhaBackup, "Sigilo7");
