@@ -195,8 +195,8 @@ TEST(BackupPeloAcesso, ClosingTheLauncherDuringABackupStopsItAndKeepsTheOldArchi
     a->SBBackup->click();
     b->EditNomeArq->setText("COPIA");
     b->MemoCAMINHO->setText(backups);
-    msgs.answer(krd::mrYes); // everybody is out
-    msgs.answer(krd::mrYes); // stop it and leave
+    msgs.answer(krd::mrYes);                       // everybody is out
+    msgs.answer(krd::mrYes);                       // stop it and leave
     QTimer::singleShot(0, a, [a] { a->close(); }); // the window button
     b->BitBtn8->click();
     ASSERT_GE(msgs.log().size(), 3) << msgs.texts().join("\n").toStdString();
