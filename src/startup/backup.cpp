@@ -199,6 +199,7 @@ ResultadoOperacao FazBackup(const QString &pastaBanco, const QString &arquivo, c
     o.password = SenhaBackup();
     o.comment = rotulo;
     o.progress = progresso;
+    o.recursive = false;
     // The lock file belongs to the folder where it lies, not to its contents.
     o.include = [](const QString &relativo) {
         return relativo.compare(QLatin1String(BloqueioBanco::kArquivo), Qt::CaseInsensitive) != 0;
@@ -206,6 +207,74 @@ ResultadoOperacao FazBackup(const QString &pastaBanco, const QString &arquivo, c
     const shell::ZipResult z = shell::writeZip(pasta, arquivo, o);
     o.password.fill('\0');
     return doArquivo(z, QStringLiteral("O arquivo de backup anterior não foi alterado."));
+}
+
+namespace {
+
+Renomeador &renomeadorRestauracao()
+{
+    static Renomeador r;
+    return r;
+}
+
+bool renomeia(const QString &de, const QString &para)
+{
+    if (const Renomeador &r = renomeadorRestauracao())
+        return r(de, para);
+    return std::rename(QFile::encodeName(de).constData(), QFile::encodeName(para).constData()) == 0;
+}
+
+bool ehBloqueio(const QString &nome)
+{
+    return nome.compare(QLatin1String(BloqueioBanco::kArquivo), Qt::CaseInsensitive) == 0;
+}
+
+// Puts the restored files of `novo` in place of the files of `pasta`, keeping the replaced ones in `velho`
+// until the end. Every top-level file of the folder is replaced (the lock file excepted) and so is every
+// subfolder of the same name as one of the archive; other subfolders stay. On a failure every move made is
+// undone and the error returned; the folder is then as it was.
+QString trocaArquivos(const QString &pasta, const QString &novo, const QString &velho)
+{
+    const QDir alvo(pasta), origem(novo), guarda(velho);
+    const QStringList novos =
+        origem.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    QStringList antigos;
+    for (const QFileInfo &info :
+         alvo.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (ehBloqueio(info.fileName()))
+            continue;
+        if (!info.isDir() || info.isSymLink() || novos.contains(info.fileName()))
+            antigos << info.fileName();
+    }
+    QList<QPair<QString, QString>> feitos; // (from, to), in order
+    auto desfaz = [&] {
+        for (qsizetype i = feitos.size() - 1; i >= 0; --i)
+            renomeia(feitos[i].second, feitos[i].first);
+    };
+    for (const QString &nome : antigos) {
+        if (!renomeia(alvo.filePath(nome), guarda.filePath(nome))) {
+            desfaz();
+            return QStringLiteral("%1 não pôde ser substituído.").arg(alvo.filePath(nome));
+        }
+        feitos.append({alvo.filePath(nome), guarda.filePath(nome)});
+    }
+    for (const QString &nome : novos) {
+        if (ehBloqueio(nome))
+            continue;
+        if (!renomeia(origem.filePath(nome), alvo.filePath(nome))) {
+            desfaz();
+            return QStringLiteral("%1 não pôde ser restaurado.").arg(alvo.filePath(nome));
+        }
+        feitos.append({origem.filePath(nome), alvo.filePath(nome)});
+    }
+    return {};
+}
+
+} // namespace
+
+void defineRenomeadorRestauracao(Renomeador renomeador)
+{
+    renomeadorRestauracao() = std::move(renomeador);
 }
 
 ResultadoOperacao RestauraBackup(const QString &arquivo, const QString &pastaBanco, const QString &usuario,
@@ -220,17 +289,17 @@ ResultadoOperacao RestauraBackup(const QString &arquivo, const QString &pastaBan
                                      "para outro local antes de restaurar. ") +
                       nada);
     const QFileInfo destino(pasta);
-    if (!QDir().mkpath(destino.absolutePath()))
-        return recusa(QStringLiteral("A pasta %1 não pôde ser criada.").arg(destino.absolutePath()));
-    const bool existe = destino.exists();
-    if (existe && !destino.isDir())
+    if (destino.exists() && !destino.isDir())
         return recusa(QStringLiteral("%1 não é uma pasta.").arg(pasta));
+    if (!QDir().mkpath(pasta))
+        return recusa(QStringLiteral("A pasta %1 não pôde ser criada.").arg(pasta));
 
     BloqueioBanco bloqueio;
     QString motivo;
-    if (existe && !bloqueio.adquire(pasta, BloqueioBanco::Exclusivo, usuario, &motivo))
+    if (!bloqueio.adquire(pasta, BloqueioBanco::Exclusivo, usuario, &motivo))
         return recusa(motivo + QLatin1Char(' ') + nada);
 
+    // Beside the database, so that the files move in by renaming, on the same file system.
     const QString aoLado = pastaAoLado(pasta, QStringLiteral("restaura"));
     QByteArray senha = SenhaBackup();
     const shell::ZipResult z = shell::extractZip(arquivo, aoLado, senha, progresso);
@@ -238,36 +307,22 @@ ResultadoOperacao RestauraBackup(const QString &arquivo, const QString &pastaBan
     ResultadoOperacao r = doArquivo(z, nada);
     if (!r.ok)
         return r;
+    const QString velho = pastaAoLado(pasta, QStringLiteral("anterior"));
     auto abandona = [&](const QString &mensagem) {
         QDir(aoLado).removeRecursively();
+        QDir(velho).removeRecursively();
         return recusa(mensagem + QLatin1Char(' ') + nada);
     };
     if (const QString erro = confereBanco(aoLado); !erro.isEmpty())
         return abandona(erro);
-
-    // The restored folder's own lock file is held before it becomes the database, so that no login slips in
-    // between the swap and the end of the restore.
-    BloqueioBanco bloqueioNovo;
-    if (!bloqueioNovo.adquire(aoLado, BloqueioBanco::Exclusivo, usuario, &motivo))
-        return abandona(motivo);
-    const QByteArray alvo = QFile::encodeName(pasta);
-    QString anterior;
-    if (existe) {
-        anterior = pastaAoLado(pasta, QStringLiteral("anterior"));
-        if (std::rename(alvo.constData(), QFile::encodeName(anterior).constData()) != 0)
-            return abandona(QStringLiteral("A pasta %1 não pôde ser substituída.").arg(pasta));
-    }
-    if (std::rename(QFile::encodeName(aoLado).constData(), alvo.constData()) != 0) {
-        if (existe)
-            std::rename(QFile::encodeName(anterior).constData(), alvo.constData());
-        return abandona(QStringLiteral("A pasta restaurada não pôde ser posta em %1.").arg(pasta));
-    }
-    bloqueioNovo.libera();
-    bloqueio.libera();
-    if (existe && !QDir(anterior).removeRecursively()) {
-        r.mensagem =
-            QStringLiteral("Os dados foram restaurados, mas a cópia anterior ficou em %1.").arg(anterior);
-    }
+    if (!QDir().mkdir(velho))
+        return abandona(QStringLiteral("A pasta %1 não pôde ser criada.").arg(velho));
+    if (const QString erro = trocaArquivos(pasta, aoLado, velho); !erro.isEmpty())
+        return abandona(erro);
+    QDir(aoLado).removeRecursively();
+    if (!QDir(velho).removeRecursively())
+        r.mensagem = QStringLiteral("Os dados foram restaurados, mas os arquivos substituídos ficaram em %1.")
+                         .arg(velho);
     return r;
 }
 

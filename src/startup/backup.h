@@ -5,11 +5,12 @@
 //   krd::ResultadoOperacao s = krd::RestauraBackup(arquivo, pasta, usuario, progresso);
 //
 // The backup holds the folder's lock exclusively (every other workstation out) while it archives every file
-// of the folder but the lock file; the archive is written under a temporary name, read back and compared with
-// the folder, and only then replaces an older archive of the same name. The restore holds the lock
-// exclusively too, extracts the archive into a folder beside the database, checks it, and only then swaps it
-// in; the replaced folder is removed after the swap. A failure or a cancel leaves the old archive, or the old
-// database, as they were.
+// of the folder but the lock file (subfolders are not the database's: they are left out); the archive is
+// written under a temporary name, read back and compared with the folder, and only then replaces an older
+// archive of the same name. The restore holds the lock exclusively too, extracts the archive into a folder
+// beside the database and checks it; only then are the folder's files moved aside and the restored ones moved
+// in, every move undone if one fails; the replaced files are removed at the end. A failure or a cancel leaves
+// the old archive, or the old database, as they were.
 //
 // The archive password is the installation's setting KRD_SENHA_BACKUP (environment): when set, every file is
 // AES-256 encrypted with it. It is read when an archive is made or opened and never written anywhere.
@@ -22,6 +23,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 namespace krd {
 
@@ -77,5 +79,10 @@ ResultadoOperacao FazBackup(const QString &pastaBanco, const QString &arquivo, c
 
 ResultadoOperacao RestauraBackup(const QString &arquivo, const QString &pastaBanco, const QString &usuario,
                                  const shell::ZipProgress &progresso = {});
+
+// Test seam: how the restore moves a file or folder while it puts the restored files in place (true when
+// moved); empty brings back the system's rename.
+using Renomeador = std::function<bool(const QString &de, const QString &para)>;
+void defineRenomeadorRestauracao(Renomeador renomeador);
 
 } // namespace krd

@@ -5,7 +5,9 @@
 #include "startup/acesso_login.h"
 
 #include <QProcess>
+
 #include <QStandardPaths>
+#include <cstdio>
 
 namespace krd::teste {
 
@@ -116,6 +118,7 @@ protected:
     }
     void TearDown() override
     {
+        defineRenomeadorRestauracao({});
         qunsetenv(kVariavelSenhaBackup);
         Instalacao::TearDown();
     }
@@ -174,6 +177,65 @@ TEST_F(Backup, ARestoreBringsBackTheSavedDataAndLeavesNothingAside)
     EXPECT_EQ(irmas(pasta), QStringList{"2007"});
     // The restored folder opens for the login again.
     EXPECT_TRUE(principal.abrePasta(pasta));
+}
+
+// Subfolders are not the database's: the backup leaves them out and the restore leaves them in place.
+TEST_F(Backup, SubfoldersStayOutOfTheArchiveAndInTheFolder)
+{
+    QDir().mkpath(pasta + "SIM");
+    grava(pasta + "SIM/ARQUIVO.CPF", "gerado");
+    const ResultadoOperacao b = FazBackup(pasta, arquivo, "ANA", {});
+    ASSERT_TRUE(b.ok) << b.mensagem.toStdString();
+    QProcess py;
+    py.start("/usr/bin/python3",
+             {"-c",
+              "import sys,zipfile\nprint(any('/' in n for n in zipfile.ZipFile(sys.argv[1]).namelist()))",
+              arquivo});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    EXPECT_EQ(py.readAllStandardOutput(), "False\n");
+    grava(pasta + "SIM/ARQUIVO.CPF", "gerado de novo");
+    ASSERT_TRUE(RestauraBackup(arquivo, pasta, "ANA").ok);
+    EXPECT_EQ(bytesDe(pasta + "SIM/ARQUIVO.CPF"), "gerado de novo");
+}
+
+// A move that fails at any step of putting the restored files in place is undone: the folder stays as it was.
+TEST_F(Backup, AFailedMoveAtAnyStepOfTheRestoreLeavesTheFolderAsItWas)
+{
+    ASSERT_TRUE(FazBackup(pasta, arquivo, "ANA", {}).ok);
+    grava(naPasta("KRDD0101.JAN"), "mudou depois do backup");
+    grava(pasta + "NOVO.TXT", "criado depois do backup");
+    const auto antes = relativa(pasta);
+    int movimentos = 0;
+    auto sistema = [](const QString &de, const QString &para) {
+        return std::rename(QFile::encodeName(de).constData(), QFile::encodeName(para).constData()) == 0;
+    };
+    defineRenomeadorRestauracao([&](const QString &de, const QString &para) {
+        ++movimentos;
+        return sistema(de, para);
+    });
+    {
+        // A dry count on a copy of the folder: how many moves a restore makes.
+        const QString copia = tmp.filePath("contagem/2007");
+        QDir().mkpath(copia);
+        for (auto it = antes.begin(); it != antes.end(); ++it)
+            grava(copia + "/" + it.key(), it.value());
+        ASSERT_TRUE(RestauraBackup(arquivo, copia, "ANA").ok);
+    }
+    const int total = movimentos;
+    ASSERT_GT(total, 80);
+    for (int falha = 1; falha <= total; falha += (falha < 5 || falha > total - 5) ? 1 : 17) {
+        int n = 0;
+        defineRenomeadorRestauracao(
+            [&](const QString &de, const QString &para) { return ++n != falha && sistema(de, para); });
+        const ResultadoOperacao r = RestauraBackup(arquivo, pasta, "ANA");
+        EXPECT_FALSE(r.ok) << "move " << falha;
+        EXPECT_TRUE(r.mensagem.endsWith("Os dados não foram alterados.")) << r.mensagem.toStdString();
+        EXPECT_EQ(relativa(pasta), antes) << "move " << falha;
+        EXPECT_EQ(irmas(pasta), QStringList{"2007"}) << "move " << falha;
+    }
+    defineRenomeadorRestauracao({});
+    ASSERT_TRUE(RestauraBackup(arquivo, pasta, "ANA").ok);
+    EXPECT_FALSE(QFile::exists(pasta + "NOVO.TXT"));
 }
 
 TEST_F(Backup, DamagedArchivesAreRefusedAndChangeNothing)

@@ -199,8 +199,10 @@ ZipResult writeZip(const QString &folder, const QString &target, const ZipWriteO
 
     QStringList files, folders;
     const QString targetPath = targetInfo.absoluteFilePath();
-    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(folder,
+                    QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot |
+                        (options.recursive ? QDir::Dirs : QDir::Filters()),
+                    options.recursive ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
     while (it.hasNext()) {
         const QString path = it.next();
         const QFileInfo info = it.fileInfo();

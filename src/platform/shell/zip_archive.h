@@ -31,6 +31,7 @@ struct ZipWriteOptions {
     QString comment; // the archive's comment, UTF-8
     // Relative path ("/" separated) -> whether the file goes into the archive; null: every file.
     std::function<bool(const QString &relative)> include;
+    bool recursive = true; // false: the folder's own files only
     ZipProgress progress;
 };
 
@@ -42,8 +43,9 @@ struct ZipResult {
     bool ok() const { return status == Ok; }
 };
 
-// Every regular file below `folder` (subfolders included, empty ones kept as folder entries) into the zip
-// `target`. Symbolic links and other special files are left out.
+// Every regular file below `folder` (with `recursive`, subfolders included and empty ones kept as folder
+// entries; without, the folder's own files only) into the zip `target`. Symbolic links and other special
+// files are left out.
 ZipResult writeZip(const QString &folder, const QString &target, const ZipWriteOptions &options);
 
 // Every entry of `archive` into `folder`, which must not exist (its parent must). Each entry's CRC is

@@ -122,6 +122,19 @@ TEST_F(ZipArchive, RoundTripIsByteIdenticalAndIndependentReadersAcceptIt)
               QFileInfo(source + "/BINARIO.DAT").lastModified().toSecsSinceEpoch() / 2);
 }
 
+TEST_F(ZipArchive, WithoutRecursionOnlyTheFoldersOwnFilesGoIn)
+{
+    shell::ZipWriteOptions o;
+    o.recursive = false;
+    o.include = [](const QString &relative) { return relative != "VAZIO.TXT"; };
+    const ZipResult r = shell::writeZip(source, target, o);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.files, 2);
+    ASSERT_TRUE(shell::extractZip(target, dir.filePath("saida"), {}).ok());
+    EXPECT_EQ(snapshot(dir.filePath("saida")).keys(), (QStringList{"BINARIO.DAT", "KRDD0101.JAN"}));
+    EXPECT_EQ(QDir(dir.filePath("saida")).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{});
+}
+
 TEST_F(ZipArchive, APasswordEncryptsEveryEntryWithAes)
 {
     shell::ZipWriteOptions o;
