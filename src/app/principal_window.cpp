@@ -6,6 +6,7 @@
 #include "data/tablenames.h"
 #include "registry/frm_manutleg.h"
 #include "startup/acesso_login.h"
+#include "startup/backup_acesso.h"
 #include "startup/credenciais.h"
 #include "startup/frm_acesso.h"
 #include "startup/instalacao.h"
@@ -263,6 +264,7 @@ void TFrm_Principal::mostraAcesso()
     acesso->setAttribute(Qt::WA_DeleteOnClose);
     acesso->setWindowModality(Qt::ApplicationModal);
     krd::InstalaLogin(*acesso, *this);
+    krd::InstalaBackup(*acesso, *this);
     acesso->show();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/shell/pathmap.h"
 #include "platform/xbase/table.h"
 #include "startup/instalacao.h"
+#include "ui/base/operacao_longa.h"
 #include "ui/base/run_action.h"
 #include "ui/base/vcl_color.h"
 
@@ -138,8 +139,12 @@ void TFrm_Acesso::montaTela()
     SBPesquisa = nomeado(new QPushButton(QStringLiteral("&Localizar"), this), "SBPesquisa");
     SBAtualiza = nomeado(new QPushButton(QStringLiteral("A&tualizar"), this), "SBAtualiza");
     SBExp = nomeado(new QPushButton(QStringLiteral("&Expandir"), this), "SBExp");
-    for (QPushButton *b : {SBPesquisa, SBAtualiza, SBExp})
+    SBBackup = nomeado(new QPushButton(QStringLiteral("&Backup"), this), "SBBackup");
+    SBRestore = nomeado(new QPushButton(QStringLiteral("&Restaurar"), this), "SBRestore");
+    for (QPushButton *b : {SBPesquisa, SBAtualiza, SBExp, SBBackup, SBRestore})
         botoes->addWidget(b);
+    SBBackup->hide();
+    SBRestore->hide();
     botoes->addStretch();
     meio->addLayout(botoes);
 
@@ -187,7 +192,8 @@ void TFrm_Acesso::montaTela()
     SButtonCancelar = nomeado(new QPushButton(QStringLiteral("C&ancelar"), TSCAESSO), "SButtonCancelar");
     acoes->addWidget(ImageContinua);
     acoes->addWidget(SButtonCancelar);
-    for (QPushButton *b : {SBPesquisa, SBAtualiza, SBExp, ImageContinua, SButtonCancelar}) {
+    for (QPushButton *b :
+         {SBPesquisa, SBAtualiza, SBExp, SBBackup, SBRestore, ImageContinua, SButtonCancelar}) {
         b->setAutoFillBackground(true);
         b->installEventFilter(this);
     }
@@ -237,6 +243,14 @@ void TFrm_Acesso::showEvent(QShowEvent *event)
 
 void TFrm_Acesso::reject()
 {
+    // A backup or restore in course ends first; the launcher closes after it.
+    if (krd::OperacaoLonga *operacao = krd::OperacaoLonga::emCurso()) {
+        if (krd::Mensagem(1,
+                          QStringLiteral("Há um processamento em andamento.\nDeseja interrompê-lo e sair do "
+                                         "sistema?")) == krd::mrYes)
+            operacao->interrompeEFecha(this);
+        return;
+    }
     if (!AcessoConcluido)
         encerra();
     TFrm_Pai::reject();
@@ -608,7 +622,7 @@ void TFrm_Acesso::AtualizaCoresdoFoco()
 {
     if (!Frm_Principal)
         return;
-    for (QPushButton *b : {SBPesquisa, SBAtualiza, SBExp})
+    for (QPushButton *b : {SBPesquisa, SBAtualiza, SBExp, SBBackup, SBRestore})
         pinta(b, Frm_Principal->CorBotao);
     for (QPushButton *b : {ImageContinua, SButtonCancelar})
         pinta(b, Frm_Principal->CorDesmarcado);
@@ -630,4 +644,3 @@ bool TFrm_Acesso::eventFilter(QObject *watched, QEvent *event)
             BotaoMouseMove(botao);
     return TFrm_Pai::eventFilter(watched, event);
 }
-

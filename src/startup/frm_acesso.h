@@ -53,6 +53,8 @@ public:
     QComboBox *ComboBoxEstado;
     QLineEdit *EditLoc;
     QPushButton *SBExp, *SBAtualiza, *SBPesquisa;
+    // Backup and restore of the selected database; hidden until their pages are installed (backup_acesso.h).
+    QPushButton *SBBackup, *SBRestore;
     QAction *OrdenarMapa1, *SelecionarBanco1;
     QLabel *LabeltotInstal;
     QLabel *StatusBarMensagem;
@@ -95,6 +97,8 @@ public:
 
     // The selected entry (numero -1 when the selection is not an entry).
     Entrada entradaSelecionada() const;
+    // Shows a page of PageControlOPCOES under its title, with its hint.
+    void ativaPagina(QWidget *pagina, const QString &titulo);
 
     // Hover colours: every command button in the main window's CorBotao and the login buttons in
     // CorDesmarcado; the button under the mouse then in CorRealce (commands) or CorMarcado (login).
@@ -109,7 +113,6 @@ protected:
 
 private:
     void montaTela();
-    void ativaPagina(QWidget *pagina, const QString &titulo);
     void focaProximo(QWidget *atual);
     void encerra();
     bool ehEntrada(const QTreeWidgetItem *item) const;

@@ -1,0 +1,375 @@
+#include "startup/backup.h"
+
+#include "acesso_fixture.h"
+#include "data/bloqueio_banco.h"
+#include "startup/acesso_login.h"
+
+#include <QProcess>
+
+#include <QStandardPaths>
+#include <cstdio>
+
+namespace krd::teste {
+
+namespace {
+
+// Relative path -> bytes of every file below a folder.
+QMap<QString, QByteArray> relativa(const QString &pasta)
+{
+    QMap<QString, QByteArray> m;
+    const auto todos = fotografia(pasta);
+    for (auto it = todos.begin(); it != todos.end(); ++it)
+        m.insert(QDir(pasta).relativeFilePath(it.key()), it.value());
+    return m;
+}
+
+QStringList irmas(const QString &pasta)
+{
+    QDir pai = QFileInfo(QDir::cleanPath(pasta)).dir();
+    return pai.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+void grava(const QString &caminho, const QByteArray &bytes)
+{
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// Another process holding the database folder's lock shared (a logged-in workstation) while it lives.
+class OutroProcesso {
+public:
+    explicit OutroProcesso(const QString &pasta)
+    {
+        const QString script = QStringLiteral("import fcntl,os,struct,sys\n"
+                                              "fd=os.open(sys.argv[1],os.O_RDWR|os.O_CREAT)\n"
+                                              "l=struct.pack('hhqqi',fcntl.F_RDLCK,0,1<<30,1,0)\n"
+                                              "fcntl.fcntl(fd,37,l)\n"
+                                              "print('locked',flush=True)\n"
+                                              "sys.stdin.read()\n");
+        m_py.start(QStringLiteral("/usr/bin/python3"),
+                   {QStringLiteral("-c"), script,
+                    QDir(pasta).filePath(QString::fromLatin1(BloqueioBanco::kArquivo))});
+        m_py.waitForReadyRead(30000);
+        m_travou = m_py.readAllStandardOutput().contains("locked");
+    }
+    ~OutroProcesso()
+    {
+        m_py.closeWriteChannel();
+        m_py.waitForFinished(30000);
+    }
+    bool travou() const { return m_travou; }
+
+private:
+    QProcess m_py;
+    bool m_travou = false;
+};
+
+} // namespace
+
+TEST(NomeBackup, TheNameRulesOfTheBackupPage)
+{
+    struct Caso {
+        const char *nome, *destino, *mensagem;
+    };
+    const Caso casos[] = {
+        {"", "/tmp", "O Nome do Arquivo não foi Informado!"},
+        {"   ", "/tmp", "O Nome do Arquivo não foi Informado!"},
+        {"NOME DO ARQUIVO", "/tmp", "O Nome do Arquivo não foi Informado!"},
+        {"COPIA", "", "Escolha o LOCAL para Backup!"},
+        {"COPIA", "/tmp/meus backups", "Erro no Caminho!"},
+        {"../COPIA", "/tmp", "Nome do Arquivo Inválido! Informe apenas o nome, sem pastas."},
+        {"A\\B", "/tmp", "Nome do Arquivo Inválido! Informe apenas o nome, sem pastas."},
+        {"COPIA", "/tmp", ""},
+        {"COPIA MARCO", "/tmp", ""}, // only the destination must be without blanks
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(RecusaNomeBackup(QString::fromUtf8(c.nome), QString::fromUtf8(c.destino)),
+                  QString::fromUtf8(c.mensagem))
+            << c.nome << " | " << c.destino;
+    EXPECT_EQ(ArquivoDeBackup("/b", " COPIA "), "/b/COPIA.KRD");
+}
+
+TEST(NomeBackup, BuildStampIsMonthLetterDayAndYear)
+{
+    EXPECT_EQ(CarimboVersao(QDate(2007, 3, 5)), "C0507");
+    EXPECT_EQ(CarimboVersao(QDate(2010, 12, 31)), "L3110");
+    EXPECT_EQ(CarimboVersao(QDate(2000, 1, 1)), "A0100");
+    EXPECT_EQ(CarimboVersao(QDate()), "");
+    QTemporaryDir d;
+    const QString programa = d.filePath("krdwin");
+    grava(programa, "x");
+    QFile f(programa);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2007, 3, 5), QTime(12, 0)), QFileDevice::FileModificationTime));
+    f.close();
+    EXPECT_EQ(CarimboDoPrograma(programa), "C0507");
+}
+
+class Backup : public Instalacao {
+protected:
+    void SetUp() override
+    {
+        Instalacao::SetUp();
+        qunsetenv(kVariavelSenhaBackup);
+        destino = tmp.filePath("backups");
+        QDir().mkpath(destino);
+        arquivo = ArquivoDeBackup(destino, "COPIA");
+    }
+    void TearDown() override
+    {
+        defineRenomeadorRestauracao({});
+        qunsetenv(kVariavelSenhaBackup);
+        Instalacao::TearDown();
+    }
+    QString destino, arquivo;
+};
+
+TEST_F(Backup, TheDemoRestoredIntoAnEmptyFolderIsByteIdentical)
+{
+    const RotuloBackup rotulo = MontaRotulo(
+        pasta, CarregaParametros(demo.mapLine.mid(demo.mapLine.indexOf('=') + 1)),
+        "0001 - PREFEITURA TESTE  ", "*CE - TESTE", raiz, QCoreApplication::applicationFilePath());
+    EXPECT_FALSE(rotulo.descricao.isEmpty());
+    EXPECT_EQ(rotulo.entidade, "PM01");
+    EXPECT_EQ(rotulo.titulo, "PREFEITURA TESTE");
+    const ResultadoOperacao b = FazBackup(pasta, arquivo, "ANA", rotulo.texto());
+    ASSERT_TRUE(b.ok) << b.mensagem.toStdString();
+    EXPECT_GT(b.arquivos, 40);
+
+    QProcess unzip;
+    unzip.start("unzip", {"-t", arquivo});
+    ASSERT_TRUE(unzip.waitForFinished(60000));
+    EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAll().toStdString();
+    QProcess py;
+    py.start("/usr/bin/python3", {"-c",
+                                  "import sys,zipfile\n"
+                                  "z=zipfile.ZipFile(sys.argv[1])\n"
+                                  "assert z.testzip() is None\n"
+                                  "print(len([n for n in z.namelist() if not n.endswith('/')]))\n"
+                                  "print('KRDWIN.LCK' in z.namelist())",
+                                  arquivo});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    const QString saida = QString::fromUtf8(py.readAllStandardOutput());
+    EXPECT_EQ(saida, QString("%1\nFalse\n").arg(b.arquivos)) << py.readAllStandardError().toStdString();
+    EXPECT_EQ(shell::zipComment(arquivo), rotulo.texto());
+
+    const QString vazia = tmp.filePath("outra/2007");
+    QDir().mkpath(vazia);
+    const ResultadoOperacao r = RestauraBackup(arquivo, vazia, "ANA");
+    ASSERT_TRUE(r.ok) << r.mensagem.toStdString();
+    EXPECT_EQ(r.arquivos, b.arquivos);
+    // Every file, the lock file (empty once released) included.
+    EXPECT_EQ(relativa(vazia), relativa(pasta));
+    EXPECT_EQ(irmas(vazia), QStringList{"2007"});
+}
+
+TEST_F(Backup, ARestoreBringsBackTheSavedDataAndLeavesNothingAside)
+{
+    ASSERT_TRUE(FazBackup(pasta, arquivo, "ANA", {}).ok);
+    const auto antes = relativa(pasta);
+    grava(naPasta("KRDD0101.JAN"), "estragado");
+    grava(pasta + "NOVO.TXT", "criado depois do backup");
+    const ResultadoOperacao r = RestauraBackup(arquivo, pasta, "ANA");
+    ASSERT_TRUE(r.ok) << r.mensagem.toStdString();
+    EXPECT_TRUE(r.mensagem.isEmpty());
+    EXPECT_EQ(relativa(pasta), antes);
+    EXPECT_EQ(irmas(pasta), QStringList{"2007"});
+    // The restored folder opens for the login again.
+    EXPECT_TRUE(principal.abrePasta(pasta));
+}
+
+// Subfolders are not the database's: the backup leaves them out and the restore leaves them in place.
+TEST_F(Backup, SubfoldersStayOutOfTheArchiveAndInTheFolder)
+{
+    QDir().mkpath(pasta + "SIM");
+    grava(pasta + "SIM/ARQUIVO.CPF", "gerado");
+    const ResultadoOperacao b = FazBackup(pasta, arquivo, "ANA", {});
+    ASSERT_TRUE(b.ok) << b.mensagem.toStdString();
+    QProcess py;
+    py.start("/usr/bin/python3",
+             {"-c",
+              "import sys,zipfile\nprint(any('/' in n for n in zipfile.ZipFile(sys.argv[1]).namelist()))",
+              arquivo});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    EXPECT_EQ(py.readAllStandardOutput(), "False\n");
+    grava(pasta + "SIM/ARQUIVO.CPF", "gerado de novo");
+    ASSERT_TRUE(RestauraBackup(arquivo, pasta, "ANA").ok);
+    EXPECT_EQ(bytesDe(pasta + "SIM/ARQUIVO.CPF"), "gerado de novo");
+}
+
+// A move that fails at any step of putting the restored files in place is undone: the folder stays as it was.
+TEST_F(Backup, AFailedMoveAtAnyStepOfTheRestoreLeavesTheFolderAsItWas)
+{
+    ASSERT_TRUE(FazBackup(pasta, arquivo, "ANA", {}).ok);
+    grava(naPasta("KRDD0101.JAN"), "mudou depois do backup");
+    grava(pasta + "NOVO.TXT", "criado depois do backup");
+    const auto antes = relativa(pasta);
+    int movimentos = 0;
+    auto sistema = [](const QString &de, const QString &para) {
+        return std::rename(QFile::encodeName(de).constData(), QFile::encodeName(para).constData()) == 0;
+    };
+    defineRenomeadorRestauracao([&](const QString &de, const QString &para) {
+        ++movimentos;
+        return sistema(de, para);
+    });
+    {
+        // A dry count on a copy of the folder: how many moves a restore makes.
+        const QString copia = tmp.filePath("contagem/2007");
+        QDir().mkpath(copia);
+        for (auto it = antes.begin(); it != antes.end(); ++it)
+            grava(copia + "/" + it.key(), it.value());
+        ASSERT_TRUE(RestauraBackup(arquivo, copia, "ANA").ok);
+    }
+    const int total = movimentos;
+    ASSERT_GT(total, 80);
+    for (int falha = 1; falha <= total; falha += (falha < 5 || falha > total - 5) ? 1 : 17) {
+        int n = 0;
+        defineRenomeadorRestauracao(
+            [&](const QString &de, const QString &para) { return ++n != falha && sistema(de, para); });
+        const ResultadoOperacao r = RestauraBackup(arquivo, pasta, "ANA");
+        EXPECT_FALSE(r.ok) << "move " << falha;
+        EXPECT_TRUE(r.mensagem.endsWith("Os dados não foram alterados.")) << r.mensagem.toStdString();
+        EXPECT_EQ(relativa(pasta), antes) << "move " << falha;
+        EXPECT_EQ(irmas(pasta), QStringList{"2007"}) << "move " << falha;
+    }
+    defineRenomeadorRestauracao({});
+    ASSERT_TRUE(RestauraBackup(arquivo, pasta, "ANA").ok);
+    EXPECT_FALSE(QFile::exists(pasta + "NOVO.TXT"));
+}
+
+TEST_F(Backup, DamagedArchivesAreRefusedAndChangeNothing)
+{
+    ASSERT_TRUE(FazBackup(pasta, arquivo, "ANA", {}).ok);
+    const QByteArray bom = bytesDe(arquivo);
+    QByteArray trocado = bom;
+    const qsizetype meio = bom.indexOf("KRDD0101.JAN") + 100;
+    trocado[meio] = char(trocado[meio] ^ 0x5A);
+    QTemporaryDir semBanco;
+    grava(semBanco.filePath("LEIA.TXT"), "nada");
+    const QString soTexto = tmp.filePath("texto.KRD");
+    ASSERT_TRUE(shell::writeZip(semBanco.path(), soTexto, {}).ok());
+    struct Caso {
+        const char *nome;
+        QByteArray bytes;
+        const char *mensagem;
+    };
+    const Caso casos[] = {
+        {"truncated", bom.left(bom.size() - 300), "não é um arquivo de backup válido"},
+        {"one byte changed", trocado, "danificado"},
+        {"not a database", bytesDe(soTexto), "não contém um banco de dados"},
+    };
+    const auto antes = relativa(pasta);
+    for (const Caso &c : casos) {
+        const QString ruim = tmp.filePath("ruim.KRD");
+        grava(ruim, c.bytes);
+        const ResultadoOperacao r = RestauraBackup(ruim, pasta, "ANA");
+        EXPECT_FALSE(r.ok) << c.nome;
+        EXPECT_TRUE(r.mensagem.contains(QString::fromUtf8(c.mensagem)))
+            << c.nome << ": " << r.mensagem.toStdString();
+        EXPECT_TRUE(r.mensagem.contains("Os dados não foram alterados.")) << c.nome;
+        EXPECT_EQ(relativa(pasta), antes) << c.nome;
+        EXPECT_EQ(irmas(pasta), QStringList{"2007"}) << c.nome;
+    }
+}
+
+TEST_F(Backup, AnotherProcessInTheDatabaseRefusesBackupAndRestore)
+{
+    ASSERT_TRUE(FazBackup(pasta, arquivo, "ANA", {}).ok);
+    const QByteArray arquivoAntes = bytesDe(arquivo);
+    const auto antes = relativa(pasta);
+    {
+        OutroProcesso outro(pasta);
+        ASSERT_TRUE(outro.travou());
+        const ResultadoOperacao r = RestauraBackup(arquivo, pasta, "ANA");
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.mensagem, BloqueioBanco::mensagemRecusa({}) + " Os dados não foram alterados.");
+        const ResultadoOperacao b = FazBackup(pasta, arquivo, "ANA", {});
+        EXPECT_FALSE(b.ok);
+        EXPECT_EQ(b.mensagem, BloqueioBanco::mensagemRecusa({}));
+    }
+    EXPECT_EQ(relativa(pasta), antes);
+    EXPECT_EQ(bytesDe(arquivo), arquivoAntes);
+    EXPECT_EQ(irmas(pasta), QStringList{"2007"});
+    // Once the other workstation has left, the restore goes through.
+    EXPECT_TRUE(RestauraBackup(arquivo, pasta, "ANA").ok);
+}
+
+// A stop at any file of either operation leaves the old archive, or the database, as they were.
+TEST_F(Backup, AStopLeavesTheOldArchiveAndTheDatabaseUntouched)
+{
+    ASSERT_TRUE(FazBackup(pasta, arquivo, "ANA", "primeiro").ok);
+    const QByteArray arquivoAntes = bytesDe(arquivo);
+    grava(naPasta("KRDD0101.JAN"), "mudou depois do primeiro backup");
+    const auto antes = relativa(pasta);
+    for (shell::ZipStage etapa : {shell::ZipStage::Writing, shell::ZipStage::Checking}) {
+        QList<int> vistos;
+        const ResultadoOperacao b = FazBackup(pasta, arquivo, "ANA", "segundo",
+                                              [&](shell::ZipStage e, int feito, int, const QString &) {
+                                                  if (e == etapa)
+                                                      vistos << feito;
+                                                  return !(e == etapa && feito == 3);
+                                              });
+        EXPECT_TRUE(b.cancelado);
+        EXPECT_FALSE(b.ok);
+        EXPECT_TRUE(vistos.contains(3));
+        EXPECT_EQ(bytesDe(arquivo), arquivoAntes);
+        EXPECT_EQ(shell::zipComment(arquivo), "primeiro");
+    }
+    const ResultadoOperacao r = RestauraBackup(
+        arquivo, pasta, "ANA", [](shell::ZipStage, int feito, int, const QString &) { return feito < 5; });
+    EXPECT_TRUE(r.cancelado);
+    EXPECT_EQ(relativa(pasta), antes);
+    EXPECT_EQ(irmas(pasta), QStringList{"2007"});
+}
+
+TEST_F(Backup, AnArchiveInsideTheDatabaseFolderIsRefused)
+{
+    const ResultadoOperacao b = FazBackup(pasta, ArquivoDeBackup(pasta, "COPIA"), "ANA", {});
+    EXPECT_FALSE(b.ok);
+    EXPECT_EQ(b.mensagem, "O LOCAL do Backup não pode ser a pasta do banco de dados!");
+    EXPECT_FALSE(QFile::exists(ArquivoDeBackup(pasta, "COPIA")));
+    ASSERT_TRUE(FazBackup(pasta, arquivo, "ANA", {}).ok);
+    const auto antes = relativa(pasta);
+    QDir().mkpath(pasta + "SUB");
+    ASSERT_TRUE(QFile::copy(arquivo, pasta + "SUB/COPIA.KRD"));
+    const ResultadoOperacao r = RestauraBackup(pasta + "SUB/COPIA.KRD", pasta, "ANA");
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.mensagem.startsWith("O arquivo de backup está dentro da pasta"))
+        << r.mensagem.toStdString();
+    EXPECT_TRUE(QFile::exists(pasta + "SUB/COPIA.KRD"));
+    QFile::remove(pasta + "SUB/COPIA.KRD");
+    QDir().rmdir(pasta + "SUB");
+    EXPECT_EQ(relativa(pasta), antes);
+}
+
+TEST_F(Backup, ThePasswordSettingEncryptsTheArchive)
+{
+    qputenv(kVariavelSenhaBackup, "Sigilo7");
+    ASSERT_TRUE(FazBackup(pasta, arquivo, "ANA", {}).ok);
+    EXPECT_FALSE(bytesDe(arquivo).contains("Sigilo7"));
+    if (!QStandardPaths::findExecutable("7z").isEmpty()) {
+        QProcess z;
+        z.start("7z", {"l", "-slt", "-pSigilo7", arquivo});
+        ASSERT_TRUE(z.waitForFinished(60000));
+        const QString lista = QString::fromUtf8(z.readAllStandardOutput());
+        EXPECT_EQ(lista.count("Method = AES-256"), lista.count("Encrypted = +"));
+        EXPECT_GT(lista.count("Encrypted = +"), 40);
+    }
+    const auto antes = relativa(pasta);
+    qunsetenv(kVariavelSenhaBackup);
+    ResultadoOperacao r = RestauraBackup(arquivo, pasta, "ANA");
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.mensagem.contains("protegido por senha")) << r.mensagem.toStdString();
+    qputenv(kVariavelSenhaBackup, "outra");
+    r = RestauraBackup(arquivo, pasta, "ANA");
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.mensagem.contains("Senha incorreta")) << r.mensagem.toStdString();
+    EXPECT_EQ(relativa(pasta), antes);
+    qputenv(kVariavelSenhaBackup, "Sigilo7");
+    r = RestauraBackup(arquivo, pasta, "ANA");
+    EXPECT_TRUE(r.ok) << r.mensagem.toStdString();
+    EXPECT_EQ(relativa(pasta), antes);
+}
+
+} // namespace krd::teste
