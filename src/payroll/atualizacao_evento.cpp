@@ -91,8 +91,13 @@ ResultadoAtualizacaoEvento AtualizacaoEventoMes::executa(const QString &codigoEv
         }
         r.atualizacoes += atualizacoes;
         r.total += total;
+        if (interromper && interromper()) {
+            r.interrompido = feitos < r.totalLinhas;
+            if (r.interrompido)
+                break;
+        }
     }
-    if (progresso && r.erro.isEmpty())
+    if (progresso && r.erro.isEmpty() && !r.interrompido)
         progresso(feitos, r.totalLinhas);
     return r;
 }

@@ -32,7 +32,8 @@ struct ResultadoAtualizacaoEvento {
     double total = 0;       // sum of the new values of the changed slots
     int linhasGravadas = 0; // payroll rows written
     int totalLinhas = 0;    // payroll rows of the month
-    QString erro;           // the failure that stopped the pass ("" when none)
+    bool interrompido = false;
+    QString erro; // the failure that stopped the pass ("" when none)
 };
 
 class AtualizacaoEventoMes {
@@ -42,6 +43,8 @@ public:
 
     // Called before each payroll row with the rows already done and the total.
     std::function<void(int feitos, int total)> progresso;
+    // Polled after each row; true stops the pass there, the rows before it written whole.
+    std::function<bool()> interromper;
 
     ResultadoAtualizacaoEvento executa(const QString &codigo, TipoAtualizacao tipo, double numero);
 

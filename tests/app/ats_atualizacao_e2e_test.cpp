@@ -1,11 +1,9 @@
 // The length-of-service bonus and the mass update of one event, reached as the operator reaches them: the
 // program started as main() starts it, the login through the launcher, then the main window's menu.
-#include "app/principal_window.h"
+#include "app/programa.h"
 
 #include "common/messages.h"
 #include "common/numberformat.h"
-#include "data/dm.h"
-#include "data/modulos.h"
 #include "platform/xbase/table.h"
 #include "startup/frm_acesso.h"
 #include "startup/instalacao.h"
@@ -14,7 +12,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -23,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -42,31 +40,30 @@ protected:
     void SetUp() override
     {
         ensureApp();
-        for (const char *v : {"KRD_UNIDADES", "KRD_RAIZ", "KRD_PROGRAMA"})
+        for (const char *v : {"KRD_UNIDADES", "KRD_RAIZ", "KRD_PROGRAMA", krd::kVariavelIntegracao})
             qunsetenv(v);
         ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(QDir().mkpath(dir.filePath("integra")));
-        qputenv(krd::kVariavelIntegracao, dir.filePath("integra").toLocal8Bit());
-        modulos = std::make_unique<krd::ModulosDados>();
-        janela = std::make_unique<TFrm_Principal>();
+        programa = std::make_unique<krd::Programa>(QStringList{"krdwin", "--demo", dir.path()});
         mensagens = std::make_unique<krd::ScriptedMessages>(); // after the window's own message service
-        ASSERT_TRUE(janela->abreLinhaComando({"krdwin", "--demo", dir.path()}));
+        ASSERT_TRUE(programa->configurado());
+        programa->inicia();
         pasta = dir.filePath("TORVAN/KRD/CE0123/PM01/2007") + "/";
+        janela = &programa->janela();
         entra();
     }
     void TearDown() override
     {
         mensagens.reset();
-        janela.reset();
-        modulos.reset();
-        qunsetenv(krd::kVariavelIntegracao);
+        programa.reset();
     }
 
     // The launcher over the main window: the demo's entry, ADMIN / admin.
     void entra()
     {
-        janela->mostraAcesso();
-        auto *acesso = janela->findChild<TFrm_Acesso *>();
+        TFrm_Acesso *acesso = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *a = qobject_cast<TFrm_Acesso *>(w); a && a->isVisible())
+                acesso = a;
         ASSERT_NE(acesso, nullptr);
         QTreeWidgetItem *entrada = nullptr;
         for (QTreeWidgetItemIterator it(acesso->TW_Items); *it; ++it)
@@ -115,9 +112,9 @@ protected:
 
     QTemporaryDir dir;
     QString pasta;
-    std::unique_ptr<krd::ModulosDados> modulos;
-    std::unique_ptr<TFrm_Principal> janela;
+    std::unique_ptr<krd::Programa> programa;
     std::unique_ptr<krd::ScriptedMessages> mensagens;
+    TFrm_Principal *janela = nullptr;
 };
 
 TEST_F(ProgramaLogado, TheBonusRunsFromTheMenuAndASecondRunChangesNothing)
@@ -125,9 +122,6 @@ TEST_F(ProgramaLogado, TheBonusRunsFromTheMenuAndASecondRunChangesNothing)
     QAction *ats = menu("Processamento do ATS");
     ASSERT_NE(ats, nullptr);
     ASSERT_TRUE(ats->isEnabled());
-    // The event catalogue is read through the session's SQL connection, which the login still leaves closed.
-    if (!DM->conectado())
-        GTEST_SKIP() << "the login leaves the shared SQL connection closed";
     mensagens->clear();
     ats->trigger();
     ASSERT_EQ(mensagens->log().size(), 1);

@@ -173,6 +173,15 @@ TEST_F(AtualizacaoEvento, AFailureStopsWithWholeRowsAndSaysHowManyWereWritten)
     EXPECT_DOUBLE_EQ(valor(1, "VALOR1"), 100);
     EXPECT_DOUBLE_EQ(valor(1, "VALOR2"), 100);
     EXPECT_FALSE(cad->ApolloTabFolhaDOS.active());
+
+    // A stop asked during the pass ends it after the row in progress.
+    krd::AtualizacaoEventoMes parar(cad->ApolloTabFolhaDOS, sessao);
+    parar.interromper = [] { return true; };
+    const krd::ResultadoAtualizacaoEvento p = parar.executa("01", krd::TipoAtualizacao::Valor, 5);
+    EXPECT_TRUE(p.interrompido);
+    EXPECT_EQ(p.linhasGravadas, 1);
+    EXPECT_DOUBLE_EQ(valor(0, "VALOR1"), 110);
+    EXPECT_DOUBLE_EQ(valor(1, "VALOR1"), 100);
 }
 
 } // namespace

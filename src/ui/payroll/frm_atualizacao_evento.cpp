@@ -7,6 +7,7 @@
 #include "data/principal.h"
 #include "registry/frm_proventos.h"
 #include "ui/base/janela_principal.h"
+#include "ui/base/operacao_longa.h"
 #include "ui/base/run_action.h"
 
 #include <QButtonGroup>
@@ -247,7 +248,7 @@ void TFrm_AtualizacaoEvento::Bt_AtualizarClick()
         Edit1->setFocus();
         return;
     }
-    if (!Frm_Principal || !DM_Cad || Frm_Principal->mes().isEmpty()) {
+    if (!Frm_Principal || !DM_Cad || !Frm_Principal->sessao().aberta() || Frm_Principal->mes().isEmpty()) {
         krd::Mensagem(4, QStringLiteral("Nenhum mês de folha aberto para a Atualização de Evento."));
         return;
     }
@@ -274,7 +275,11 @@ void TFrm_AtualizacaoEvento::Bt_AtualizarClick()
         }
     } fim{this};
 
+    // Closing the main window during the pass stops it between two rows.
+    bool parar = false;
+    const krd::OperacaoLonga emCurso([&parar] { parar = true; });
     krd::AtualizacaoEventoMes atualizacao(DM_Cad->ApolloTabFolhaDOS, *Frm_Principal);
+    atualizacao.interromper = [&parar] { return parar; };
     atualizacao.progresso = [this](int feitos, int total) {
         Gauge1->setMaximum(total);
         Gauge1->setValue(feitos);

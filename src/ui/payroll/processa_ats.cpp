@@ -5,6 +5,7 @@
 #include "data/dm_apollo.h"
 #include "data/dm_cad.h"
 #include "data/principal.h"
+#include "ui/base/operacao_longa.h"
 #include "ui/base/run_action.h"
 
 #include <QCoreApplication>
@@ -50,7 +51,8 @@ ResultadoATS ProcessaATSDoMes(QWidget *parent, const TFrm_AguardeRecalculo::Relo
     ResultadoATS r;
     if (g_emCurso)
         return r;
-    if (!Frm_Principal || !DM || !DM_Cad || !DM_Apollo || Frm_Principal->mes().isEmpty()) {
+    if (!Frm_Principal || !DM || !DM_Cad || !DM_Apollo || !Frm_Principal->sessao().aberta() ||
+        Frm_Principal->mes().isEmpty()) {
         Mensagem(4, QStringLiteral("Nenhum mês de folha aberto para o Processamento do ATS."));
         return r;
     }
@@ -59,8 +61,13 @@ ResultadoATS ProcessaATSDoMes(QWidget *parent, const TFrm_AguardeRecalculo::Relo
         ~Fim() { g_emCurso = false; }
     } fim;
 
+    QPointer<TFrm_AguardeRecalculo> aguarde;
+    const OperacaoLonga emCurso([&] {
+        if (aguarde)
+            aguarde->Interrompido = true;
+    });
     auto janela = std::make_unique<TFrm_AguardeRecalculo>(parent, relogio);
-    QPointer<TFrm_AguardeRecalculo> aguarde = janela.get();
+    aguarde = janela.get();
     janela->setInterrompivel(true);
     janela->LabelAcompanha->setText(QStringLiteral("Processando ATS"));
     janela->show();
