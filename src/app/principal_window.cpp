@@ -277,7 +277,8 @@ void TFrm_Principal::closeEvent(QCloseEvent *event)
 {
     if (krd::OperacaoLonga *operacao = krd::OperacaoLonga::emCurso()) {
         event->ignore();
-        if (Mensagem(1, QStringLiteral("Há um processamento em andamento.\nDeseja interrompê-lo e sair do sistema?")) ==
+        if (Mensagem(1, QStringLiteral(
+                            "Há um processamento em andamento.\nDeseja interrompê-lo e sair do sistema?")) ==
             krd::mrYes)
             operacao->interrompeEFecha(this);
         return;

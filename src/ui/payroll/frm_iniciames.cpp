@@ -247,8 +247,7 @@ void TFrm_IniciaMes::BIT_EV_ATUALIZA_DADOS_DA_FOLHAClick()
 
 bool TFrm_IniciaMes::pedeInterrupcao()
 {
-    if (m_fecharAoFim ||
-        m_principal.Mensagem(1, QStringLiteral("Deseja interromper a abertura do mês?")) != krd::mrYes)
+    if (m_fecharAoFim || m_principal.Mensagem(1, QStringLiteral("Deseja interromper a abertura do mês?")) != krd::mrYes)
         return false;
     abertura.Interromper = true;
     m_fecharAoFim = true;
