@@ -2,6 +2,7 @@
 
 #include "payroll/mes_fixture.h"
 
+#include "platform/xbase/io.h"
 #include "registry/frm_proventos.h"
 #include "ui/base/ui_test_support.h"
 
@@ -31,6 +32,7 @@ protected:
     }
     void TearDown() override
     {
+        xbase::io::setFaultHook({});
         janela.reset();
         DemoComModulos::TearDown();
     }
@@ -127,6 +129,29 @@ TEST_F(JanelaAtualizacao, AConfirmedUpdateRaisesTheEventAndSaysHowMuch)
     mensagens.answer(6);
     janela->Bt_AtualizarClick();
     EXPECT_EQ(mensagens.log().at(1).text, "Atualização de Evento concluído!! 0 Atualizações - Total = 0,00");
+}
+
+TEST_F(JanelaAtualizacao, AWriteFailureSaysHowManyRowsWereWritten)
+{
+    // Every write to the payroll file fails once the first row is written.
+    int escritas = 0;
+    const QString arquivo = caminho();
+    xbase::io::setFaultHook([&](xbase::io::Op op, const QString &path) {
+        if (op != xbase::io::Op::Write || path.compare(arquivo, Qt::CaseInsensitive) != 0)
+            return xbase::io::Fault::None;
+        return ++escritas > 1 ? xbase::io::Fault::Fail : xbase::io::Fault::None;
+    });
+    informa("01", 1, "5");
+    mensagens.answer(6);
+    janela->Bt_AtualizarClick();
+    xbase::io::setFaultHook({});
+    ASSERT_EQ(mensagens.log().size(), 2);
+    EXPECT_EQ(mensagens.log().at(1).kind, 6);
+    EXPECT_TRUE(mensagens.log().at(1).text.startsWith("Atualização de Evento interrompida por erro: 1 de 5 "
+                                                      "registros da folha gravados; os demais não foram "
+                                                      "alterados."))
+        << mensagens.log().at(1).text.toStdString();
+    EXPECT_TRUE(janela->Bt_Atualizar->isEnabled());
 }
 
 TEST_F(JanelaAtualizacao, TheKindChangesTheCaptions)
