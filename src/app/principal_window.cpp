@@ -12,9 +12,11 @@
 #include "startup/instalacao.h"
 #include "ui/base/operacao_longa.h"
 #include "ui/base/run_action.h"
-#include "ui/settings/frm_confimpressao.h"
+#include "ui/payroll/frm_atualizacao_evento.h"
 #include "ui/payroll/frm_iniciames.h"
+#include "ui/payroll/processa_ats.h"
 #include "ui/payroll/recalculo_completo.h"
+#include "ui/settings/frm_confimpressao.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,11 +24,11 @@
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QFileInfo>
-#include <QHash>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -152,8 +154,8 @@ void TFrm_Principal::criaMenus()
          {"Funcionários", "Cargos", "Lotações", "Escolas", "Eventos", "Bancos e Agências", "Entidade",
           "Legendas"}},
         {"&Folha",
-         {"Abertura de Mês", "Cálculo da Folha", "Atualização de Evento", "Arquivos de Valores",
-          "Fechamento da Folha"}},
+         {"Abertura de Mês", "Cálculo da Folha", "Atualização de Evento", "Processamento do ATS",
+          "Arquivos de Valores", "Fechamento da Folha"}},
         {"&Relatórios",
          {"Contra-Cheques", "Folha de Pagamento", "Resumos", "Fichas Financeiras", "Listagens"}},
         {"&Arquivos", {"Arquivos Bancários", "DIRF", "SIM", "SEFIP", "MANAD", "RAIS"}},
@@ -164,6 +166,12 @@ void TFrm_Principal::criaMenus()
         {QStringLiteral("Abertura de Mês"),
          [this] { krd::MostraIniciaMes(this, [this] { krd::RecalculoCompleto(this); }); }},
         {QStringLiteral("Cálculo da Folha"), [this] { krd::RecalculoCompleto(this); }},
+        {QStringLiteral("Atualização de Evento"),
+         [this] {
+             TFrm_AtualizacaoEvento atualizacao(this);
+             atualizacao.exec();
+         }},
+        {QStringLiteral("Processamento do ATS"), [this] { krd::ProcessaATSDoMes(this); }},
         {QStringLiteral("Legendas"),
          [this] {
              krd::legenda::garanteArquivo(PastaDados(), CodigoEntidade, mes());
@@ -272,7 +280,8 @@ void TFrm_Principal::closeEvent(QCloseEvent *event)
 {
     if (krd::OperacaoLonga *operacao = krd::OperacaoLonga::emCurso()) {
         event->ignore();
-        if (Mensagem(1, QStringLiteral("Há um processamento em andamento.\nDeseja interrompê-lo e sair do sistema?")) ==
+        if (Mensagem(1, QStringLiteral(
+                            "Há um processamento em andamento.\nDeseja interrompê-lo e sair do sistema?")) ==
             krd::mrYes)
             operacao->interrompeEFecha(this);
         return;

@@ -417,8 +417,8 @@ private:
         writeTextFile(m_out.databaseFolder + QStringLiteral("KRDD9999.LEG"),
                       {QStringLiteral(" >>>> LEGENDA DE CARGOS <<<"), QStringLiteral(" FIM"),
                        QStringLiteral(" >>>> LEGENDA DE LOTAÇÕES <<<"), QStringLiteral(" FIM"),
-                       QStringLiteral(" >>>> LEGENDA DE SERVIDORES <<<"), QStringLiteral(" A = CEDIDO A OUTRO ÓRGÃO"),
-                       QStringLiteral(" FIM")});
+                       QStringLiteral(" >>>> LEGENDA DE SERVIDORES <<<"),
+                       QStringLiteral(" A = CEDIDO A OUTRO ÓRGÃO"), QStringLiteral(" FIM")});
     }
 
     QString fileName(const char *model) const
@@ -545,6 +545,8 @@ private:
             .set("CODIBGE", QStringLiteral("2399999"))
             .set("RAT", QStringLiteral("10"))
             .set("FPAS", QStringLiteral("582"))
+            .set("CODANUENIO", QStringLiteral("04")) // the yearly bonus of the statutory servants
+            .set("VINCANUENI", QStringLiteral("2"))
             .set("PERCEXTRA1", 50.0)
             .set("PERCEXTRA2", 100.0)
             .set("PERCADNOT", 20.0);

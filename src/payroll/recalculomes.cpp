@@ -1,10 +1,11 @@
 #include "payroll/recalculomes.h"
 
 #include "payroll/calculo_p.h"
+#include "payroll/mes_tabela_p.h"
 
 #include "common/messages.h"
-#include "data/texto_erro.h"
 #include "data/principal.h"
+#include "data/texto_erro.h"
 #include "platform/dataset/dstable.h"
 
 #include <QHash>
@@ -16,53 +17,6 @@ namespace krd {
 using calculo::texto;
 
 namespace {
-
-// A table pointed at the working month for the run and given back as it was.
-class MesDaTabela {
-public:
-    MesDaTabela(ds::DataSet *d, const QString &nome) : m_d(d), m_t(dynamic_cast<ds::Table *>(d))
-    {
-        m_ativa = d->active();
-        if (m_ativa && d->findField(QStringLiteral("MATRICULA")))
-            m_matricula = texto(d, QStringLiteral("MATRICULA"));
-        if (m_t) {
-            m_nome = m_t->tableName();
-            if (m_ativa && m_nome.compare(nome, Qt::CaseInsensitive) != 0)
-                m_t->close();
-            m_t->setTableName(nome);
-        }
-        if (!d->active())
-            d->open();
-    }
-    ~MesDaTabela()
-    {
-        try {
-            if (m_d->state() == ds::State::Edit || m_d->state() == ds::State::Insert)
-                m_d->cancel();
-            if (m_t && m_t->tableName() != m_nome) {
-                m_t->close();
-                m_t->setTableName(m_nome);
-                if (m_ativa)
-                    m_t->open();
-            }
-            if (!m_ativa)
-                m_d->closeIfActive();
-            else if (!m_matricula.isEmpty())
-                m_d->locate(QStringLiteral("MATRICULA"), m_matricula);
-        } catch (...) {
-            // giving the table back must not hide the run's own result
-        }
-    }
-    MesDaTabela(const MesDaTabela &) = delete;
-    MesDaTabela &operator=(const MesDaTabela &) = delete;
-
-private:
-    ds::DataSet *m_d;
-    ds::Table *m_t;
-    QString m_nome;
-    QString m_matricula;
-    bool m_ativa = false;
-};
 
 // Moves to the servant's row: straight to the position his row had when the run began, checked, and by a
 // search only when the table has moved on since (a search over a large month costs as much as the servant).
@@ -88,8 +42,8 @@ ResultadoRecalculo RecalculoMes::executa()
     if (!principal || !m_f.folha || !m_f.pessoal)
         return r;
 
-    MesDaTabela folha(m_f.folha, principal->AjustaNomeTabelas(QStringLiteral("KRDDXX02.MMM")));
-    MesDaTabela pessoal(m_f.pessoal, principal->AjustaNomeTabelas(QStringLiteral("KRDDXX01.MMM")));
+    calculo::MesDaTabela folha(m_f.folha, principal->AjustaNomeTabelas(QStringLiteral("KRDDXX02.MMM")));
+    calculo::MesDaTabela pessoal(m_f.pessoal, principal->AjustaNomeTabelas(QStringLiteral("KRDDXX01.MMM")));
     const bool auxiliarAberto = m_f.auxiliar && m_f.auxiliar->active();
 
     CalculoServidor calculo(m_f);
@@ -178,11 +132,13 @@ ResultadoRecalculo RecalculoMes::executa()
                     for (const QString &aviso : coleta.texts())
                         r.avisos.append(servidor + QStringLiteral(": ") + aviso);
                 } else {
-                    r.falhas.append(servidor + QStringLiteral(": ") + mensagens(QStringLiteral("Gravação recusada")));
+                    r.falhas.append(servidor + QStringLiteral(": ") +
+                                    mensagens(QStringLiteral("Gravação recusada")));
                 }
             }
         } catch (const SilentAbort &) {
-            r.falhas.append(servidor + QStringLiteral(": ") + mensagens(QStringLiteral("Cálculo interrompido")));
+            r.falhas.append(servidor + QStringLiteral(": ") +
+                            mensagens(QStringLiteral("Cálculo interrompido")));
         } catch (const std::exception &e) {
             r.falhas.append(servidor + QStringLiteral(": ") + TextoErro(e));
         }

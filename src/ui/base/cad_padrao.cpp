@@ -69,7 +69,11 @@ protected:
 private:
     explicit FocusHook(QObject *parent) : QObject(parent)
     {
-        connect(qApp, &QApplication::focusChanged, this, [this] {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *agora) {
+            // Focus that goes nowhere comes from a widget being destroyed (a closed modal child, its controls
+            // half gone): nothing is walked then; the next focus recolours.
+            if (!agora)
+                return;
             if (TFrm_CadPadrao *w = current())
                 w->ColorControl();
         });

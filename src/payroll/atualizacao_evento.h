@@ -1,0 +1,62 @@
+// The mass update of one event: every event slot of the working month's payroll table that holds the event is
+// raised by a percentage of its value or by a fixed amount. The servants are not recomputed.
+//
+//   krd::AtualizacaoEventoMes atualizacao(DM_Cad->ApolloTabFolhaDOS, *Frm_Principal);
+//   double numero;
+//   if (!krd::AtualizacaoEventoMes::leNumero(texto, &numero)) ...   // refused before the pass
+//   atualizacao.progresso = [&](int feitos, int total) { ...; processEvents(); };
+//   krd::ResultadoAtualizacaoEvento r = atualizacao.executa("01", krd::TipoAtualizacao::Percentual, 10);
+//
+// Each payroll row is written whole, in one post: a failure stops the pass with the rows before it written
+// and the failing row as it was, and says how many rows were written. A servant holding the event in two
+// slots has both raised and counts twice. The fixed items (K1..K9, W1..W9, Y0..YC) live in fixed columns,
+// never in slots, so they are never changed here.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class TPrincipal;
+
+namespace ds {
+class DataSet;
+}
+
+namespace krd {
+
+enum class TipoAtualizacao { Percentual = 0, Valor = 1 };
+
+struct ResultadoAtualizacaoEvento {
+    int atualizacoes = 0;   // slots changed
+    double total = 0;       // sum of the new values of the changed slots
+    int linhasGravadas = 0; // payroll rows written
+    int totalLinhas = 0;    // payroll rows of the month
+    bool interrompido = false;
+    QString erro; // the failure that stopped the pass ("" when none)
+};
+
+class AtualizacaoEventoMes {
+public:
+    // `folha` is the payroll table the pass points at the session's working month and gives back as it was.
+    AtualizacaoEventoMes(ds::DataSet &folha, TPrincipal &principal);
+
+    // Called before each payroll row with the rows already done and the total.
+    std::function<void(int feitos, int total)> progresso;
+    // Polled after each row; true stops the pass there, the rows before it written whole.
+    std::function<bool()> interromper;
+
+    ResultadoAtualizacaoEvento executa(const QString &codigo, TipoAtualizacao tipo, double numero);
+
+    // The operator's number: an optional sign, digits and a decimal part after "," (or "."), with "." as
+    // thousands separator when a "," follows ("1.234,50"). False for anything else, empty included.
+    static bool leNumero(const QString &texto, double *numero);
+    // "Atualização de Evento concluído!! " + count + " Atualizações - Total = " + total as "#,##0.00".
+    static QString mensagemConcluido(const ResultadoAtualizacaoEvento &r);
+
+private:
+    ds::DataSet &m_folha;
+    TPrincipal &m_principal;
+};
+
+} // namespace krd

@@ -1,0 +1,187 @@
+#include "payroll/atualizacao_evento.h"
+
+#include "mes_fixture.h"
+
+#include "platform/xbase/io.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using payrolltest::Valores;
+
+TEST(NumeroInformado, OnlyNumbersPass)
+{
+    const struct {
+        const char *texto;
+        bool aceito;
+        double numero;
+    } casos[] = {
+        {"10", true, 10},     {" 15 ", true, 15},          {"-15", true, -15},  {"+2,5", true, 2.5},
+        {"12.5", true, 12.5}, {"1.234,56", true, 1234.56}, {"0", true, 0},      {"", false, 0},
+        {"abc", false, 0},    {"10%", false, 0},           {"1,2,3", false, 0}, {"1.234.5", false, 0},
+        {"1e3", false, 0},    {"nan", false, 0},           {",5", false, 0},
+    };
+    for (const auto &c : casos) {
+        double v = -999;
+        EXPECT_EQ(krd::AtualizacaoEventoMes::leNumero(QString::fromUtf8(c.texto), &v), c.aceito) << c.texto;
+        if (c.aceito) {
+            EXPECT_DOUBLE_EQ(v, c.numero) << c.texto;
+        }
+    }
+}
+
+// The demo month with three servants, each holding the events the test gives.
+class AtualizacaoEvento : public payrolltest::DemoComModulos {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(preparaDemo({3, 1, 7}));
+        sessao.EventosEstendidos = true;
+        for (int s = 0; s < 3; ++s)
+            folha(s, {});
+    }
+    void TearDown() override
+    {
+        xbase::io::setFaultHook({});
+        DemoComModulos::TearDown();
+    }
+    QString caminho() const
+    {
+        return demo.databaseFolder + QStringLiteral("KRDD") + demo.entidade + QStringLiteral("02.") +
+               demo.mes;
+    }
+    // Empties every slot of the servant's payroll row and sets the given columns.
+    void folha(int s, Valores valores)
+    {
+        ds::Table t;
+        t.setDatabaseName(demo.databaseFolder);
+        t.setTableName(QFileInfo(caminho()).fileName());
+        t.open();
+        t.setRecNo(s + 1);
+        t.edit();
+        for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17})
+            for (const char *p : {"COD", "PERC", "VALOR", "QUANT", "TEMPO"})
+                t.fieldByName(QLatin1String(p) + QString::number(n))->setValue(QVariant());
+        for (const auto &[campo, valor] : valores)
+            t.fieldByName(QLatin1String(campo))->setValue(valor);
+        t.post();
+    }
+    double valor(int s, const char *campo)
+    {
+        ds::Table t;
+        t.setDatabaseName(demo.databaseFolder);
+        t.setTableName(QFileInfo(caminho()).fileName());
+        t.open();
+        t.setRecNo(s + 1);
+        return t.fieldByName(QLatin1String(campo))->asFloat();
+    }
+    krd::ResultadoAtualizacaoEvento roda(const char *codigo, krd::TipoAtualizacao tipo, double numero)
+    {
+        krd::AtualizacaoEventoMes a(cad->ApolloTabFolhaDOS, sessao);
+        return a.executa(QLatin1String(codigo), tipo, numero);
+    }
+};
+
+TEST_F(AtualizacaoEvento, APercentageOrAnAmountRaisesEverySlotOfTheEvent)
+{
+    using krd::TipoAtualizacao;
+    const struct {
+        TipoAtualizacao tipo;
+        double numero;
+        double esperado;
+    } casos[] = {
+        {TipoAtualizacao::Percentual, 10, 220}, // 10 % on 200
+        {TipoAtualizacao::Valor, 15, 215},
+        {TipoAtualizacao::Valor, -50, 150}, // a negative amount lowers it
+        {TipoAtualizacao::Percentual, -10, 180},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.numero);
+        // Servant 0 in slot 1, servant 1 in slot 9 and in slot 13, servant 2 with another event and K1 in
+        // its fixed column.
+        folha(0, {{"COD1", "01"}, {"VALOR1", 200.0}, {"COD2", "52"}, {"VALOR2", 200.0}});
+        folha(1, {{"COD9", "01"}, {"VALOR9", 200.0}, {"COD13", "01"}, {"VALOR13", 200.0}});
+        folha(2, {{"COD1", "02"}, {"VALOR1", 200.0}, {"SALARIO", 200.0}});
+        const krd::ResultadoAtualizacaoEvento r = roda("01", c.tipo, c.numero);
+        EXPECT_TRUE(r.erro.isEmpty()) << r.erro.toStdString();
+        EXPECT_EQ(r.atualizacoes, 3);
+        EXPECT_DOUBLE_EQ(r.total, 3 * c.esperado);
+        EXPECT_EQ(r.linhasGravadas, 2);
+        EXPECT_DOUBLE_EQ(valor(0, "VALOR1"), c.esperado);
+        EXPECT_DOUBLE_EQ(valor(0, "VALOR2"), 200);
+        EXPECT_DOUBLE_EQ(valor(1, "VALOR9"), c.esperado);
+        EXPECT_DOUBLE_EQ(valor(1, "VALOR13"), c.esperado);
+        EXPECT_DOUBLE_EQ(valor(2, "VALOR1"), 200);
+    }
+
+    // Without the extended slots, slot 13 is not looked at; fixed items are never changed.
+    sessao.EventosEstendidos = false;
+    folha(1, {{"COD9", "01"}, {"VALOR9", 200.0}, {"COD13", "01"}, {"VALOR13", 200.0}});
+    EXPECT_EQ(roda("01", krd::TipoAtualizacao::Valor, 1).atualizacoes, 2);
+    EXPECT_DOUBLE_EQ(valor(1, "VALOR13"), 200);
+    EXPECT_EQ(roda("K1", krd::TipoAtualizacao::Valor, 1).atualizacoes, 0);
+    EXPECT_DOUBLE_EQ(valor(2, "SALARIO"), 200);
+
+    // An independent reader sees the written values.
+    QProcess py;
+    py.start("/usr/bin/python3", {"-c",
+                                  "import dbfread,sys\n"
+                                  "print(' '.join(str(r['VALOR1']) for r in dbfread.DBF(sys.argv[1])))",
+                                  caminho()});
+    ASSERT_TRUE(py.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed().toStdString(), "181.0 None 200.0")
+        << py.readAllStandardError().toStdString();
+}
+
+TEST_F(AtualizacaoEvento, NobodyHoldingTheEventGivesZero)
+{
+    const krd::ResultadoAtualizacaoEvento r = roda("05", krd::TipoAtualizacao::Percentual, 10);
+    EXPECT_EQ(r.atualizacoes, 0);
+    EXPECT_EQ(r.linhasGravadas, 0);
+    EXPECT_EQ(krd::AtualizacaoEventoMes::mensagemConcluido(r),
+              "Atualização de Evento concluído!! 0 Atualizações - Total = 0,00");
+    krd::ResultadoAtualizacaoEvento grande;
+    grande.atualizacoes = 40;
+    grande.total = 12345.675;
+    EXPECT_EQ(krd::AtualizacaoEventoMes::mensagemConcluido(grande),
+              "Atualização de Evento concluído!! 40 Atualizações - Total = 12.345,68");
+}
+
+TEST_F(AtualizacaoEvento, AFailureStopsWithWholeRowsAndSaysHowManyWereWritten)
+{
+    for (int s = 0; s < 3; ++s)
+        folha(s, {{"COD1", "01"}, {"VALOR1", 100.0}, {"COD2", "01"}, {"VALOR2", 100.0}});
+    bool falhar = false;
+    const QString arquivo = caminho();
+    xbase::io::setFaultHook([&](xbase::io::Op op, const QString &path) {
+        return falhar && op == xbase::io::Op::Write && path.compare(arquivo, Qt::CaseInsensitive) == 0
+                   ? xbase::io::Fault::Fail
+                   : xbase::io::Fault::None;
+    });
+    krd::AtualizacaoEventoMes a(cad->ApolloTabFolhaDOS, sessao);
+    a.progresso = [&](int feitos, int) { falhar = feitos >= 1; };
+    const krd::ResultadoAtualizacaoEvento r = a.executa("01", krd::TipoAtualizacao::Valor, 5);
+    xbase::io::setFaultHook({});
+    EXPECT_FALSE(r.erro.isEmpty());
+    EXPECT_EQ(r.linhasGravadas, 1);
+    EXPECT_EQ(r.atualizacoes, 2);
+    EXPECT_DOUBLE_EQ(valor(0, "VALOR2"), 105);
+    EXPECT_DOUBLE_EQ(valor(1, "VALOR1"), 100);
+    EXPECT_DOUBLE_EQ(valor(1, "VALOR2"), 100);
+    EXPECT_FALSE(cad->ApolloTabFolhaDOS.active());
+
+    // A stop asked during the pass ends it after the row in progress.
+    krd::AtualizacaoEventoMes parar(cad->ApolloTabFolhaDOS, sessao);
+    parar.interromper = [] { return true; };
+    const krd::ResultadoAtualizacaoEvento p = parar.executa("01", krd::TipoAtualizacao::Valor, 5);
+    EXPECT_TRUE(p.interrompido);
+    EXPECT_EQ(p.linhasGravadas, 1);
+    EXPECT_DOUBLE_EQ(valor(0, "VALOR1"), 110);
+    EXPECT_DOUBLE_EQ(valor(1, "VALOR1"), 100);
+}
+
+} // namespace
