@@ -122,6 +122,7 @@ void TFrm_Acesso::montaTela()
     QMenu *banco = menu->addMenu(QStringLiteral("&Banco de Dados"));
     SelecionarBanco1 = nomeado(banco->addAction(QStringLiteral("&Selecionar Banco")), "SelecionarBanco1");
     OrdenarMapa1 = nomeado(banco->addAction(QStringLiteral("&Ordenar Mapa")), "OrdenarMapa1");
+    QMenu *ajuda = menu->addMenu(QStringLiteral("A&juda"));
     raiz->setMenuBar(menu);
 
     PanelTitulo = nomeado(new QLabel(this), "PanelTitulo");
@@ -140,6 +141,7 @@ void TFrm_Acesso::montaTela()
     SBExp = nomeado(new QPushButton(QStringLiteral("&Expandir"), this), "SBExp");
     for (QPushButton *b : {SBPesquisa, SBAtualiza, SBExp})
         botoes->addWidget(b);
+    montaOpcoes(botoes, banco, ajuda);
     botoes->addStretch();
     meio->addLayout(botoes);
 
@@ -608,7 +610,7 @@ void TFrm_Acesso::AtualizaCoresdoFoco()
 {
     if (!Frm_Principal)
         return;
-    for (QPushButton *b : {SBPesquisa, SBAtualiza, SBExp})
+    for (QPushButton *b : {SBPesquisa, SBAtualiza, SBExp, SBCriarPasta, SBOpcoes, SBAtualizaConfig, SBAjuda})
         pinta(b, Frm_Principal->CorBotao);
     for (QPushButton *b : {ImageContinua, SButtonCancelar})
         pinta(b, Frm_Principal->CorDesmarcado);
