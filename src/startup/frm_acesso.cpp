@@ -141,7 +141,6 @@ void TFrm_Acesso::montaTela()
     SBExp = nomeado(new QPushButton(QStringLiteral("&Expandir"), this), "SBExp");
     for (QPushButton *b : {SBPesquisa, SBAtualiza, SBExp})
         botoes->addWidget(b);
-    montaOpcoes(botoes, banco, ajuda);
     botoes->addStretch();
     meio->addLayout(botoes);
 
@@ -228,6 +227,7 @@ void TFrm_Acesso::montaTela()
     connect(TW_Items, &QTreeWidget::itemDoubleClicked, this, acao([this] { TW_ItemsDblClick(); }));
     connect(ImageContinua, &QPushButton::clicked, this, acao([this] { ImageContinuaClick(); }));
     connect(SButtonCancelar, &QPushButton::clicked, this, acao([this] { SButtonCancelarClick(); }));
+    montaOpcoes(botoes, banco, ajuda);
 }
 
 void TFrm_Acesso::showEvent(QShowEvent *event)

@@ -58,14 +58,15 @@ void TFrm_Acesso::montaOpcoes(QBoxLayout *botoes, QMenu *banco, QMenu *ajuda)
     SBOpcoes = nomeado(new QPushButton(QStringLiteral("&Opções"), this), "SBOpcoes");
     SBAtualizaConfig = nomeado(new QPushButton(QStringLiteral("Co&nfiguração"), this), "SBAtualizaConfig");
     SBAjuda = nomeado(new QPushButton(QStringLiteral("Aj&uda"), this), "SBAjuda");
+    // Before the column's closing stretch.
+    int posicao = botoes->count() - 1;
     for (QPushButton *b : {SBCriarPasta, SBOpcoes, SBAtualizaConfig, SBAjuda}) {
-        botoes->addWidget(b);
+        botoes->insertWidget(posicao++, b);
         b->setAutoFillBackground(true);
         b->installEventFilter(this);
     }
     SpeedButton1 = nomeado(new QPushButton(QStringLiteral("&Minimizar"), this), "SpeedButton1");
     SpeedButton2 = nomeado(new QPushButton(QStringLiteral("&Fechar"), this), "SpeedButton2");
-    botoes->addSpacing(12);
     botoes->addWidget(SpeedButton1);
     botoes->addWidget(SpeedButton2);
 
@@ -147,7 +148,7 @@ void TFrm_Acesso::SBAtualizaConfigClick()
 void TFrm_Acesso::SBOpcoesClick()
 {
     ativaPagina(TSOpcoes, QStringLiteral("Opções do Sistema"));
-    (BitBtnKRD->isVisibleTo(this) ? BitBtnKRD : BitBtn3)->setFocus();
+    (BitBtnKRD->isHidden() ? BitBtn3 : BitBtnKRD)->setFocus();
 }
 
 void TFrm_Acesso::BitBtn3Click()
