@@ -1,7 +1,7 @@
 #include "startup/encerramento_anual.h"
 
 #include "common/messages.h"
-#include "data/bloqueio_banco.h"
+#include "data/sessao.h"
 #include "data/principal.h"
 #include "platform/shell/desktop_entry.h"
 #include "platform/shell/pathmap.h"
@@ -240,11 +240,10 @@ bool EncerramentoAnual::FazerEncerramentoAnual(const QString &textoEntrada, cons
     }
 
     // Nobody works in the closed year while it is copied.
-    BloqueioBanco bloqueio;
-    QString motivo;
     const QString usuario = UsuarioAtual.isEmpty() ? qEnvironmentVariable("USER") : UsuarioAtual;
-    if (!bloqueio.adquire(fechada, BloqueioBanco::Exclusivo, usuario, &motivo)) {
-        m_principal.Mensagem(6, motivo);
+    OperacaoExclusiva operacao(fechada, usuario);
+    if (!operacao.ativa()) {
+        m_principal.Mensagem(6, operacao.motivo());
         return false;
     }
 

@@ -9,7 +9,7 @@
 //   e.status = [&](const QString &t) { StatusBarMensagem->setText(t); QCoreApplication::processEvents(); };
 //   if (e.FazerEncerramentoAnual(textoDoNo, linhaComandoDaEntrada)) ...   // every outcome told by message
 //
-// The closed year's database folder is locked exclusively (krd::BloqueioBanco) while the closing runs.
+// The closed year's database folder is locked exclusively (krd::OperacaoExclusiva) while the closing runs.
 #pragma once
 
 #include <QString>

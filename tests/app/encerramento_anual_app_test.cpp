@@ -1,10 +1,9 @@
 // The year-end closing as the operator runs it: the program started as main() starts it, the closing chosen
 // in the launcher's menu on the demo's year, and the new year listed by the launcher and opened by its login.
-#include "app/principal_window.h"
+#include "app/programa.h"
 
 #include "common/messages.h"
 #include "data/demo.h"
-#include "data/modulos.h"
 #include "startup/credenciais.h"
 #include "startup/frm_acesso.h"
 
@@ -62,14 +61,14 @@ TEST(EncerramentoAnualApp, TheDemoYearClosesFromTheLauncherIntoAYearItListsAndOp
     const QByteArray configAntes = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", area.path().toUtf8());
 
-    krd::ModulosDados modulos;
-    TFrm_Principal w;
-    krd::ScriptedMessages msgs;
-    ASSERT_TRUE(w.abreLinhaComando({"krdwin", "--unidade", "C=" + dir.path()}));
-    w.mostraAcesso();
+    // Started as main() starts it, on the existing installation.
+    krd::Programa programa({"krdwin", "--demo", dir.path()});
+    krd::ScriptedMessages msgs; // after the window's own message service
+    ASSERT_TRUE(programa.configurado());
+    programa.inicia();
+    TFrm_Principal &w = programa.janela();
     TFrm_Acesso *acesso = Frm_Acesso;
     ASSERT_NE(acesso, nullptr);
-    acesso->encerraAplicacao = [] {};
 
     QTreeWidgetItem *ano2007 = noCom(acesso->TW_Items, "PREFEITURA");
     ASSERT_NE(ano2007, nullptr);
