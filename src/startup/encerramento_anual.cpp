@@ -360,8 +360,16 @@ bool EncerramentoAnual::FazerEncerramentoAnual(const QString &textoEntrada, cons
             mostra(QString::fromUtf8(l.texto));
             const QString caminho = xbase::resolvePath(tmp, QLatin1String(l.tabela));
             // A table the closed year never had has nothing to empty; the login creates it.
-            if (xbase::Table::exists(caminho))
-                xbase::Table::open(caminho, xbase::OpenMode::Exclusive)->zap();
+            if (xbase::Table::exists(caminho)) {
+                {
+                    auto t = xbase::Table::open(caminho, xbase::OpenMode::Exclusive);
+                    for (int r = 1; r <= t->recordCount(); ++r)
+                        t->setDeleted(r, true);
+                }
+                if (!ApagarArquivo(tmp, QFileInfo(caminho).fileName()))
+                    throw Falha(QStringLiteral("Fechamento Anual interrompido: ") + QFileInfo(caminho).fileName() +
+                                QStringLiteral(" não pôde ser compactada"));
+            }
             espera(300);
         }
 

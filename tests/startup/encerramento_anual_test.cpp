@@ -189,11 +189,11 @@ TEST_F(Encerramento, Closing2006CreatesTheNextYearFromDecember)
     EXPECT_EQ(QDir(raiz + "/KRD/CE0123/PM01").entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"2006", "2007"}));
 
-    // Read back by an independent reader.
+    // Read back by an independent reader: the register marked, the movements emptied and packed.
     EXPECT_EQ(lePython("import sys, dbfread\n"
                        "r = list(dbfread.DBF(sys.argv[1]))[0]\n"
                        "print(r['ANO'], r['SEQFGTS'])\n"
-                       "for f in sys.argv[2:]: print(f, len(list(dbfread.DBF(f))))",
+                       "for f in sys.argv[2:]: print(f, dbfread.DBF(f).header.numrecords)",
                        {nova + "/KRDD9903.DBF", nova + "/KRDW9935.DBF", nova + "/KRDW9927.DBF"}),
               "2007 2007.00\n" + nova + "/KRDW9935.DBF 0\n" + nova + "/KRDW9927.DBF 0");
 
