@@ -14,7 +14,7 @@ QString desktopFolder()
 
 namespace {
 
-// Characters that make an argument need quotes (desktop entry specification, "The Exec key").
+// Characters that make an argument need quotes in the Exec key (freedesktop.org desktop entry rules).
 bool needsQuotes(const QString &arg)
 {
     if (arg.isEmpty())

@@ -14,8 +14,8 @@ namespace shell {
 // The user's desktop folder (XDG_DESKTOP_DIR through the user's dirs file, else ~/Desktop).
 QString desktopFolder();
 
-// The Exec value of a command: each argument quoted when it needs it, "%" doubled, as the desktop entry
-// specification asks.
+// The Exec value of a command: each argument quoted when it needs it, "%" doubled, as freedesktop.org desktop
+// entries require.
 QString desktopExec(const QStringList &command);
 
 enum class DesktopEntryResult { Created, Exists, Failed };
