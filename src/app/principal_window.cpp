@@ -159,7 +159,8 @@ void TFrm_Principal::criaMenus()
         {"&Relatórios",
          {"Contra-Cheques", "Folha de Pagamento", "Resumos", "Fichas Financeiras", "Listagens"}},
         {"&Arquivos", {"Arquivos Bancários", "DIRF", "SIM", "SEFIP", "MANAD", "RAIS"}},
-        {"&Utilitários", {"Configurações", "Cópia de Segurança", "Restauração", "Fechamento Anual"}},
+        // The year-end closing is a command of the launcher, on the database chosen there.
+        {"&Utilitários", {"Configurações", "Cópia de Segurança", "Restauração"}},
     };
     // What each function does; they all need a database and a working month.
     const QHash<QString, std::function<void()>> funcoes = {
@@ -245,6 +246,9 @@ bool TFrm_Principal::abreLinhaComando(const QStringList &arguments)
                 QString erro;
                 if (!krd::DefineSenha(criada.databaseFolder, criada.administrator, QStringLiteral("admin"),
                                       &erro))
+                    Mensagem(6, erro);
+                // And the installation's text-file editor its own (README.md).
+                if (!krd::DefineSenhaEditor(criada.pastaRaiz, QStringLiteral("EDITA"), &erro))
                     Mensagem(6, erro);
             }
             // The demo's stored paths read "C:\TORVAN\...".

@@ -447,6 +447,14 @@ private:
             auto t = create(exe, QStringLiteral("MUNICBR.DBF"));
             RowWriter(*t).set("CDMUNI", kMunicipio).set("CIDADE", kCidade).set("UFMUNI", kUf).append();
         }
+        // The update folder of the year-end closing, with the municipality table it hands to a new year.
+        {
+            const QString fecha = m_out.pastaRaiz + QStringLiteral("/TMP/FECHA");
+            if (!QDir().mkpath(fecha))
+                throw std::runtime_error("cannot create " + fecha.toStdString());
+            auto t = create(fecha, QStringLiteral("MUNICBR.DBF"));
+            RowWriter(*t).set("CDMUNI", kMunicipio).set("CIDADE", kCidade).set("UFMUNI", kUf).append();
+        }
         {
             auto t = create(exe, QStringLiteral("CBOTOTAL.DBF"));
             RowWriter w(*t);

@@ -6,6 +6,7 @@
 // The demo assumes the drive mapping C: -> `root`, so that "C:\TORVAN" is root/TORVAN:
 //   root/TORVAN/EXE/                   FP0000.BNC and KRD.MAP (the map), KRD.INT, MUNICBR.DBF, CBOTOTAL.DBF
 //   root/TORVAN/EXE/2007/              the program folder of the year (empty)
+//   root/TORVAN/TMP/FECHA/             the update folder of the year-end closing (MUNICBR.DBF)
 //   root/TORVAN/INS/                   TORVAN.INI; INT_CONT/ and KRDW/ with the table templates
 //   root/TORVAN/KRD/CE0123/PM01/2007/  the database folder
 // The data are generated from a seed, so the same options always give the same files.

@@ -188,9 +188,32 @@ void apaga(std::string &s)
 bool PedeDefinicaoSenha(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i)
-        if (qstrcmp(argv[i], "--define-senha") == 0 || qstrncmp(argv[i], "--define-senha=", 15) == 0)
+        if (qstrcmp(argv[i], "--define-senha") == 0 || qstrncmp(argv[i], "--define-senha=", 15) == 0 ||
+            qstrcmp(argv[i], "--define-senha-editor") == 0 || qstrncmp(argv[i], "--define-senha-editor=", 22) == 0)
             return true;
     return false;
+}
+
+QString PastaSenhaEditor(const QString &pastaRaiz)
+{
+    return pastaRaiz + QStringLiteral("/INS");
+}
+
+bool DefineSenhaEditor(const QString &pastaRaiz, const QString &senha, QString *erro)
+{
+    const QString pasta = PastaSenhaEditor(pastaRaiz);
+    if (!QDir().mkpath(pasta)) {
+        if (erro)
+            *erro = QStringLiteral("Pasta não pôde ser criada: ") + pasta;
+        return false;
+    }
+    return DefineSenha(pasta, QString::fromLatin1(kUsuarioEditor), senha.toUpper(), erro);
+}
+
+bool ConfereSenhaEditor(const QString &pastaRaiz, const QString &senha)
+{
+    return !senha.isEmpty() && VerificaSenha(PastaSenhaEditor(pastaRaiz), QString::fromLatin1(kUsuarioEditor),
+                                             senha.toUpper()) == ResultadoSenha::Confere;
 }
 
 int DefineSenhaLinhaComando(const QStringList &argumentos)
@@ -201,17 +224,23 @@ int DefineSenhaLinhaComando(const QStringList &argumentos)
                                     QStringLiteral("usuario"));
     const QCommandLineOption pastaOpcao(QStringLiteral("pasta"), QStringLiteral("Pasta do banco de dados"),
                                         QStringLiteral("pasta"));
-    parser.addOptions({define, pastaOpcao});
+    const QCommandLineOption editor(QStringLiteral("define-senha-editor"),
+                                    QStringLiteral("Senha do editor de arquivos da instalação"),
+                                    QStringLiteral("raiz"));
+    parser.addOptions({define, pastaOpcao, editor});
+    const char *uso = "uso: krdwin --define-senha USUARIO --pasta <pasta do banco de dados>\n"
+                      "     krdwin --define-senha-editor <pasta da instalação (TORVAN)>\n";
     if (!parser.parse(argumentos) || !parser.positionalArguments().isEmpty()) {
-        err << "uso: krdwin --define-senha USUARIO --pasta <pasta do banco de dados>\n";
+        err << uso;
         return 2;
     }
-    const QString usuario = parser.value(define), pasta = parser.value(pastaOpcao);
-    if (usuario.isEmpty() || pasta.isEmpty()) {
-        err << "uso: krdwin --define-senha USUARIO --pasta <pasta do banco de dados>\n";
+    const bool deEditor = parser.isSet(editor);
+    const QString usuario = parser.value(define), pasta = parser.value(deEditor ? editor : pastaOpcao);
+    if ((!deEditor && usuario.isEmpty()) || pasta.isEmpty()) {
+        err << uso;
         return 2;
     }
-    if (!UsuarioCadastrado(pasta, usuario)) {
+    if (!deEditor && !UsuarioCadastrado(pasta, usuario)) {
         err << QString::fromUtf8("Usuário Inválido\n");
         return 1;
     }
@@ -232,13 +261,16 @@ int DefineSenhaLinhaComando(const QStringList &argumentos)
     apaga(primeira);
     apaga(segunda);
     QString erro;
-    const bool ok = DefineSenha(pasta, usuario, senha, &erro);
+    const bool ok = deEditor ? DefineSenhaEditor(pasta, senha, &erro) : DefineSenha(pasta, usuario, senha, &erro);
     senha.fill(QLatin1Char('\0'));
     if (!ok) {
         err << erro << "\n";
         return 1;
     }
-    err << QString::fromUtf8("Senha definida para o usuário ") << usuario << "\n";
+    if (deEditor)
+        err << QString::fromUtf8("Senha do editor definida\n");
+    else
+        err << QString::fromUtf8("Senha definida para o usuário ") << usuario << "\n";
     return 0;
 }
 

@@ -32,11 +32,20 @@ bool DefineSenha(const QString &pasta, const QString &usuario, const QString &se
 // Whether `usuario` is a row of the users table KRDD9904.DBF of `pasta` (the table the login checks).
 bool UsuarioCadastrado(const QString &pasta, const QString &usuario);
 
-// Whether the program's arguments ask for "--define-senha".
+// The password of the installation's text-file editor: a hash like the users' ones, of the password in upper
+// case (it is compared in any letter case), kept as the user "EDITOR" of KRDSENHA.DBF in the installation's
+// INS folder (PastaRaiz + "/INS"). No password set: the editor stays closed.
+inline constexpr char kUsuarioEditor[] = "EDITOR";
+QString PastaSenhaEditor(const QString &pastaRaiz);
+bool DefineSenhaEditor(const QString &pastaRaiz, const QString &senha, QString *erro);
+bool ConfereSenhaEditor(const QString &pastaRaiz, const QString &senha);
+
+// Whether the program's arguments ask for "--define-senha" or "--define-senha-editor".
 bool PedeDefinicaoSenha(int argc, char **argv);
 // The command line "krdwin --define-senha USUARIO --pasta <db folder>": reads the new password from the
 // terminal without echo (asked twice) or, when standard input is not a terminal, from its first line (never
-// from the command line), and stores it for a user of the folder's users table. Returns the process exit
+// from the command line), and stores it for a user of the folder's users table. "krdwin --define-senha-editor
+// <installation root>" sets the editor's password the same way. Returns the process exit
 // code (0 on success); messages go to standard error.
 int DefineSenhaLinhaComando(const QStringList &argumentos);
 

@@ -123,6 +123,7 @@ void TFrm_Acesso::montaTela()
     QMenu *banco = menu->addMenu(QStringLiteral("&Banco de Dados"));
     SelecionarBanco1 = nomeado(banco->addAction(QStringLiteral("&Selecionar Banco")), "SelecionarBanco1");
     OrdenarMapa1 = nomeado(banco->addAction(QStringLiteral("&Ordenar Mapa")), "OrdenarMapa1");
+    QMenu *ajuda = menu->addMenu(QStringLiteral("A&juda"));
     raiz->setMenuBar(menu);
 
     PanelTitulo = nomeado(new QLabel(this), "PanelTitulo");
@@ -232,6 +233,7 @@ void TFrm_Acesso::montaTela()
     connect(TW_Items, &QTreeWidget::itemDoubleClicked, this, acao([this] { TW_ItemsDblClick(); }));
     connect(ImageContinua, &QPushButton::clicked, this, acao([this] { ImageContinuaClick(); }));
     connect(SButtonCancelar, &QPushButton::clicked, this, acao([this] { SButtonCancelarClick(); }));
+    montaOpcoes(botoes, banco, ajuda);
 }
 
 void TFrm_Acesso::showEvent(QShowEvent *event)
@@ -622,7 +624,8 @@ void TFrm_Acesso::AtualizaCoresdoFoco()
 {
     if (!Frm_Principal)
         return;
-    for (QPushButton *b : {SBPesquisa, SBAtualiza, SBExp, SBBackup, SBRestore})
+    for (QPushButton *b : {SBPesquisa, SBAtualiza, SBExp, SBBackup, SBRestore, SBCriarPasta, SBOpcoes,
+                           SBAtualizaConfig, SBAjuda})
         pinta(b, Frm_Principal->CorBotao);
     for (QPushButton *b : {ImageContinua, SButtonCancelar})
         pinta(b, Frm_Principal->CorDesmarcado);

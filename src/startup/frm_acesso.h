@@ -25,6 +25,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QAction;
 class QWidget;
+class QBoxLayout;
+class QMenu;
+class TFormEditTxt;
 
 class TFrm_Acesso : public TFrm_Pai {
     Q_OBJECT
@@ -43,6 +46,12 @@ public:
     std::function<bool(const Entrada &)> loginRequested;
     // Ends the program; by default the application quits (also when asked before its event loop runs).
     std::function<void()> encerraAplicacao;
+    // Shows the text-file editor opened by the editor password (default: modally).
+    std::function<void(TFormEditTxt &)> mostraEditor;
+    // Minimises the program (default: the launcher and the main window are minimised).
+    std::function<void()> minimizaAplicacao;
+    // 1: opened again to change the database while the program runs; 0: the start-up launcher.
+    int Tag = 0;
 
     // ---- Controls ----
     QLabel *PanelTitulo;
@@ -61,6 +70,14 @@ public:
     QWidget *PanelInforma;
     QPlainTextEdit *MemoInforma;
     QPushButton *ImageContinua, *SButtonCancelar;
+    // Option pages and their commands.
+    QPushButton *SBCriarPasta, *SBOpcoes, *SBAtualizaConfig, *SBAjuda, *SpeedButton1, *SpeedButton2;
+    QLineEdit *EditNomePasta;
+    QPushButton *BitBtn6;
+    QPushButton *BitBtnKRD, *BitBtn3;
+    QLineEdit *edSenha;
+    QPushButton *BitBtn10;
+    QAction *FazerEncerramentoAnual1, *Ajuda1, *Sar1;
 
     // ---- State ----
     QString TituloSelecionado;
@@ -94,6 +111,20 @@ public:
     void AtualizaMemo();
     void ImageContinuaClick();
     void SButtonCancelarClick();
+    // Option pages (frm_acesso_opcoes.cpp).
+    void SBCriarPastaClick();
+    void SBAtualizaConfigClick();
+    void SBOpcoesClick();
+    void BitBtn3Click();
+    void BitBtn6Click();
+    void BitBtnKRDClick();
+    void BitBtn10Click();
+    void Ajuda1Click();
+    void SBAjudaClick();
+    void Sar1Click();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void FazerEncerramentoAnual1Click();
 
     // The selected entry (numero -1 when the selection is not an entry).
     Entrada entradaSelecionada() const;
@@ -113,6 +144,7 @@ protected:
 
 private:
     void montaTela();
+    void montaOpcoes(QBoxLayout *botoes, QMenu *banco, QMenu *ajuda);
     void focaProximo(QWidget *atual);
     void encerra();
     bool ehEntrada(const QTreeWidgetItem *item) const;
@@ -120,6 +152,7 @@ private:
     void avisaUmaVez(int tipo, const QString &texto);
 
     QStringList m_avisados;
+    bool m_ocupado = false; // a long command runs: no other starts
 };
 
 // The launcher while it exists.

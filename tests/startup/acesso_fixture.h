@@ -24,6 +24,13 @@ inline void PrintTo(const QString &s, std::ostream *os)
     *os << '"' << s.toStdString() << '"';
 }
 
+namespace krd {
+inline void PrintTo(const ScriptedMessages::Entry &e, std::ostream *os)
+{
+    *os << "{" << e.kind << ", \"" << e.text.toStdString() << "\"}";
+}
+} // namespace krd
+
 namespace krd::teste {
 
 inline void ensureApp()
@@ -70,6 +77,7 @@ protected:
         ASSERT_TRUE(tmp.isValid());
         DemoOptions o;
         o.servants = 3;
+        o.month = mesDemo;
         demo = createDemoInstallation(tmp.path(), o);
         integracao = tmp.path() + "/integra";
         qputenv(kVariavelIntegracao, integracao.toLocal8Bit());
@@ -88,6 +96,7 @@ protected:
     }
     QString naPasta(const QString &arquivo) const { return xbase::resolvePath(pasta, arquivo); }
 
+    int mesDemo = 1; // the demo's month; a subclass sets it in its constructor
     QTemporaryDir tmp;
     DemoInstallation demo;
     QString pasta, raiz, integracao;
