@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -225,8 +226,12 @@ bool LoginAcesso::ImageContinuaClick(const QString &linhaComando, const QString 
             focaUsuario();
         return false;
     }
-    if (senha.isEmpty())
+    if (senha.isEmpty()) {
+        m_principal.Mensagem(6, QStringLiteral("Informe a Senha"));
+        if (limpaSenha)
+            limpaSenha();
         return false;
+    }
     const QString local = pastaLocal();
     switch (VerificaSenha(local, usuario, senha)) {
     case ResultadoSenha::Confere:
@@ -309,6 +314,10 @@ void InstalaLogin(TFrm_Acesso &acesso, TPrincipal &principal)
         if (acesso.PageControlOPCOES->currentWidget() == acesso.TSCAESSO)
             painel->edt_usu->setFocus();
     });
+    // Tab goes from the user to the password and on to the login's buttons.
+    QWidget::setTabOrder(painel->edt_usu, painel->edt_sen);
+    QWidget::setTabOrder(painel->edt_sen, acesso.ImageContinua);
+    QWidget::setTabOrder(acesso.ImageContinua, acesso.SButtonCancelar);
     auto login = std::make_shared<LoginAcesso>(principal);
     login->focaUsuario = [painel] { painel->edt_usu->setFocus(); };
     login->limpaSenha = [painel] {

@@ -424,6 +424,10 @@ void TFrm_Acesso::OrdenarMapa1Click()
         krd::Mensagem(6, QStringLiteral("Lista de Base de Dados Vazia !!!"));
         return;
     }
+    // The program ends after the sort: the operator confirms it first.
+    if (krd::Mensagem(1, QStringLiteral("A Lista de Base de Dados será ordenada e o Sistema será fechado. "
+                                        "Deseja continuar?")) != krd::mrYes)
+        return;
     Bt_OrdenaMapaClick();
     krd::Mensagem(3, QStringLiteral("Lista de Base de Dados Ordenada, Sua Aplicação será Fechada !!!"));
     encerra();
@@ -542,6 +546,12 @@ void TFrm_Acesso::FormKeyPress(QWidget *focused, QChar &key)
         krd::Mensagem(6, procura + QStringLiteral(" não encontrado"));
         EditLoc->setFocus();
         focaProximo(EditLoc);
+        return;
+    }
+    // Enter in the password (the login page's last field) is the Continue button.
+    if (focused && focused->objectName() == QLatin1String("edt_sen") &&
+        PageControlOPCOES->currentWidget() == TSCAESSO) {
+        ImageContinua->click();
         return;
     }
     if (focused == TW_Items) {

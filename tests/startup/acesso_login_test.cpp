@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTreeWidget>
+#include <QTest>
 #include <QTreeWidgetItemIterator>
 
 using namespace krd;
@@ -145,7 +146,7 @@ TEST_F(Login, RefusalsLeaveNoTraceOfThePassword)
         {"JOAO", "admin", {{6, QStringLiteral("Usuário Inválido")}}, {"focaUsuario"}},
         {"admin", "admin", {{6, QStringLiteral("Usuário Inválido")}}, {"focaUsuario"}},
         {"", "admin", {{6, QStringLiteral("Usuário Inválido")}}, {"focaUsuario"}},
-        {"ADMIN", "", {}, {}},
+        {"ADMIN", "", {{6, QStringLiteral("Informe a Senha")}}, {"limpaSenha"}},
         {"ADMIN", "Admin", {{6, "Senha Incorreta"}}, {"limpaSenha"}},
         {"ADMIN", "admi", {{6, "Senha Incorreta"}}, {"limpaSenha"}},
         {"ADMIN", "admin1", {{6, "Senha Incorreta"}}, {"limpaSenha"}},
@@ -315,6 +316,31 @@ TEST_F(Login, FromTheLauncherTreeToTheMainWindow)
     EXPECT_EQ(encerramentos, 0);
     EXPECT_EQ(principal.PastaDados(), pasta);
     EXPECT_EQ(principal.painelStatus(4), "ADMIN");
+    UsuarioAtual.clear();
+}
+
+// The login page by the keyboard: Tab from the password reaches Continuar, Enter in the password logs in.
+TEST_F(Login, TheKeyboardGoesFromThePasswordToTheLogin)
+{
+    TFrm_Acesso acesso;
+    InstalaLogin(acesso, principal);
+    acesso.show();
+    acesso.activateWindow();
+    QTreeWidgetItem *entrada = nullptr;
+    for (QTreeWidgetItemIterator it(acesso.TW_Items); *it; ++it)
+        if ((*it)->childCount() == 0 && (*it)->text(0).contains("PREFEITURA"))
+            entrada = *it;
+    ASSERT_NE(entrada, nullptr);
+    acesso.TW_Items->setCurrentItem(entrada);
+    acesso.TW_ItemsDblClick();
+    auto *usu = acesso.TSCAESSO->findChild<QLineEdit *>("edt_usu");
+    auto *sen = acesso.TSCAESSO->findChild<QLineEdit *>("edt_sen");
+    EXPECT_EQ(sen->nextInFocusChain(), acesso.ImageContinua);
+    usu->setText("ADMIN");
+    sen->setFocus();
+    QTest::keyClicks(sen, "admin");
+    QTest::keyClick(sen, Qt::Key_Return);
+    EXPECT_TRUE(acesso.AcessoConcluido) << msgs.texts().join("\n").toStdString();
     UsuarioAtual.clear();
 }
 

@@ -310,11 +310,19 @@ TEST_F(Launcher, SortDropsDuplicatesAndMissingFoldersThenEndsTheProgram)
     instala(fonte, {"ce0123/pm01/2007", "ce0123/pm01/2009"}); // stored in upper case
     ScriptedMessages msgs;
     abre();
+    const QByteArray antes = leBytes(exe + "/FP0000.BNC");
+    // The operator is asked first: No leaves the map and the program as they were.
+    msgs.answer(krd::mrNo);
     acesso->OrdenarMapa1Click();
-    EXPECT_EQ(
-        msgs.log(),
-        (QList<ScriptedMessages::Entry>{
-            {3, QString::fromUtf8("Lista de Base de Dados Ordenada, Sua Aplicação será Fechada !!!")}}));
+    EXPECT_EQ(leBytes(exe + "/FP0000.BNC"), antes);
+    EXPECT_EQ(encerramentos, 0);
+    msgs.clear();
+    msgs.answer(krd::mrYes);
+    acesso->OrdenarMapa1Click();
+    ASSERT_EQ(msgs.log().size(), 2);
+    EXPECT_EQ(msgs.log()[0].kind, 1);
+    EXPECT_EQ(msgs.log()[1],
+              (ScriptedMessages::Entry{3, QString::fromUtf8("Lista de Base de Dados Ordenada, Sua Aplicação será Fechada !!!")}));
     EXPECT_EQ(encerramentos, 1);
     QStringList lido;
     ASSERT_TRUE(LeArquivoMapa(exe + "/FP0000.BNC", lido));
@@ -346,11 +354,12 @@ TEST_F(Launcher, SortNeverRewritesAMapItCannotReadOrFindsNothingOf)
         abre();
         const QByteArray antes = leBytes(exe + "/FP0000.BNC");
         msgs.clear();
+        msgs.answer(krd::mrYes);
         EXPECT_FALSE(krd::runAction([&] { acesso->OrdenarMapa1Click(); }));
-        ASSERT_EQ(msgs.log().size(), 1);
-        EXPECT_EQ(msgs.log()[0].kind, 6);
-        EXPECT_TRUE(msgs.log()[0].text.contains(QString::fromUtf8(c.mensagem)))
-            << msgs.log()[0].text.toStdString();
+        ASSERT_EQ(msgs.log().size(), 2);
+        EXPECT_EQ(msgs.log()[1].kind, 6);
+        EXPECT_TRUE(msgs.log()[1].text.contains(QString::fromUtf8(c.mensagem)))
+            << msgs.log()[1].text.toStdString();
         EXPECT_EQ(leBytes(exe + "/FP0000.BNC"), antes);
         EXPECT_EQ(encerramentos, 0);
         delete acesso;
