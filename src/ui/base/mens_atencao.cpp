@@ -160,6 +160,13 @@ void TFrm_MensAtencao::setMensagem(const QString &text)
     ajustaAltura();
 }
 
+void TFrm_MensAtencao::setInstalacao(const QString &pasta)
+{
+    LabelInstalacao->setToolTip(pasta);
+    LabelInstalacao->setText(
+        LabelInstalacao->fontMetrics().elidedText(pasta, Qt::ElideMiddle, LabelInstalacao->width()));
+}
+
 void TFrm_MensAtencao::ajustaAltura()
 {
     const int largura = kLargura - kEsquerdaMemo - 12;
@@ -173,6 +180,7 @@ void TFrm_MensAtencao::ajustaAltura()
     const int rodape = kTopoMemo + altura + 4;
     Label_NomeUsu->setGeometry(12, rodape, kLargura / 2 - 12, kAlturaRodape - 4);
     LabelInstalacao->setGeometry(kLargura / 2, rodape, kLargura / 2 - 12, kAlturaRodape - 4);
+    setInstalacao(LabelInstalacao->toolTip());
     const int topoBotoes = rodape + kAlturaRodape;
     PanelBotoes->setGeometry(0, topoBotoes, kLargura, kAlturaBotoes);
     const int total = topoBotoes + kAlturaBotoes;

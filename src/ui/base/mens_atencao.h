@@ -28,6 +28,9 @@ public:
     void setPrefixoTitulo(const QString &prefix) { m_prefixoTitulo = prefix; }
     // The message lines.
     void setMensagem(const QString &text);
+    // The database folder of the footer: a long one is shortened in its middle (the whole in the tool tip), so
+    // that both the drive and the entity stay readable.
+    void setInstalacao(const QString &pasta);
 
     // Applies the kind in Tag(); called when the window is shown.
     void FormShow();

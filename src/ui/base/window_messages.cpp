@@ -25,8 +25,8 @@ int WindowMessages::mensagem(int kind, const QString &text)
     janela.setTag(kind);
     janela.setPrefixoTitulo(m_prefixo);
     janela.Label_NomeUsu->setText(m_usuario);
-    janela.LabelInstalacao->setText(m_instalacao);
     janela.setMensagem(text);
+    janela.setInstalacao(m_instalacao);
     TFrm_MensAtencao *anterior = Frm_MensAtencao;
     Frm_MensAtencao = &janela;
     const int result = janela.exec();

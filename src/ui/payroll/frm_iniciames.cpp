@@ -102,7 +102,7 @@ void TFrm_IniciaMes::monta()
     dbug = new QPlainTextEdit(PageControl1);
     dbug->setReadOnly(true);
     nomeia(dbug, "dbug");
-    PageControl1->addTab(dbug, QStringLiteral("dbug"));
+    PageControl1->addTab(dbug, QStringLiteral("Rastreamento"));
 
     finalizador = new QTimer(this);
     finalizador->setObjectName(QStringLiteral("finalizador"));
@@ -122,10 +122,20 @@ void TFrm_IniciaMes::monta()
     botoes->addWidget(BitBtnOk);
     botoes->addWidget(BIT_FECHAR);
 
+    setWindowTitle(QStringLiteral("Abertura de Mês"));
+    Memo4->setPlainText(QStringLiteral(
+        "Ao confirmar, as tabelas do mês atual são copiadas para o mês seguinte, os valores próprios do mês são "
+        "zerados e os eventos temporários vencidos são retirados.\n\nOs demais computadores devem sair do "
+        "Sistema durante a abertura."));
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(Memo2);
+    auto *quadroMemo2 = new QGroupBox(QStringLiteral("Entidade"), this);
+    (new QVBoxLayout(quadroMemo2))->addWidget(Memo2);
+    layout->addWidget(quadroMemo2);
     layout->addLayout(meses);
-    layout->addWidget(Memo4);
+    auto *quadroMemo4 = new QGroupBox(QStringLiteral("Abertura do mês"), this);
+    quadroMemo4->setObjectName(QStringLiteral("QuadroMemo4"));
+    (new QVBoxLayout(quadroMemo4))->addWidget(Memo4);
+    layout->addWidget(quadroMemo4);
     layout->addWidget(GroupBox2, 1);
     layout->addWidget(lbMSG);
     layout->addWidget(ProgressBar1);
@@ -192,7 +202,7 @@ void TFrm_IniciaMes::LabelContratoClick()
 {
     GroupBox2->setVisible(true);
     PageControl1->setVisible(true);
-    Memo4->setVisible(false);
+    Memo4->parentWidget()->setVisible(false); // the memo with its frame
 }
 
 void TFrm_IniciaMes::ocupado(bool sim)

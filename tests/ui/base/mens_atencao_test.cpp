@@ -213,6 +213,19 @@ TEST(MensAtencao, TheServiceFillsCaptionUserAndInstallation)
     EXPECT_EQ(usuario, "MARIA");
     EXPECT_EQ(instalacao, "/srv/krd");
     EXPECT_EQ(Frm_MensAtencao, nullptr);
+
+    // A long folder keeps its beginning and its end; the whole is in the tool tip.
+    const QString longa = "/srv/compartilhado/instalacoes/TORVAN/KRD/CE0123/PM01/2007/";
+    service.setInstalacao(longa);
+    QString dica;
+    respondeCom([] { return krd::Mensagem(3, "ok"); },
+                [&](TFrm_MensAtencao *w) {
+                    instalacao = w->LabelInstalacao->text();
+                    dica = w->LabelInstalacao->toolTip();
+                    w->done(0);
+                });
+    EXPECT_EQ(dica, longa);
+    EXPECT_TRUE(instalacao.startsWith("/srv") && instalacao.endsWith("2007/")) << instalacao.toStdString();
 }
 
 TEST(MensAtencao, MostraMensagemHasNoCaptionPrefix)
