@@ -1,5 +1,7 @@
 #include "ui/base/frm_grid.h"
 
+#include "ui/base/run_action.h"
+
 #include "common/numberformat.h"
 #include "platform/dataset/datasource.h"
 #include "ui/base/dbcontrols.h"
@@ -84,9 +86,10 @@ void TFrm_Grid::criaControles()
     setTabOrder(BitBtnPesq, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
 
-    connect(CBForma, &QComboBox::activated, this, [this] { CBFormaChange(); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
-    connect(Sar1, &QAction::triggered, this, [this] { Sar1Click(); });
+    // Nothing a handler throws may cross the event loop.
+    connect(CBForma, &QComboBox::activated, this, [this] { krd::runAction([this] { CBFormaChange(); }); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { krd::runAction([this] { BitBtn2Click(); }); });
+    connect(Sar1, &QAction::triggered, this, [this] { krd::runAction([this] { Sar1Click(); }); });
     krd::noAutoDefault(this);
 }
 
@@ -94,7 +97,7 @@ void TFrm_Grid::showEvent(QShowEvent *event)
 {
     TFrm_Pai::showEvent(event);
     if (!event->spontaneous())
-        FormShow();
+        krd::runAction([this] { FormShow(); });
 }
 
 void TFrm_Grid::FormShow()

@@ -1,5 +1,7 @@
 #include "ui/base/frm_grid_diversos.h"
 
+#include "ui/base/run_action.h"
+
 #include "common/messages.h"
 
 #include <QHeaderView>
@@ -43,13 +45,14 @@ TFrm_GridDiversos::TFrm_GridDiversos(QWidget *parent) : TFrm_Pai(parent)
     StringGridTabela->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(StringGridTabela, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { PopupMenu1->popup(StringGridTabela->viewport()->mapToGlobal(p)); });
-    connect(StringGridTabela, &QTableWidget::cellDoubleClicked, this, [this] { StringGridTabelaDblClick(); });
+    connect(StringGridTabela, &QTableWidget::cellDoubleClicked, this,
+            [this] { krd::runAction([this] { StringGridTabelaDblClick(); }); });
 
     MemoTABELAS = new QPlainTextEdit(this);
     MemoTABELAS->setObjectName(QStringLiteral("MemoTABELAS"));
     MemoTABELAS->hide();
 
-    connect(Sa1, &QAction::triggered, this, [this] { Sa1Click(); });
+    connect(Sa1, &QAction::triggered, this, [this] { krd::runAction([this] { Sa1Click(); }); });
     new krd::KeyPreview(this, [this](QWidget *, QChar &key) { FormKeyPress(key); });
 }
 

@@ -1,9 +1,11 @@
 #include "ui/base/localizar_cadastro.h"
 
 #include "common/messages.h"
+#include "data/dm_cad.h"
 #include "platform/dataset/datasource.h"
 #include "ui/base/dbcontrols.h"
 #include "ui/base/frm_pai.h"
+#include "ui/base/run_action.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -12,17 +14,6 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTabWidget>
-
-namespace {
-
-ds::DataSet *g_consultaAuxiliar = nullptr;
-
-} // namespace
-
-void TFrm_LocalizarCadastro::setConsultaAuxiliar(ds::DataSet *query)
-{
-    g_consultaAuxiliar = query;
-}
 
 TFrm_LocalizarCadastro::TFrm_LocalizarCadastro(QWidget *parent) : QDialog(parent)
 {
@@ -95,13 +86,17 @@ void TFrm_LocalizarCadastro::criaControles()
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { PopupMenu1->popup(mapToGlobal(p)); });
 
-    connect(PageControl_Pesq, &QTabWidget::currentChanged, this, [this] { PageControl_PesqChange(); });
-    connect(RG_FormaPesq, &krd::RadioGroup::itemClicked, this, [this] { RG_FormaPesqClick(); });
-    connect(Btn_Pesquisar, &QPushButton::clicked, this, [this] { Btn_PesquisarClick(); });
-    connect(Btn_Selecionar, &QPushButton::clicked, this, [this] { Btn_SelecionarClick(); });
-    connect(DBGrid1, &krd::DBGrid::dblClick, this, [this] { DBGrid1DblClick(); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    connect(Sair1, &QAction::triggered, this, [this] { Sair1Click(); });
+    // Nothing a handler throws may cross the event loop.
+    auto acao = [this](void (TFrm_LocalizarCadastro::*handler)()) {
+        return [this, handler] { krd::runAction([this, handler] { (this->*handler)(); }); };
+    };
+    connect(PageControl_Pesq, &QTabWidget::currentChanged, this, acao(&TFrm_LocalizarCadastro::PageControl_PesqChange));
+    connect(RG_FormaPesq, &krd::RadioGroup::itemClicked, this, acao(&TFrm_LocalizarCadastro::RG_FormaPesqClick));
+    connect(Btn_Pesquisar, &QPushButton::clicked, this, acao(&TFrm_LocalizarCadastro::Btn_PesquisarClick));
+    connect(Btn_Selecionar, &QPushButton::clicked, this, acao(&TFrm_LocalizarCadastro::Btn_SelecionarClick));
+    connect(DBGrid1, &krd::DBGrid::dblClick, this, acao(&TFrm_LocalizarCadastro::DBGrid1DblClick));
+    connect(BitBtn1, &QPushButton::clicked, this, acao(&TFrm_LocalizarCadastro::BitBtn1Click));
+    connect(Sair1, &QAction::triggered, this, acao(&TFrm_LocalizarCadastro::Sair1Click));
     krd::noAutoDefault(this);
 }
 
@@ -109,14 +104,15 @@ void TFrm_LocalizarCadastro::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        FormShow();
+        krd::runAction([this] { FormShow(); });
 }
 
 void TFrm_LocalizarCadastro::FormShow()
 {
     krd::copyMainLogo(Image4);
-    if (g_consultaAuxiliar)
-        g_consultaAuxiliar->closeIfActive();
+    // The maintenance data module's shared work query is closed whenever a search is shown.
+    if (DM_Cad)
+        DM_Cad->Qry_Auxiliar.closeIfActive();
     PageControl_PesqChange();
 }
 

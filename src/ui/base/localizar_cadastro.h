@@ -27,10 +27,6 @@ class TFrm_LocalizarCadastro : public QDialog {
 public:
     explicit TFrm_LocalizarCadastro(QWidget *parent = nullptr);
 
-    // The maintenance data module's shared work query, closed whenever a search dialog is shown; the module
-    // registers it when it is created (nullptr: nothing to close).
-    static void setConsultaAuxiliar(ds::DataSet *query);
-
     void FormShow();
     void PageControl_PesqChange();
     void RG_FormaPesqClick();

@@ -1,5 +1,8 @@
 #include "common/messages.h"
+#include "data/dm_cad.h"
+#include "data/modulos.h"
 #include "data/principal.h"
+#include "platform/xbase/table.h"
 #include "platform/dataset/memdataset.h"
 #include "ui/base/cad_padrao.h"
 #include "ui/base/frm_grid.h"
@@ -18,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -201,12 +205,18 @@ TEST(LocalizarCadastroTest, EmptyResultKeepsTheDialogOpen)
     krd::ScriptedMessages messages;
     auto vazio = cargos(0);
     auto cheio = cargos(2);
-    auto auxiliar = cargos(1);
-    TFrm_LocalizarCadastro::setConsultaAuxiliar(auxiliar.get());
+    // The maintenance data module's shared work query, left open by some routine, is closed on show.
+    QTemporaryDir pasta;
+    xbase::Table::create(pasta.filePath("T.DBF"), {{"A", xbase::FieldType::Character, 2, 0}})->append({"x"});
+    krd::ModulosDados modulos;
+    krd::ApontaModulos(pasta.path());
+    DM_Cad->Qry_Auxiliar.setSql(QStringLiteral("SELECT A FROM \"T.DBF\" T"));
+    DM_Cad->Qry_Auxiliar.open();
+    ASSERT_TRUE(DM_Cad->Qry_Auxiliar.active());
 
     TFrm_LocalizarCadastro w;
     showActive(w);
-    EXPECT_FALSE(auxiliar->active()); // the shared work query is closed on show
+    EXPECT_FALSE(DM_Cad->Qry_Auxiliar.active());
     EXPECT_EQ(w.focusWidget(), w.EditPesquisa);
 
     for (ds::DataSet *result :
@@ -225,7 +235,6 @@ TEST(LocalizarCadastroTest, EmptyResultKeepsTheDialogOpen)
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_TRUE(messages.log().isEmpty());
-    TFrm_LocalizarCadastro::setConsultaAuxiliar(nullptr);
 }
 
 TEST(LocalizarCadastroTest, PagesAndSearchFieldMoveTheFocus)
