@@ -437,6 +437,63 @@ QString TPrincipal::ConverteSituacao(const QString &texto, int modo) const
     return QString();
 }
 
+void TPrincipal::VerificaArquivosIntegracao(const QString &prefixo) const
+{
+    static const char *const extensoes[] = {"040", "060", "080", "100", "120", "140", "150",
+                                            "160", "220", "240", "260", "480", "520", "540"};
+    for (const char *ext : extensoes) {
+        const QString caminho =
+            xbase::resolvePath(m_sessao.pasta(), prefixo + QLatin1Char('.') + QLatin1String(ext));
+        if (!xbase::Table::exists(caminho))
+            continue;
+        auto t = xbase::Table::open(caminho, xbase::OpenMode::ReadOnly);
+        for (int r = 1; r <= t->recordCount(); ++r)
+            t->record(r); // every record must read
+    }
+}
+
+QString TPrincipal::VerificaArquivoFolha(const QString &caminho) const
+{
+    QStringList linhas{QStringLiteral("Verificação do arquivo da folha: ") + caminho};
+    try {
+        auto t = xbase::Table::open(caminho, xbase::OpenMode::ReadOnly);
+        const int mat = t->fieldIndex(QStringLiteral("MATRICULA"));
+        const int rem = t->fieldIndex(QStringLiteral("REMUNTOT"));
+        const int liq = t->fieldIndex(QStringLiteral("LIQUIDO"));
+        if (mat < 0 || rem < 0 || liq < 0)
+            return linhas.join(QLatin1Char('\n')) +
+                   QStringLiteral("\nO arquivo não tem as colunas MATRICULA, REMUNTOT e LIQUIDO da folha.");
+        int servidores = 0;
+        double remuneracao = 0, liquido = 0;
+        QStringList semPagamento, negativos;
+        for (int r = 1; r <= t->recordCount(); ++r) {
+            if (t->isDeleted(r))
+                continue;
+            ++servidores;
+            const QString m = t->value(r, mat).toString().trimmed();
+            const double vr = t->value(r, rem).toDouble(), vl = t->value(r, liq).toDouble();
+            remuneracao += vr;
+            liquido += vl;
+            if (vl < 0)
+                negativos << m;
+            else if (vr == 0)
+                semPagamento << m;
+        }
+        linhas << QStringLiteral("Servidores: %1").arg(servidores)
+               << QStringLiteral("Total da remuneração: %1").arg(krd::formatFloat(u"#,##0.00", remuneracao))
+               << QStringLiteral("Total líquido: %1").arg(krd::formatFloat(u"#,##0.00", liquido));
+        if (!semPagamento.isEmpty())
+            linhas << QStringLiteral("Sem remuneração (%1): %2").arg(semPagamento.size()).arg(semPagamento.join(QStringLiteral(", ")));
+        if (!negativos.isEmpty())
+            linhas << QStringLiteral("Líquido negativo (%1): %2").arg(negativos.size()).arg(negativos.join(QStringLiteral(", ")));
+        if (semPagamento.isEmpty() && negativos.isEmpty())
+            linhas << QStringLiteral("Nenhuma inconsistência encontrada.");
+    } catch (const std::exception &e) {
+        linhas << QStringLiteral("O arquivo não pôde ser lido: ") + QString::fromUtf8(e.what());
+    }
+    return linhas.join(QLatin1Char('\n'));
+}
+
 QString TPrincipal::nomeInstituto() const
 {
     const QString caminho = xbase::resolvePath(m_sessao.pasta(), kTabelaEntidade);

@@ -221,6 +221,12 @@ public:
     virtual void AtivaProcArq() {}
     // Gates the organ and budget-unit pickers of the departments window.
     virtual bool ExisteIntegracao() const { return IntegracaoAtiva; }
+    // The accounting system's files of the database folder (<prefix>.040 ... <prefix>.540) that exist must
+    // read as tables; throws the reading error of the first that does not (the login reports it).
+    void VerificaArquivosIntegracao(const QString &prefixo) const;
+    // A check report of a month's payroll table (its rows, servants without pay or with a negative net, the
+    // totals), for the accounting export's window. A table that cannot be read is reported in the text.
+    QString VerificaArquivoFolha(const QString &caminho) const;
 
     // ---- Session ----
 

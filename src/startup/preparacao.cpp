@@ -448,6 +448,11 @@ bool PreparacaoAcesso::VerificaIntegracao()
             encerra(QStringLiteral("Pasta <INT_CONT> Não encontrada"));
             return false;
         }
+        try {
+            principal.VerificaArquivosIntegracao(principal.PrefixoIntegracao);
+        } catch (const std::exception &) {
+            principal.Mensagem(8, QStringLiteral("ERRO na verificação dos Arquivos de INTEGRAÇÃO"));
+        }
         if (!existe(naPasta(principal.PrefixoIntegracao + QStringLiteral(".260"))))
             principal.Mensagem(
                 8, QStringLiteral("Arquivos de integração contabilidade não encontrado na BASE DE DADOS"));

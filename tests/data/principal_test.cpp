@@ -358,3 +358,20 @@ TEST_F(PrincipalFixture, AbrePastaReadsEntityMonthsAndYear)
     EXPECT_TRUE(p.mesesAbertos().isEmpty());
     EXPECT_EQ(p.painelStatus(1), "");
 }
+
+TEST_F(PrincipalFixture, PayrollFileCheckReportsTotalsAndServantsToLookAt)
+{
+    const QString caminho = dir.filePath("KRDD0702.MAR");
+    auto t = xbase::Table::create(caminho, {{"MATRICULA", FieldType::Character, 7, 0},
+                                            {"REMUNTOT", FieldType::Numeric, 12, 2},
+                                            {"LIQUIDO", FieldType::Numeric, 12, 2}});
+    t->append({"0000010", 1500.0, 1300.5});
+    t->append({"0000020", 0.0, 0.0});
+    t->append({"0000030", 100.0, -20.0});
+    t.reset();
+    const QString relatorio = p.VerificaArquivoFolha(caminho);
+    for (const char *linha : {"Servidores: 3", "Total da remuneração: 1.600,00", "Total líquido: 1.280,50",
+                              "Sem remuneração (1): 0000020", "Líquido negativo (1): 0000030"})
+        EXPECT_TRUE(relatorio.contains(QString::fromUtf8(linha))) << linha << "\n" << relatorio.toStdString();
+    EXPECT_TRUE(p.VerificaArquivoFolha(dir.filePath("NADA.MAR")).contains("não pôde ser lido"));
+}

@@ -359,6 +359,19 @@ TEST_F(Preparacao, IntegrationFilesAndTemplateFolderChecked)
     principal.IntegracaoAtiva = true;
     principal.setAno("2007");
     const QString semArquivos = "Arquivos de integração contabilidade não encontrado na BASE DE DADOS";
+    const QString erroArquivos = "ERRO na verificação dos Arquivos de INTEGRAÇÃO";
+    // The demo's accounting files read; a damaged one is reported and the login goes on.
+    EXPECT_TRUE(prep().VerificaIntegracao());
+    EXPECT_FALSE(msgs.texts().contains(erroArquivos)) << msgs.texts().join("|").toStdString();
+    {
+        QFile f(naPasta(demo.prefixo + ".260"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.resize(40); // a header cut short
+    }
+    msgs.clear();
+    EXPECT_TRUE(prep().VerificaIntegracao());
+    EXPECT_TRUE(msgs.log().contains(ScriptedMessages::Entry{8, erroArquivos})) << msgs.texts().join("|").toStdString();
+    msgs.clear();
     QFile::remove(naPasta(demo.prefixo + ".260"));
     EXPECT_TRUE(prep().VerificaIntegracao());
     EXPECT_TRUE(msgs.texts().contains(semArquivos));
