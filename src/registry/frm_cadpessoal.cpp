@@ -64,18 +64,21 @@ QString texto(const ds::DataSet &d, const char *campo)
     return f && !f->isNull() ? f->value().toString() : QString();
 }
 
-// Enter in the registration edit selects the servant.
+// Enter in the registration edit selects the servant. Watched from the application, after the base window's
+// key preview was installed, so that it sees the key before the preview turns Enter into a move to the next
+// control.
 class TeclaMatricula : public QObject {
 public:
-    TeclaMatricula(QLineEdit *edit, std::function<void(int)> tecla) : QObject(edit), m_tecla(std::move(tecla))
+    TeclaMatricula(QLineEdit *edit, std::function<void(int)> tecla)
+        : QObject(edit), m_edit(edit), m_tecla(std::move(tecla))
     {
-        edit->installEventFilter(this);
+        qApp->installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject *, QEvent *e) override
+    bool eventFilter(QObject *watched, QEvent *e) override
     {
-        if (e->type() != QEvent::KeyPress)
+        if (watched != m_edit || e->type() != QEvent::KeyPress)
             return false;
         const int key = static_cast<QKeyEvent *>(e)->key();
         if (key != Qt::Key_Return && key != Qt::Key_Enter)
@@ -85,6 +88,7 @@ protected:
     }
 
 private:
+    QLineEdit *m_edit;
     std::function<void(int)> m_tecla;
 };
 

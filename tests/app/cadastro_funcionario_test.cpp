@@ -1,9 +1,9 @@
 // The employee record window on the demo, reached as the operator reaches it: the program starts as main()
 // does, the launcher's login opens the demo database, and the window opens from the Cadastros menu.
-#include "app/principal_window.h"
+#include "app/programa.h"
 
 #include "common/messages.h"
-#include "data/modulos.h"
+#include "startup/preparacao.h"
 #include "platform/xbase/table.h"
 #include "registry/frm_cadpessoal.h"
 #include "startup/frm_acesso.h"
@@ -18,8 +18,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
+
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -45,36 +52,35 @@ QAction *entradaDeMenu(TFrm_Principal &w, const QString &texto)
 TEST(CadastroFuncionario, AServantOfTheDemoIsChangedFromTheMenuAndReadBackByAnotherReader)
 {
     ensureApp();
-    qunsetenv("KRD_UNIDADES");
-    qunsetenv("KRD_RAIZ");
-    qunsetenv("KRD_PROGRAMA");
+    for (const char *v : {"KRD_UNIDADES", "KRD_RAIZ", "KRD_PROGRAMA", krd::kVariavelIntegracao})
+        qunsetenv(v);
     QTemporaryDir demo;
-    qputenv("KRD_INTEGRACAO", demo.filePath("integra").toLocal8Bit());
-    QDir().mkpath(demo.filePath("integra"));
 
     // As main() starts the program.
-    krd::ModulosDados modulos;
-    TFrm_Principal w;
-    krd::ScriptedMessages msgs;
-    ASSERT_TRUE(w.abreLinhaComando({"krdwin", "--demo", demo.path()}));
-    w.show();
-    w.mostraAcesso();
+    krd::Programa programa({"krdwin", "--demo", demo.path()});
+    krd::ScriptedMessages msgs; // after the window's own message service
+    ASSERT_TRUE(programa.configurado());
+    programa.inicia();
+    TFrm_Principal &w = programa.janela();
 
-    // The launcher's login with the demo's administrator.
-    auto *acesso = w.findChild<TFrm_Acesso *>();
+    // The launcher's login: the demo's entry of the tree, then its administrator.
+    TFrm_Acesso *acesso = nullptr;
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (auto *a = qobject_cast<TFrm_Acesso *>(t); a && a->isVisible())
+            acesso = a;
     ASSERT_NE(acesso, nullptr);
-    acesso->EditLoc->setText("prefeitura");
-    QChar enter('\r');
-    acesso->FormKeyPress(acesso->EditLoc, enter);
-    auto *usuario = acesso->findChild<QLineEdit *>("edt_usu");
-    auto *senha = acesso->findChild<QLineEdit *>("edt_sen");
-    ASSERT_NE(usuario, nullptr);
-    ASSERT_NE(senha, nullptr);
-    usuario->setText("ADMIN");
-    senha->setText("admin");
-    acesso->ImageContinuaClick();
-    ASSERT_TRUE(acesso->AcessoConcluido) << msgs.texts().join("\n").toStdString();
+    QTreeWidgetItem *entrada = nullptr;
+    for (QTreeWidgetItemIterator it(acesso->TW_Items); *it; ++it)
+        if ((*it)->childCount() == 0 && (*it)->text(0).contains(QLatin1String("PREFEITURA")))
+            entrada = *it;
+    ASSERT_NE(entrada, nullptr);
+    acesso->TW_Items->setCurrentItem(entrada);
+    acesso->TW_ItemsDblClick();
+    acesso->TSCAESSO->findChild<QLineEdit *>("edt_usu")->setText("ADMIN");
+    acesso->TSCAESSO->findChild<QLineEdit *>("edt_sen")->setText("admin");
+    acesso->ImageContinua->click();
     QCoreApplication::processEvents();
+    ASSERT_FALSE(w.PastaDados().isEmpty()) << msgs.texts().join("\n").toStdString();
     msgs.clear();
 
     QAction *funcionarios = entradaDeMenu(w, QString::fromUtf8("Funcionários"));
@@ -86,14 +92,19 @@ TEST(CadastroFuncionario, AServantOfTheDemoIsChangedFromTheMenuAndReadBackByAnot
     bool operou = false;
     QTimer::singleShot(0, [&] {
         auto *cad = qobject_cast<TFrm_CadPessoal *>(QApplication::activeModalWidget());
-        if (!cad)
+        if (!cad) {
+            ADD_FAILURE() << "the employee window is not the modal window";
             return;
+        }
         // The operator types the registration's digits and Enter, starts the edit, types a new name and
         // bank agency, saves, returns and closes the window.
         cad->ed_MATRICULA->setFocus();
         QTest::keyClicks(cad->ed_MATRICULA, matricula.left(6));
         QTest::keyClick(cad->ed_MATRICULA, Qt::Key_Return);
+        EXPECT_EQ(cad->ed_MATRICULA->text(), matricula);
+        EXPECT_TRUE(cad->Bt_Alterar->isEnabled());
         cad->Bt_Alterar->click();
+        EXPECT_TRUE(cad->Bt_Gravar->isEnabled());
         cad->DBEditNOME->setFocus();
         cad->DBEditNOME->selectAll();
         QTest::keyClicks(cad->DBEditNOME, "MARIA  DAS  DORES");
@@ -101,6 +112,7 @@ TEST(CadastroFuncionario, AServantOfTheDemoIsChangedFromTheMenuAndReadBackByAnot
         agencia->setFocus();
         agencia->selectAll();
         QTest::keyClicks(agencia, "54321");
+        EXPECT_EQ(cad->DBEditNOME->text(), "MARIA  DAS  DORES");
         cad->Bt_Gravar->click();
         operou = cad->Bt_Alterar->isEnabled();
         cad->BitBtn1->click();
@@ -121,7 +133,6 @@ TEST(CadastroFuncionario, AServantOfTheDemoIsChangedFromTheMenuAndReadBackByAnot
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), "MARIA DAS DORES|54321")
         << p.readAllStandardError().toStdString();
-    qunsetenv("KRD_INTEGRACAO");
 }
 
 } // namespace
