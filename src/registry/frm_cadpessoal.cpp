@@ -33,6 +33,7 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -90,6 +91,32 @@ protected:
 private:
     QLineEdit *m_edit;
     std::function<void(int)> m_tecla;
+};
+
+// Arrow up and down in an edit of the window move to the previous and next control (FormKeyDown decides).
+class TeclasSetas : public QObject {
+public:
+    TeclasSetas(QWidget *janela, std::function<bool(int)> tecla)
+        : QObject(janela), m_janela(janela), m_tecla(std::move(tecla))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() != QEvent::KeyPress || !qobject_cast<QLineEdit *>(watched))
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        if (w->window() != m_janela || qobject_cast<QComboBox *>(w->parentWidget()))
+            return false;
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        return (key == Qt::Key_Up || key == Qt::Key_Down) && m_tecla(key);
+    }
+
+private:
+    QWidget *m_janela;
+    std::function<bool(int)> m_tecla;
 };
 
 const char *const kItensParamTCM1[] = {
@@ -163,6 +190,8 @@ TFrm_CadPessoal::TFrm_CadPessoal(QWidget *parent) : TFrm_CadPadrao(parent)
     montaTela();
     // The record actions of the base act on the complementary row alone: the window saves and cancels
     // both rows with its own buttons.
+    for (QToolButton *b : Panel4->findChildren<QToolButton *>())
+        b->hide();
     for (krd::DataSetAction *a : {DataSetInsertCad, DataSetDeleteCad, DataSetPostCad, DataSetCancelCad,
                                   DataSetFirstCad, DataSetPriorCad, DataSetNextCad, DataSetLastCad}) {
         a->setVisible(false);
@@ -231,6 +260,7 @@ void TFrm_CadPessoal::montaTela()
     ed_MATRICULA->setMaxLength(8);
     ed_MATRICULA->setFixedWidth(90);
     new TeclaMatricula(ed_MATRICULA, [this](int k) { krd::runAction([this, k] { ed_MATRICULAKeyDown(k); }); });
+    new TeclasSetas(this, [this](int k) { return FormKeyDown(k); });
     lb->addWidget(ed_MATRICULA);
     Bt_Selecionar = botao(barra, "Bt_Selecionar", "Selecionar", &TFrm_CadPessoal::Bt_SelecionarClick);
     lb->addWidget(Bt_Selecionar);
@@ -290,6 +320,16 @@ void TFrm_CadPessoal::montaTela()
             g->addWidget(w, linha, col + 1, 1, colunas == 2 && col == 0 ? 3 : 1);
             n += colunas == 2 && col == 0 ? 2 : 1;
         }
+        // A code and its description on a row of their own.
+        void codigo(const QString &rotulo, QWidget *edit, QWidget *descricao)
+        {
+            n += n % 2;
+            const int linha = n / 2;
+            g->addWidget(new QLabel(rotulo), linha, 0);
+            g->addWidget(edit, linha, 1);
+            g->addWidget(descricao, linha, 2, 1, 2);
+            n += 2;
+        }
     };
     const auto dbEdit = [](QWidget *pai, ds::DataSource *fonte, const char *nome, const char *campo) {
         auto *e = nomeado(new krd::DBEdit(pai), nome);
@@ -332,33 +372,26 @@ void TFrm_CadPessoal::montaTela()
         g.add(u("Vínculo"), DBComboBoxSISTEMA);
         g.add(u("Admissão"), dbEdit(p, &Ds_PessoalMes, "DBEditAdmissao", "DTADMISSAO"));
         DBEditFuncao1 = dbEdit(p, &Ds_PessoalMes, "DBEditFuncao1", "FUNCAO");
-        g.add(u("Cargo 1"), DBEditFuncao1);
         ST_Cargo1 = descricao(p, "ST_Cargo1");
-        g.add(QString(), ST_Cargo1);
+        g.codigo(u("Cargo 1"), DBEditFuncao1, ST_Cargo1);
         DBEditFuncao2 = dbEdit(p, &Ds_PessoalMes, "DBEditFuncao2", "FUNCAO2");
-        g.add(u("Cargo 2"), DBEditFuncao2);
         ST_Cargo2 = descricao(p, "ST_Cargo2");
-        g.add(QString(), ST_Cargo2);
+        g.codigo(u("Cargo 2"), DBEditFuncao2, ST_Cargo2);
         DBEditLotacao = dbEdit(p, &Ds_PessoalMes, "DBEditLotacao", "LOTACAO");
-        g.add(u("Lotação"), DBEditLotacao);
-        st_SECRETARIA = descricao(p, "st_SECRETARIA");
-        g.add(u("Secretaria"), st_SECRETARIA);
         ST_Setor = descricao(p, "ST_Setor");
-        g.add(u("Setor"), ST_Setor);
+        g.codigo(u("Lotação"), DBEditLotacao, ST_Setor);
+        st_SECRETARIA = descricao(p, "st_SECRETARIA");
+        g.add(u("Secretaria"), st_SECRETARIA, 2);
         g.add(u("Horas Trabalho"), dbEdit(p, &Ds_PessoalMes, "DBEditHorTrab", "HORTRAB"));
         g.add(u("Horas Base"), dbEdit(p, &Ds_PessoalMes, "DBEditHorBase", "HORBASE"));
-        g.add(u("Classe"), dbEdit(p, &Ds_PessoalMes, "DBEditClasse", "CLASSE"));
         ST_Classe = descricao(p, "ST_Classe");
-        g.add(QString(), ST_Classe);
-        g.add(u("Nível"), dbEdit(p, &Ds_PessoalMes, "DBEditNivel", "NIVEL"));
+        g.codigo(u("Classe"), dbEdit(p, &Ds_PessoalMes, "DBEditClasse", "CLASSE"), ST_Classe);
         ST_Nivel = descricao(p, "ST_Nivel");
-        g.add(QString(), ST_Nivel);
-        g.add(u("Escola 1"), plano(p, "EditLocal1"));
+        g.codigo(u("Nível"), dbEdit(p, &Ds_PessoalMes, "DBEditNivel", "NIVEL"), ST_Nivel);
         ST_Local1 = descricao(p, "ST_Local1");
-        g.add(QString(), ST_Local1);
-        g.add(u("Escola 2"), plano(p, "EditLocal2"));
+        g.codigo(u("Escola 1"), plano(p, "EditLocal1"), ST_Local1);
         ST_Local2 = descricao(p, "ST_Local2");
-        g.add(QString(), ST_Local2);
+        g.codigo(u("Escola 2"), plano(p, "EditLocal2"), ST_Local2);
         g.add(u("Banco"), plano(p, "EditBanco"));
         g.add(u("Agência"), plano(p, "EditAgencia"));
         g.add(u("Conta"), plano(p, "EditConta"));
@@ -465,10 +498,12 @@ void TFrm_CadPessoal::montaTela()
         lay->addWidget(dados);
         GroupBoxInfTCM = nomeado(new QGroupBox(u("Parâmetros do Tribunal"), ts_DadosCOMP), "GroupBoxInfTCM");
         auto *gt = new QGridLayout(GroupBoxInfTCM);
+        const char *const rotulos[5] = {"Situação Funcional", "Forma de Ingresso", "Tipo de Cargo",
+                                        "Regime Jurídico", "Regime Previdenciário"};
         for (int i = 0; i < 5; ++i) {
             Combo_ParamTCM[i] = new QComboBox(GroupBoxInfTCM);
             Combo_ParamTCM[i]->setObjectName(QStringLiteral("Combo_ParamTCM%1").arg(i + 1));
-            gt->addWidget(new QLabel(QStringLiteral("%1").arg(i + 1), GroupBoxInfTCM), i, 0);
+            gt->addWidget(new QLabel(u(rotulos[i]), GroupBoxInfTCM), i, 0);
             gt->addWidget(Combo_ParamTCM[i], i, 1);
         }
         lay->addWidget(GroupBoxInfTCM);
@@ -1469,6 +1504,17 @@ void TFrm_CadPessoal::BitBtn1Click()
     close();
 }
 
+bool TFrm_CadPessoal::FormKeyDown(int key)
+{
+    if (pc_CadPessoal->currentWidget() == TS_Folha || (key != Qt::Key_Up && key != Qt::Key_Down))
+        return false;
+    if (key == Qt::Key_Down)
+        focusNextChild();
+    else
+        focusPreviousChild();
+    return true;
+}
+
 void TFrm_CadPessoal::done(int result)
 {
     TFrm_CadPadrao::done(result);
@@ -1482,6 +1528,7 @@ void TFrm_CadPessoal::FormCloseCad()
         DM_Cad->Qry_ConsultaPessoal.closeIfActive();
     if (DM)
         DM->ApolloTab_Pessoal.closeIfActive();
+    setProperty("HelpContext", 0);
 }
 
 // ---- Admission and pages ----

@@ -104,6 +104,9 @@ public:
     void Incluir1Click();
     void pc_CadPessoalChange();
     void ActionListCadExecute();
+    // Outside the events page, arrow down and up move to the next and previous control; true when the key
+    // was used.
+    bool FormKeyDown(int key);
     void Bt_GravarEventoClick();
     void Bt_CancelarEventoClick();
 

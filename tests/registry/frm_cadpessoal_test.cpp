@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -583,6 +584,15 @@ TEST_F(CadPessoal, LeavingTheDataPagesWithAnUnsavedRecordAsksFirst)
     w.pc_CadPessoal->setCurrentWidget(w.ts_DadosPES);
     EXPECT_TRUE(msgs.log().isEmpty());
     EXPECT_TRUE(w.Panel_Bt_Cadastro->isVisibleTo(&w));
+
+    // Arrows move between the controls of the data pages.
+    w.activateWindow();
+    w.pc_CadPessoal->setCurrentWidget(w.ts_DadosFUNC);
+    w.DBEditNOME->setFocus();
+    QTest::keyClick(w.DBEditNOME, Qt::Key_Down);
+    EXPECT_NE(w.focusWidget(), w.DBEditNOME);
+    QTest::keyClick(w.focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(w.focusWidget(), w.DBEditNOME);
 
     // The window has no admission of its own.
     EXPECT_FALSE(runAction([&] { w.Bt_AdmissaoClick(); }));
