@@ -186,6 +186,8 @@ TFrm_CadPessoal::TFrm_CadPessoal(QWidget *parent) : TFrm_CadPadrao(parent)
         Ds_Dependentes.setDataSet(&DM_Cad->Tab_Dependentes);
         Ds_Decimo.setDataSet(&DM_Cad->Qry_Decimo);
         Ds_LocalCad->setDataSet(&DM_Cad->Qry_Pessoal);
+        for (sql::Query *q : {&DM_Cad->Qry_Pessoal, &DM_Cad->Qry_Rescisao, &DM_Cad->Qry_Decimo})
+            m_textosSalvos.append({q, q->sql()});
     }
     montaTela();
     // The record actions of the base act on the complementary row alone: the window saves and cancels
@@ -205,6 +207,9 @@ TFrm_CadPessoal::~TFrm_CadPessoal()
 {
     try {
         fechaDados();
+        for (const auto &[q, texto] : std::as_const(m_textosSalvos))
+            if (!q->active())
+                q->setSql(texto);
     } catch (...) {
     }
     if (Frm_Principal)

@@ -18,6 +18,7 @@
 
 #include "platform/dataset/datasource.h"
 #include "platform/dataset/dstable.h"
+#include "platform/sql/query.h"
 #include "registry/cadpessoal_regras.h"
 #include "ui/base/cad_padrao.h"
 
@@ -26,6 +27,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <utility>
 
 class QAction;
 class QComboBox;
@@ -150,6 +152,7 @@ private:
     QList<QVariant> leituraAtual() const;
 
     QList<QLineEdit *> m_compostos;
+    QList<std::pair<sql::Query *, QString>> m_textosSalvos; // the module's texts of the queries re-pointed here
     QString m_paramTcmLido; // PARAMTCM as last read or posted
     QList<QVariant> m_lidoNaEdicao;
     QWidget *m_paginaAnterior = nullptr;

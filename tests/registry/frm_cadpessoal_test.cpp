@@ -143,6 +143,7 @@ protected:
 TEST_F(CadPessoal, AnUpToDateDatabaseShowsWithoutMessagesAndAServantIsSelected)
 {
     abre();
+    const QString textoModulo = DM_Cad->Qry_Pessoal.sql();
     TFrm_CadPessoal &w = mostra();
     EXPECT_TRUE(msgs.log().isEmpty()) << msgs.texts().join("\n").toStdString();
     EXPECT_TRUE(w.isVisible());
@@ -184,6 +185,15 @@ TEST_F(CadPessoal, AnUpToDateDatabaseShowsWithoutMessagesAndAServantIsSelected)
     EXPECT_EQ(w.editComposto("EditConta")->text(), conta.mid(8, 12));
     EXPECT_FALSE(w.Foto->isVisible());
     EXPECT_TRUE(w.Label_SEMFOTO->isVisible());
+
+    // Closing gives the command panel and the module's own query texts back.
+    w.BitBtn1Click();
+    EXPECT_FALSE(w.isVisible());
+    janela.reset();
+    EXPECT_TRUE(principal.painelComandosHabilitado());
+    EXPECT_FALSE(DM_Cad->Qry_Pessoal.active());
+    EXPECT_EQ(DM_Cad->Qry_Pessoal.sql(), textoModulo);
+    EXPECT_EQ(Frm_CadPessoal, nullptr);
 }
 
 TEST_F(CadPessoal, OlderTablesAreUpgradedInPlaceAndTheProgramAskedToEnd)
