@@ -2,10 +2,10 @@
 // gets the tax switches (CalcINSS, CalcIRRF, CalcPREV, CalcSalFam) and the working month's personnel table
 // gets NIVEL and CLASSE.
 //
-// Each upgrade opens its table exclusively (refused while another workstation has it open) and writes every new
-// column in one new file renamed over the table, so a failure leaves the old file whole; no other file of the
-// folder is touched. The caller lets go of its own handles on the table first (the SQL connection's shared
-// hold included).
+// Each upgrade opens its table exclusively (refused while another workstation has it open) and writes every
+// new column in one new file renamed over the table, so a failure leaves the old file whole; no other file of
+// the folder is touched. The caller lets go of its own handles on the table first (the SQL connection's
+// shared hold included).
 #pragma once
 
 #include <QString>

@@ -8,9 +8,9 @@ namespace krd {
 
 namespace {
 
-const QString kAlfabetos[5] = {
-    QStringLiteral(" ABCDEFGHIJKLMNOPQ"), QStringLiteral(" ABCDEFGHIJ"), QStringLiteral(" ABCDEFGHI"),
-    QStringLiteral(" ABCDEF"), QStringLiteral(" AB")};
+const QString kAlfabetos[5] = {QStringLiteral(" ABCDEFGHIJKLMNOPQ"), QStringLiteral(" ABCDEFGHIJ"),
+                               QStringLiteral(" ABCDEFGHI"), QStringLiteral(" ABCDEF"),
+                               QStringLiteral(" AB")};
 const QString kAlfabeto2RN = QStringLiteral(" ABCDEFGHIJLM");
 
 bool ehRN(const QString &uf)
@@ -85,11 +85,13 @@ QString CodigoPadraoParamTCM(const QStringList &memoVinculos, const QString &sis
 
 // ---- Composite columns ----
 
-const ColunaComposta kContaBanco{"CONTABANCO", {{"EditBanco", 1, 3}, {"EditAgencia", 4, 5}, {"EditConta", 9, 12}}};
+const ColunaComposta kContaBanco{"CONTABANCO",
+                                 {{"EditBanco", 1, 3}, {"EditAgencia", 4, 5}, {"EditConta", 9, 12}}};
 const ColunaComposta kEndereco{"ENDERECO", {{"EditEndereco", 1, 30}, {"EditNumEnd", 31, 5}}};
 const ColunaComposta kCartProf{"CARTPROF",
                                {{"EditNumCTPS", 1, 7}, {"EditSerieCTPS", 8, 4}, {"EditUfCTPS", 12, 2}}};
-const ColunaComposta kTitEleitor{"TITELEITOR", {{"EditTitulo", 1, 14}, {"EditZona", 15, 3}, {"EditSecao", 18, 3}}};
+const ColunaComposta kTitEleitor{"TITELEITOR",
+                                 {{"EditTitulo", 1, 14}, {"EditZona", 15, 3}, {"EditSecao", 18, 3}}};
 const ColunaComposta kCodEsc{"CODESC", {{"EditLocal1", 1, 3}, {"EditLocal2", 4, 3}}};
 const ColunaComposta kObs{"OBS", {{"EditOBS", 1, 28}, {"EditMarca", 29, 2}}};
 

@@ -1,6 +1,6 @@
 // The rules of the employee record that need no window: the court parameter code and its combos, the default
-// code of a bond, the composite columns of the personnel row and their edits, the registration number, the tax
-// tags of the month's payroll OBS, the name clean-up and the dismissed test.
+// code of a bond, the composite columns of the personnel row and their edits, the registration number, the
+// tax tags of the month's payroll OBS, the name clean-up and the dismissed test.
 //
 //   auto itens = krd::DecodificaParamTCM("CA L ", "RN");   // {2, 0, -1, ...}: one item index per combo
 //   QString codigo = krd::CodificaParamTCM(itens, "RN");    // back to the five letters
@@ -26,12 +26,12 @@ QString AlfabetoParamTCM(int posicao, const QString &uf);
 // The item index of each combo for a stored code; a character outside its alphabet, a blank and a code
 // shorter than five characters give -1.
 ItensParamTCM DecodificaParamTCM(const QString &codigo, const QString &uf);
-// The five characters of the chosen items; a combo without choice (or an index its alphabet has no letter for)
-// gives a blank.
+// The five characters of the chosen items; a combo without choice (or an index its alphabet has no letter
+// for) gives a blank.
 QString CodificaParamTCM(const ItensParamTCM &itens, const QString &uf);
 // The default code of a servant's bond from the lines "[VINCn]=c1c2c3c4c5" of the bond settings: c3, c1, c2,
-// c4 and c5, each kept only when its position's alphabet (the one outside "RN") holds it. A line shorter than 13
-// characters is ignored and a later line of the same bond wins. Five blanks for a blank or unknown bond.
+// c4 and c5, each kept only when its position's alphabet (the one outside "RN") holds it. A line shorter than
+// 13 characters is ignored and a later line of the same bond wins. Five blanks for a blank or unknown bond.
 QString CodigoPadraoParamTCM(const QStringList &memoVinculos, const QString &sistema);
 
 // ---- Composite columns of the personnel row ----
@@ -62,9 +62,9 @@ QString JuntaComposta(const ColunaComposta &coluna, const QStringList &partes, c
 
 // ---- Registration number ----
 
-// What Enter in the selection edit makes of the typed text: a text shorter than 8 characters (hyphens removed)
-// is read as a number and becomes its six digits, "-" and the mod-11 digit ("123" -> "000123-6"); a full text,
-// and a text that is not a number, come back as typed (trimmed). Empty when nothing was typed.
+// What Enter in the selection edit makes of the typed text: a text shorter than 8 characters (hyphens
+// removed) is read as a number and becomes its six digits, "-" and the mod-11 digit ("123" -> "000123-6"); a
+// full text, and a text that is not a number, come back as typed (trimmed). Empty when nothing was typed.
 QString CompletaMatricula(const QString &digitado);
 // The registration of a new record: the year's last two digits, the entity's sequence + 1 as four digits, "-"
 // and the check digit (2006 and 41 -> "060042-3").

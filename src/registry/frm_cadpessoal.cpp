@@ -119,12 +119,23 @@ private:
     std::function<bool(int)> m_tecla;
 };
 
-const char *const kItensParamTCM1[] = {
-    "Ativo Efetivo", "Ativo Comissionado", "Ativo Agente Político", "Inativo", "Pensionista Maior",
-    "Pensionista Menor", "Disponibilidade", "Disposição com Onus", "Disposição sem Onus",
-    "Disposição Convênio Saúde", "Disposição Convênio Educação", "Temporário sem Vínculo",
-    "Temporário com Vínculo", "Ex-Segurado", "Ex-Agente Público", "Ex-Agente Político",
-    "Disponibilizado por Convênio"};
+const char *const kItensParamTCM1[] = {"Ativo Efetivo",
+                                       "Ativo Comissionado",
+                                       "Ativo Agente Político",
+                                       "Inativo",
+                                       "Pensionista Maior",
+                                       "Pensionista Menor",
+                                       "Disponibilidade",
+                                       "Disposição com Onus",
+                                       "Disposição sem Onus",
+                                       "Disposição Convênio Saúde",
+                                       "Disposição Convênio Educação",
+                                       "Temporário sem Vínculo",
+                                       "Temporário com Vínculo",
+                                       "Ex-Segurado",
+                                       "Ex-Agente Público",
+                                       "Ex-Agente Político",
+                                       "Disponibilizado por Convênio"};
 const char *const kItensParamTCM2RN[] = {"Concurso (Efetivo)",
                                          "Sem Concurso (Efetivo)",
                                          "Concursado (Celetista)",
@@ -147,12 +158,15 @@ const char *const kItensParamTCM2[] = {"Nomeação de Cargo Efetivo",
                                        "Estágio ou Bolsa",
                                        "Beneficiário de Pensão",
                                        "Convênio"};
-const char *const kItensParamTCM3[] = {"Cargo Efetivo",       "Emprego Público",      "Cargo Comissionado",
-                                       "Cargo Eletivo",       "Estagiário/Bolsista",  "Prestação de Serviço",
-                                       "Regime Especial",     "Pensionista",          "Conveniado"};
-const char *const kItensParamTCM4[] = {"Estatutário",           "Celetista",
-                                       "Administrativo-Especial", "Político-Administrativo",
-                                       "Regulamentação Municipal", "Licitatório"};
+const char *const kItensParamTCM3[] = {"Cargo Efetivo",   "Emprego Público",     "Cargo Comissionado",
+                                       "Cargo Eletivo",   "Estagiário/Bolsista", "Prestação de Serviço",
+                                       "Regime Especial", "Pensionista",         "Conveniado"};
+const char *const kItensParamTCM4[] = {"Estatutário",
+                                       "Celetista",
+                                       "Administrativo-Especial",
+                                       "Político-Administrativo",
+                                       "Regulamentação Municipal",
+                                       "Licitatório"};
 const char *const kItensParamTCM5[] = {"Regime Geral Federal", "Regime Próprio - Fundo Municipal"};
 
 template <size_t N> QStringList lista(const char *const (&itens)[N])
@@ -253,7 +267,8 @@ void TFrm_CadPessoal::montaTela()
                               void (TFrm_CadPessoal::*h)() = nullptr) {
         auto *b = nomeado(new QPushButton(u(texto), pai), nome);
         if (h)
-            connect(b, &QPushButton::clicked, this, [this, h] { krd::runAction([this, h] { (this->*h)(); }); });
+            connect(b, &QPushButton::clicked, this,
+                    [this, h] { krd::runAction([this, h] { (this->*h)(); }); });
         return b;
     };
 
@@ -264,7 +279,8 @@ void TFrm_CadPessoal::montaTela()
     ed_MATRICULA = nomeado(new QLineEdit(barra), "ed_MATRICULA");
     ed_MATRICULA->setMaxLength(8);
     ed_MATRICULA->setFixedWidth(90);
-    new TeclaMatricula(ed_MATRICULA, [this](int k) { krd::runAction([this, k] { ed_MATRICULAKeyDown(k); }); });
+    new TeclaMatricula(ed_MATRICULA,
+                       [this](int k) { krd::runAction([this, k] { ed_MATRICULAKeyDown(k); }); });
     new TeclasSetas(this, [this](int k) { return FormKeyDown(k); });
     lb->addWidget(ed_MATRICULA);
     Bt_Selecionar = botao(barra, "Bt_Selecionar", "Selecionar", &TFrm_CadPessoal::Bt_SelecionarClick);
@@ -478,11 +494,12 @@ void TFrm_CadPessoal::montaTela()
               dbCombo(p, c, "Combo_EXAMPREING", "EXAMPREING", krd::ListaAmparoLegal));
         g.add(u("Matrícula Funcional"), dbEdit(p, c, "DBEditMatricFun", "MATRICFUN"));
         g.add(u("E-mail"), dbEdit(p, c, "DBEditEmail", "EMAIL"));
-        DBComboBoxConselho = dbCombo(p, c, "DBComboBoxConselho", "REGCONS",
-                                     {QString(), QStringLiteral("CRM"), QStringLiteral("COREN"),
-                                      QStringLiteral("CRO"), QStringLiteral("CREA"), QStringLiteral("CRC"),
-                                      QStringLiteral("OAB"), QStringLiteral("CRP"), QStringLiteral("CRF"),
-                                      QStringLiteral("CRN"), QStringLiteral("CREFITO"), QStringLiteral("CRESS")});
+        DBComboBoxConselho =
+            dbCombo(p, c, "DBComboBoxConselho", "REGCONS",
+                    {QString(), QStringLiteral("CRM"), QStringLiteral("COREN"), QStringLiteral("CRO"),
+                     QStringLiteral("CREA"), QStringLiteral("CRC"), QStringLiteral("OAB"),
+                     QStringLiteral("CRP"), QStringLiteral("CRF"), QStringLiteral("CRN"),
+                     QStringLiteral("CREFITO"), QStringLiteral("CRESS")});
         DBComboBoxConselho->setEditable(true);
         g.add(u("Conselho"), DBComboBoxConselho);
         DBEditNumConselho = dbEdit(p, c, "DBEditNumConselho", "NUMCONS");
@@ -579,8 +596,8 @@ void TFrm_CadPessoal::montaTela()
     {
         Grade g{new QGridLayout(TS_Decimo)};
         for (const char *campo : {"SALARIO1", "SALARIO2", "AVOS1", "AVOS2", "SALARIO13", "INSS13", "IRRF13",
-                                  "IMPOSTO13", "ADIANTA13", "OUTROSDESC", "OUTRASVANT", "LIQUIDO13", "FGTS13A",
-                                  "FGTS13B", "DESCADIANT", "MESADIANT"}) {
+                                  "IMPOSTO13", "ADIANTA13", "OUTROSDESC", "OUTRASVANT", "LIQUIDO13",
+                                  "FGTS13A", "FGTS13B", "DESCADIANT", "MESADIANT"}) {
             auto *e = new krd::DBEdit(TS_Decimo);
             e->setObjectName(QStringLiteral("DBEditDecimo_") + QLatin1String(campo));
             e->setDataSource(&Ds_Decimo);
@@ -620,7 +637,8 @@ void TFrm_CadPessoal::montaTela()
     Bt_IncluirEvento = botao(Panel_Rodape_folha, "Bt_IncluirEvento", "Incluir");
     Bt_AlterarEvento = botao(Panel_Rodape_folha, "Bt_AlterarEvento", "Alterar");
     Bt_ApagarEvento = botao(Panel_Rodape_folha, "Bt_ApagarEvento", "Apagar");
-    Bt_GravarEvento = botao(Panel_Rodape_folha, "Bt_GravarEvento", "Gravar", &TFrm_CadPessoal::Bt_GravarEventoClick);
+    Bt_GravarEvento =
+        botao(Panel_Rodape_folha, "Bt_GravarEvento", "Gravar", &TFrm_CadPessoal::Bt_GravarEventoClick);
     Bt_CancelarEvento =
         botao(Panel_Rodape_folha, "Bt_CancelarEvento", "Cancelar", &TFrm_CadPessoal::Bt_CancelarEventoClick);
     for (QPushButton *b : {Bt_NovoDep, Bt_AlterarDep, Bt_GravarDep, Bt_CancelarDep, Bt_IncluirEvento,
@@ -642,7 +660,8 @@ void TFrm_CadPessoal::montaTela()
         cancela->setDataSource(&DM_Cad->Ds_Rescisao);
         connect(Bt_GravaRescisao, &QPushButton::clicked, post, &QAction::trigger);
         connect(Bt_CancelaRescisao, &QPushButton::clicked, cancela, &QAction::trigger);
-        connect(post, &QAction::changed, Bt_GravaRescisao, [b = Bt_GravaRescisao, post] { b->setEnabled(post->isEnabled()); });
+        connect(post, &QAction::changed, Bt_GravaRescisao,
+                [b = Bt_GravaRescisao, post] { b->setEnabled(post->isEnabled()); });
         connect(cancela, &QAction::changed, Bt_CancelaRescisao,
                 [b = Bt_CancelaRescisao, cancela] { b->setEnabled(cancela->isEnabled()); });
     }
@@ -719,8 +738,8 @@ QString TFrm_CadPessoal::uf() const
 // "KRDD" + entity + number + "." + the working month's code.
 QString TFrm_CadPessoal::tabelaMes(const QString &numero) const
 {
-    return Frm_Principal ? QStringLiteral("KRDD") + Frm_Principal->CodigoEntidade + numero + QLatin1Char('.') +
-                               Frm_Principal->mes()
+    return Frm_Principal ? QStringLiteral("KRDD") + Frm_Principal->CodigoEntidade + numero +
+                               QLatin1Char('.') + Frm_Principal->mes()
                          : QString();
 }
 
@@ -764,7 +783,8 @@ void TFrm_CadPessoal::FormShow()
     case krd::ResultadoAtualizacao::EmDia:
         break;
     }
-    if (krd::AtualizaPessoalDoMes(pasta, tabelaMes(QStringLiteral("01"))) == krd::ResultadoAtualizacao::Falhou)
+    if (krd::AtualizaPessoalDoMes(pasta, tabelaMes(QStringLiteral("01"))) ==
+        krd::ResultadoAtualizacao::Falhou)
         throw krd::SilentAbort();
 
     // The arrangement of the entity's state.
@@ -867,19 +887,23 @@ void TFrm_CadPessoal::pegarVinculo()
 
 void TFrm_CadPessoal::descricoes()
 {
-    for (QLabel *l : {st_SECRETARIA, ST_Setor, ST_Cargo1, ST_Cargo2, ST_Classe, ST_Nivel, ST_Local1, ST_Local2})
+    for (QLabel *l :
+         {st_SECRETARIA, ST_Setor, ST_Cargo1, ST_Cargo2, ST_Classe, ST_Nivel, ST_Local1, ST_Local2})
         l->clear();
     const ds::Table &p = DM_Cad->ApolloTabPessoalDOS;
     const auto procura = [](sql::Query &q, const QString &codigo, const char *resultado) {
         if (codigo.trimmed().isEmpty() || !q.active() || !q.findField(QLatin1String(resultado)))
             return QString();
-        return q.lookup(QStringLiteral("CODIGO"), codigo.trimmed(), QLatin1String(resultado)).toString().trimmed();
+        return q.lookup(QStringLiteral("CODIGO"), codigo.trimmed(), QLatin1String(resultado))
+            .toString()
+            .trimmed();
     };
     ST_Cargo1->setText(procura(DM->Qry_Cargo, texto(p, "FUNCAO"), "CARGO"));
     ST_Cargo2->setText(procura(DM->Qry_Cargo, texto(p, "FUNCAO2"), "CARGO"));
     const QString lotacao = texto(p, "LOTACAO").trimmed();
     if (lotacao.size() == 6) {
-        st_SECRETARIA->setText(procura(DM->Qry_Lotacao, lotacao.left(3) + QStringLiteral("000"), "DESCRICAO"));
+        st_SECRETARIA->setText(
+            procura(DM->Qry_Lotacao, lotacao.left(3) + QStringLiteral("000"), "DESCRICAO"));
         ST_Setor->setText(procura(DM->Qry_Lotacao, lotacao, "DESCRICAO"));
     }
     pegarVinculo();
@@ -924,7 +948,8 @@ void TFrm_CadPessoal::ed_MATRICULAKeyDown(int key)
     QWidget *pagina = pc_CadPessoal->currentWidget();
     if (pagina == TS_Folha)
         Edit_OBSValores->setFocus();
-    else if (pagina != ts_Dependentes && pagina != ts_Rescisao && pagina != TS_Decimo && Bt_Alterar->isEnabled())
+    else if (pagina != ts_Dependentes && pagina != ts_Rescisao && pagina != TS_Decimo &&
+             Bt_Alterar->isEnabled())
         Bt_Admissao->setFocus();
 }
 
@@ -960,11 +985,12 @@ void TFrm_CadPessoal::Bt_SelecionarClick()
     Bt_Alterar->setEnabled(true);
     Bt_Retornar->setEnabled(true);
     if (demitido) {
-        for (QPushButton *b : {Bt_Localizar, Bt_AlterarDep, Bt_NovoDep, Bt_IncluirEvento, Bt_AlterarEvento,
-                               Bt_ApagarEvento})
+        for (QPushButton *b :
+             {Bt_Localizar, Bt_AlterarDep, Bt_NovoDep, Bt_IncluirEvento, Bt_AlterarEvento, Bt_ApagarEvento})
             b->setEnabled(false);
     } else {
-        for (QPushButton *b : {Bt_AlterarDep, Bt_NovoDep, Bt_IncluirEvento, Bt_AlterarEvento, Bt_ApagarEvento})
+        for (QPushButton *b :
+             {Bt_AlterarDep, Bt_NovoDep, Bt_IncluirEvento, Bt_AlterarEvento, Bt_ApagarEvento})
             b->setEnabled(true);
         SetBarra(Bt_Selecionar, Bt_Localizar, Combo_FUNCIONARIO, ed_MATRICULA, false);
     }
@@ -1039,7 +1065,8 @@ void TFrm_CadPessoal::abreDependentes(const QString &matricula)
     d.open();
     Edit_Conjuge->clear();
     for (int r = 0; r < d.recordCount(); ++r) {
-        const int parent = d.findField(QStringLiteral("PARENT")) ? d.findField(QStringLiteral("PARENT"))->index() : -1;
+        const int parent =
+            d.findField(QStringLiteral("PARENT")) ? d.findField(QStringLiteral("PARENT"))->index() : -1;
         if (parent >= 0 && d.valueAt(r, parent).toString().trimmed() == QLatin1String("C"))
             Edit_Conjuge->setText(d.valueAt(r, d.fieldByName(QStringLiteral("NOMEDEP"))->index()).toString());
     }
@@ -1222,7 +1249,8 @@ void TFrm_CadPessoal::Bt_CancelarClick()
         Bt_Alterar->setFocus();
         return;
     }
-    for (ds::DataSet *d : std::initializer_list<ds::DataSet *>{&DM_Cad->ApolloTabPessoalDOS, &DM_Cad->Qry_Pessoal}) {
+    for (ds::DataSet *d :
+         std::initializer_list<ds::DataSet *>{&DM_Cad->ApolloTabPessoalDOS, &DM_Cad->Qry_Pessoal}) {
         if (editando(d))
             d->cancel();
         d->closeIfActive();
@@ -1232,10 +1260,12 @@ void TFrm_CadPessoal::Bt_CancelarClick()
     Frm_Principal->SaidaFuncionario();
     ed_MATRICULA->setEnabled(true);
     ed_MATRICULA->clear();
-    for (QPushButton *b : {Bt_Gravar, Bt_Cancelar, Bt_Alterar, Bt_IncluirEvento, Bt_AlterarEvento, Bt_ApagarEvento})
+    for (QPushButton *b :
+         {Bt_Gravar, Bt_Cancelar, Bt_Alterar, Bt_IncluirEvento, Bt_AlterarEvento, Bt_ApagarEvento})
         b->setEnabled(false);
     Bt_Admissao->setEnabled(true);
-    for (QLabel *l : {ST_Setor, st_SECRETARIA, ST_Cargo1, ST_Cargo2, ST_Nivel, ST_Classe, ST_Local1, ST_Local2})
+    for (QLabel *l :
+         {ST_Setor, st_SECRETARIA, ST_Cargo1, ST_Cargo2, ST_Nivel, ST_Classe, ST_Local1, ST_Local2})
         l->clear();
     limpaCompostos();
     estadoBotoes();
@@ -1265,8 +1295,9 @@ QList<QVariant> TFrm_CadPessoal::leituraAtual() const
         lido << recno << (recno > 0 && recno <= t->recordCount() ? QVariant(t->record(recno)) : QVariant());
     }
     const QString matricula = texto(pessoal, "MATRICULA");
-    auto c = xbase::Table::open(xbase::resolvePath(Frm_Principal->PastaDados(), QStringLiteral("KRDW9915.DBF")),
-                                xbase::OpenMode::ReadOnly);
+    auto c =
+        xbase::Table::open(xbase::resolvePath(Frm_Principal->PastaDados(), QStringLiteral("KRDW9915.DBF")),
+                           xbase::OpenMode::ReadOnly);
     for (int r : c->find({c->fieldIndex(QStringLiteral("MATRICULA"))}, {matricula}))
         lido << r << QVariant(c->record(r));
     return lido;
@@ -1342,9 +1373,10 @@ void TFrm_CadPessoal::Bt_GravarClick()
 
     // Another workstation saved this servant since the edit began: nothing of either is overwritten.
     if (leituraAtual() != m_lidoNaEdicao) {
-        krd::Mensagem(4, u("O cadastro do funcionário ") + matricula +
-                             u(" foi alterado em outra estação enquanto era editado aqui. Nada foi gravado; o "
-                               "funcionário será mostrado como está gravado agora."));
+        krd::Mensagem(4,
+                      u("O cadastro do funcionário ") + matricula +
+                          u(" foi alterado em outra estação enquanto era editado aqui. Nada foi gravado; o "
+                            "funcionário será mostrado como está gravado agora."));
         comp.cancel();
         pessoal.cancel();
         estadoBotoes();
@@ -1415,7 +1447,8 @@ void TFrm_CadPessoal::Bt_RetornarClick()
 {
     if (editando(Ds_LocalCad->dataSet()) || editando(&DM_Cad->Qry_Rescisao) ||
         editando(&DM_Cad->ApolloTabPessoalDOS)) {
-        if (krd::Mensagem(1, u("Existem dados não gravados. Deseja confirmar as alterações!!!")) == krd::mrNo) {
+        if (krd::Mensagem(1, u("Existem dados não gravados. Deseja confirmar as alterações!!!")) ==
+            krd::mrNo) {
             if (editando(&DM_Cad->Qry_Rescisao))
                 DM_Cad->Qry_Rescisao.cancel();
             if (emEdicao())
@@ -1436,7 +1469,8 @@ void TFrm_CadPessoal::Bt_RetornarClick()
     }
     Panel_Rescisao->setContextMenuPolicy(Qt::NoContextMenu);
     Frm_Principal->SaidaFuncionario();
-    for (QLabel *l : {st_SECRETARIA, ST_Setor, ST_Cargo1, ST_Cargo2, ST_Classe, ST_Nivel, ST_Local1, ST_Local2})
+    for (QLabel *l :
+         {st_SECRETARIA, ST_Setor, ST_Cargo1, ST_Cargo2, ST_Classe, ST_Nivel, ST_Local1, ST_Local2})
         l->clear();
     for (QLineEdit *e : {Edit_Conjuge, Edit_OBSValores, Edit_PercAdianta})
         e->clear();

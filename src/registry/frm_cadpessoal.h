@@ -84,7 +84,8 @@ public:
     QComboBox *Combo_ParamTCM[5]; // Combo_ParamTCM1 .. Combo_ParamTCM5
     krd::DBComboBox *Combo_TIPODESLIG, *Combo_ANO, *Combo_MESES, *Combo_EXPDESLIG;
     QGroupBox *GroupBoxInfTCM, *GroupBox16;
-    // The plain edits of the composite columns, by name ("EditBanco" ...), in the order of ColunasCompostas().
+    // The plain edits of the composite columns, by name ("EditBanco" ...), in the order of
+    // ColunasCompostas().
     QLineEdit *editComposto(const QString &nome) const;
     QAction *Incluir1, *Alterar1, *Gravar1, *Cancelar1, *Retornar1;
 
@@ -152,7 +153,8 @@ private:
     QList<QVariant> leituraAtual() const;
 
     QList<QLineEdit *> m_compostos;
-    QList<std::pair<sql::Query *, QString>> m_textosSalvos; // the module's texts of the queries re-pointed here
+    QList<std::pair<sql::Query *, QString>>
+        m_textosSalvos;     // the module's texts of the queries re-pointed here
     QString m_paramTcmLido; // PARAMTCM as last read or posted
     QList<QVariant> m_lidoNaEdicao;
     QWidget *m_paginaAnterior = nullptr;

@@ -3,10 +3,10 @@
 #include "app/programa.h"
 
 #include "common/messages.h"
-#include "startup/preparacao.h"
 #include "platform/xbase/table.h"
 #include "registry/frm_cadpessoal.h"
 #include "startup/frm_acesso.h"
+#include "startup/preparacao.h"
 
 #include <QAction>
 #include <QApplication>

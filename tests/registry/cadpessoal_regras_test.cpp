@@ -30,7 +30,7 @@ TEST(CadPessoalRegras, CourtParameterCodeDecodesPerAlphabet)
         {"CL BA", "RN", {2, 10, -1, 1, 0}},
         {"CL BA", "CE", {2, -1, -1, 1, 0}}, // "L" is no item outside RN
         {" M   ", "RN", {-1, 11, -1, -1, -1}},
-        {"B", "CE", {1, -1, -1, -1, -1}},   // short: the rest has no choice
+        {"B", "CE", {1, -1, -1, -1, -1}}, // short: the rest has no choice
         {"", "CE", {-1, -1, -1, -1, -1}},
         {"a    ", "CE", {-1, -1, -1, -1, -1}}, // letters compare exactly
     };
@@ -45,7 +45,7 @@ TEST(CadPessoalRegras, CourtParameterCodeEncodesBackAndBlanksNoChoice)
     EXPECT_EQ(CodificaParamTCM({2, 0, 8, 5, 1}, "CE"), "CAIFB");
     EXPECT_EQ(CodificaParamTCM({2, 10, -1, 1, 0}, "RN"), "CL BA");
     EXPECT_EQ(CodificaParamTCM({0, 10, 0, 0, 0}, "CE"), "A AAA"); // no eleventh item outside RN
-    EXPECT_EQ(CodificaParamTCM({17, 0, 9, 6, 2}, "CE"), " A   ");  // past each alphabet's end
+    EXPECT_EQ(CodificaParamTCM({17, 0, 9, 6, 2}, "CE"), " A   "); // past each alphabet's end
     EXPECT_EQ(AlfabetoParamTCM(2, "RN"), " ABCDEFGHIJLM");
     EXPECT_EQ(AlfabetoParamTCM(2, "PB"), " ABCDEFGHIJ");
     // Every item of every position goes through encode and decode unchanged.
@@ -60,19 +60,18 @@ TEST(CadPessoalRegras, CourtParameterCodeEncodesBackAndBlanksNoChoice)
 
 TEST(CadPessoalRegras, DefaultCodeOfABondFromTheBondSettings)
 {
-    const QStringList memo = {"[VINC1]=AAAAA", "[VINC3]=ABCDE", "[VINC4]=AB", "[VINC5]=ZZZZZ",
-                              "[VINC2]=BBBBB", "[VINC2]=CDEFA"};
+    const QStringList memo = {"[VINC1]=AAAAA", "[VINC3]=ABCDE", "[VINC4]=AB",
+                              "[VINC5]=ZZZZZ", "[VINC2]=BBBBB", "[VINC2]=CDEFA"};
     const struct {
         const char *sistema;
         const char *codigo;
     } casos[] = {
-        {"3", "CABD "}, // c3 c1 c2 c4 c5; E is not in " AB"
-        {"1", "AAAAA"},
-        {"4", "     "}, // a line shorter than 13 characters is ignored
-        {"5", "     "}, // Z is in no alphabet
-        {"2", "ECDFA"}, // the later line of a bond wins
-        {"9", "     "}, // no line
-        {" ", "     "}, // no bond
+        {"3", "CABD "},                 // c3 c1 c2 c4 c5; E is not in " AB"
+        {"1", "AAAAA"}, {"4", "     "}, // a line shorter than 13 characters is ignored
+        {"5", "     "},                 // Z is in no alphabet
+        {"2", "ECDFA"},                 // the later line of a bond wins
+        {"9", "     "},                 // no line
+        {" ", "     "},                 // no bond
         {"X", "     "},
     };
     for (const auto &c : casos)
@@ -87,9 +86,11 @@ TEST(CadPessoalRegras, CompositeColumnsSplitAndJoinAtTheirPositions)
     EXPECT_EQ(DivideComposta(kContaBanco, "00112345000000001234"),
               (QStringList{"001", "12345", "000000001234"}));
     EXPECT_EQ(DivideComposta(kContaBanco, "001"), (QStringList{"001", "", ""}));
-    EXPECT_EQ(DivideComposta(kEndereco, "RUA DAS FLORES                00012"), (QStringList{"RUA DAS FLORES", "00012"}));
+    EXPECT_EQ(DivideComposta(kEndereco, "RUA DAS FLORES                00012"),
+              (QStringList{"RUA DAS FLORES", "00012"}));
     EXPECT_EQ(DivideComposta(kCartProf, "1234567000AACE"), (QStringList{"1234567", "000A", "AC"}));
-    EXPECT_EQ(DivideComposta(kTitEleitor, "12345678901234005012"), (QStringList{"12345678901234", "005", "012"}));
+    EXPECT_EQ(DivideComposta(kTitEleitor, "12345678901234005012"),
+              (QStringList{"12345678901234", "005", "012"}));
     EXPECT_EQ(DivideComposta(kCodEsc, "001002"), (QStringList{"001", "002"}));
     EXPECT_EQ(DivideComposta(kObs, QString(28, ' ') + "AB"), (QStringList{"", "AB"}));
 
@@ -144,7 +145,7 @@ TEST(CadPessoalRegras, TaxTagsFollowTheSwitches)
         {"/1/2/3/5", {"", "", "", ""}, ""},
         {"/1/2/3/5", {"S", "S", "S", "S"}, "/1/2/3/5"},
         {"MEDICA/2", {"N", "S", "N", "S"}, "MEDICA/2/5"},
-        {"/3/3", {"", "", "", ""}, "/3"}, // only the first occurrence leaves
+        {"/3/3", {"", "", "", ""}, "/3"},  // only the first occurrence leaves
         {"/4", {"S", "", "", ""}, "/4/1"}, // tags of other writers stay
         {"RESCISAO", {" S", "", "", ""}, "RESCISAO/1"},
     };

@@ -8,8 +8,8 @@
 #include "data/dm_cad.h"
 #include "data/modulos.h"
 #include "data/principal.h"
-#include "ui/base/run_action.h"
 #include "platform/xbase/table.h"
+#include "ui/base/run_action.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -57,13 +57,14 @@ QByteArray bytesDe(const QString &caminho)
 QString leDbf(const QString &caminho, const QString &matricula, const QString &coluna)
 {
     QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import sys, dbfread\n"
-                            "for r in dbfread.DBF(sys.argv[1], encoding='cp1252', char_decode_errors='strict'):\n"
-                            "    if r['MATRICULA'] == sys.argv[2]:\n"
-                            "        print(r[sys.argv[3]] if sys.argv[3] in r else '<sem coluna>', end='')\n"),
-             caminho, matricula, coluna});
+    p.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys, dbfread\n"
+                        "for r in dbfread.DBF(sys.argv[1], encoding='cp1252', char_decode_errors='strict'):\n"
+                        "    if r['MATRICULA'] == sys.argv[2]:\n"
+                        "        print(r[sys.argv[3]] if sys.argv[3] in r else '<sem coluna>', end='')\n"),
+         caminho, matricula, coluna});
     p.waitForFinished(20000);
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     return QString::fromUtf8(p.readAllStandardOutput());
@@ -72,10 +73,11 @@ QString leDbf(const QString &caminho, const QString &matricula, const QString &c
 QStringList colunasDbf(const QString &caminho)
 {
     QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import sys, dbfread\nprint(' '.join(dbfread.DBF(sys.argv[1]).field_names), end='')"),
-             caminho});
+    p.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys, dbfread\nprint(' '.join(dbfread.DBF(sys.argv[1]).field_names), end='')"),
+         caminho});
     p.waitForFinished(20000);
     return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
@@ -232,11 +234,13 @@ TEST_F(CadPessoal, OlderTablesAreUpgradedInPlaceAndTheProgramAskedToEnd)
 
     abre();
     TFrm_CadPessoal &w = mostra();
-    EXPECT_EQ(msgs.texts(),
-              (QStringList{QString::fromUtf8("Sua Base de Dados está desatualizada. Será feita atualização automática"),
-                           QString::fromUtf8("Seu Programa será fechado após abra o programa novamente"),
-                           QString::fromUtf8("Sua Base de Dados está desatualizada. Será feita atualização automática"),
-                           QString::fromUtf8("Seu Programa foi atualizado com sucesso")}));
+    EXPECT_EQ(
+        msgs.texts(),
+        (QStringList{
+            QString::fromUtf8("Sua Base de Dados está desatualizada. Será feita atualização automática"),
+            QString::fromUtf8("Seu Programa será fechado após abra o programa novamente"),
+            QString::fromUtf8("Sua Base de Dados está desatualizada. Será feita atualização automática"),
+            QString::fromUtf8("Seu Programa foi atualizado com sucesso")}));
     for (const auto &e : msgs.log())
         EXPECT_EQ(e.kind, 3);
     EXPECT_EQ(encerramentos, 1);
@@ -277,7 +281,8 @@ TEST_F(CadPessoal, AnUpgradeRefusedWhileAnotherWorkstationHoldsTheTableLeavesItW
     TFrm_CadPessoal &w = mostra();
     ASSERT_EQ(msgs.log().size(), 2);
     EXPECT_EQ(msgs.log()[1].kind, 6);
-    EXPECT_TRUE(msgs.log()[1].text.startsWith(QString::fromUtf8("A atualização da tabela KRDW9915.DBF não foi feita")))
+    EXPECT_TRUE(msgs.log()[1].text.startsWith(
+        QString::fromUtf8("A atualização da tabela KRDW9915.DBF não foi feita")))
         << msgs.log()[1].text.toStdString();
     EXPECT_EQ(encerramentos, 0);
     EXPECT_EQ(bytesDe(complemento), antes);
@@ -486,7 +491,8 @@ TEST_F(CadPessoal, TheSaveRefusesInOrderAndWritesNothing)
 TEST_F(CadPessoal, ADuplicateCpfIsAskedAndNoCancelsTheEdit)
 {
     const QString m = matriculas[0];
-    const QString cpfOutro = xbase::Table::open(pessoal)->value(2, 24).toString(); // CPF of the second servant
+    const QString cpfOutro =
+        xbase::Table::open(pessoal)->value(2, 24).toString(); // CPF of the second servant
     abre();
     TFrm_CadPessoal &w = mostra();
     seleciona(m);
@@ -498,8 +504,9 @@ TEST_F(CadPessoal, ADuplicateCpfIsAskedAndNoCancelsTheEdit)
         runAction([&] { w.Bt_GravarClick(); });
         ASSERT_EQ(msgs.log().size(), 1);
         EXPECT_EQ(msgs.log()[0].kind, 1);
-        EXPECT_EQ(msgs.log()[0].text, QString::fromUtf8("Já existe funcionário com o mesmo CPF na matrícula ") +
-                                          matriculas[1] + ". Deseja confirmar?");
+        EXPECT_EQ(msgs.log()[0].text,
+                  QString::fromUtf8("Já existe funcionário com o mesmo CPF na matrícula ") + matriculas[1] +
+                      ". Deseja confirmar?");
         EXPECT_EQ(DM_Cad->ApolloTabPessoalDOS.state(), ds::State::Browse);
         EXPECT_EQ(leDbf(pessoal, m, "CPF") == cpfOutro, resposta == mrYes);
     }
@@ -524,7 +531,8 @@ TEST_F(CadPessoal, ASaveAfterAnotherWorkstationsSaveIsRefusedAndLosesNothing)
         EXPECT_FALSE(runAction([&] { w.Bt_GravarClick(); }));
         ASSERT_EQ(msgs.log().size(), 1);
         EXPECT_EQ(msgs.log()[0].kind, 4);
-        EXPECT_TRUE(msgs.log()[0].text.contains("alterado em outra estação")) << msgs.log()[0].text.toStdString();
+        EXPECT_TRUE(msgs.log()[0].text.contains("alterado em outra estação"))
+            << msgs.log()[0].text.toStdString();
         EXPECT_NE(leDbf(pessoal, m, "BAIRRO"), "ALDEOTA");
         EXPECT_EQ(leDbf(pessoal, m, "FONE"), "8599990000");
         // The servant is shown as the files hold him, ready for the operator to try again.
@@ -554,10 +562,11 @@ TEST_F(CadPessoal, ReturnAsksAboutTheRecordThenAboutTheEvents)
     msgs.answer(mrYes);
     msgs.answer(mrNo);
     w.Bt_RetornarClick();
-    EXPECT_EQ(msgs.texts(),
-              (QStringList{QString::fromUtf8("Existem dados não gravados. Deseja confirmar as alterações!!!"),
-                           QString::fromUtf8("Existem alterações na tela de valores da folha. Deseja confirmar as "
-                                             "alterações!!!")}));
+    EXPECT_EQ(
+        msgs.texts(),
+        (QStringList{QString::fromUtf8("Existem dados não gravados. Deseja confirmar as alterações!!!"),
+                     QString::fromUtf8("Existem alterações na tela de valores da folha. Deseja confirmar as "
+                                       "alterações!!!")}));
     EXPECT_EQ(leDbf(pessoal, m, "BAIRRO"), "MEIRELES");
     EXPECT_FALSE(w.Bt_GravarEvento->isEnabled());
     EXPECT_FALSE(DM_Cad->ApolloTabPessoalDOS.active());
@@ -585,7 +594,8 @@ TEST_F(CadPessoal, LeavingTheDataPagesWithAnUnsavedRecordAsksFirst)
     w.Bt_AlterarClick();
     msgs.answer(mrNo);
     w.pc_CadPessoal->setCurrentWidget(w.ts_Dependentes);
-    EXPECT_EQ(msgs.texts(), QStringList{QString::fromUtf8("Existem dados não gravados. Deseja confirmar as alterações!!!")});
+    EXPECT_EQ(msgs.texts(), QStringList{QString::fromUtf8(
+                                "Existem dados não gravados. Deseja confirmar as alterações!!!")});
     EXPECT_EQ(DM_Cad->ApolloTabPessoalDOS.state(), ds::State::Browse);
     EXPECT_TRUE(w.Panel_Dependentes->isVisibleTo(&w));
     EXPECT_FALSE(w.Panel_Bt_Cadastro->isVisibleTo(&w));

@@ -446,10 +446,15 @@ TEST_F(Tables, SeveralFieldsAreAddedInOneRewriteOrNotAtAll)
     const QByteArray before = readAll(path);
     auto t = Table::open(path, OpenMode::Exclusive);
     // A name repeated among the new fields, or already in the table: nothing is added.
-    EXPECT_THROW(t->addFields({{QStringLiteral("X"), FieldType::Character, 1, 0}, {QStringLiteral("x"), FieldType::Character, 2, 0}}), Error);
-    EXPECT_THROW(t->addFields({{QStringLiteral("Y"), FieldType::Character, 1, 0}, {QStringLiteral("A"), FieldType::Character, 2, 0}}), Error);
+    EXPECT_THROW(t->addFields({{QStringLiteral("X"), FieldType::Character, 1, 0},
+                               {QStringLiteral("x"), FieldType::Character, 2, 0}}),
+                 Error);
+    EXPECT_THROW(t->addFields({{QStringLiteral("Y"), FieldType::Character, 1, 0},
+                               {QStringLiteral("A"), FieldType::Character, 2, 0}}),
+                 Error);
     EXPECT_EQ(readAll(path), before);
-    t->addFields({{QStringLiteral("CalcINSS"), FieldType::Character, 1, 0}, {QStringLiteral("VAL"), FieldType::Numeric, 6, 2}});
+    t->addFields({{QStringLiteral("CalcINSS"), FieldType::Character, 1, 0},
+                  {QStringLiteral("VAL"), FieldType::Numeric, 6, 2}});
     ASSERT_EQ(t->fields().size(), 3);
     EXPECT_EQ(t->fields()[1].name, QStringLiteral("CALCINSS"));
     EXPECT_EQ(t->value(2, 0), QVariant(QStringLiteral("def")));
