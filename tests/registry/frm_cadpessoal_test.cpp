@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -80,6 +81,34 @@ QStringList colunasDbf(const QString &caminho)
          caminho});
     p.waitForFinished(20000);
     return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// Set for the copy of this test program that plays another workstation: "file|registration|column|value".
+constexpr const char *kOutraEstacao = "KRD_TESTE_OUTRA_ESTACAO";
+
+// Another workstation writing one column of a servant's record, in a process of its own.
+void outraEstacaoGrava(const QString &tabela, const QString &matricula, const char *campo,
+                       const QString &valor)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(kOutraEstacao),
+               QStringList{tabela, matricula, QLatin1String(campo), valor}.join('|'));
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=OutraEstacao.*")});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+}
+
+TEST(OutraEstacao, GravaUmCampo)
+{
+    const QStringList pedido = qEnvironmentVariable(kOutraEstacao).split('|');
+    if (pedido.size() != 4)
+        GTEST_SKIP() << "only run as the other workstation of a test";
+    auto t = xbase::Table::open(pedido[0]);
+    const QList<int> r = t->find({t->fieldIndex(QStringLiteral("MATRICULA"))}, {pedido[1]});
+    ASSERT_FALSE(r.isEmpty());
+    t->setValue(r.first(), t->fieldIndex(pedido[2]), pedido[3]);
 }
 
 class CadPessoal : public ::testing::Test {
@@ -523,11 +552,11 @@ TEST_F(CadPessoal, ASaveAfterAnotherWorkstationsSaveIsRefusedAndLosesNothing)
         msgs.clear();
         w.Bt_AlterarClick();
         DM_Cad->ApolloTabPessoalDOS.fieldByName("BAIRRO")->setValue("ALDEOTA");
-        // Another workstation saves the same servant meanwhile.
+        // Another workstation (a second process) saves the same servant meanwhile.
         if (tabela == pessoal)
-            gravaCampo(pessoal, m, "FONE", "8599990000");
+            outraEstacaoGrava(pessoal, m, "FONE", "8599990000");
         else
-            gravaCampo(complemento, m, "EMAIL", "outra@estacao");
+            outraEstacaoGrava(complemento, m, "EMAIL", "outra@estacao");
         EXPECT_FALSE(runAction([&] { w.Bt_GravarClick(); }));
         ASSERT_EQ(msgs.log().size(), 1);
         EXPECT_EQ(msgs.log()[0].kind, 4);
