@@ -538,6 +538,8 @@ TEST_F(CadPessoal, ADuplicateCpfIsAskedAndNoCancelsTheEdit)
                       ". Deseja confirmar?");
         EXPECT_EQ(DM_Cad->ApolloTabPessoalDOS.state(), ds::State::Browse);
         EXPECT_EQ(leDbf(pessoal, m, "CPF") == cpfOutro, resposta == mrYes);
+        // The payroll tags are written only with the record: a refused save leaves the payroll row alone.
+        EXPECT_EQ(leDbf(folha, m, "OBS"), resposta == mrYes ? "/1/2/3/5" : "");
     }
 }
 
