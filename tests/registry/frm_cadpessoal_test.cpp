@@ -474,6 +474,29 @@ TEST_F(CadPessoal, AChangedServantIsSavedToBothTablesAndThePayrollTags)
     EXPECT_EQ(leDbf(folha, m, "OBS"), "RESCISAO/1");
 }
 
+TEST_F(CadPessoal, CancelPutsTheRecordAndTheCourtCodeBackAsRead)
+{
+    const QString m = matriculas[0];
+    gravaCampo(complemento, m, "PARAMTCM", "BA");
+    abre();
+    TFrm_CadPessoal &w = mostra();
+    seleciona(m);
+    const QByteArray antes = bytesDe(pessoal), compAntes = bytesDe(complemento);
+    w.Bt_AlterarClick();
+    w.Combo_ParamTCM[0]->setCurrentIndex(5);
+    w.editComposto("EditBanco")->setText("999");
+    DM_Cad->ApolloTabPessoalDOS.fieldByName("NOME")->setValue("OUTRO NOME");
+    w.Bt_CancelarClick();
+    EXPECT_EQ(w.ParamTCMDosCombos(), "BA   ");
+    EXPECT_NE(w.editComposto("EditBanco")->text(), "999");
+    EXPECT_NE(DM_Cad->ApolloTabPessoalDOS.fieldByName("NOME")->asString(), "OUTRO NOME");
+    EXPECT_TRUE(w.Bt_Alterar->isEnabled());
+    EXPECT_FALSE(w.Bt_Gravar->isEnabled());
+    EXPECT_EQ(bytesDe(pessoal), antes);
+    EXPECT_EQ(bytesDe(complemento), compAntes);
+    EXPECT_TRUE(msgs.log().isEmpty()) << msgs.texts().join("\n").toStdString();
+}
+
 TEST_F(CadPessoal, TheSaveRefusesInOrderAndWritesNothing)
 {
     const QString m = matriculas[0];
