@@ -4,6 +4,7 @@
 #include "data/dm.h"
 #include "data/modulos.h"
 #include "data/tablenames.h"
+#include "registry/frm_cadpessoal.h"
 #include "registry/frm_manutleg.h"
 #include "startup/acesso_login.h"
 #include "startup/backup_acesso.h"
@@ -173,6 +174,11 @@ void TFrm_Principal::criaMenus()
              atualizacao.exec();
          }},
         {QStringLiteral("Processamento do ATS"), [this] { krd::ProcessaATSDoMes(this); }},
+        {QString::fromUtf8("Funcionários"),
+         [this] {
+             TFrm_CadPessoal cadastro(this);
+             cadastro.exec();
+         }},
         {QStringLiteral("Legendas"),
          [this] {
              krd::legenda::garanteArquivo(PastaDados(), CodigoEntidade, mes());

@@ -1632,24 +1632,33 @@ void Table::zap()
 
 void Table::addField(const FieldDef &field)
 {
+    addFields({field});
+}
+
+void Table::addFields(const QList<FieldDef> &fields)
+{
     if (d->mode != OpenMode::Exclusive)
         d->fail(QStringLiteral("adding a field needs the table opened exclusively"));
     if (d->hasSystemFields)
         d->fail(QStringLiteral("adding a field to a table with null flags is not supported"));
+    if (fields.isEmpty())
+        return;
     const bool vfp = d->version == 0x30 || d->version == 0x31;
-    QList<FieldDef> defs = d->fields;
-    defs.append(field);
     QList<FieldDef> checked;
     try {
-        // Existing fields may be wider than we would create; validate only the new one against the others' names.
-        checked = validatedDefs({field}, vfp);
+        // Existing fields may be wider than we would create; validate only the new ones, among themselves.
+        checked = validatedDefs(fields, vfp);
     } catch (const Error &e) {
         d->fail(e.message());
     }
-    if (fieldIndex(checked.first().name) >= 0)
-        d->fail(QStringLiteral("field \"%1\" already exists").arg(checked.first().name));
-    defs.last() = checked.first();
-    const bool addsMemo = checked.first().type == FieldType::Memo && d->memoKind == MemoKind::None;
+    for (const FieldDef &f : checked)
+        if (fieldIndex(f.name) >= 0)
+            d->fail(QStringLiteral("field \"%1\" already exists").arg(f.name));
+    QList<FieldDef> defs = d->fields;
+    defs += checked;
+    bool addsMemo = false;
+    for (const FieldDef &f : checked)
+        addsMemo = addsMemo || (f.type == FieldType::Memo && d->memoKind == MemoKind::None);
     quint8 ver = d->version;
     if (addsMemo && ver == 0x03)
         ver = 0x83;
@@ -1668,10 +1677,16 @@ void Table::addField(const FieldDef &field)
     const qint64 count = d->freshCount();
     QByteArray header = d->headerBytes(ver, defs, 0);
     const std::vector<Layout> oldLayout = d->layout;
-    int newLength = 1;
-    for (const auto &f : defs)
+    int oldLength = 1;
+    for (const auto &l : oldLayout)
+        oldLength += l.length;
+    int newLength = oldLength;
+    for (const auto &f : checked)
         newLength += f.length;
-    const Layout added{newLength - checked.first().length, checked.first().length, char(checked.first().type), checked.first().decimals};
+    // The new columns follow the old ones: blanks, or zero block numbers for a Visual FoxPro memo.
+    std::vector<char> tail;
+    for (const auto &f : checked)
+        tail.insert(tail.end(), size_t(f.length), f.type == FieldType::Memo && vfp ? char(0) : ' ');
     d->replaceFile(header, [&](int tfd, const QString &temp, qint64 &records) {
         RecordWriter out(tfd, temp, header.size());
         std::vector<char> rec(size_t(newLength), ' ');
@@ -1683,7 +1698,7 @@ void Table::addField(const FieldDef &field)
                 std::memcpy(rec.data() + offset, old + l.offset, size_t(l.length));
                 offset += l.length;
             }
-            std::memset(rec.data() + added.offset, added.type == 'M' && vfp ? 0 : ' ', size_t(added.length));
+            std::memcpy(rec.data() + oldLength, tail.data(), tail.size());
             out.add(rec.data(), qint64(rec.size()));
             ++records;
         }

@@ -134,6 +134,8 @@ public:
     void zap();
     // Adds a column keeping the data (writes a new file, then renames it). Needs OpenMode::Exclusive.
     void addField(const FieldDef &field);
+    // Adds several columns in one rewrite: the table gets all of them or, on a failure, none.
+    void addFields(const QList<FieldDef> &fields);
 
     // Record numbers (ascending) whose fields equal the given values, from an in-memory index over those fields
     // built on first use and kept up to date by this object's writes; rebuilt when the record count changed

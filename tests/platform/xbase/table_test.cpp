@@ -435,6 +435,35 @@ TEST_F(Tables, PackZapAndAddFieldNeedExclusiveAndKeepTheData)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // no temporary left
 }
 
+TEST_F(Tables, SeveralFieldsAreAddedInOneRewriteOrNotAtAll)
+{
+    const QString path = file(QStringLiteral("ADD.DBF"));
+    {
+        auto t = Table::create(path, {{QStringLiteral("A"), FieldType::Character, 3, 0}});
+        t->append({QStringLiteral("abc")});
+        t->append({QStringLiteral("def")});
+    }
+    const QByteArray before = readAll(path);
+    auto t = Table::open(path, OpenMode::Exclusive);
+    // A name repeated among the new fields, or already in the table: nothing is added.
+    EXPECT_THROW(t->addFields({{QStringLiteral("X"), FieldType::Character, 1, 0},
+                               {QStringLiteral("x"), FieldType::Character, 2, 0}}),
+                 Error);
+    EXPECT_THROW(t->addFields({{QStringLiteral("Y"), FieldType::Character, 1, 0},
+                               {QStringLiteral("A"), FieldType::Character, 2, 0}}),
+                 Error);
+    EXPECT_EQ(readAll(path), before);
+    t->addFields({{QStringLiteral("CalcINSS"), FieldType::Character, 1, 0},
+                  {QStringLiteral("VAL"), FieldType::Numeric, 6, 2}});
+    ASSERT_EQ(t->fields().size(), 3);
+    EXPECT_EQ(t->fields()[1].name, QStringLiteral("CALCINSS"));
+    EXPECT_EQ(t->value(2, 0), QVariant(QStringLiteral("def")));
+    EXPECT_EQ(t->value(2, 1), QVariant());
+    t->setValue(2, 2, 12.5);
+    EXPECT_EQ(t->value(2, 2), QVariant(12.5));
+    EXPECT_EQ(QFileInfo(path).size(), 32 + 3 * 32 + 1 + 2 * (1 + 3 + 1 + 6) + 1);
+}
+
 TEST_F(Tables, AddingAMemoFieldCreatesTheMemoFile)
 {
     for (Format format : {Format::DBase3, Format::FoxPro}) {
@@ -586,6 +615,9 @@ TEST_F(FailedWrites, LeaveTheFilesAsTheyWere)
         {"pack", OpenMode::Exclusive, [](Table &t) { t.pack(); }},
         {"zap", OpenMode::Exclusive, [](Table &t) { t.zap(); }},
         {"addField", OpenMode::Exclusive, [](Table &t) { t.addField({QStringLiteral("NEW"), FieldType::Character, 5, 0}); }},
+        {"addFields", OpenMode::Exclusive, [](Table &t) {
+             t.addFields({{QStringLiteral("NEW1"), FieldType::Character, 1, 0}, {QStringLiteral("NEW2"), FieldType::Character, 5, 0}});
+         }},
     };
     for (const auto &c : cases) {
         for (io::Fault fault : {io::Fault::Fail, io::Fault::Short}) {
