@@ -86,7 +86,8 @@ qint64 consignacoes(const LinhaFolha &l, const QSet<QString> &codigos, bool este
     qint64 s = 0;
     for (const int n : SlotEvento::numeros(estendidos)) {
         const auto it = l.slots.constFind(n);
-        if (it != l.slots.constEnd() && !it->codigo.trimmed().isEmpty() && codigos.contains(it->codigo.trimmed()))
+        if (it != l.slots.constEnd() && !it->codigo.trimmed().isEmpty() &&
+            codigos.contains(it->codigo.trimmed()))
             s += it->centavos;
     }
     return s;
@@ -138,8 +139,8 @@ bool nomeArquivoValido(const QString &nome)
         return false;
     for (const QChar c : nome)
         if (c.unicode() < 32 || c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') ||
-            c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('"') || c == QLatin1Char('<') ||
-            c == QLatin1Char('>') || c == QLatin1Char('|'))
+            c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('"') ||
+            c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('|'))
             return false;
     return true;
 }
@@ -165,8 +166,8 @@ void gravaTexto(const QString &caminho, const QStringList &linhas)
     }
     QSaveFile f(caminho);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw FileError(QStringLiteral("Não foi possível gravar o arquivo ") + caminho + QStringLiteral(": ") +
-                        f.errorString());
+        throw FileError(QStringLiteral("Não foi possível gravar o arquivo ") + caminho +
+                        QStringLiteral(": ") + f.errorString());
 }
 
 DadosMes carregaDadosMes(const QString &pasta, const QString &entidade, const QString &mes, bool estendidos)
@@ -221,9 +222,10 @@ Resultado Processamento::decide(const Leitura &leitura, DadosMes &dados) const
         mesProcessamento = leitura.mesCabecalho;
         if (leitura.mesCabecalho != mesCorrente || leitura.anoCabecalho != m_o.ano) {
             r.parado = true;
-            r.mensagem = QStringLiteral("mês/ano de processamento <") + leitura.mesCabecalho + QLatin1Char('/') +
-                         leitura.anoCabecalho + QStringLiteral("> diferente do mes/ano corrente <") +
-                         mesCorrente + QLatin1Char('/') + m_o.ano + QLatin1Char('>');
+            r.mensagem = QStringLiteral("mês/ano de processamento <") + leitura.mesCabecalho +
+                         QLatin1Char('/') + leitura.anoCabecalho +
+                         QStringLiteral("> diferente do mes/ano corrente <") + mesCorrente +
+                         QLatin1Char('/') + m_o.ano + QLatin1Char('>');
             return r;
         }
     }
@@ -282,7 +284,8 @@ Resultado Processamento::decide(const Leitura &leitura, DadosMes &dados) const
         case kTipoPorCpf:
             s = acha(porCpf, reg.documento);
             if (s >= 0) {
-                // Several servants with one CPF: the last one, in table order, marked as a second registration.
+                // Several servants with one CPF: the last one, in table order, marked as a second
+                // registration.
                 int marcado = -1, mesmos = 0;
                 for (int i = 0; i < dados.pessoal.size(); ++i) {
                     const Pessoa &q = dados.pessoal.at(i);
@@ -372,7 +375,8 @@ Resultado Processamento::decide(const Leitura &leitura, DadosMes &dados) const
                     if (i < 0)
                         recusa(QString::fromUtf8(texto));
                     else
-                        verificada = &dados.folha.at(folhaPorMatricula.value(dados.pessoal.at(i).matricula.trimmed()));
+                        verificada =
+                            &dados.folha.at(folhaPorMatricula.value(dados.pessoal.at(i).matricula.trimmed()));
                 };
                 if (l2 >= soma)
                     move(r2, "MATRICULA [MAT2] NÃO LOCALIZADA");
@@ -493,29 +497,32 @@ void Processamento::compoe(Resultado &r, const QString &arquivoEntrada, QStringL
     saida = {QStringLiteral("0") + QStringLiteral("000001") + QStringLiteral("00VALOR")};
 
     const QString estrelas = QString(91, QLatin1Char('*'));
-    critica = {estrelas,
-               QStringLiteral("********************      RELATÓRIO DE CRÍTICAS DE PROCESSAMENTO       "
-                              "********************"),
-               estrelas,
-               CompletaDireita(QStringLiteral("*  TIPO   : VALOR"), 17) + CompletaDireita(QStringLiteral(" "), 55) +
-                   CompletaDireita(QStringLiteral("MÊS/ANO: ") + m_o.mes + QLatin1Char('/') + m_o.ano, 18) +
-                   QLatin1Char('*'),
-               CompletaDireita(QStringLiteral("*  Crítica: ") + arquivoEntrada, 90) + QLatin1Char('*'),
-               CompletaDireita(QStringLiteral("*  Data   : ") +
-                                   dataHoraRelatorio(m_o.agora.isNull() ? QDateTime::currentDateTime() : m_o.agora),
-                               90) +
-                   QLatin1Char('*')};
+    critica = {
+        estrelas,
+        QStringLiteral("********************      RELATÓRIO DE CRÍTICAS DE PROCESSAMENTO       "
+                       "********************"),
+        estrelas,
+        CompletaDireita(QStringLiteral("*  TIPO   : VALOR"), 17) + CompletaDireita(QStringLiteral(" "), 55) +
+            CompletaDireita(QStringLiteral("MÊS/ANO: ") + m_o.mes + QLatin1Char('/') + m_o.ano, 18) +
+            QLatin1Char('*'),
+        CompletaDireita(QStringLiteral("*  Crítica: ") + arquivoEntrada, 90) + QLatin1Char('*'),
+        CompletaDireita(QStringLiteral("*  Data   : ") +
+                            dataHoraRelatorio(m_o.agora.isNull() ? QDateTime::currentDateTime() : m_o.agora),
+                        90) +
+            QLatin1Char('*')};
     const QString &regua = pis ? kRulerPis : kRuler91;
     critica << regua
-            << (pis ? QStringLiteral("MATRIC.  PISPASEP    VALOR                NOME                            "
-                                     "         CRÍTICA                                          ")
-                    : QStringLiteral("MATRIC.  CPF         NOME                                     CRÍTICA         "
-                                     "             "))
+            << (pis ? QStringLiteral(
+                          "MATRIC.  PISPASEP    VALOR                NOME                            "
+                          "         CRÍTICA                                          ")
+                    : QStringLiteral(
+                          "MATRIC.  CPF         NOME                                     CRÍTICA         "
+                          "             "))
             << regua;
 
     auto linhaCritica = [&](const Decisao &d, bool comValor) {
-        QString l = CompletaDireita(d.matricula, 8) + QLatin1Char(' ') + CompletaDireita(d.registro.documento, 11) +
-                    QLatin1Char(' ');
+        QString l = CompletaDireita(d.matricula, 8) + QLatin1Char(' ') +
+                    CompletaDireita(d.registro.documento, 11) + QLatin1Char(' ');
         if (comValor)
             l += (m_o.tipo == kTipoRetornoPis && !d.registro.pago ? QString(20, QLatin1Char(' '))
                                                                   : zeros(d.registro.centavos, 20)) +
@@ -527,7 +534,8 @@ void Processamento::compoe(Resultado &r, const QString &arquivoEntrada, QStringL
     int ig = 0;
     auto ignoradasAte = [&](int linha) {
         for (; ig < r.ignoradas.size() && r.ignoradas.at(ig).linha < linha; ++ig)
-            critica << CompletaDireita(QStringLiteral("LINHA ") + QString::number(r.ignoradas.at(ig).linha), 20) +
+            critica << CompletaDireita(QStringLiteral("LINHA ") + QString::number(r.ignoradas.at(ig).linha),
+                                       20) +
                            QLatin1Char(' ') + r.ignoradas.at(ig).motivo;
     };
     for (const Decisao &d : std::as_const(r.decisoes)) {
@@ -539,12 +547,13 @@ void Processamento::compoe(Resultado &r, const QString &arquivoEntrada, QStringL
             continue;
         }
         const QString v16 = zeros(d.valor, 20).right(16);
-        saida << QStringLiteral("1") + zeros(r.aceitos.quantidade + 1, 6) + CompletaDireita(d.registro.mes, 2) +
-                     CompletaDireita(d.registro.documento, 11) + CompletaDireita(d.matricula, 8) +
-                     CompletaDireita(d.registro.a, 2) + CompletaDireita(d.registro.b, 2) + v16;
+        saida << QStringLiteral("1") + zeros(r.aceitos.quantidade + 1, 6) +
+                     CompletaDireita(d.registro.mes, 2) + CompletaDireita(d.registro.documento, 11) +
+                     CompletaDireita(d.matricula, 8) + CompletaDireita(d.registro.a, 2) +
+                     CompletaDireita(d.registro.b, 2) + v16;
         somaSaida += d.valor;
-        r.memo << d.matricula + QLatin1Char('-') + d.registro.a + QLatin1Char('-') + d.registro.b + QLatin1Char('-') +
-                      v16 + QLatin1Char('-') + m_o.codigoEvento;
+        r.memo << d.matricula + QLatin1Char('-') + d.registro.a + QLatin1Char('-') + d.registro.b +
+                      QLatin1Char('-') + v16 + QLatin1Char('-') + m_o.codigoEvento;
         if (d.parcial) {
             critica << linhaCritica(d, false);
             ++r.parciais.quantidade;
@@ -567,8 +576,9 @@ void Processamento::compoe(Resultado &r, const QString &arquivoEntrada, QStringL
                           r.recusados.centavos + r.parciais.centavos + r.aceitos.centavos);
     // The trailer's amount is what the answer's records carry: the values accepted in full and the parts
     // accepted of the records cut down by the margin.
-    saida << QStringLiteral("9") + zeros(processados, 6) + QStringLiteral("99") + zeros(r.aceitos.quantidade, 11) +
-                 QString(8, QLatin1Char(' ')) + QStringLiteral("00000") + zeros(somaSaida, 15);
+    saida << QStringLiteral("9") + zeros(processados, 6) + QStringLiteral("99") +
+                 zeros(r.aceitos.quantidade, 11) + QString(8, QLatin1Char(' ')) + QStringLiteral("00000") +
+                 zeros(somaSaida, 15);
 }
 
 Resultado Processamento::executa(const QString &pasta, const QString &entidade, const QString &arquivoEntrada,
@@ -576,8 +586,8 @@ Resultado Processamento::executa(const QString &pasta, const QString &entidade, 
 {
     QFile entrada(arquivoEntrada);
     if (!entrada.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Não foi possível ler o arquivo ") + arquivoEntrada + QStringLiteral(": ") +
-                        entrada.errorString());
+        throw FileError(QStringLiteral("Não foi possível ler o arquivo ") + arquivoEntrada +
+                        QStringLiteral(": ") + entrada.errorString());
     const Leitura leitura = leArquivo(m_o.tipo, linhasDoArquivo(entrada.readAll()));
     entrada.close();
 
@@ -604,18 +614,20 @@ Resultado Processamento::executa(const QString &pasta, const QString &entidade, 
 }
 
 Verificacao verificaPercentual(const DadosMes &dados, const QStringList &codigosConsignacao,
-                               const QString &percentual, bool estendidos, const QString &mes, const QString &ano,
-                               const QDateTime &agora, const std::function<void(int, const QString &)> &progresso)
+                               const QString &percentual, bool estendidos, const QString &mes,
+                               const QString &ano, const QDateTime &agora,
+                               const std::function<void(int, const QString &)> &progresso)
 {
     Verificacao v;
     const QString estrelas = QString(129, QLatin1Char('*'));
-    v.linhas << estrelas << QStringLiteral("RELATÓRIO DE VERIFICAÇÃO DE PERCENTUAL DE CONSGINACAO") << estrelas
-             << QStringLiteral("REFERENTE : ") + mes + QLatin1Char('/') + ano
-             << CompletaDireita(QStringLiteral("*  Data   : ") + dataHoraRelatorio(agora), 90) << kRulerVerificacao
+    v.linhas << estrelas << QStringLiteral("RELATÓRIO DE VERIFICAÇÃO DE PERCENTUAL DE CONSGINACAO")
+             << estrelas << QStringLiteral("REFERENTE : ") + mes + QLatin1Char('/') + ano
+             << CompletaDireita(QStringLiteral("*  Data   : ") + dataHoraRelatorio(agora), 90)
+             << kRulerVerificacao
              << CompletaDireita(QStringLiteral("MATRIC."), 8) + QLatin1Char(' ') +
                     CompletaDireita(QStringLiteral("NOME"), 40) + QLatin1Char(' ') +
-                    CompletaDireita(QStringLiteral("LOTACAO"), 8) + QLatin1Char(' ') + QString(20, QLatin1Char(' ')) +
-                    QStringLiteral(" CRÍTICA")
+                    CompletaDireita(QStringLiteral("LOTACAO"), 8) + QLatin1Char(' ') +
+                    QString(20, QLatin1Char(' ')) + QStringLiteral(" CRÍTICA")
              << kRulerVerificacao;
 
     const int p = percentualMargem(percentual);
@@ -627,8 +639,9 @@ Verificacao verificaPercentual(const DadosMes &dados, const QStringList &codigos
     for (int i = 0; i < dados.pessoal.size(); ++i)
         if (folha.contains(dados.pessoal.at(i).matricula.trimmed()))
             ordem.append(i);
-    std::stable_sort(ordem.begin(), ordem.end(),
-                     [&](int a, int b) { return dados.pessoal.at(a).pispasep < dados.pessoal.at(b).pispasep; });
+    std::stable_sort(ordem.begin(), ordem.end(), [&](int a, int b) {
+        return dados.pessoal.at(a).pispasep < dados.pessoal.at(b).pispasep;
+    });
     for (const int i : std::as_const(ordem)) {
         const Pessoa &pe = dados.pessoal.at(i);
         const LinhaFolha &l = dados.folha.at(folha.value(pe.matricula.trimmed()));
@@ -648,7 +661,8 @@ Verificacao verificaPercentual(const DadosMes &dados, const QStringList &codigos
     }
     if (v.irregulares == 0)
         v.linhas << QStringLiteral("Todos os Registros Corretos");
-    v.linhas << kRulerVerificacao << zeros(v.processados, 8) + QStringLiteral(" Total de Registros Precessados")
+    v.linhas << kRulerVerificacao
+             << zeros(v.processados, 8) + QStringLiteral(" Total de Registros Precessados")
              << zeros(v.irregulares, 8) + QStringLiteral(" Total de Registros Processados em Duplicidade");
     return v;
 }

@@ -12,8 +12,8 @@
 // The run works in three steps, so that the payroll is never half-written: every record is decided on the
 // month's rows held in memory (with running totals of consignments and free slots per servant); then each
 // payroll row that receives events is written whole, in one post; last, the answer and critique files are
-// written (under a temporary name, renamed when complete). A row that cannot be written refuses its records in
-// the critique file and Resultado::naoGravadas names it; rows already written stay written.
+// written (under a temporary name, renamed when complete). A row that cannot be written refuses its records
+// in the critique file and Resultado::naoGravadas names it; rows already written stay written.
 #pragma once
 
 #include "payroll/arquivo_valores_leitura.h"
@@ -34,14 +34,14 @@ inline constexpr char kSemEspaco[] = "SEM ESPAÇO PARA EVENTO";
 inline constexpr char kNaoGravada[] = "FOLHA NÃO GRAVADA: ";
 
 struct Opcoes {
-    int tipo = 0;             // layout 0..6
-    QString codigoEvento;     // the event every accepted value is written under
+    int tipo = 0;                   // layout 0..6
+    QString codigoEvento;           // the event every accepted value is written under
     QStringList codigosConsignacao; // MECOD1..MECOD5 as typed (blank ones are skipped)
-    QString percentual;       // MaskEditPercRemuntot: an integer; empty or 0 means 100
-    QString mes;              // working month code, "MAR"
-    QString ano;              // working year, "2007"
-    bool estendidos = false;  // slots 11-17 exist (EventosEstendidos)
-    QDateTime agora;          // the time printed in the critique file (now when null)
+    QString percentual;             // MaskEditPercRemuntot: an integer; empty or 0 means 100
+    QString mes;                    // working month code, "MAR"
+    QString ano;                    // working year, "2007"
+    bool estendidos = false;        // slots 11-17 exist (EventosEstendidos)
+    QDateTime agora;                // the time printed in the critique file (now when null)
 };
 
 // One slot of a payroll row: code and value in centavos.
@@ -82,15 +82,15 @@ qint64 margemConsignavel(qint64 l1, qint64 l2, qint64 l3, qint64 s, int percentu
 // What the run decided for one record.
 struct Decisao {
     Registro registro;
-    QString matricula;   // registration written (kinds 3 and 5: the servant's)
-    QString nome;        // printed in the critique file
-    QString critica;     // TextoCritica
+    QString matricula; // registration written (kinds 3 and 5: the servant's)
+    QString nome;      // printed in the critique file
+    QString critica;   // TextoCritica
     bool recusado = false;
     bool parcial = false;
-    qint64 valor = 0;        // centavos accepted (the margin when cut down)
+    qint64 valor = 0;         // centavos accepted (the margin when cut down)
     qint64 naoProcessado = 0; // centavos the margin left out
-    QString linhaFolha;      // the payroll row the event goes to
-    int slot = 0;            // its slot
+    QString linhaFolha;       // the payroll row the event goes to
+    int slot = 0;             // its slot
 };
 
 // Totals of the critique file: count and centavos.
@@ -100,14 +100,14 @@ struct Total {
 };
 
 struct Resultado {
-    bool parado = false;       // the kind-6 header names another month: nothing was read or written
-    QString mensagem;          // the message of the stop
-    QList<Decisao> decisoes;   // in file order
+    bool parado = false;     // the kind-6 header names another month: nothing was read or written
+    QString mensagem;        // the message of the stop
+    QList<Decisao> decisoes; // in file order
     QList<LinhaIgnorada> ignoradas;
     Total recusados, parciais, aceitos;
-    QStringList gravadas;      // payroll rows written
-    QStringList naoGravadas;   // "MATRICULA: reason" of rows that could not be written
-    QStringList memo;          // Memo1: one line per accepted record
+    QStringList gravadas;                 // payroll rows written
+    QStringList naoGravadas;              // "MATRICULA: reason" of rows that could not be written
+    QStringList memo;                     // Memo1: one line per accepted record
     QString arquivoSaida, arquivoCritica; // full paths written
 };
 
@@ -119,8 +119,8 @@ public:
     std::function<void(int feitos, int total, const QString &matricula)> progresso;
 
     // The whole run on the database folder: reads the input file, decides, writes the payroll rows, then the
-    // answer file pasta + nome + ".txt" and the critique file pasta + "CRIT_" + nome + ".txt". `nome` must be a
-    // plain file name (nomeArquivoValido). Throws krd::FileError when the input cannot be read or an output
+    // answer file pasta + nome + ".txt" and the critique file pasta + "CRIT_" + nome + ".txt". `nome` must be
+    // a plain file name (nomeArquivoValido). Throws krd::FileError when the input cannot be read or an output
     // cannot be written, and ds::Error / xbase::Error when the month's tables cannot be read.
     Resultado executa(const QString &pasta, const QString &entidade, const QString &arquivoEntrada,
                       const QString &nome);

@@ -35,8 +35,8 @@ bool testeRegistro(int tipo, const QString &l)
     case 2:
         return em(l, 8) == QLatin1Char('3');
     case 3:
-        return em(l, 2) == QLatin1Char('.') && em(l, 6) == QLatin1Char('.') && em(l, 10) == QLatin1Char('.') &&
-               em(l, 14) == QLatin1Char('-');
+        return em(l, 2) == QLatin1Char('.') && em(l, 6) == QLatin1Char('.') &&
+               em(l, 10) == QLatin1Char('.') && em(l, 14) == QLatin1Char('-');
     case 6:
         return em(l, 1) == QLatin1Char('1');
     }

@@ -44,11 +44,11 @@ struct Registro {
     QString mes;       // 2 characters ("00" for kinds 3 and 5; kind 6: the header's month, "" without header)
     QString a = QStringLiteral("00");
     QString b = QStringLiteral("00");
-    QString nome;           // kind 3: the name of the file (columns 17-47)
-    QString textoZero;      // kind 3: columns 78-132; kind 5: the bank's reason for a line it did not pay
-    qint64 centavos = 0;    // the value (kind 1: the sum of the group)
-    bool pago = true;       // kind 5: column 86 is "1"
-    QString recusa;         // non-empty: the line cannot be processed, for this reason
+    QString nome;        // kind 3: the name of the file (columns 17-47)
+    QString textoZero;   // kind 3: columns 78-132; kind 5: the bank's reason for a line it did not pay
+    qint64 centavos = 0; // the value (kind 1: the sum of the group)
+    bool pago = true;    // kind 5: column 86 is "1"
+    QString recusa;      // non-empty: the line cannot be processed, for this reason
 };
 
 struct LinhaIgnorada {

@@ -337,7 +337,8 @@ TEST_F(ProgramaNaDemo, AnIncomingValueFileIsProcessedFromTheMenuAndItsCritiqueSh
 
     // A lender's file (kind 0) with 12.34 for a servant of the demo.
     const QString matricula = QStringLiteral("850004-5");
-    const QString cpf = colunaLida(pasta() + QStringLiteral("KRDD0101.JAN"), QStringLiteral("CPF")).value(matricula);
+    const QString cpf =
+        colunaLida(pasta() + QStringLiteral("KRDD0101.JAN"), QStringLiteral("CPF")).value(matricula);
     ASSERT_EQ(cpf.size(), 11);
     QString linha(81, QLatin1Char(' '));
     linha.replace(0, 3, QStringLiteral("101")).replace(33, 11, cpf).replace(62, 8, matricula);
@@ -370,7 +371,8 @@ TEST_F(ProgramaNaDemo, AnIncomingValueFileIsProcessedFromTheMenuAndItsCritiqueSh
             editor = e;
     ASSERT_NE(editor, nullptr);
     const QString texto = editor->Memo1->toPlainText();
-    EXPECT_TRUE(texto.contains(QStringLiteral("RELATÓRIO DE CRÍTICAS DE PROCESSAMENTO"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("RELATÓRIO DE CRÍTICAS DE PROCESSAMENTO")))
+        << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("TOTAL ACEITO    000000000000001000000000001234")))
         << texto.toStdString();
     editor->close();
@@ -378,8 +380,10 @@ TEST_F(ProgramaNaDemo, AnIncomingValueFileIsProcessedFromTheMenuAndItsCritiqueSh
     // The value in a slot of the servant's payroll row, as python3-dbfread reads the file.
     bool lancado = false;
     for (int n = 1; n <= 9; ++n)
-        if (colunaLida(folha("JAN"), QStringLiteral("COD%1").arg(n)).value(matricula) == QStringLiteral("50") &&
-            colunaLida(folha("JAN"), QStringLiteral("VALOR%1").arg(n)).value(matricula) == QStringLiteral("12.34"))
+        if (colunaLida(folha("JAN"), QStringLiteral("COD%1").arg(n)).value(matricula) ==
+                QStringLiteral("50") &&
+            colunaLida(folha("JAN"), QStringLiteral("VALOR%1").arg(n)).value(matricula) ==
+                QStringLiteral("12.34"))
             lancado = true;
     EXPECT_TRUE(lancado);
     EXPECT_TRUE(QFileInfo::exists(pasta() + QStringLiteral("RETORNO.txt")));

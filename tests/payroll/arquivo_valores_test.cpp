@@ -1,5 +1,5 @@
-// The incoming value files: the reader of the seven layouts, the decisions on the month's rows (margin, slots,
-// running totals per servant), the answer and critique files, and the whole run on a demo database.
+// The incoming value files: the reader of the seven layouts, the decisions on the month's rows (margin,
+// slots, running totals per servant), the answer and critique files, and the whole run on a demo database.
 #include "payroll/arquivo_valores.h"
 
 #include "common/cp1252.h"
@@ -41,8 +41,9 @@ QByteArray linha(std::initializer_list<std::pair<int, QString>> campos, int larg
 // Kind 0: month 2-3, CPF 34-44, registration 63-70, value 71-81.
 QByteArray tipo0(const QString &mat, const QString &cpf, qint64 centavos, const QString &mes = "03")
 {
-    return linha({{1, "1"}, {2, mes}, {34, cpf}, {63, mat}, {71, QString::number(centavos).rightJustified(11, '0')}},
-                 81);
+    return linha(
+        {{1, "1"}, {2, mes}, {34, cpf}, {63, mat}, {71, QString::number(centavos).rightJustified(11, '0')}},
+        81);
 }
 
 // Kind 1: CPF 2-12, registration 30-37, reais 47-52, centavos 54-55, month 73-74.
@@ -54,7 +55,8 @@ QByteArray tipo1(const QString &mat, const QString &cpf, const QString &reais, c
 // Kind 5: PIS 23-33, flags 86-91, value 107-117.
 QByteArray tipo5(const QString &pis, const QString &flags, qint64 centavos)
 {
-    return linha({{1, "2"}, {23, pis}, {86, flags}, {107, QString::number(centavos).rightJustified(11, '0')}}, 117);
+    return linha({{1, "2"}, {23, pis}, {86, flags}, {107, QString::number(centavos).rightJustified(11, '0')}},
+                 117);
 }
 
 Pessoa pessoa(const QString &mat, const QString &cpf = "11111111111", const QString &pis = "12345678901")
@@ -62,8 +64,8 @@ Pessoa pessoa(const QString &mat, const QString &cpf = "11111111111", const QStr
     return {mat, "SERVIDOR " + mat, cpf, pis, QString(), "001001"};
 }
 
-LinhaFolha folha(const QString &mat, qint64 liquido, std::initializer_list<std::pair<int, Slot>> ocupados = {},
-                 const QString &obs = QString())
+LinhaFolha folha(const QString &mat, qint64 liquido,
+                 std::initializer_list<std::pair<int, Slot>> ocupados = {}, const QString &obs = QString())
 {
     LinhaFolha l;
     l.matricula = mat;
@@ -102,10 +104,9 @@ Resultado decideTipo0(const Opcoes &o, DadosMes &dados, const QList<QByteArray> 
 
 TEST(ArquivoValoresLeitura, AKindOneGroupIsSummedAndTheLastLineIsParsed)
 {
-    const Leitura l = leArquivo(1, {tipo1("123456-7", "11111111111", "100", "10"),
-                                    tipo1("123456-7", "11111111111", "20", "05"),
-                                    tipo1("123456-7", "11111111111", "3", "00"),
-                                    tipo1("222222-2", "22222222222", "7", "50")});
+    const Leitura l = leArquivo(
+        1, {tipo1("123456-7", "11111111111", "100", "10"), tipo1("123456-7", "11111111111", "20", "05"),
+            tipo1("123456-7", "11111111111", "3", "00"), tipo1("222222-2", "22222222222", "7", "50")});
     ASSERT_EQ(l.registros.size(), 2);
     EXPECT_EQ(l.registros[0].centavos, 10010 + 2005 + 300);
     EXPECT_EQ(l.registros[0].matricula, "123456-7");
@@ -122,8 +123,12 @@ TEST(ArquivoValoresLeitura, AKindOneGroupIsSummedAndTheLastLineIsParsed)
 
 TEST(ArquivoValoresLeitura, KindThreeNeedsItsDotPatternAndKindFiveItsPaidFlag)
 {
-    const QByteArray pis = linha({{1, "1.234.567.890-1"}, {17, "MARIA DA SILVA"}, {64, "0000000150"}, {74, ","},
-                                  {75, "25"}, {78, "SEM SALDO"}},
+    const QByteArray pis = linha({{1, "1.234.567.890-1"},
+                                  {17, "MARIA DA SILVA"},
+                                  {64, "0000000150"},
+                                  {74, ","},
+                                  {75, "25"},
+                                  {78, "SEM SALDO"}},
                                  132);
     QByteArray semPadrao = pis;
     semPadrao[13] = '.';
@@ -193,8 +198,8 @@ TEST(ArquivoValoresLeitura, BadLinesAreRefusedWithTheirReason)
 TEST(ArquivoValoresLeitura, KindSixReadsItsHeader)
 {
     const QByteArray cab = linha({{1, "0"}, {56, "022007"}}, 61);
-    const QByteArray reg = linha({{1, "1"}, {42, "11111111111"}, {53, "1234567"}, {60, "AABB"}, {64, "000000000012345"}},
-                                 78);
+    const QByteArray reg =
+        linha({{1, "1"}, {42, "11111111111"}, {53, "1234567"}, {60, "AABB"}, {64, "000000000012345"}}, 78);
     const Leitura l = leArquivo(6, {cab, reg});
     EXPECT_TRUE(l.temCabecalho);
     EXPECT_EQ(l.mesCabecalho, "02");
@@ -325,8 +330,9 @@ TEST(ArquivoValoresDecisao, SlotsAndMarginRunOnPerServantWithinTheRun)
 
 TEST(ArquivoValoresDecisao, ServantChecksRefuseWithTheirTexts)
 {
-    DadosMes dados{{pessoa("123456-7"), pessoa("222222-2", "22222222222"), pessoa("333333-3", "33333333333")},
-                   {folha("123456-7", 100000), folha("222222-2", 100000, {}, "DEMISSAO"), folha("333333-3", 0)}};
+    DadosMes dados{
+        {pessoa("123456-7"), pessoa("222222-2", "22222222222"), pessoa("333333-3", "33333333333")},
+        {folha("123456-7", 100000), folha("222222-2", 100000, {}, "DEMISSAO"), folha("333333-3", 0)}};
     dados.folha[2].salario = 0;
     const Resultado r =
         decideTipo0(opcoes(0, "0"), dados,
@@ -348,12 +354,12 @@ TEST(ArquivoValoresDecisao, KindSixOfAnotherMonthStopsBeforeAnyRecord)
 {
     DadosMes dados{{pessoa("123456-7")}, {folha("123456-7", 100000)}};
     const QByteArray cab = linha({{1, "0"}, {56, "022007"}}, 61);
-    const QByteArray reg = linha({{1, "1"}, {42, "11111111111"}, {53, "1234567"}, {64, "000000000012345"}}, 78);
+    const QByteArray reg =
+        linha({{1, "1"}, {42, "11111111111"}, {53, "1234567"}, {64, "000000000012345"}}, 78);
     const Resultado r = decideTipo0(opcoes(6), dados, {cab, reg});
     EXPECT_TRUE(r.parado);
     EXPECT_TRUE(r.decisoes.isEmpty());
-    EXPECT_EQ(r.mensagem,
-              "mês/ano de processamento <02/2007> diferente do mes/ano corrente <03/2007>");
+    EXPECT_EQ(r.mensagem, "mês/ano de processamento <02/2007> diferente do mes/ano corrente <03/2007>");
     // The same file with March passes.
     const QByteArray marco = linha({{1, "0"}, {56, "032007"}}, 61);
     EXPECT_FALSE(decideTipo0(opcoes(6), dados, {marco, reg}).parado);
@@ -381,10 +387,10 @@ TEST(ArquivoValoresArquivos, AnswerAndCritiqueFollowTheirLayouts)
                    {folha("123456-7", 100000, {{2, {"C2", 20000}}}), folha("222222-2", 100000)}};
     Opcoes o = opcoes();
     Processamento p(o);
-    Resultado r = p.decide(leArquivo(0, {"0CABECALHO", tipo0("123456-7", "11111111111", 25000),
-                                         tipo0("222222-2", "22222222222", 5000),
-                                         tipo0("999999-9", "33333333333", 700)}),
-                           dados);
+    Resultado r = p.decide(
+        leArquivo(0, {"0CABECALHO", tipo0("123456-7", "11111111111", 25000),
+                      tipo0("222222-2", "22222222222", 5000), tipo0("999999-9", "33333333333", 700)}),
+        dados);
     QStringList saida, critica;
     p.compoe(r, "/dados/CONSIG.TXT", saida, critica);
     ASSERT_EQ(saida.size(), 4);
@@ -401,16 +407,21 @@ TEST(ArquivoValoresArquivos, AnswerAndCritiqueFollowTheirLayouts)
     EXPECT_EQ(critica[3].size(), 91);
     EXPECT_EQ(critica[4], krd::CompletaDireita(QStringLiteral("*  Crítica: /dados/CONSIG.TXT"), 90) + "*");
     EXPECT_EQ(critica[5], krd::CompletaDireita("*  Data   : 20/mar/2007 10:05", 90) + "*");
-    EXPECT_EQ(critica[7], QStringLiteral("MATRIC.  CPF         NOME                                     CRÍTICA                      "));
+    EXPECT_EQ(
+        critica[7],
+        QStringLiteral(
+            "MATRIC.  CPF         NOME                                     CRÍTICA                      "));
     EXPECT_EQ(critica[9], krd::CompletaDireita("LINHA 1", 20) + " " + QString::fromUtf8(kMotivoForaLeiaute));
     EXPECT_EQ(critica[10], "123456-7 11111111111 " + krd::CompletaDireita("SERVIDOR 123456-7", 40) +
                                " VALOR NÃO PROCESSADO 90,00");
-    EXPECT_EQ(critica[11], "999999-9 33333333333 " + QString(40, ' ') + QStringLiteral(" MATRICULA NÃO LOCALIZADA"));
+    EXPECT_EQ(critica[11],
+              "999999-9 33333333333 " + QString(40, ' ') + QStringLiteral(" MATRICULA NÃO LOCALIZADA"));
     EXPECT_EQ(critica.mid(13), QStringList({"TOTAL RECUSADOS 000000000000001000000000000000",
                                             "TOTAL PARCIAL   000000000000001000000000009000",
                                             "TOTAL ACEITO    000000000000001000000000005000",
                                             "TOTAL PROC.     000000000000003000000000014000"}));
-    EXPECT_EQ(r.memo, QStringList({"123456-7-00-00-0000000000016000-C1", "222222-2-00-00-0000000000005000-C1"}));
+    EXPECT_EQ(r.memo,
+              QStringList({"123456-7-00-00-0000000000016000-C1", "222222-2-00-00-0000000000005000-C1"}));
 }
 
 // ---- The whole run on the demo database ----
@@ -464,15 +475,15 @@ protected:
     QStringList slotsPorDbfread()
     {
         QProcess py;
-        py.start("/usr/bin/python3",
-                 {"-c",
-                  "import dbfread,sys\n"
-                  "for r in dbfread.DBF(sys.argv[1]):\n"
-                  "  s=[r['MATRICULA'].strip()]\n"
-                  "  for n in list(range(1,10))+list(range(11,18)):\n"
-                  "    if (r['COD%d'%n] or '').strip(): s.append('%s=%.2f'%(r['COD%d'%n].strip(),r['VALOR%d'%n]))\n"
-                  "  print(' '.join(s))\n",
-                  tabela02()});
+        py.start("/usr/bin/python3", {"-c",
+                                      "import dbfread,sys\n"
+                                      "for r in dbfread.DBF(sys.argv[1]):\n"
+                                      "  s=[r['MATRICULA'].strip()]\n"
+                                      "  for n in list(range(1,10))+list(range(11,18)):\n"
+                                      "    if (r['COD%d'%n] or '').strip(): "
+                                      "s.append('%s=%.2f'%(r['COD%d'%n].strip(),r['VALOR%d'%n]))\n"
+                                      "  print(' '.join(s))\n",
+                                      tabela02()});
         EXPECT_TRUE(py.waitForFinished(30000));
         EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
         return QString::fromUtf8(py.readAllStandardOutput()).trimmed().split('\n');
@@ -486,8 +497,8 @@ TEST_F(ArquivoValoresDemo, AcceptedValuesLandInThePayrollAndTheFilesAreWindows12
 {
     Opcoes o = opcoes();
     o.mes = demo.mes;
-    gravaEntrada({tipo0(mats[0], cpfs[0], 25000), tipo0(mats[0], cpfs[0], 10000), tipo0(mats[1], cpfs[1], 5000),
-                  tipo0("999999-9", cpfs[2], 100)});
+    gravaEntrada({tipo0(mats[0], cpfs[0], 25000), tipo0(mats[0], cpfs[0], 10000),
+                  tipo0(mats[1], cpfs[1], 5000), tipo0("999999-9", cpfs[2], 100)});
     const Resultado r = executa(o);
     ASSERT_FALSE(r.parado);
     EXPECT_EQ(r.gravadas, QStringList({mats[0].trimmed(), mats[1].trimmed()}));
@@ -518,13 +529,14 @@ TEST_F(ArquivoValoresDemo, ARowThatCannotBeWrittenIsRefusedAndTheOthersStayWhole
 {
     Opcoes o = opcoes();
     o.mes = demo.mes;
-    gravaEntrada({tipo0(mats[0], cpfs[0], 1000), tipo0(mats[1], cpfs[1], 2000), tipo0(mats[2], cpfs[2], 3000)});
+    gravaEntrada(
+        {tipo0(mats[0], cpfs[0], 1000), tipo0(mats[1], cpfs[1], 2000), tipo0(mats[2], cpfs[2], 3000)});
     const QString alvo = QFileInfo(tabela02()).fileName();
     int escritas = 0;
     // The second row's write fails.
     xbase::io::setFaultHook([&](xbase::io::Op op, const QString &path) {
-        if (op == xbase::io::Op::Write && QFileInfo(path).fileName().compare(alvo, Qt::CaseInsensitive) == 0 &&
-            ++escritas == 2)
+        if (op == xbase::io::Op::Write &&
+            QFileInfo(path).fileName().compare(alvo, Qt::CaseInsensitive) == 0 && ++escritas == 2)
             return xbase::io::Fault::Short;
         return xbase::io::Fault::None;
     });
@@ -569,8 +581,9 @@ TEST_F(ArquivoValoresDemo, TheMonthCheckCountsServantsAboveThePercentage)
     EXPECT_TRUE(v.linhas[8].endsWith("500,00 VALOR SUPERIOR AO PERCENTUAL PERMITIDO "));
     EXPECT_EQ(v.linhas.constLast(), "00000001 Total de Registros Processados em Duplicidade");
     // Without the extended slots the same row is regular.
-    const Verificacao sem = verificaPercentual(carregaDadosMes(demo.databaseFolder, demo.entidade, demo.mes, false),
-                                               {"C1", "C2"}, "30", false, demo.mes, "2007", QDateTime());
+    const Verificacao sem =
+        verificaPercentual(carregaDadosMes(demo.databaseFolder, demo.entidade, demo.mes, false), {"C1", "C2"},
+                           "30", false, demo.mes, "2007", QDateTime());
     EXPECT_EQ(sem.irregulares, 0);
     EXPECT_TRUE(sem.linhas.contains("Todos os Registros Corretos"));
 }
@@ -583,8 +596,8 @@ TEST(ArquivoValoresNome, OnlyPlainFileNamesAreAccepted)
         EXPECT_FALSE(nomeArquivoValido(mau)) << mau;
 }
 
-// The inputs kept under corpus/ (seeds of the fuzzer and inputs that once broke the reader) read without fault
-// by every layout.
+// The inputs kept under corpus/ (seeds of the fuzzer and inputs that once broke the reader) read without
+// fault by every layout.
 TEST(ArquivoValoresFuzzCorpus, KeptInputsAreReadWithoutFault)
 {
     QDirIterator it(QStringLiteral(KRD_TEST_SOURCE_DIR "/payroll/corpus_valores"), QDir::Files);

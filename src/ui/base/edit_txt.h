@@ -30,7 +30,8 @@ public:
     // Where the open dialog asks (tests answer from a script); without one, the platform's file dialog.
     void setFileChooser(krd::FileChooser *chooser) { m_chooser = chooser; }
 
-    // The file the window opens each time it is shown (the program's text reports), instead of starting empty.
+    // The file the window opens each time it is shown (the program's text reports), instead of starting
+    // empty.
     void abreAoMostrar(const QString &path);
 
     void FormShow();

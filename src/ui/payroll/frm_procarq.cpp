@@ -20,7 +20,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -93,7 +96,8 @@ public:
         connect(m_grade, &QTableWidget::cellDoubleClicked, this, &QDialog::accept);
         connect(m_busca, &QLineEdit::textChanged, this, [this](const QString &t) {
             for (int r = 0; r < m_grade->rowCount(); ++r) {
-                const bool ok = t.isEmpty() || m_grade->item(r, 0)->text().startsWith(t, Qt::CaseInsensitive) ||
+                const bool ok = t.isEmpty() ||
+                                m_grade->item(r, 0)->text().startsWith(t, Qt::CaseInsensitive) ||
                                 m_grade->item(r, 1)->text().contains(t, Qt::CaseInsensitive);
                 m_grade->setRowHidden(r, !ok);
             }
@@ -110,6 +114,29 @@ public:
 private:
     QLineEdit *m_busca;
     QTableWidget *m_grade;
+};
+
+// While a run lets pending events through, the main window's menus wait: no other action may touch the
+// month's tables meanwhile.
+class MenusEmEspera {
+public:
+    MenusEmEspera()
+    {
+        if (auto *w = qobject_cast<QMainWindow *>(krd::janelaPrincipal()); w && w->menuBar()->isEnabled()) {
+            m_menus = w->menuBar();
+            m_menus->setEnabled(false);
+        }
+    }
+    ~MenusEmEspera()
+    {
+        if (m_menus)
+            m_menus->setEnabled(true);
+    }
+    MenusEmEspera(const MenusEmEspera &) = delete;
+    MenusEmEspera &operator=(const MenusEmEspera &) = delete;
+
+private:
+    QPointer<QMenuBar> m_menus;
 };
 
 } // namespace
@@ -194,8 +221,8 @@ void TFrm_ProcArq::criaControles()
     form->addRow(QStringLiteral("Eventos de consignação:"), consig);
 
     MaskEditPercRemuntot = nomeado(new QLineEdit(this), "MaskEditPercRemuntot");
-    MaskEditPercRemuntot->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), MaskEditPercRemuntot));
+    MaskEditPercRemuntot->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,3}")), MaskEditPercRemuntot));
     MaskEditPercRemuntot->setFixedWidth(60);
     MaskEditPercRemuntot->setToolTip(QStringLiteral("Percentual da margem consignável (0 = 100%)"));
     form->addRow(QStringLiteral("Percentual consignável (%):"), MaskEditPercRemuntot);
@@ -226,12 +253,14 @@ void TFrm_ProcArq::criaControles()
     krd::noAutoDefault(this);
     resize(720, 560);
 
-    connect(Bt_arquivo, &QPushButton::clicked, this, [this] { krd::runAction([this] { Bt_arquivoClick(); }); });
+    connect(Bt_arquivo, &QPushButton::clicked, this,
+            [this] { krd::runAction([this] { Bt_arquivoClick(); }); });
     connect(SB_LocalizarEvento, &QToolButton::clicked, this,
             [this] { krd::runAction([this] { SB_LocalizarEventoClick(); }); });
     connect(EditCodEvento, &QLineEdit::editingFinished, this,
             [this] { krd::runAction([this] { mostraDescricaoEvento(); }); });
-    connect(Bt_Processar, &QPushButton::clicked, this, [this] { krd::runAction([this] { Bt_ProcessarClick(); }); });
+    connect(Bt_Processar, &QPushButton::clicked, this,
+            [this] { krd::runAction([this] { Bt_ProcessarClick(); }); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { krd::runAction([this] { BitBtn1Click(); }); });
     connect(Bt_Sair, &QPushButton::clicked, this, [this] { Bt_SairClick(); });
 }
@@ -326,8 +355,9 @@ void TFrm_ProcArq::Bt_ProcessarClick()
     }
     const QString nome = EditNome->text();
     if (!krd::valores::nomeArquivoValido(nome)) {
-        Frm_Principal->Mensagem(4, QStringLiteral("Informe no nome do arquivo de retorno apenas o nome, sem pasta "
-                                                  "nem caracteres especiais !!!"));
+        Frm_Principal->Mensagem(
+            4, QStringLiteral("Informe no nome do arquivo de retorno apenas o nome, sem pasta "
+                              "nem caracteres especiais !!!"));
         EditNome->setFocus();
         return;
     }
@@ -356,6 +386,7 @@ void TFrm_ProcArq::Bt_ProcessarClick()
 
     m_ocupado = true;
     setEnabled(false);
+    const MenusEmEspera menus;
     Gauge1->setRange(0, 1);
     Gauge1->setValue(0);
     Gauge1->show();
@@ -382,12 +413,13 @@ void TFrm_ProcArq::Bt_ProcessarClick()
     Memo1->setPlainText(r.memo.join(QLatin1Char('\n')));
     if (!r.naoGravadas.isEmpty())
         Frm_Principal->Mensagem(
-            6, QStringLiteral("Não foi possível lançar os valores na folha destes servidores (recusados no arquivo "
-                              "de críticas):\n") +
+            6, QStringLiteral(
+                   "Não foi possível lançar os valores na folha destes servidores (recusados no arquivo "
+                   "de críticas):\n") +
                    r.naoGravadas.join(QLatin1Char('\n')) +
-                   (r.gravadas.isEmpty() ? QStringLiteral("\nNenhuma folha foi alterada.")
-                                         : QStringLiteral("\nFolhas gravadas: ") +
-                                               r.gravadas.join(QStringLiteral(", "))));
+                   (r.gravadas.isEmpty()
+                        ? QStringLiteral("\nNenhuma folha foi alterada.")
+                        : QStringLiteral("\nFolhas gravadas: ") + r.gravadas.join(QStringLiteral(", "))));
     if (mostraTexto)
         mostraTexto(r.arquivoCritica);
 }
@@ -398,6 +430,7 @@ void TFrm_ProcArq::BitBtn1Click()
         return;
     m_ocupado = true;
     setEnabled(false);
+    const MenusEmEspera menus;
     struct Fim {
         TFrm_ProcArq *w;
         ~Fim()
@@ -409,9 +442,9 @@ void TFrm_ProcArq::BitBtn1Click()
     } fim{this};
     mensagem(QStringLiteral("Processando Tabela Aguarde !!!!"));
     const QString arquivo = Frm_Principal->PastaDados() + QStringLiteral("VERPERC.TXT");
-    const krd::valores::DadosMes dados = krd::valores::carregaDadosMes(
-        Frm_Principal->PastaDados(), Frm_Principal->CodigoEntidade, Frm_Principal->mes(),
-        Frm_Principal->EventosEstendidos);
+    const krd::valores::DadosMes dados =
+        krd::valores::carregaDadosMes(Frm_Principal->PastaDados(), Frm_Principal->CodigoEntidade,
+                                      Frm_Principal->mes(), Frm_Principal->EventosEstendidos);
     const krd::valores::Verificacao v = krd::valores::verificaPercentual(
         dados, codigosConsignacao(), MaskEditPercRemuntot->text(), Frm_Principal->EventosEstendidos,
         Frm_Principal->mes(), Frm_Principal->ano(), QDateTime::currentDateTime(),
