@@ -362,7 +362,9 @@ Resultado Processamento::decide(const Leitura &leitura, DadosMes &dados) const
                 if (m > 0) {
                     d.valor = m;
                     d.naoProcessado = v - m;
-                    d.critica = QStringLiteral("VALOR NÃO PROCESSADO ") + reais(v - m);
+                    // A cut is no failure: it does not hide the reason of an earlier refusal.
+                    if (!d.recusado)
+                        d.critica = QStringLiteral("VALOR NÃO PROCESSADO ") + reais(v - m);
                     d.parcial = true;
                 } else {
                     d.naoProcessado = v;

@@ -338,7 +338,8 @@ TEST(ArquivoValoresDecisao, ServantChecksRefuseWithTheirTexts)
         decideTipo0(opcoes(0, "0"), dados,
                     {tipo0("999999-9", "11111111111", 100), tipo0("123456-7", "99999999999", 100),
                      tipo0("123456-7", "11111111111", 100, "02"), tipo0("123456-7", "11111111111", 0),
-                     tipo0("222222-2", "22222222222", 100), tipo0("333333-3", "33333333333", 0)});
+                     tipo0("222222-2", "22222222222", 100), tipo0("333333-3", "33333333333", 0),
+                     tipo0("123456-7", "11111111111", 200000, "02")});
     QStringList criticas;
     for (const Decisao &d : r.decisoes) {
         EXPECT_TRUE(d.recusado);
@@ -347,7 +348,9 @@ TEST(ArquivoValoresDecisao, ServantChecksRefuseWithTheirTexts)
     EXPECT_EQ(criticas, QStringList({"MATRICULA NÃO LOCALIZADA", "CPF DIFERENTE ", "MÊS PROC: 03 MÊS ARQ: 02",
                                      "VALOR ZERO", "FUNC. DEMITIDO ",
                                      // the margin of a servant without pay is 0; the later checks win
-                                     "VALOR ZERO"}));
+                                     "VALOR ZERO",
+                                     // a value cut by the margin keeps the reason of the refusal
+                                     "MÊS PROC: 03 MÊS ARQ: 02"}));
 }
 
 TEST(ArquivoValoresDecisao, KindSixOfAnotherMonthStopsBeforeAnyRecord)
