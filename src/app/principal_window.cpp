@@ -14,8 +14,8 @@
 #include "ui/base/run_action.h"
 #include "ui/payroll/frm_atualizacao_evento.h"
 #include "ui/payroll/frm_iniciames.h"
-#include "ui/payroll/processa_ats.h"
 #include "ui/payroll/frm_procarq.h"
+#include "ui/payroll/processa_ats.h"
 #include "ui/payroll/recalculo_completo.h"
 #include "ui/settings/frm_confimpressao.h"
 

@@ -6,6 +6,7 @@
 #include "payroll/arquivo_valores.h"
 #include "platform/dataset/dstable.h"
 #include "platform/dataset/field.h"
+#include "registry/frm_proventos.h"
 #include "ui/base/edit_txt.h"
 #include "ui/base/janela_principal.h"
 #include "ui/base/run_action.h"
@@ -13,11 +14,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -28,7 +27,6 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
-#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -59,62 +57,6 @@ QList<std::pair<QString, QString>> catalogoEventos()
     std::sort(out.begin(), out.end());
     return out;
 }
-
-// The event picker of the window: the catalogue with a typed search; the chosen row's code and description.
-class EscolhaEvento : public QDialog {
-public:
-    explicit EscolhaEvento(QWidget *parent) : QDialog(parent)
-    {
-        setObjectName(QStringLiteral("Frm_Proventos"));
-        setWindowTitle(QStringLiteral("Eventos"));
-        auto *v = new QVBoxLayout(this);
-        m_busca = nomeado(new QLineEdit(this), "Edit1");
-        m_busca->setPlaceholderText(QStringLiteral("Localizar código ou descrição"));
-        m_grade = nomeado(new QTableWidget(this), "DBGrid1");
-        m_grade->setColumnCount(2);
-        m_grade->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Descrição")});
-        m_grade->horizontalHeader()->setStretchLastSection(true);
-        m_grade->setSelectionBehavior(QAbstractItemView::SelectRows);
-        m_grade->setSelectionMode(QAbstractItemView::SingleSelection);
-        m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        m_grade->verticalHeader()->hide();
-        const auto eventos = catalogoEventos();
-        m_grade->setRowCount(int(eventos.size()));
-        for (int i = 0; i < eventos.size(); ++i) {
-            m_grade->setItem(i, 0, new QTableWidgetItem(eventos.at(i).first));
-            m_grade->setItem(i, 1, new QTableWidgetItem(eventos.at(i).second));
-        }
-        auto *botoes = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-        botoes->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Confirmar"));
-        botoes->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
-        v->addWidget(m_busca);
-        v->addWidget(m_grade);
-        v->addWidget(botoes);
-        resize(486, 302);
-        connect(botoes, &QDialogButtonBox::accepted, this, &QDialog::accept);
-        connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        connect(m_grade, &QTableWidget::cellDoubleClicked, this, &QDialog::accept);
-        connect(m_busca, &QLineEdit::textChanged, this, [this](const QString &t) {
-            for (int r = 0; r < m_grade->rowCount(); ++r) {
-                const bool ok = t.isEmpty() ||
-                                m_grade->item(r, 0)->text().startsWith(t, Qt::CaseInsensitive) ||
-                                m_grade->item(r, 1)->text().contains(t, Qt::CaseInsensitive);
-                m_grade->setRowHidden(r, !ok);
-            }
-        });
-    }
-    std::pair<QString, QString> escolhido() const
-    {
-        const int r = m_grade->currentRow();
-        if (r < 0 || m_grade->isRowHidden(r))
-            return {};
-        return {m_grade->item(r, 0)->text(), m_grade->item(r, 1)->text()};
-    }
-
-private:
-    QLineEdit *m_busca;
-    QTableWidget *m_grade;
-};
 
 // While a run lets pending events through, the main window's menus wait: no other action may touch the
 // month's tables meanwhile.
@@ -309,14 +251,12 @@ void TFrm_ProcArq::Bt_arquivoClick()
 
 void TFrm_ProcArq::SB_LocalizarEventoClick()
 {
+    // The picker writes the chosen event into EditCodEvento and EditDescEvento of its owner.
     Frm_Principal->TipoRelatorio.clear();
-    EscolhaEvento picker(this);
-    if (picker.exec() == QDialog::Accepted) {
-        const auto [codigo, descricao] = picker.escolhido();
-        if (!codigo.isEmpty()) {
-            EditCodEvento->setText(codigo);
-            EditDescEvento->setText(descricao);
-        }
+    {
+        TFrm_Proventos picker(this);
+        picker.Tag = 2;
+        picker.exec();
     }
     Frm_Principal->TipoRelatorio.clear();
 }

@@ -1,5 +1,9 @@
 #include "ui/payroll/frm_procarq.h"
 
+#include "payroll/mes_fixture.h"
+#include "registry/frm_proventos.h"
+#include "ui/base/ui_test_support.h"
+
 #include "common/cp1252.h"
 #include "common/messages.h"
 #include "data/demo.h"
@@ -24,15 +28,6 @@
 
 namespace {
 
-void garanteAplicacao()
-{
-    static int argc = 1;
-    static char arg0[] = "uipayroll_tests";
-    static char *argv[] = {arg0, nullptr};
-    static QApplication *app = QApplication::instance() ? nullptr : new QApplication(argc, argv);
-    (void)app;
-}
-
 QByteArray bytesDe(const QString &caminho)
 {
     QFile f(caminho);
@@ -52,28 +47,22 @@ QByteArray tipo0(const QString &mat, const QString &cpf, qint64 centavos, const 
     return l.toUtf8();
 }
 
-class JanelaProcArq : public ::testing::Test {
+// The demo month of three servants after the login, each with net pay 1000.00 and slots 1-9 free.
+class JanelaProcArq : public payrolltest::DemoComModulos {
 protected:
-    QTemporaryDir dir;
-    krd::DemoInstallation demo;
-    TPrincipal sessao;
-    krd::ScriptedMessages mensagens;
     QStringList mats, cpfs;
     QStringList mostrados;
 
     void SetUp() override
     {
-        garanteAplicacao();
-        ASSERT_TRUE(dir.isValid());
-        demo = krd::createDemoInstallation(dir.path(), {3, 3, 2007});
-        ASSERT_TRUE(sessao.abrePasta(demo.databaseFolder, demo.mes));
-        Frm_Principal = &sessao;
+        uitest::ensureApp();
+        ASSERT_NO_FATAL_FAILURE(preparaDemo({3, 3, 2007}));
         auto p = xbase::Table::open(tabela("01"));
         for (int r = 1; r <= p->recordCount(); ++r) {
             mats << p->value(r, p->fieldIndex("MATRICULA")).toString();
             cpfs << p->value(r, p->fieldIndex("CPF")).toString();
         }
-        auto f = xbase::Table::open(tabela("02"));
+        auto f = xbase::Table::open(tabela("02"), xbase::OpenMode::Shared);
         for (int r = 1; r <= f->recordCount(); ++r) {
             f->setValue(r, f->fieldIndex("LIQUIDO"), 1000.0);
             for (int n = 1; n <= 9; ++n) {
@@ -82,7 +71,6 @@ protected:
             }
         }
     }
-    void TearDown() override { Frm_Principal = nullptr; }
 
     QString tabela(const char *n) const
     {
@@ -187,22 +175,16 @@ TEST_F(JanelaProcArq, TheEventPickerFillsCodeAndDescription)
 {
     TFrm_ProcArq w;
     QTimer::singleShot(0, [] {
-        auto *m = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!m)
-            return;
-        auto *grade = m->findChild<QTableWidget *>("DBGrid1");
-        auto *busca = m->findChild<QLineEdit *>("Edit1");
-        busca->setText("CONSIGNADO");
-        for (int r = 0; r < grade->rowCount(); ++r)
-            if (!grade->isRowHidden(r)) {
-                grade->setCurrentCell(r, 0);
-                break;
-            }
-        m->accept();
+        auto *picker = qobject_cast<TFrm_Proventos *>(QApplication::activeModalWidget());
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->Tag, 2);
+        picker->Edit1->setText(QStringLiteral("empr"));
+        picker->BitBtn1->click();
     });
     w.SB_LocalizarEventoClick();
     EXPECT_EQ(w.EditCodEvento->text(), "50");
     EXPECT_EQ(w.EditDescEvento->text(), QStringLiteral("EMPRÉSTIMO CONSIGNADO"));
+    EXPECT_EQ(Frm_Proventos, nullptr);
 }
 
 } // namespace
