@@ -15,6 +15,7 @@
 #include "ui/base/run_action.h"
 #include "ui/payroll/frm_atualizacao_evento.h"
 #include "ui/payroll/frm_iniciames.h"
+#include "ui/payroll/frm_procarq.h"
 #include "ui/payroll/processa_ats.h"
 #include "ui/payroll/recalculo_completo.h"
 #include "ui/settings/frm_confimpressao.h"
@@ -179,6 +180,7 @@ void TFrm_Principal::criaMenus()
              TFrm_CadPessoal cadastro(this);
              cadastro.exec();
          }},
+        {QStringLiteral("Arquivos de Valores"), [] { krd::MostraProcArq(); }},
         {QStringLiteral("Legendas"),
          [this] {
              krd::legenda::garanteArquivo(PastaDados(), CodigoEntidade, mes());

@@ -5,17 +5,22 @@
 #include "common/messages.h"
 #include "startup/frm_acesso.h"
 #include "startup/preparacao.h"
+#include "ui/base/edit_txt.h"
 #include "ui/payroll/frm_iniciames.h"
+#include "ui/payroll/frm_procarq.h"
 #include "ui/settings/frm_confimpressao.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -321,6 +326,71 @@ TEST_F(ProgramaNaDemo, WhileAnotherWorkstationIsLoggedInTheMonthIsNotOpened)
     abreMes();
     EXPECT_TRUE(QFileInfo::exists(folha("FEV"))) << todas().toStdString();
     EXPECT_EQ(janela().mes(), QStringLiteral("FEV"));
+}
+
+TEST_F(ProgramaNaDemo, AnIncomingValueFileIsProcessedFromTheMenuAndItsCritiqueShownInTheTextWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(loga());
+    ASSERT_EQ(lancador(), nullptr) << todas().toStdString();
+    menu(QStringLiteral("Cálculo da Folha"))->trigger(); // the margin reads the computed net pay
+    mensagens->clear();
+
+    // A lender's file (kind 0) with 12.34 for a servant of the demo.
+    const QString matricula = QStringLiteral("850004-5");
+    const QString cpf =
+        colunaLida(pasta() + QStringLiteral("KRDD0101.JAN"), QStringLiteral("CPF")).value(matricula);
+    ASSERT_EQ(cpf.size(), 11);
+    QString linha(81, QLatin1Char(' '));
+    linha.replace(0, 3, QStringLiteral("101")).replace(33, 11, cpf).replace(62, 8, matricula);
+    linha.replace(70, 11, QStringLiteral("00000001234"));
+    const QString arquivo = dir.filePath(QStringLiteral("CONSIG.TXT"));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(linha.toLatin1() + "\r\n");
+    f.close();
+
+    QAction *valores = menu(QStringLiteral("Arquivos de Valores"));
+    ASSERT_NE(valores, nullptr);
+    ASSERT_TRUE(valores->isEnabled());
+    valores->trigger();
+    ASSERT_NE(Frm_ProcArq, nullptr);
+    EXPECT_TRUE(Frm_ProcArq->isVisible());
+    Frm_ProcArq->Lbl_arquivo->setText(arquivo);
+    Frm_ProcArq->EditNome->setText(QStringLiteral("RETORNO"));
+    Frm_ProcArq->EditCodEvento->setText(QStringLiteral("50"));
+    Frm_ProcArq->MECOD1->setText(QStringLiteral("50"));
+    Frm_ProcArq->MaskEditPercRemuntot->setText(QStringLiteral("30"));
+    Frm_ProcArq->Bt_Processar->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(mensagens->log().isEmpty()) << todas().toStdString();
+
+    // The critique file in the program's own text window.
+    TFormEditTxt *editor = nullptr;
+    for (TFormEditTxt *e : janela().findChildren<TFormEditTxt *>())
+        if (e->isVisible())
+            editor = e;
+    ASSERT_NE(editor, nullptr);
+    const QString texto = editor->Memo1->toPlainText();
+    EXPECT_TRUE(texto.contains(QStringLiteral("RELATÓRIO DE CRÍTICAS DE PROCESSAMENTO")))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("TOTAL ACEITO    000000000000001000000000001234")))
+        << texto.toStdString();
+    editor->close();
+
+    // The value in a slot of the servant's payroll row, as python3-dbfread reads the file.
+    bool lancado = false;
+    for (int n = 1; n <= 9; ++n)
+        if (colunaLida(folha("JAN"), QStringLiteral("COD%1").arg(n)).value(matricula) ==
+                QStringLiteral("50") &&
+            colunaLida(folha("JAN"), QStringLiteral("VALOR%1").arg(n)).value(matricula) ==
+                QStringLiteral("12.34"))
+            lancado = true;
+    EXPECT_TRUE(lancado);
+    EXPECT_TRUE(QFileInfo::exists(pasta() + QStringLiteral("RETORNO.txt")));
+
+    Frm_ProcArq->Bt_Sair->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Frm_ProcArq, nullptr);
 }
 
 } // namespace

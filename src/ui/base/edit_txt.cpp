@@ -95,6 +95,13 @@ void TFormEditTxt::FormShow()
 {
     semArquivo();
     m_salvo = false;
+    if (!m_inicial.isEmpty())
+        carrega(m_inicial);
+}
+
+void TFormEditTxt::abreAoMostrar(const QString &path)
+{
+    m_inicial = path;
 }
 
 void TFormEditTxt::semArquivo()

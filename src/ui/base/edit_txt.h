@@ -30,6 +30,10 @@ public:
     // Where the open dialog asks (tests answer from a script); without one, the platform's file dialog.
     void setFileChooser(krd::FileChooser *chooser) { m_chooser = chooser; }
 
+    // The file the window opens each time it is shown (the program's text reports), instead of starting
+    // empty.
+    void abreAoMostrar(const QString &path);
+
     void FormShow();
     void BtnOpenClick();
     void BtnSaveClick();
@@ -70,5 +74,6 @@ private:
 
     krd::FileChooser *m_chooser = nullptr;
     QString m_arquivo;    // the file the memo holds; empty before one is opened
+    QString m_inicial;    // opened when shown
     bool m_salvo = false; // a save happened during this showing
 };
