@@ -73,6 +73,7 @@ void TFrm_ManutLeg::preparaTabela(ds::MemDataSet &tabela, const QString &erro)
     tabela.addFieldDef(QStringLiteral("Marca"), ds::FieldType::String, lg::kLarguraMarca);
     tabela.addFieldDef(QStringLiteral("Descricao"), ds::FieldType::String, lg::kLarguraDescricao);
     tabela.createDataSet();
+    tabela.fieldByName(QStringLiteral("Descricao"))->setDisplayLabel(QStringLiteral("Descrição"));
     // A row with an empty mark or description is reported and posted all the same: the loader relies on it.
     tabela.beforePost = [erro](ds::DataSet &d) {
         ds::Field *marca = d.fieldByName(QStringLiteral("Marca"));
@@ -144,14 +145,18 @@ void TFrm_ManutLeg::montaTela()
     auto acao = [](const std::function<void()> &f) { return [f] { krd::runAction(f); }; };
     const struct {
         ds::MemDataSet *tabela;
+        krd::DBGrid *grade;
         QPushButton *incluir, *gravar, *cancelar, *excluir;
-    } paginas[] = {{&CDS_Cargos, BitBtn1, BitBtn11, BitBtn3, BitBtn2},
-                   {&CDS_LOTACAO, BitBtn5, BitBtn6, BitBtn7, BitBtn8},
-                   {&CDS_FUNCIONARIOS, BitBtn9, BitBtn10, BitBtn12, BitBtn13}};
+    } paginas[] = {{&CDS_Cargos, DBGrid1, BitBtn1, BitBtn11, BitBtn3, BitBtn2},
+                   {&CDS_LOTACAO, DBGrid2, BitBtn5, BitBtn6, BitBtn7, BitBtn8},
+                   {&CDS_FUNCIONARIOS, DBGrid3, BitBtn9, BitBtn10, BitBtn12, BitBtn13}};
     for (const auto &p : paginas) {
         ds::MemDataSet *t = p.tabela;
         auto editando = [t] { return t->state() == ds::State::Edit || t->state() == ds::State::Insert; };
-        connect(p.incluir, &QPushButton::clicked, this, acao([t] { t->append(); }));
+        connect(p.incluir, &QPushButton::clicked, this, acao([t, grade = p.grade] {
+                    t->append();
+                    grade->setFocus(); // the operator types the new mark at once
+                }));
         connect(p.gravar, &QPushButton::clicked, this, acao([t, editando] {
                     if (editando())
                         t->post();
