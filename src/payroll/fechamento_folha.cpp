@@ -6,7 +6,7 @@
 #include "common/errors.h"
 #include "common/messages.h"
 #include "common/numbertext.h"
-#include "data/bloqueio_banco.h"
+#include "data/sessao.h"
 #include "data/dmproc.h"
 #include "data/principal.h"
 #include "platform/sql/connection.h"
@@ -219,7 +219,7 @@ struct FechamentoFolha::Execucao {
         QString natureza;
     };
 
-    BloqueioBanco bloqueio;
+    std::unique_ptr<OperacaoExclusiva> bloqueio;
     QString pasta;
     QString aparte;
     QStringList nomes;              // the closing's tables present in the folder, catalogue names
@@ -509,9 +509,9 @@ bool FechamentoFolha::executa(const std::function<void()> &corpo, bool geral)
                 recusa(QStringLiteral("Arquivo do 13º Salário Não Encontrado"), QStringLiteral("RadioGroupTipoFolha"));
         }
 
-        QString motivo;
-        if (!m_exec->bloqueio.adquire(m_principal.PastaDados(), BloqueioBanco::Exclusivo, usuario(), &motivo)) {
-            m_principal.Mensagem(6, motivo);
+        m_exec->bloqueio = std::make_unique<OperacaoExclusiva>(m_principal.PastaDados(), usuario());
+        if (!m_exec->bloqueio->ativa()) {
+            m_principal.Mensagem(6, m_exec->bloqueio->motivo());
             throw Recusa{};
         }
         m_exec->abre(m_principal.PastaDados());
@@ -555,7 +555,7 @@ bool FechamentoFolha::executa(const std::function<void()> &corpo, bool geral)
         if (m_exec)
             m_exec->descarta();
         m_principal.Mensagem(6, QString::fromUtf8(e.what()));
-        if (m_exec && m_exec->bloqueio.ativo())
+        if (m_exec && m_exec->bloqueio && m_exec->bloqueio->ativa())
             m_principal.Mensagem(3, kInterrompido);
     }
     m_exec.reset();

@@ -5,6 +5,7 @@
 #include "data/dm.h"
 #include "data/principal.h"
 #include "platform/sql/connection.h"
+#include "ui/base/operacao_longa.h"
 #include "ui/base/run_action.h"
 #include "ui/settings/frm_confimpressao.h"
 #include "ui/settings/frm_vinculo.h"
@@ -352,6 +353,8 @@ void TFrm_Folha::SB_FECHAMENTOClick()
         return;
     }
     passaEntradas();
+    // The main window does not close under a running closing: it asks it to stop first.
+    krd::OperacaoLonga emCurso([this] { fechamento.PararGeracao = true; });
     fechamento.SB_FECHAMENTOClick();
     mostraResultado();
 }
@@ -363,6 +366,8 @@ void TFrm_Folha::SBFOLHA_GERALClick()
         return;
     }
     passaEntradas();
+    // The main window does not close under a running closing: it asks it to stop first.
+    krd::OperacaoLonga emCurso([this] { fechamento.PararGeracao = true; });
     fechamento.SBFOLHA_GERALClick();
     mostraResultado();
 }
