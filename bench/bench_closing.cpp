@@ -88,8 +88,10 @@ int main(int argc, char **argv)
     }
     session.PrefixoIntegracao = demo.prefixo;
     krd::ScriptedMessages messages;
-    const QString pessoal = xbase::resolvePath(folder, QStringLiteral("KRDD") + demo.entidade + QStringLiteral("01.") + demo.mes);
-    const QString folha = xbase::resolvePath(folder, QStringLiteral("KRDD") + demo.entidade + QStringLiteral("02.") + demo.mes);
+    const QString pessoal =
+        xbase::resolvePath(folder, QStringLiteral("KRDD") + demo.entidade + QStringLiteral("01.") + demo.mes);
+    const QString folha =
+        xbase::resolvePath(folder, QStringLiteral("KRDD") + demo.entidade + QStringLiteral("02.") + demo.mes);
 
     std::vector<double> baselines, closings;
     int employees = 0, headers = 0;
@@ -105,7 +107,8 @@ int main(int argc, char **argv)
         const bool ok = closing.SBFOLHA_GERALClick();
         closings.push_back(t.nsecsElapsed() / 1e9);
         if (!ok) {
-            std::fprintf(stderr, "the closing failed: %s\n", qPrintable(messages.texts().join(QLatin1String(" | "))));
+            std::fprintf(stderr, "the closing failed: %s\n",
+                         qPrintable(messages.texts().join(QLatin1String(" | "))));
             return 1;
         }
         db.releaseTables();
@@ -116,8 +119,10 @@ int main(int argc, char **argv)
         QDir().mkpath(target);
         t.restart();
         const int read = readAll(pessoal) + readAll(folha);
-        writeRows(target, QStringLiteral("E.DBF"), xbase::resolvePath(folder, QStringLiteral("KRDW9934.DBF")), employees);
-        writeRows(target, QStringLiteral("H.DBF"), xbase::resolvePath(folder, QStringLiteral("KRDW9919.DBF")), headers);
+        writeRows(target, QStringLiteral("E.DBF"), xbase::resolvePath(folder, QStringLiteral("KRDW9934.DBF")),
+                  employees);
+        writeRows(target, QStringLiteral("H.DBF"), xbase::resolvePath(folder, QStringLiteral("KRDW9919.DBF")),
+                  headers);
         baselines.push_back(t.nsecsElapsed() / 1e9);
         QDir(target).removeRecursively();
         if (read != 2 * servants) {
@@ -128,8 +133,9 @@ int main(int argc, char **argv)
     Frm_Principal = nullptr;
     const double base = median(baselines);
     const double closing = median(closings);
-    std::printf("read of the month's payroll and personnel tables and write of %d + %d rows: %.3f s (median of %d)\n",
-                employees, headers, base, Runs);
+    std::printf(
+        "read of the month's payroll and personnel tables and write of %d + %d rows: %.3f s (median of %d)\n",
+        employees, headers, base, Runs);
     std::printf("general closing of %d servants: %.3f s (median of %d)\n", servants, closing, Runs);
     std::printf("ratio=%.2f\n", closing / base);
     return 0;

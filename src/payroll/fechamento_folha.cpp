@@ -6,9 +6,9 @@
 #include "common/errors.h"
 #include "common/messages.h"
 #include "common/numbertext.h"
-#include "data/sessao.h"
 #include "data/dmproc.h"
 #include "data/principal.h"
+#include "data/sessao.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/io.h"
 #include "platform/xbase/table.h"
@@ -22,10 +22,10 @@
 #include <QSet>
 
 #include <cerrno>
-#include <map>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <optional>
 #include <unistd.h>
 
@@ -130,11 +130,11 @@ QString mesSemZero(const QString &mes)
 // The columns of the payroll row that the normal and complementary kinds select, in order.
 QStringList colunasFolha(bool estendidos)
 {
-    QStringList c = {QStringLiteral("ADIANTA"),  QStringLiteral("REMUNTOT"),  QStringLiteral("CONTRSIND"),
-                     QStringLiteral("DIAS"),     QStringLiteral("DIASUT"),    QStringLiteral("FGTS"),
-                     QStringLiteral("HORAULAS"), QStringLiteral("IMPOSTO"),   QStringLiteral("INSS"),
-                     QStringLiteral("IRRF"),     QStringLiteral("ISS"),       QStringLiteral("LIQUIDO"),
-                     QStringLiteral("NUMADNOT"), QStringLiteral("NUMDEPIR"),  QStringLiteral("NUMDEPSF"),
+    QStringList c = {QStringLiteral("ADIANTA"),   QStringLiteral("REMUNTOT"),  QStringLiteral("CONTRSIND"),
+                     QStringLiteral("DIAS"),      QStringLiteral("DIASUT"),    QStringLiteral("FGTS"),
+                     QStringLiteral("HORAULAS"),  QStringLiteral("IMPOSTO"),   QStringLiteral("INSS"),
+                     QStringLiteral("IRRF"),      QStringLiteral("ISS"),       QStringLiteral("LIQUIDO"),
+                     QStringLiteral("NUMADNOT"),  QStringLiteral("NUMDEPIR"),  QStringLiteral("NUMDEPSF"),
                      QStringLiteral("NUMEXTRA1"), QStringLiteral("NUMEXTRAS"), QStringLiteral("NUMFALTAS"),
                      QStringLiteral("OBS")};
     for (int i = 1; i <= 9; ++i)
@@ -161,18 +161,17 @@ QStringList colunasFolha(bool estendidos)
     return c;
 }
 
-const char *const kColunasDecimo[] = {"SALARIO1",  "SALARIO2",   "AVOS1",      "AVOS2",     "SALARIO13",
-                                      "INSS13",    "IRRF13",     "IMPOSTO13",  "ADIANTA13", "OUTROSDESC",
-                                      "OUTRASVANT", "LIQUIDO13", "FGTS13A",    "FGTS13B",   "MESADIANT",
-                                      "DESCADIANT"};
+const char *const kColunasDecimo[] = {
+    "SALARIO1",  "SALARIO2",   "AVOS1",      "AVOS2",     "SALARIO13", "INSS13",  "IRRF13",    "IMPOSTO13",
+    "ADIANTA13", "OUTROSDESC", "OUTRASVANT", "LIQUIDO13", "FGTS13A",   "FGTS13B", "MESADIANT", "DESCADIANT"};
 
-const char *const kFixos[][2] = {{"SALARIO", "K1"},  {"VALAULAS", "K2"}, {"VALEXTRAS", "K3"}, {"VALADNOT", "K4"},
-                                 {"POGIZ", "K5"},    {"ADIANTA", "K6"},  {"VALFALTAS", "K7"}, {"INSS", "K8"},
-                                 {"IRRF", "K9"},     {"IMPOSTO", "W1"},  {"ISS", "W2"},       {"VALVT", "W3"},
-                                 {"VALCS", "W4"},    {"SALFAM", "W5"}};
-const char *const kRescisao[][2] = {{"AVISOPREV", "W6"}, {"FERIASPROP", "W7"}, {"FERIASVEN", "W8"},
-                                    {"ADICFERIAS", "W9"}, {"SAL13PROP", "Y1"}, {"INSS13", "Y2"},
-                                    {"IMPOSTO13", "Y3"},  {"IRRFFER", "Y4"},   {"IRRF13", "Y5"}};
+const char *const kFixos[][2] = {
+    {"SALARIO", "K1"}, {"VALAULAS", "K2"},  {"VALEXTRAS", "K3"}, {"VALADNOT", "K4"}, {"POGIZ", "K5"},
+    {"ADIANTA", "K6"}, {"VALFALTAS", "K7"}, {"INSS", "K8"},      {"IRRF", "K9"},     {"IMPOSTO", "W1"},
+    {"ISS", "W2"},     {"VALVT", "W3"},     {"VALCS", "W4"},     {"SALFAM", "W5"}};
+const char *const kRescisao[][2] = {{"AVISOPREV", "W6"},  {"FERIASPROP", "W7"}, {"FERIASVEN", "W8"},
+                                    {"ADICFERIAS", "W9"}, {"SAL13PROP", "Y1"},  {"INSS13", "Y2"},
+                                    {"IMPOSTO13", "Y3"},  {"IRRFFER", "Y4"},    {"IRRF13", "Y5"}};
 
 } // namespace
 
@@ -225,7 +224,7 @@ struct FechamentoFolha::Execucao {
     QStringList nomes;              // the closing's tables present in the folder, catalogue names
     QHash<QString, QString> origem; // name -> the file it copies (the folder's own letter case)
     std::map<QString, std::unique_ptr<xbase::Table>> tabelas; // name -> its working copy
-    QSet<QString> comExclusoes;     // copies with rows deleted (packed before the commit)
+    QSet<QString> comExclusoes;      // copies with rows deleted (packed before the commit)
     bool descartesRelatados = false; // the discarded departments are listed once per run
     bool confirmado = false;
 
@@ -251,7 +250,8 @@ struct FechamentoFolha::Execucao {
     {
         const auto it = tabelas.find(QLatin1String(nome));
         if (it == tabelas.end() || !it->second)
-            throw xbase::Error(QDir(pasta).filePath(QLatin1String(nome)), QStringLiteral("tabela não encontrada"));
+            throw xbase::Error(QDir(pasta).filePath(QLatin1String(nome)),
+                               QStringLiteral("tabela não encontrada"));
         return *it->second;
     }
     bool tem(const char *nome) const { return tabelas.count(QLatin1String(nome)) > 0; }
@@ -351,7 +351,10 @@ struct FechamentoFolha::Execucao {
     }
 };
 
-FechamentoFolha::FechamentoFolha(TPrincipal &principal, sql::Connection &db) : m_principal(principal), m_db(db) {}
+FechamentoFolha::FechamentoFolha(TPrincipal &principal, sql::Connection &db)
+    : m_principal(principal), m_db(db)
+{
+}
 
 FechamentoFolha::~FechamentoFolha() = default;
 
@@ -487,7 +490,8 @@ bool FechamentoFolha::executa(const std::function<void()> &corpo, bool geral)
         {
             QDate data;
             try {
-                data = QDate::fromString(NormalizaData(DataEmissaoTexto.trimmed()), QStringLiteral("dd/MM/yyyy"));
+                data = QDate::fromString(NormalizaData(DataEmissaoTexto.trimmed()),
+                                         QStringLiteral("dd/MM/yyyy"));
             } catch (const ConversionError &) {
             }
             if (!data.isValid())
@@ -499,14 +503,15 @@ bool FechamentoFolha::executa(const std::function<void()> &corpo, bool geral)
             const QString pasta = m_principal.PastaDados();
             const QString ent = m_principal.CodigoEntidade;
             if (TipoFolha == FolhaComplementar &&
-                !QFileInfo::exists(xbase::resolvePath(
-                    pasta, QStringLiteral("krdd") + ent + QStringLiteral("02.C") + m_exec->mesNumero)))
+                !QFileInfo::exists(xbase::resolvePath(pasta, QStringLiteral("krdd") + ent +
+                                                                 QStringLiteral("02.C") + m_exec->mesNumero)))
                 recusa(QStringLiteral("Arquivo da Folha Complementar Não Encontrado"),
                        QStringLiteral("RadioGroupTipoFolha"));
             if ((TipoFolha == FolhaAdiantamento13 || TipoFolha == Folha13Salario) &&
                 !QFileInfo::exists(xbase::resolvePath(
                     pasta, QStringLiteral("KRDD") + ent + QStringLiteral("14.D") + m_exec->ano.right(2))))
-                recusa(QStringLiteral("Arquivo do 13º Salário Não Encontrado"), QStringLiteral("RadioGroupTipoFolha"));
+                recusa(QStringLiteral("Arquivo do 13º Salário Não Encontrado"),
+                       QStringLiteral("RadioGroupTipoFolha"));
         }
 
         m_exec->bloqueio = std::make_unique<OperacaoExclusiva>(m_principal.PastaDados(), usuario());
@@ -583,7 +588,8 @@ void FechamentoFolha::inicializacao_dados()
         "Krdw9910.STATUS, Krdd9910.CODIGO CODEVENTO, Krdd9910.DESCRICAO, Krdd9910.NATUREZA "
         "FROM \"KRDD9910.DBF\" Krdd9910 LEFT OUTER JOIN \"KRDW9910.DBF\" Krdw9910 "
         "ON (Krdw9910.CODIGO = Krdd9910.CODIGO) "
-        "WHERE ((Krdw9910.DATDECEXT IS NULL)) AND ((Krdw9910.NUMDECEXT IS NULL) OR (Krdw9910.NUMDECEXT = \"\")) "
+        "WHERE ((Krdw9910.DATDECEXT IS NULL)) AND ((Krdw9910.NUMDECEXT IS NULL) OR (Krdw9910.NUMDECEXT = "
+        "\"\")) "
         "AND (Krdw9910.STATUS = \"1\") ORDER BY Krdw9910.CODIGO"));
     const int cCod = ev.columnIndex(QStringLiteral("CODIGO"));
     const int cFlags = ev.columnIndex(QStringLiteral("FLAGS"));
@@ -626,9 +632,10 @@ void FechamentoFolha::verificaIntegracao()
         if (!QFileInfo::exists(xbase::resolvePath(m_principal.PastaDados(), nome)))
             faltando << QLatin1Char('<') + nome + QLatin1Char('>');
     if (!faltando.isEmpty()) {
-        m_principal.Mensagem(6, QStringLiteral("Arquivo(s) ") + faltando.join(QStringLiteral(", ")) +
-                                    QStringLiteral(" Não encontrado(s), saia do sistema e entre novamente, caso "
-                                                   "persista o problema entre em contato com a TORVAN"));
+        m_principal.Mensagem(6,
+                             QStringLiteral("Arquivo(s) ") + faltando.join(QStringLiteral(", ")) +
+                                 QStringLiteral(" Não encontrado(s), saia do sistema e entre novamente, caso "
+                                                "persista o problema entre em contato com a TORVAN"));
         throw Recusa{};
     }
     x.qry240.emplace(m_db.prepare(QStringLiteral("SELECT CLASSIITEM FROM \"") + x.prefixo +
@@ -738,9 +745,10 @@ void FechamentoFolha::agrupaSetores()
         QStringLiteral("SELECT LOTACAO.CODIGO, Krdw9906.TIPOORGAO, Krdw9906.CODORGAO, Krdw9906.STATUS "
                        "FROM \"KRDD") +
         x.entidade + QStringLiteral("06.") + x.mesCodigo +
-        QStringLiteral("\" LOTACAO LEFT OUTER JOIN \"KRDW9906.DBF\" Krdw9906 ON (Krdw9906.CODIGO = LOTACAO.CODIGO) "
-                       "WHERE (NOT (LOTACAO.CODIGO LIKE \"%000\")) AND (Krdw9906.STATUS = \"1\") "
-                       "ORDER BY LOTACAO.CODIGO"));
+        QStringLiteral(
+            "\" LOTACAO LEFT OUTER JOIN \"KRDW9906.DBF\" Krdw9906 ON (Krdw9906.CODIGO = LOTACAO.CODIGO) "
+            "WHERE (NOT (LOTACAO.CODIGO LIKE \"%000\")) AND (Krdw9906.STATUS = \"1\") "
+            "ORDER BY LOTACAO.CODIGO"));
     cds_GERAFOLHA.clear();
     CondicoesSetores.clear();
     progresso(QStringLiteral("Verificando os Orgãos e Unidades"), 4, 0);
@@ -760,11 +768,12 @@ void FechamentoFolha::agrupaSetores()
             if (x.descartesRelatados)
                 continue;
             MemoFinaliza << kRegua
-                         << QStringLiteral("NÃO INFORMADA PARA O FECHAMENTO DA FOLHA") + QString(18, QLatin1Char(' ')) +
-                                QStringLiteral("REF. ORGAO :") + orgao + QStringLiteral(" UNIDADE:") + unidade +
-                                QStringLiteral(" DESCARTADA ")
+                         << QStringLiteral("NÃO INFORMADA PARA O FECHAMENTO DA FOLHA") +
+                                QString(18, QLatin1Char(' ')) + QStringLiteral("REF. ORGAO :") + orgao +
+                                QStringLiteral(" UNIDADE:") + unidade + QStringLiteral(" DESCARTADA ")
                          << kRegua
-                         << QStringLiteral("SETOR:") + codigo + QStringLiteral(" SEM CÓD DO ORGÁO OU UNID. ORÇAMENTÁRIA");
+                         << QStringLiteral("SETOR:") + codigo +
+                                QStringLiteral(" SEM CÓD DO ORGÁO OU UNID. ORÇAMENTÁRIA");
             continue;
         }
         const QString chave = orgao + unidade;
@@ -823,7 +832,8 @@ QString FechamentoFolha::sqlSelecao(bool decimo) const
         for (const QString &c : colunasFolha(m_principal.EventosEstendidos))
             colunas << folha + QLatin1Char('.') + c;
         const QString arquivoFolha =
-            folha + (TipoFolha == FolhaComplementar ? QStringLiteral(".C") + MesFolha : QLatin1Char('.') + x.mesCodigo);
+            folha + (TipoFolha == FolhaComplementar ? QStringLiteral(".C") + MesFolha
+                                                    : QLatin1Char('.') + x.mesCodigo);
         from = QStringLiteral(" FROM \"") + pessoal + QLatin1Char('.') + x.mesCodigo + QStringLiteral("\" ") +
                pessoal + QStringLiteral(" INNER JOIN \"") + arquivoFolha + QStringLiteral("\" ") + folha +
                QStringLiteral(" ON (") + folha + QStringLiteral(".MATRICULA = ") + pessoal +
@@ -905,8 +915,8 @@ void FechamentoFolha::CalculaGeral(const QString &tipoFolha, const QString &cond
             parametros.insert(nome, l);
         }
     }
-    QString where = QStringLiteral(" WHERE  (") + vinc.join(QStringLiteral(" or ")) + QStringLiteral(")AND(") +
-                    lot.join(QStringLiteral(" or ")) + QStringLiteral(") ");
+    QString where = QStringLiteral(" WHERE  (") + vinc.join(QStringLiteral(" or ")) +
+                    QStringLiteral(")AND(") + lot.join(QStringLiteral(" or ")) + QStringLiteral(") ");
     if (TipoFolha == FolhaAdiantamento13)
         where += QStringLiteral(" AND ((Decimo.MESADIANT = \"") + mesSemZero(MesFolha) +
                  QStringLiteral("\")AND (Decimo.ADIANTA13 > 0))");
@@ -1003,7 +1013,8 @@ void FechamentoFolha::CalculaGeral(const QString &tipoFolha, const QString &cond
         m_linha = linha;
         const QString matricula = texto(linha.at(cMatricula));
         const auto [orgao, unidade] = orgaoUnidade(texto(linha.at(cLotacao)));
-        CodigoOrgaoFolha = orgao.trimmed().isEmpty() ? QStringLiteral("00000") : QStringLiteral("000") + orgao;
+        CodigoOrgaoFolha =
+            orgao.trimmed().isEmpty() ? QStringLiteral("00000") : QStringLiteral("000") + orgao;
         CodigoUnidadeFolha =
             unidade.trimmed().isEmpty() ? QStringLiteral("00000") : QStringLiteral("000") + unidade;
         ++QtdProcessados;
@@ -1035,14 +1046,16 @@ void FechamentoFolha::CalculaGeral(const QString &tipoFolha, const QString &cond
             break;
         }
         case FolhaAdiantamento13:
-            TotalLiquido += valorPessoal(QStringLiteral("ADIANTA13")) - valorPessoal(QStringLiteral("DESCADIANT"));
+            TotalLiquido +=
+                valorPessoal(QStringLiteral("ADIANTA13")) - valorPessoal(QStringLiteral("DESCADIANT"));
             TotalRemuneracao += valorPessoal(QStringLiteral("ADIANTA13"));
             Acumula_totais(QStringLiteral("ADIANTA13"), QStringLiteral("Y9"));
             Acumula_totais(QStringLiteral("OUTROSDESC"), QStringLiteral("Y7"));
             break;
         case Folha13Salario:
             TotalLiquido += valorPessoal(QStringLiteral("LIQUIDO13"));
-            TotalRemuneracao += valorPessoal(QStringLiteral("LIQUIDO13")) + valorPessoal(QStringLiteral("ADIANTA13"));
+            TotalRemuneracao +=
+                valorPessoal(QStringLiteral("LIQUIDO13")) + valorPessoal(QStringLiteral("ADIANTA13"));
             SomaAdianta13 = true;
             Acumula_totais(QStringLiteral("SALARIO13"), QStringLiteral("Y0"));
             Acumula_totais(QStringLiteral("OUTRASVANT"), QStringLiteral("Y6"));
@@ -1082,7 +1095,8 @@ void FechamentoFolha::CalculaGeral(const QString &tipoFolha, const QString &cond
         poeCab("TOTREMUN", TotalRemuneracao);
         poeCab("TOTEXTRA", TotalExtraOrcamentario);
         poeCab("TOTLIQUIDO", TotalLiquido);
-        poeCab("PARAMETROS", CodigoOrgaoFolha + CodigoUnidadeFolha + QStringLiteral("####") + LotacoesParametros);
+        poeCab("PARAMETROS",
+               CodigoOrgaoFolha + CodigoUnidadeFolha + QStringLiteral("####") + LotacoesParametros);
         cab.append(h);
         UltimoSequencial += 1;
     }
@@ -1097,15 +1111,18 @@ void FechamentoFolha::CalculaGeral(const QString &tipoFolha, const QString &cond
                      << QStringLiteral("REF. ORGAO :") + grupo->ORGAO_UO + QStringLiteral(" UNIDADE:") +
                             grupo->SETORES + QStringLiteral(" TIPO:") + DescricaoTipoFolha
                      << kRegua << QStringLiteral("VALORES DE TOTALIZAÇÃO:")
-                     << QStringLiteral("Valor Orçamentário......: ") + FormataNumeroAlinhado(mascara, TotalOrcamentario)
+                     << QStringLiteral("Valor Orçamentário......: ") +
+                            FormataNumeroAlinhado(mascara, TotalOrcamentario)
                      << QStringLiteral("Valor Extra-Orçamentário: ") +
                             FormataNumeroAlinhado(mascara, TotalExtraOrcamentario)
                      << QStringLiteral("      Total Vantagens: -------------->>> ") +
                             FormataNumeroAlinhado(mascara, TotalVantagens)
                      << QStringLiteral("      Total Descontos: -------------->>> ") +
                             FormataNumeroAlinhado(mascara, TotalDescontos)
-                     << QStringLiteral("Valor Líquido da Folha..: ") + FormataNumeroAlinhado(mascara, TotalLiquido)
-                     << QStringLiteral("Valor da Remuneração....: ") + FormataNumeroAlinhado(mascara, TotalRemuneracao)
+                     << QStringLiteral("Valor Líquido da Folha..: ") +
+                            FormataNumeroAlinhado(mascara, TotalLiquido)
+                     << QStringLiteral("Valor da Remuneração....: ") +
+                            FormataNumeroAlinhado(mascara, TotalRemuneracao)
                      << QString()
                      << QStringLiteral("Quantidade de Registros Processados = ") +
                             FormataNumeroAlinhado(QStringLiteral("#######"), QtdProcessados)
@@ -1183,8 +1200,10 @@ void FechamentoFolha::Acumula_totais(const QString &campo, const QString &itemDa
                 if (m_exec && m_exec->qry240) {
                     sql::Statement &q = *m_exec->qry240;
                     q.reset();
-                    q.bind(QStringLiteral("LOT"), textoPessoal(QStringLiteral("LOTACAO")).trimmed() + QStringLiteral("000"));
-                    q.bind(QStringLiteral("VINC"), QStringLiteral("0") + textoPessoal(QStringLiteral("SISTEMA")).trimmed());
+                    q.bind(QStringLiteral("LOT"),
+                           textoPessoal(QStringLiteral("LOTACAO")).trimmed() + QStringLiteral("000"));
+                    q.bind(QStringLiteral("VINC"),
+                           QStringLiteral("0") + textoPessoal(QStringLiteral("SISTEMA")).trimmed());
                     q.bind(QStringLiteral("ITEM"), QStringLiteral("0929"));
                     if (q.next())
                         classe = q.value(0).toString().trimmed();
@@ -1211,9 +1230,10 @@ void FechamentoFolha::Acumula_totais(const QString &campo, const QString &itemDa
             ev = &*it;
     if (!ev) {
         if (integracao) {
-            m_principal.Mensagem(6, QStringLiteral(" ERRO ao localizar o item ") + item +
-                                        QStringLiteral(" selecione o item no CADASTRO DE EVENTOS para verificação "
-                                                       "no cadastro"));
+            m_principal.Mensagem(
+                6, QStringLiteral(" ERRO ao localizar o item ") + item +
+                       QStringLiteral(" selecione o item no CADASTRO DE EVENTOS para verificação "
+                                      "no cadastro"));
             DesfazFechamento(m_exec ? m_exec->mesNumero : MesFolha, false);
         }
         return;
@@ -1232,7 +1252,8 @@ void FechamentoFolha::Acumula_totais(const QString &campo, const QString &itemDa
     if (natureza == QLatin1Char('R') && flags.size() >= 2 && !flags.at(1).isSpace())
         classe = flags.mid(1, 1);
     if (integracao) {
-        if (item.startsWith(QLatin1Char('K')) || item.startsWith(QLatin1Char('W')) || item.startsWith(QLatin1Char('Y')))
+        if (item.startsWith(QLatin1Char('K')) || item.startsWith(QLatin1Char('W')) ||
+            item.startsWith(QLatin1Char('Y')))
             item = TPrincipal::CodigoItemContabil(item);
         if (natureza == QLatin1Char('R') && m_exec->ano > QLatin1String("2006"))
             Retorna_ClasseItem(textoPessoal(QStringLiteral("LOTACAO")).trimmed() + QStringLiteral("000"),
@@ -1248,8 +1269,9 @@ void FechamentoFolha::Acumula_totais(const QString &campo, const QString &itemDa
         TotalExtraOrcamentario += valor;
         TotalVantagens += valor;
     } else if (integracao) {
-        relataSemClasse(item, QStringLiteral(
-                                  "FAZER CHECAGEM DOS ITENS REMUNERATÓRIOS PARA CORRIGIR OS PROBLEMAS ABAIXO : "));
+        relataSemClasse(
+            item,
+            QStringLiteral("FAZER CHECAGEM DOS ITENS REMUNERATÓRIOS PARA CORRIGIR OS PROBLEMAS ABAIXO : "));
         TotalSemClasse += valor;
     }
 }

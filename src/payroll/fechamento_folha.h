@@ -8,12 +8,13 @@
 //   f.FormShow();                                             // MesFolha, the emission date
 //   f.SBFOLHA_GERALClick();   // every kind whose month file exists; messages through Frm_Principal->Mensagem
 //
-// All or nothing: a run holds the database-folder lock (data/bloqueio_banco.h) and works on copies of the
-// closing's tables (KRDW9919, KRDW9934, the accounting tables KRDW0520/KRDW0540 and the month control
-// KRDW0001) in a folder of its own inside the database folder; only a run that reached its end moves them
-// into place. A stop, a failure, or anything that undoes the month leaves every one of those files as it was,
-// byte for byte, and says so ("Fechamento da Folha Interrompido"); "Geração do Arquivo Concluída" is shown
-// only after the files are in place. Whatever happens, the run ends in the idle state (EstadoRodando false).
+// All or nothing: a run holds the database folder alone (krd::OperacaoExclusiva, data/sessao.h) and works on
+// copies of the closing's tables (KRDW9919, KRDW9934, the accounting tables KRDW0520/KRDW0540 and the month
+// control KRDW0001) in a folder of its own inside the database folder; only a run that reached its end moves
+// them into place (a run that dies while moving them is undone by the next one). A stop, a failure, or
+// anything that undoes the month leaves every one of those files as it was, byte for byte, and says so
+// ("Fechamento da Folha Interrompido"); "Geração do Arquivo Concluída" is shown only after the files are in
+// place. Whatever happens, the run ends in the idle state (EstadoRodando false).
 //
 // Every write goes through the table engine's I/O seam (platform/xbase/io.h).
 #pragma once
@@ -60,11 +61,11 @@ public:
 
     // ---- Inputs (the window's controls) ----
 
-    QString VinculosAtivo;       // ed_ATIVO: bond codes "1".."9"
-    QString VinculosPensionista; // ed_PENSIONISTA
-    QString VinculosInativo;     // ed_INATIVO
-    QString DataEmissaoTexto;    // MaskEditDiaEmis_GERAL, "ddmmyyyy"
-    int TipoFolha = FolhaNormal; // RadioGroupTipoFolha
+    QString VinculosAtivo;         // ed_ATIVO: bond codes "1".."9"
+    QString VinculosPensionista;   // ed_PENSIONISTA
+    QString VinculosInativo;       // ed_INATIVO
+    QString DataEmissaoTexto;      // MaskEditDiaEmis_GERAL, "ddmmyyyy"
+    int TipoFolha = FolhaNormal;   // RadioGroupTipoFolha
     QString DiaEmissaoConfigurado; // the settings' emission day ("" or two digits)
 
     // ---- Seams ----
@@ -85,8 +86,8 @@ public:
 
     // ---- State (read by the window and the tests) ----
 
-    QString MesFolha;      // "01".."12"
-    QString NomeMesFolha;  // month code of the working month
+    QString MesFolha;     // "01".."12"
+    QString NomeMesFolha; // month code of the working month
     QDate DataEmissaoFolha;
     bool PararGeracao = false;
     QStringList MemoFinaliza;

@@ -225,16 +225,15 @@ TEST_F(Fechamento, TheFilesReadBackWithAnIndependentReader)
         }
     ASSERT_GT(fechados, 30);
     QProcess py;
-    py.start("/usr/bin/python3",
-             {"-c",
-              "import sys, dbfread\n"
-              "c = list(dbfread.DBF(sys.argv[1]))\n"
-              "e = list(dbfread.DBF(sys.argv[2]))\n"
-              "seqs = [r['SEQUENCIAL'] for r in c]\n"
-              "assert seqs == ['%05d' % (i + 1) for i in range(len(c))], seqs\n"
-              "assert all(r['SEQUENCIAL'] in seqs for r in e)\n"
-              "print('%.2f %d' % (sum(r['TOTLIQUIDO'] for r in c), len(e)))\n",
-              arquivo("KRDW9919.DBF"), arquivo("KRDW9934.DBF")});
+    py.start("/usr/bin/python3", {"-c",
+                                  "import sys, dbfread\n"
+                                  "c = list(dbfread.DBF(sys.argv[1]))\n"
+                                  "e = list(dbfread.DBF(sys.argv[2]))\n"
+                                  "seqs = [r['SEQUENCIAL'] for r in c]\n"
+                                  "assert seqs == ['%05d' % (i + 1) for i in range(len(c))], seqs\n"
+                                  "assert all(r['SEQUENCIAL'] in seqs for r in e)\n"
+                                  "print('%.2f %d' % (sum(r['TOTLIQUIDO'] for r in c), len(e)))\n",
+                                  arquivo("KRDW9919.DBF"), arquivo("KRDW9934.DBF")});
     ASSERT_TRUE(py.waitForFinished(30000));
     ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
     const QStringList saida = QString::fromUtf8(py.readAllStandardOutput()).trimmed().split(' ');
@@ -346,7 +345,8 @@ TEST_F(FechamentoPequeno, AFailureAtAnyWriteLeavesTheFilesAsTheyWere)
     const auto repoe = [&] {
         xbase::io::setFaultHook({});
         dm->DB_KRD.releaseTables();
-        for (const auto &[nome, bytes] : {std::pair{"KRDW9919.DBF", cab}, {"KRDW9934.DBF", emp}, {"KRDW0001.DBF", ctl}}) {
+        for (const auto &[nome, bytes] :
+             {std::pair{"KRDW9919.DBF", cab}, {"KRDW9934.DBF", emp}, {"KRDW0001.DBF", ctl}}) {
             QFile f(arquivo(nome));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(bytes);
@@ -356,9 +356,8 @@ TEST_F(FechamentoPequeno, AFailureAtAnyWriteLeavesTheFilesAsTheyWere)
     for (int k = 1; k <= total; ++k) {
         for (xbase::io::Fault tipo : {xbase::io::Fault::Fail, xbase::io::Fault::Short}) {
             int n = 0;
-            xbase::io::setFaultHook([&](xbase::io::Op, const QString &) {
-                return ++n == k ? tipo : xbase::io::Fault::None;
-            });
+            xbase::io::setFaultHook(
+                [&](xbase::io::Op, const QString &) { return ++n == k ? tipo : xbase::io::Fault::None; });
             auto f = novo();
             mensagens.clear();
             const bool ok = f->SBFOLHA_GERALClick();
@@ -403,4 +402,155 @@ TEST_F(Fechamento, TheClosingHoldsTheFolderLock)
     ASSERT_FALSE(mensagens.log().isEmpty());
     EXPECT_EQ(mensagens.log().constLast().kind, 6);
     EXPECT_EQ(conteudo(arquivo("KRDW9919.DBF")), cab);
+}
+
+namespace {
+
+// The accounting integration on, with the accounting system's item files for every department, bond and
+// remuneration item of the demo.
+class FechamentoIntegrado : public Fechamento {
+protected:
+    QString prefixo;
+    QStringList departamentos;
+    double salarioFamilia = 0, salarioFamiliaOrcamento = 0;
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(Fechamento::SetUp());
+        prefixo = demo.prefixo;
+        sessao.IntegracaoAtiva = true;
+        sessao.setMesIntegracao("MAR");
+        auto set = xbase::Table::open(arquivo("KRDD" + demo.entidade + "06." + demo.mes));
+        for (int r = 1; r <= set->recordCount(); ++r) {
+            const QString c = set->value(r, set->fieldIndex("CODIGO")).toString();
+            departamentos << c;
+            if (c == "001001") // the family allowance of this department is paid from the budget
+                set->setValue(r, set->fieldIndex("OBS"), "#SF=O#");
+        }
+        set.reset();
+        // Every servant pays INSS and gets the family allowance.
+        auto f = xbase::Table::open(folha());
+        QHash<QString, QString> lotacaoDe;
+        for (const Linha &l : servidores)
+            lotacaoDe.insert(l.matricula, l.lotacao);
+        for (int r = 1; r <= f->recordCount(); ++r) {
+            f->setValue(r, f->fieldIndex("SALFAM"), 23.08);
+            const QString lot = lotacaoDe.value(f->value(r, f->fieldIndex("MATRICULA")).toString());
+            if (lot.endsWith("000"))
+                continue;
+            salarioFamilia += 23.08;
+            if (lot == "001001")
+                salarioFamiliaOrcamento += 23.08;
+        }
+        criaItens(prefixo + ".240", {});
+        criaItens(prefixo + ".480", {});
+    }
+
+    // Rows of every department, bond and remuneration item, all of the budget; `faltando` left out.
+    void criaItens(const QString &nome, const QStringList &faltando)
+    {
+        QFile::remove(arquivo(nome));
+        auto t = xbase::Table::create(QDir(pasta).filePath(nome),
+                                      {{"CDLOTACAO", xbase::FieldType::Character, 9, 0},
+                                       {"CDVINCULO", xbase::FieldType::Character, 2, 0},
+                                       {"CDITEMREMU", xbase::FieldType::Character, 4, 0},
+                                       {"CLASSIITEM", xbase::FieldType::Character, 1, 0}});
+        for (const QString &d : std::as_const(departamentos))
+            for (const char *v : {"01", "02", "03", "04"})
+                for (const char *i : {"0901", "0902", "0903", "0904", "0905", "0915", "0001", "0002", "0003",
+                                      "0004", "0005"}) {
+                    const QString chave = d + "000/" + v + "/" + i;
+                    if (!faltando.contains(chave))
+                        t->append({d + "000", QString(v), QString(i), "O"});
+                }
+    }
+    double soma(const char *coluna)
+    {
+        const int c = campo("KRDW9919.DBF", coluna);
+        double s = 0;
+        for (const QVariantList &r : linhas("KRDW9919.DBF"))
+            s += r[c].toDouble();
+        return s;
+    }
+};
+
+} // namespace
+
+TEST_F(FechamentoIntegrado, TheFamilyAllowanceOfSocialSecurityIsExtraBudgetUnlessTheDepartmentSaysOtherwise)
+{
+    auto f = novo();
+    ASSERT_TRUE(f->SBFOLHA_GERALClick()) << mensagens.texts().join("\n").toStdString();
+    EXPECT_GT(salarioFamiliaOrcamento, 0);
+    EXPECT_NEAR(soma("TOTEXTRA"), salarioFamilia - salarioFamiliaOrcamento, 0.005);
+    EXPECT_FALSE(QFileInfo::exists(arquivo("EVENTOS_SC.TXT")));
+}
+
+TEST_F(FechamentoIntegrado, AnItemWithoutClassFailsTheClosingAndListsIt)
+{
+    // The salary of bond 2 in 001002 has no class in the accounting system.
+    criaItens(prefixo + ".240", {"001002000/02/0901"});
+    const QByteArray cab = conteudo(arquivo("KRDW9919.DBF"));
+    const QByteArray emp = conteudo(arquivo("KRDW9934.DBF"));
+    auto f = novo();
+    bool painel = false;
+    f->MostraSemClasse = [&] { painel = true; };
+    EXPECT_FALSE(f->SBFOLHA_GERALClick());
+    EXPECT_TRUE(painel);
+    EXPECT_TRUE(mensagens.texts().contains("ERRO NO FECHAMENTO EVENTOS SEM CLASSE DEFINIDA"));
+    EXPECT_TRUE(mensagens.texts().contains("Fechamento da Folha Interrompido"));
+    EXPECT_FALSE(mensagens.texts().contains("Geração do Arquivo Concluída"));
+    ASSERT_GE(f->MemoSemClasse.size(), 5);
+    EXPECT_EQ(f->MemoSemClasse.mid(0, 5),
+              QStringList({"VERIFICAR COM A CONTABILIDADE :", "LOTAÇÃO=001002000", "VINCULO=02",
+                           "EVENTO=0901 NÃO ENCONTRADO NO ARQ 240", ""}));
+    EXPECT_TRUE(
+        QString::fromLocal8Bit(conteudo(arquivo("EVENTOS_SC.TXT"))).contains("NÃO ENCONTRADO NO ARQ 240"));
+    EXPECT_EQ(conteudo(arquivo("KRDW9919.DBF")), cab);
+    EXPECT_EQ(conteudo(arquivo("KRDW9934.DBF")), emp);
+}
+
+TEST_F(FechamentoIntegrado, IntegrationChecksRefuseBeforeAnythingIsWritten)
+{
+    const QByteArray cab = conteudo(arquivo("KRDW9919.DBF"));
+    sessao.setMesIntegracao("FEV");
+    auto f = novo();
+    EXPECT_FALSE(f->SBFOLHA_GERALClick());
+    EXPECT_EQ(mensagens.texts(), QStringList{"Mes não liberado para fechamento"});
+
+    sessao.setMesIntegracao("MAR");
+    QFile::remove(arquivo(prefixo + ".240"));
+    QFile::remove(arquivo(prefixo + ".480"));
+    mensagens.clear();
+    EXPECT_FALSE(f->SBFOLHA_GERALClick());
+    EXPECT_EQ(
+        mensagens.texts(),
+        QStringList{"Arquivo(s) <" + prefixo + ".480>, <" + prefixo +
+                    ".240> Não encontrado(s), saia do sistema e entre novamente, caso persista o problema "
+                    "entre em contato com a TORVAN"});
+    EXPECT_EQ(conteudo(arquivo("KRDW9919.DBF")), cab);
+}
+
+TEST_F(Fechamento, ARunThatDiedWhileMovingItsFilesIsUndoneByTheNext)
+{
+    ASSERT_TRUE(novo()->SB_FECHAMENTOClick());
+    // What a run that died between the two moves leaves: the marker, the links to the old files, and one
+    // table already replaced.
+    const QString aparte = QDir(pasta).filePath(".KRDFECHAMENTO.TMP");
+    ASSERT_TRUE(QDir().mkpath(aparte));
+    ASSERT_TRUE(QFile::copy(arquivo("KRDW9919.DBF"), aparte + "/ANTIGO.KRDW9919.DBF"));
+    QFile(aparte + "/CONFIRMANDO").open(QIODevice::WriteOnly);
+    {
+        QFile meio(arquivo("KRDW9919.DBF"));
+        ASSERT_TRUE(meio.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        meio.write("meio escrito");
+    }
+    auto f = novo();
+    f->VinculosAtivo.clear();
+    f->VinculosPensionista.clear();
+    f->VinculosInativo = "9";
+    ASSERT_TRUE(f->SBFOLHA_GERALClick()) << mensagens.texts().join("\n").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(aparte));
+    // The old file came back before the run read it; the run then replaced the month's closing.
+    auto t = xbase::Table::open(arquivo("KRDW9919.DBF"), xbase::OpenMode::ReadOnly);
+    EXPECT_EQ(t->recordCount(), 0);
 }

@@ -51,7 +51,9 @@ TFrm_Folha::TFrm_Folha(QWidget *parent, sql::Connection &db, TPrincipal *princip
     : TFrm_Pai(parent), fechamento(sessao(principal), db), m_principal(sessao(principal))
 {
     monta();
-    fechamento.Progresso = [this](const QString &texto, int modo, int valor) { InteracaoVisual(texto, modo, valor); };
+    fechamento.Progresso = [this](const QString &texto, int modo, int valor) {
+        InteracaoVisual(texto, modo, valor);
+    };
     fechamento.ProgressoGrupos = [this](int posicao, int maximo) {
         Gauge2->setVisible(maximo > 0);
         if (maximo > 0) {
@@ -118,14 +120,16 @@ void TFrm_Folha::monta()
     ed_ATIVO = edit("ed_ATIVO", "Ativos", "Sb_fp_geral", Sb_fp_geral, 0);
     ed_PENSIONISTA = edit("ed_PENSIONISTA", "Pensionistas", "Sb_fp_Pensionista", Sb_fp_Pensionista, 1);
     ed_INATIVO = edit("ed_INATIVO", "Inativos", "Sb_fp_Inativo", Sb_fp_Inativo, 2);
-    SpeedButton10 = nomeado(new QPushButton(QStringLiteral("Configurar Vínculos..."), vinculos), "SpeedButton10");
+    SpeedButton10 =
+        nomeado(new QPushButton(QStringLiteral("Configurar Vínculos..."), vinculos), "SpeedButton10");
     SBLimpaCampos = nomeado(new QPushButton(QStringLiteral("Limpar"), vinculos), "SBLimpaCampos");
     gv->addWidget(SpeedButton10, 0, 3);
     gv->addWidget(SBLimpaCampos, 1, 3);
     g->addWidget(vinculos);
 
     auto *linhaTipo = new QHBoxLayout;
-    RadioGroupTipoFolha = nomeado(new QGroupBox(QStringLiteral("Tipo da folha"), NoteBook_geral), "RadioGroupTipoFolha");
+    RadioGroupTipoFolha =
+        nomeado(new QGroupBox(QStringLiteral("Tipo da folha"), NoteBook_geral), "RadioGroupTipoFolha");
     RadioGroupTipoFolha->setFocusPolicy(Qt::StrongFocus);
     RadioGroupTipoFolhaItens = new QButtonGroup(this);
     {
@@ -146,7 +150,8 @@ void TFrm_Folha::monta()
     MaskEditDiaEmis_GERAL->installEventFilter(this);
     datas->addWidget(MaskEditDiaEmis_GERAL, 0, 1);
     SBFOLHA_GERAL = nomeado(new QPushButton(kGerar, NoteBook_geral), "SBFOLHA_GERAL");
-    SB_FECHAMENTO = nomeado(new QPushButton(QStringLiteral("Fechar o Tipo Escolhido"), NoteBook_geral), "SB_FECHAMENTO");
+    SB_FECHAMENTO =
+        nomeado(new QPushButton(QStringLiteral("Fechar o Tipo Escolhido"), NoteBook_geral), "SB_FECHAMENTO");
     datas->addWidget(SBFOLHA_GERAL, 1, 0, 1, 2);
     datas->addWidget(SB_FECHAMENTO, 2, 0, 1, 2);
     linhaTipo->addLayout(datas);
@@ -200,19 +205,21 @@ void TFrm_Folha::monta()
     }
     ComboBoxTipoFolha = nomeado(new QComboBox(NoteBook_individual), "ComboBoxTipoFolha");
     ComboBoxTipoFolha->addItems({QStringLiteral("Normal"), QStringLiteral("Complementar"),
-                                 QStringLiteral("Adiantamento do 13º Salário"), QStringLiteral("13º Salário")});
+                                 QStringLiteral("Adiantamento do 13º Salário"),
+                                 QStringLiteral("13º Salário")});
     MaskEditDiaEmis = nomeado(new QLineEdit(NoteBook_individual), "MaskEditDiaEmis");
     MaskEditDiaEmis->setMaxLength(8);
     MaskEditDiaEmis->installEventFilter(this);
     ComboBoxMes = nomeado(new QComboBox(NoteBook_individual), "ComboBoxMes");
     EditVinculo = nomeado(new QLineEdit(NoteBook_individual), "EditVinculo");
     EditVinculo->setReadOnly(true);
-    SpeedButton1 = nomeado(new QPushButton(QStringLiteral("Vínculos..."), NoteBook_individual), "SpeedButton1");
+    SpeedButton1 =
+        nomeado(new QPushButton(QStringLiteral("Vínculos..."), NoteBook_individual), "SpeedButton1");
     MemoCondicoes = nomeado(new QPlainTextEdit(NoteBook_individual), "MemoCondicoes");
     MemoLotacoes = nomeado(new QPlainTextEdit(NoteBook_individual), "MemoLotacoes");
     MemoCondicoes->setReadOnly(true);
-    SpeedButtonLimparSelecao =
-        nomeado(new QPushButton(QStringLiteral("Limpar Seleção"), NoteBook_individual), "SpeedButtonLimparSelecao");
+    SpeedButtonLimparSelecao = nomeado(new QPushButton(QStringLiteral("Limpar Seleção"), NoteBook_individual),
+                                       "SpeedButtonLimparSelecao");
     int l = 0;
     const auto linha = [&](const char *rotulo, QWidget *w, QWidget *extra = nullptr) {
         u->addWidget(new QLabel(QString::fromUtf8(rotulo), NoteBook_individual), l, 0);
@@ -284,7 +291,8 @@ void TFrm_Folha::showEvent(QShowEvent *event)
 
 void TFrm_Folha::FormShow()
 {
-    Sb_fp_geral->setToolTip(QStringLiteral("Informe o(s) código(s) do(s) vínculo(s)\ncriado(s) para seleção dos efetivos"));
+    Sb_fp_geral->setToolTip(
+        QStringLiteral("Informe o(s) código(s) do(s) vínculo(s)\ncriado(s) para seleção dos efetivos"));
     Sb_fp_Pensionista->setToolTip(
         QStringLiteral("Informe o(s) código(s) do(s) vínculo(s)\ncriado(s) para seleção dos pensionistas"));
     Sb_fp_Inativo->setToolTip(
@@ -391,7 +399,8 @@ void TFrm_Folha::InteracaoVisual(const QString &texto, int modo, int valor)
         Gauge1->setMaximum(std::max(valor, 1));
         Gauge1->setVisible(true);
         Gauge1->setValue(0);
-        PanelMensagem->setText(modo == 0 ? QStringLiteral(" Iniciando Criação do Arquivo ... Aguarde!!!") : texto);
+        PanelMensagem->setText(modo == 0 ? QStringLiteral(" Iniciando Criação do Arquivo ... Aguarde!!!")
+                                         : texto);
         break;
     case 2:
         Gauge1->setValue(std::min(valor, Gauge1->maximum()));
@@ -415,7 +424,8 @@ void TFrm_Folha::InteracaoVisual(const QString &texto, int modo, int valor)
 void TFrm_Folha::radio_GERAFOLHAClick(int item)
 {
     if (item == 1 && m_principal.ano() > QLatin1String("2006")) {
-        m_principal.Mensagem(6, QStringLiteral("Após ano 2006 não poderá ser gerada folha individual, gere todas !!!"));
+        m_principal.Mensagem(
+            6, QStringLiteral("Após ano 2006 não poderá ser gerada folha individual, gere todas !!!"));
         Notebook1->setCurrentWidget(NoteBook_geral);
         radio_GERAFOLHAItens->button(0)->setChecked(true);
         RadioGroupTipoFolha->setFocus();
