@@ -554,3 +554,90 @@ TEST_F(Fechamento, ARunThatDiedWhileMovingItsFilesIsUndoneByTheNext)
     auto t = xbase::Table::open(arquivo("KRDW9919.DBF"), xbase::OpenMode::ReadOnly);
     EXPECT_EQ(t->recordCount(), 0);
 }
+
+TEST_F(Fechamento, HeadersWithoutEarningsAreDeletedAndTheTablePacked)
+{
+    // The servants of bond 4 earn nothing this month: their payroll gets no header.
+    auto p = xbase::Table::open(folha());
+    QSet<QString> semVencimento;
+    for (const Linha &l : servidores)
+        if (l.sistema == "4")
+            semVencimento.insert(l.matricula);
+    ASSERT_FALSE(semVencimento.isEmpty());
+    for (int r = 1; r <= p->recordCount(); ++r)
+        if (semVencimento.contains(p->value(r, p->fieldIndex("MATRICULA")).toString())) {
+            for (const char *c : {"SALARIO", "LIQUIDO", "REMUNTOT", "INSS"})
+                p->setValue(r, p->fieldIndex(c), 0.0);
+            for (int s = 1; s <= 9; ++s)
+                p->setValue(r, p->fieldIndex(QString("VALOR%1").arg(s)), 0.0);
+        }
+    p.reset();
+    auto f = novo();
+    ASSERT_TRUE(f->SBFOLHA_GERALClick());
+    auto cab = xbase::Table::open(arquivo("KRDW9919.DBF"), xbase::OpenMode::ReadOnly);
+    ASSERT_GT(cab->recordCount(), 0);
+    for (int r = 1; r <= cab->recordCount(); ++r) {
+        EXPECT_FALSE(cab->isDeleted(r)) << r;
+        EXPECT_NE(cab->value(r, cab->fieldIndex("TIPOFOLHA")).toString(), "D") << r;
+        EXPECT_GT(cab->value(r, cab->fieldIndex("TOTVANTAG")).toDouble(), 0) << r;
+    }
+}
+
+TEST_F(Fechamento, TheThirteenthSalaryKindsCloseTheAdvanceAndTheFinalPayment)
+{
+    // Three servants took the advance in March; two others are paid the final 13th in March.
+    auto d = xbase::Table::open(arquivo("KRDD" + demo.entidade + "14.D07"));
+    QHash<QString, int> linha;
+    for (int r = 1; r <= d->recordCount(); ++r)
+        linha.insert(d->value(r, d->fieldIndex("MATRICULA")).toString(), r);
+    const auto grava = [&](const QString &mat, std::initializer_list<std::pair<const char *, QVariant>> v) {
+        int r = linha.value(mat);
+        if (!r) {
+            r = d->append({});
+            d->setValue(r, d->fieldIndex("MATRICULA"), mat);
+        }
+        for (const auto &[c, x] : v)
+            d->setValue(r, d->fieldIndex(c), x);
+    };
+    QList<QString> ativos;
+    for (const Linha &l : servidores)
+        if ((l.sistema == "1" || l.sistema == "2") && !l.lotacao.endsWith("000"))
+            ativos << l.matricula;
+    ASSERT_GE(ativos.size(), 5);
+    for (int i = 0; i < 3; ++i)
+        grava(ativos[i], {{"MESADIANT", 3}, {"ADIANTA13", 100.0}, {"DESCADIANT", 10.0}});
+    for (int i = 3; i < 5; ++i)
+        grava(ativos[i], {{"FGTS13B", 3}, {"SALARIO13", 500.0}, {"LIQUIDO13", 400.0}, {"ADIANTA13", 0.0}});
+    d.reset();
+
+    auto f = novo();
+    f->VinculosPensionista.clear();
+    f->VinculosInativo.clear();
+    f->TipoFolha = krd::FolhaAdiantamento13;
+    ASSERT_TRUE(f->SB_FECHAMENTOClick()) << mensagens.texts().join("\n").toStdString();
+    const int cTipo = campo("KRDW9919.DBF", "TIPOFOLHA"), cVant = campo("KRDW9919.DBF", "TOTVANTAG"),
+              cLiq = campo("KRDW9919.DBF", "TOTLIQUIDO"), cRem = campo("KRDW9919.DBF", "TOTREMUN");
+    double vantagens = 0, liquido = 0, remuneracao = 0;
+    for (const QVariantList &r : linhas("KRDW9919.DBF")) {
+        EXPECT_EQ(r[cTipo].toString(), "C");
+        vantagens += r[cVant].toDouble();
+        liquido += r[cLiq].toDouble();
+        remuneracao += r[cRem].toDouble();
+    }
+    EXPECT_NEAR(vantagens, 300.0, 0.001);
+    EXPECT_NEAR(liquido, 270.0, 0.001);
+    EXPECT_NEAR(remuneracao, 300.0, 0.001);
+    EXPECT_EQ(linhas("KRDW9934.DBF").size(), 3);
+
+    // The general closing runs the normal payroll and both 13th-salary kinds of the month.
+    ASSERT_TRUE(f->SBFOLHA_GERALClick());
+    double decimo = 0;
+    int cabecalhosC = 0;
+    for (const QVariantList &r : linhas("KRDW9919.DBF"))
+        if (r[cTipo].toString() == "C") {
+            ++cabecalhosC;
+            decimo += r[cVant].toDouble();
+        }
+    EXPECT_GE(cabecalhosC, 2);
+    EXPECT_NEAR(decimo, 300.0 + 1000.0, 0.001);
+}

@@ -522,6 +522,34 @@ void TFrm_Folha::closeEvent(QCloseEvent *event)
     TFrm_Pai::closeEvent(event);
 }
 
+void TFrm_Folha::reject()
+{
+    if (fechamento.rodando()) {
+        fechamento.PararGeracao = true;
+        return;
+    }
+    TFrm_Pai::reject();
+}
+
+void TFrm_Folha::Envia_Vinculos()
+{
+    if (!Frm_Vinculo)
+        return;
+    const auto lista = [](const QLineEdit *e) {
+        const QString t = e->text();
+        QString texto;
+        for (int i = 0; i < 9; ++i) {
+            if (i < t.size())
+                texto += t[i];
+            texto += QLatin1Char('#');
+        }
+        return texto;
+    };
+    Frm_Vinculo->ListasOutrasCategorias[QStringLiteral("ATIVO")] = lista(ed_ATIVO);
+    Frm_Vinculo->ListasOutrasCategorias[QStringLiteral("PENSIONISTA")] = lista(ed_PENSIONISTA);
+    Frm_Vinculo->ListasOutrasCategorias[QStringLiteral("INATIVO")] = lista(ed_INATIVO);
+}
+
 void TFrm_Folha::EdOrgaoExit()
 {
     bool ok = false;

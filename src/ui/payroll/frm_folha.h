@@ -82,10 +82,14 @@ public:
     void EdUnidadeExit();
     void SpeedButton1Click();
     void SpeedButtonLimparSelecaoClick();
+    // Hands the closing's three bond groups to the open bond picker (the lists it checks a choice against).
+    void Envia_Vinculos();
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Esc while a closing runs asks it to stop; the window stays.
+    void reject() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -4,6 +4,7 @@
 #include "data/demo.h"
 #include "data/principal.h"
 #include "platform/sql/connection.h"
+#include "ui/settings/frm_vinculo.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -123,4 +124,17 @@ TEST_F(JanelaFolha, BlankBondsAreRefusedAndTheWindowStaysIdle)
     EXPECT_EQ(mensagens.texts(), QStringList{"Vinculos não Informados! "});
     EXPECT_EQ(janela->SBFOLHA_GERAL->text(), "Gerar Folha");
     EXPECT_TRUE(janela->ed_ATIVO->isEnabled());
+}
+
+TEST_F(JanelaFolha, TheBondGroupsGoToThePicker)
+{
+    janela->ed_ATIVO->setText("13");
+    janela->ed_INATIVO->setText("4");
+    janela->SpeedButton1Click();
+    ASSERT_NE(Frm_Vinculo, nullptr);
+    janela->Envia_Vinculos();
+    EXPECT_EQ(Frm_Vinculo->ListasOutrasCategorias.value("ATIVO"), "1#3########");
+    EXPECT_EQ(Frm_Vinculo->ListasOutrasCategorias.value("PENSIONISTA"), "#########");
+    EXPECT_EQ(Frm_Vinculo->ListasOutrasCategorias.value("INATIVO"), "4#########");
+    Frm_Vinculo->close();
 }
