@@ -1,10 +1,14 @@
 #include "ui/payroll/frm_folha.h"
 
+#include "common/cp1252.h"
 #include "common/dates.h"
 #include "common/errors.h"
+#include "common/messages.h"
 #include "data/dm.h"
 #include "data/principal.h"
 #include "platform/sql/connection.h"
+#include "platform/xbase/table.h"
+#include "ui/base/frm_grid_diversos.h"
 #include "ui/base/operacao_longa.h"
 #include "ui/base/run_action.h"
 #include "ui/settings/frm_confimpressao.h"
@@ -14,6 +18,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
+#include <QFile>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -26,6 +31,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -221,6 +227,18 @@ void TFrm_Folha::monta()
     SpeedButtonLimparSelecao = nomeado(new QPushButton(QStringLiteral("Limpar Seleção"), NoteBook_individual),
                                        "SpeedButtonLimparSelecao");
     int l = 0;
+    CBFunM1 = nomeado(new QLineEdit(NoteBook_individual), "CBFunM1");
+    CBLotM1 = nomeado(new QLineEdit(NoteBook_individual), "CBLotM1");
+    for (QLineEdit *e : {CBFunM1, CBLotM1}) {
+        e->setReadOnly(true);
+        e->setMaximumWidth(40);
+    }
+    LabelFuncMarcados = nomeado(new QLabel(NoteBook_individual), "LabelFuncMarcados");
+    LabelLotacoesMarcados = nomeado(new QLabel(NoteBook_individual), "LabelLotacoesMarcados");
+    SBFuncMarc = nomeado(new QPushButton(QStringLiteral("Marcas..."), NoteBook_individual), "SBFuncMarc");
+    SBLotMarc = nomeado(new QPushButton(QStringLiteral("Marcas..."), NoteBook_individual), "SBLotMarc");
+    MemoLEG = nomeado(new QPlainTextEdit(NoteBook_individual), "MemoLEG");
+    MemoLEG->setVisible(false);
     const auto linha = [&](const char *rotulo, QWidget *w, QWidget *extra = nullptr) {
         u->addWidget(new QLabel(QString::fromUtf8(rotulo), NoteBook_individual), l, 0);
         u->addWidget(w, l, 1);
@@ -234,6 +252,16 @@ void TFrm_Folha::monta()
     linha("Emissão (ddmmaaaa)", MaskEditDiaEmis);
     linha("Mês", ComboBoxMes);
     linha("Vínculos", EditVinculo, SpeedButton1);
+    u->addWidget(new QLabel(QStringLiteral("Marca dos servidores"), NoteBook_individual), l, 0);
+    u->addWidget(CBFunM1, l, 1);
+    u->addWidget(SBFuncMarc, l, 2);
+    u->addWidget(LabelFuncMarcados, ++l, 1);
+    ++l;
+    u->addWidget(new QLabel(QStringLiteral("Marca das lotações"), NoteBook_individual), l, 0);
+    u->addWidget(CBLotM1, l, 1);
+    u->addWidget(SBLotMarc, l, 2);
+    u->addWidget(LabelLotacoesMarcados, ++l, 1);
+    ++l;
     linha("Condições", MemoCondicoes);
     linha("Lotações", MemoLotacoes);
     u->addWidget(SpeedButtonLimparSelecao, l, 1);
@@ -258,6 +286,8 @@ void TFrm_Folha::monta()
     acao(SpeedButtonFechar, &TFrm_Folha::SpeedButtonFecharClick);
     acao(SpeedButton1, &TFrm_Folha::SpeedButton1Click);
     acao(SpeedButtonLimparSelecao, &TFrm_Folha::SpeedButtonLimparSelecaoClick);
+    acao(SBFuncMarc, &TFrm_Folha::SBFuncMarcClick);
+    acao(SBLotMarc, &TFrm_Folha::SBLotMarcClick);
     connect(TimerAcompGer, &QTimer::timeout, this, [this] { krd::runAction([&] { TimerAcompGerTimer(); }); });
     krd::noAutoDefault(this);
     // Enter moves to the next control.
@@ -315,6 +345,12 @@ void TFrm_Folha::FormShow()
     ComboBoxMes->setCurrentText(m_principal.mes());
     MaskEditDiaEmis_GERAL->setText(fechamento.DataEmissaoTexto);
     MaskEditDiaEmis->setText(fechamento.DataEmissaoTexto);
+    CBFunM1->clear();
+    CBLotM1->clear();
+    LabelFuncMarcados->clear();
+    LabelLotacoesMarcados->clear();
+    QFile legenda(xbase::resolvePath(m_principal.PastaDados(), QStringLiteral("KRDD9999.LEG")));
+    MemoLEG->setPlainText(legenda.open(QIODevice::ReadOnly) ? krd::fromCp1252(legenda.readAll()) : QString());
     if (parentWidget() && parentWidget()->objectName() == QLatin1String("Frm_Acomp_SIM"))
         ModoAutomatico = true;
 }
@@ -571,11 +607,55 @@ void TFrm_Folha::SpeedButton1Click()
     picker->mostra();
 }
 
+void TFrm_Folha::SBLotMarcClick()
+{
+    escolheMarca(true);
+}
+
+void TFrm_Folha::SBFuncMarcClick()
+{
+    escolheMarca(false);
+}
+
+void TFrm_Folha::escolheMarca(bool lotacoes)
+{
+    TFrm_GridDiversos grade(this);
+    grade.MemoTABELAS->setPlainText(MemoLEG->toPlainText());
+    const QPoint origem = SBFuncMarc->mapTo(this, QPoint(0, 0));
+    grade.GERARTABELA(origem.y() + y() + 80, origem.x() + x() + SBFuncMarc->width() + (lotacoes ? 30 : 60),
+                      lotacoes ? QStringLiteral(" >>>> LEGENDA DE LOTAÇÕES <<<")
+                               : QStringLiteral(" >>>> LEGENDA DE SERVIDORES <<<"));
+    const QTableWidgetItem *primeira = grade.StringGridTabela->item(0, 0);
+    if (!primeira || primeira->text().trimmed().isEmpty()) {
+        m_principal.Mensagem(3, QStringLiteral("Tabela não possue Marcas"));
+        throw krd::SilentAbort();
+    }
+    grade.exec();
+    const QString marca = grade.CodigoEscolhido().trimmed();
+    if (marca.isEmpty())
+        return;
+    QString descricao = grade.DescricaoEscolhida().trimmed();
+    descricao =
+        (m_principal.Mensagem(1, QStringLiteral("SIM - COM A MARCA e NÃO - SEM A MARCA    ")) == krd::mrYes
+             ? QStringLiteral("= ")
+             : QStringLiteral("<> ")) +
+        descricao;
+    (lotacoes ? CBLotM1 : CBFunM1)->setText(marca);
+    (lotacoes ? LabelLotacoesMarcados : LabelFuncMarcados)->setText(descricao);
+    MemoCondicoes->appendPlainText(
+        (lotacoes ? QStringLiteral("LOT MARC = ") : QStringLiteral("FUNC MARC = ")) + marca +
+        QLatin1Char(' ') + descricao);
+}
+
 void TFrm_Folha::SpeedButtonLimparSelecaoClick()
 {
     EditVinculo->clear();
     MemoCondicoes->clear();
     MemoLotacoes->clear();
+    CBFunM1->clear();
+    CBLotM1->clear();
+    LabelFuncMarcados->clear();
+    LabelLotacoesMarcados->clear();
     MemoFinaliza->clear();
     MemoFinaliza->setVisible(false);
     LabelTitulo->setVisible(false);

@@ -61,6 +61,10 @@ public:
     QComboBox *ComboBoxTipoFolha, *ComboBoxMes;
     QPushButton *SpeedButton1, *SpeedButtonLimparSelecao;
     QPlainTextEdit *MemoCondicoes, *MemoLotacoes;
+    QLineEdit *CBFunM1, *CBLotM1; // the chosen servant / lotação mark
+    QLabel *LabelFuncMarcados, *LabelLotacoesMarcados;
+    QPushButton *SBFuncMarc, *SBLotMarc;
+    QPlainTextEdit *MemoLEG; // the mark legend file's text (KRDD9999.LEG)
 
     int radioGeraFolha() const;
     int tipoFolha() const;
@@ -82,6 +86,9 @@ public:
     void EdUnidadeExit();
     void SpeedButton1Click();
     void SpeedButtonLimparSelecaoClick();
+    // The mark pickers: a mark of the legend's lotação / servant section, with or without it.
+    void SBLotMarcClick();
+    void SBFuncMarcClick();
     // Hands the closing's three bond groups to the open bond picker (the lists it checks a choice against).
     void Envia_Vinculos();
 
@@ -99,6 +106,7 @@ private:
     void passaEntradas();
     void mostraResultado();
     bool dataExit(QLineEdit *edit);
+    void escolheMarca(bool lotacoes);
 
     TPrincipal &m_principal;
     bool m_mostrado = false;

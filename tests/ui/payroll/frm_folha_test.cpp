@@ -4,15 +4,20 @@
 #include "data/demo.h"
 #include "data/principal.h"
 #include "platform/sql/connection.h"
+#include "ui/base/frm_grid_diversos.h"
+#include "ui/base/run_action.h"
 #include "ui/settings/frm_vinculo.h"
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -137,4 +142,28 @@ TEST_F(JanelaFolha, TheBondGroupsGoToThePicker)
     EXPECT_EQ(Frm_Vinculo->ListasOutrasCategorias.value("PENSIONISTA"), "#########");
     EXPECT_EQ(Frm_Vinculo->ListasOutrasCategorias.value("INATIVO"), "4#########");
     Frm_Vinculo->close();
+}
+
+TEST_F(JanelaFolha, TheMarkPickersTakeAMarkOfTheLegendWithOrWithoutIt)
+{
+    // The demo's legend has one servants' mark and no lotação mark.
+    EXPECT_TRUE(janela->MemoLEG->toPlainText().contains("CEDIDO"));
+    EXPECT_FALSE(krd::runAction([&] { janela->SBLotMarcClick(); }));
+    EXPECT_EQ(mensagens.texts(), QStringList{"Tabela não possue Marcas"});
+
+    mensagens.clear();
+    mensagens.answer(krd::mrNo);
+    QTimer::singleShot(0, [] {
+        auto *grade = qobject_cast<TFrm_GridDiversos *>(QApplication::activeModalWidget());
+        ASSERT_NE(grade, nullptr);
+        grade->StringGridTabela->setCurrentCell(0, 0);
+        grade->StringGridTabelaDblClick();
+    });
+    janela->SBFuncMarcClick();
+    EXPECT_EQ(janela->CBFunM1->text(), "A");
+    EXPECT_EQ(janela->LabelFuncMarcados->text(), "<> CEDIDO A OUTRO ÓRGÃO");
+    EXPECT_EQ(janela->MemoCondicoes->toPlainText(), "FUNC MARC = A <> CEDIDO A OUTRO ÓRGÃO");
+    janela->SpeedButtonLimparSelecaoClick();
+    EXPECT_EQ(janela->CBFunM1->text(), "");
+    EXPECT_EQ(janela->MemoCondicoes->toPlainText(), "");
 }
