@@ -458,7 +458,7 @@ protected:
         for (const QString &d : std::as_const(departamentos))
             for (const char *v : {"01", "02", "03", "04"})
                 for (const char *i : {"0901", "0902", "0903", "0904", "0905", "0915", "0001", "0002", "0003",
-                                      "0004", "0005"}) {
+                                      "0004", "0005", "0920", "0926", "0929"}) {
                     const QString chave = d + "000/" + v + "/" + i;
                     if (!faltando.contains(chave))
                         t->append({d + "000", QString(v), QString(i), "O"});
@@ -640,4 +640,59 @@ TEST_F(Fechamento, TheThirteenthSalaryKindsCloseTheAdvanceAndTheFinalPayment)
         }
     EXPECT_GE(cabecalhosC, 2);
     EXPECT_NEAR(decimo, 300.0 + 1000.0, 0.001);
+}
+
+TEST_F(Fechamento, UpTo2006NoIntegrationCheckAndHeadersWithoutEarningsStay)
+{
+    sessao.setAno("2006");
+    sessao.IntegracaoAtiva = true; // its files are not there: not looked for before 2007
+    auto p = xbase::Table::open(folha());
+    for (int r = 1; r <= p->recordCount(); ++r)
+        for (const char *c : {"SALARIO", "LIQUIDO", "REMUNTOT", "INSS"})
+            p->setValue(r, p->fieldIndex(c), 0.0);
+    for (int r = 1; r <= p->recordCount(); ++r)
+        for (int s = 1; s <= 9; ++s)
+            p->setValue(r, p->fieldIndex(QString("VALOR%1").arg(s)), 0.0);
+    p.reset();
+    auto f = novo();
+    EXPECT_EQ(f->DataEmissaoTexto, "31032006");
+    ASSERT_TRUE(f->SBFOLHA_GERALClick()) << mensagens.texts().join("\n").toStdString();
+    const QList<QVariantList> cab = linhas("KRDW9919.DBF");
+    ASSERT_FALSE(cab.isEmpty());
+    const int cAno = campo("KRDW9919.DBF", "ANOCOMP"), cVant = campo("KRDW9919.DBF", "TOTVANTAG");
+    for (const QVariantList &r : cab) {
+        EXPECT_EQ(r[cAno].toString(), "2006");
+        EXPECT_EQ(r[cVant].toDouble(), 0.0);
+    }
+}
+
+TEST_F(FechamentoIntegrado, ABudgetAdvanceIsTakenOutOfTheThirteenthAndNotCountedAgain)
+{
+    QString matricula;
+    for (const Linha &l : servidores)
+        if (!l.lotacao.endsWith("000") && (l.sistema == "1" || l.sistema == "2"))
+            matricula = l.matricula;
+    ASSERT_FALSE(matricula.isEmpty());
+    auto d = xbase::Table::open(arquivo("KRDD" + demo.entidade + "14.D07"));
+    int r = 0;
+    for (int i = 1; i <= d->recordCount(); ++i)
+        if (d->value(i, d->fieldIndex("MATRICULA")).toString() == matricula)
+            r = i;
+    if (!r) {
+        r = d->append({});
+        d->setValue(r, d->fieldIndex("MATRICULA"), matricula);
+    }
+    for (const auto &[c, v] : {std::pair<const char *, QVariant>{"FGTS13B", 3},
+                               {"SALARIO13", 500.0},
+                               {"ADIANTA13", 200.0},
+                               {"DESCADIANT", 200.0},
+                               {"LIQUIDO13", 250.0}})
+        d->setValue(r, d->fieldIndex(c), v);
+    d.reset();
+    auto f = novo();
+    f->TipoFolha = krd::Folha13Salario;
+    ASSERT_TRUE(f->SB_FECHAMENTOClick()) << mensagens.texts().join("\n").toStdString();
+    EXPECT_NEAR(soma("TOTVANTAG"), 300.0, 0.001); // 500 less the advance already paid
+    EXPECT_NEAR(soma("TOTDESCON"), 200.0, 0.001); // DESCADIANT only: the advance is not counted as Y8
+    EXPECT_NEAR(soma("TOTREMUN"), 450.0, 0.001);  // LIQUIDO13 + ADIANTA13
 }
