@@ -319,8 +319,11 @@ struct FechamentoFolha::Execucao {
         for (const QString &nome : std::as_const(nomes))
             sincroniza(novo(nome));
         db.releaseTables();
-        if (DMProc)
+        // The month control is replaced under the processing module's tables: they reopen it when next used.
+        if (DMProc) {
             DMProc->TabControle.closeIfActive();
+            DMProc->ApolloTable_Controle.closeIfActive();
+        }
 
         QFile marca(QDir(aparte).filePath(kMarcaConfirmacao));
         if (!marca.open(QIODevice::WriteOnly))
