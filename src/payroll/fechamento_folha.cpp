@@ -467,8 +467,11 @@ bool FechamentoFolha::executa(const std::function<void()> &corpo, bool geral)
         m_exec->entidade = m_principal.CodigoEntidade;
         m_exec->integracao = m_principal.IntegracaoAtiva;
         m_exec->prefixo = m_principal.PrefixoIntegracao;
-        if (MesFolha.isEmpty())
+        if (DataEmissaoTexto.isEmpty() && MesFolha.isEmpty())
             FormShow();
+        // The general closing works on the session's working month.
+        NomeMesFolha = m_exec->mesCodigo;
+        MesFolha = m_exec->mesNumero;
 
         inicializacao_dados();
         verificaIntegracao();
