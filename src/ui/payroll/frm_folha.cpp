@@ -4,6 +4,7 @@
 #include "common/dates.h"
 #include "common/errors.h"
 #include "common/messages.h"
+#include "common/settings_imp.h"
 #include "data/dm.h"
 #include "data/principal.h"
 #include "platform/sql/connection.h"
@@ -115,7 +116,7 @@ void TFrm_Folha::monta()
     auto *gv = new QGridLayout(vinculos);
     const auto edit = [&](const char *nome, const char *rotulo, const char *dica, QLabel *&ajuda, int linha) {
         auto *e = nomeado(new QLineEdit(vinculos), nome);
-        e->setMaxLength(9);
+        e->setMaxLength(20);
         gv->addWidget(new QLabel(QString::fromUtf8(rotulo), vinculos), linha, 0);
         gv->addWidget(e, linha, 1);
         ajuda = new QLabel(QStringLiteral("?"), vinculos);
@@ -332,6 +333,13 @@ void TFrm_Folha::FormShow()
         ed_PENSIONISTA->setText(Frm_ConfImpressao->ed_PENSIONISTA->text());
         ed_INATIVO->setText(Frm_ConfImpressao->ed_INATIVO->text());
         fechamento.DiaEmissaoConfigurado = Frm_ConfImpressao->MaskEditDiaEmissaoFolha->text();
+    } else {
+        // No settings window yet: the same values, from the session's settings lines.
+        const QStringList &linhas = m_principal.MemoConfiguracoes;
+        ed_ATIVO->setText(krd::imp::valor(linhas, 28).trimmed());
+        ed_PENSIONISTA->setText(krd::imp::valor(linhas, 29).trimmed());
+        ed_INATIVO->setText(krd::imp::valor(linhas, 30).trimmed());
+        fechamento.DiaEmissaoConfigurado = krd::imp::valor(linhas, 56).trimmed();
     }
     fechamento.FormShow();
     const QRect trabalho = m_principal.painelTrabalho();

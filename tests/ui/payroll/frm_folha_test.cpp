@@ -6,6 +6,7 @@
 #include "platform/sql/connection.h"
 #include "ui/base/frm_grid_diversos.h"
 #include "ui/base/run_action.h"
+#include "ui/settings/frm_confimpressao.h"
 #include "ui/settings/frm_vinculo.h"
 
 #include <QApplication>
@@ -166,4 +167,21 @@ TEST_F(JanelaFolha, TheMarkPickersTakeAMarkOfTheLegendWithOrWithoutIt)
     janela->SpeedButtonLimparSelecaoClick();
     EXPECT_EQ(janela->CBFunM1->text(), "");
     EXPECT_EQ(janela->MemoCondicoes->toPlainText(), "");
+}
+
+TEST_F(JanelaFolha, WithoutTheSettingsWindowTheBondGroupsAndDayComeFromTheSettingsLines)
+{
+    ASSERT_EQ(Frm_ConfImpressao, nullptr);
+    QStringList linhas(76);
+    linhas[28] = QString("12").leftJustified(20) + " = VÍNCULOS DA FOLHA DE ATIVOS";
+    linhas[29] = QString("3").leftJustified(20) + " = VÍNCULOS DA FOLHA DE PENSIONISTAS";
+    linhas[30] = QString("4").leftJustified(20) + " = VÍNCULOS DA FOLHA DE INATIVOS";
+    linhas[56] = "25 = DIA DE EMISSÃO DA FOLHA";
+    sessao.MemoConfiguracoes = linhas;
+    TFrm_Folha outra(nullptr, *db, &sessao);
+    outra.FormShow();
+    EXPECT_EQ(outra.ed_ATIVO->text(), "12");
+    EXPECT_EQ(outra.ed_PENSIONISTA->text(), "3");
+    EXPECT_EQ(outra.ed_INATIVO->text(), "4");
+    EXPECT_EQ(outra.MaskEditDiaEmis_GERAL->text(), "25032007"); // the configured day comes before the 31st
 }
