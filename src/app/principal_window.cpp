@@ -14,6 +14,7 @@
 #include "ui/base/operacao_longa.h"
 #include "ui/base/run_action.h"
 #include "ui/payroll/frm_atualizacao_evento.h"
+#include "ui/payroll/frm_folha.h"
 #include "ui/payroll/frm_iniciames.h"
 #include "ui/payroll/frm_procarq.h"
 #include "ui/payroll/processa_ats.h"
@@ -181,6 +182,7 @@ void TFrm_Principal::criaMenus()
              cadastro.exec();
          }},
         {QStringLiteral("Arquivos de Valores"), [] { krd::MostraProcArq(); }},
+        {QStringLiteral("Fechamento da Folha"), [this] { krd::MostraFolha(this); }},
         {QStringLiteral("Legendas"),
          [this] {
              krd::legenda::garanteArquivo(PastaDados(), CodigoEntidade, mes());

@@ -6,6 +6,7 @@
 #include "startup/frm_acesso.h"
 #include "startup/preparacao.h"
 #include "ui/base/edit_txt.h"
+#include "ui/payroll/frm_folha.h"
 #include "ui/payroll/frm_iniciames.h"
 #include "ui/payroll/frm_procarq.h"
 #include "ui/settings/frm_confimpressao.h"
@@ -394,3 +395,64 @@ TEST_F(ProgramaNaDemo, AnIncomingValueFileIsProcessedFromTheMenuAndItsCritiqueSh
 }
 
 } // namespace
+
+TEST_F(ProgramaNaDemo, TheMonthIsClosedFromTheMenuIntoHeadersAndServantsThatMatchItsNetPay)
+{
+    ASSERT_NO_FATAL_FAILURE(loga());
+    ASSERT_EQ(lancador(), nullptr) << todas().toStdString();
+    menu(QStringLiteral("Cálculo da Folha"))->trigger();
+    mensagens->clear();
+
+    // Folha > Fechamento da Folha: the operator gives the bond groups and closes every kind of the month.
+    QAction *fechamento = menu(QStringLiteral("Fechamento da Folha"));
+    ASSERT_NE(fechamento, nullptr);
+    ASSERT_TRUE(fechamento->isEnabled());
+    bool vista = false;
+    QTimer::singleShot(0, [&] {
+        auto *janela = qobject_cast<TFrm_Folha *>(QApplication::activeModalWidget());
+        ASSERT_NE(janela, nullptr);
+        vista = true;
+        EXPECT_EQ(janela->SBFOLHA_GERAL->text(), QStringLiteral("Gerar Folha"));
+        EXPECT_EQ(janela->MaskEditDiaEmis_GERAL->text(), QStringLiteral("31012007"));
+        janela->ed_ATIVO->setText(QStringLiteral("12"));
+        janela->ed_PENSIONISTA->setText(QStringLiteral("3"));
+        janela->ed_INATIVO->setText(QStringLiteral("4"));
+        janela->SBFOLHA_GERAL->click();
+        EXPECT_EQ(janela->SBFOLHA_GERAL->text(), QStringLiteral("Gerar Folha"));
+        EXPECT_TRUE(janela->ed_ATIVO->isEnabled());
+        EXPECT_TRUE(janela->MemoFinaliza->toPlainText().contains(QStringLiteral("VALORES DE TOTALIZAÇÃO:")));
+        janela->SpeedButtonFechar->click();
+    });
+    fechamento->trigger();
+    ASSERT_TRUE(vista);
+    EXPECT_EQ(mensagens->texts(), QStringList{QStringLiteral("Geração do Arquivo Concluída")});
+
+    // Read back by an independent reader: the headers' net pay is the month's net pay of every servant of a
+    // department (a secretaria, code ending in "000", belongs to no group), each servant is registered once,
+    // in a payroll that exists.
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral(
+                  "import sys, os, dbfread\n"
+                  "d = sys.argv[1]\n"
+                  "f = {n.upper(): os.path.join(d, n) for n in os.listdir(d)}\n"
+                  "cab = list(dbfread.DBF(f['KRDW9919.DBF']))\n"
+                  "emp = list(dbfread.DBF(f['KRDW9934.DBF']))\n"
+                  "pes = {r['MATRICULA']: r for r in dbfread.DBF(f['KRDD0101.JAN'])}\n"
+                  "fol = list(dbfread.DBF(f['KRDD0102.JAN']))\n"
+                  "fechados = [r for r in fol if not pes[r['MATRICULA']]['LOTACAO'].endswith('000')]\n"
+                  "seqs = [r['SEQUENCIAL'] for r in cab]\n"
+                  "assert seqs == ['%05d' % (i + 1) for i in range(len(cab))], seqs\n"
+                  "assert all(r['SEQUENCIAL'] in seqs for r in emp)\n"
+                  "assert sorted(r['MATRICULA'] for r in emp) == sorted(r['MATRICULA'] for r in fechados)\n"
+                  "assert all(r['PARAMETROS'].endswith('####') and r['TOTVANTAG'] > 0 for r in cab)\n"
+                  "print('%.2f %.2f' % (sum(r['TOTLIQUIDO'] for r in cab), sum(r['LIQUIDO'] for r in fechados)))\n"),
+              pasta()});
+    ASSERT_TRUE(py.waitForFinished(30000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    const QStringList saida = QString::fromUtf8(py.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+    ASSERT_EQ(saida.size(), 2);
+    EXPECT_GT(saida[1].toDouble(), 0);
+    EXPECT_EQ(saida[0], saida[1]);
+}

@@ -1,0 +1,1411 @@
+#include "payroll/fechamento_folha.h"
+
+#include "payroll/codigos.h"
+
+#include "common/dates.h"
+#include "common/errors.h"
+#include "common/messages.h"
+#include "common/numbertext.h"
+#include "data/dmproc.h"
+#include "data/principal.h"
+#include "data/sessao.h"
+#include "platform/sql/connection.h"
+#include "platform/xbase/io.h"
+#include "platform/xbase/table.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <optional>
+#include <unistd.h>
+
+namespace krd {
+
+namespace {
+
+// The run's own folder inside the database folder: the copies it writes, and at the commit the links to the
+// files they replace. A leftover of a run that died is cleaned up by the next run (it holds the folder lock).
+constexpr char kPastaAparte[] = ".KRDFECHAMENTO.TMP";
+// Present in the run's folder while the copies are being moved into place: a run that died then is undone
+// by the next one, from the links to the old files.
+constexpr char kMarcaConfirmacao[] = "CONFIRMANDO";
+constexpr char kNovo[] = "NOVO.";
+constexpr char kAntigo[] = "ANTIGO.";
+
+constexpr char kCabecalhos[] = "KRDW9919.DBF";
+constexpr char kEmpregados[] = "KRDW9934.DBF";
+constexpr char kContabil520[] = "KRDW0520.DBF";
+constexpr char kContabil540[] = "KRDW0540.DBF";
+constexpr char kControle[] = "KRDW0001.DBF";
+
+const QString kInterrompido = QStringLiteral("Fechamento da Folha Interrompido");
+const QString kRegua = QString(86, QLatin1Char('-'));
+
+// The run's end after the month was undone and the operator told; carries nothing.
+struct Interrompido {};
+// A refusal before anything was written; the operator was told.
+struct Recusa {};
+
+QString sistema(int erro)
+{
+    return QString::fromLocal8Bit(std::strerror(erro));
+}
+
+// Copies a file through the engine's I/O seam; the partial target is removed on failure.
+void copiaArquivo(const QString &origem, const QString &destino)
+{
+    const int in = ::open(QFile::encodeName(origem).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        throw xbase::Error(origem, sistema(errno));
+    const int out =
+        ::open(QFile::encodeName(destino).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (out < 0) {
+        const int erro = errno;
+        ::close(in);
+        throw xbase::Error(destino, sistema(erro));
+    }
+    try {
+        QByteArray buf(1 << 16, Qt::Uninitialized);
+        qint64 pos = 0;
+        for (;;) {
+            const qint64 n = xbase::io::readAt(in, origem, buf.data(), buf.size(), pos);
+            if (n <= 0)
+                break;
+            xbase::io::writeAt(out, destino, buf.constData(), n, pos);
+            pos += n;
+        }
+    } catch (...) {
+        ::close(in);
+        ::close(out);
+        QFile::remove(destino);
+        throw;
+    }
+    ::close(in);
+    if (::close(out) != 0) {
+        const int erro = errno;
+        QFile::remove(destino);
+        throw xbase::Error(destino, sistema(erro));
+    }
+}
+
+void sincroniza(const QString &caminho)
+{
+    const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw xbase::Error(caminho, sistema(errno));
+    try {
+        xbase::io::sync(fd, caminho);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+}
+
+QString texto(const QVariant &v)
+{
+    return v.toString().trimmed();
+}
+
+double numero(const QVariant &v)
+{
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+QString mesSemZero(const QString &mes)
+{
+    return QString::number(mes.toInt());
+}
+
+// The columns of the payroll row that the normal and complementary kinds select, in order.
+QStringList colunasFolha(bool estendidos)
+{
+    QStringList c = {QStringLiteral("ADIANTA"),   QStringLiteral("REMUNTOT"),  QStringLiteral("CONTRSIND"),
+                     QStringLiteral("DIAS"),      QStringLiteral("DIASUT"),    QStringLiteral("FGTS"),
+                     QStringLiteral("HORAULAS"),  QStringLiteral("IMPOSTO"),   QStringLiteral("INSS"),
+                     QStringLiteral("IRRF"),      QStringLiteral("ISS"),       QStringLiteral("LIQUIDO"),
+                     QStringLiteral("NUMADNOT"),  QStringLiteral("NUMDEPIR"),  QStringLiteral("NUMDEPSF"),
+                     QStringLiteral("NUMEXTRA1"), QStringLiteral("NUMEXTRAS"), QStringLiteral("NUMFALTAS"),
+                     QStringLiteral("OBS")};
+    for (int i = 1; i <= 9; ++i)
+        c << QStringLiteral("PERC%1").arg(i);
+    c << QStringLiteral("PERCADIANT") << QStringLiteral("PERCADNOT") << QStringLiteral("PERCEXTR1")
+      << QStringLiteral("PERCEXTRAS") << QStringLiteral("PERCGIZ") << QStringLiteral("POGIZ");
+    for (int i = 1; i <= 9; ++i)
+        c << QStringLiteral("QUANT%1").arg(i);
+    c << QStringLiteral("SALARIO") << QStringLiteral("SALFAM");
+    for (int i = 1; i <= 9; ++i)
+        c << QStringLiteral("TEMPO%1").arg(i);
+    c << QStringLiteral("TIPAULAS") << QStringLiteral("VALADNOT") << QStringLiteral("VALAULAS")
+      << QStringLiteral("TIPFALTAS") << QStringLiteral("VALCS") << QStringLiteral("VALETRANSP")
+      << QStringLiteral("VALEXTRA1") << QStringLiteral("VALEXTRAS") << QStringLiteral("VALFALTAS");
+    for (int i = 1; i <= 9; ++i)
+        c << QStringLiteral("VALOR%1").arg(i);
+    c << QStringLiteral("VALVT");
+    for (int i = 1; i <= 9; ++i)
+        c << QStringLiteral("COD%1").arg(i);
+    if (estendidos)
+        for (int i = 11; i <= 17; ++i)
+            for (const char *p : {"COD", "PERC", "TEMPO", "QUANT", "VALOR"})
+                c << QLatin1String(p) + QString::number(i);
+    return c;
+}
+
+const char *const kColunasDecimo[] = {
+    "SALARIO1",  "SALARIO2",   "AVOS1",      "AVOS2",     "SALARIO13", "INSS13",  "IRRF13",    "IMPOSTO13",
+    "ADIANTA13", "OUTROSDESC", "OUTRASVANT", "LIQUIDO13", "FGTS13A",   "FGTS13B", "MESADIANT", "DESCADIANT"};
+
+const char *const kFixos[][2] = {
+    {"SALARIO", "K1"}, {"VALAULAS", "K2"},  {"VALEXTRAS", "K3"}, {"VALADNOT", "K4"}, {"POGIZ", "K5"},
+    {"ADIANTA", "K6"}, {"VALFALTAS", "K7"}, {"INSS", "K8"},      {"IRRF", "K9"},     {"IMPOSTO", "W1"},
+    {"ISS", "W2"},     {"VALVT", "W3"},     {"VALCS", "W4"},     {"SALFAM", "W5"}};
+const char *const kRescisao[][2] = {{"AVISOPREV", "W6"},  {"FERIASPROP", "W7"}, {"FERIASVEN", "W8"},
+                                    {"ADICFERIAS", "W9"}, {"SAL13PROP", "Y1"},  {"INSS13", "Y2"},
+                                    {"IMPOSTO13", "Y3"},  {"IRRFFER", "Y4"},    {"IRRF13", "Y5"}};
+
+} // namespace
+
+QString SiglaTipoFolha(const QString &letra)
+{
+    static const QHash<QString, QString> siglas = {
+        {QStringLiteral("A"), QStringLiteral("AN")}, {QStringLiteral("B"), QStringLiteral("AC")},
+        {QStringLiteral("C"), QStringLiteral("AD")}, {QStringLiteral("D"), QStringLiteral("IN")},
+        {QStringLiteral("E"), QStringLiteral("IC")}, {QStringLiteral("F"), QStringLiteral("ID")},
+        {QStringLiteral("G"), QStringLiteral("PN")}, {QStringLiteral("H"), QStringLiteral("PC")},
+        {QStringLiteral("I"), QStringLiteral("PD")}};
+    return siglas.value(letra);
+}
+
+QString DescricaoTipoFolha(const QString &letra)
+{
+    static const QHash<QString, QString> descricoes = {
+        {QStringLiteral("A"), QStringLiteral("ATIVO NORMAL")},
+        {QStringLiteral("B"), QStringLiteral("ATIVO COMPLEMENTAR")},
+        {QStringLiteral("C"), QStringLiteral("ATIVO ADIANTAMENTO 13o.")},
+        {QStringLiteral("D"), QStringLiteral("INATIVO NORMAL")},
+        {QStringLiteral("E"), QStringLiteral("INATIVO COMPLEMENTAR")},
+        {QStringLiteral("F"), QStringLiteral("INATIVO ADIANTAMENTO 13o.")},
+        {QStringLiteral("G"), QStringLiteral("PENSIONISTA NORMAL")},
+        {QStringLiteral("H"), QStringLiteral("PENSIONISTA COMPLEMENTAR")},
+        {QStringLiteral("I"), QStringLiteral("PENSIONISTA ADIANTAMENTO 13o.")}};
+    return descricoes.value(letra);
+}
+
+QString LetraTipoFolha(int categoria, int tipoFolha)
+{
+    // Active A B C, pensioner G H I, inactive D E F; items 2 and 3 share the third letter.
+    static const char *const letras[3] = {"ABC", "GHI", "DEF"};
+    if (categoria < 0 || categoria > 2 || tipoFolha < 0 || tipoFolha > 3)
+        return QString();
+    return QString(QLatin1Char(letras[categoria][std::min(tipoFolha, 2)]));
+}
+
+// ---- The run ----
+
+struct FechamentoFolha::Execucao {
+    struct Evento {
+        QString flags;
+        QString natureza;
+    };
+
+    std::unique_ptr<OperacaoExclusiva> bloqueio;
+    QString pasta;
+    QString aparte;
+    QStringList nomes;              // the closing's tables present in the folder, catalogue names
+    QHash<QString, QString> origem; // name -> the file it copies (the folder's own letter case)
+    std::map<QString, std::unique_ptr<xbase::Table>> tabelas; // name -> its working copy
+    QSet<QString> comExclusoes;      // copies with rows deleted (packed before the commit)
+    bool descartesRelatados = false; // the discarded departments are listed once per run
+    bool confirmado = false;
+
+    QString ano;
+    QString mesNumero;
+    QString mesCodigo;
+    QString entidade;
+    bool integracao = false;
+    QString prefixo;
+    QHash<QString, Evento> eventos;
+    QHash<QString, QString> obsSetores;
+    QHash<QString, QPair<QString, QString>> orgaos; // department -> organ, unit (as stored)
+    QHash<QString, QVariantMap> rescisoes;
+    std::optional<sql::Statement> qry240, qry480;
+
+    ~Execucao()
+    {
+        if (!confirmado)
+            descarta();
+    }
+
+    xbase::Table &tabela(const char *nome) const
+    {
+        const auto it = tabelas.find(QLatin1String(nome));
+        if (it == tabelas.end() || !it->second)
+            throw xbase::Error(QDir(pasta).filePath(QLatin1String(nome)),
+                               QStringLiteral("tabela não encontrada"));
+        return *it->second;
+    }
+    bool tem(const char *nome) const { return tabelas.count(QLatin1String(nome)) > 0; }
+    QString novo(const QString &nome) const { return QDir(aparte).filePath(kNovo + nome); }
+    QString antigo(const QString &nome) const { return QDir(aparte).filePath(kAntigo + nome); }
+
+    // A run that died while moving its copies into place is undone from the links to the old files; any
+    // other leftover is dropped.
+    static void recupera(const QString &pasta)
+    {
+        const QString dir = QDir(pasta).filePath(kPastaAparte);
+        if (!QFileInfo::exists(dir))
+            return;
+        if (QFileInfo::exists(QDir(dir).filePath(kMarcaConfirmacao))) {
+            const QStringList antigos =
+                QDir(dir).entryList({QString::fromLatin1(kAntigo) + QLatin1Char('*')}, QDir::Files);
+            for (const QString &a : antigos) {
+                const QString nome = a.mid(int(std::strlen(kAntigo)));
+                const QString destino = xbase::resolvePath(pasta, nome);
+                if (::rename(QFile::encodeName(QDir(dir).filePath(a)).constData(),
+                             QFile::encodeName(destino).constData()) != 0)
+                    throw xbase::Error(destino, sistema(errno));
+            }
+        }
+        QDir(dir).removeRecursively();
+    }
+
+    void abre(const QString &pastaDados)
+    {
+        pasta = pastaDados;
+        recupera(pasta);
+        aparte = QDir(pasta).filePath(kPastaAparte);
+        if (!QDir().mkpath(aparte))
+            throw xbase::Error(aparte, QStringLiteral("não foi possível criar a pasta"));
+        for (const char *n : {kCabecalhos, kEmpregados, kContabil520, kContabil540, kControle}) {
+            const QString nome = QLatin1String(n);
+            const QString caminho = xbase::resolvePath(pasta, nome);
+            if (!QFileInfo::exists(caminho)) {
+                if (nome == QLatin1String(kCabecalhos) || nome == QLatin1String(kEmpregados))
+                    throw xbase::Error(caminho, QStringLiteral("tabela não encontrada"));
+                continue;
+            }
+            copiaArquivo(caminho, novo(nome));
+            nomes << nome;
+            origem[nome] = caminho;
+            tabelas[nome] = xbase::Table::open(novo(nome), xbase::OpenMode::Exclusive);
+        }
+    }
+
+    void descarta()
+    {
+        tabelas.clear();
+        if (!aparte.isEmpty())
+            QDir(aparte).removeRecursively();
+    }
+
+    // Packs the copies with deleted rows, writes them to the disk and moves them over the folder's files.
+    // A failure puts back every file already moved and throws; the folder's files are then as before.
+    void confirma(sql::Connection &db)
+    {
+        for (const QString &nome : std::as_const(comExclusoes))
+            if (auto it = tabelas.find(nome); it != tabelas.end())
+                it->second->pack();
+        tabelas.clear();
+        for (const QString &nome : std::as_const(nomes))
+            sincroniza(novo(nome));
+        db.releaseTables();
+        // The month control is replaced under the processing module's tables: they reopen it when next used.
+        if (DMProc) {
+            DMProc->TabControle.closeIfActive();
+            DMProc->ApolloTable_Controle.closeIfActive();
+        }
+
+        QFile marca(QDir(aparte).filePath(kMarcaConfirmacao));
+        if (!marca.open(QIODevice::WriteOnly))
+            throw xbase::Error(marca.fileName(), marca.errorString());
+        marca.close();
+        for (const QString &nome : std::as_const(nomes)) {
+            const QByteArray de = QFile::encodeName(origem[nome]);
+            const QByteArray para = QFile::encodeName(antigo(nome));
+            if (::link(de.constData(), para.constData()) != 0)
+                copiaArquivo(origem[nome], antigo(nome));
+        }
+        QStringList movidos;
+        try {
+            for (const QString &nome : std::as_const(nomes)) {
+                xbase::io::rename(novo(nome), origem[nome]);
+                movidos << nome;
+            }
+        } catch (...) {
+            for (const QString &nome : std::as_const(movidos))
+                ::rename(QFile::encodeName(antigo(nome)).constData(),
+                         QFile::encodeName(origem[nome]).constData());
+            QFile::remove(marca.fileName());
+            throw;
+        }
+        confirmado = true;
+        QFile::remove(marca.fileName());
+        QDir(aparte).removeRecursively();
+    }
+};
+
+FechamentoFolha::FechamentoFolha(TPrincipal &principal, sql::Connection &db)
+    : m_principal(principal), m_db(db)
+{
+}
+
+FechamentoFolha::~FechamentoFolha() = default;
+
+QString FechamentoFolha::tabelaDoFechamento(const QString &nome) const
+{
+    if (!m_exec)
+        return QString();
+    for (const QString &n : std::as_const(m_exec->nomes))
+        if (n.compare(nome, Qt::CaseInsensitive) == 0)
+            return m_exec->novo(n);
+    return QString();
+}
+
+QString FechamentoFolha::usuario() const
+{
+    const QString u = m_principal.painelStatus(4).trimmed();
+    return u.isEmpty() ? QStringLiteral("KRDWIN") : u;
+}
+
+void FechamentoFolha::progresso(const QString &texto, int modo, int valor)
+{
+    if (Progresso)
+        Progresso(texto, modo, valor);
+    // Pending events (the stop button among them) run at most every 50 ms: the stop is still seen before
+    // the next row, and a long run does not spend its time repainting.
+    static QElapsedTimer ultimo;
+    if (!ultimo.isValid() || ultimo.elapsed() >= 50 || modo != 2) {
+        ultimo.restart();
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
+    }
+}
+
+void FechamentoFolha::FormShow()
+{
+    NomeMesFolha = m_principal.mes();
+    MesFolha = TPrincipal::MesNumero(NomeMesFolha);
+    const QString ano = m_principal.ano();
+    if (MesFolha.isEmpty() || ano.isEmpty())
+        return;
+    QString data = UltimoDiaDoMes(MesFolha, ano) + MesFolha + ano;
+    // The configured day wins when it comes earlier; a blank setting leaves the month's last day.
+    const QString dia = DiaEmissaoConfigurado.trimmed();
+    if (dia.size() == 2 && data.left(2) > dia)
+        data = dia + data.mid(2);
+    DataEmissaoTexto = data;
+}
+
+QString FechamentoFolha::vinculosValidos(const QString &texto) const
+{
+    QString v;
+    for (const QChar c : texto)
+        if (c >= QLatin1Char('1') && c <= QLatin1Char('9'))
+            v += c;
+        else if (!c.isSpace())
+            return QString(); // a wrong character makes the whole list unusable
+    return v;
+}
+
+bool FechamentoFolha::SB_FECHAMENTOClick()
+{
+    if (m_rodando) {
+        PararGeracao = true;
+        return false;
+    }
+    return executa([this] { fechaTipo(); }, false);
+}
+
+bool FechamentoFolha::SBFOLHA_GERALClick()
+{
+    if (m_rodando) {
+        PararGeracao = true;
+        return false;
+    }
+    return executa(
+        [this] {
+            DesfazFechamento(m_exec->mesNumero, true);
+            const QString pasta = m_principal.PastaDados();
+            const QString ent = m_principal.CodigoEntidade;
+            auto existe = [&](const QString &nome) {
+                return QFileInfo::exists(xbase::resolvePath(pasta, nome));
+            };
+            QList<int> tipos;
+            if (existe(QStringLiteral("krdd") + ent + QStringLiteral("02.") + m_exec->mesCodigo))
+                tipos << FolhaNormal;
+            if (existe(QStringLiteral("krdd") + ent + QStringLiteral("02.C") + m_exec->mesNumero))
+                tipos << FolhaComplementar;
+            if (existe(QStringLiteral("KRDD") + ent + QStringLiteral("14.D") + m_exec->ano.right(2)))
+                tipos << FolhaAdiantamento13 << Folha13Salario;
+            for (int t : std::as_const(tipos)) {
+                TipoFolha = t;
+                fechaTipo();
+            }
+            carimbaControle();
+        },
+        true);
+}
+
+bool FechamentoFolha::executa(const std::function<void()> &corpo, bool geral)
+{
+    bool escrito = false;
+    try {
+        m_exec = std::make_unique<Execucao>();
+        m_exec->ano = m_principal.ano();
+        m_exec->mesCodigo = m_principal.mes();
+        m_exec->mesNumero = TPrincipal::MesNumero(m_exec->mesCodigo);
+        m_exec->entidade = m_principal.CodigoEntidade;
+        m_exec->integracao = m_principal.IntegracaoAtiva;
+        m_exec->prefixo = m_principal.PrefixoIntegracao;
+        if (DataEmissaoTexto.isEmpty() && MesFolha.isEmpty())
+            FormShow();
+        // The general closing works on the session's working month.
+        NomeMesFolha = m_exec->mesCodigo;
+        MesFolha = m_exec->mesNumero;
+
+        inicializacao_dados();
+        verificaIntegracao();
+
+        MemoFinaliza.clear();
+        MemoSETORES.clear();
+        const auto recusa = [this](const QString &texto, const QString &controle) {
+            m_principal.Mensagem(3, texto);
+            if (Foco)
+                Foco(controle);
+            throw Recusa{};
+        };
+        if (VinculosAtivo.trimmed().isEmpty() && VinculosPensionista.trimmed().isEmpty() &&
+            VinculosInativo.trimmed().isEmpty())
+            recusa(QStringLiteral("Vinculos não Informados! "), QStringLiteral("ed_ATIVO"));
+        for (const QString *v : {&VinculosAtivo, &VinculosPensionista, &VinculosInativo})
+            if (!v->trimmed().isEmpty() && vinculosValidos(*v).isEmpty())
+                recusa(QStringLiteral("Vínculo inválido: informe apenas os códigos de 1 a 9"),
+                       QStringLiteral("ed_ATIVO"));
+        if (DataEmissaoTexto.trimmed().isEmpty())
+            recusa(QStringLiteral("Data de Emissão NÃO Informada!"), QStringLiteral("MaskEditDiaEmis_GERAL"));
+        {
+            QDate data;
+            try {
+                data = QDate::fromString(NormalizaData(DataEmissaoTexto.trimmed()),
+                                         QStringLiteral("dd/MM/yyyy"));
+            } catch (const ConversionError &) {
+            }
+            if (!data.isValid())
+                recusa(QStringLiteral("A data não é válida "), QStringLiteral("MaskEditDiaEmis_GERAL"));
+            DataEmissaoFolha = data;
+            DataEmissaoTexto = data.toString(QStringLiteral("ddMMyyyy"));
+        }
+        if (!geral) {
+            const QString pasta = m_principal.PastaDados();
+            const QString ent = m_principal.CodigoEntidade;
+            if (TipoFolha == FolhaComplementar &&
+                !QFileInfo::exists(xbase::resolvePath(pasta, QStringLiteral("krdd") + ent +
+                                                                 QStringLiteral("02.C") + m_exec->mesNumero)))
+                recusa(QStringLiteral("Arquivo da Folha Complementar Não Encontrado"),
+                       QStringLiteral("RadioGroupTipoFolha"));
+            if ((TipoFolha == FolhaAdiantamento13 || TipoFolha == Folha13Salario) &&
+                !QFileInfo::exists(xbase::resolvePath(
+                    pasta, QStringLiteral("KRDD") + ent + QStringLiteral("14.D") + m_exec->ano.right(2))))
+                recusa(QStringLiteral("Arquivo do 13º Salário Não Encontrado"),
+                       QStringLiteral("RadioGroupTipoFolha"));
+        }
+
+        m_exec->bloqueio = std::make_unique<OperacaoExclusiva>(m_principal.PastaDados(), usuario());
+        if (!m_exec->bloqueio->ativa()) {
+            m_principal.Mensagem(6, m_exec->bloqueio->motivo());
+            throw Recusa{};
+        }
+        m_exec->abre(m_principal.PastaDados());
+
+        if (!geral) {
+            // A kind closed a second time would double its payrolls: it is redone by the general closing,
+            // which first removes the month's earlier closing.
+            xbase::Table &cab = m_exec->tabela(kCabecalhos);
+            const int fTipo = cab.fieldIndex(QStringLiteral("TIPOFOLHA"));
+            const int fAno = cab.fieldIndex(QStringLiteral("ANOCOMP"));
+            const int fMes = cab.fieldIndex(QStringLiteral("MESCOMP"));
+            QStringList letras;
+            for (int c = 0; c < 3; ++c)
+                letras << LetraTipoFolha(c, TipoFolha);
+            for (int r = 1, n = cab.recordCount(); r <= n; ++r)
+                if (!cab.isDeleted(r) && texto(cab.value(r, fAno)) == m_exec->ano &&
+                    texto(cab.value(r, fMes)) == m_exec->mesNumero &&
+                    letras.contains(texto(cab.value(r, fTipo))))
+                    recusa(QStringLiteral("Esta folha já foi fechada neste mês. Para fechá-la de novo use "
+                                          "\"Gerar Folha\", que refaz o fechamento geral do mês."),
+                           QStringLiteral("RadioGroupTipoFolha"));
+        }
+
+        PararGeracao = false;
+        m_rodando = true;
+        if (EstadoRodando)
+            EstadoRodando(true);
+        progresso(QStringLiteral("Iniciando Geração..."), 4, 0);
+        corpo();
+        if (PararGeracao)
+            DesfazFechamento(m_exec->mesNumero, false);
+        progresso(QStringLiteral("Gravando o Fechamento..."), 4, 0);
+        m_exec->confirma(m_db);
+        escrito = true;
+    } catch (const Recusa &) {
+    } catch (const Interrompido &) {
+    } catch (const SilentAbort &) {
+        if (m_exec)
+            m_exec->descarta();
+    } catch (const std::exception &e) {
+        if (m_exec)
+            m_exec->descarta();
+        m_principal.Mensagem(6, QString::fromUtf8(e.what()));
+        if (m_exec && m_exec->bloqueio && m_exec->bloqueio->ativa())
+            m_principal.Mensagem(3, kInterrompido);
+    }
+    m_exec.reset();
+    m_rodando = false;
+    PararGeracao = false;
+    progresso(QString(), 3, 0);
+    if (ProgressoGrupos)
+        ProgressoGrupos(0, 0);
+    if (EstadoRodando)
+        EstadoRodando(false);
+    if (escrito) {
+        m_principal.Mensagem(3, QStringLiteral("Geração do Arquivo Concluída"));
+        if (geral)
+            m_principal.AposFechamentoGeral(0);
+    }
+    return escrito;
+}
+
+void FechamentoFolha::inicializacao_dados()
+{
+    Execucao &x = *m_exec;
+    // The events with their legal data in force.
+    const sql::Result ev = m_db.select(QStringLiteral(
+        "SELECT Krdw9910.CODIGO, Krdw9910.CODTCM, Krdw9910.DESCTOTAL, Krdw9910.CLASSIFICA, Krdw9910.FLAGS, "
+        "Krdw9910.STATUS, Krdd9910.CODIGO CODEVENTO, Krdd9910.DESCRICAO, Krdd9910.NATUREZA "
+        "FROM \"KRDD9910.DBF\" Krdd9910 LEFT OUTER JOIN \"KRDW9910.DBF\" Krdw9910 "
+        "ON (Krdw9910.CODIGO = Krdd9910.CODIGO) "
+        "WHERE ((Krdw9910.DATDECEXT IS NULL)) AND ((Krdw9910.NUMDECEXT IS NULL) OR (Krdw9910.NUMDECEXT = "
+        "\"\")) "
+        "AND (Krdw9910.STATUS = \"1\") ORDER BY Krdw9910.CODIGO"));
+    const int cCod = ev.columnIndex(QStringLiteral("CODIGO"));
+    const int cFlags = ev.columnIndex(QStringLiteral("FLAGS"));
+    const int cNat = ev.columnIndex(QStringLiteral("NATUREZA"));
+    for (const QVariantList &r : ev.rows) {
+        const QString cod = texto(r.at(cCod));
+        if (!x.eventos.contains(cod))
+            x.eventos.insert(cod, {r.at(cFlags).toString(), texto(r.at(cNat))});
+    }
+    const sql::Result set =
+        m_db.select(m_principal.AjustaNomeTabelas(QStringLiteral("SELECT * FROM \"KRDDXX06.MMM\" Setores")));
+    const int sCod = set.columnIndex(QStringLiteral("CODIGO"));
+    const int sObs = set.columnIndex(QStringLiteral("OBS"));
+    for (const QVariantList &r : set.rows)
+        x.obsSetores.insert(texto(r.at(sCod)), sObs < 0 ? QString() : r.at(sObs).toString());
+    // The SIM agents table of the month's integration must be there (its absence fails here).
+    const QString prefixo = m_principal.PrefixoIntegracao;
+    xbase::Table::open(xbase::resolvePath(m_principal.PastaDados(), prefixo + QStringLiteral("AF.DBF")),
+                       xbase::OpenMode::ReadOnly);
+}
+
+void FechamentoFolha::verificaIntegracao()
+{
+    Execucao &x = *m_exec;
+    if (!(x.ano > QLatin1String("2006") && x.integracao))
+        return;
+    if (TPrincipal::MesNumero(x.mesCodigo) > TPrincipal::MesNumero(m_principal.mesIntegracao())) {
+        m_principal.Mensagem(6, QStringLiteral("Mes não liberado para fechamento"));
+        throw Recusa{};
+    }
+    static const QRegularExpression simples(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
+    if (!simples.match(x.prefixo).hasMatch()) {
+        m_principal.Mensagem(6, QStringLiteral("Prefixo da integração contábil inválido: <") + x.prefixo +
+                                    QLatin1Char('>'));
+        throw Recusa{};
+    }
+    QStringList faltando;
+    for (const QString &nome : {x.prefixo + QStringLiteral(".480"), QStringLiteral("KRDW0520.DBF"),
+                                QStringLiteral("KRDW0540.DBF"), x.prefixo + QStringLiteral(".240")})
+        if (!QFileInfo::exists(xbase::resolvePath(m_principal.PastaDados(), nome)))
+            faltando << QLatin1Char('<') + nome + QLatin1Char('>');
+    if (!faltando.isEmpty()) {
+        m_principal.Mensagem(6,
+                             QStringLiteral("Arquivo(s) ") + faltando.join(QStringLiteral(", ")) +
+                                 QStringLiteral(" Não encontrado(s), saia do sistema e entre novamente, caso "
+                                                "persista o problema entre em contato com a TORVAN"));
+        throw Recusa{};
+    }
+    x.qry240.emplace(m_db.prepare(QStringLiteral("SELECT CLASSIITEM FROM \"") + x.prefixo +
+                                  QStringLiteral(".240\" IREMUNER WHERE (CDLOTACAO = :LOT) AND "
+                                                 "(CDVINCULO = :VINC) AND (CDITEMREMU = :ITEM)")));
+    x.qry480.emplace(m_db.prepare(QStringLiteral("SELECT CDITEMREMU FROM \"") + x.prefixo +
+                                  QStringLiteral(".480\" ENQUAD WHERE (CDLOTACAO = :LOT) AND "
+                                                 "(CDVINCULO = :VINC) AND (CDITEMREMU = :ITEM)")));
+}
+
+void FechamentoFolha::DesfazFechamento(const QString &Mes, bool Silencioso)
+{
+    if (!m_exec)
+        return;
+    if (Silencioso) {
+        // The month's earlier closing leaves the run's copies; the folder sees it only with the new one.
+        Execucao &x = *m_exec;
+        const auto remove = [&](const char *nome, const QStringList &campos, const QStringList &valores) {
+            if (!x.tem(nome))
+                return;
+            xbase::Table &t = x.tabela(nome);
+            QList<int> indices;
+            for (const QString &c : campos) {
+                indices << t.fieldIndex(c);
+                if (indices.constLast() < 0)
+                    return;
+            }
+            bool removeu = false;
+            for (int r = 1, n = t.recordCount(); r <= n; ++r) {
+                if (t.isDeleted(r))
+                    continue;
+                bool igual = true;
+                for (int i = 0; i < indices.size() && igual; ++i)
+                    igual = texto(t.value(r, indices[i])) == valores[i];
+                if (igual) {
+                    t.setDeleted(r, true);
+                    removeu = true;
+                }
+            }
+            if (removeu)
+                x.comExclusoes.insert(QLatin1String(nome));
+        };
+        const QStringList anoMes = {QStringLiteral("ANOCOMP"), QStringLiteral("MESCOMP")};
+        remove(kCabecalhos, anoMes, {x.ano, Mes});
+        remove(kEmpregados, anoMes, {x.ano, Mes});
+        const QString competencia = Mes + QLatin1Char('/') + x.ano;
+        remove(kContabil520, {QStringLiteral("DTCOMPFPAG")}, {competencia});
+        remove(kContabil540, {QStringLiteral("DTCOMPFPAG")}, {competencia});
+        return;
+    }
+    interrompe();
+}
+
+void FechamentoFolha::interrompe()
+{
+    if (m_exec)
+        m_exec->descarta();
+    m_principal.Mensagem(3, kInterrompido);
+    throw Interrompido{};
+}
+
+void FechamentoFolha::fechaTipo()
+{
+    Execucao &x = *m_exec;
+    MemoSETORES.clear();
+    agrupaSetores();
+    x.descartesRelatados = true;
+
+    if (ProgressoGrupos)
+        ProgressoGrupos(0, int(cds_GERAFOLHA.size()));
+    int n = 0;
+    const QString *edits[3] = {&VinculosAtivo, &VinculosPensionista, &VinculosInativo};
+    for (const Grupo &g : std::as_const(cds_GERAFOLHA)) {
+        if (PararGeracao)
+            DesfazFechamento(x.mesNumero, false);
+        if (ProgressoGrupos)
+            ProgressoGrupos(++n, int(cds_GERAFOLHA.size()));
+        m_grupoAtual = &g;
+        for (int c = 0; c < 3; ++c) {
+            if (PararGeracao)
+                DesfazFechamento(x.mesNumero, false);
+            const QString v = vinculosValidos(*edits[c]);
+            if (v.isEmpty())
+                continue;
+            QString condicao;
+            for (const QChar ch : v)
+                condicao += QStringLiteral(" or ( sistema = \"") + ch + QStringLiteral("\")");
+            CalculaGeral(LetraTipoFolha(c, TipoFolha), condicao, DataEmissaoFolha, QStringLiteral("ORGAO ?"),
+                         QStringLiteral("UNIDADE ?"));
+        }
+    }
+    m_grupoAtual = nullptr;
+    if (ProgressoGrupos)
+        ProgressoGrupos(0, 0);
+    if (x.ano > QLatin1String("2006")) {
+        if (x.integracao && CalculaFolha_PContabilidade)
+            CalculaFolha_PContabilidade();
+        excluiCabecalhosSemVantagem();
+    }
+}
+
+void FechamentoFolha::agrupaSetores()
+{
+    Execucao &x = *m_exec;
+    progresso(QStringLiteral("Abrindo os Setores"), 4, 0);
+    const sql::Result r = m_db.select(
+        QStringLiteral("SELECT LOTACAO.CODIGO, Krdw9906.TIPOORGAO, Krdw9906.CODORGAO, Krdw9906.STATUS "
+                       "FROM \"KRDD") +
+        x.entidade + QStringLiteral("06.") + x.mesCodigo +
+        QStringLiteral(
+            "\" LOTACAO LEFT OUTER JOIN \"KRDW9906.DBF\" Krdw9906 ON (Krdw9906.CODIGO = LOTACAO.CODIGO) "
+            "WHERE (NOT (LOTACAO.CODIGO LIKE \"%000\")) AND (Krdw9906.STATUS = \"1\") "
+            "ORDER BY LOTACAO.CODIGO"));
+    cds_GERAFOLHA.clear();
+    CondicoesSetores.clear();
+    progresso(QStringLiteral("Verificando os Orgãos e Unidades"), 4, 0);
+    QHash<QString, int> porChave;
+    for (const QVariantList &linha : r.rows) {
+        if (PararGeracao)
+            DesfazFechamento(x.mesNumero, false);
+        const QString codigo = texto(linha.at(0));
+        const auto [orgao, unidade] = orgaoUnidade(codigo);
+        CodigoOrgaoFolha = orgao;
+        CodigoUnidadeFolha = unidade;
+        progresso(QStringLiteral("Verificando Orgão ") + orgao + QStringLiteral(" Unidade ") + unidade, 4, 0);
+        const auto semCodigo = [](const QString &c) {
+            return c.trimmed().isEmpty() || c.trimmed().toUpper() == QLatin1String("XX");
+        };
+        if (semCodigo(orgao) || semCodigo(unidade)) {
+            if (x.descartesRelatados)
+                continue;
+            MemoFinaliza << kRegua
+                         << QStringLiteral("NÃO INFORMADA PARA O FECHAMENTO DA FOLHA") +
+                                QString(18, QLatin1Char(' ')) + QStringLiteral("REF. ORGAO :") + orgao +
+                                QStringLiteral(" UNIDADE:") + unidade + QStringLiteral(" DESCARTADA ")
+                         << kRegua
+                         << QStringLiteral("SETOR:") + codigo +
+                                QStringLiteral(" SEM CÓD DO ORGÁO OU UNID. ORÇAMENTÁRIA");
+            continue;
+        }
+        const QString chave = orgao + unidade;
+        const QString peca = QStringLiteral(" or (lotacao = \"") + codigo + QStringLiteral("\")");
+        if (const auto it = porChave.constFind(chave); it != porChave.constEnd()) {
+            Grupo &g = cds_GERAFOLHA[*it];
+            MemoSETORES[g.LINHA] += peca;
+            CondicoesSetores[g.LINHA] += peca;
+            g.lotacoes << codigo;
+            continue;
+        }
+        Grupo g;
+        g.ORGAO_UO = chave;
+        MemoSETORES << QStringLiteral(" or (lotacao = \"") + codigo + QStringLiteral("\" )");
+        g.LINHA = int(MemoSETORES.size()) - 1;
+        while (CondicoesSetores.size() <= g.LINHA)
+            CondicoesSetores << QString();
+        CondicoesSetores[g.LINHA] = peca;
+        g.lotacoes << codigo;
+        porChave.insert(chave, int(cds_GERAFOLHA.size()));
+        cds_GERAFOLHA << g;
+    }
+}
+
+QPair<QString, QString> FechamentoFolha::orgaoUnidade(const QString &lotacao)
+{
+    auto &cache = m_exec->orgaos;
+    const auto it = cache.constFind(lotacao);
+    if (it != cache.constEnd())
+        return *it;
+    const QPair<QString, QString> r{m_principal.CodigoOrgaoUnidade(lotacao, 0),
+                                    m_principal.CodigoOrgaoUnidade(lotacao, 1)};
+    cache.insert(lotacao, r);
+    return r;
+}
+
+QString FechamentoFolha::sqlSelecao(bool decimo) const
+{
+    const Execucao &x = *m_exec;
+    const QString pessoal = QStringLiteral("KRDD") + x.entidade + QStringLiteral("01");
+    QStringList colunas;
+    for (const char *c : {"MATRICULA", "SISTEMA", "LOTACAO", "FUNCAO", "CPF", "OBS"})
+        colunas << pessoal + QLatin1Char('.') + QLatin1String(c);
+    QString from;
+    // The personnel table comes first: the unqualified columns of the conditions (OBS, MATRICULA) are
+    // the personnel's, "DEMISSAO" being a marker of the servant.
+    if (decimo) {
+        for (const char *c : kColunasDecimo)
+            colunas << QStringLiteral("Decimo.") + QLatin1String(c);
+        from = QStringLiteral(" FROM \"") + pessoal + QLatin1Char('.') + x.mesCodigo + QStringLiteral("\" ") +
+               pessoal + QStringLiteral(" INNER JOIN \"KRDD") + x.entidade + QStringLiteral("14.D") +
+               x.ano.right(2) + QStringLiteral("\" DECIMO ON (DECIMO.MATRICULA = ") + pessoal +
+               QStringLiteral(".MATRICULA)");
+    } else {
+        const QString folha = QStringLiteral("KRDD") + x.entidade + QStringLiteral("02");
+        for (const QString &c : colunasFolha(m_principal.EventosEstendidos))
+            colunas << folha + QLatin1Char('.') + c;
+        const QString arquivoFolha =
+            folha + (TipoFolha == FolhaComplementar ? QStringLiteral(".C") + MesFolha
+                                                    : QLatin1Char('.') + x.mesCodigo);
+        from = QStringLiteral(" FROM \"") + pessoal + QLatin1Char('.') + x.mesCodigo + QStringLiteral("\" ") +
+               pessoal + QStringLiteral(" INNER JOIN \"") + arquivoFolha + QStringLiteral("\" ") + folha +
+               QStringLiteral(" ON (") + folha + QStringLiteral(".MATRICULA = ") + pessoal +
+               QStringLiteral(".MATRICULA)");
+    }
+    return QStringLiteral("SELECT ") + colunas.join(QStringLiteral(", ")) + from;
+}
+
+void FechamentoFolha::defineLinhaServidor(const QVariantMap &pessoal, const QVariantMap &rescisao)
+{
+    m_linha.clear();
+    m_colunas.clear();
+    for (auto it = pessoal.constBegin(); it != pessoal.constEnd(); ++it) {
+        m_colunas.insert(it.key().toUpper(), int(m_linha.size()));
+        m_linha << it.value();
+    }
+    m_rescisao = rescisao;
+}
+
+double FechamentoFolha::valorPessoal(const QString &campo) const
+{
+    const int i = m_colunas.value(campo, -1);
+    return i < 0 ? 0.0 : numero(m_linha.at(i));
+}
+
+QString FechamentoFolha::textoPessoal(const QString &campo) const
+{
+    const int i = m_colunas.value(campo, -1);
+    return i < 0 ? QString() : m_linha.at(i).toString();
+}
+
+void FechamentoFolha::CalculaGeral(const QString &tipoFolha, const QString &condicaoVinculos,
+                                   const QDate &emissao, const QString &, const QString &)
+{
+    Execucao &x = *m_exec;
+    const Grupo *grupo = m_grupoAtual;
+    if (!grupo)
+        return;
+    const bool decimo = TipoFolha == FolhaAdiantamento13 || TipoFolha == Folha13Salario;
+
+    // 1. Preparation.
+    DescricaoTipoFolha.clear();
+    progresso(QString(), 0, 0);
+    QtdProcessados = QtdAceitos = QtdDescartados = 0;
+    CondicaoVinculos.clear();
+    CondicaoLotacoes.clear();
+    CondicaoFolha.clear();
+    TotalLiquido = TotalRemuneracao = TotalVantagens = TotalDescontos = TotalOrcamentario =
+        TotalExtraOrcamentario = TotalSemClasse = 0;
+    MemoSemClasse.clear();
+    LotacoesParametros.clear();
+
+    // 2-3. Selection and conditions. The texts shown keep the program's form; the statement that runs takes
+    // the bonds and departments as parameters.
+    progresso(QStringLiteral("Verificando os Campos..."), 1, 0);
+    progresso(QStringLiteral("Inicializando Condições"), 1, 0);
+    const auto semOr = [](const QString &c) {
+        const QString t = c.trimmed();
+        return t.isEmpty() ? t : t.mid(2);
+    };
+    CondicaoVinculos = semOr(condicaoVinculos);
+    CondicaoLotacoes = semOr(CondicoesSetores.value(grupo->LINHA));
+    CondicaoFolha = QStringLiteral(" (") + CondicaoVinculos + QStringLiteral(")AND(") + CondicaoLotacoes +
+                    QStringLiteral(") ");
+    QVariantMap parametros;
+    QStringList vinc, lot;
+    {
+        int i = 0;
+        static const QRegularExpression bond(QStringLiteral("sistema = \"(.)\""));
+        for (auto it = bond.globalMatch(condicaoVinculos); it.hasNext();) {
+            const QString nome = QStringLiteral("V%1").arg(i++);
+            vinc << QStringLiteral("( sistema = :") + nome + QLatin1Char(')');
+            parametros.insert(nome, it.next().captured(1));
+        }
+        i = 0;
+        for (const QString &l : grupo->lotacoes) {
+            const QString nome = QStringLiteral("L%1").arg(i++);
+            lot << QStringLiteral("(lotacao = :") + nome + QLatin1Char(')');
+            parametros.insert(nome, l);
+        }
+    }
+    QString where = QStringLiteral(" WHERE  (") + vinc.join(QStringLiteral(" or ")) +
+                    QStringLiteral(")AND(") + lot.join(QStringLiteral(" or ")) + QStringLiteral(") ");
+    if (TipoFolha == FolhaAdiantamento13)
+        where += QStringLiteral(" AND ((Decimo.MESADIANT = \"") + mesSemZero(MesFolha) +
+                 QStringLiteral("\")AND (Decimo.ADIANTA13 > 0))");
+    else if (TipoFolha == Folha13Salario)
+        where += x.ano <= QLatin1String("2006")
+                     ? QStringLiteral(" AND (Decimo.SALARIO13 > 0)")
+                     : QStringLiteral(" AND ((Decimo.FGTS13B = \"") + mesSemZero(MesFolha) +
+                           QStringLiteral("\")AND (Decimo.SALARIO13 > 0))");
+    where += QStringLiteral(" and ((OBS is null)or(OBS <> \"DEMISSAO\"))");
+    const QString sql = sqlSelecao(decimo) + where + QStringLiteral(" ORDER BY MATRICULA");
+
+    // 4. The selection.
+    progresso(QStringLiteral("Abrindo Tabela"), 1, 0);
+    QList<QVariantList> linhas;
+    try {
+        sql::Statement st = m_db.prepare(sql);
+        st.bindAll(parametros);
+        m_colunas.clear();
+        for (int i = 0; i < st.columns().size(); ++i)
+            m_colunas.insert(st.columns().at(i).name.toUpper(), i);
+        while (st.next())
+            linhas << st.row();
+    } catch (const std::exception &) {
+        m_principal.Mensagem(6, QStringLiteral(" ERRO AO ABRIR A TABELA DE PESSOAL"));
+        DesfazFechamento(x.mesNumero, false);
+    }
+
+    if (linhas.isEmpty()) {
+        // 5. No servant: reported, nothing written.
+        DescricaoTipoFolha = krd::DescricaoTipoFolha(tipoFolha);
+        MemoFinaliza << kRegua
+                     << QStringLiteral("REF. ORGAO :") + CodigoOrgaoFolha + QStringLiteral(" UNIDADE:") +
+                            CodigoUnidadeFolha + QStringLiteral(" TIPO:") + DescricaoTipoFolha
+                     << kRegua << QStringLiteral("LOTAÇÕES:") + CondicaoLotacoes
+                     << QStringLiteral("VINCULOS:") + CondicaoVinculos << QStringLiteral("SEM FUNCIONÁRIOS");
+        progresso(QString(), 3, 0);
+        return;
+    }
+
+    // 6. The sequence number, and the month's termination rows.
+    xbase::Table &cab = x.tabela(kCabecalhos);
+    xbase::Table &emp = x.tabela(kEmpregados);
+    {
+        const int fSeq = cab.fieldIndex(QStringLiteral("SEQUENCIAL"));
+        int maior = 0;
+        for (int r = 1, n = cab.recordCount(); r <= n; ++r)
+            if (!cab.isDeleted(r))
+                maior = std::max(maior, texto(cab.value(r, fSeq)).toInt());
+        UltimoSequencial = maior;
+    }
+    if (!decimo && x.rescisoes.isEmpty()) {
+        const sql::Result res = m_db.select(
+            m_principal.AjustaNomeTabelas(QStringLiteral(
+                "SELECT MATRICULA, AVISOPREV, SAL13PROP, FERIASVEN, FERIASPROP, ADICFERIAS, "
+                "IMPOSTO13, INSS13, IRRF13, IRRFFER, ANORESC, MESRESC FROM \"KRDDXX28.DBF\" KRDDXX28 "
+                "WHERE (ANORESC = :ANO) AND (MESRESC = :MES)")),
+            {{QStringLiteral("ANO"), x.ano}, {QStringLiteral("MES"), x.mesNumero}});
+        for (const QVariantList &r : res.rows) {
+            const QString mat = texto(r.at(0));
+            if (x.rescisoes.contains(mat))
+                continue;
+            QVariantMap m;
+            for (int i = 0; i < res.columns.size(); ++i)
+                m.insert(res.columns.at(i).name.toUpper(), r.at(i));
+            x.rescisoes.insert(mat, m);
+        }
+        x.rescisoes.insert(QString(), {}); // loaded (even when the month has none)
+    }
+    progresso(QStringLiteral("Varrendo Registros..."), 1, int(linhas.size()));
+
+    const QString sequencial = QStringLiteral("%1").arg(UltimoSequencial + 1, 5, 10, QLatin1Char('0'));
+    const QList<xbase::FieldDef> &campos = emp.fields();
+    QVariantList registro(campos.size());
+    const auto poe = [&](const char *nome, const QVariant &v) {
+        const int i = emp.fieldIndex(QLatin1String(nome));
+        if (i >= 0)
+            registro[i] = v;
+    };
+    poe("SEQUENCIAL", sequencial);
+    poe("TIPOFOLHA", tipoFolha);
+    poe("MESCOMP", MesFolha);
+    poe("ANOCOMP", x.ano);
+    poe("DTEMISSAO", emissao);
+    poe("STATUS", QStringLiteral("0"));
+    const int fMatricula = emp.fieldIndex(QStringLiteral("MATRICULA"));
+    const int cMatricula = m_colunas.value(QStringLiteral("MATRICULA"), 0);
+    const int cLotacao = m_colunas.value(QStringLiteral("LOTACAO"), 2);
+    const QList<int> slots = SlotEvento::numeros(m_principal.EventosEstendidos);
+
+    // 7. Each servant.
+    for (const QVariantList &linha : std::as_const(linhas)) {
+        if (PararGeracao)
+            DesfazFechamento(x.mesNumero, false);
+        m_linha = linha;
+        const QString matricula = texto(linha.at(cMatricula));
+        const auto [orgao, unidade] = orgaoUnidade(texto(linha.at(cLotacao)));
+        CodigoOrgaoFolha =
+            orgao.trimmed().isEmpty() ? QStringLiteral("00000") : QStringLiteral("000") + orgao;
+        CodigoUnidadeFolha =
+            unidade.trimmed().isEmpty() ? QStringLiteral("00000") : QStringLiteral("000") + unidade;
+        ++QtdProcessados;
+        progresso(matricula, 2, QtdProcessados);
+        ++QtdAceitos;
+        progresso(QStringLiteral("GERANDO OU=") + grupo->ORGAO_UO + QLatin1Char(' ') + matricula +
+                      QStringLiteral(" **** ACEITO ****"),
+                  2, QtdProcessados);
+        registro[fMatricula] = matricula;
+        emp.append(registro);
+
+        switch (TipoFolha) {
+        case FolhaNormal:
+        case FolhaComplementar: {
+            TotalLiquido += valorPessoal(QStringLiteral("LIQUIDO"));
+            TotalRemuneracao += valorPessoal(QStringLiteral("REMUNTOT"));
+            for (const auto &f : kFixos)
+                Acumula_totais(QLatin1String(f[0]), QLatin1String(f[1]));
+            for (int s : slots) {
+                const double valor = valorPessoal(SlotEvento::coluna("VALOR", s));
+                if (valor > 0)
+                    Acumula_totais_Criados(textoPessoal(SlotEvento::coluna("COD", s)).trimmed(), valor);
+            }
+            m_rescisao = x.rescisoes.value(matricula);
+            if (!m_rescisao.isEmpty())
+                for (const auto &f : kRescisao)
+                    Acumula_totais(QLatin1String(f[0]), QLatin1String(f[1]));
+            m_rescisao.clear();
+            break;
+        }
+        case FolhaAdiantamento13:
+            TotalLiquido +=
+                valorPessoal(QStringLiteral("ADIANTA13")) - valorPessoal(QStringLiteral("DESCADIANT"));
+            TotalRemuneracao += valorPessoal(QStringLiteral("ADIANTA13"));
+            Acumula_totais(QStringLiteral("ADIANTA13"), QStringLiteral("Y9"));
+            Acumula_totais(QStringLiteral("OUTROSDESC"), QStringLiteral("Y7"));
+            break;
+        case Folha13Salario:
+            TotalLiquido += valorPessoal(QStringLiteral("LIQUIDO13"));
+            TotalRemuneracao +=
+                valorPessoal(QStringLiteral("LIQUIDO13")) + valorPessoal(QStringLiteral("ADIANTA13"));
+            SomaAdianta13 = true;
+            Acumula_totais(QStringLiteral("SALARIO13"), QStringLiteral("Y0"));
+            Acumula_totais(QStringLiteral("OUTRASVANT"), QStringLiteral("Y6"));
+            Acumula_totais(QStringLiteral("DESCADIANT"), QStringLiteral("Y7"));
+            if (SomaAdianta13)
+                Acumula_totais(QStringLiteral("ADIANTA13"), QStringLiteral("Y8"));
+            Acumula_totais(QStringLiteral("INSS13"), QStringLiteral("YA"));
+            Acumula_totais(QStringLiteral("IRRF13"), QStringLiteral("YB"));
+            Acumula_totais(QStringLiteral("IMPOSTO13"), QStringLiteral("YC"));
+            break;
+        }
+    }
+    if (PararGeracao)
+        DesfazFechamento(x.mesNumero, false);
+
+    // 8. The header.
+    if (QtdAceitos >= 1) {
+        if (TotalSemClasse > 0)
+            falhaSemClasse();
+        QFile::remove(xbase::resolvePath(m_principal.PastaDados(), QStringLiteral("EVENTOS_SC.TXT")));
+        QVariantList h(cab.fields().size());
+        const auto poeCab = [&](const char *nome, const QVariant &v) {
+            const int i = cab.fieldIndex(QLatin1String(nome));
+            if (i >= 0)
+                h[i] = v;
+        };
+        poeCab("SEQUENCIAL", sequencial);
+        poeCab("TIPOFOLHA", tipoFolha);
+        poeCab("ANOCOMP", x.ano);
+        poeCab("MESCOMP", MesFolha);
+        poeCab("ANOREF", x.ano);
+        poeCab("MESREF", MesFolha);
+        poeCab("DTEMISSAO", emissao);
+        poeCab("FLAGFOLHA", QStringLiteral("0000000000"));
+        poeCab("TOTVANTAG", TotalOrcamentario);
+        poeCab("TOTDESCON", TotalDescontos);
+        poeCab("TOTREMUN", TotalRemuneracao);
+        poeCab("TOTEXTRA", TotalExtraOrcamentario);
+        poeCab("TOTLIQUIDO", TotalLiquido);
+        poeCab("PARAMETROS",
+               CodigoOrgaoFolha + CodigoUnidadeFolha + QStringLiteral("####") + LotacoesParametros);
+        cab.append(h);
+        UltimoSequencial += 1;
+    }
+
+    // 9. The summary.
+    DescricaoTipoFolha = krd::DescricaoTipoFolha(tipoFolha);
+    if (TotalVantagens > 0 || TotalExtraOrcamentario > 0) {
+        const QString mascara = QStringLiteral("#######,##0.00");
+        MemoFinaliza << QString() << kRegua
+                     << QStringLiteral("REF. ORGAO :") + CodigoOrgaoFolha + QStringLiteral(" UNIDADE:") +
+                            CodigoUnidadeFolha + QStringLiteral(" TIPO:") + DescricaoTipoFolha
+                     << QStringLiteral("REF. ORGAO :") + grupo->ORGAO_UO + QStringLiteral(" UNIDADE:") +
+                            grupo->SETORES + QStringLiteral(" TIPO:") + DescricaoTipoFolha
+                     << kRegua << QStringLiteral("VALORES DE TOTALIZAÇÃO:")
+                     << QStringLiteral("Valor Orçamentário......: ") +
+                            FormataNumeroAlinhado(mascara, TotalOrcamentario)
+                     << QStringLiteral("Valor Extra-Orçamentário: ") +
+                            FormataNumeroAlinhado(mascara, TotalExtraOrcamentario)
+                     << QStringLiteral("      Total Vantagens: -------------->>> ") +
+                            FormataNumeroAlinhado(mascara, TotalVantagens)
+                     << QStringLiteral("      Total Descontos: -------------->>> ") +
+                            FormataNumeroAlinhado(mascara, TotalDescontos)
+                     << QStringLiteral("Valor Líquido da Folha..: ") +
+                            FormataNumeroAlinhado(mascara, TotalLiquido)
+                     << QStringLiteral("Valor da Remuneração....: ") +
+                            FormataNumeroAlinhado(mascara, TotalRemuneracao)
+                     << QString()
+                     << QStringLiteral("Quantidade de Registros Processados = ") +
+                            FormataNumeroAlinhado(QStringLiteral("#######"), QtdProcessados)
+                     << QStringLiteral("Quantidade de Registros Aceitos     = ") +
+                            FormataNumeroAlinhado(QStringLiteral("#######"), QtdAceitos)
+                     << QStringLiteral("Quantidade de Registros Descartados = ") +
+                            FormataNumeroAlinhado(QStringLiteral("#######"), QtdDescartados);
+    }
+    // 10.
+    progresso(QString(), 3, 0);
+}
+
+void FechamentoFolha::falhaSemClasse()
+{
+    if (m_exec)
+        m_exec->descarta();
+    m_principal.Mensagem(3, kInterrompido);
+    m_principal.Mensagem(6, QStringLiteral("ERRO NO FECHAMENTO EVENTOS SEM CLASSE DEFINIDA"));
+    QFile arquivo(xbase::resolvePath(m_principal.PastaDados(), QStringLiteral("EVENTOS_SC.TXT")));
+    if (arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        arquivo.write(MemoSemClasse.join(QStringLiteral("\r\n")).toLocal8Bit() + "\r\n");
+    if (MostraSemClasse)
+        MostraSemClasse();
+    throw Interrompido{};
+}
+
+void FechamentoFolha::relataSemClasse(const QString &item, const QString &primeiraSemArquivo)
+{
+    const QString lotacao = textoPessoal(QStringLiteral("LOTACAO")).trimmed() + QStringLiteral("000");
+    const QString vinculo = QStringLiteral("0") + textoPessoal(QStringLiteral("SISTEMA")).trimmed();
+    bool existe480 = false;
+    if (m_exec && m_exec->qry480) {
+        sql::Statement &q = *m_exec->qry480;
+        q.reset();
+        q.bind(QStringLiteral("LOT"), lotacao);
+        q.bind(QStringLiteral("VINC"), vinculo);
+        q.bind(QStringLiteral("ITEM"), QStringLiteral("0") + item);
+        existe480 = q.next();
+        q.reset();
+    }
+    MemoSemClasse << (existe480 ? QStringLiteral("VERIFICAR COM A CONTABILIDADE :") : primeiraSemArquivo)
+                  << QStringLiteral("LOTAÇÃO=") + lotacao << QStringLiteral("VINCULO=") + vinculo
+                  << QStringLiteral("EVENTO=0") + item +
+                         (existe480 ? QStringLiteral(" NÃO ENCONTRADO NO ARQ 240")
+                                    : QStringLiteral(" NÃO ENCONTRADO NO ARQ 480"))
+                  << QString();
+}
+
+void FechamentoFolha::Acumula_totais(const QString &campo, const QString &itemDado)
+{
+    if (PararGeracao)
+        return;
+    QString item = itemDado;
+    const bool rescisao = CodigoItemFixo::pertence(item, CodigoItemFixo::ItensRescisaoFechamento);
+    const bool decimo = CodigoItemFixo::pertence(item, CodigoItemFixo::ItensDecimo);
+    if (decimo) {
+        if (item == QLatin1String("YA"))
+            item = QStringLiteral("K8");
+        else if (item == QLatin1String("YB"))
+            item = QStringLiteral("K9");
+        else if (item == QLatin1String("YC"))
+            item = QStringLiteral("W1");
+    }
+    if (item.size() < 2 || !item.at(1).isDigit()) {
+        m_principal.Mensagem(6, QStringLiteral("Item <") + item + QStringLiteral("> Código INCORRETO."));
+        return;
+    }
+    const bool integracao = m_exec ? m_exec->integracao : m_principal.IntegracaoAtiva;
+    double valor = 0;
+    if (!m_colunas.isEmpty()) {
+        if (decimo) {
+            valor = valorPessoal(campo);
+            if (item == QLatin1String("Y0") && integracao) {
+                QString classe;
+                if (m_exec && m_exec->qry240) {
+                    sql::Statement &q = *m_exec->qry240;
+                    q.reset();
+                    q.bind(QStringLiteral("LOT"),
+                           textoPessoal(QStringLiteral("LOTACAO")).trimmed() + QStringLiteral("000"));
+                    q.bind(QStringLiteral("VINC"),
+                           QStringLiteral("0") + textoPessoal(QStringLiteral("SISTEMA")).trimmed());
+                    q.bind(QStringLiteral("ITEM"), QStringLiteral("0929"));
+                    if (q.next())
+                        classe = q.value(0).toString().trimmed();
+                    q.reset();
+                }
+                if (classe == QLatin1String("O")) {
+                    valor -= valorPessoal(QStringLiteral("ADIANTA13"));
+                    SomaAdianta13 = false;
+                }
+            }
+        } else if (rescisao) {
+            valor = numero(m_rescisao.value(campo));
+        } else if (campo == QLatin1String("VALEXTRAS")) {
+            valor = valorPessoal(QStringLiteral("VALEXTRAS")) + valorPessoal(QStringLiteral("VALEXTRA1"));
+        } else {
+            valor = valorPessoal(campo);
+        }
+    }
+    if (valor <= 0)
+        return;
+    const Execucao::Evento *ev = nullptr;
+    if (m_exec)
+        if (const auto it = m_exec->eventos.constFind(item); it != m_exec->eventos.constEnd())
+            ev = &*it;
+    if (!ev) {
+        if (integracao) {
+            m_principal.Mensagem(
+                6, QStringLiteral(" ERRO ao localizar o item ") + item +
+                       QStringLiteral(" selecione o item no CADASTRO DE EVENTOS para verificação "
+                                      "no cadastro"));
+            DesfazFechamento(m_exec ? m_exec->mesNumero : MesFolha, false);
+        }
+        return;
+    }
+    const QString flags = ev->flags;
+    QChar natureza;
+    if (flags.startsWith(QLatin1Char('1')))
+        natureza = QLatin1Char('R');
+    else if (flags.startsWith(QLatin1Char('2')))
+        natureza = QLatin1Char('D');
+    else if (ev->natureza == QLatin1String("P"))
+        natureza = QLatin1Char('R');
+    else if (ev->natureza == QLatin1String("D"))
+        natureza = QLatin1Char('D');
+    QString classe;
+    if (natureza == QLatin1Char('R') && flags.size() >= 2 && !flags.at(1).isSpace())
+        classe = flags.mid(1, 1);
+    if (integracao) {
+        if (item.startsWith(QLatin1Char('K')) || item.startsWith(QLatin1Char('W')) ||
+            item.startsWith(QLatin1Char('Y')))
+            item = TPrincipal::CodigoItemContabil(item);
+        if (natureza == QLatin1Char('R') && m_exec->ano > QLatin1String("2006"))
+            Retorna_ClasseItem(textoPessoal(QStringLiteral("LOTACAO")).trimmed() + QStringLiteral("000"),
+                               QStringLiteral("0") + textoPessoal(QStringLiteral("SISTEMA")).trimmed(),
+                               QStringLiteral("0") + item, classe);
+    }
+    if (classe.isEmpty()) {
+        TotalDescontos += valor;
+    } else if (classe == QLatin1String("O")) {
+        TotalOrcamentario += valor;
+        TotalVantagens += valor;
+    } else if (classe == QLatin1String("E")) {
+        TotalExtraOrcamentario += valor;
+        TotalVantagens += valor;
+    } else if (integracao) {
+        relataSemClasse(
+            item,
+            QStringLiteral("FAZER CHECAGEM DOS ITENS REMUNERATÓRIOS PARA CORRIGIR OS PROBLEMAS ABAIXO : "));
+        TotalSemClasse += valor;
+    }
+}
+
+void FechamentoFolha::Acumula_totais_Criados(const QString &itemDado, double valor)
+{
+    if (valor <= 0 || !m_exec)
+        return;
+    const auto ev = m_exec->eventos.constFind(itemDado);
+    if (ev == m_exec->eventos.constEnd()) {
+        TotalDescontos += valor;
+        return;
+    }
+    const QString flags = ev->flags;
+    QChar natureza;
+    if (flags.startsWith(QLatin1Char('1')))
+        natureza = QLatin1Char('R');
+    else if (flags.startsWith(QLatin1Char('2')))
+        natureza = QLatin1Char('D');
+    else if (ev->natureza == QLatin1String("P"))
+        natureza = QLatin1Char('R');
+    else if (ev->natureza == QLatin1String("D"))
+        natureza = QLatin1Char('D');
+    QString classe;
+    // A remuneration without a class keeps a blank one: never a deduction.
+    if (natureza == QLatin1Char('R'))
+        classe = flags.size() >= 2 ? flags.mid(1, 1) : QStringLiteral(" ");
+    const QString item = TPrincipal::CodigoItemContabil(itemDado);
+    const bool integracao = m_exec->integracao;
+    if (integracao && natureza == QLatin1Char('R') && m_exec->ano > QLatin1String("2006"))
+        Retorna_ClasseItem(textoPessoal(QStringLiteral("LOTACAO")).trimmed() + QStringLiteral("000"),
+                           QStringLiteral("0") + textoPessoal(QStringLiteral("SISTEMA")).trimmed(),
+                           QStringLiteral("0") + item, classe);
+    if (classe.isEmpty()) {
+        TotalDescontos += valor;
+    } else if (classe == QLatin1String("O")) {
+        TotalOrcamentario += valor;
+        TotalVantagens += valor;
+    } else if (classe == QLatin1String("E")) {
+        TotalExtraOrcamentario += valor;
+        TotalVantagens += valor;
+    } else if (integracao) {
+        relataSemClasse(item, QStringLiteral("VERIFICAR COM A TORVAN INFORMÁTICA :"));
+        TotalSemClasse += valor;
+        if (MostraSemClasse)
+            MostraSemClasse();
+        DesfazFechamento(m_exec->mesNumero, false);
+    }
+}
+
+void FechamentoFolha::Retorna_ClasseItem(const QString &lotacao, const QString &vinculo, const QString &item,
+                                         QString &classe)
+{
+    const bool integracao = m_exec ? m_exec->integracao : m_principal.IntegracaoAtiva;
+    if (!integracao)
+        return;
+    QString r = QStringLiteral("X");
+    if (m_exec && m_exec->qry240) {
+        sql::Statement &q = *m_exec->qry240;
+        q.reset();
+        q.bind(QStringLiteral("LOT"), lotacao);
+        q.bind(QStringLiteral("VINC"), vinculo);
+        q.bind(QStringLiteral("ITEM"), item);
+        if (q.next()) {
+            const QString c = q.value(0).toString().trimmed();
+            if (!c.isEmpty())
+                r = c;
+        }
+        q.reset();
+    }
+    if (TipoFolha == FolhaNormal || TipoFolha == FolhaComplementar) {
+        const QString obs = textoPessoal(QStringLiteral("OBS"));
+        const bool inss = valorPessoal(QStringLiteral("INSS")) > 0 || obs.contains(QLatin1String("R/INSS"));
+        const bool previdencia =
+            valorPessoal(QStringLiteral("IMPOSTO")) > 0 || obs.contains(QLatin1String("R/PREV"));
+        const bool gestante = textoPessoal(QStringLiteral("OBS_1")).contains(QLatin1String("GESTANTE"));
+        const QString obsSetor = m_exec ? m_exec->obsSetores.value(lotacao.left(6)) : QString();
+        const bool familia = item == QLatin1String("0915");
+        const QString pelaPrevidenciaSocial =
+            obsSetor.contains(QLatin1String("#SF=O#")) ? QStringLiteral("O") : QStringLiteral("E");
+        const QString pelaPrevidenciaPropria =
+            obsSetor.contains(QLatin1String("#SF=E#")) ? QStringLiteral("E") : QStringLiteral("O");
+        if (inss && familia)
+            r = pelaPrevidenciaSocial;
+        if (previdencia && familia)
+            r = pelaPrevidenciaPropria;
+        if (inss && gestante && !familia)
+            r = pelaPrevidenciaSocial;
+        if (previdencia && gestante && !familia)
+            r = pelaPrevidenciaPropria;
+    }
+    classe = r;
+}
+
+void FechamentoFolha::excluiCabecalhosSemVantagem()
+{
+    Execucao &x = *m_exec;
+    xbase::Table &cab = x.tabela(kCabecalhos);
+    const int fVant = cab.fieldIndex(QStringLiteral("TOTVANTAG"));
+    bool removeu = false;
+    for (int r = 1, n = cab.recordCount(); r <= n; ++r)
+        if (!cab.isDeleted(r) && numero(cab.value(r, fVant)) == 0) {
+            cab.setDeleted(r, true);
+            removeu = true;
+        }
+    if (removeu)
+        x.comExclusoes.insert(QLatin1String(kCabecalhos));
+}
+
+void FechamentoFolha::carimbaControle()
+{
+    Execucao &x = *m_exec;
+    if (!x.tem(kControle))
+        return;
+    xbase::Table &t = x.tabela(kControle);
+    const int fAnoMes = t.fieldIndex(QStringLiteral("ANO_MES"));
+    const int fData = t.fieldIndex(QStringLiteral("FPFECHAMEN"));
+    const int fQtd = t.fieldIndex(QStringLiteral("QTDFECHAME"));
+    const int fCrit = t.fieldIndex(QStringLiteral("QTDCRITFP"));
+    if (fAnoMes < 0)
+        return;
+    for (int r : t.find({fAnoMes}, {x.ano + x.mesNumero})) {
+        if (fData >= 0 && t.value(r, fData).isNull())
+            t.setValue(r, fData, QDate::currentDate());
+        if (fQtd >= 0)
+            t.setValue(r, fQtd, (fCrit >= 0 ? numero(t.value(r, fCrit)) : 0.0) + 1);
+        break;
+    }
+}
+
+} // namespace krd

@@ -1,0 +1,180 @@
+// The monthly payroll closing: the entity's departments grouped by organ and budget unit, and for every group
+// and bond category one generated payroll written into the payroll headers (KRDW9919.DBF) and the servants in
+// a generated payroll (KRDW9934.DBF), with every paid item classified into budget, extra-budget and
+// deductions. It computes no pay: every value is read as the calculation stored it.
+//
+//   krd::FechamentoFolha f(*Frm_Principal, DM->DB_KRD);
+//   f.VinculosAtivo = "123";  f.VinculosInativo = "4";      // ed_ATIVO, ed_PENSIONISTA, ed_INATIVO
+//   f.FormShow();                                             // MesFolha, the emission date
+//   f.SBFOLHA_GERALClick();   // every kind whose month file exists; messages through Frm_Principal->Mensagem
+//
+// All or nothing: a run holds the database folder alone (krd::OperacaoExclusiva, data/sessao.h) and works on
+// copies of the closing's tables (KRDW9919, KRDW9934, the accounting tables KRDW0520/KRDW0540 and the month
+// control KRDW0001) in a folder of its own inside the database folder; only a run that reached its end moves
+// them into place (a run that dies while moving them is undone by the next one). A stop, a failure, or
+// anything that undoes the month leaves every one of those files as it was, byte for byte, and says so
+// ("Fechamento da Folha Interrompido"); "Geração do Arquivo Concluída" is shown only after the files are in
+// place. Whatever happens, the run ends in the idle state (EstadoRodando false).
+//
+// Every write goes through the table engine's I/O seam (platform/xbase/io.h).
+#pragma once
+
+#include <QDate>
+#include <QHash>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class TPrincipal;
+
+namespace sql {
+class Connection;
+}
+
+namespace krd {
+
+// RadioGroupTipoFolha: the payroll kinds of the closing.
+enum TipoFolhaFechamento {
+    FolhaNormal = 0,
+    FolhaComplementar = 1,
+    FolhaAdiantamento13 = 2,
+    Folha13Salario = 3,
+};
+
+// The two-letter form of a payroll type letter (A "AN" ... I "PD"); "" for any other letter.
+QString SiglaTipoFolha(const QString &letra);
+// The description of a payroll type letter ("ATIVO NORMAL" ...); "" for any other letter.
+QString DescricaoTipoFolha(const QString &letra);
+// The payroll type letter of a bond category (0 active, 1 pensioner, 2 inactive) and kind.
+QString LetraTipoFolha(int categoria, int tipoFolha);
+
+class FechamentoFolha {
+public:
+    FechamentoFolha(TPrincipal &principal, sql::Connection &db);
+    ~FechamentoFolha();
+    FechamentoFolha(const FechamentoFolha &) = delete;
+    FechamentoFolha &operator=(const FechamentoFolha &) = delete;
+
+    // ---- Inputs (the window's controls) ----
+
+    QString VinculosAtivo;         // ed_ATIVO: bond codes "1".."9"
+    QString VinculosPensionista;   // ed_PENSIONISTA
+    QString VinculosInativo;       // ed_INATIVO
+    QString DataEmissaoTexto;      // MaskEditDiaEmis_GERAL, "ddmmyyyy"
+    int TipoFolha = FolhaNormal;   // RadioGroupTipoFolha
+    QString DiaEmissaoConfigurado; // the settings' emission day ("" or two digits)
+
+    // ---- Seams ----
+
+    // InteracaoVisual: progress text, mode 0-4 and value (see the .cpp); pending events run after each call.
+    std::function<void(const QString &texto, int modo, int valor)> Progresso;
+    // Gauge2: the groups' progress (maximum 0 hides it).
+    std::function<void(int posicao, int maximo)> ProgressoGrupos;
+    // The running state changed: caption "Parar" and the group controls disabled while true.
+    std::function<void(bool rodando)> EstadoRodando;
+    // The focus goes to the named control after a refusal ("ed_ATIVO", "MaskEditDiaEmis_GERAL" ...).
+    std::function<void(const QString &controle)> Foco;
+    // PanelEventosSemClasse is shown with MemoSemClasse.
+    std::function<void()> MostraSemClasse;
+    // The accounting export of a run with the integration on; it writes into the run's copies of the
+    // accounting tables (tabelaDoFechamento). Unset: no export.
+    std::function<void()> CalculaFolha_PContabilidade;
+
+    // ---- State (read by the window and the tests) ----
+
+    QString MesFolha;     // "01".."12"
+    QString NomeMesFolha; // month code of the working month
+    QDate DataEmissaoFolha;
+    bool PararGeracao = false;
+    QStringList MemoFinaliza;
+    QStringList MemoSETORES;
+    QStringList MemoSemClasse;
+    QStringList CondicoesSetores; // indexed by a group's LINHA
+    struct Grupo {
+        QString ORGAO_UO;
+        int LINHA = 0;
+        QString SETORES;
+        QStringList lotacoes; // the group's department codes, in code order
+    };
+    QList<Grupo> cds_GERAFOLHA;
+    QString CodigoOrgaoFolha, CodigoUnidadeFolha;
+    QString CondicaoVinculos, CondicaoLotacoes, CondicaoFolha;
+    QString DescricaoTipoFolha;
+    int UltimoSequencial = 0;
+    int QtdProcessados = 0, QtdAceitos = 0, QtdDescartados = 0;
+    bool SomaAdianta13 = false;
+    double TotalLiquido = 0, TotalRemuneracao = 0, TotalVantagens = 0, TotalDescontos = 0,
+           TotalOrcamentario = 0, TotalExtraOrcamentario = 0, TotalSemClasse = 0;
+    QString LotacoesParametros;
+
+    bool rodando() const { return m_rodando; }
+
+    // ---- Operations ----
+
+    // Showing the window: MesFolha from the working month, the emission date as "ddmmyyyy".
+    void FormShow();
+    // Closes the kind of TipoFolha; while a run goes on, asks it to stop. True when the closing was written.
+    bool SB_FECHAMENTOClick();
+    // Closes every kind whose month file exists, after removing the month's earlier closing, and stamps the
+    // month control row; while a run goes on, asks it to stop. True when the closing was written.
+    bool SBFOLHA_GERALClick();
+    // Undoes the run: silently (the general closing's start) the month's earlier closing is removed from the
+    // run's copies; otherwise everything the run wrote is dropped, the files stay as they were before it,
+    // "Fechamento da Folha Interrompido" is shown and the run ends. `Mes` is the working month's number.
+    void DesfazFechamento(const QString &Mes, bool Silencioso);
+
+    // One group (the current group row) and one payroll type, inside a run.
+    void CalculaGeral(const QString &tipoFolha, const QString &condicaoVinculos, const QDate &emissao,
+                      const QString &orgao, const QString &unidade);
+    // The classification and totals of one fixed column / one created event of the current servant.
+    void Acumula_totais(const QString &campo, const QString &item);
+    void Acumula_totais_Criados(const QString &item, double valor);
+    // The class of a remuneration item from the accounting system's files (integration on).
+    void Retorna_ClasseItem(const QString &lotacao, const QString &vinculo, const QString &item,
+                            QString &classe);
+
+    // The path of the run's working copy of one of the closing's tables (KRDW9919.DBF, KRDW9934.DBF,
+    // KRDW0520.DBF, KRDW0540.DBF, KRDW0001.DBF); "" outside a run or for another table.
+    QString tabelaDoFechamento(const QString &nome) const;
+
+    // Test hook: the values of the current servant's row (Qry_Pessoal) and termination row (Qry_Aux).
+    void defineLinhaServidor(const QVariantMap &pessoal, const QVariantMap &rescisao = {});
+
+    struct Execucao;
+
+private:
+    bool executa(const std::function<void()> &corpo, bool geral);
+    void fechaTipo();
+    void inicializacao_dados();
+    void verificaIntegracao();
+    void agrupaSetores();
+    void excluiCabecalhosSemVantagem();
+    void carimbaControle();
+    QString sqlSelecao(bool decimo) const;
+    double valorPessoal(const QString &campo) const;
+    QString textoPessoal(const QString &campo) const;
+    void relataSemClasse(const QString &item, const QString &primeiraSemArquivo);
+    void progresso(const QString &texto, int modo, int valor);
+    void falhaSemClasse();
+    [[noreturn]] void interrompe();
+    QString usuario() const;
+    QString vinculosValidos(const QString &texto) const;
+    QPair<QString, QString> orgaoUnidade(const QString &lotacao);
+
+    TPrincipal &m_principal;
+    sql::Connection &m_db;
+    bool m_rodando = false;
+    std::unique_ptr<Execucao> m_exec;
+    const Grupo *m_grupoAtual = nullptr;
+    // The current servant's values.
+    QVariantList m_linha;
+    QHash<QString, int> m_colunas;
+    QVariantMap m_rescisao;
+    QVariantMap m_pessoalTeste;
+};
+
+} // namespace krd
