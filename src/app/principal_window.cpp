@@ -4,6 +4,8 @@
 #include "data/dm.h"
 #include "data/modulos.h"
 #include "data/tablenames.h"
+#include "registry/frm_cadcargos.h"
+#include "registry/frm_cadlotacoes.h"
 #include "registry/frm_cadpessoal.h"
 #include "registry/frm_manutleg.h"
 #include "startup/acesso_login.h"
@@ -154,7 +156,7 @@ void TFrm_Principal::criaMenus()
         QStringList itens;
     } menus[] = {
         {"&Cadastros",
-         {"Funcionários", "Cargos", "Lotações", "Escolas", "Eventos", "Bancos e Agências", "Entidade",
+         {"Funcionários", "Cargos", "Lotações - Secretarias", "Lotações - Setores", "Escolas", "Eventos", "Bancos e Agências", "Entidade",
           "Legendas"}},
         {"&Folha",
          {"Abertura de Mês", "Cálculo da Folha", "Atualização de Evento", "Processamento do ATS",
@@ -183,6 +185,23 @@ void TFrm_Principal::criaMenus()
          }},
         {QStringLiteral("Arquivos de Valores"), [] { krd::MostraProcArq(); }},
         {QStringLiteral("Fechamento da Folha"), [this] { krd::MostraFolha(this); }},
+        {QStringLiteral("Cargos"),
+         [this] {
+             TFrm_CadCargos cargos(this);
+             cargos.exec();
+         }},
+        {QStringLiteral("Lotações - Secretarias"),
+         [this] {
+             TFrm_CadLotacoes lotacoes(this);
+             lotacoes.Tag = 2;
+             lotacoes.exec();
+         }},
+        {QStringLiteral("Lotações - Setores"),
+         [this] {
+             TFrm_CadLotacoes lotacoes(this);
+             lotacoes.Tag = 1;
+             lotacoes.exec();
+         }},
         {QStringLiteral("Legendas"),
          [this] {
              krd::legenda::garanteArquivo(PastaDados(), CodigoEntidade, mes());

@@ -497,6 +497,12 @@ void TDM_Cad::ligaEventos()
         atribui(d, "NUMUTPGTO", 0.0);
         atribui(d, "TIPOCONVE", QStringLiteral("P"));
     };
+    Qry_Lotacoes.beforePost = [this](ds::DataSet &d) {
+        if (Frm_Principal && Frm_Principal->uf() == QStringLiteral("PA") && campo(d, "NUMCONTAB"))
+            atribui(d, "NUMCONTAB", MontaNumContab(ValorUG, ValorUO));
+        ValorUG.clear();
+        ValorUO.clear();
+    };
     Tab_Dependentes.afterInsert = [this](ds::DataSet &d) {
         atribui(d, "MATRICULA", valorDe(ApolloTabPessoalDOS, "MATRICULA"));
     };
@@ -811,6 +817,13 @@ void TDM_Cad::abreFolhaDasFerias()
         } catch (...) {
         }
     }
+}
+
+QString TDM_Cad::MontaNumContab(const QString &ug, const QString &uo)
+{
+    const QString g = ug.trimmed().isEmpty() ? ug : QStringLiteral("UG=") + ug;
+    const QString o = uo.trimmed().isEmpty() ? QStringLiteral(" ") + uo : QStringLiteral(" UO=") + uo;
+    return g + o;
 }
 
 // ---- Packing ----

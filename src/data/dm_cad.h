@@ -38,9 +38,13 @@ public:
 
     sql::Connection &DB_KRD;
 
-    // Codes typed in the departments window; emptied after every department post.
-    QString UnidadeGestora;
-    QString UnidadeOrcamentaria;
+    // Management and budget units typed in the departments window (seven digits or blank). For entities of
+    // "PA" the organ-data post writes them into NUMCONTAB; every organ-data post empties them.
+    QString ValorUG;
+    QString ValorUO;
+    // NUMCONTAB of an entity of "PA": "UG=" + ug (ug alone when blank) + " UO=" + uo (a blank and uo when
+    // blank).
+    static QString MontaNumContab(const QString &ug, const QString &uo);
 
     // ---- Update objects ----
     sql::UpdateSql Upd_Pessoal, Upd_Cargos, Upd_Lotacoes, Upd_Eventos, Upd_Ferias, Upd_Afastamento,
