@@ -676,10 +676,11 @@ void TFrm_CadLotacoes::Bt_GravarClick()
         m_novo = false;
         carregaListas(false); // the secretaria combo follows when the window opens again
     } else {
+        if (!emEdicao(t))
+            t.edit();
         obs();
         botoes();
-        if (emEdicao(t))
-            t.post();
+        t.post();
         if (emEdicao(orgao()))
             orgao().post();
     }
@@ -778,7 +779,7 @@ void TFrm_CadLotacoes::SBUndOrcClick()
 {
     if (!Frm_Principal || !Frm_Principal->ExisteIntegracao() || !tabela().active())
         return;
-    TFrm_IntegraCont picker(DM->DB_KRD, this);
+    TFrm_IntegraCont picker(DM->DB_KRD); // owned by the application, as a window of its own
     picker.move(x() + 50, y() + 100);
     const QString codigo = tabela().fieldByName(QStringLiteral("CODIGO"))->asString();
     if (codigo.mid(3, 3) == QStringLiteral("000")) {

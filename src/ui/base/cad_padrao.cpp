@@ -6,6 +6,7 @@
 #include "ui/base/run_action.h"
 
 #include <QAbstractSpinBox>
+#include <functional>
 #include <QApplication>
 #include <QFrame>
 #include <QGuiApplication>
@@ -329,17 +330,27 @@ void TFrm_CadPadrao::FocarComponente()
 void TFrm_CadPadrao::ColorControl()
 {
     QWidget *form = QApplication::activeWindow();
-    if (!form)
+    // A window on its way out (hidden after its modal run, its children being freed) is left alone.
+    if (!form || !form->isVisible())
         form = this;
     QWidget *focused = form->focusWidget();
-    for (QWidget *w : form->findChildren<QWidget *>()) {
-        if (!krd::isEditKind(w))
-            continue;
-        const bool on = w == focused;
-        AtribuiProp(w, QStringLiteral("Color"), QString::number(on ? krd::kCorFoco : krd::clWindow));
-        if (qobject_cast<QLineEdit *>(w))
-            krd::setFontColour(w, on ? Qt::white : Qt::black);
-    }
+    // The form's own controls only: a dialog owned by the form is another window, and one that is being freed
+    // must not be walked.
+    const std::function<void(QObject *)> percorre = [&](QObject *pai) {
+        for (QObject *o : pai->children()) {
+            auto *w = qobject_cast<QWidget *>(o);
+            if (!w || w->isWindow())
+                continue;
+            if (krd::isEditKind(w)) {
+                const bool on = w == focused;
+                AtribuiProp(w, QStringLiteral("Color"), QString::number(on ? krd::kCorFoco : krd::clWindow));
+                if (qobject_cast<QLineEdit *>(w))
+                    krd::setFontColour(w, on ? Qt::white : Qt::black);
+            }
+            percorre(w);
+        }
+    };
+    percorre(form);
 }
 
 QObject *TFrm_CadPadrao::AchaComponente(const QString &name, const QObject *owner) const
