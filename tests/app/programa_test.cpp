@@ -3,6 +3,9 @@
 #include "app/programa.h"
 
 #include "common/messages.h"
+#include "registry/frm_cadcargos.h"
+#include "registry/frm_cadlotacoes.h"
+#include "ui/base/dbcontrols.h"
 #include "startup/frm_acesso.h"
 #include "startup/preparacao.h"
 #include "ui/base/edit_txt.h"
@@ -50,20 +53,22 @@ void ensureApp()
     (void)app;
 }
 
-// One column of a month's payroll file, per registration, as python3-dbfread reads it.
-QHash<QString, QString> colunaLida(const QString &arquivo, const QString &coluna)
+// One column of a table, per key (a month's payroll file: per registration), as python3-dbfread reads it.
+QHash<QString, QString> colunaLida(const QString &arquivo, const QString &coluna,
+                                   const QString &chave = QStringLiteral("MATRICULA"))
 {
     QProcess py;
     py.start(QStringLiteral("/usr/bin/python3"),
              {QStringLiteral("-c"),
               QStringLiteral("import dbfread,sys\n"
-                             "for r in dbfread.DBF(sys.argv[1]):\n"
-                             "  print(r['MATRICULA'].strip() + '=' + str(r[sys.argv[2]]))\n"),
-              arquivo, coluna});
+                             "for r in dbfread.DBF(sys.argv[1], encoding='cp1252'):\n"
+                             "  print((r[sys.argv[3]].strip() + '=' + str(r[sys.argv[2]]).strip()).encode('utf-8').hex())\n"),
+              arquivo, coluna, chave});
     EXPECT_TRUE(py.waitForFinished(30000));
     EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
     QHash<QString, QString> out;
-    for (const QString &linha : QString::fromUtf8(py.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+    for (const QByteArray &hex : py.readAllStandardOutput().split('\n')) {
+        const QString linha = QString::fromUtf8(QByteArray::fromHex(hex.trimmed()));
         const qsizetype igual = linha.indexOf(QLatin1Char('='));
         if (igual > 0)
             out.insert(linha.left(igual), linha.mid(igual + 1));
@@ -237,6 +242,64 @@ TEST_F(ProgramaNaDemo, TheSettingsAndLegendWindowsOpenFromTheMenus)
     });
     menu(QStringLiteral("Legendas"))->trigger();
     EXPECT_EQ(titulo, QStringLiteral("TFrm_ManutLeg"));
+    EXPECT_TRUE(mensagens->log().isEmpty()) << todas().toStdString();
+}
+
+TEST_F(ProgramaNaDemo, PositionsAndDepartmentsAreKeptFromTheMenus)
+{
+    ASSERT_NO_FATAL_FAILURE(loga());
+    mensagens->clear();
+    // Cadastros > Cargos: position 007 (salary 400) raised by 10 %.
+    bool cargos = false;
+    QTimer::singleShot(0, [&] {
+        auto *w = qobject_cast<TFrm_CadCargos *>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        cargos = true;
+        EXPECT_FALSE(janela().PainelComandos->isEnabled());
+        EXPECT_EQ(w->Combo_CARGO->count(), 13);
+        w->ed_CODIGO->setText(QStringLiteral("7"));
+        w->ed_CODIGOKeyPressEnter();
+        w->Bt_Alterar->click();
+        w->EditAjuste->setText(QStringLiteral("10"));
+        w->Bt_Gravar->click();
+        w->BitBtn1->click();
+    });
+    menu(QStringLiteral("Cargos"))->trigger();
+    EXPECT_TRUE(cargos);
+    EXPECT_TRUE(janela().PainelComandos->isEnabled());
+    EXPECT_EQ(colunaLida(pasta() + QStringLiteral("KRDD0105.JAN"), QStringLiteral("SALARIO"), QStringLiteral("CODIGO"))
+                  .value(QStringLiteral("007")),
+              QStringLiteral("440.0"));
+
+    // Cadastros > Lotações - Setores: sector 015 of secretaria 002 with its budget unit.
+    bool setores = false;
+    QTimer::singleShot(0, [&] {
+        auto *w = qobject_cast<TFrm_CadLotacoes *>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        setores = true;
+        w->ComboBoxSecretaria->setCurrentIndex(w->ComboBoxSecretaria->findText(
+            QStringLiteral("002 - SECRETARIA DE EDUCAÇÃO")));
+        w->Bt_Novo->click();
+        w->EditSetor->setText(QStringLiteral("015"));
+        w->DBEdit75->setText(QStringLiteral("BIBLIOTECA MUNICIPAL"));
+        w->DBEdit75->dataLink()->setModified();
+        w->DBEditCodOrc->setText(QStringLiteral("03"));
+        w->DBEditCodOrc->dataLink()->setModified();
+        w->Bt_Gravar->click();
+        w->BitBtn1->click();
+    });
+    menu(QStringLiteral("Lotações - Setores"))->trigger();
+    EXPECT_TRUE(setores);
+    EXPECT_EQ(colunaLida(pasta() + QStringLiteral("KRDD0106.JAN"), QStringLiteral("DESCRICAO"),
+                         QStringLiteral("CODIGO"))
+                  .value(QStringLiteral("002015")),
+              QStringLiteral("BIBLIOTECA MUNICIPAL"));
+    EXPECT_EQ(colunaLida(pasta() + QStringLiteral("KRDW9906.DBF"), QStringLiteral("CODORGAO"), QStringLiteral("CODIGO"))
+                  .value(QStringLiteral("002015")),
+              QStringLiteral("03"));
+    // What the closing reads of it: the sector's unit and its secretaria's organ.
+    EXPECT_EQ(janela().CodigoOrgaoUnidade(QStringLiteral("002015"), 1), QStringLiteral("03"));
+    EXPECT_EQ(janela().CodigoOrgaoUnidade(QStringLiteral("002015"), 0), QStringLiteral("02"));
     EXPECT_TRUE(mensagens->log().isEmpty()) << todas().toStdString();
 }
 
