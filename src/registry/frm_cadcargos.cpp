@@ -24,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QShowEvent>
@@ -86,9 +85,15 @@ void TFrm_CadCargos::montaTela()
     auto *raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(4, 44, 4, 4);
 
-    auto *menus = new QMenuBar(this);
-    raiz->setMenuBar(menus);
-    QMenu *opcoes = menus->addMenu(u("&Opções"));
+    // The window's menu: a button beside the base's record bar; its items keep their keys on the window.
+    auto *opcoes = new QMenu(this);
+    opcoes->setObjectName(QStringLiteral("MenuOpcoes"));
+    auto *botaoOpcoes = new QToolButton(this);
+    botaoOpcoes->setText(u("Opções"));
+    botaoOpcoes->setMenu(opcoes);
+    botaoOpcoes->setPopupMode(QToolButton::InstantPopup);
+    botaoOpcoes->setFocusPolicy(Qt::NoFocus);
+    botaoOpcoes->setGeometry(650, 8, 90, 26);
     novo1 = nomeado(opcoes->addAction(u("Novo")), "novo1");
     Alterar1 = nomeado(opcoes->addAction(u("Alterar")), "Alterar1");
     Gravar1 = nomeado(opcoes->addAction(u("Gravar")), "Gravar1");
@@ -98,6 +103,7 @@ void TFrm_CadCargos::montaTela()
     opcoes->addSeparator();
     Esc1 = nomeado(opcoes->addAction(u("Sair")), "Esc1");
     Esc1->setShortcut(Qt::Key_Escape);
+    addActions(opcoes->actions());
     novo1->setShortcut(Qt::Key_F2);
     Alterar1->setShortcut(Qt::Key_F3);
     Gravar1->setShortcut(Qt::Key_F5);
@@ -172,7 +178,9 @@ void TFrm_CadCargos::montaTela()
     raiz->addWidget(dados);
 
     // Court data.
-    auto *tribunalBox = nomeado(new QGroupBox(u("Dados do Tribunal"), this), "GroupBox7");
+    auto *paginas = new QTabWidget(this);
+    paginas->setObjectName(QStringLiteral("PageControlDados"));
+    auto *tribunalBox = nomeado(new QGroupBox(paginas), "GroupBox7");
     GroupBox7 = tribunalBox;
     auto *tg = new QGridLayout(tribunalBox);
     auto editT = [&](const char *nome, const char *campo) {
@@ -276,12 +284,13 @@ void TFrm_CadCargos::montaTela()
     linha += 2;
     Label_TCM = nomeado(new QLabel(tribunalBox), "Label_TCM");
     tg->addWidget(Label_TCM, linha, 0, 1, 4);
-    raiz->addWidget(tribunalBox);
+    paginas->addTab(tribunalBox, u("Dados do Tribunal"));
 
     // Classes and levels.
-    auto *classes = new QHBoxLayout;
+    auto *paginaClasses = new QWidget(paginas);
+    auto *classes = new QHBoxLayout(paginaClasses);
     auto grid = [&](const char *nome, ds::DataSource *fonte, const char *titulo) {
-        auto *box = new QGroupBox(u(titulo), this);
+        auto *box = new QGroupBox(u(titulo), paginaClasses);
         auto *l = new QVBoxLayout(box);
         auto *g = nomeado(new krd::DBGrid(box), nome);
         g->setDataSource(fonte);
@@ -307,7 +316,8 @@ void TFrm_CadCargos::montaTela()
     };
     DBGrid1 = grid("DBGrid1", &DM_Apollo->DS_Classe, "Classes Salariais");
     DBGrid2 = grid("DBGrid2", &Ds_Nivel, "Níveis");
-    raiz->addLayout(classes, 1);
+    paginas->addTab(paginaClasses, u("Classes e Níveis"));
+    raiz->addWidget(paginas, 1);
 
     auto *botoes = new QHBoxLayout;
     Bt_Novo = nomeado(new QPushButton(u("Novo"), this), "Bt_Novo");

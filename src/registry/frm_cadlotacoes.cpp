@@ -24,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QShowEvent>
@@ -88,9 +87,15 @@ void TFrm_CadLotacoes::montaTela()
     auto *raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(4, 44, 4, 4);
 
-    auto *menus = new QMenuBar(this);
-    raiz->setMenuBar(menus);
-    QMenu *opcoes = menus->addMenu(u("&Opções"));
+    // The window's menu: a button beside the base's record bar; its items keep their keys on the window.
+    auto *opcoes = new QMenu(this);
+    opcoes->setObjectName(QStringLiteral("MenuOpcoes"));
+    auto *botaoOpcoes = new QToolButton(this);
+    botaoOpcoes->setText(u("Opções"));
+    botaoOpcoes->setMenu(opcoes);
+    botaoOpcoes->setPopupMode(QToolButton::InstantPopup);
+    botaoOpcoes->setFocusPolicy(Qt::NoFocus);
+    botaoOpcoes->setGeometry(650, 8, 90, 26);
     Localizar1 = nomeado(opcoes->addAction(u("Localizar")), "Localizar1");
     Novo1 = nomeado(opcoes->addAction(u("Novo")), "Novo1");
     Alterar1 = nomeado(opcoes->addAction(u("Alterar")), "Alterar1");
@@ -99,6 +104,7 @@ void TFrm_CadLotacoes::montaTela()
     opcoes->addSeparator();
     Esc1 = nomeado(opcoes->addAction(u("Sair")), "Esc1");
     Esc1->setShortcut(Qt::Key_Escape);
+    addActions(opcoes->actions());
     Localizar1->setShortcut(Qt::Key_F4);
     Novo1->setShortcut(Qt::Key_F2);
     Alterar1->setShortcut(Qt::Key_F3);
