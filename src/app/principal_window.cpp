@@ -156,8 +156,8 @@ void TFrm_Principal::criaMenus()
         QStringList itens;
     } menus[] = {
         {"&Cadastros",
-         {"Funcionários", "Cargos", "Lotações - Secretarias", "Lotações - Setores", "Escolas", "Eventos", "Bancos e Agências", "Entidade",
-          "Legendas"}},
+         {"Funcionários", "Cargos", "Lotações - Secretarias", "Lotações - Setores", "Escolas", "Eventos",
+          "Bancos e Agências", "Entidade", "Legendas"}},
         {"&Folha",
          {"Abertura de Mês", "Cálculo da Folha", "Atualização de Evento", "Processamento do ATS",
           "Arquivos de Valores", "Fechamento da Folha"}},

@@ -1,6 +1,5 @@
 #include "registry/estrutura.h"
 
-
 #include <QRegularExpression>
 
 namespace krd::estrutura {
@@ -87,18 +86,19 @@ double salarioAjustado(double salario, const QString &ajuste)
 
 const QString &alfabetoFlag(int flag)
 {
-    static const QString alfabetos[4] = {
-        QStringLiteral(" ABCDEFGHIJ"), QStringLiteral(" ABCDEFGHI"), QStringLiteral(" ABCDEFGHIJKLMNOPQ"),
-        QStringLiteral(" ABCDEFGHIJKLMNOPQRSTUVWXYZ")};
+    static const QString alfabetos[4] = {QStringLiteral(" ABCDEFGHIJ"), QStringLiteral(" ABCDEFGHI"),
+                                         QStringLiteral(" ABCDEFGHIJKLMNOPQ"),
+                                         QStringLiteral(" ABCDEFGHIJKLMNOPQRSTUVWXYZ")};
     return alfabetos[flag];
 }
 
 const QStringList &itensFlag(int flag)
 {
     static const QStringList itens[4] = {
-        {u("Nomeação de Cargo Efetivo"), u("Nomeação de Emprego Público"), u("Nomeação de Cargo Comissionado"),
-         u("Contratação por Tempo Determinado"), u("Contratação Temporária (autônomo)"), u("Eleição"),
-         u("Regime Especial"), u("Estágio ou Bolsa"), u("Beneficiário de Pensão"), u("Convênio")},
+        {u("Nomeação de Cargo Efetivo"), u("Nomeação de Emprego Público"),
+         u("Nomeação de Cargo Comissionado"), u("Contratação por Tempo Determinado"),
+         u("Contratação Temporária (autônomo)"), u("Eleição"), u("Regime Especial"), u("Estágio ou Bolsa"),
+         u("Beneficiário de Pensão"), u("Convênio")},
         {u("Cargo Efetivo"), u("Emprego Público"), u("Cargo Comissionado"), u("Cargo Eletivo"),
          u("Estagiário/Bolsista"), u("Prestação de Serviço"), u("Regime Especial"), u("Pensionista"),
          u("Conveniado")},
@@ -163,17 +163,28 @@ QString montaTcmDados(const std::array<int, 4> &indices)
 QString letraTipoCargo(int codigo)
 {
     switch (codigo) {
-    case 10: return QStringLiteral("A");
-    case 20: return QStringLiteral("B");
-    case 31: return QStringLiteral("C");
-    case 32: return QStringLiteral("D");
-    case 33: return QStringLiteral("E");
-    case 34: return QStringLiteral("F");
-    case 50: return QStringLiteral("G");
-    case 60: return QStringLiteral("H");
-    case 70: return QStringLiteral("I");
-    case 40: return QStringLiteral("J");
-    default: return QStringLiteral("%1").arg(codigo, 2, 10, QLatin1Char('0'));
+    case 10:
+        return QStringLiteral("A");
+    case 20:
+        return QStringLiteral("B");
+    case 31:
+        return QStringLiteral("C");
+    case 32:
+        return QStringLiteral("D");
+    case 33:
+        return QStringLiteral("E");
+    case 34:
+        return QStringLiteral("F");
+    case 50:
+        return QStringLiteral("G");
+    case 60:
+        return QStringLiteral("H");
+    case 70:
+        return QStringLiteral("I");
+    case 40:
+        return QStringLiteral("J");
+    default:
+        return QStringLiteral("%1").arg(codigo, 2, 10, QLatin1Char('0'));
     }
 }
 
@@ -196,7 +207,8 @@ LeituraObs lerObsCargo(const QString &obs)
     QString data = valorMarca(obs, QStringLiteral("DATO="), 8).value_or(QString());
     if (const auto dlei = valorMarca(obs, QStringLiteral("DLEI="), 8))
         data = *dlei;
-    const QString arrumada = data.mid(0, 2) + QLatin1Char('/') + data.mid(2, 2) + QLatin1Char('/') + data.mid(4, 4);
+    const QString arrumada =
+        data.mid(0, 2) + QLatin1Char('/') + data.mid(2, 2) + QLatin1Char('/') + data.mid(4, 4);
     d.dataCriacao = QDate::fromString(arrumada, QStringLiteral("dd/MM/yyyy"));
     if (!d.dataCriacao.isValid()) {
         r.erro = u("Data da Lei Inválida!!!");

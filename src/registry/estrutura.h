@@ -48,10 +48,10 @@ QString montaTcmDados(const std::array<int, 4> &indices);
 // ---- Court tags of a position's remark (the e-Contas remark import) ----
 
 struct DadosCargoObs {
-    QString tipoCargo;   // the kind letter ("10" -> "A" ...)
-    int vagas = 0;       // VAG=, 0 when absent
-    QString leiCriacao;  // NATO=, replaced by LEI=
-    QDate dataCriacao;   // DATO=, replaced by DLEI=
+    QString tipoCargo;  // the kind letter ("10" -> "A" ...)
+    int vagas = 0;      // VAG=, 0 when absent
+    QString leiCriacao; // NATO=, replaced by LEI=
+    QDate dataCriacao;  // DATO=, replaced by DLEI=
 };
 struct LeituraObs {
     std::optional<DadosCargoObs> dados;

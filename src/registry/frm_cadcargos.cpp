@@ -6,8 +6,9 @@
 #include "data/dm_apollo.h"
 #include "data/dm_cad.h"
 #include "data/principal.h"
-#include "registry/estrutura.h"
+#include "data/sessao.h"
 #include "registry/controles_cadastro.h"
+#include "registry/estrutura.h"
 #include "registry/frm_manutleg.h"
 #include "registry/localizadores.h"
 #include "ui/base/dbcontrols.h"
@@ -16,11 +17,11 @@
 
 #include <QComboBox>
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -115,7 +116,8 @@ void TFrm_CadCargos::montaTela()
     ed_CODIGO = nomeado(new QLineEdit(this), "ed_CODIGO");
     ed_CODIGO->setMaxLength(3);
     ed_CODIGO->setFixedWidth(60);
-    ed_CODIGO->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+    ed_CODIGO->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
     selecao->addWidget(ed_CODIGO);
     selecao->addWidget(new QLabel(u("Cargo"), this));
     Combo_CARGO = nomeado(new QComboBox(this), "Combo_CARGO");
@@ -152,7 +154,8 @@ void TFrm_CadCargos::montaTela()
     grade->addWidget(SBLotacao, 0, 4);
     DBEdit4 = edit("DBEdit4", "SALARIO", 1, 0, "Salário", 140);
     DBEdit5 = edit("DBEdit5", "HORATRAB", 1, 2, "Horas Trab.", 80);
-    DBEdit5->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ,.]*")), this));
+    DBEdit5->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ,.]*")), this));
     DBEdit6 = edit("DBEdit6", "HORABASE", 2, 2, "Horas Base", 80);
     DBEdit7 = edit("DBEdit7", "DIARIA", 2, 0, "Diária", 140);
     DBEdit8 = edit("DBEdit8", "VALAULA", 3, 0, "Valor Hora-Aula", 140);
@@ -471,9 +474,10 @@ void TFrm_CadCargos::preencheCombos()
         Combo_FORMACAO->setEnabled(false);
         Label13->setEnabled(false);
         for (QWidget *w : std::initializer_list<QWidget *>{
-                 Combo_REGIMEJUR, Shape1, DBEdit18, Label19, DBEdit17, Label14, Combo_REGIMEPREV, Shape2,
-                 Label21, DBEdit20, Label22, DBEdit21, Combo_FLAG1, Combo_FLAG2, Combo_FLAG3, Combo_FLAG4,
-                 DBEditCodTCM, LabelCodTCM, Label9, Label20})
+                 Combo_REGIMEJUR, Shape1,           DBEdit18,    Label19,     DBEdit17,
+                 Label14,         Combo_REGIMEPREV, Shape2,      Label21,     DBEdit20,
+                 Label22,         DBEdit21,         Combo_FLAG1, Combo_FLAG2, Combo_FLAG3,
+                 Combo_FLAG4,     DBEditCodTCM,     LabelCodTCM, Label9,      Label20})
             w->hide();
     }
 }
@@ -482,8 +486,9 @@ void TFrm_CadCargos::carregaLista(const QString &ordem)
 {
     sql::Query &q = DM_Cad->Qry_ConsultaCargos;
     q.closeIfActive();
-    q.setSql(Frm_Principal->AjustaNomeTabelas(QStringLiteral("SELECT * FROM \"KRDDXX05.MMM\" CARGOS ORDER BY ")) +
-             ordem);
+    q.setSql(
+        Frm_Principal->AjustaNomeTabelas(QStringLiteral("SELECT * FROM \"KRDDXX05.MMM\" CARGOS ORDER BY ")) +
+        ordem);
     q.open();
     Combo_CARGO->clear();
     for (q.first(); !q.eof(); q.next())
@@ -511,7 +516,8 @@ void TFrm_CadCargos::FormShow()
     const bool vazio = Combo_CARGO->count() == 0;
     DM_Cad->Qry_ConsultaCargos.close();
     if (vazio) {
-        for (QWidget *w : std::initializer_list<QWidget *>{ed_CODIGO, Combo_CARGO, Bt_Selecionar, Bt_Localizar})
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{ed_CODIGO, Combo_CARGO, Bt_Selecionar, Bt_Localizar})
             w->setEnabled(false);
     }
     Bt_Localizar->setVisible(bool(krd::localizadores().cargo));
@@ -683,14 +689,16 @@ void TFrm_CadCargos::ed_CODIGOExit()
         ed_CODIGO->setFocus();
         return;
     }
-    const sql::Result r = DM->DB_KRD.select(QStringLiteral("SELECT CARGO FROM \"") + tabela().tableName() +
-                                                QStringLiteral("\" CARGOS WHERE CODIGO = :CODIGO"),
-                                            {{QStringLiteral("CODIGO"), codigo}});
+    const sql::Result r =
+        krd::SessaoAtual()->conexao().select(QStringLiteral("SELECT CARGO FROM \"") + tabela().tableName() +
+                                                 QStringLiteral("\" CARGOS WHERE CODIGO = :CODIGO"),
+                                             {{QStringLiteral("CODIGO"), codigo}});
     for (const QVariantList &linha : r.rows) {
         const QString descricao = linha.first().toString().trimmed();
         if (descricao.isEmpty())
             continue;
-        krd::Mensagem(6, u("Existe Cargo com o código especificado ") + codigo + QLatin1Char('-') + descricao);
+        krd::Mensagem(6,
+                      u("Existe Cargo com o código especificado ") + codigo + QLatin1Char('-') + descricao);
         ed_CODIGO->setFocus();
         throw krd::SilentAbort();
     }
@@ -699,8 +707,8 @@ void TFrm_CadCargos::ed_CODIGOExit()
 
 QString TFrm_CadCargos::primeiroCodigoLivre()
 {
-    const sql::Result r = DM->DB_KRD.select(QStringLiteral("SELECT CODIGO FROM \"") + tabela().tableName() +
-                                            QStringLiteral("\" CARGOS"));
+    const sql::Result r = krd::SessaoAtual()->conexao().select(
+        QStringLiteral("SELECT CODIGO FROM \"") + tabela().tableName() + QStringLiteral("\" CARGOS"));
     QStringList codigos;
     for (const QVariantList &linha : r.rows)
         codigos << linha.first().toString();
@@ -774,8 +782,8 @@ void TFrm_CadCargos::Bt_GravarClick()
     SBMarca->setEnabled(false);
     EditAjuste->setReadOnly(true);
     EditOBS->setReadOnly(true);
-    t.fieldByName(QStringLiteral("OBS"))->setValue(
-        es::obsComMarca(EditOBS->text(), EditMarca->text(), es::kLarguraObsCargo));
+    t.fieldByName(QStringLiteral("OBS"))
+        ->setValue(es::obsComMarca(EditOBS->text(), EditMarca->text(), es::kLarguraObsCargo));
     if (m_novo) {
         const QString codigo = es::codigoTresDigitos(ed_CODIGO->text());
         t.fieldByName(QStringLiteral("CODIGO"))->setValue(codigo);
@@ -830,8 +838,8 @@ void TFrm_CadCargos::Bt_CancelarClick()
     if (emEdicao(tribunal()))
         tribunal().cancel();
     m_novo = false;
-    const ds::Field *obs = tabela().active() && !tabela().isEmpty() ? tabela().findField(QStringLiteral("OBS"))
-                                                                     : nullptr;
+    const ds::Field *obs =
+        tabela().active() && !tabela().isEmpty() ? tabela().findField(QStringLiteral("OBS")) : nullptr;
     EditOBS->setText(obs ? es::textoDaObs(obs->asString(), es::kLarguraObsCargo) : QString());
     EditMarca->setText(obs ? es::marcaDaObs(obs->asString(), es::kLarguraObsCargo) : QString());
     Bt_Gravar->setEnabled(false);

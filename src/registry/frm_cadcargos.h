@@ -1,6 +1,6 @@
 // TFrm_CadCargos: maintenance of the positions of the working month (table 05 of the entity and month) with
-// their court data (KRDW9905.DBF), salary classes and levels, remark and user mark, and the one-shot import of
-// the court tags written in the positions' remarks. It works on DM_Cad (ApolloTabCargosDOS, Qry_Cargos,
+// their court data (KRDW9905.DBF), salary classes and levels, remark and user mark, and the one-shot import
+// of the court tags written in the positions' remarks. It works on DM_Cad (ApolloTabCargosDOS, Qry_Cargos,
 // Qry_ConsultaCargos), DM (testarCBO) and DM_Apollo (classes and levels).
 //
 //   TFrm_CadCargos w(mainWindow);  w.exec();
@@ -55,15 +55,15 @@ public:
     QWidget *TSCE, *TSPB, *TSPA, *TSRN;
     krd::DBComboBox *Combo_TIPOCARGO, *Combo_TIPOCARGO_RN, *Combo_FORMACAO, *Combo_CRIACAOCARGO,
         *Combo_REGIMEJUR, *Combo_REGIMEPREV;
-    krd::DBEdit *DBEdit12;      // NUMVAGAS
-    krd::DBEdit *DBEdit17;      // LEICRIA
-    krd::DBEdit *DBEdit18;      // DATCRIA
-    krd::DBEdit *DBEdit20;      // LEIREGJUR
-    krd::DBEdit *DBEdit21;      // DATREGJUR
-    krd::DBEdit *DBEdit22;      // LEIREGPREV
-    krd::DBEdit *DBEdit23;      // DATREGPREV
-    krd::DBEdit *DBEdit24;      // REFERENCIA
-    krd::DBEdit *DBEditCodTCM;  // CODTCM
+    krd::DBEdit *DBEdit12;     // NUMVAGAS
+    krd::DBEdit *DBEdit17;     // LEICRIA
+    krd::DBEdit *DBEdit18;     // DATCRIA
+    krd::DBEdit *DBEdit20;     // LEIREGJUR
+    krd::DBEdit *DBEdit21;     // DATREGJUR
+    krd::DBEdit *DBEdit22;     // LEIREGPREV
+    krd::DBEdit *DBEdit23;     // DATREGPREV
+    krd::DBEdit *DBEdit24;     // REFERENCIA
+    krd::DBEdit *DBEditCodTCM; // CODTCM
     QComboBox *Combo_FLAG1, *Combo_FLAG2, *Combo_FLAG3, *Combo_FLAG4, *Combo_FLAG4_CE;
     QLabel *Label_TCM, *LabelCodTCM, *Label3, *Label9, *Label13, *Label14, *Label19, *Label20, *Label21,
         *Label22;

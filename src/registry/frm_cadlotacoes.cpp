@@ -6,6 +6,7 @@
 #include "data/dm.h"
 #include "data/dm_cad.h"
 #include "data/principal.h"
+#include "data/sessao.h"
 #include "registry/controles_cadastro.h"
 #include "registry/estrutura.h"
 #include "registry/frm_integracont.h"
@@ -379,7 +380,8 @@ void TFrm_CadLotacoes::FormShow()
     tabela().setTableName(Frm_Principal->AjustaNomeTabelas(QStringLiteral("KRDDXX06.MMM")));
     carregaListas(true);
     if (Combo_LOTACAO->count() == 0)
-        for (QWidget *w : std::initializer_list<QWidget *>{ed_CODIGO, Combo_LOTACAO, Bt_Selecionar, Bt_Localizar})
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{ed_CODIGO, Combo_LOTACAO, Bt_Selecionar, Bt_Localizar})
             w->setEnabled(false);
     const bool integracao = Frm_Principal && Frm_Principal->IntegracaoAtiva;
     DBEditCodOrc->setReadOnly(integracao);
@@ -403,7 +405,8 @@ void TFrm_CadLotacoes::FormShow()
         EditSetor->setFocus();
     }
     EditOBS->setReadOnly(true);
-    for (QWidget *w : std::initializer_list<QWidget *>{Bt_Alterar, Bt_Gravar, Bt_Cancelar, Bt_Retornar, SBMarca})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{Bt_Alterar, Bt_Gravar, Bt_Cancelar, Bt_Retornar, SBMarca})
         w->setEnabled(false);
     Bt_Novo->setEnabled(true);
 }
@@ -514,9 +517,10 @@ void TFrm_CadLotacoes::Bt_SelecionarClick()
         orgao().append(); // the module takes CODIGO from the department row
         orgao().post();
     }
-    const sql::Result r = DM->DB_KRD.select(QStringLiteral("SELECT DESCRICAO FROM \"") + t.tableName() +
-                                                QStringLiteral("\" LOTACOES WHERE CODIGO = :CODIGO"),
-                                            {{QStringLiteral("CODIGO"), es::codigoSecretaria(atual)}});
+    const sql::Result r =
+        krd::SessaoAtual()->conexao().select(QStringLiteral("SELECT DESCRICAO FROM \"") + t.tableName() +
+                                                 QStringLiteral("\" LOTACOES WHERE CODIGO = :CODIGO"),
+                                             {{QStringLiteral("CODIGO"), es::codigoSecretaria(atual)}});
     st_SECRETARIA->setText(r.rows.isEmpty() ? QString() : r.rows.first().first().toString().trimmed());
     Bt_Retornar->setEnabled(true);
     Bt_Alterar->setEnabled(true);
@@ -644,8 +648,8 @@ void TFrm_CadLotacoes::Bt_GravarClick()
     EditSetor->setFocus();
     ds::Table &t = tabela();
     const auto obs = [&] {
-        t.fieldByName(QStringLiteral("OBS"))->setValue(
-            es::obsComMarca(EditOBS->text(), EditMarca->text(), es::kLarguraObsLotacao));
+        t.fieldByName(QStringLiteral("OBS"))
+            ->setValue(es::obsComMarca(EditOBS->text(), EditMarca->text(), es::kLarguraObsLotacao));
     };
     const auto botoes = [&] {
         SBMarca->setEnabled(false);
@@ -785,7 +789,8 @@ void TFrm_CadLotacoes::SBUndOrcClick()
 {
     if (!Frm_Principal || !Frm_Principal->ExisteIntegracao() || !tabela().active())
         return;
-    TFrm_IntegraCont picker(DM->DB_KRD); // owned by the application, as a window of its own
+    TFrm_IntegraCont picker(
+        krd::SessaoAtual()->conexao()); // owned by the application, as a window of its own
     picker.move(x() + 50, y() + 100);
     const QString codigo = tabela().fieldByName(QStringLiteral("CODIGO"))->asString();
     if (codigo.mid(3, 3) == QStringLiteral("000")) {
@@ -794,9 +799,10 @@ void TFrm_CadLotacoes::SBUndOrcClick()
     } else {
         const QString orgaoSecretaria = Frm_Principal->CodigoOrgaoUnidade(es::codigoSecretaria(codigo), 0);
         if (orgaoSecretaria.trimmed().isEmpty() || orgaoSecretaria.trimmed() == QStringLiteral("XX")) {
-            krd::Mensagem(6, u("O código do Orgão não foi informado na SECRETARIA.     Informe antes o CÓDIGO "
-                               "DO ORGÃO na SECRETARIA e depois informe o CÓDIGO DA UNIDADE nos SETORES  !!!"
-                               "           "));
+            krd::Mensagem(6,
+                          u("O código do Orgão não foi informado na SECRETARIA.     Informe antes o CÓDIGO "
+                            "DO ORGÃO na SECRETARIA e depois informe o CÓDIGO DA UNIDADE nos SETORES  !!!"
+                            "           "));
             return;
         }
         picker.Tag = 1;

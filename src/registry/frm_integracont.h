@@ -26,7 +26,7 @@ class DBGrid;
 class TFrm_IntegraCont : public TFrm_Pai {
     Q_OBJECT
 public:
-    // The query runs on `db` (the session's DB_KRD).
+    // The query runs on `db`, the session's connection.
     explicit TFrm_IntegraCont(sql::Connection &db, QWidget *parent = nullptr);
     ~TFrm_IntegraCont() override;
 

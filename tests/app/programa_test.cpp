@@ -5,9 +5,9 @@
 #include "common/messages.h"
 #include "registry/frm_cadcargos.h"
 #include "registry/frm_cadlotacoes.h"
-#include "ui/base/dbcontrols.h"
 #include "startup/frm_acesso.h"
 #include "startup/preparacao.h"
+#include "ui/base/dbcontrols.h"
 #include "ui/base/edit_txt.h"
 #include "ui/payroll/frm_folha.h"
 #include "ui/payroll/frm_iniciames.h"
@@ -58,12 +58,14 @@ QHash<QString, QString> colunaLida(const QString &arquivo, const QString &coluna
                                    const QString &chave = QStringLiteral("MATRICULA"))
 {
     QProcess py;
-    py.start(QStringLiteral("/usr/bin/python3"),
-             {QStringLiteral("-c"),
-              QStringLiteral("import dbfread,sys\n"
-                             "for r in dbfread.DBF(sys.argv[1], encoding='cp1252'):\n"
-                             "  print((r[sys.argv[3]].strip() + '=' + str(r[sys.argv[2]]).strip()).encode('utf-8').hex())\n"),
-              arquivo, coluna, chave});
+    py.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral(
+             "import dbfread,sys\n"
+             "for r in dbfread.DBF(sys.argv[1], encoding='cp1252'):\n"
+             "  print((r[sys.argv[3]].strip() + '=' + str(r[sys.argv[2]]).strip()).encode('utf-8').hex())\n"),
+         arquivo, coluna, chave});
     EXPECT_TRUE(py.waitForFinished(30000));
     EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
     QHash<QString, QString> out;
@@ -102,7 +104,10 @@ public:
     }
     TFrm_Principal &janela() { return programa->janela(); }
     QString pasta() const { return dir.path() + QStringLiteral("/TORVAN/KRD/CE0123/PM01/2007/"); }
-    QString folha(const char *mes) const { return pasta() + QStringLiteral("KRDD0102.") + QLatin1String(mes); }
+    QString folha(const char *mes) const
+    {
+        return pasta() + QStringLiteral("KRDD0102.") + QLatin1String(mes);
+    }
     QString todas() const { return mensagens->texts().join(QLatin1Char('\n')); }
 
     static TFrm_Acesso *lancador()
@@ -114,7 +119,8 @@ public:
     }
 
     // What the operator does at the launcher: the demo's entry of the tree, then user and password.
-    void loga(const QString &usuario = QStringLiteral("ADMIN"), const QString &senha = QStringLiteral("admin"))
+    void loga(const QString &usuario = QStringLiteral("ADMIN"),
+              const QString &senha = QStringLiteral("admin"))
     {
         TFrm_Acesso *acesso = lancador();
         ASSERT_NE(acesso, nullptr);
@@ -267,7 +273,8 @@ TEST_F(ProgramaNaDemo, PositionsAndDepartmentsAreKeptFromTheMenus)
     menu(QStringLiteral("Cargos"))->trigger();
     EXPECT_TRUE(cargos);
     EXPECT_TRUE(janela().PainelComandos->isEnabled());
-    EXPECT_EQ(colunaLida(pasta() + QStringLiteral("KRDD0105.JAN"), QStringLiteral("SALARIO"), QStringLiteral("CODIGO"))
+    EXPECT_EQ(colunaLida(pasta() + QStringLiteral("KRDD0105.JAN"), QStringLiteral("SALARIO"),
+                         QStringLiteral("CODIGO"))
                   .value(QStringLiteral("007")),
               QStringLiteral("440.0"));
 
@@ -277,8 +284,8 @@ TEST_F(ProgramaNaDemo, PositionsAndDepartmentsAreKeptFromTheMenus)
         auto *w = qobject_cast<TFrm_CadLotacoes *>(QApplication::activeModalWidget());
         ASSERT_NE(w, nullptr);
         setores = true;
-        w->ComboBoxSecretaria->setCurrentIndex(w->ComboBoxSecretaria->findText(
-            QStringLiteral("002 - SECRETARIA DE EDUCAÇÃO")));
+        w->ComboBoxSecretaria->setCurrentIndex(
+            w->ComboBoxSecretaria->findText(QStringLiteral("002 - SECRETARIA DE EDUCAÇÃO")));
         w->Bt_Novo->click();
         w->EditSetor->setText(QStringLiteral("015"));
         w->DBEdit75->setText(QStringLiteral("BIBLIOTECA MUNICIPAL"));
@@ -294,7 +301,8 @@ TEST_F(ProgramaNaDemo, PositionsAndDepartmentsAreKeptFromTheMenus)
                          QStringLiteral("CODIGO"))
                   .value(QStringLiteral("002015")),
               QStringLiteral("BIBLIOTECA MUNICIPAL"));
-    EXPECT_EQ(colunaLida(pasta() + QStringLiteral("KRDW9906.DBF"), QStringLiteral("CODORGAO"), QStringLiteral("CODIGO"))
+    EXPECT_EQ(colunaLida(pasta() + QStringLiteral("KRDW9906.DBF"), QStringLiteral("CODORGAO"),
+                         QStringLiteral("CODIGO"))
                   .value(QStringLiteral("002015")),
               QStringLiteral("03"));
     // What the closing reads of it: the sector's unit and its secretaria's organ.
@@ -379,7 +387,8 @@ TEST_F(ProgramaNaDemo, WhileAnotherWorkstationIsLoggedInTheMonthIsNotOpened)
     ASSERT_FALSE(mensagens->log().isEmpty());
     EXPECT_EQ(mensagens->log().at(0).kind, 6);
     EXPECT_EQ(mensagens->log().at(0).text,
-              QStringLiteral("Banco de dados em uso por outras estações. Todos os computadores devem sair do Sistema"));
+              QStringLiteral(
+                  "Banco de dados em uso por outras estações. Todos os computadores devem sair do Sistema"));
     EXPECT_FALSE(QFileInfo::exists(folha("FEV")));
     EXPECT_EQ(janela().mes(), QStringLiteral("JAN"));
 

@@ -79,15 +79,16 @@ protected:
         QProcess py;
         py.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral("-c"),
-                  QStringLiteral("import sys, dbfread, datetime\n"
-                                 "cols = sys.argv[2].split(',')\n"
-                                 "for r in dbfread.DBF(sys.argv[1], encoding='cp1252', char_decode_errors='strict'):\n"
-                                 "    out = []\n"
-                                 "    for c in cols:\n"
-                                 "        v = r[c]\n"
-                                 "        if isinstance(v, datetime.date): v = v.strftime('%d/%m/%Y')\n"
-                                 "        out.append('' if v is None else str(v))\n"
-                                 "    print('|'.join(out).encode('utf-8').hex())\n"),
+                  QStringLiteral(
+                      "import sys, dbfread, datetime\n"
+                      "cols = sys.argv[2].split(',')\n"
+                      "for r in dbfread.DBF(sys.argv[1], encoding='cp1252', char_decode_errors='strict'):\n"
+                      "    out = []\n"
+                      "    for c in cols:\n"
+                      "        v = r[c]\n"
+                      "        if isinstance(v, datetime.date): v = v.strftime('%d/%m/%Y')\n"
+                      "        out.append('' if v is None else str(v))\n"
+                      "    print('|'.join(out).encode('utf-8').hex())\n"),
                   caminho(arquivo), colunas.join(QLatin1Char(','))});
         if (!py.waitForFinished(30000) || py.exitCode() != 0) {
             ADD_FAILURE() << py.readAllStandardError().toStdString();

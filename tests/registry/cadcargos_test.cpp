@@ -207,7 +207,8 @@ TEST_F(CadCargos, TheRemarkImportFillsCourtDataFromTheTags)
         "\" SET OBS = 'TIPO=20 VAG=003 LEI=0000001234 DLEI=15032005' WHERE CODIGO = '003'");
     sql("DELETE FROM \"KRDW9905.DBF\" K WHERE CODIGO = '003'");
     // An existing court row keeps what it has and only gets what is missing.
-    sql("UPDATE \"" + cargos() + "\" SET OBS = 'TIPO=10 VAG=010 NATO=AT00000001 DATO=01022003' WHERE CODIGO = '005'");
+    sql("UPDATE \"" + cargos() +
+        "\" SET OBS = 'TIPO=10 VAG=010 NATO=AT00000001 DATO=01022003' WHERE CODIGO = '005'");
     sql("UPDATE \"KRDW9905.DBF\" SET TIPOCARGO = 'E', LEICRIA = 'L-77' WHERE CODIGO = '005'");
     mensagens.answer(krd::mrYes);
     janela->ObservaoEContas1Click();
@@ -232,10 +233,12 @@ TEST_F(CadCargos, TheRemarkImportStopsAtTheFirstInvalidRemark)
     sql("DELETE FROM \"KRDW9905.DBF\" K WHERE CODIGO IN ('002', '004')");
     for (const Caso &c : casos) {
         mensagens.clear();
-        sql("UPDATE \"" + cargos() + "\" SET OBS = '" + QString::fromLatin1(c.obs) + "' WHERE CODIGO = '004'");
+        sql("UPDATE \"" + cargos() + "\" SET OBS = '" + QString::fromLatin1(c.obs) +
+            "' WHERE CODIGO = '004'");
         mensagens.answer(krd::mrYes);
         janela->ObservaoEContas1Click();
-        EXPECT_EQ(kinds(), QStringList({"1:Deseja Processar Dados/Observação?", QString::fromUtf8(c.mensagem)}))
+        EXPECT_EQ(kinds(),
+                  QStringList({"1:Deseja Processar Dados/Observação?", QString::fromUtf8(c.mensagem)}))
             << c.obs;
         // The position before it keeps its court data; the invalid one gets none.
         EXPECT_EQ(linhaDbf("KRDW9905.DBF", {"CODIGO", "TIPOCARGO"}, "002"), "002|C") << c.obs;

@@ -63,7 +63,8 @@ protected:
 TEST_F(CadLotacoes, ANewSectorTakesTheSecretariasNumberAndKeepsRemarkAndMark)
 {
     abre(1);
-    EXPECT_EQ(janela->windowTitle(), QStringLiteral(".: KRD :. Cadastro de Lotações da Folha de Pagamento (Setor)"));
+    EXPECT_EQ(janela->windowTitle(),
+              QStringLiteral(".: KRD :. Cadastro de Lotações da Folha de Pagamento (Setor)"));
     EXPECT_EQ(janela->ComboBoxSecretaria->count(), 5);
     EXPECT_EQ(janela->ComboBoxSecretaria->itemText(1), QStringLiteral("002 - SECRETARIA DE EDUCAÇÃO"));
     escolheSecretaria("002");
@@ -88,8 +89,10 @@ TEST_F(CadLotacoes, ANewSectorTakesTheSecretariasNumberAndKeepsRemarkAndMark)
     janela->EditSetor->setText("015");
     EXPECT_FALSE(aciona([&] { janela->EditSetorExit(); }));
     // Leaving the new row asks, as every leave with unsaved data does; No drops it.
-    EXPECT_EQ(kinds(), QStringList({"4:SETOR \"002015\" já cadastrado!!",
-                                    QStringLiteral("1:Existem dados não gravados. Deseja confirmar as alterações!!!")}));
+    EXPECT_EQ(
+        kinds(),
+        QStringList({"4:SETOR \"002015\" já cadastrado!!",
+                     QStringLiteral("1:Existem dados não gravados. Deseja confirmar as alterações!!!")}));
     EXPECT_EQ(DM_Cad->ApolloTabLotacaoDOS.state(), ds::State::Inactive);
 }
 
@@ -144,7 +147,8 @@ TEST_F(CadLotacoes, LookupByNumberShowsTheDepartmentAndItsSecretaria)
     janela->Bt_RetornarClick();
     escolheSecretaria("002");
     mostra("009");
-    EXPECT_EQ(kinds(), QStringList{QStringLiteral("4:Setor 009 da Secretaria 002 - SECRETARIA DE EDUCAÇÃO não localizado")});
+    EXPECT_EQ(kinds(), QStringList{QStringLiteral(
+                           "4:Setor 009 da Secretaria 002 - SECRETARIA DE EDUCAÇÃO não localizado")});
     mensagens.clear();
     janela->ComboBoxSecretaria->setCurrentIndex(-1);
     mostra("001");
@@ -196,7 +200,8 @@ TEST_F(CadLotacoes, TheCnpjMustBeCompleteAndValid)
         janela->ed_CNPJ->dataLink()->setModified();
         janela->ed_CNPJExit();
         EXPECT_EQ(kinds(), c.mensagens) << c.cnpj;
-        EXPECT_EQ(DM_Cad->Qry_Lotacoes.fieldByName("CGC")->asString().trimmed(), QLatin1String(c.fica)) << c.cnpj;
+        EXPECT_EQ(DM_Cad->Qry_Lotacoes.fieldByName("CGC")->asString().trimmed(), QLatin1String(c.fica))
+            << c.cnpj;
     }
 }
 
@@ -346,9 +351,10 @@ TEST_F(CadLotacoes, WithTheIntegrationTheOrganAndUnitComeFromThePicker)
     janela->SBUndOrcClick();
     janela->Bt_GravarClick();
     EXPECT_EQ(linhaDbf("KRDW9906.DBF", {"CODIGO", "CODORGAO"}, "001001"), "001001|XX");
-    EXPECT_EQ(kinds(), QStringList{QStringLiteral(
-                           "6:O código do Orgão não foi informado na SECRETARIA.     Informe antes o CÓDIGO DO "
-                           "ORGÃO na SECRETARIA e depois informe o CÓDIGO DA UNIDADE nos SETORES  !!!           ")});
+    EXPECT_EQ(kinds(),
+              QStringList{QStringLiteral(
+                  "6:O código do Orgão não foi informado na SECRETARIA.     Informe antes o CÓDIGO DO "
+                  "ORGÃO na SECRETARIA e depois informe o CÓDIGO DA UNIDADE nos SETORES  !!!           ")});
 }
 
 TEST_F(CadLotacoes, WithoutTheIntegrationTheCodeIsTypedAndThePickerHidden)

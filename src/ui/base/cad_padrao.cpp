@@ -6,7 +6,6 @@
 #include "ui/base/run_action.h"
 
 #include <QAbstractSpinBox>
-#include <functional>
 #include <QApplication>
 #include <QFrame>
 #include <QGuiApplication>
@@ -22,6 +21,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QToolTip>
+#include <functional>
 
 namespace krd {
 
