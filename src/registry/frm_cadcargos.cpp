@@ -957,6 +957,9 @@ void TFrm_CadCargos::Bt_LocalizarClick()
 
 void TFrm_CadCargos::SBMarcaClick()
 {
+    if (Frm_Principal)
+        krd::legenda::garanteArquivo(Frm_Principal->PastaDados(), Frm_Principal->CodigoEntidade,
+                                     Frm_Principal->mes());
     TFrm_ManutLeg legenda(this);
     legenda.Tag = 3;
     legenda.move(x(), y() + 60);

@@ -828,6 +828,9 @@ void TFrm_CadLotacoes::SBNAOINFORMAClick()
 
 void TFrm_CadLotacoes::SBMarcaClick()
 {
+    if (Frm_Principal)
+        krd::legenda::garanteArquivo(Frm_Principal->PastaDados(), Frm_Principal->CodigoEntidade,
+                                     Frm_Principal->mes());
     TFrm_ManutLeg legenda(this);
     legenda.Tag = 2;
     legenda.move(x(), y() + 60);
