@@ -4,9 +4,14 @@
 #include "ui/base/dbcontrols.h"
 #include "ui/base/run_action.h"
 
+#include "common/cp1252.h"
+#include "registry/frm_manutleg.h"
+
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 using cadastrotest::DemoCadastro;
 
@@ -249,6 +254,33 @@ TEST_F(CadCargos, TheRemarkImportStopsAtTheFirstInvalidRemark)
     mensagens.answer(krd::mrNo);
     janela->ObservaoEContas1Click();
     EXPECT_EQ(mensagens.log().size(), 1);
+}
+
+TEST_F(CadCargos, TheMarkIsPickedFromThePositionsLegend)
+{
+    QFile leg(caminho(QStringLiteral("KRDD9999.LEG")));
+    ASSERT_TRUE(leg.open(QIODevice::WriteOnly));
+    leg.write(krd::toCp1252(
+        QStringLiteral(" >>>> LEGENDA DE CARGOS <<<\r\n A = Efetivos\r\n K = Contratados\r\n FIM\r\n"
+                       " >>>> LEGENDA DE LOTAÇÕES <<<\r\n FIM\r\n"
+                       " >>>> LEGENDA DE SERVIDORES <<<\r\n FIM\r\n")));
+    leg.close();
+    mostra("001");
+    janela->Bt_AlterarClick();
+    QString titulo;
+    QTimer::singleShot(0, [&] {
+        auto *l = qobject_cast<TFrm_ManutLeg *>(QApplication::activeModalWidget());
+        ASSERT_NE(l, nullptr);
+        titulo = l->PanelTitulo->text();
+        l->CDS_Cargos.last();
+        l->Bt_SelecionarClick();
+    });
+    janela->SBMarcaClick();
+    EXPECT_FALSE(titulo.isEmpty());
+    EXPECT_EQ(janela->EditMarca->text(), "K");
+    janela->Bt_GravarClick();
+    EXPECT_EQ(linhaDbf(cargos(), {"CODIGO", "OBS"}, "001"), "001|" + QString(99, ' ') + "K");
+    EXPECT_TRUE(mensagens.log().isEmpty()) << kinds().join("\n").toStdString();
 }
 
 TEST_F(CadCargos, OnlyTheLastOpenedMonthCanBeChanged)
