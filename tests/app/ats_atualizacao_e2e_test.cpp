@@ -1,6 +1,6 @@
 // The length-of-service bonus and the mass update of one event, reached as the operator reaches them: the
 // program started as main() starts it, the login through the launcher, then the main window's menu.
-#include "app/programa.h"
+#include "programa_na_demo.h"
 
 #include "common/messages.h"
 #include "common/numberformat.h"
@@ -26,67 +26,18 @@
 
 namespace {
 
-void ensureApp()
-{
-    static int argc = 1;
-    static char arg0[] = "app_tests";
-    static char *argv[] = {arg0, nullptr};
-    static QApplication *app = QApplication::instance() ? nullptr : new QApplication(argc, argv);
-    (void)app;
-}
-
-class ProgramaLogado : public ::testing::Test {
+// The demo after the launcher's login.
+class ProgramaLogado : public apptest::ProgramaNaDemo {
 protected:
     void SetUp() override
     {
-        ensureApp();
-        for (const char *v : {"KRD_UNIDADES", "KRD_RAIZ", "KRD_PROGRAMA", krd::kVariavelIntegracao})
-            qunsetenv(v);
-        ASSERT_TRUE(dir.isValid());
-        programa = std::make_unique<krd::Programa>(QStringList{"krdwin", "--demo", dir.path()});
-        mensagens = std::make_unique<krd::ScriptedMessages>(); // after the window's own message service
-        ASSERT_TRUE(programa->configurado());
-        programa->inicia();
-        pasta = dir.filePath("TORVAN/KRD/CE0123/PM01/2007") + "/";
+        ProgramaNaDemo::SetUp();
+        ASSERT_NO_FATAL_FAILURE(loga());
+        ASSERT_EQ(lancador(), nullptr) << todas().toStdString();
         janela = &programa->janela();
-        entra();
+        ASSERT_EQ(janela->PastaDados(), pasta());
     }
-    void TearDown() override
-    {
-        mensagens.reset();
-        programa.reset();
-    }
-
-    // The launcher over the main window: the demo's entry, ADMIN / admin.
-    void entra()
-    {
-        TFrm_Acesso *acesso = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *a = qobject_cast<TFrm_Acesso *>(w); a && a->isVisible())
-                acesso = a;
-        ASSERT_NE(acesso, nullptr);
-        QTreeWidgetItem *entrada = nullptr;
-        for (QTreeWidgetItemIterator it(acesso->TW_Items); *it; ++it)
-            if ((*it)->childCount() == 0 && (*it)->text(0).contains("PREFEITURA"))
-                entrada = *it;
-        ASSERT_NE(entrada, nullptr);
-        acesso->TW_Items->setCurrentItem(entrada);
-        acesso->TW_ItemsDblClick();
-        acesso->TSCAESSO->findChild<QLineEdit *>("edt_usu")->setText("ADMIN");
-        acesso->TSCAESSO->findChild<QLineEdit *>("edt_sen")->setText("admin");
-        acesso->ImageContinua->click();
-        ASSERT_TRUE(acesso->AcessoConcluido) << mensagens->texts().join("\n").toStdString();
-        ASSERT_EQ(janela->PastaDados(), pasta);
-    }
-    QAction *menu(const QString &texto)
-    {
-        for (QAction *m : janela->menuBar()->actions())
-            for (QAction *a : m->menu()->actions())
-                if (a->text() == texto)
-                    return a;
-        return nullptr;
-    }
-    QString folha() const { return pasta + "KRDD0102." + janela->mes(); }
+    QString folha() const { return pasta() + "KRDD0102." + janela->mes(); }
     QByteArray bytes(const QString &caminho)
     {
         QFile f(caminho);
@@ -110,10 +61,6 @@ protected:
         return QString::fromUtf8(py.readAllStandardOutput()).trimmed();
     }
 
-    QTemporaryDir dir;
-    QString pasta;
-    std::unique_ptr<krd::Programa> programa;
-    std::unique_ptr<krd::ScriptedMessages> mensagens;
     TFrm_Principal *janela = nullptr;
 };
 

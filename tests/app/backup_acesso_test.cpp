@@ -1,5 +1,6 @@
 // The backup and restore pages of the launcher, on the demo installation, as the program starts them.
 #include "app/programa.h"
+#include "programa_na_demo.h"
 
 #include "common/messages.h"
 #include "data/bloqueio_banco.h"
@@ -25,14 +26,7 @@
 
 namespace {
 
-void ensureApp()
-{
-    static int argc = 1;
-    static char arg0[] = "app_tests";
-    static char *argv[] = {arg0, nullptr};
-    static QApplication *app = QApplication::instance() ? nullptr : new QApplication(argc, argv);
-    (void)app;
-}
+using apptest::ensureApp;
 
 QMap<QString, QByteArray> snapshot(const QString &folder)
 {

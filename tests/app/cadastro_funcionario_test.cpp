@@ -1,6 +1,7 @@
 // The employee record window on the demo, reached as the operator reaches it: the program starts as main()
 // does, the launcher's login opens the demo database, and the window opens from the Cadastros menu.
 #include "app/programa.h"
+#include "programa_na_demo.h"
 
 #include "common/messages.h"
 #include "platform/xbase/table.h"
@@ -30,14 +31,7 @@ inline void PrintTo(const QString &s, std::ostream *os)
 
 namespace {
 
-void ensureApp()
-{
-    static int argc = 1;
-    static char arg0[] = "app_tests";
-    static char *argv[] = {arg0, nullptr};
-    static QApplication *app = QApplication::instance() ? nullptr : new QApplication(argc, argv);
-    (void)app;
-}
+using apptest::ensureApp;
 
 QAction *entradaDeMenu(TFrm_Principal &w, const QString &texto)
 {

@@ -1,6 +1,7 @@
 // The year-end closing as the operator runs it: the program started as main() starts it, the closing chosen
 // in the launcher's menu on the demo's year, and the new year listed by the launcher and opened by its login.
 #include "app/programa.h"
+#include "programa_na_demo.h"
 
 #include "common/messages.h"
 #include "data/demo.h"
@@ -22,14 +23,7 @@
 
 namespace {
 
-void ensureApp()
-{
-    static int argc = 1;
-    static char arg0[] = "app_tests";
-    static char *argv[] = {arg0, nullptr};
-    static QApplication *app = QApplication::instance() ? nullptr : new QApplication(argc, argv);
-    (void)app;
-}
+using apptest::ensureApp;
 
 QTreeWidgetItem *noCom(QTreeWidget *arvore, const QString &texto)
 {

@@ -1,4 +1,5 @@
 #include "app/principal_window.h"
+#include "programa_na_demo.h"
 
 #include "common/messages.h"
 #include "data/demo.h"
@@ -26,14 +27,7 @@ using xbase::FieldType;
 
 namespace {
 
-void ensureApp()
-{
-    static int argc = 1;
-    static char arg0[] = "app_tests";
-    static char *argv[] = {arg0, nullptr};
-    static QApplication *app = QApplication::instance() ? nullptr : new QApplication(argc, argv);
-    (void)app;
-}
+using apptest::ensureApp;
 
 // A database folder of entity "07" for 2007 with January and February opened.
 QString criaPasta(const QTemporaryDir &dir)
