@@ -3,10 +3,17 @@
 #include "platform/sql/connection.h"
 #include "platform/xbase/table.h"
 
+#include <QFileInfo>
+
 namespace krd {
 
 QString TextoErro(const std::exception &e)
 {
+    if (const auto *emUso = dynamic_cast<const xbase::RecordInUse *>(&e))
+        return QStringLiteral("O registro %1 do arquivo %2 está sendo alterado em outra estação ou janela.\n"
+                              "Tente novamente quando a alteração terminar.")
+            .arg(emUso->record())
+            .arg(QFileInfo(emUso->file()).fileName());
     if (dynamic_cast<const xbase::Error *>(&e))
         return QStringLiteral("Erro ao ler ou gravar um arquivo de dados.\nDetalhe: ") + QString::fromUtf8(e.what());
     if (dynamic_cast<const sql::Error *>(&e))

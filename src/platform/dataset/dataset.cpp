@@ -744,8 +744,15 @@ void DataSet::edit()
     requireModifiable();
     if (beforeEdit)
         beforeEdit(*this);
-    forgetRow(rowKey());
-    loadCurrent(); // another workstation may have written the row meanwhile
+    const RowKey key = rowKey();
+    holdRow(key);
+    try {
+        forgetRow(key);
+        loadCurrent(); // another workstation may have written the row meanwhile
+    } catch (...) {
+        releaseRow(key);
+        throw;
+    }
     m_edit = m_current;
     m_active = &m_edit;
     m_state = State::Edit;
@@ -831,10 +838,12 @@ void DataSet::post()
             row[f->m_sourceColumn] = m_edit.values.at(f->m_index);
 
     RowKey key = m_edit.key;
-    if (inserting)
+    if (inserting) {
         key = insertRow(row);
-    else
+    } else {
         updateRow(key, row);
+        releaseRow(key);
+    }
 
     clearRowCache();
     m_state = State::Browse;
@@ -882,6 +891,8 @@ void DataSet::cancel()
         return;
     if (beforeCancel)
         beforeCancel(*this);
+    if (m_state == State::Edit)
+        releaseRow(m_edit.key);
     m_state = State::Browse;
     m_active = &m_current;
     m_modified = false;
@@ -910,6 +921,8 @@ void DataSet::remove()
     deleteRow(key);
 
     const bool wasEditing = m_state == State::Edit;
+    if (wasEditing)
+        releaseRow(m_edit.key);
     m_state = State::Browse;
     m_active = &m_current;
     m_modified = false;

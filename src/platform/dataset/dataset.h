@@ -234,6 +234,11 @@ protected:
     // Called by edit() before the current row is read again: a source that buffers rows drops what it holds
     // of that row, so the edit starts from what another workstation may have written.
     virtual void forgetRow(RowKey) {}
+    // Called by edit() before the row is read: a shared source holds the row for this edit, or throws (the
+    // row is being edited elsewhere) and the dataset stays in browse mode. releaseRow() is called when the
+    // edit ends (post, cancel, delete, close).
+    virtual void holdRow(RowKey) {}
+    virtual void releaseRow(RowKey) {}
 
     // Re-reads sourceRows() and rebuilds the visible rows, staying on the current key when it is still there
     // (keepPosition) or else going to the first row.

@@ -166,6 +166,18 @@ void Table::pack()
     resync(false); // record numbers changed: the old key may name another record now
 }
 
+void Table::holdRow(RowKey key)
+{
+    if (m_table && key > 0)
+        m_table->lockRecord(int(key));
+}
+
+void Table::releaseRow(RowKey key)
+{
+    if (m_table && key > 0)
+        m_table->unlockRecord(int(key));
+}
+
 void Table::forgetRow(RowKey)
 {
     if (m_table)

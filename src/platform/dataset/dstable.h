@@ -2,7 +2,9 @@
 //
 // The file is found in the folder without regard to letter case; a name without extension means ".DBF". Each
 // post and delete reaches the file at once (a delete marks the record deleted; deleted records are not
-// shown). Row keys are physical record numbers. Engine failures arrive as xbase::Error.
+// shown). Row keys are physical record numbers. Engine failures arrive as xbase::Error. An edit holds its
+// record until it is posted or cancelled: an edit of the same record by another workstation (or another
+// table object) is refused with xbase::RecordInUse.
 #pragma once
 
 #include "platform/dataset/dataset.h"
@@ -57,6 +59,8 @@ protected:
     void closeSource() override;
     std::optional<QList<RowKey>> findRows(const QList<int> &columns, const QVariantList &key) const override;
     void forgetRow(RowKey key) override;
+    void holdRow(RowKey key) override;
+    void releaseRow(RowKey key) override;
 
 private:
     void requireClosed(const char *what) const;

@@ -586,19 +586,17 @@ void writeRecord(DbfVtab *vt, int argc, sqlite3_value **argv, sqlite_int64 *pRow
     const sqlite3_int64 recno = sqlite3_value_int64(argv[0]);
     if (sqlite3_value_int64(argv[1]) != recno)
         throw xbase::Error(vt->path, QStringLiteral("a record number cannot be changed"));
-    QList<QVariant> row = t.record(int(recno));
-    bool changed = false;
-    for (int i = 0; i < fields.size(); ++i) {
-        if (sqlite3_value_nochange(argv[2 + i]))
-            continue;
-        const QVariant v = fieldValue(vt, fields[i], argv[2 + i]);
-        if (v != row[i] || v.isValid() != row[i].isValid()) {
-            row[i] = v;
-            changed = true;
-        }
-    }
-    if (changed)
-        t.update(int(recno), row);
+    // The new values first (they may be refused), then the record as the file holds it under its lock: the
+    // columns the statement leaves alone keep what another workstation may have written since the scan.
+    QList<std::optional<QVariant>> set;
+    for (int i = 0; i < fields.size(); ++i)
+        set.append(sqlite3_value_nochange(argv[2 + i]) ? std::nullopt
+                                                       : std::optional<QVariant>(fieldValue(vt, fields[i], argv[2 + i])));
+    t.modify(int(recno), [&](QList<QVariant> &row) {
+        for (int i = 0; i < fields.size(); ++i)
+            if (set[i] && (*set[i] != row[i] || set[i]->isValid() != row[i].isValid()))
+                row[i] = *set[i];
+    });
 }
 
 // xUpdate: see writeRecord().

@@ -21,8 +21,10 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -327,6 +329,11 @@ Error::Error(const QString &file, const QString &message)
 {
 }
 
+RecordInUse::RecordInUse(const QString &file, int record)
+    : Error(file, QStringLiteral("record %1 in use by another workstation").arg(record)), m_record(record)
+{
+}
+
 QString resolvePath(const QString &folder, const QString &name)
 {
     validatePlainName(name);
@@ -380,6 +387,9 @@ public:
     mutable std::chrono::steady_clock::time_point cacheTime;
     mutable qint64 lastRecno = 0;
     mutable const char *lastRecord = nullptr;
+
+    // Records held for an edit (lockRecord()).
+    std::set<qint64> held;
 
     // In-memory indexes: encoded key -> ascending record numbers.
     struct KeyIndex {
@@ -451,6 +461,41 @@ public:
     using RecordWriter = std::function<qint64(int fd, const QString &temp, qint64 &records)>;
     void replaceFile(const QByteArray &header, const RecordWriter &writeRecords, const QString &newMemoTemp);
 };
+
+namespace {
+
+// The write lock of one record for the length of a scope. Nothing when the table is open exclusively or this
+// object holds the record for an edit. Waits at most kRecordWaitMs for another writer or an edit elsewhere.
+class RecordWriteLock {
+public:
+    RecordWriteLock(const TableImpl &t, qint64 recno) : m_start(kLockRecords + recno)
+    {
+        if (!t.lockWrites() || t.held.count(recno))
+            return;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRecordWaitMs);
+        while (!lockRange(t.fd, F_WRLCK, m_start, false)) {
+            if (errno != EAGAIN && errno != EACCES)
+                throw Error(t.path, QStringLiteral("lock failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+            if (std::chrono::steady_clock::now() >= until)
+                throw RecordInUse(t.path, int(recno));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        m_fd = t.fd;
+    }
+    ~RecordWriteLock()
+    {
+        if (m_fd >= 0)
+            lockRange(m_fd, F_UNLCK, m_start, false);
+    }
+    RecordWriteLock(const RecordWriteLock &) = delete;
+    RecordWriteLock &operator=(const RecordWriteLock &) = delete;
+
+private:
+    int m_fd = -1;
+    off_t m_start;
+};
+
+} // namespace
 
 void TableImpl::openLocked(const QString &resolved, OpenMode m, bool withMemo)
 {
@@ -643,11 +688,11 @@ void TableImpl::checkRecno(qint64 recno) const
 
 const char *TableImpl::recordPtr(qint64 recno) const
 {
-    if (recno == lastRecno && lastRecord)
-        return lastRecord;
-    checkRecno(recno);
     const auto now = std::chrono::steady_clock::now();
     const bool fresh = mode == OpenMode::Exclusive || now - cacheTime < std::chrono::milliseconds(kReadAheadMaxAgeMs);
+    if (fresh && recno == lastRecno && lastRecord)
+        return lastRecord;
+    checkRecno(recno);
     if (!(fresh && recno >= cacheFirst && recno < cacheFirst + cacheCount)) {
         const bool sequential = cacheCount > 0 && recno == cacheFirst + cacheCount;
         const qint64 span = sequential ? kReadAheadBytes : kRandomReadBytes;
@@ -1547,7 +1592,7 @@ void Table::update(int recno, const QList<QVariant> &values)
     std::vector<QString> memos;
     d->buildRecord(record, values, recno, memos);
     d->clearIndexFlag();
-    RegionLock lock(d->fd, kLockRecords + recno, d->lockWrites(), d->path);
+    RecordWriteLock lock(*d, recno);
     std::string old(size_t(d->recordLength), ' ');
     if (io::readAt(d->fd, d->path, old.data(), d->recordLength, d->headerLength + qint64(recno - 1) * d->recordLength) < d->recordLength)
         d->fail(QStringLiteral("record %1 missing: the file was cut short").arg(recno));
@@ -1563,7 +1608,7 @@ void Table::setValue(int recno, int field, const QVariant &value)
         d->fail(QStringLiteral("field %1 out of range").arg(field));
     d->checkRecno(recno);
     d->clearIndexFlag();
-    RegionLock lock(d->fd, kLockRecords + recno, d->lockWrites(), d->path);
+    RecordWriteLock lock(*d, recno);
     std::string old(size_t(d->recordLength), ' ');
     if (io::readAt(d->fd, d->path, old.data(), d->recordLength, d->headerLength + qint64(recno - 1) * d->recordLength) < d->recordLength)
         d->fail(QStringLiteral("record %1 missing: the file was cut short").arg(recno));
@@ -1579,13 +1624,63 @@ void Table::setDeleted(int recno, bool deleted)
     d->requireWritable();
     d->checkRecno(recno);
     d->clearIndexFlag();
-    RegionLock lock(d->fd, kLockRecords + recno, d->lockWrites(), d->path);
+    RecordWriteLock lock(*d, recno);
     std::string old(size_t(d->recordLength), ' ');
     if (io::readAt(d->fd, d->path, old.data(), d->recordLength, d->headerLength + qint64(recno - 1) * d->recordLength) < d->recordLength)
         d->fail(QStringLiteral("record %1 missing: the file was cut short").arg(recno));
     std::string record = old;
     record[0] = deleted ? '*' : ' ';
     d->writeRecord(recno, record.data(), old.data());
+}
+
+void Table::modify(int recno, const std::function<void(QList<QVariant> &values)> &change)
+{
+    d->requireWritable();
+    d->checkRecno(recno);
+    d->clearIndexFlag();
+    RecordWriteLock lock(*d, recno);
+    std::string old(size_t(d->recordLength), ' ');
+    if (io::readAt(d->fd, d->path, old.data(), d->recordLength, d->headerLength + qint64(recno - 1) * d->recordLength) < d->recordLength)
+        d->fail(QStringLiteral("record %1 missing: the file was cut short").arg(recno));
+    QList<QVariant> values;
+    values.reserve(d->fields.size());
+    for (int i = 0; i < d->fields.size(); ++i)
+        values.append(d->decode(old.data(), i, recno));
+    const QList<QVariant> before = values;
+    change(values);
+    if (values == before)
+        return;
+    std::string record;
+    std::vector<QString> memos;
+    d->buildRecord(record, values, recno, memos);
+    record[0] = old[0];
+    d->writeMemos(record.data(), memos, old.data(), false);
+    d->writeRecord(recno, record.data(), old.data());
+}
+
+void Table::lockRecord(int recno)
+{
+    d->requireWritable();
+    d->checkRecno(recno);
+    if (!d->lockWrites() || d->held.count(recno))
+        return;
+    if (!lockRange(d->fd, F_WRLCK, kLockRecords + recno, false)) {
+        if (errno == EAGAIN || errno == EACCES)
+            throw RecordInUse(d->path, recno);
+        d->fail(QStringLiteral("lock failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    d->held.insert(recno);
+}
+
+void Table::unlockRecord(int recno)
+{
+    if (d->held.erase(recno) && d->fd >= 0)
+        lockRange(d->fd, F_UNLCK, kLockRecords + recno, false);
+}
+
+bool Table::holdsRecord(int recno) const
+{
+    return d->held.count(recno) > 0;
 }
 
 void Table::pack()

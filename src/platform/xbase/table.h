@@ -18,9 +18,13 @@
 // Sharing: every open holds an OFD lock on a region beyond the end of the DBF file: shared on shared and read-only
 // opens, exclusive (refused at once when anyone else holds the table) on exclusive ones. A record write locks its
 // record's region, an append or memo allocation the header's region, so writers of several processes/hosts (the
-// file lives on a network share) never interleave. Reads of the same or neighbouring records may come from a
-// read-ahead buffer at most kReadAheadMaxAgeMs old; refresh() drops it. Readers take no lock: a record is
+// file lives on a network share) never interleave. Reads of any record, the one read last included, may come
+// from a read-ahead buffer at most kReadAheadMaxAgeMs old; refresh() drops it. Readers take no lock: a record is
 // written in one write, and an append makes its record visible (header count) only after writing it.
+// An edit holds its record with lockRecord() until it is written or abandoned (unlockRecord(), the close of the
+// table, or the end of the process): another table object or process cannot lock that record meanwhile, and
+// its writes to it wait at most kRecordWaitMs, then fail with RecordInUse. Writes of this object to a record
+// it holds keep the hold.
 //
 // Visual FoxPro's hidden null-flags field is not listed among the fields; a nullable field reads by its bytes.
 // A Table object belongs to one thread.
@@ -30,6 +34,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -44,6 +49,16 @@ public:
 private:
     QString m_file;
     QString m_message;
+};
+
+// A record held by an edit of another table object or process.
+class RecordInUse : public Error {
+public:
+    RecordInUse(const QString &file, int record);
+    int record() const { return m_record; }
+
+private:
+    int m_record;
 };
 
 enum class FieldType : char {
@@ -75,6 +90,8 @@ enum class Format {
 
 // Reads of a shared table may be served from memory for this long (see "Sharing" above).
 inline constexpr int kReadAheadMaxAgeMs = 250;
+// How long a record write waits for a record another writer holds.
+inline constexpr int kRecordWaitMs = 2000;
 
 enum class OpenMode {
     Shared,    // several processes read and write; record writes are locked one by one
@@ -126,6 +143,15 @@ public:
     void update(int recno, const QList<QVariant> &values);
     void setValue(int recno, int field, const QVariant &value);
     void setDeleted(int recno, bool deleted);
+    // Reads the record from the file under its lock, lets `change` alter the values and writes them back (when
+    // something changed), so that no other writer's change made meanwhile is lost.
+    void modify(int recno, const std::function<void(QList<QVariant> &values)> &change);
+
+    // Holds a record for an edit (see "Sharing"). Throws RecordInUse at once when another table object or
+    // process holds it. Nothing on tables opened exclusively. Holding a held record again is a no-op.
+    void lockRecord(int recno);
+    void unlockRecord(int recno);
+    bool holdsRecord(int recno) const;
 
     // Need OpenMode::Exclusive. Each writes a new file beside the table and renames it over the table, so a
     // failure leaves the table as it was. pack() keeps the memo file as it is (the kept records' blocks stay

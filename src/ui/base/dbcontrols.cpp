@@ -1,5 +1,7 @@
 #include "ui/base/dbcontrols.h"
 
+#include "data/texto_erro.h"
+
 #include "common/messages.h"
 #include "platform/dataset/datasetmodel.h"
 #include "ui/base/run_action.h"
@@ -34,7 +36,7 @@ bool keyDown(const KeyDownHandler &handler, QWidget *sender, QKeyEvent *event)
         swallowed = key == 0;
     } catch (const SilentAbort &) {
     } catch (const std::exception &e) {
-        Mensagem(6, QString::fromUtf8(e.what()));
+        Mensagem(6, TextoErro(e));
     }
     if (swallowed)
         event->accept();

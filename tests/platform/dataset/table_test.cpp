@@ -13,7 +13,10 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace ds;
 
@@ -310,4 +313,84 @@ TEST(TablePost, PostedRowsAreWhatTheFileHoldsAndOtherWritesAreSeen)
     EXPECT_EQ(r.at(0).toDouble(), 5.0);
     EXPECT_EQ(r.at(1).toString(), "zz");
     EXPECT_EQ(r.at(2).toString(), "new");
+}
+
+TEST_F(TableTest, ASecondWorkstationEditingTheSameRecordIsRefusedAndNothingIsLost)
+{
+    const QString path = makeBanks({{"001", "BANCO", 1.0, QVariant()}, {"002", "OUTRO", 2.0, QVariant()}});
+    int toChild[2], toParent[2];
+    ASSERT_EQ(::pipe(toChild), 0);
+    ASSERT_EQ(::pipe(toParent), 0);
+    // Workstation A (this process) starts editing the name of record 1.
+    auto a = openBanks();
+    a->edit();
+    a->fieldByName("NOMEBANCO")->setValue("BANCO A");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Workstation B: the edit of record 1 is refused and B stays in browse mode; record 2 is free. Once A
+        // posted, B's edit of the rate starts from A's name and keeps it.
+        int rc = 0;
+        char c = 0;
+        try {
+            auto b = openBanks();
+            try {
+                b->edit();
+                rc |= 1;
+            } catch (const xbase::RecordInUse &e) {
+                rc |= e.record() == 1 ? 0 : 2;
+            }
+            rc |= b->state() == State::Browse ? 0 : 4;
+            b->next();
+            b->edit();
+            b->fieldByName("TAXA")->setValue(22.0);
+            b->post();
+            b->first();
+            (void)!::write(toParent[1], &c, 1);
+            (void)!::read(toChild[0], &c, 1); // A posted
+            b->edit();
+            b->fieldByName("TAXA")->setValue(42.0);
+            b->post();
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "B: %s\n", e.what());
+            rc |= 8;
+        }
+        ::_exit(rc);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(toParent[0], &c, 1), 1);
+    a->post();
+    (void)!::write(toChild[1], &c, 1);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]})
+        ::close(fd);
+    EXPECT_EQ(records(readWithDbfread(path)),
+              QList<QStringList>({{"001", "BANCO A", "42.0", "<null>"}, {"002", "OUTRO", "22.0", "<null>"}}));
+}
+
+TEST_F(TableTest, CancelDeleteAndCloseReleaseTheRecord)
+{
+    makeBanks({{"001", "A", 1.0, QVariant()}, {"002", "B", 2.0, QVariant()}});
+    auto a = openBanks();
+    auto b = openBanks();
+    const std::vector<std::function<void()>> ends = {[&] { a->cancel(); }, [&] { a->remove(); },
+                                                      [&] { a->close(); }};
+    for (size_t i = 0; i < ends.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (!a->active())
+            a->open();
+        a->first();
+        a->edit();
+        b->refresh();
+        b->first();
+        EXPECT_THROW(b->edit(), xbase::RecordInUse);
+        EXPECT_EQ(b->state(), State::Browse);
+        ends[i]();
+        b->refresh();
+        b->first();
+        EXPECT_NO_THROW(b->edit());
+        b->cancel();
+    }
 }

@@ -142,4 +142,78 @@ TEST_F(Locks, EditsOfDifferentFieldsOfOneRecordAreNotLost)
     EXPECT_EQ(Table::open(path)->record(1), (QList<QVariant>{double(kEach), double(kEach), double(kEach)}));
 }
 
+TEST_F(Locks, AnEditHoldsItsRecordAgainstOtherWritersUntilReleased)
+{
+    const QString path = file(QStringLiteral("HOLD.DBF"));
+    Table::create(path, {{QStringLiteral("TXT"), FieldType::Character, 10, 0},
+                         {QStringLiteral("VAL"), FieldType::Numeric, 6, 0}})->append({QStringLiteral("a"), 1});
+    Table::open(path)->append({QStringLiteral("b"), 2});
+    auto editor = Table::open(path);
+    editor->lockRecord(1);
+    EXPECT_TRUE(editor->holdsRecord(1));
+    // Another table object of this process and another process are both refused; other records stay free.
+    auto other = Table::open(path);
+    try {
+        other->lockRecord(1);
+        ADD_FAILURE() << "second hold taken";
+    } catch (const RecordInUse &e) {
+        EXPECT_EQ(e.record(), 1);
+        EXPECT_EQ(e.file(), path);
+    }
+    EXPECT_EQ(inChildren(1, [&](int) {
+        auto t = Table::open(path);
+        bool refused = false;
+        try {
+            t->lockRecord(1);
+        } catch (const RecordInUse &) {
+            refused = true;
+        }
+        if (!refused)
+            throw Error(path, QStringLiteral("hold taken"));
+        refused = false;
+        try {
+            t->setValue(1, 1, 42); // waits, then gives up
+        } catch (const RecordInUse &) {
+            refused = true;
+        }
+        if (!refused)
+            throw Error(path, QStringLiteral("write went through"));
+        t->lockRecord(2);
+        t->setValue(2, 1, 20);
+    }), 1);
+    // The holder's own writes keep the hold.
+    editor->setValue(1, 0, QStringLiteral("A"));
+    EXPECT_TRUE(editor->holdsRecord(1));
+    EXPECT_THROW(other->lockRecord(1), RecordInUse);
+    editor->unlockRecord(1);
+    EXPECT_NO_THROW(other->lockRecord(1));
+    other.reset(); // closing releases
+    EXPECT_NO_THROW(editor->lockRecord(1));
+    EXPECT_EQ(Table::open(path)->record(1), (QList<QVariant>{QStringLiteral("A"), 1.0}));
+    EXPECT_EQ(Table::open(path)->record(2), (QList<QVariant>{QStringLiteral("b"), 20.0}));
+}
+
+TEST_F(Locks, ModifyReadsTheRecordUnderItsLock)
+{
+    const QString path = file(QStringLiteral("MOD.DBF"));
+    Table::create(path, {{QStringLiteral("TXT"), FieldType::Character, 10, 0},
+                         {QStringLiteral("VAL"), FieldType::Numeric, 6, 0}})->append({QStringLiteral("a"), 0});
+    auto a = Table::open(path);
+    ASSERT_EQ(a->value(1, 1), QVariant(0.0)); // buffered
+    Table::open(path)->setValue(1, 1, 42);   // another workstation
+    a->modify(1, [](QList<QVariant> &v) { v[0] = QStringLiteral("novo"); });
+    EXPECT_EQ(Table::open(path)->record(1), (QList<QVariant>{QStringLiteral("novo"), 42.0}));
+}
+
+TEST_F(Locks, TheLastRecordReadIsReadAgainOnceTooOld)
+{
+    const QString path = file(QStringLiteral("AGE.DBF"));
+    Table::create(path, {{QStringLiteral("VAL"), FieldType::Numeric, 6, 0}})->append({1});
+    auto reader = Table::open(path);
+    ASSERT_EQ(reader->value(1, 0), QVariant(1.0));
+    Table::open(path)->setValue(1, 0, 2);
+    ::usleep((kReadAheadMaxAgeMs + 50) * 1000);
+    EXPECT_EQ(reader->value(1, 0), QVariant(2.0));
+}
+
 } // namespace
