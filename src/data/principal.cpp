@@ -1,5 +1,8 @@
 #include "data/principal.h"
 
+#include "data/recuperacao.h"
+#include "data/sessao.h"
+
 #include "common/checkdigits.h"
 #include "common/messages.h"
 #include "common/numberformat.h"
@@ -587,6 +590,19 @@ bool TPrincipal::abrePasta(const QString &pasta, const QString &mes)
     if (pasta.isEmpty() || !info.isDir())
         return false;
     setPastaDados(info.absoluteFilePath());
+    if (krd::HaOperacaoInterrompida(m_sessao.pasta())) {
+        // A month opening or rebuild died half way: finished or undone before anything reads the folder.
+        krd::OperacaoExclusiva operacao(m_sessao.pasta());
+        if (operacao.ativa()) {
+            try {
+                for (const QString &texto : krd::RecuperaOperacaoInterrompida(m_sessao.pasta()))
+                    Mensagem(7, texto);
+            } catch (const std::exception &e) {
+                Mensagem(6, QStringLiteral("Uma operação interrompida não pôde ser concluída nem desfeita: ") +
+                                QString::fromUtf8(e.what()));
+            }
+        }
+    }
 
     const QString entidade = xbase::resolvePath(m_sessao.pasta(), kTabelaEntidade);
     if (xbase::Table::exists(entidade)) {

@@ -5,6 +5,7 @@
 #include "common/messages.h"
 #include "data/sessao.h"
 #include "data/principal.h"
+#include "data/recuperacao.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/io.h"
 #include "platform/xbase/table.h"
@@ -20,6 +21,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -28,10 +30,8 @@ namespace krd {
 
 namespace {
 
-// The opening's own folder inside the database folder: the new month is prepared there and moved out whole.
-// A leftover of a run that died is removed by the next run (it holds the folder lock, so nobody else uses
-// it).
-constexpr char kPastaAparte[] = ".KRDABERTURA.TMP";
+// The opening's and the rebuild's own folders inside the database folder, and what a run that died leaves in
+// them: see data/recuperacao.h.
 
 const char *const kZerados[] = {"SALARIO",   "DIAS",      "DIASUT",    "TIPAULAS",  "HORAULAS",  "VALAULAS",
                                 "NUMEXTRAS", "VALEXTRAS", "NUMEXTRA1", "VALEXTRA1", "NUMADNOT",  "VALADNOT",
@@ -91,6 +91,15 @@ void copiaArquivo(const QString &origem, const QString &destino, bool substitui 
         ::close(in);
         throw xbase::Error(destino, sistema(erro));
     }
+    // The copy keeps the permissions and the group of its source (a table of a shared folder stays shared, a
+    // private one private).
+    struct stat st {};
+    if (::fstat(in, &st) == 0) {
+        if (::fchown(out, uid_t(-1), st.st_gid) != 0) {
+            // not a member of that group: the folder's default stays
+        }
+        ::fchmod(out, st.st_mode & 07777);
+    }
     try {
         QByteArray buf(1 << 16, Qt::Uninitialized);
         qint64 pos = 0;
@@ -138,22 +147,28 @@ bool existeNaPasta(const QString &pasta, const QString &nome)
     return QFileInfo::exists(xbase::resolvePath(pasta, nome));
 }
 
-// The opening's own folder of `pasta`, emptied of what an earlier run left there.
-QString pastaAparteVazia(const QString &pasta)
+// A new folder of its own inside `pasta`. What an interrupted run left there was finished or undone before
+// (RecuperaOperacaoInterrompida): a folder still there is never emptied here.
+QString pastaAparteNova(const QString &pasta, const char *nome)
 {
-    const QString aparte = QDir(pasta).filePath(kPastaAparte);
-    QDir(aparte).removeRecursively();
+    const QString aparte = QDir(pasta).filePath(QLatin1String(nome));
+    if (QFileInfo::exists(aparte))
+        throw xbase::Error(aparte, QStringLiteral("restos de uma operação interrompida"));
     if (!QDir().mkpath(aparte))
         throw xbase::Error(aparte, QStringLiteral("não foi possível criar a pasta"));
     return aparte;
 }
 
 // The write-aside of one run: files are prepared in a folder of their own and then moved into the database
-// folder together. Unless commit() ran, desfaz() (or the destructor) removes everything the run wrote: the
+// folder together, after the list of their names is on the disk (a run that dies while moving is completed
+// by the next one). Unless commit() ran, desfaz() (or the destructor) removes everything the run wrote: the
 // folder aside and the files already moved. Files that were in the database folder before are never touched.
 class GravacaoAparte {
 public:
-    explicit GravacaoAparte(const QString &pasta) : m_pasta(pasta), m_aparte(pastaAparteVazia(pasta)) {}
+    explicit GravacaoAparte(const QString &pasta)
+        : m_pasta(pasta), m_aparte(pastaAparteNova(pasta, kPastaAbertura))
+    {
+    }
     ~GravacaoAparte()
     {
         if (!m_confirmado)
@@ -178,6 +193,11 @@ public:
         QStringList ordem = m_nomes;
         if (ordem.removeAll(ultimo) > 0)
             ordem.append(ultimo);
+        for (const QString &nome : ordem)
+            if (existeNaPasta(m_pasta, nome))
+                throw xbase::Error(QDir(m_pasta).filePath(nome), QStringLiteral("o arquivo já existe"));
+        GravaLista(aparte(QLatin1String(kListaPublicar)), ordem);
+        m_lista = true;
         for (const QString &nome : ordem) {
             if (existeNaPasta(m_pasta, nome))
                 throw xbase::Error(QDir(m_pasta).filePath(nome), QStringLiteral("o arquivo já existe"));
@@ -186,15 +206,33 @@ public:
         }
     }
 
+    // Throws when the list cannot be removed (the run is then undone like any failure).
     void commit()
     {
+        xbase::io::remove(aparte(QLatin1String(kListaPublicar)));
+        m_lista = false;
         m_confirmado = true;
         QDir(m_aparte).removeRecursively();
     }
 
-    // Undoes the run; returns the files of the database folder it could not remove.
+    // Undoes the run; returns the files of the database folder it could not remove. Those stay named in the
+    // undo list aside, and the next run removes them.
     QStringList desfaz()
     {
+        m_confirmado = true;
+        if (m_lista) {
+            // From here on a run that dies is undone, not completed, by the next one.
+            try {
+                xbase::io::rename(aparte(QLatin1String(kListaPublicar)), aparte(QLatin1String(kListaDesfazer)));
+            } catch (const xbase::Error &) {
+                try {
+                    xbase::io::remove(aparte(QLatin1String(kListaPublicar)));
+                } catch (const xbase::Error &) {
+                    // The list stays: the next run completes the opening instead.
+                    return m_publicados;
+                }
+            }
+        }
         QStringList falhas;
         for (const QString &nome : std::as_const(m_publicados)) {
             try {
@@ -204,8 +242,8 @@ public:
             }
         }
         m_publicados.clear();
-        QDir(m_aparte).removeRecursively();
-        m_confirmado = true;
+        if (falhas.isEmpty())
+            QDir(m_aparte).removeRecursively();
         return falhas;
     }
 
@@ -214,19 +252,30 @@ private:
     QString m_aparte;
     QStringList m_nomes;
     QStringList m_publicados;
+    bool m_lista = false;
     bool m_confirmado = false;
 };
 
-// Keeps copies of files of the database folder aside and puts them back unless commit() ran.
+// Keeps copies of files of the database folder aside and puts them back unless commit() ran. The list of the
+// copies is written once they are all on the disk: from then on a run that dies is put back by the next one.
 class CopiaSeguranca {
 public:
-    CopiaSeguranca(const QString &pasta, const QStringList &nomes) : m_aparte(pastaAparteVazia(pasta))
+    CopiaSeguranca(const QString &pasta, const QStringList &nomes)
+        : m_aparte(pastaAparteNova(pasta, kPastaReconstrucao))
     {
-        for (const QString &nome : nomes) {
-            const QString original = xbase::resolvePath(pasta, nome);
-            const QString copia = QDir(m_aparte).filePath(QFileInfo(original).fileName());
-            copiaArquivo(original, copia);
-            m_pares.append({copia, original});
+        try {
+            QStringList linhas;
+            for (const QString &nome : nomes) {
+                const QString original = xbase::resolvePath(pasta, nome);
+                const QString copia = QDir(m_aparte).filePath(QFileInfo(original).fileName());
+                copiaArquivo(original, copia);
+                m_pares.append({copia, original});
+                linhas.append(QFileInfo(original).fileName() + QLatin1Char('\t') + QFileInfo(original).fileName());
+            }
+            GravaLista(QDir(m_aparte).filePath(QLatin1String(kListaCopias)), linhas);
+        } catch (...) {
+            QDir(m_aparte).removeRecursively();
+            throw;
         }
     }
     ~CopiaSeguranca()
@@ -237,12 +286,15 @@ public:
     CopiaSeguranca(const CopiaSeguranca &) = delete;
     CopiaSeguranca &operator=(const CopiaSeguranca &) = delete;
 
+    // Throws when the list cannot be removed: the caller puts the tables back (restaura()).
     void commit()
     {
+        xbase::io::remove(QDir(m_aparte).filePath(QLatin1String(kListaCopias)));
         m_confirmado = true;
         QDir(m_aparte).removeRecursively();
     }
-    // Puts the saved files back; returns those it could not restore (their copy is then left aside).
+    // Puts the saved files back; returns those it could not restore (their copy and the list are then left
+    // aside, and the next run puts them back).
     QStringList restaura()
     {
         m_confirmado = true;
@@ -254,8 +306,14 @@ public:
                 falhas.append(original);
             }
         }
-        if (falhas.isEmpty())
-            QDir(m_aparte).removeRecursively();
+        if (falhas.isEmpty()) {
+            try {
+                xbase::io::remove(QDir(m_aparte).filePath(QLatin1String(kListaCopias)));
+                QDir(m_aparte).removeRecursively();
+            } catch (const xbase::Error &) {
+                // The copies are gone: the list names nothing left to put back.
+            }
+        }
         return falhas;
     }
 
@@ -264,6 +322,27 @@ private:
     QList<std::pair<QString, QString>> m_pares;
     bool m_confirmado = false;
 };
+
+QString textoErro(const std::exception &e);
+
+// Finishes or undoes what a run that died left in the folder (the caller holds it exclusively). False after
+// a message when that failed: nothing may run then. `concluida` tells whether an opening was completed.
+bool recupera(TPrincipal &principal, const QString &pasta, bool *concluida = nullptr)
+{
+    try {
+        const QStringList feitos = RecuperaOperacaoInterrompida(pasta);
+        for (const QString &texto : feitos) {
+            principal.Mensagem(7, texto);
+            if (concluida && texto.contains(QStringLiteral("concluída")))
+                *concluida = true;
+        }
+    } catch (const std::exception &e) {
+        principal.Mensagem(6, QStringLiteral("Uma operação interrompida não pôde ser concluída nem desfeita: ") +
+                                  textoErro(e));
+        return false;
+    }
+    return true;
+}
 
 QString textoErro(const std::exception &e)
 {
@@ -386,7 +465,7 @@ bool AberturaMes::BIT_EV_ATUALIZA_DADOS_DA_FOLHAClick()
         return false;
     Rodando guarda(m_rodando);
     auto bloqueio = bloqueiaBanco(m_principal, usuario());
-    if (!bloqueio)
+    if (!bloqueio || !recupera(m_principal, m_principal.PastaDados()))
         return false;
     return reconstroi();
 }
@@ -395,15 +474,23 @@ bool AberturaMes::abre()
 {
     const QString pasta = m_principal.PastaDados();
     auto bloqueio = bloqueiaBanco(m_principal, usuario());
-    if (!bloqueio)
+    bool concluida = false;
+    if (!bloqueio || !recupera(m_principal, pasta, &concluida))
         return false;
 
     Entidade entidade;
     QHash<QString, bool> temporarios; // temporary event code -> its catalogue OBS holds "#N/TEMPO#"
     try {
         entidade = Entidade::le(pasta);
-        const QString marca = QStringLiteral("KRDD") + entidade.codigo + QStringLiteral("01.") + EMES_2;
+        // The payroll table is moved in last: it marks the month opened, here as for the session.
+        const QString marca = QStringLiteral("KRDD") + entidade.codigo + QStringLiteral("02.") + EMES_2;
         if (existeNaPasta(pasta, marca)) {
+            if (concluida) {
+                // The interrupted opening of this month was completed above.
+                bloqueio.reset();
+                conclui();
+                return true;
+            }
             m_principal.Mensagem(6, QStringLiteral("Mês já Inicializado"));
             return false;
         }
@@ -592,15 +679,20 @@ bool AberturaMes::abre()
         pessoal.reset();
         for (const QString &nome : {tabela02, tabela01})
             sincronizaArquivo(xbase::resolvePath(gravacao->aparte(QString()), nome));
-        gravacao->publica(tabela01);
+        gravacao->publica(tabela02);
+        gravacao->commit();
     } catch (const std::exception &e) {
         return cancela(textoErro(e));
     }
     m_interrompivel = false;
-    gravacao->commit();
     gravacao.reset();
     bloqueio.reset();
+    conclui();
+    return true;
+}
 
+void AberturaMes::conclui()
+{
     progresso(QStringLiteral("  Inicialização Concluída "), 0, 0);
     m_principal.adicionaMes(EMES_2);
     m_principal.setMes(EMES_2); // the program works on the month just opened
@@ -611,7 +703,6 @@ bool AberturaMes::abre()
     if (m_principal.Mensagem(1, QStringLiteral("Deseja fazer o \"Recalculo Completo\" ? ")) == mrYes &&
         RecalculoCompleto)
         RecalculoCompleto();
-    return true;
 }
 
 bool AberturaMes::reconstroi()
@@ -793,7 +884,11 @@ bool AberturaMes::reconstroi()
     } catch (const std::exception &e) {
         return falha(textoErro(e));
     }
-    seguranca->commit();
+    try {
+        seguranca->commit();
+    } catch (const std::exception &e) {
+        return falha(textoErro(e));
+    }
     progresso(lbMSG, 0, 0);
     m_principal.adicionaMes(EMES_2);
     m_principal.AtualizaPrincipal();
@@ -804,14 +899,15 @@ bool AberturaMes::transfere()
 {
     const QString pasta = m_principal.PastaDados();
     auto bloqueio = bloqueiaBanco(m_principal, usuario());
-    if (!bloqueio)
+    if (!bloqueio || !recupera(m_principal, pasta))
         return false;
     mmFileAchado.clear();
     progresso(QStringLiteral("transferindo arquivos"), 0, 1);
     QDirIterator it(pasta, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo fi(it.next());
-        if (fi.path().endsWith(QLatin1String(kPastaAparte)))
+        if (fi.path().endsWith(QLatin1String(kPastaAbertura)) ||
+            fi.path().endsWith(QLatin1String(kPastaReconstrucao)))
             continue;
         if (fi.suffix().compare(EMES_1, Qt::CaseInsensitive) == 0 && fi.fileName().contains(QLatin1Char('.')))
             mmFileAchado.append(fi.filePath());

@@ -8,10 +8,12 @@
 //       abertura.BitBtnOkClick();                  // messages through Frm_Principal->Mensagem
 //
 // All or nothing: the new month's files are copied into a folder of their own inside the database folder,
-// every row is prepared there, and only then are the files moved into the database folder, the personnel
-// table 01 last (its presence means "month opened"). Any failure removes what the run wrote and says so, so
-// the opening can be run again. The rebuild saves the next month's tables 01 and 02 aside first and puts them
-// back when a statement fails. Each operation holds the database-folder lock (OperacaoExclusiva, data/sessao.h).
+// every row is prepared there, and only then are the files moved into the database folder, the payroll
+// table 02 last (its presence means "month opened", for the session too). Any failure removes what the run
+// wrote and says so, so the opening can be run again. The rebuild saves the next month's tables 01 and 02
+// aside first and puts them back when a statement fails. A run that died (a crash, a kill) is completed or
+// undone by the next operation or login (data/recuperacao.h). Each operation holds the database-folder lock
+// (OperacaoExclusiva, data/sessao.h).
 //
 // Every file operation that writes goes through the table engine's I/O seam (platform/xbase/io.h).
 #pragma once
@@ -89,6 +91,7 @@ private:
     bool abre();
     bool transfere();
     bool reconstroi();
+    void conclui();
     void progresso(const QString &texto, int posicao, int maximo);
     QString usuario() const;
 

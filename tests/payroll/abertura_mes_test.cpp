@@ -19,6 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -139,6 +142,51 @@ protected:
     }
 
     bool abreMes(std::function<void()> recalculo = {}) { return krd::IniciaMes(sessao, recalculo); }
+
+    // Puts the folder back to a snapshot: files and folders added since go, changed files get their bytes.
+    void volta(const Arquivos &a)
+    {
+        const Arquivos agora = instantaneo();
+        for (auto it = agora.begin(); it != agora.end(); ++it) {
+            const QString caminho = QDir(pasta).filePath(it.key());
+            if (!a.contains(it.key())) {
+                if (it.value() == "<dir>")
+                    QDir(caminho).removeRecursively();
+                else
+                    QFile::remove(caminho);
+            } else if (a.value(it.key()) != it.value()) {
+                QFile f(caminho);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(a.value(it.key()));
+            }
+        }
+        ASSERT_EQ(instantaneo(), a);
+    }
+
+    // Runs `corrida` in a child process that ends (as by a kill) right before its operation number `alvo` of
+    // the I/O seam. Returns true when the run ended before reaching it.
+    static bool mataNaOperacao(int alvo, const std::function<bool()> &corrida)
+    {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            int n = 0;
+            xbase::io::setFaultHook([&](xbase::io::Op, const QString &) {
+                if (++n == alvo)
+                    ::_exit(9);
+                return xbase::io::Fault::None;
+            });
+            bool ok = false;
+            try {
+                ok = corrida();
+            } catch (...) {
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status));
+        return WEXITSTATUS(status) != 9;
+    }
 };
 
 TEST(NomeDestino, FirstNineCharactersAndTheNextCode)
@@ -163,8 +211,8 @@ TEST_F(Abertura, RefusalsLeaveTheFolderAsItWas)
     };
     const Caso casos[] = {
         {12, nullptr, {4, QStringLiteral("Mês de Janeiro Não Pode Ser Criado")}},
-        {3, "KRDD0101.ABR", {6, QStringLiteral("Mês já Inicializado")}},
-        {3, "krdd0101.abr", {6, QStringLiteral("Mês já Inicializado")}},
+        {3, "KRDD0102.ABR", {6, QStringLiteral("Mês já Inicializado")}},
+        {3, "krdd0102.abr", {6, QStringLiteral("Mês já Inicializado")}},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.mensagem.text.toStdString());
@@ -509,13 +557,68 @@ TEST_F(Abertura, FailureAnywhereLeavesTheFolderAsItWas)
     EXPECT_EQ(texto(pessoal("ABR"), "0000010", "OBS"), QStringLiteral("DEMISSAO"));
 }
 
-TEST_F(Abertura, UndeletableFilesAreNamed)
+// A run killed at any write, sync, rename or removal leaves the month either fully open or not open at all with
+// March as it was; the next login, or the next run, finishes or undoes it, and the month then opens exactly as
+// an uninterrupted run opens it.
+TEST_F(Abertura, KilledAnywhereThenRunAgainOpensTheMonthWhole)
+{
+    cria();
+    folhaDeMarco({{{"MATRICULA", "0000010"}, {"OBS", "RESCISAO"}}, {{"MATRICULA", "0000020"}, {"DIAS", 5}}});
+    const Arquivos antes = instantaneo();
+    int operacoes = 0;
+    xbase::io::setFaultHook([&](xbase::io::Op, const QString &) {
+        ++operacoes;
+        return xbase::io::Fault::None;
+    });
+    ASSERT_TRUE(abreMes());
+    xbase::io::setFaultHook({});
+    const Arquivos aberto = instantaneo();
+    volta(antes);
+    ASSERT_TRUE(sessao.abrePasta(pasta, QStringLiteral("MAR")));
+
+    int concluidas = 0, desfeitas = 0;
+    for (int alvo = 1; alvo <= operacoes + 1; ++alvo) {
+        SCOPED_TRACE(alvo);
+        if (mataNaOperacao(alvo, [&] { return abreMes(); })) {
+            EXPECT_EQ(alvo, operacoes + 1);
+            break;
+        }
+        mensagens.clear();
+        if (alvo % 2) {
+            // A login after the crash: the month is open whole, or not at all.
+            ASSERT_TRUE(sessao.abrePasta(pasta, QStringLiteral("MAR")));
+            if (sessao.mesesAbertos().contains(QStringLiteral("ABR"))) {
+                ++concluidas;
+                EXPECT_EQ(instantaneo(), aberto);
+            } else {
+                EXPECT_EQ(instantaneo(), antes);
+                EXPECT_TRUE(abreMes());
+                EXPECT_EQ(instantaneo(), aberto);
+            }
+        } else {
+            // The opening run again by the operator.
+            EXPECT_TRUE(abreMes()) << mensagens.texts().join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(instantaneo(), aberto);
+            if (mensagens.texts().contains(QStringLiteral("A abertura de mês interrompida foi concluída.")))
+                ++concluidas;
+            else
+                ++desfeitas;
+        }
+        EXPECT_TRUE(sessao.mesesAbertos().contains(QStringLiteral("ABR")));
+        volta(antes);
+        ASSERT_TRUE(sessao.abrePasta(pasta, QStringLiteral("MAR")));
+    }
+    EXPECT_GE(concluidas, 3);
+    EXPECT_GE(desfeitas, 5);
+}
+
+TEST_F(Abertura, UndeletableFilesAreNamedAndRemovedByTheNextRun)
 {
     cria();
     const Arquivos antes = instantaneo();
-    // The last move (table 01) fails, and so does the removal of one file already moved.
+    // The last move (table 02) fails, and so does the removal of one file already moved.
     xbase::io::setFaultHook([&](xbase::io::Op o, const QString &caminho) {
-        if (o == xbase::io::Op::Rename && caminho.endsWith(QLatin1String("KRDD0101.ABR")))
+        if (o == xbase::io::Op::Rename && caminho.endsWith(QLatin1String("KRDD0102.ABR")))
             return xbase::io::Fault::Fail;
         if (o == xbase::io::Op::Remove && caminho.endsWith(QLatin1String("KRDD9908.ABR")))
             return xbase::io::Fault::Fail;
@@ -527,11 +630,16 @@ TEST_F(Abertura, UndeletableFilesAreNamed)
     ASSERT_EQ(t.size(), 3) << t.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(t[1], QStringLiteral("ERRO ao excluir ") + pasta + QStringLiteral("KRDD9908.ABR"));
     EXPECT_EQ(t[2], QStringLiteral("ERRO ao inicializar !!! Inicialização cancelada"));
-    // Only that file is left over, and the month is not marked opened: removing it allows a new run.
+    // Only that file is left over, named in the undo list aside, and the month is not marked opened.
     Arquivos depois = instantaneo();
     EXPECT_TRUE(depois.contains(QStringLiteral("KRDD9908.ABR")));
-    depois.remove(QStringLiteral("KRDD9908.ABR"));
-    EXPECT_EQ(depois, antes);
+    EXPECT_EQ(depois.value(QStringLiteral(".KRDABERTURA.TMP/DESFAZER.LST")).count("KRDD9908.ABR"), 1);
+    EXPECT_FALSE(sessao.mesesAbertos().contains(QStringLiteral("ABR")));
+    // The next run removes it first, then opens the month.
+    mensagens.clear();
+    ASSERT_TRUE(abreMes());
+    EXPECT_EQ(mensagens.texts().value(0), QStringLiteral("A abertura de mês interrompida foi desfeita."));
+    EXPECT_FALSE(instantaneo().contains(QStringLiteral(".KRDABERTURA.TMP")));
 }
 
 TEST_F(Abertura, EveryFileIsOnTheDiskWithItsRowsBeforeItIsMovedIn)
@@ -571,6 +679,24 @@ TEST_F(Abertura, EveryFileIsOnTheDiskWithItsRowsBeforeItIsMovedIn)
     EXPECT_TRUE(movidos.contains(QStringLiteral("KRDD0101.ABR")));
     EXPECT_TRUE(movidos.contains(QStringLiteral("KRDD0102.ABR")));
     EXPECT_EQ(texto(pessoal("ABR"), "0000010", "OBS"), QStringLiteral("DEMISSAO"));
+}
+
+TEST_F(Abertura, TheNewMonthsFilesKeepTheModeOfTheWorkingMonths)
+{
+    cria();
+    auto modo = [&](const QString &nome) {
+        struct stat st {};
+        ::stat(QFile::encodeName(QDir(pasta).filePath(nome)).constData(), &st);
+        return st.st_mode & 07777;
+    };
+    ASSERT_EQ(::chmod(QFile::encodeName(QDir(pasta).filePath(folha("MAR"))).constData(), 0600), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(QDir(pasta).filePath(pessoal("MAR"))).constData(), 0640), 0);
+    const mode_t antes = ::umask(0);
+    const bool aberto = abreMes();
+    ::umask(antes);
+    ASSERT_TRUE(aberto);
+    EXPECT_EQ(modo(folha("ABR")), 0600u);
+    EXPECT_EQ(modo(pessoal("ABR")), 0640u);
 }
 
 TEST_F(Abertura, ANextMonthFileAlreadyThereCancelsAndIsKept)
@@ -775,6 +901,51 @@ TEST_F(Reconstrucao, TransferCopiesTheMonthOverAndRebuilds)
     EXPECT_EQ(abr.readAll(), mar.readAll());
     EXPECT_EQ(texto(folha("ABR"), "0000010", "COD1"), QStringLiteral("T1"));
     EXPECT_EQ(numero(folha("ABR"), "0000010", "TEMPO1"), 2);
+}
+
+// A rebuild killed at any write, sync, rename or removal is put back whole by the next login or the next
+// rebuild, which then ends as an uninterrupted one.
+TEST_F(Reconstrucao, KilledAnywhereIsPutBackAndRunsAgain)
+{
+    folhaDeMarco({{{"MATRICULA", "0000010"}, {"COD1", "T1"}, {"TEMPO1", 3}},
+                  {{"MATRICULA", "0000020"}, {"OBS", "RESCISAO"}},
+                  {{"MATRICULA", "0000030"}, {"COD1", "P1"}, {"VALOR1", 12.5}}});
+    regrava(folha("ABR"), {{{"MATRICULA", "0000010"}, {"COD5", "K9"}},
+                           {{"MATRICULA", "0000020"}, {"COD5", "K9"}},
+                           {{"MATRICULA", "0000030"}, {"COD5", "K9"}}});
+    regrava(pessoal("ABR"), {{{"MATRICULA", "0000010"}}, {{"MATRICULA", "0000020"}}, {{"MATRICULA", "0000030"}}});
+    const Arquivos antes = instantaneo();
+    int operacoes = 0;
+    xbase::io::setFaultHook([&](xbase::io::Op, const QString &) {
+        ++operacoes;
+        return xbase::io::Fault::None;
+    });
+    ASSERT_TRUE(reconstroi());
+    xbase::io::setFaultHook({});
+    const Arquivos reconstruido = instantaneo();
+    ASSERT_NE(reconstruido, antes);
+    volta(antes);
+
+    int restauradas = 0;
+    for (int alvo = 1; alvo <= operacoes + 1; ++alvo) {
+        SCOPED_TRACE(alvo);
+        if (mataNaOperacao(alvo, [&] { return reconstroi(); })) {
+            EXPECT_EQ(alvo, operacoes + 1);
+            break;
+        }
+        mensagens.clear();
+        if (alvo % 2) {
+            ASSERT_TRUE(sessao.abrePasta(pasta, QStringLiteral("MAR")));
+            EXPECT_EQ(instantaneo(), antes);
+        }
+        EXPECT_TRUE(reconstroi()) << mensagens.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(instantaneo(), reconstruido);
+        for (const QString &t : mensagens.texts())
+            restauradas += t.startsWith(QStringLiteral("A reconstrução da folha interrompida foi desfeita"));
+        volta(antes);
+        sessao.setMes(QStringLiteral("MAR"));
+    }
+    EXPECT_GE(restauradas, 5);
 }
 
 } // namespace
