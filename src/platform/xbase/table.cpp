@@ -246,7 +246,7 @@ Parse parseNumber(const char *p, int length, double &out)
         return Parse::Garbage;
     double v = 0;
     const auto [ptr, ec] = std::from_chars(q, end, v, std::chars_format::fixed);
-    if (ec != std::errc() || ptr != end)
+    if (ec != std::errc() || ptr != end || !std::isfinite(v)) // "nan", "inf" are no dBase numbers
         return Parse::Garbage;
     out = negative ? -v : v;
     return Parse::Ok;
@@ -434,7 +434,7 @@ public:
 
     QVariant decode(const char *record, int field, qint64 recno) const;
     QString readMemo(const char *fieldBytes, int field, qint64 recno) const;
-    quint32 memoBlock(const char *fieldBytes) const;
+    quint32 memoBlock(const char *fieldBytes, bool *valid) const;
     void encode(char *record, int field, const QVariant &value, qint64 recno, std::vector<QString> *memos) const;
     void writeMemos(char *record, const std::vector<QString> &memos, const char *oldRecord, bool haveHeaderLock);
     quint32 writeMemo(const QString &text);
@@ -562,12 +562,14 @@ void TableImpl::load()
     const bool fox = version == 0x30 || version == 0x31 || version == 0xF5;
     int offset = 1;
     bool terminated = false;
-    for (int pos = kHeaderPrefix; pos + kFieldDescriptor <= headerLength; pos += kFieldDescriptor) {
+    for (int pos = kHeaderPrefix; pos < headerLength; pos += kFieldDescriptor) {
         const unsigned char *d = header.data() + pos;
         if (d[0] == 0x0D) {
             terminated = true;
             break;
         }
+        if (pos + kFieldDescriptor > headerLength)
+            break;
         int nameLength = 0;
         while (nameLength < 11 && d[nameLength] != 0)
             ++nameLength;
@@ -611,6 +613,10 @@ void TableImpl::load()
     }
     if (!terminated && fields.isEmpty())
         fail(QStringLiteral("corrupt header (no field list)"));
+    // The records start at the header length: a field list running past it would put them over it, and a
+    // write would then overwrite the records.
+    if (!terminated)
+        fail(QStringLiteral("damaged header: the field list runs past the header length %1").arg(headerLength));
     if (fields.isEmpty())
         fail(QStringLiteral("table has no fields"));
     if (offset > recordLength)
@@ -712,22 +718,39 @@ const char *TableImpl::recordPtr(qint64 recno) const
     return lastRecord;
 }
 
-quint32 TableImpl::memoBlock(const char *p) const
+// The memo block a field points to; 0 for none. Throws for a pointer that is no block number (its text when
+// `valid` is not wanted: sameMemo() asks with valid == nullptr and gets 0).
+quint32 TableImpl::memoBlock(const char *p, bool *valid) const
 {
+    if (valid)
+        *valid = true;
     if (memoBinary)
         return le32(reinterpret_cast<const unsigned char *>(p));
     double v = 0;
-    if (parseNumber(p, 10, v) != Parse::Ok || v < 0 || v > 4294967295.0)
+    const Parse r = parseNumber(p, 10, v);
+    if (r == Parse::Null && !std::memchr(p, '*', 10))
         return 0;
+    if (r != Parse::Ok || v < 0 || v > 4294967295.0 || v != std::trunc(v)) {
+        if (valid)
+            *valid = false;
+        return 0;
+    }
     return quint32(v);
 }
 
 QString TableImpl::readMemo(const char *p, int field, qint64 recno) const
 {
-    const quint32 block = memoBlock(p);
+    bool valid = true;
+    const quint32 block = memoBlock(p, &valid);
+    if (!valid)
+        failField(recno, field, QStringLiteral("memo pointer \"%1\" is not a block number").arg(QString::fromLatin1(p, 10)));
     if (block == 0)
         return {};
     const qint64 at = qint64(block) * memoBlockSize;
+    if (at < kMemoHeaderSize)
+        failField(recno, field, QStringLiteral("memo block %1 lies in the header of %2").arg(block).arg(QFileInfo(memoPath).fileName()));
+    if (at >= io::size(memoFd, memoPath))
+        failField(recno, field, QStringLiteral("memo block %1 beyond the end of %2").arg(block).arg(QFileInfo(memoPath).fileName()));
     std::string data;
     if (memoKind == MemoKind::Dbt3) {
         // Text up to the first end-of-file mark.
@@ -991,6 +1014,10 @@ quint32 TableImpl::writeMemo(const QString &text)
     const qint64 minBlock = (std::max<qint64>(fileSize, kMemoHeaderSize) + memoBlockSize - 1) / memoBlockSize;
     if (next < minBlock)
         next = quint32(minBlock);
+    // Ahead of the end by more than one memo can be: a garbled pointer, which would grow the file to gigabytes.
+    if (qint64(next) > minBlock + kMaxMemoLength / memoBlockSize + 1)
+        throw Error(memoPath, QStringLiteral("damaged memo header: next free block %1 lies far beyond the file's end (block %2)")
+                                  .arg(next).arg(minBlock));
     std::string block;
     if (memoKind == MemoKind::Fpt) {
         block.resize(8);
@@ -1287,6 +1314,44 @@ QString tempPathFor(const QString &path)
     return fi.dir().filePath(QStringLiteral(".%1.%2.tmp").arg(fi.fileName()).arg(::getpid()));
 }
 
+// Gives a replacement file the permission bits and group of the file it replaces (the owner cannot be given
+// away; a group we are not a member of stays ours).
+void copyMode(int fromFd, int toFd)
+{
+    struct stat st {};
+    if (fromFd < 0 || ::fstat(fromFd, &st) != 0)
+        return;
+    if (::fchown(toFd, uid_t(-1), st.st_gid) != 0) {
+        // not a member of that group
+    }
+    ::fchmod(toFd, st.st_mode & 07777);
+}
+
+// Removes the temporaries of replacements of `path` (".NAME.<pid>.tmp") that a process which died left behind.
+// The caller holds the table exclusively, so no other process is replacing it; a temporary still locked by its
+// writer is left alone all the same.
+void removeStaleTemps(const QString &path)
+{
+    const QFileInfo fi(path);
+    const QString prefix = QLatin1Char('.') + fi.fileName() + QLatin1Char('.');
+    const QStringList entries = fi.dir().entryList({prefix + QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
+    for (const QString &entry : entries) {
+        const QString middle = entry.mid(prefix.size(), entry.size() - prefix.size() - 4);
+        bool numeric = !middle.isEmpty();
+        for (const QChar c : middle)
+            numeric = numeric && c.isDigit();
+        if (!numeric)
+            continue;
+        const QString temp = fi.dir().filePath(entry);
+        const int tfd = openFile(temp, O_RDWR);
+        if (tfd < 0)
+            continue;
+        if (lockRange(tfd, F_WRLCK, kLockOpen, false))
+            ::unlink(QFile::encodeName(temp).constData());
+        ::close(tfd);
+    }
+}
+
 QList<FieldDef> validatedDefs(const QList<FieldDef> &in, bool vfp)
 {
     QList<FieldDef> out;
@@ -1330,12 +1395,14 @@ QList<FieldDef> validatedDefs(const QList<FieldDef> &in, bool vfp)
     return out;
 }
 
-// Writes an empty memo file of `kind` at `path` (which must not exist).
-void writeEmptyMemo(const QString &path, MemoKind kind)
+// Writes an empty memo file of `kind` at `path` (which must not exist), with the mode and group of the file
+// open as `likeFd` when there is one.
+void writeEmptyMemo(const QString &path, MemoKind kind, int likeFd = -1)
 {
     const int fd = openFile(path, O_RDWR | O_CREAT | O_EXCL);
     if (fd < 0)
         throw Error(path, QStringLiteral("cannot create: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    copyMode(likeFd, fd);
     try {
         unsigned char h[kMemoHeaderSize] = {};
         if (kind == MemoKind::Fpt) {
@@ -1365,12 +1432,14 @@ void writeEmptyMemo(const QString &path, MemoKind kind)
 void TableImpl::replaceFile(const QByteArray &header, const RecordWriter &writeRecords, const QString &newMemoTemp)
 {
     const QString temp = tempPathFor(path);
+    removeStaleTemps(path);
     const int tfd = openFile(temp, O_RDWR | O_CREAT | O_EXCL);
     if (tfd < 0)
         fail(QStringLiteral("cannot create %1: %2").arg(temp, QString::fromLocal8Bit(std::strerror(errno))));
     try {
         if (!lockRange(tfd, F_WRLCK, kLockOpen, false))
             fail(kInUse);
+        copyMode(fd, tfd);
         qint64 records = 0;
         io::writeAt(tfd, temp, header.constData(), header.size(), 0);
         const qint64 end = writeRecords(tfd, temp, records);
@@ -1719,7 +1788,8 @@ void Table::zap()
     QString memoTemp;
     if (d->memoKind == MemoKind::Fpt || d->memoKind == MemoKind::Dbt3) {
         memoTemp = tempPathFor(d->memoPath);
-        writeEmptyMemo(memoTemp, d->memoKind);
+        removeStaleTemps(d->memoPath);
+        writeEmptyMemo(memoTemp, d->memoKind, d->memoFd);
     }
     const qint64 end = header.size();
     d->replaceFile(header, [end](int, const QString &, qint64 &) { return end; }, memoTemp);
@@ -1767,7 +1837,7 @@ void Table::addFields(const QList<FieldDef> &fields)
         const QString memoPath = memoPathFor(d->path, newKind);
         if (QFileInfo::exists(memoPath))
             io::remove(memoPath);
-        writeEmptyMemo(memoPath, newKind);
+        writeEmptyMemo(memoPath, newKind, d->fd);
     }
     const qint64 count = d->freshCount();
     QByteArray header = d->headerBytes(ver, defs, 0);

@@ -2,6 +2,9 @@
 // operations, in-memory look-ups and failed writes.
 #include "xbase_fixture.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/xbase/io.h"
 
 #include <QDir>
@@ -195,6 +198,7 @@ TEST_F(Tables, GarbageInAFieldIsAnErrorNamingFileRecordAndField)
         const char *bytes;
     } cases[] = {
         {0, "  12A4  "}, {0, "1.2.3   "}, {0, "   -    "}, {0, "  - 5   "}, {0, "1e5     "},
+        {0, "     nan"}, {0, "     inf"}, {0, "    -inf"}, {0, "infinity"}, {0, "     NaN"},
         {1, "2023023X"}, {1, "20230230"}, {1, "2023-1-1"},
         {2, "X"},
     };
@@ -209,6 +213,7 @@ TEST_F(Tables, GarbageInAFieldIsAnErrorNamingFileRecordAndField)
         SCOPED_TRACE(c.bytes);
         const QByteArray good = readAll(path);
         patch(path, 32 + 3 * 32 + 1 + offsets[c.field], QByteArray(c.bytes));
+        const QByteArray damaged = readAll(path);
         auto t = Table::open(path, OpenMode::ReadOnly);
         try {
             t->value(1, c.field);
@@ -219,6 +224,7 @@ TEST_F(Tables, GarbageInAFieldIsAnErrorNamingFileRecordAndField)
             EXPECT_TRUE(e.message().contains(QLatin1String(names[c.field]))) << e.what();
         }
         t.reset();
+        EXPECT_EQ(readAll(path), damaged);
         writeAll(path, good);
     }
 }
@@ -290,6 +296,9 @@ TEST_F(Tables, DamagedFilesGiveAnErrorNamingTheFile)
         {"unknown field type", with(32 + 11, QByteArray("X"))},
         {"date of width 3", with(32 + 2 * 32 + 16, QByteArray("\x03"))},
         {"no fields", with(32, QByteArray("\x0D"))},
+        // The records would start inside the field list (and an append would overwrite records 1 and 2).
+        {"header length short of the field list", with(8, QByteArray("\x60\x00", 2))},
+        {"header length one short of the end mark", with(8, QByteArray("\xC0\x00", 2))},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -297,11 +306,12 @@ TEST_F(Tables, DamagedFilesGiveAnErrorNamingTheFile)
         writeAll(path, c.content);
         writeAll(file(QStringLiteral("DAMAGED.DBT")), readAll(file(QStringLiteral("GOOD.DBT"))));
         try {
-            Table::open(path);
+            Table::open(path)->append({QStringLiteral("y")});
             ADD_FAILURE() << "opened";
         } catch (const Error &e) {
             EXPECT_EQ(e.file(), path) << e.what();
         }
+        EXPECT_EQ(readAll(path), c.content);
     }
     QFile::remove(file(QStringLiteral("GOOD.DBT")));
     try {
@@ -661,3 +671,107 @@ TEST_F(FailedWrites, LeaveTheFilesAsTheyWere)
 }
 
 } // namespace
+
+TEST_F(Tables, BadMemoPointersAreErrorsNamingRecordAndField)
+{
+    const QString path = file(QStringLiteral("MEMO.DBF"));
+    {
+        auto t = Table::create(path, sampleFields());
+        t->append({QStringLiteral("a"), 1, QVariant(), true, QStringLiteral("first note")});
+        t->append({QStringLiteral("b"), 2, QVariant(), true, QStringLiteral("second note")});
+    }
+    const QString memo = file(QStringLiteral("MEMO.DBT"));
+    const qint64 pointer = 32 + 5 * 32 + 1 + 1 + 20 + 8 + 8 + 1; // record 1's NOTE
+    const QByteArray goodDbf = readAll(path), goodDbt = readAll(memo);
+    for (const char *bytes : {"      abcd", "        -3", "     99999", "       1.5", "  ********"}) {
+        SCOPED_TRACE(bytes);
+        writeAll(path, goodDbf);
+        patch(path, pointer, QByteArray(bytes));
+        const QByteArray damaged = readAll(path);
+        auto t = Table::open(path);
+        try {
+            t->record(1);
+            ADD_FAILURE() << "read";
+        } catch (const Error &e) {
+            EXPECT_EQ(e.file(), path);
+            EXPECT_TRUE(e.message().contains(QLatin1String("record 1, field NOTE"))) << e.what();
+        }
+        EXPECT_EQ(t->value(2, 4), QVariant(QStringLiteral("second note")));
+        t.reset();
+        EXPECT_EQ(readAll(path), damaged);
+        EXPECT_EQ(readAll(memo), goodDbt);
+    }
+    // Blanks are no memo.
+    writeAll(path, goodDbf);
+    patch(path, pointer, QByteArray(10, ' '));
+    EXPECT_EQ(Table::open(path)->value(1, 4), QVariant());
+}
+
+TEST_F(Tables, AGarbledNextFreeBlockIsRefusedBeforeTheMemoFileGrows)
+{
+    const QString path = file(QStringLiteral("NEXT.DBF"));
+    Table::create(path, sampleFields())->append({QStringLiteral("a"), 1, QVariant(), true, QStringLiteral("note")});
+    const QString memo = file(QStringLiteral("NEXT.DBT"));
+    patch(memo, 0, QByteArray("\xFF\xFF\xFF\x00", 4));
+    const QByteArray dbf = readAll(path), dbt = readAll(memo);
+    auto t = Table::open(path);
+    try {
+        t->append({QStringLiteral("b"), 2, QVariant(), true, QStringLiteral("another")});
+        ADD_FAILURE() << "appended";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.file(), memo) << e.what();
+    }
+    EXPECT_THROW(t->setValue(1, 4, QStringLiteral("changed")), Error);
+    t.reset();
+    EXPECT_EQ(readAll(path), dbf);
+    EXPECT_EQ(readAll(memo), dbt);
+}
+
+TEST_F(Tables, ReplacementsKeepTheModeOfTheFilesTheyReplace)
+{
+    for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0664)}) {
+        SCOPED_TRACE(mode);
+        const QString path = file(QStringLiteral("MODE.DBF")), memo = file(QStringLiteral("MODE.DBT"));
+        if (Table::exists(path))
+            Table::remove(path);
+        {
+            auto t = Table::create(path, sampleFields());
+            t->append({QStringLiteral("a"), 1, QVariant(), true, QStringLiteral("note")});
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(memo).constData(), mode), 0);
+        auto modeOf = [](const QString &p) {
+            struct stat st {};
+            ::stat(QFile::encodeName(p).constData(), &st);
+            return st.st_mode & 07777;
+        };
+        ::umask(0);
+        auto t = Table::open(path, OpenMode::Exclusive);
+        t->pack();
+        EXPECT_EQ(modeOf(path), mode);
+        t->addField({QStringLiteral("EXTRA"), FieldType::Character, 3, 0});
+        EXPECT_EQ(modeOf(path), mode);
+        t->zap();
+        EXPECT_EQ(modeOf(path), mode);
+        EXPECT_EQ(modeOf(memo), mode);
+        ::umask(022);
+    }
+}
+
+TEST_F(Tables, TemporariesOfAReplacementThatDiedAreRemoved)
+{
+    const QString path = file(QStringLiteral("TMP.DBF"));
+    Table::create(path, sampleFields())->append({QStringLiteral("a")});
+    // One of a process that died with our process number, one of another; an unrelated file stays.
+    const QStringList leftovers = {QStringLiteral(".TMP.DBF.%1.tmp").arg(::getpid()), QStringLiteral(".TMP.DBF.999999.tmp"),
+                                   QStringLiteral(".TMP.DBT.999999.tmp")};
+    for (const QString &name : leftovers)
+        writeAll(file(name), "half a table");
+    writeAll(file(QStringLiteral(".TMP.DBF.notes.tmp")), "keep");
+    auto t = Table::open(path, OpenMode::Exclusive);
+    EXPECT_NO_THROW(t->pack());
+    EXPECT_NO_THROW(t->zap());
+    for (const QString &name : leftovers)
+        EXPECT_FALSE(QFile::exists(file(name))) << name.toStdString();
+    EXPECT_TRUE(QFile::exists(file(QStringLiteral(".TMP.DBF.notes.tmp"))));
+}
