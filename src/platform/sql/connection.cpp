@@ -57,6 +57,33 @@ void lowerFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     caseFunction(ctx, argc, argv, false);
 }
 
+// Set while the connection itself registers or drops a table: the only time a virtual table may come or go.
+thread_local int tTabelasDaConexao = 0;
+
+class TabelasDaConexao {
+public:
+    TabelasDaConexao() { ++tTabelasDaConexao; }
+    ~TabelasDaConexao() { --tTabelasDaConexao; }
+    TabelasDaConexao(const TabelasDaConexao &) = delete;
+    TabelasDaConexao &operator=(const TabelasDaConexao &) = delete;
+};
+
+// Defence in depth: whatever a statement's text holds, it cannot attach a database file (nor write one with
+// VACUUM INTO, which attaches it) or create and drop virtual tables (the dbf module would open any file).
+int authorizer(void *, int action, const char *, const char *, const char *, const char *)
+{
+    switch (action) {
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+        return SQLITE_DENY;
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_VTABLE:
+        return tTabelasDaConexao > 0 ? SQLITE_OK : SQLITE_DENY;
+    default:
+        return SQLITE_OK;
+    }
+}
+
 } // namespace
 
 Error::Error(const QString &message, const QString &statement, const QStringList &tables)
@@ -249,6 +276,9 @@ void Connection::open(const QString &folder)
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_limit(m_db, SQLITE_LIMIT_ATTACHED, 0);
+    sqlite3_set_authorizer(m_db, authorizer, nullptr);
     if (registerDbfModule(m_db, m_statements.get()) != SQLITE_OK ||
         sqlite3_create_function(m_db, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, upperFunction,
                                 nullptr, nullptr) != SQLITE_OK ||
@@ -278,6 +308,7 @@ void Connection::createVirtualTable(Registered &r)
     const QString ddl = QStringLiteral("CREATE VIRTUAL TABLE temp.%1 USING dbf(%2)")
                             .arg(quoteIdentifier(r.name), literal(r.path));
     char *err = nullptr;
+    const TabelasDaConexao propria;
     if (sqlite3_exec(m_db, ddl.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
         const QString message = QString::fromUtf8(err ? err : sqlite3_errmsg(m_db));
         sqlite3_free(err);
@@ -338,6 +369,7 @@ Connection::Registered &Connection::addTable(const QString &name, const QString 
 
 void Connection::dropVirtualTable(const Registered &r)
 {
+    const TabelasDaConexao propria;
     run(QStringLiteral("DROP TABLE temp.%1").arg(quoteIdentifier(r.name)).toUtf8().constData());
 }
 

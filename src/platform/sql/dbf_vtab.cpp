@@ -34,6 +34,7 @@
 #include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace sql {
 
@@ -77,6 +78,14 @@ FileStamp stampOf(const QString &path)
     return s;
 }
 
+// A file we may not write (a read-only folder or share, an archived year) is opened read-only: it can be
+// queried, and writes to it are refused.
+xbase::OpenMode modeFor(const QString &path)
+{
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0 ? xbase::OpenMode::Shared
+                                                                     : xbase::OpenMode::ReadOnly;
+}
+
 struct DbfVtab {
     sqlite3_vtab base; // first: SQLite casts between the two
     std::unique_ptr<xbase::Table> table;
@@ -97,7 +106,7 @@ void checkFile(DbfVtab *vt)
     if (now == vt->stamp)
         return;
     if (now.dev != vt->stamp.dev || now.ino != vt->stamp.ino) {
-        auto reopened = xbase::Table::open(vt->path, xbase::OpenMode::Shared);
+        auto reopened = xbase::Table::open(vt->path, modeFor(vt->path));
         if (reopened->fields() != vt->table->fields())
             throw xbase::Error(vt->path, QStringLiteral("the table's fields changed; register it again"));
         vt->table = std::move(reopened);
@@ -305,7 +314,7 @@ int dbfConnect(sqlite3 *db, void *clientData, int argc, const char *const *argv,
     QString schema = QStringLiteral("CREATE TABLE x(");
     try {
         vt->stamp = stampOf(vt->path);
-        vt->table = xbase::Table::open(vt->path, xbase::OpenMode::Shared);
+        vt->table = xbase::Table::open(vt->path, modeFor(vt->path));
         vt->checkedAt = vt->statements ? *vt->statements : 0;
         const auto &fields = vt->table->fields();
         for (int i = 0; i < fields.size(); ++i) {
@@ -313,7 +322,9 @@ int dbfConnect(sqlite3 *db, void *clientData, int argc, const char *const *argv,
                 schema += u',';
             // The width travels in the type ("TEXT(40)", "REAL(12,2)"): affinity is the same, and a dataset
             // over the result learns its field sizes.
-            schema += u'"' + fields[i].name + QStringLiteral("\" ") + QLatin1String(declaredType(fields[i])) +
+            // A name is quoted with its own double quotes doubled (files of other programs hold any byte).
+            schema += u'"' + QString(fields[i].name).replace(u'"', QStringLiteral("\"\"")) + QStringLiteral("\" ") +
+                      QLatin1String(declaredType(fields[i])) +
                       QStringLiteral("(%1,%2)").arg(fields[i].length).arg(fields[i].decimals);
         }
     } catch (const std::exception &e) {
@@ -568,6 +579,8 @@ void writeRecord(DbfVtab *vt, int argc, sqlite3_value **argv, sqlite_int64 *pRow
 {
     xbase::Table &t = *vt->table;
     const auto &fields = t.fields();
+    if (t.mode() == xbase::OpenMode::ReadOnly)
+        throw xbase::Error(vt->path, QStringLiteral("the file is read-only: it cannot be changed"));
     if (argc == 1) {
         t.setDeleted(int(sqlite3_value_int64(argv[0])), true);
         return;

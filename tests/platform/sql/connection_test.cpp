@@ -9,6 +9,9 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace sqltest;
 
@@ -352,6 +355,84 @@ TEST_F(SqlEngine, FilesOutsideTheFolderAreRegisteredByPathUnderAPlainName)
     db.registerTable("IREMUNER_FILE", other.filePath("X.240"));
     EXPECT_EQ(rows(R"(SELECT CDLOTACAO FROM "IREMUNER_FILE" IREMUNER)"), QStringList{"001002"});
     EXPECT_THROW(db.registerTable("../X", other.filePath("X.240")), sql::Error);
+}
+
+TEST_F(SqlEngine, StatementsCannotAttachFilesNorCreateTables)
+{
+    const QString other = dir.filePath("other.db");
+    const QByteArray attach = "ATTACH DATABASE '" + other.toUtf8() + "' AS outro";
+    const QByteArray vacuum = "VACUUM INTO '" + other.toUtf8() + "'";
+    const QByteArray vtab = "CREATE VIRTUAL TABLE temp.x USING dbf('" + dir.filePath("KRDD0101.MAR").toUtf8() + "')";
+    for (const QByteArray &text : {attach, vacuum, vtab, QByteArray(R"(DROP TABLE temp."KRDD0101.MAR")")}) {
+        SCOPED_TRACE(text.toStdString());
+        rows(R"(SELECT COUNT(*) FROM "KRDD0101.MAR" P)"); // registered by the connection itself
+        char *err = nullptr;
+        EXPECT_NE(sqlite3_exec(db.handle(), text.constData(), nullptr, nullptr, &err), SQLITE_OK);
+        sqlite3_free(err);
+    }
+    EXPECT_FALSE(QFile::exists(other));
+    // The connection still registers and releases its tables.
+    db.releaseTables();
+    EXPECT_EQ(rows(R"(SELECT COUNT(*) FROM "KRDD0101.MAR" P)"), QStringList{"3"});
+}
+
+TEST_F(SqlEngine, AFieldNameWithAQuoteKeepsTheColumnsInPlace)
+{
+    makeTable(dir.path(), "ODD.DBF", "A C 3; QX C 3; B N 3", {{"a", "q", 7}});
+    {
+        QFile f(dir.filePath("ODD.DBF"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(32 + 32 + 1); // the second field's name: Q"
+        f.write("\"");
+    }
+    const sql::Result r = db.select(R"(SELECT * FROM "ODD.DBF" O)");
+    ASSERT_EQ(r.columns.size(), 3);
+    EXPECT_EQ(r.columns.at(1).name, QStringLiteral("Q\""));
+    EXPECT_EQ(showRow(r.rows.value(0)), QStringLiteral("a|q|7"));
+    EXPECT_EQ(rows(R"(SELECT B FROM "ODD.DBF" O)"), QStringList{"7"});
+}
+
+// A folder the user may only read (an archived year, a read-only share) can be queried; writes are refused
+// with a clear error and leave the file as it was. Run as an unprivileged user: root may write anything.
+TEST_F(SqlEngine, AReadOnlyFolderIsQueriedAndWritesAreRefused)
+{
+    db.close();
+    const QString file = dir.filePath("KRDD0101.MAR");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    for (const char *name : {"KRDD0101.MAR", "krdd0102.mar"})
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath(name)).constData(), 0444), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int rc = 0;
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(100);
+        try {
+            sql::Connection ro(dir.path());
+            if (ro.select(R"(SELECT COUNT(*) FROM "KRDD0101.MAR" P)").rows.value(0).value(0).toInt() != 3)
+                rc |= 1;
+            try {
+                ro.exec(R"(UPDATE "KRDD0101.MAR" SET NOME = 'X')");
+                rc |= 2;
+            } catch (const sql::Error &e) {
+                if (!e.message().contains(QLatin1String("read-only")))
+                    rc |= 4;
+            }
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            rc |= 8;
+        }
+        ::_exit(rc);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
 }
 
 } // namespace
