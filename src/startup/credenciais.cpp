@@ -5,9 +5,12 @@
 #include <QByteArray>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <sodium.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -22,6 +25,25 @@ namespace {
 const QString kUsuario = QStringLiteral("USUARIO");
 const QString kHash = QStringLiteral("HASH");
 constexpr int kLarguraUsuario = 10; // the users tables' USUARIO
+// The cost of the hashes this program makes and accepts.
+constexpr unsigned long long kOperacoes = crypto_pwhash_OPSLIMIT_INTERACTIVE;
+constexpr size_t kMemoria = crypto_pwhash_MEMLIMIT_INTERACTIVE;
+
+// The credential table is readable by its owner only, or also by the group of a folder shared by a group
+// (the folder writable by its group): 0600 or 0660 with the folder's group.
+void protegeArquivo(const QString &path)
+{
+    const QByteArray nome = QFile::encodeName(path);
+    const QByteArray pasta = QFile::encodeName(QFileInfo(path).absolutePath());
+    struct stat daPasta {};
+    const bool deGrupo = ::stat(pasta.constData(), &daPasta) == 0 && (daPasta.st_mode & S_IWGRP);
+    if (deGrupo && ::chown(nome.constData(), uid_t(-1), daPasta.st_gid) != 0) {
+        // not a member of the folder's group: the file stays private
+        ::chmod(nome.constData(), 0600);
+        return;
+    }
+    ::chmod(nome.constData(), deGrupo ? 0660 : 0600);
+}
 
 bool iniciaSodium()
 {
@@ -85,6 +107,11 @@ ResultadoSenha VerificaSenha(const QString &pasta, const QString &usuario, const
     }
     if (hash.isEmpty() || hash.size() >= crypto_pwhash_STRBYTES)
         return ResultadoSenha::SemSenha;
+    // Only hashes of this program's algorithm and cost: a hash edited to other limits could keep the login
+    // busy for minutes or exhaust the memory.
+    if (!hash.startsWith(crypto_pwhash_STRPREFIX) ||
+        crypto_pwhash_str_needs_rehash(hash.constData(), kOperacoes, kMemoria) != 0)
+        return ResultadoSenha::SemSenha;
     const SenhaBytes bytes(senha);
     return crypto_pwhash_str_verify(hash.constData(), bytes.data(), bytes.size()) == 0
                ? ResultadoSenha::Confere
@@ -110,8 +137,7 @@ bool DefineSenha(const QString &pasta, const QString &usuario, const QString &se
     char hash[crypto_pwhash_STRBYTES];
     {
         const SenhaBytes bytes(senha);
-        if (crypto_pwhash_str(hash, bytes.data(), bytes.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                              crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        if (crypto_pwhash_str(hash, bytes.data(), bytes.size(), kOperacoes, kMemoria) != 0)
             return falha(QStringLiteral("Memória insuficiente para gerar a senha"));
     }
     const QString texto = QString::fromLatin1(hash);
@@ -119,20 +145,30 @@ bool DefineSenha(const QString &pasta, const QString &usuario, const QString &se
     try {
         const QString path = caminho(pasta);
         std::unique_ptr<xbase::Table> t;
-        if (xbase::Table::exists(path))
+        if (xbase::Table::exists(path)) {
             t = xbase::Table::open(path, xbase::OpenMode::Shared);
-        else
+        } else {
             t = xbase::Table::create(path, {{kUsuario, xbase::FieldType::Character, kLarguraUsuario, 0},
                                             {kHash, xbase::FieldType::Character, crypto_pwhash_STRBYTES, 0}});
-        const int campoHash = t->fieldIndex(kHash);
-        if (t->fieldIndex(kUsuario) < 0 || campoHash < 0)
+        }
+        protegeArquivo(t->path()); // private before any hash is in it, and kept so
+        const int campoUsuario = t->fieldIndex(kUsuario), campoHash = t->fieldIndex(kHash);
+        const auto &campos = t->fields();
+        if (campoUsuario < 0 || campoHash < 0 || campos[campoHash].type != xbase::FieldType::Character ||
+            campos[campoHash].length < texto.size() || campos[campoUsuario].type != xbase::FieldType::Character ||
+            campos[campoUsuario].length < usuario.size())
             return falha(QStringLiteral("Tabela de senhas com estrutura inválida: ") + path);
         if (const int r = linhaDoUsuario(*t, usuario))
             t->setValue(r, campoHash, texto);
-        else
-            t->append({usuario, texto});
+        else {
+            QList<QVariant> valores(campos.size());
+            valores[campoUsuario] = usuario;
+            valores[campoHash] = texto;
+            t->append(valores);
+        }
     } catch (const xbase::Error &e) {
-        return falha(e.message());
+        // The engine's detail may quote the value it refused: the hash never reaches a message.
+        return falha(QStringLiteral("Não foi possível gravar a senha em %1").arg(e.file()));
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include "data/dm.h"
 #include "startup/credenciais.h"
 #include "startup/frm_acesso.h"
+#include "platform/xbase/table.h"
 #include "ui/settings/frm_confimpressao.h"
 
 #include <QLineEdit>
@@ -14,6 +15,8 @@
 #include <QTreeWidget>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
+
+#include <sys/stat.h>
 
 using namespace krd;
 using namespace krd::teste;
@@ -60,6 +63,64 @@ TEST(Parametros, VersionMarker)
                  {"1999.99", false}, {"3000.00", false}, {"", false},       {"20", false}};
     for (const auto &c : casos)
         EXPECT_EQ(EventosEstendidosDaVersao(QLatin1String(c.seq)), c.estendidos) << c.seq;
+}
+
+// The credential table is private (0600), or shared with the folder's group (0660) when the folder is
+// writable by its group, and kept so.
+TEST(Credenciais, TableIsPrivateToTheOwnerOrTheFoldersGroup)
+{
+    const mode_t antes = ::umask(0);
+    for (const auto &[modoPasta, esperado] : {std::pair{mode_t(0700), mode_t(0600)}, {mode_t(0770), mode_t(0660)},
+                                             {mode_t(0755), mode_t(0600)}}) {
+        SCOPED_TRACE(modoPasta);
+        QTemporaryDir dir;
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), modoPasta), 0);
+        QString erro;
+        ASSERT_TRUE(DefineSenha(dir.path(), "ADMIN", "a", &erro)) << erro.toStdString();
+        const QByteArray arquivo = QFile::encodeName(dir.filePath("KRDSENHA.DBF"));
+        struct stat st {};
+        ASSERT_EQ(::stat(arquivo.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, esperado);
+        ASSERT_EQ(::chmod(arquivo.constData(), 0666), 0);
+        ASSERT_TRUE(DefineSenha(dir.path(), "MARIA", "b", &erro));
+        ASSERT_EQ(::stat(arquivo.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, esperado);
+    }
+    ::umask(antes);
+}
+
+// A hash of another algorithm or other costs (a hand edit that would keep the login busy for minutes) counts
+// as no password; a table of another structure is refused without the new hash in the message.
+TEST(Credenciais, ForeignHashesAndStructuresAreRefused)
+{
+    QTemporaryDir dir;
+    QString erro;
+    ASSERT_TRUE(DefineSenha(dir.path(), "ADMIN", "segredo", &erro));
+    const QString arquivo = dir.filePath("KRDSENHA.DBF");
+    auto t = xbase::Table::open(arquivo);
+    const QString proprio = t->value(1, 1).toString();
+    ASSERT_TRUE(proprio.startsWith(QLatin1String("$argon2id$v=19$m=")));
+    const QString custo = proprio.section(QLatin1Char('$'), 3, 3);
+    for (const QString &outro : {QString(proprio).replace(custo, QStringLiteral("m=4194304,t=4000,p=1")),
+                                 QString(proprio).replace(custo, QStringLiteral("m=8,t=1,p=1")),
+                                 QString(proprio).replace(QLatin1String("argon2id"), QLatin1String("argon2i")),
+                                 QStringLiteral("$2y$10$abcdefghijklmnopqrstuv")}) {
+        SCOPED_TRACE(outro.toStdString());
+        t->setValue(1, 1, outro);
+        EXPECT_EQ(VerificaSenha(dir.path(), "ADMIN", "segredo"), ResultadoSenha::SemSenha);
+    }
+    t->setValue(1, 1, proprio);
+    EXPECT_EQ(VerificaSenha(dir.path(), "ADMIN", "segredo"), ResultadoSenha::Confere);
+    t.reset();
+
+    QTemporaryDir outra;
+    xbase::Table::create(outra.filePath("KRDSENHA.DBF"), {{"USUARIO", xbase::FieldType::Character, 10, 0},
+                                                         {"HASH", xbase::FieldType::Character, 40, 0}});
+    const QByteArray antes = bytesDe(outra.filePath("KRDSENHA.DBF"));
+    EXPECT_FALSE(DefineSenha(outra.path(), "ADMIN", "segredo", &erro));
+    EXPECT_FALSE(erro.contains(QLatin1String("$argon2"))) << erro.toStdString();
+    EXPECT_TRUE(erro.contains(QStringLiteral("estrutura inválida"))) << erro.toStdString();
+    EXPECT_EQ(bytesDe(outra.filePath("KRDSENHA.DBF")), antes);
 }
 
 TEST(Credenciais, HashStoredApartAndChecked)
