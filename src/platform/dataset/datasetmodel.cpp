@@ -185,7 +185,7 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
             return true;
         } catch (const Abort &) {
         } catch (const std::exception &e) {
-            Q_EMIT editFailed(QString::fromUtf8(e.what()));
+            Q_EMIT editFailed(errorText ? errorText(e) : QString::fromUtf8(e.what()));
         }
         return false;
     }
@@ -216,7 +216,7 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
             }
             startedHere = false;
         }
-        Q_EMIT editFailed(QString::fromUtf8(e.what()));
+        Q_EMIT editFailed(errorText ? errorText(e) : QString::fromUtf8(e.what()));
     }
     if (startedHere) {
         try {

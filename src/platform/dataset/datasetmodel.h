@@ -9,6 +9,9 @@
 
 #include <QAbstractTableModel>
 
+#include <exception>
+#include <functional>
+
 namespace ds {
 
 class DataSetModel : public QAbstractTableModel {
@@ -27,6 +30,9 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // The operator's text of a refused edit (the program's own wording); empty = the exception's text.
+    std::function<QString(const std::exception &)> errorText;
 
 Q_SIGNALS:
     // An edit was refused with a message for the operator (a silent abort sends nothing).

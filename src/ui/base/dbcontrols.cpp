@@ -586,6 +586,7 @@ void DBGrid::rebind()
             connect(m_model, &QAbstractItemModel::rowsInserted, this, &DBGrid::followCursor);
             connect(m_model, &QAbstractItemModel::rowsRemoved, this, &DBGrid::followCursor);
 
+            m_model->errorText = [](const std::exception &e) { return TextoErro(e); };
             connect(m_model, &ds::DataSetModel::editFailed, this,
                     [](const QString &msg) { Mensagem(6, msg); });
         }

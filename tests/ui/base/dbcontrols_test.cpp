@@ -2,11 +2,14 @@
 
 #include "common/messages.h"
 #include "platform/dataset/datasetmodel.h"
+#include "platform/dataset/dstable.h"
 #include "platform/dataset/memdataset.h"
+#include "platform/xbase/table.h"
 #include "ui/base/editmask.h"
 #include "ui_test_support.h"
 
 #include <QKeyEvent>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -303,6 +306,50 @@ TEST_F(BoundControlsTest, ActionsAreEnabledAsTheStateAllows)
     d->cancel();
     d->close();
     EXPECT_EQ(enabled(), "000000000") << "closed";
+}
+
+// A record another workstation (here: another table object) is editing: typing into the bound control and
+// the edit action are refused with the operator's message naming the record, the control shows the stored
+// text again, and once the other edit ends the operator's retry goes through.
+TEST(RecordInUse, TheRefusalIsShownAndTheOperatorCanRetry)
+{
+    uitest::ensureApp();
+    krd::ScriptedMessages messages;
+    QTemporaryDir dir;
+    xbase::Table::create(dir.filePath("BANCOS.DBF"), {{"NOME", xbase::FieldType::Character, 10, 0}})
+        ->append({QStringLiteral("ANA")});
+    auto open = [&] {
+        auto t = std::make_unique<ds::Table>(QStringLiteral("Tbl_Bancos"));
+        t->setDatabaseName(dir.path());
+        t->setTableName(QStringLiteral("BANCOS"));
+        t->open();
+        return t;
+    };
+    auto mine = open(), other = open();
+    other->edit();
+    ds::DataSource source(mine.get());
+    krd::DBEdit nome;
+    nome.setDataSource(&source);
+    nome.setDataField("NOME");
+    krd::DataSetAction edit(krd::DataSetAction::Edit, "Alterar");
+    edit.setDataSource(&source);
+    const QString refusal =
+        QStringLiteral("O registro 1 do arquivo BANCOS.DBF está sendo alterado em outra estação ou janela.\n"
+                       "Tente novamente quando a alteração terminar.");
+
+    QTest::keyClicks(&nome, "X");
+    EXPECT_EQ(mine->state(), State::Browse);
+    EXPECT_EQ(nome.text(), "ANA");
+    EXPECT_FALSE(edit.execute());
+    EXPECT_EQ(messages.log(), (QList<krd::ScriptedMessages::Entry>{{6, refusal}, {6, refusal}}));
+
+    other->cancel();
+    messages.clear();
+    QTest::keyClicks(&nome, "X");
+    EXPECT_EQ(mine->state(), State::Edit);
+    mine->post();
+    EXPECT_TRUE(messages.log().isEmpty());
+    EXPECT_EQ(xbase::Table::open(dir.filePath("BANCOS.DBF"))->value(1, 0), QVariant("ANAX"));
 }
 
 TEST(EditMaskTest, TranslatesMasksAndValues)
