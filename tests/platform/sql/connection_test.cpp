@@ -435,4 +435,35 @@ TEST_F(SqlEngine, AReadOnlyFolderIsQueriedAndWritesAreRefused)
     EXPECT_EQ(f.readAll(), before);
 }
 
+// Statements of several processes changing different columns of one record: every column keeps the last
+// value its own process wrote (the record is read again under its lock for each write).
+TEST_F(SqlEngine, ConcurrentUpdatesOfDifferentColumnsAreNotLost)
+{
+    makeTable(dir.path(), "CONC.DBF", "C0 N 6; C1 N 6; C2 N 6", {{0, 0, 0}});
+    constexpr int kProcesses = 3, kEach = 150;
+    std::vector<pid_t> pids;
+    for (int k = 0; k < kProcesses; ++k) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            int rc = 0;
+            try {
+                sql::Connection c(dir.path());
+                for (int i = 1; i <= kEach; ++i)
+                    c.exec(QStringLiteral("UPDATE \"CONC.DBF\" SET C%1 = :V WHERE rowid = 1").arg(k), {{"V", i}});
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "%s\n", e.what());
+                rc = 1;
+            }
+            ::_exit(rc);
+        }
+        pids.push_back(pid);
+    }
+    for (pid_t pid : pids) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(rows(R"(SELECT C0, C1, C2 FROM "CONC.DBF" C)"), QStringList{"150|150|150"});
+}
+
 } // namespace
