@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 using namespace krd;
@@ -86,8 +87,9 @@ QStringList colunasDbf(const QString &caminho)
 // Set for the copy of this test program that plays another workstation: "file|registration|column|value".
 constexpr const char *kOutraEstacao = "KRD_TESTE_OUTRA_ESTACAO";
 
-// Another workstation writing one column of a servant's record, in a process of its own.
-void outraEstacaoGrava(const QString &tabela, const QString &matricula, const char *campo,
+// Another workstation writing one column of a servant's record, in a process of its own. False when the
+// record was held by an edit here and the write was refused.
+bool outraEstacaoGrava(const QString &tabela, const QString &matricula, const char *campo,
                        const QString &valor)
 {
     QProcess p;
@@ -96,8 +98,12 @@ void outraEstacaoGrava(const QString &tabela, const QString &matricula, const ch
                QStringList{tabela, matricula, QLatin1String(campo), valor}.join('|'));
     p.setProcessEnvironment(env);
     p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=OutraEstacao.*")});
-    ASSERT_TRUE(p.waitForFinished(20000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+    EXPECT_TRUE(p.waitForFinished(20000));
+    const QByteArray saida = p.readAll();
+    if (saida.contains("record in use:"))
+        return false;
+    EXPECT_EQ(p.exitCode(), 0) << saida.toStdString();
+    return true;
 }
 
 TEST(OutraEstacao, GravaUmCampo)
@@ -108,7 +114,11 @@ TEST(OutraEstacao, GravaUmCampo)
     auto t = xbase::Table::open(pedido[0]);
     const QList<int> r = t->find({t->fieldIndex(QStringLiteral("MATRICULA"))}, {pedido[1]});
     ASSERT_FALSE(r.isEmpty());
-    t->setValue(r.first(), t->fieldIndex(pedido[2]), pedido[3]);
+    try {
+        t->setValue(r.first(), t->fieldIndex(pedido[2]), pedido[3]);
+    } catch (const xbase::RecordInUse &e) {
+        std::printf("record in use: %s\n", e.what());
+    }
 }
 
 class CadPessoal : public ::testing::Test {
@@ -572,16 +582,26 @@ TEST_F(CadPessoal, ASaveAfterAnotherWorkstationsSaveIsRefusedAndLosesNothing)
     abre();
     TFrm_CadPessoal &w = mostra();
     seleciona(m);
-    for (const QString &tabela : {pessoal, complemento}) {
+    // The personnel record is held by the edit here: another workstation's write to it is refused, and the
+    // save here then keeps both what the record held and what was typed.
+    msgs.clear();
+    w.Bt_AlterarClick();
+    DM_Cad->ApolloTabPessoalDOS.fieldByName("BAIRRO")->setValue("CENTRO");
+    EXPECT_FALSE(outraEstacaoGrava(pessoal, m, "FONE", "8511110000"));
+    w.Bt_GravarClick();
+    EXPECT_TRUE(msgs.log().isEmpty()) << msgs.texts().join("\n").toStdString();
+    EXPECT_EQ(leDbf(pessoal, m, "BAIRRO"), "CENTRO");
+    EXPECT_NE(leDbf(pessoal, m, "FONE"), "8511110000");
+    // Once saved, the other workstation may write it.
+    EXPECT_TRUE(outraEstacaoGrava(pessoal, m, "FONE", "8599990000"));
+    seleciona(m);
+    for (const QString &tabela : {complemento}) {
         SCOPED_TRACE(tabela.toStdString());
         msgs.clear();
         w.Bt_AlterarClick();
         DM_Cad->ApolloTabPessoalDOS.fieldByName("BAIRRO")->setValue("ALDEOTA");
-        // Another workstation (a second process) saves the same servant meanwhile.
-        if (tabela == pessoal)
-            outraEstacaoGrava(pessoal, m, "FONE", "8599990000");
-        else
-            outraEstacaoGrava(complemento, m, "EMAIL", "outra@estacao");
+        // Another workstation (a second process) saves the same servant's complement meanwhile.
+        outraEstacaoGrava(complemento, m, "EMAIL", "outra@estacao");
         EXPECT_FALSE(runAction([&] { w.Bt_GravarClick(); }));
         ASSERT_EQ(msgs.log().size(), 1);
         EXPECT_EQ(msgs.log()[0].kind, 4);
