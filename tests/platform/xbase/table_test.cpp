@@ -727,7 +727,7 @@ TEST_F(Tables, AGarbledNextFreeBlockIsRefusedBeforeTheMemoFileGrows)
     EXPECT_EQ(readAll(memo), dbt);
 }
 
-TEST_F(Tables, ReplacementsKeepTheModeOfTheFilesTheyReplace)
+TEST_F(Tables, ReplacementsKeepTheModeAndGroupOfTheFilesTheyReplace)
 {
     for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0664)}) {
         SCOPED_TRACE(mode);
@@ -740,10 +740,19 @@ TEST_F(Tables, ReplacementsKeepTheModeOfTheFilesTheyReplace)
         }
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(memo).constData(), mode), 0);
+        // Another group where this user may give files to it (root may give them to any).
+        const gid_t group = ::getuid() == 0 ? gid_t(4321) : ::getegid();
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), uid_t(-1), group), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(memo).constData(), uid_t(-1), group), 0);
         auto modeOf = [](const QString &p) {
             struct stat st {};
             ::stat(QFile::encodeName(p).constData(), &st);
             return st.st_mode & 07777;
+        };
+        auto groupOf = [](const QString &p) {
+            struct stat st {};
+            ::stat(QFile::encodeName(p).constData(), &st);
+            return st.st_gid;
         };
         ::umask(0);
         auto t = Table::open(path, OpenMode::Exclusive);
@@ -754,6 +763,8 @@ TEST_F(Tables, ReplacementsKeepTheModeOfTheFilesTheyReplace)
         t->zap();
         EXPECT_EQ(modeOf(path), mode);
         EXPECT_EQ(modeOf(memo), mode);
+        EXPECT_EQ(groupOf(path), group);
+        EXPECT_EQ(groupOf(memo), group);
         ::umask(022);
     }
 }
