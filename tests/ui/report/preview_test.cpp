@@ -415,11 +415,15 @@ TEST_F(PreviewTest, WaitingPreviewReturnsWhenItsWindowCloses)
     Fixture after(20);
     QEventLoop outer;
     QTimer::singleShot(0, [&] {
-        // The operator closes the window some time after the pages are there.
-        QTimer::singleShot(100, [] {
-            if (auto *w = openPreview())
+        // The operator closes the window once it is there (however long a loaded machine takes to show it).
+        auto *fecha = new QTimer(&outer);
+        QObject::connect(fecha, &QTimer::timeout, [fecha] {
+            if (auto *w = openPreview()) {
+                fecha->stop();
                 w->close();
+            }
         });
+        fecha->start(100);
         krd::previewReport(after.rel);
         outer.quit();
     });
