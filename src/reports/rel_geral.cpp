@@ -1,8 +1,8 @@
-#include "ui/report/rel_geral.h"
+#include "reports/rel_geral.h"
 
 #include "common/numberformat.h"
 
-#include "ui/report/qz_report_preview.h"
+#include "reports/preview.h"
 
 TRel_Geral::TRel_Geral(const QString &name) : report::Report(name)
 {
@@ -17,5 +17,5 @@ TRel_Geral::TRel_Geral(const QString &name) : report::Report(name)
 
 void TRel_Geral::Preview()
 {
-    krd::previewReport(*this);
+    krd::relatorios::Preview(*this);
 }

@@ -1,0 +1,40 @@
+#include "selection/config_impressao.h"
+
+#include "common/settings_imp.h"
+
+#include <algorithm>
+
+namespace krd {
+
+ConfigImpressao ConfigImpressao::le(const QStringList &linhas)
+{
+    ConfigImpressao c;
+    auto valor = [&](int n) {
+        const QString v = imp::valor(linhas, n);
+        if (imp::valorValido(n, v))
+            return v;
+        c.linhasInvalidas.append(n);
+        return imp::valorPadrao(n);
+    };
+#define KRD_LE_TEXTO(linha, nome) c.nome = valor(linha);
+#define KRD_LE_FLAG(linha, nome) c.nome = valor(linha).startsWith(u'1');
+    KRD_CONFIG_TEXTOS(KRD_LE_TEXTO)
+    KRD_CONFIG_FLAGS(KRD_LE_FLAG)
+#undef KRD_LE_TEXTO
+#undef KRD_LE_FLAG
+    std::sort(c.linhasInvalidas.begin(), c.linhasInvalidas.end());
+    return c;
+}
+
+void ConfigImpressao::grava(QStringList &linhas) const
+{
+#define KRD_GRAVA_TEXTO(linha, nome) imp::gravaCampo(linhas, linha, nome);
+#define KRD_GRAVA_FLAG(linha, nome)                                                                              \
+    imp::gravaCampo(linhas, linha, nome ? QStringLiteral("1") : linha == 31 ? QStringLiteral(" ") : QStringLiteral("0"));
+    KRD_CONFIG_TEXTOS(KRD_GRAVA_TEXTO)
+    KRD_CONFIG_FLAGS(KRD_GRAVA_FLAG)
+#undef KRD_GRAVA_TEXTO
+#undef KRD_GRAVA_FLAG
+}
+
+} // namespace krd
