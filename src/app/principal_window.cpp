@@ -71,7 +71,7 @@ TFrm_Principal::TFrm_Principal(QWidget *parent) : QMainWindow(parent), m_mensage
     setWindowTitle(QStringLiteral("KRDWin"));
     m_mensagens.setPrefixoTitulo(QStringLiteral("KRDWin"));
     criaControles();
-    krd::instalaPreviewRelatorios();
+    krd::installReportPreview();
     criaMenus();
     setFileChooser(this);
     Frm_Principal = this;
@@ -226,7 +226,7 @@ void TFrm_Principal::criaMenus()
     };
     // Only the functions the program has are offered; a menu without any is not shown. Each menu also offers
     // the report kinds registered for it, which open the selection window.
-    krd::relatorios::registraRelatoriosPadrao();
+    krd::reports::registerStandardKinds();
     for (const auto &m : menus) {
         QMenu *menu = nullptr;
         auto adiciona = [&](const QString &item, const std::function<void()> &funcao) {
@@ -246,9 +246,9 @@ void TFrm_Principal::criaMenus()
                 MenuRecalculoCompleto = a;
         }
         const QString nomeMenu = QString::fromUtf8(m.menu).remove(u'&');
-        for (const krd::relatorios::TipoRelatorio &tipo : krd::relatorios::tiposRegistrados())
+        for (const krd::reports::ReportKind &tipo : krd::reports::registeredKinds())
             if (tipo.menu == nomeMenu)
-                adiciona(tipo.titulo, [this, kind = tipo.tipo] { AbreSelecaoRelatorios(kind); });
+                adiciona(tipo.title, [this, kind = tipo.kind] { openReportSelection(kind); });
     }
     habilitaMenusComBanco();
     QMenu *ultimo = menuBar()->actions().constLast()->menu();
@@ -258,7 +258,7 @@ void TFrm_Principal::criaMenus()
     connect(MenuSair, &QAction::triggered, this, &QWidget::close);
 }
 
-void TFrm_Principal::AbreSelecaoRelatorios(const QString &tipo)
+void TFrm_Principal::openReportSelection(const QString &tipo)
 {
     // The kind is fixed while a selection window lives: a window of another kind is closed first.
     if (Frm_SelecaoRelatorios)

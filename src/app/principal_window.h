@@ -29,7 +29,7 @@ public:
     // Shows the launcher over this window; a login there opens its database here, closing it ends the program.
     void mostraAcesso();
     // Sets the report kind and opens the selection window for it.
-    void AbreSelecaoRelatorios(const QString &tipo);
+    void openReportSelection(const QString &tipo);
 
     void setPainelComandosHabilitado(bool habilitado) override;
     QRect painelTrabalho() const override;

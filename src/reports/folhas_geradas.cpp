@@ -3,14 +3,16 @@
 #include "reports/preview.h"
 #include "reports/registro.h"
 
-namespace krd::relatorios {
+namespace krd::reports {
 
-RelatorioFolhasGeradas::RelatorioFolhasGeradas(const Contexto &c) : Qry_Folha(c.conexao, QStringLiteral("Qry_Folha"))
+GeneratedPayrollsReport::GeneratedPayrollsReport(const Context &c)
+    : Qry_Folha(c.connection, QStringLiteral("Qry_Folha"))
 {
-    const selecao::SelecaoPeriodo &p = c.selecao.periodo;
-    const QString ano = p.Ano.isEmpty() ? c.ano : p.Ano;
+    const selection::SelecaoPeriodo &p = c.selection.periodo;
+    const QString ano = p.Ano.isEmpty() ? c.year : p.Ano;
     Qry_Folha.setSql(QStringList{
-        QStringLiteral("SELECT SEQUENCIAL, TIPOFOLHA, ANOCOMP, MESCOMP, ANOREF, MESREF, DTEMISSAO, FLAGFOLHA,"),
+        QStringLiteral(
+            "SELECT SEQUENCIAL, TIPOFOLHA, ANOCOMP, MESCOMP, ANOREF, MESREF, DTEMISSAO, FLAGFOLHA,"),
         QStringLiteral("  TOTVANTAG, TOTDESCON, TOTREMUN, TOTEXTRA, TOTLIQUIDO, OBS, PARAMETROS,"),
         QStringLiteral("  SUBSTR(PARAMETROS, 1, 5) AS ORGAO, SUBSTR(PARAMETROS, 6, 5) AS UNIDADE,"),
         QStringLiteral("  TOTVANTAG AS CALC_ORCAMENTARIO"),
@@ -22,20 +24,21 @@ RelatorioFolhasGeradas::RelatorioFolhasGeradas(const Contexto &c) : Qry_Folha(c.
     Qry_Folha.paramByName(QStringLiteral("MES_CORRENTE")).setAsString(p.NumeroMesSelecionado);
     Qry_Folha.open();
 
-    sql::Query entidade(c.conexao, QStringLiteral("Qry_Entidade"));
+    sql::Query entidade(c.connection, QStringLiteral("Qry_Entidade"));
     entidade.setSql(QStringLiteral("SELECT DESCRICAO FROM \"KRDD9903.DBF\" Krdd9903 WHERE CODIGO = :CODIGO"));
-    entidade.paramByName(QStringLiteral("CODIGO")).setAsString(c.codigoEntidade);
+    entidade.paramByName(QStringLiteral("CODIGO")).setAsString(c.entityCode);
     entidade.open();
     if (!entidade.eof())
         rel.QRLabelEmpresa->caption = entidade.fieldByName(QStringLiteral("DESCRICAO"))->asString().trimmed();
     entidade.close();
-    rel.QRLabelCompetencia->caption = QStringLiteral("COMPETÊNCIA  ") + p.NumeroMesSelecionado + QStringLiteral(" / ") + ano;
+    rel.QRLabelCompetencia->caption =
+        QStringLiteral("COMPETÊNCIA  ") + p.NumeroMesSelecionado + QStringLiteral(" / ") + ano;
 }
 
-void RelatorioFolhasGeradas::executa(Contexto &c)
+void GeneratedPayrollsReport::run(Context &c)
 {
-    RelatorioFolhasGeradas r(c);
-    Preview(r.rel);
+    GeneratedPayrollsReport r(c);
+    preview(r.rel);
 }
 
-} // namespace krd::relatorios
+} // namespace krd::reports

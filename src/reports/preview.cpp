@@ -2,7 +2,7 @@
 
 #include "platform/report/report.h"
 
-namespace krd::relatorios {
+namespace krd::reports {
 
 namespace {
 PreviewHandler &handler()
@@ -17,7 +17,7 @@ void setPreviewHandler(PreviewHandler h)
     handler() = std::move(h);
 }
 
-void Preview(report::Report &report)
+void preview(report::Report &report)
 {
     if (handler())
         handler()(report);
@@ -25,4 +25,4 @@ void Preview(report::Report &report)
         (void)report.prepare();
 }
 
-} // namespace krd::relatorios
+} // namespace krd::reports

@@ -5,7 +5,7 @@
 //   TfQZTPLRELBASLista lista;                 // fQZTPLRELBASLista points at it while it lives
 //   lista.TituloRelatorio = "COMPETÊNCIA  " + mes + " / " + ano;
 //   lista.GerarListaDaGrade(dataSet, colunas);   // a grid's columns: krd::colunasDaGrade (ui/report)
-//   krd::relatorios::Preview(lista.QzQRMain);
+//   krd::reports::preview(lista.QzQRMain);
 #pragma once
 
 #include "platform/report/report.h"

@@ -2,47 +2,47 @@
 
 #include "reports/folhas_geradas.h"
 
-namespace krd::relatorios {
+namespace krd::reports {
 
 namespace {
-QList<TipoRelatorio> &tipos()
+QList<ReportKind> &tipos()
 {
-    static QList<TipoRelatorio> t;
+    static QList<ReportKind> t;
     return t;
 }
 } // namespace
 
-void registraTipo(const TipoRelatorio &tipo)
+void registerKind(const ReportKind &kind)
 {
-    for (TipoRelatorio &t : tipos())
-        if (t.tipo == tipo.tipo) {
-            t = tipo;
+    for (ReportKind &t : tipos())
+        if (t.kind == kind.kind) {
+            t = kind;
             return;
         }
-    tipos().append(tipo);
+    tipos().append(kind);
 }
 
-const QList<TipoRelatorio> &tiposRegistrados()
+const QList<ReportKind> &registeredKinds()
 {
     return tipos();
 }
 
-const TipoRelatorio *tipoRegistrado(const QString &tipo)
+const ReportKind *findKind(const QString &kind)
 {
-    for (const TipoRelatorio &t : tipos())
-        if (t.tipo == tipo)
+    for (const ReportKind &t : tipos())
+        if (t.kind == kind)
             return &t;
     return nullptr;
 }
 
-void registraRelatoriosPadrao()
+void registerStandardKinds()
 {
     static bool feito = false;
     if (feito)
         return;
     feito = true;
-    registraTipo({QString::fromLatin1(kTipoFolhasGeradas), QStringLiteral("Relação das Folhas Geradas"),
-                  QStringLiteral("Relatórios"), [](Contexto &c) { RelatorioFolhasGeradas::executa(c); }});
+    registerKind({QString::fromLatin1(kGeneratedPayrollsKind), QStringLiteral("Relação das Folhas Geradas"),
+                  QStringLiteral("Relatórios"), [](Context &c) { GeneratedPayrollsReport::run(c); }});
 }
 
-} // namespace krd::relatorios
+} // namespace krd::reports

@@ -2,10 +2,10 @@
 // routine that builds and shows its report, document or file. A routine gets what a report may read: the
 // selection state, the print settings and the session's folder, connection, entity and year; never a widget.
 //
-//   krd::relatorios::registraRelatoriosPadrao();                  // at start-up, once
-//   const auto *k = krd::relatorios::tipoRegistrado(QStringLiteral("FOLHAS_GERADAS"));
-//   krd::relatorios::Contexto c{&conexao, pasta, entidade, ano, estado, config};
-//   k->executa(c);
+//   krd::reports::registerStandardKinds();                  // at start-up, once
+//   const auto *k = krd::reports::findKind(QStringLiteral("FOLHAS_GERADAS"));
+//   krd::reports::Context c{&connection, folder, entity, year, state, settings};
+//   k->run(c);
 //
 // Kinds are offered by the main window only once registered: a menu entry that does nothing is never shown.
 #pragma once
@@ -22,31 +22,31 @@ namespace sql {
 class Connection;
 }
 
-namespace krd::relatorios {
+namespace krd::reports {
 
-struct Contexto {
-    sql::Connection *conexao = nullptr; // the session's connection
-    QString pasta;                      // the database folder, with its trailing separator
-    QString codigoEntidade;             // the XX of the table names
-    QString ano;                        // the working year
-    selecao::EstadoSelecao selecao;
-    ConfigImpressao config;
+struct Context {
+    sql::Connection *connection = nullptr; // the session's connection
+    QString folder;                        // the database folder, with its trailing separator
+    QString entityCode;                    // the XX of the table names
+    QString year;                          // the working year
+    selection::SelectionState selection;
+    PrintSettings config;
 };
 
-struct TipoRelatorio {
-    QString tipo;   // the kind text
-    QString titulo; // the menu caption
-    QString menu;   // the main window's menu that offers it ("Relatórios", "Arquivos", ...)
-    std::function<void(Contexto &)> executa;
+struct ReportKind {
+    QString kind;  // the kind text
+    QString title; // the menu caption
+    QString menu;  // the main window's menu that offers it ("Relatórios", "Arquivos", ...)
+    std::function<void(Context &)> run;
 };
 
 // Adds or replaces a kind.
-void registraTipo(const TipoRelatorio &tipo);
+void registerKind(const ReportKind &kind);
 // The kinds in the order they were registered.
-const QList<TipoRelatorio> &tiposRegistrados();
+const QList<ReportKind> &registeredKinds();
 // nullptr when the kind is not registered.
-const TipoRelatorio *tipoRegistrado(const QString &tipo);
+const ReportKind *findKind(const QString &kind);
 // Registers the kinds of this library (run once; later calls do nothing).
-void registraRelatoriosPadrao();
+void registerStandardKinds();
 
-} // namespace krd::relatorios
+} // namespace krd::reports

@@ -1,19 +1,19 @@
 #include "reports/retidos.h"
 
-namespace krd::relatorios {
+namespace krd::reports {
 
-void RelatoriosRetidos::retem(const QString &classe, std::shared_ptr<void> objeto)
+void HeldReports::retem(const QString &classe, std::shared_ptr<void> objeto)
 {
     m_retidos[classe] = std::move(objeto);
 }
 
-bool RelatoriosRetidos::retido(const QString &classe) const
+bool HeldReports::retido(const QString &classe) const
 {
     const auto i = m_retidos.constFind(classe);
     return i != m_retidos.constEnd() && *i;
 }
 
-QString RelatoriosRetidos::classeDoTipo(const QString &tipo, int tag)
+QString HeldReports::classForKind(const QString &tipo, int tag)
 {
     static const QHash<QString, QString> classes = {
         {QStringLiteral("ANALÍTICO"), QStringLiteral("TRel_Folha")},
@@ -39,19 +39,19 @@ QString RelatoriosRetidos::classeDoTipo(const QString &tipo, int tag)
     return classes.value(tipo);
 }
 
-QString RelatoriosRetidos::liberaDoTipo(const QString &tipo, int tag)
+QString HeldReports::releaseForKind(const QString &tipo, int tag)
 {
-    const QString classe = classeDoTipo(tipo, tag);
+    const QString classe = classForKind(tipo, tag);
     if (classe.isEmpty() || !retido(classe))
         return QString();
     m_retidos.remove(classe);
     return classe;
 }
 
-RelatoriosRetidos &retidos()
+HeldReports &heldReports()
 {
-    static RelatoriosRetidos r;
+    static HeldReports r;
     return r;
 }
 
-} // namespace krd::relatorios
+} // namespace krd::reports

@@ -9,25 +9,25 @@
 
 #include <memory>
 
-namespace krd::relatorios {
+namespace krd::reports {
 
-class RelatoriosRetidos {
+class HeldReports {
 public:
     // Keeps `objeto` in the holder of `classe`, freeing what it held.
     void retem(const QString &classe, std::shared_ptr<void> objeto);
     bool retido(const QString &classe) const;
     // The class whose held report the window of `tipo` frees when it closes (Tag chooses between the two
     // 13th-salary sheets); empty when the kind holds none.
-    static QString classeDoTipo(const QString &tipo, int tag);
+    static QString classForKind(const QString &tipo, int tag);
     // Frees the held report of the kind and empties its holder; returns the class freed, or empty when the
     // holder was already empty or the kind holds none.
-    QString liberaDoTipo(const QString &tipo, int tag);
+    QString releaseForKind(const QString &tipo, int tag);
 
 private:
     QHash<QString, std::shared_ptr<void>> m_retidos;
 };
 
 // The program's holders.
-RelatoriosRetidos &retidos();
+HeldReports &heldReports();
 
-} // namespace krd::relatorios
+} // namespace krd::reports

@@ -6,14 +6,14 @@
 
 namespace krd {
 
-ConfigImpressao ConfigImpressao::le(const QStringList &linhas)
+PrintSettings PrintSettings::read(const QStringList &linhas)
 {
-    ConfigImpressao c;
+    PrintSettings c;
     auto valor = [&](int n) {
         const QString v = imp::valor(linhas, n);
         if (imp::valorValido(n, v))
             return v;
-        c.linhasInvalidas.append(n);
+        c.invalidLines.append(n);
         return imp::valorPadrao(n);
     };
 #define KRD_LE_TEXTO(linha, nome) c.nome = valor(linha);
@@ -22,15 +22,18 @@ ConfigImpressao ConfigImpressao::le(const QStringList &linhas)
     KRD_CONFIG_FLAGS(KRD_LE_FLAG)
 #undef KRD_LE_TEXTO
 #undef KRD_LE_FLAG
-    std::sort(c.linhasInvalidas.begin(), c.linhasInvalidas.end());
+    std::sort(c.invalidLines.begin(), c.invalidLines.end());
     return c;
 }
 
-void ConfigImpressao::grava(QStringList &linhas) const
+void PrintSettings::write(QStringList &linhas) const
 {
 #define KRD_GRAVA_TEXTO(linha, nome) imp::gravaCampo(linhas, linha, nome);
-#define KRD_GRAVA_FLAG(linha, nome)                                                                              \
-    imp::gravaCampo(linhas, linha, nome ? QStringLiteral("1") : linha == 31 ? QStringLiteral(" ") : QStringLiteral("0"));
+#define KRD_GRAVA_FLAG(linha, nome)                                                                          \
+    imp::gravaCampo(linhas, linha,                                                                           \
+                    nome          ? QStringLiteral("1")                                                      \
+                    : linha == 31 ? QStringLiteral(" ")                                                      \
+                                  : QStringLiteral("0"));
     KRD_CONFIG_TEXTOS(KRD_GRAVA_TEXTO)
     KRD_CONFIG_FLAGS(KRD_GRAVA_FLAG)
 #undef KRD_GRAVA_TEXTO

@@ -1,6 +1,6 @@
 #include "selection/estado_selecao.h"
 
-namespace krd::selecao {
+namespace krd::selection {
 
 namespace {
 
@@ -56,21 +56,22 @@ int calclula_qtdcarc(int tipo, int fonte)
     return tabela[fonte][tipo];
 }
 
-PadroesSIM CarregaPadroesSIM(const QString &obs, const QString &descricaoEntidade, const QString &ano)
+SimDefaults CarregaPadroesSIM(const QString &obs, const QString &descricaoEntidade, const QString &ano)
 {
-    PadroesSIM p;
+    SimDefaults p;
     const qsizetype i = obs.indexOf(QLatin1String("TCM="));
     if (i >= 0)
         p.codigoMunicipio = obs.mid(i + 4, 3);
     else
         p.semMarcador = true; // no guess from another place of the note: a wrong code would reach the files
     p.versaoOrcamento = ano + QStringLiteral("00");
-    if (obs.contains(QLatin1String("#CAMARA#")) || maiusculasAZ(descricaoEntidade).contains(QLatin1String("CAMARA")))
+    if (obs.contains(QLatin1String("#CAMARA#")) ||
+        maiusculasAZ(descricaoEntidade).contains(QLatin1String("CAMARA")))
         p.tipoFolha = 1;
     return p;
 }
 
-void VerificarPes(FiltroSelecao &f, const LinhaCadastro &lotacao, const LinhaCadastro &cargo)
+void VerificarPes(FiltroSelecao &f, const RegistryRow &lotacao, const RegistryRow &cargo)
 {
     f.MemoCondicoes.clear();
     f.DescricaoEscolaFiltro.clear();
@@ -97,15 +98,15 @@ void VerificarPes(FiltroSelecao &f, const LinhaCadastro &lotacao, const LinhaCad
         f.MemoCondicoes << QStringLiteral("FUNCIONÁRIO(S) MARCADO(S) COM A(S) LETRA(S): ") + f.CBFunM1 +
                                QStringLiteral(" - ") + f.LabelFuncMarcados;
     if (f.CKLotMarc && !f.CBLotM1.isEmpty())
-        f.MemoCondicoes << QStringLiteral("LOTAÇÕES MARCADAS COM A(S)LETRA(S): ") + f.CBLotM1 + QStringLiteral(" - ") +
-                               f.LabelLotacoesMarcados;
+        f.MemoCondicoes << QStringLiteral("LOTAÇÕES MARCADAS COM A(S)LETRA(S): ") + f.CBLotM1 +
+                               QStringLiteral(" - ") + f.LabelLotacoesMarcados;
     if (f.CKCarMarc && !f.CBCarM1.isEmpty())
         f.MemoCondicoes << QStringLiteral("CARGO(S) MARCADO(S) COM A(S) LETRA(S): ") + f.CBCarM1 +
                                QStringLiteral(" - ") + f.LabelCargosMarcados;
     if (f.CkContaCorrente && !f.CBContaCor.isEmpty())
         f.MemoCondicoes << f.LabelContaCor;
-    if (f.CheckBoxEscola || f.CKVinculo || f.CKLotacao || f.CKCargo || f.CKBoxFunc || f.CKLotMarc || f.CKCarMarc ||
-        f.CkContaCorrente)
+    if (f.CheckBoxEscola || f.CKVinculo || f.CKLotacao || f.CKCargo || f.CKBoxFunc || f.CKLotMarc ||
+        f.CKCarMarc || f.CkContaCorrente)
         f.CheckBoxFunc_Indiv = false;
     if (!f.CheckBoxFunc_Indiv) {
         f.CBQTDInd = QStringLiteral("0");
@@ -114,7 +115,7 @@ void VerificarPes(FiltroSelecao &f, const LinhaCadastro &lotacao, const LinhaCad
     }
 }
 
-void InteracaoVisual(Progresso &p, const QString &texto, int modo, int valor, int qtdRegistrosSelecao)
+void InteracaoVisual(Progress &p, const QString &texto, int modo, int valor, int qtdRegistrosSelecao)
 {
     switch (modo) {
     case 0:
@@ -156,41 +157,56 @@ void InteracaoVisual(Progresso &p, const QString &texto, int modo, int valor, in
     }
 }
 
-QString textoErroExecFile(int codigo)
+QString execFileErrorText(int codigo)
 {
     switch (codigo) {
-    case 2: return QStringLiteral("O arquivo especificado não foi encontrado.");
-    case 3: return QStringLiteral("O path especificado não foi encontrado.");
-    case 5: return QStringLiteral("Apenas Windows 95: O Sistema Operacional não permite acesso ao arquivo especificado.");
-    case 8: return QStringLiteral("Apenas Windows 95: Não existe memória bastante para completar a operação.");
-    case 11: return QStringLiteral("O arquivo .EXE é invalido (non-Win32 .EXE or error in .EXE image).");
-    case 26: return QStringLiteral("Ocorreu uma violação de compartilhamento.");
-    case 27: return QStringLiteral("A associação do nome de arquivo está incompleta ou inválida.");
-    case 28: return QStringLiteral("A operação DDE não pode ser concluída por causa do limite de tempo.");
-    case 29: return QStringLiteral("A operação DDE falhou.");
-    case 30: return QStringLiteral("A operação DDE não pode ser concluída porquê outras operações DDE estavam sendo processadas.");
-    case 31: return QStringLiteral("Não existe aplicação associada com esta extensão de arquivo.");
-    case 32: return QStringLiteral("Apenas Windows 95: A DLL especificada não foi encontrada.");
-    default: return QString();
+    case 2:
+        return QStringLiteral("O arquivo especificado não foi encontrado.");
+    case 3:
+        return QStringLiteral("O path especificado não foi encontrado.");
+    case 5:
+        return QStringLiteral(
+            "Apenas Windows 95: O Sistema Operacional não permite acesso ao arquivo especificado.");
+    case 8:
+        return QStringLiteral("Apenas Windows 95: Não existe memória bastante para completar a operação.");
+    case 11:
+        return QStringLiteral("O arquivo .EXE é invalido (non-Win32 .EXE or error in .EXE image).");
+    case 26:
+        return QStringLiteral("Ocorreu uma violação de compartilhamento.");
+    case 27:
+        return QStringLiteral("A associação do nome de arquivo está incompleta ou inválida.");
+    case 28:
+        return QStringLiteral("A operação DDE não pode ser concluída por causa do limite de tempo.");
+    case 29:
+        return QStringLiteral("A operação DDE falhou.");
+    case 30:
+        return QStringLiteral(
+            "A operação DDE não pode ser concluída porquê outras operações DDE estavam sendo processadas.");
+    case 31:
+        return QStringLiteral("Não existe aplicação associada com esta extensão de arquivo.");
+    case 32:
+        return QStringLiteral("Apenas Windows 95: A DLL especificada não foi encontrada.");
+    default:
+        return QString();
     }
 }
 
-QString nomeMes(const QString &codigo)
+QString monthName(const QString &codigo)
 {
     const int i = indiceMes(codigo);
     return i < 0 ? QString() : QString::fromUtf8(kNomes[i]);
 }
 
-QString numeroMes(const QString &codigo)
+QString monthNumber(const QString &codigo)
 {
     const int i = indiceMes(codigo);
     return i < 0 ? QString() : QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'));
 }
 
-QString codigoMes(const QString &codigo)
+QString monthCode(const QString &codigo)
 {
     const int i = indiceMes(codigo);
     return i < 0 ? QString() : QString(QLatin1Char("123456789ABC"[i]));
 }
 
-} // namespace krd::selecao
+} // namespace krd::selection

@@ -1,7 +1,7 @@
 // The selection state: what the selection window holds for the reports, documents and files it runs, as plain
 // values in the groups the window keeps them (SelecaoPeriodo, FiltroSelecao, ...). The window fills one
-// EstadoSelecao from its controls in one place before it runs a report kind; reports and generators read only
-// this object, the print settings (config_impressao.h) and the session, never a widget.
+// SelectionState from its controls in one place before it runs a report kind; reports and generators read
+// only this object, the print settings (config_impressao.h) and the session, never a widget.
 //
 // Members keep the names of the window's controls and fields: a check box becomes a bool, an edit or a label
 // its text, a radio group or combo its item index where the index is what is read, a memo its lines.
@@ -13,22 +13,22 @@
 
 #include <array>
 
-namespace krd::selecao {
+namespace krd::selection {
 
 struct SelecaoPeriodo {
-    QString ComboBoxMes;             // "JAN".."DEZ"
-    int ComboBoxMesIndice = -1;      // its item index
-    QString ComboBoxMesImp;          // a second month code
+    QString ComboBoxMes;        // "JAN".."DEZ"
+    int ComboBoxMesIndice = -1; // its item index
+    QString ComboBoxMesImp;     // a second month code
     QString ComboBoxMesInicial, ComboBoxMesFinal;
     QString ComboBoxMesFolhaFreq, ComboBoxAno;
     QString MaskEditDiaINI, MaskEditDiaFIM; // "ddmmyyyy"
-    QString NumeroMesSelecionado;    // "01".."12"
-    QString NomeMesSelecionado;      // "JANEIRO".."DEZEMBRO"
-    QString CodigoMesSelecionado;    // "1".."9", "A", "B", "C"
+    QString NumeroMesSelecionado;           // "01".."12"
+    QString NomeMesSelecionado;             // "JANEIRO".."DEZEMBRO"
+    QString CodigoMesSelecionado;           // "1".."9", "A", "B", "C"
     QString NomeMesImpSelecionado, NumeroMesImpSelecionado;
     QString NomeMesFolhaFreq, NumeroMesFolhaFreq, MesFolhaFreq;
     QDate DataDiaINI, DataDiaFIM;
-    QString Ano;                     // the working year, four digits
+    QString Ano; // the working year, four digits
 };
 
 struct FiltroSelecao {
@@ -60,9 +60,9 @@ struct FiltroSelecao {
 
 struct CondicoesFiltro {
     QString CondicaoFiltroDemissao, CondicaoFiltroEscola, CondicaoFiltroVinculo, CondicaoFiltroLotacao,
-        CondicaoFiltroCargo, CondicaoFiltroLotacaoMarca, CondicaoFiltroCargoMarca, CondicaoFiltroFuncionarioMarca,
-        CondicaoFiltroConta, CondicaoFiltroRescisao, CondicaoFiltroExtra, CondicaoFiltroPagamento,
-        CondicaoFiltroCPF;
+        CondicaoFiltroCargo, CondicaoFiltroLotacaoMarca, CondicaoFiltroCargoMarca,
+        CondicaoFiltroFuncionarioMarca, CondicaoFiltroConta, CondicaoFiltroRescisao, CondicaoFiltroExtra,
+        CondicaoFiltroPagamento, CondicaoFiltroCPF;
     QString CondicaoSelecao, SQLSelecao, SQLColunasPessoal, SQLColunas, SQLColunasVirgula, SQLSemCondicao;
     QString CondicaoMatriculas, MatriculasSelecionadas, SQLFolha13;
 };
@@ -104,7 +104,7 @@ struct EventoSelecionado {
     QString EditProcEventoCodigo, EditProcEventoDesc, EditProcEventoPerc;
 };
 
-struct EstadoSelecao {
+struct SelectionState {
     QString TipoRelatorio;
     SelecaoPeriodo periodo;
     FiltroSelecao filtro;
@@ -134,41 +134,41 @@ int calclula_qtdcarc(int tipo, int fonte);
 // The SIM defaults of an entity: the court code follows "TCM=" in the entity note (empty when the note has no
 // such marker, which the caller warns about), the budget version is the year + "00", the entity kind 1 for a
 // chamber ("#CAMARA#" in the note, or "CAMARA" in the description upper-cased in the letters a to z only).
-struct PadroesSIM {
+struct SimDefaults {
     QString codigoMunicipio;
     bool semMarcador = false;
     QString versaoOrcamento;
     int tipoFolha = 0;
 };
-PadroesSIM CarregaPadroesSIM(const QString &obs, const QString &descricaoEntidade, const QString &ano);
+SimDefaults CarregaPadroesSIM(const QString &obs, const QString &descricaoEntidade, const QString &ano);
 
 // The summary of the active filters and the filter descriptions. The department and position rows are the
 // ones the pickers left current (CODIGO and DESCRICAO, CODIGO and CARGO); empty when none.
-struct LinhaCadastro {
+struct RegistryRow {
     QString codigo;
     QString descricao;
 };
 // Rewrites MemoCondicoes, the three descriptions and the secretaria/sector codes of `f`; unticks
 // CheckBoxFunc_Indiv when any filter is ticked, and clears the typed registrations when it is not ticked.
-void VerificarPes(FiltroSelecao &f, const LinhaCadastro &lotacao, const LinhaCadastro &cargo);
+void VerificarPes(FiltroSelecao &f, const RegistryRow &lotacao, const RegistryRow &cargo);
 
 // The progress of a generation: the gauge and the message panel.
-struct Progresso {
+struct Progress {
     bool visivel = false;
     int maximo = 100;
     int posicao = 0;
     QString mensagem;
 };
 // InteracaoVisual: applies a mode (0 to 5) to the progress; any other mode changes nothing.
-void InteracaoVisual(Progresso &p, const QString &texto, int modo, int valor, int qtdRegistrosSelecao);
+void InteracaoVisual(Progress &p, const QString &texto, int modo, int valor, int qtdRegistrosSelecao);
 
 // The text the shell's result code of an "open" stands for; empty for the codes that show nothing.
-QString textoErroExecFile(int codigo);
+QString execFileErrorText(int codigo);
 
 // The month name and number of a month code ("MAR" → "MARÇO", "03"); empty for anything else.
-QString nomeMes(const QString &codigo);
-QString numeroMes(const QString &codigo);
+QString monthName(const QString &codigo);
+QString monthNumber(const QString &codigo);
 // "1".."9", "A", "B", "C".
-QString codigoMes(const QString &codigo);
+QString monthCode(const QString &codigo);
 
-} // namespace krd::selecao
+} // namespace krd::selection

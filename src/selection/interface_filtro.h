@@ -1,6 +1,6 @@
-// What the filter module (data/dm_filtro.h) reads and writes of the report selection window: the line width of
-// the user-defined listing and the follow-up controls. The window derives from it; the data layer sees only
-// this interface.
+// What the filter module (data/dm_filtro.h) reads and writes of the report selection window: the line width
+// of the user-defined listing and the follow-up controls. The window derives from it; the data layer sees
+// only this interface.
 #pragma once
 
 #include <QString>

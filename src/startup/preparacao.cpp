@@ -255,9 +255,9 @@ void PreparacaoAcesso::CarregaConfiguracoes()
 {
     imp::AtualizaArquivoImp(pastaDados, principal.MemoConfiguracoes);
     principal.AtualizaPrincipal();
-    principal.ConfiguracaoImpressao = krd::ConfigImpressao::le(principal.MemoConfiguracoes);
-    if (!principal.ConfiguracaoImpressao.linhasInvalidas.isEmpty())
-        principal.Mensagem(4, imp::mensagemValoresInvalidos(principal.ConfiguracaoImpressao.linhasInvalidas));
+    principal.printSettings = krd::PrintSettings::read(principal.MemoConfiguracoes);
+    if (!principal.printSettings.invalidLines.isEmpty())
+        principal.Mensagem(4, imp::mensagemValoresInvalidos(principal.printSettings.invalidLines));
 }
 
 int PreparacaoAcesso::CompletaInstalacao()

@@ -115,7 +115,7 @@ protected:
         a->trigger();
         TFrm_SelecaoRelatorios *w = Frm_SelecaoRelatorios;
         if (w)
-            w->encerraPrograma = [this] { ++encerramentos; };
+            w->endProgram = [this] { ++encerramentos; };
         return w;
     }
     QString todas() const { return mensagens->texts().join('\n'); }
@@ -143,8 +143,8 @@ TEST_F(SelecaoNaDemo, TheTotalsKindRunsFromTheMenuThroughTheSelectionWindow)
     // A payroll the closing generated for January.
     {
         auto t = xbase::Table::open(xbase::resolvePath(pasta, "KRDW9919.DBF"));
-        t->append({"00001", "A", "2007", "01", "2007", "01", QDate(2007, 1, 31), QString(), 1500.0, 200.0, 1500.0,
-                   0.0, 1300.0, QString(), "0010200003"});
+        t->append({"00001", "A", "2007", "01", "2007", "01", QDate(2007, 1, 31), QString(), 1500.0, 200.0,
+                   1500.0, 0.0, 1300.0, QString(), "0010200003"});
     }
     mensagens->clear();
     TFrm_SelecaoRelatorios *w = abre();
@@ -166,7 +166,7 @@ TEST_F(SelecaoNaDemo, TheTotalsKindRunsFromTheMenuThroughTheSelectionWindow)
     EXPECT_EQ(DM->Qry_INSS.sql(), "Select * from \"KRDD9907.JAN\"");
     EXPECT_EQ(DM->Qry_Cargos2.sql(), "Select * from \"KRDD0125.JAN\"");
     // The state the window hands to its kind.
-    const krd::selecao::EstadoSelecao e = w->preencheEstado();
+    const krd::selection::SelectionState e = w->fillSelectionState();
     EXPECT_EQ(e.periodo.NumeroMesSelecionado, "01");
     EXPECT_EQ(e.periodo.Ano, "2007");
     EXPECT_EQ(e.NomesVinculos.size(), 9);
@@ -222,7 +222,9 @@ TEST_F(SelecaoNaDemo, MissingTablesWarnInOrderAndEndTheProgram)
         // The second positions are table 25, and that is the file tested.
         {"KRDD0125.JAN", {"Tabela de cargos2s2 não encontrada. Verifique as tabelas"}, false},
         {"KRDD9908.JAN", {"Tabela de IR não encontrada. Verifique as tabelas"}, false},
-        {"KRDW9915.DBF", {"Tabela \"W\" de COMPLEMENTO CADASTRO não encontrada. Verifique as tabelas"}, false},
+        {"KRDW9915.DBF",
+         {"Tabela \"W\" de COMPLEMENTO CADASTRO não encontrada. Verifique as tabelas"},
+         false},
         {"KRDD0105.JAN",
          {"Tabela de CARGOS não encontrada. Verifique as tabelas",
           "Tabela de CARGOS não encontrada. Verifique as tabelas"},
@@ -335,7 +337,7 @@ TEST_F(SelecaoNaDemo, MarkPickerAndDates)
     EXPECT_EQ(mensagens->log()[0].text, "Tabela não possue Marcas");
 
     w->MemoLEG = lg::montaLinhas({}, {}, {{"A", "EFETIVOS"}, {"BC", "CONTRATADOS"}});
-    w->mostraLista = [](TFrm_GridDiversos &lista) {
+    w->showList = [](TFrm_GridDiversos &lista) {
         lista.StringGridTabela->setCurrentCell(1, 0);
         lista.StringGridTabelaDblClick();
     };
@@ -407,7 +409,7 @@ TEST_F(SelecaoNaDemo, ProgressSagresLineWidthAndOpeningDocuments)
     // "Open" hands documents to the desktop and never runs a program.
     QStringList abertos;
     bool aceita = true;
-    w->abreDocumento = [&](const QString &c) {
+    w->openDocument = [&](const QString &c) {
         abertos << c;
         return aceita;
     };
@@ -439,12 +441,12 @@ TEST_F(SelecaoNaDemo, ProgressSagresLineWidthAndOpeningDocuments)
 
 TEST_F(SelecaoNaDemo, ClosingFreesTheReportHeldForItsKind)
 {
-    auto &retidos = krd::relatorios::retidos();
+    auto &retidos = krd::reports::heldReports();
     for (const auto &[tag, liberado] : {std::pair{0, false}, std::pair{1, true}}) {
         auto objeto = std::make_shared<int>(13);
         std::weak_ptr<int> observado = objeto;
         retidos.retem("TRel_Folha13", std::move(objeto));
-        janela->AbreSelecaoRelatorios("13SALARIO");
+        janela->openReportSelection("13SALARIO");
         ASSERT_NE(Frm_SelecaoRelatorios, nullptr);
         EXPECT_EQ(Frm_SelecaoRelatorios->TipoRelatorio, "13SALARIO");
         Frm_SelecaoRelatorios->Tag = tag;

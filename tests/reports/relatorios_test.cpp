@@ -56,21 +56,21 @@ protected:
         auto t = xbase::Table::open(xbase::resolvePath(demo.databaseFolder, QStringLiteral("KRDW9919.DBF")));
         t->append({QString::fromLatin1(seq), QString::fromLatin1(tipo), QString::fromLatin1(ano),
                    QString::fromLatin1(mes), QString::fromLatin1(ano), QString::fromLatin1(mes),
-                   QDate(2007, 1, 30), QString(), vantagens, descontos, vantagens, extra, vantagens - descontos,
-                   QString(), QStringLiteral("0010200003")});
+                   QDate(2007, 1, 30), QString(), vantagens, descontos, vantagens, extra,
+                   vantagens - descontos, QString(), QStringLiteral("0010200003")});
     }
 
-    krd::relatorios::Contexto contexto(const QString &mes)
+    krd::reports::Context contexto(const QString &mes)
     {
-        krd::relatorios::Contexto c;
-        c.conexao = &conexao;
-        c.pasta = demo.databaseFolder;
-        c.codigoEntidade = demo.entidade;
-        c.ano = QString::number(demo.ano);
-        c.selecao.TipoRelatorio = QString::fromLatin1(krd::relatorios::kTipoFolhasGeradas);
-        c.selecao.periodo.ComboBoxMes = mes;
-        c.selecao.periodo.NumeroMesSelecionado = krd::selecao::numeroMes(mes);
-        c.selecao.periodo.Ano = c.ano;
+        krd::reports::Context c;
+        c.connection = &conexao;
+        c.folder = demo.databaseFolder;
+        c.entityCode = demo.entidade;
+        c.year = QString::number(demo.ano);
+        c.selection.TipoRelatorio = QString::fromLatin1(krd::reports::kGeneratedPayrollsKind);
+        c.selection.periodo.ComboBoxMes = mes;
+        c.selection.periodo.NumeroMesSelecionado = krd::selection::monthNumber(mes);
+        c.selection.periodo.Ano = c.year;
         return c;
     }
 };
@@ -82,25 +82,25 @@ TEST_F(RelatorioSemJanela, TotalsOfTheSelectedMonthAreLaidOutFromTheSelectionSta
     cabecalho("00001", "A", "01", "2007", 1000.10, 150.25, 50.5);
     cabecalho("00002", "D", "01", "2007", 2000, 300, 0);
     cabecalho("00009", "A", "02", "2007", 999, 9, 9); // another month: not listed
-    krd::relatorios::RelatorioFolhasGeradas r(contexto(QStringLiteral("JAN")));
+    krd::reports::GeneratedPayrollsReport r(contexto(QStringLiteral("JAN")));
     const QStringList t = textos(r.rel.prepare());
     EXPECT_TRUE(t.contains("COMPETÊNCIA  01 / 2007")) << t.join('|').toStdString();
     EXPECT_TRUE(t.contains("00001")) << t.join('|').toStdString();
     EXPECT_TRUE(t.contains("00002"));
     EXPECT_FALSE(t.contains("00009"));
-    EXPECT_TRUE(t.contains("00003"));        // budget unit from PARAMETROS 6-10
-    EXPECT_TRUE(t.contains("002"));          // records
-    EXPECT_TRUE(t.contains("3.000,10"));     // budget total (TOTVANTAG)
-    EXPECT_TRUE(t.contains("450,25"));       // deductions
-    EXPECT_TRUE(t.contains("2.549,85"));     // net
-    EXPECT_TRUE(t.contains("3.050,60"));     // budget + extra-budget
-    EXPECT_TRUE(t.contains("00102"));        // organ from PARAMETROS 1-5
+    EXPECT_TRUE(t.contains("00003"));                               // budget unit from PARAMETROS 6-10
+    EXPECT_TRUE(t.contains("002"));                                 // records
+    EXPECT_TRUE(t.contains("3.000,10"));                            // budget total (TOTVANTAG)
+    EXPECT_TRUE(t.contains("450,25"));                              // deductions
+    EXPECT_TRUE(t.contains("2.549,85"));                            // net
+    EXPECT_TRUE(t.contains("3.050,60"));                            // budget + extra-budget
+    EXPECT_TRUE(t.contains("00102"));                               // organ from PARAMETROS 1-5
     EXPECT_FALSE(t.filter(QStringLiteral("PREFEITURA")).isEmpty()); // the entity's description
 }
 
 TEST_F(RelatorioSemJanela, AMonthWithoutPayrollsPrintsZeroTotals)
 {
-    krd::relatorios::RelatorioFolhasGeradas r(contexto(QStringLiteral("MAR")));
+    krd::reports::GeneratedPayrollsReport r(contexto(QStringLiteral("MAR")));
     const QStringList t = textos(r.rel.prepare());
     EXPECT_TRUE(t.contains("000"));
     EXPECT_TRUE(t.contains("0,00"));
@@ -109,52 +109,57 @@ TEST_F(RelatorioSemJanela, AMonthWithoutPayrollsPrintsZeroTotals)
 
 TEST_F(RelatorioSemJanela, TheRegisteredKindRunsThroughThePreviewHook)
 {
-    krd::relatorios::registraRelatoriosPadrao();
-    krd::relatorios::registraRelatoriosPadrao(); // once is enough
+    krd::reports::registerStandardKinds();
+    krd::reports::registerStandardKinds(); // once is enough
     int vezes = 0;
-    for (const auto &t : krd::relatorios::tiposRegistrados())
-        vezes += t.tipo == QLatin1String(krd::relatorios::kTipoFolhasGeradas);
+    for (const auto &t : krd::reports::registeredKinds())
+        vezes += t.kind == QLatin1String(krd::reports::kGeneratedPayrollsKind);
     EXPECT_EQ(vezes, 1);
-    const auto *tipo = krd::relatorios::tipoRegistrado(QString::fromLatin1(krd::relatorios::kTipoFolhasGeradas));
+    const auto *tipo = krd::reports::findKind(QString::fromLatin1(krd::reports::kGeneratedPayrollsKind));
     ASSERT_NE(tipo, nullptr);
     EXPECT_EQ(tipo->menu, "Relatórios");
-    EXPECT_EQ(krd::relatorios::tipoRegistrado(QStringLiteral("NAO_EXISTE")), nullptr);
+    EXPECT_EQ(krd::reports::findKind(QStringLiteral("NAO_EXISTE")), nullptr);
 
     cabecalho("00001", "A", "01", "2007", 10, 1, 0);
     int paginas = -1;
-    krd::relatorios::setPreviewHandler([&](report::Report &r) { paginas = int(r.prepare().pages.size()); });
+    krd::reports::setPreviewHandler([&](report::Report &r) { paginas = int(r.prepare().pages.size()); });
     auto c = contexto(QStringLiteral("JAN"));
-    tipo->executa(c);
-    krd::relatorios::setPreviewHandler({});
+    tipo->run(c);
+    krd::reports::setPreviewHandler({});
     EXPECT_EQ(paginas, 1);
 }
 
-TEST(RelatoriosRetidos, TheWindowFreesTheReportOfItsKind)
+TEST(HeldReports, TheWindowFreesTheReportOfItsKind)
 {
-    using krd::relatorios::RelatoriosRetidos;
+    using krd::reports::HeldReports;
     struct Caso {
         const char *tipo;
         int tag;
         const char *classe;
     } casos[] = {
-        {"ANALÍTICO", 0, "TRel_Folha"},     {"RES_POR_LOTACAOP", 0, "TRel_Folha"},
-        {"SINTÉTICO", 0, "TRel_FolhaS"},    {"FICHA_FINANCEIRA", 0, "TRel_Ficha_Financ"},
-        {"13SALARIO", 1, "TRel_Folha13"},   {"GPS_13SALARIO", 2, "TRel_Folha13A"},
-        {"13SALARIO", 0, ""},               {"LIST_QUITAÇÃO", 0, "TRel_ListQuitfolha"},
-        {"DEMO_ANUAIS_TRIBMARAN", 0, "TRel_TribMaran_AneoI"}, {"DIRF", 0, ""},
+        {"ANALÍTICO", 0, "TRel_Folha"},
+        {"RES_POR_LOTACAOP", 0, "TRel_Folha"},
+        {"SINTÉTICO", 0, "TRel_FolhaS"},
+        {"FICHA_FINANCEIRA", 0, "TRel_Ficha_Financ"},
+        {"13SALARIO", 1, "TRel_Folha13"},
+        {"GPS_13SALARIO", 2, "TRel_Folha13A"},
+        {"13SALARIO", 0, ""},
+        {"LIST_QUITAÇÃO", 0, "TRel_ListQuitfolha"},
+        {"DEMO_ANUAIS_TRIBMARAN", 0, "TRel_TribMaran_AneoI"},
+        {"DIRF", 0, ""},
     };
     for (const Caso &c : casos)
-        EXPECT_EQ(RelatoriosRetidos::classeDoTipo(QString::fromUtf8(c.tipo), c.tag), QString::fromUtf8(c.classe))
+        EXPECT_EQ(HeldReports::classForKind(QString::fromUtf8(c.tipo), c.tag), QString::fromUtf8(c.classe))
             << c.tipo << " " << c.tag;
 
-    RelatoriosRetidos r;
+    HeldReports r;
     auto vivo = std::make_shared<int>(1);
     std::weak_ptr<int> observado = vivo;
     r.retem(QStringLiteral("TRel_Folha13"), std::move(vivo));
-    EXPECT_EQ(r.liberaDoTipo(QStringLiteral("13SALARIO"), 0), ""); // Tag 0 frees nothing
+    EXPECT_EQ(r.releaseForKind(QStringLiteral("13SALARIO"), 0), ""); // Tag 0 frees nothing
     EXPECT_FALSE(observado.expired());
-    EXPECT_EQ(r.liberaDoTipo(QStringLiteral("13SALARIO"), 1), "TRel_Folha13");
+    EXPECT_EQ(r.releaseForKind(QStringLiteral("13SALARIO"), 1), "TRel_Folha13");
     EXPECT_TRUE(observado.expired());
     // A later window of the same kind that made no new report frees nothing.
-    EXPECT_EQ(r.liberaDoTipo(QStringLiteral("13SALARIO"), 1), "");
+    EXPECT_EQ(r.releaseForKind(QStringLiteral("13SALARIO"), 1), "");
 }

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-namespace sel = krd::selecao;
+namespace sel = krd::selection;
 
 TEST(SelecaoSagres, NamesOfTheMonth)
 {
     EXPECT_EQ(sel::MONTA_SAGRES(QStringLiteral("03"), QStringLiteral("2024"))[0], "PB032401.TXT");
-    const auto dezembro = sel::MONTA_SAGRES(sel::numeroMes(QStringLiteral("DEZ")), QStringLiteral("2025"));
+    const auto dezembro = sel::MONTA_SAGRES(sel::monthNumber(QStringLiteral("DEZ")), QStringLiteral("2025"));
     for (int i = 0; i < 14; ++i)
         EXPECT_EQ(dezembro[size_t(i)], QStringLiteral("PB1225%1.TXT").arg(i + 1, 2, 10, QLatin1Char('0')));
     EXPECT_EQ(dezembro[13], "PB122514.TXT");
@@ -32,25 +32,25 @@ TEST(SelecaoServicos, ReversedTextAndLineWidth)
 
 TEST(SelecaoServicos, MonthNamesAndCodes)
 {
-    EXPECT_EQ(sel::nomeMes(QStringLiteral("MAR")), "MARÇO");
-    EXPECT_EQ(sel::numeroMes(QStringLiteral("MAR")), "03");
-    EXPECT_EQ(sel::codigoMes(QStringLiteral("OUT")), "A");
-    EXPECT_EQ(sel::codigoMes(QStringLiteral("DEZ")), "C");
-    EXPECT_EQ(sel::numeroMes(QStringLiteral("mar")), "");
+    EXPECT_EQ(sel::monthName(QStringLiteral("MAR")), "MARÇO");
+    EXPECT_EQ(sel::monthNumber(QStringLiteral("MAR")), "03");
+    EXPECT_EQ(sel::monthCode(QStringLiteral("OUT")), "A");
+    EXPECT_EQ(sel::monthCode(QStringLiteral("DEZ")), "C");
+    EXPECT_EQ(sel::monthNumber(QStringLiteral("mar")), "");
 }
 
 TEST(SelecaoServicos, ShellErrorTexts)
 {
-    EXPECT_EQ(sel::textoErroExecFile(2), "O arquivo especificado não foi encontrado.");
-    EXPECT_EQ(sel::textoErroExecFile(31), "Não existe aplicação associada com esta extensão de arquivo.");
-    EXPECT_EQ(sel::textoErroExecFile(32), "Apenas Windows 95: A DLL especificada não foi encontrada.");
+    EXPECT_EQ(sel::execFileErrorText(2), "O arquivo especificado não foi encontrado.");
+    EXPECT_EQ(sel::execFileErrorText(31), "Não existe aplicação associada com esta extensão de arquivo.");
+    EXPECT_EQ(sel::execFileErrorText(32), "Apenas Windows 95: A DLL especificada não foi encontrada.");
     for (int silencioso : {0, 1, 4, 6, 7, 9, 10, 12, 20, 25, 33})
-        EXPECT_EQ(sel::textoErroExecFile(silencioso), "") << silencioso;
+        EXPECT_EQ(sel::execFileErrorText(silencioso), "") << silencioso;
 }
 
 TEST(SelecaoProgresso, ModesOfTheGaugeAndPanel)
 {
-    sel::Progresso p;
+    sel::Progress p;
     sel::InteracaoVisual(p, QStringLiteral("ignorado"), 0, 40, 0);
     EXPECT_TRUE(p.visivel);
     EXPECT_EQ(p.maximo, 40);
@@ -77,7 +77,7 @@ TEST(SelecaoProgresso, ModesOfTheGaugeAndPanel)
     sel::InteracaoVisual(p, QStringLiteral("passo"), 5, 3, 0);
     EXPECT_EQ(p.posicao, 3);
     EXPECT_EQ(p.mensagem, "passo");
-    const sel::Progresso antes = p;
+    const sel::Progress antes = p;
     for (int modo : {6, 9, -1}) {
         sel::InteracaoVisual(p, QStringLiteral("nada"), modo, 77, 5);
         EXPECT_EQ(p.visivel, antes.visivel);
@@ -98,14 +98,14 @@ TEST(SelecaoSim, DefaultsFromTheEntity)
     } casos[] = {
         {"XX TCM=123 #CAMARA#", "PREFEITURA", "123", false, 1},
         {"TCM=045", "CAMARA MUNICIPAL DE X", "045", false, 1},
-        {"TCM=045", "camara municipal", "045", false, 1},         // a..z are upper-cased
-        {"TCM=045", "CÂMARA MUNICIPAL", "045", false, 0},         // the accented A is not
+        {"TCM=045", "camara municipal", "045", false, 1}, // a..z are upper-cased
+        {"TCM=045", "CÂMARA MUNICIPAL", "045", false, 0}, // the accented A is not
         {"TCM=045", "PREFEITURA MUNICIPAL", "045", false, 0},
-        {"SEM MARCA 999", "PREFEITURA", "", true, 0},             // no guess from the note
+        {"SEM MARCA 999", "PREFEITURA", "", true, 0}, // no guess from the note
     };
     for (const Caso &c : casos) {
-        const sel::PadroesSIM p =
-            sel::CarregaPadroesSIM(QString::fromUtf8(c.obs), QString::fromUtf8(c.descricao), QStringLiteral("2024"));
+        const sel::SimDefaults p = sel::CarregaPadroesSIM(
+            QString::fromUtf8(c.obs), QString::fromUtf8(c.descricao), QStringLiteral("2024"));
         EXPECT_EQ(p.codigoMunicipio, QString::fromUtf8(c.codigo)) << c.obs;
         EXPECT_EQ(p.semMarcador, c.semMarcador) << c.obs;
         EXPECT_EQ(p.tipoFolha, c.tipo) << c.descricao;
@@ -170,7 +170,7 @@ TEST(SelecaoFiltros, EmptyValuesAddNoLineAndTypedRegistrationsStayAlone)
     sel::FiltroSelecao f;
     f.CKVinculo = true;
     f.EditVinculo = QStringLiteral("_._._._._._._._._"); // only the mask
-    f.CheckBoxEscola = true;                              // ticked without a school
+    f.CheckBoxEscola = true;                             // ticked without a school
     f.DescricaoCargoFiltro = QStringLiteral("antiga");
     sel::VerificarPes(f, {}, {});
     EXPECT_TRUE(f.MemoCondicoes.isEmpty());

@@ -200,7 +200,7 @@ TEST_F(Login, PublishesFolderUserAndSettings)
     EXPECT_EQ(principal.PrefixoIntegracao, demo.prefixo);
     // The settings file completed to its last line and loaded as values; no settings window is built for it.
     EXPECT_EQ(principal.MemoConfiguracoes.size(), 76);
-    EXPECT_EQ(principal.ConfiguracaoImpressao, krd::ConfigImpressao::le(principal.MemoConfiguracoes));
+    EXPECT_EQ(principal.printSettings, krd::PrintSettings::read(principal.MemoConfiguracoes));
     EXPECT_EQ(Frm_ConfImpressao, nullptr);
     // The connection of the login is closed again.
     EXPECT_TRUE(DM == nullptr || !DM->conectado());

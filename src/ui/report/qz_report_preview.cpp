@@ -710,7 +710,7 @@ void TQzFrmReportPreview::Gerar()
         deleteLater();
 }
 
-void krd::instalaPreviewRelatorios()
+void krd::installReportPreview()
 {
-    relatorios::setPreviewHandler([](report::Report &r) { previewReport(r); });
+    reports::setPreviewHandler([](report::Report &r) { previewReport(r); });
 }

@@ -56,7 +56,7 @@ void setPreviewHook(PreviewHook hook);
 TQzFrmReportPreview *previewReport(report::Report &report, bool waitForClose = true);
 
 // Makes the preview window the way reports of src/reports are shown (krd::relatorios::Preview).
-void instalaPreviewRelatorios();
+void installReportPreview();
 
 // Prints every page of the document on the printer, each page scaled from design units to its resolution.
 // Throws report::Error when the printer cannot be started.

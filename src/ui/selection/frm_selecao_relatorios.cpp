@@ -45,14 +45,15 @@ TFrm_SelecaoRelatorios *Frm_SelecaoRelatorios = nullptr;
 
 namespace {
 
-namespace sel = krd::selecao;
+namespace sel = krd::selection;
 
-const char *const kMeses[12] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
+const char *const kMeses[12] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN",
+                                "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
 
 const char *const kNomesSagres[14] = {
-    "EditLegislacaRJ", "EditAtualizacaoRJ", "EditLegislacaoRP", "EditAtualizacaoRP", "EditLegislacaoQS",
-    "EditAtualizacaoQS", "EditCargos", "EditServidores", "EditServCargo", "EditLotacao",
-    "EditTProventoUG", "EditTDescontoUG", "EditProventos", "EditDescontos"};
+    "EditLegislacaRJ",   "EditAtualizacaoRJ", "EditLegislacaoRP", "EditAtualizacaoRP", "EditLegislacaoQS",
+    "EditAtualizacaoQS", "EditCargos",        "EditServidores",   "EditServCargo",     "EditLotacao",
+    "EditTProventoUG",   "EditTDescontoUG",   "EditProventos",    "EditDescontos"};
 
 const QString kPerguntaMarca = QStringLiteral("SIM - COM A MARCA   e NÃO - SEM A MARCA    ");
 const QString kDataInvalida = QStringLiteral("A data não é válida ");
@@ -66,8 +67,9 @@ template <typename W> W *nomeado(W *w, const char *nome)
 // Extensions of files that run something when "opened": never handed to the desktop.
 bool ehPrograma(const QFileInfo &info)
 {
-    static const QStringList extensoes = {"exe", "com", "bat", "cmd", "sh", "bash", "desktop", "py", "pl",
-                                          "jar", "appimage", "run", "bin", "msi", "vbs", "ps1", "lnk", "scr"};
+    static const QStringList extensoes = {"exe",     "com", "bat", "cmd", "sh",       "bash",
+                                          "desktop", "py",  "pl",  "jar", "appimage", "run",
+                                          "bin",     "msi", "vbs", "ps1", "lnk",      "scr"};
     return info.isExecutable() || extensoes.contains(info.suffix().toLower());
 }
 
@@ -85,12 +87,15 @@ TFrm_SelecaoRelatorios::TFrm_SelecaoRelatorios(QWidget *parent) : TFrm_Pai(paren
     montaTela();
     if (Frm_Principal)
         TipoRelatorio = Frm_Principal->TipoRelatorio;
-    mostraLista = [](TFrm_GridDiversos &lista) { lista.exec(); };
-    encerraPrograma = [] {
+    showList = [](TFrm_GridDiversos &lista) { lista.exec(); };
+    endProgram = [] {
         // Takes effect when the current event has returned to the loop.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                                  Qt::QueuedConnection);
     };
-    abreDocumento = [](const QString &caminho) { return QDesktopServices::openUrl(QUrl::fromLocalFile(caminho)); };
+    openDocument = [](const QString &caminho) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(caminho));
+    };
     Frm_SelecaoRelatorios = this;
     if (DM_FILTRO)
         DM_FILTRO->Selecao = this;
@@ -172,8 +177,8 @@ void TFrm_SelecaoRelatorios::montaTela()
     CKCargo = caixa("CKCargo", QStringLiteral("Cargo"));
     EdCargo = edit("EdCargo", 3);
     ++linha;
-    auto marca = [&](QCheckBox *&ck, const char *nomeCk, const QString &texto, QLineEdit *&e, const char *nomeE,
-                     QPushButton *&b, const char *nomeB, QLabel *&l, const char *nomeL) {
+    auto marca = [&](QCheckBox *&ck, const char *nomeCk, const QString &texto, QLineEdit *&e,
+                     const char *nomeE, QPushButton *&b, const char *nomeB, QLabel *&l, const char *nomeL) {
         ck = caixa(nomeCk, texto);
         e = edit(nomeE, 2);
         b = nomeado(new QPushButton(QStringLiteral("..."), Panel_Contratos), nomeB);
@@ -183,10 +188,10 @@ void TFrm_SelecaoRelatorios::montaTela()
     };
     marca(CKBoxFunc, "CKBoxFunc", QStringLiteral("Servidores marcados"), CBFunM1, "CBFunM1", SBFuncMarc,
           "SBFuncMarc", LabelFuncMarcados, "LabelFuncMarcados");
-    marca(CKLotMarc, "CKLotMarc", QStringLiteral("Lotações marcadas"), CBLotM1, "CBLotM1", SBLotMarc, "SBLotMarc",
-          LabelLotacoesMarcados, "LabelLotacoesMarcados");
-    marca(CKCarMarc, "CKCarMarc", QStringLiteral("Cargos marcados"), CBCarM1, "CBCarM1", SBCarMarc, "SBCarMarc",
-          LabelCargosMarcados, "LabelCargosMarcados");
+    marca(CKLotMarc, "CKLotMarc", QStringLiteral("Lotações marcadas"), CBLotM1, "CBLotM1", SBLotMarc,
+          "SBLotMarc", LabelLotacoesMarcados, "LabelLotacoesMarcados");
+    marca(CKCarMarc, "CKCarMarc", QStringLiteral("Cargos marcados"), CBCarM1, "CBCarM1", SBCarMarc,
+          "SBCarMarc", LabelCargosMarcados, "LabelCargosMarcados");
     CkContaCorrente = caixa("CkContaCorrente", QStringLiteral("Conta corrente"));
     CBContaCor = edit("CBContaCor", 2);
     CBContaCor->setReadOnly(true);
@@ -205,7 +210,8 @@ void TFrm_SelecaoRelatorios::montaTela()
     MemoMat = nomeado(new QPlainTextEdit(Panel_Contratos), "MemoMat");
     MemoMat->setMaximumHeight(60);
     g->addWidget(MemoMat, linha, 0, 1, 2);
-    RadioMatFiltros = nomeado(new QRadioButton(QStringLiteral("Pelos filtros"), Panel_Contratos), "RadioMatFiltros");
+    RadioMatFiltros =
+        nomeado(new QRadioButton(QStringLiteral("Pelos filtros"), Panel_Contratos), "RadioMatFiltros");
     RadioMatDigitadas =
         nomeado(new QRadioButton(QStringLiteral("Pelas matrículas"), Panel_Contratos), "RadioMatDigitadas");
     RadioGroupMatUnica = new QButtonGroup(this);
@@ -221,12 +227,12 @@ void TFrm_SelecaoRelatorios::montaTela()
     MemoCondicoes->setMaximumHeight(80);
     g->addWidget(MemoCondicoes, linha, 0, 1, 4);
     layout->addWidget(Panel_Contratos);
-    for (QWidget *w : {static_cast<QWidget *>(EditEscola), static_cast<QWidget *>(EditVinculo),
-                       static_cast<QWidget *>(EdLot), static_cast<QWidget *>(EdCargo),
-                       static_cast<QWidget *>(CBFunM1), static_cast<QWidget *>(CBLotM1),
-                       static_cast<QWidget *>(CBCarM1), static_cast<QWidget *>(SBFuncMarc),
-                       static_cast<QWidget *>(SBLotMarc), static_cast<QWidget *>(SBCarMarc),
-                       static_cast<QWidget *>(CBContaCor)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(EditEscola), static_cast<QWidget *>(EditVinculo),
+          static_cast<QWidget *>(EdLot), static_cast<QWidget *>(EdCargo), static_cast<QWidget *>(CBFunM1),
+          static_cast<QWidget *>(CBLotM1), static_cast<QWidget *>(CBCarM1),
+          static_cast<QWidget *>(SBFuncMarc), static_cast<QWidget *>(SBLotMarc),
+          static_cast<QWidget *>(SBCarMarc), static_cast<QWidget *>(CBContaCor)})
         w->hide();
 
     MemoLEG_VINCULOS = nomeado(new QPlainTextEdit(this), "MemoLEG_VINCULOS");
@@ -260,13 +266,14 @@ void TFrm_SelecaoRelatorios::montaTela()
     }
     fe->addRow(QStringLiteral("Data de pagamento 3"), MaskEditDataPagtoEcontas3);
     fe->addRow(QStringLiteral("Data de pagamento 4"), MaskEditDataPagtoEcontas4);
-    PanelPersonalizado = nomeado(new QGroupBox(QStringLiteral("Listagem personalizada"), this), "PanelPersonalizado");
+    PanelPersonalizado =
+        nomeado(new QGroupBox(QStringLiteral("Listagem personalizada"), this), "PanelPersonalizado");
     auto *fp = new QFormLayout(PanelPersonalizado);
     RadioGroupTipo_Personalizado = nomeado(new QComboBox(PanelPersonalizado), "RadioGroupTipo_Personalizado");
     RadioGroupTipo_Personalizado->addItems({QStringLiteral("Normal"), QStringLiteral("Comprimida")});
     ComboBoxFonte_Personalizado = nomeado(new QComboBox(PanelPersonalizado), "ComboBoxFonte_Personalizado");
-    ComboBoxFonte_Personalizado->addItems(
-        {QStringLiteral("Fonte 6"), QStringLiteral("Fonte 8"), QStringLiteral("Fonte 10"), QStringLiteral("Fonte 12")});
+    ComboBoxFonte_Personalizado->addItems({QStringLiteral("Fonte 6"), QStringLiteral("Fonte 8"),
+                                           QStringLiteral("Fonte 10"), QStringLiteral("Fonte 12")});
     Labelqtdcarac = nomeado(new QLabel(PanelPersonalizado), "Labelqtdcarac");
     Labelqtdlcartgrid = nomeado(new QLabel(PanelPersonalizado), "Labelqtdlcartgrid");
     fp->addRow(QStringLiteral("Tipo"), RadioGroupTipo_Personalizado);
@@ -306,25 +313,35 @@ void TFrm_SelecaoRelatorios::montaTela()
     layout->addLayout(botoes);
     layout->addStretch();
 
-    auto acao = [this](auto membro) { return [this, membro] { krd::runAction([this, membro] { (this->*membro)(); }); }; };
+    auto acao = [this](auto membro) {
+        return [this, membro] { krd::runAction([this, membro] { (this->*membro)(); }); };
+    };
     connect(ComboBoxMes, &QComboBox::activated, this, acao(&TFrm_SelecaoRelatorios::ComboBoxMesChange));
     connect(CheckBoxEscola, &QCheckBox::clicked, this, acao(&TFrm_SelecaoRelatorios::CheckBoxEscolaClick));
     connect(CKVinculo, &QCheckBox::clicked, this, acao(&TFrm_SelecaoRelatorios::CKVinculoClick));
     connect(CKLotacao, &QCheckBox::clicked, this, acao(&TFrm_SelecaoRelatorios::CKLotacaoClick));
     connect(CKCargo, &QCheckBox::clicked, this, acao(&TFrm_SelecaoRelatorios::CKCargoClick));
     connect(CkContaCorrente, &QCheckBox::clicked, this, acao(&TFrm_SelecaoRelatorios::CkContaCorrenteClick));
-    connect(CKBoxFunc, &QCheckBox::clicked, this, [this] { krd::runAction([this] { alternaFiltro(CKBoxFunc, CBFunM1); }); });
-    connect(CKLotMarc, &QCheckBox::clicked, this, [this] { krd::runAction([this] { alternaFiltro(CKLotMarc, CBLotM1); }); });
-    connect(CKCarMarc, &QCheckBox::clicked, this, [this] { krd::runAction([this] { alternaFiltro(CKCarMarc, CBCarM1); }); });
-    connect(CheckBoxFunc_Indiv, &QCheckBox::clicked, this, [this] { krd::runAction([this] { VerificarPes(); }); });
+    connect(CKBoxFunc, &QCheckBox::clicked, this,
+            [this] { krd::runAction([this] { alternaFiltro(CKBoxFunc, CBFunM1); }); });
+    connect(CKLotMarc, &QCheckBox::clicked, this,
+            [this] { krd::runAction([this] { alternaFiltro(CKLotMarc, CBLotM1); }); });
+    connect(CKCarMarc, &QCheckBox::clicked, this,
+            [this] { krd::runAction([this] { alternaFiltro(CKCarMarc, CBCarM1); }); });
+    connect(CheckBoxFunc_Indiv, &QCheckBox::clicked, this,
+            [this] { krd::runAction([this] { VerificarPes(); }); });
     connect(SBFuncMarc, &QPushButton::clicked, this, acao(&TFrm_SelecaoRelatorios::SBFuncMarcClick));
     connect(SBLotMarc, &QPushButton::clicked, this, acao(&TFrm_SelecaoRelatorios::SBLotMarcClick));
     connect(SBCarMarc, &QPushButton::clicked, this, acao(&TFrm_SelecaoRelatorios::SBCarMarcClick));
-    connect(MemoMat, &QPlainTextEdit::textChanged, this,
-            [this] { CBQTDInd->setText(QString::number(MemoMat->toPlainText().split(u'\n', Qt::SkipEmptyParts).size())); });
-    connect(RadioGroupTipo_Personalizado, &QComboBox::currentIndexChanged, this, [this] { calclula_qtdcarc(); });
-    connect(ComboBoxFonte_Personalizado, &QComboBox::currentIndexChanged, this, [this] { calclula_qtdcarc(); });
-    connect(BitBtnVisualizar, &QPushButton::clicked, this, acao(&TFrm_SelecaoRelatorios::BitBtnVisualizarClick));
+    connect(MemoMat, &QPlainTextEdit::textChanged, this, [this] {
+        CBQTDInd->setText(QString::number(MemoMat->toPlainText().split(u'\n', Qt::SkipEmptyParts).size()));
+    });
+    connect(RadioGroupTipo_Personalizado, &QComboBox::currentIndexChanged, this,
+            [this] { calclula_qtdcarc(); });
+    connect(ComboBoxFonte_Personalizado, &QComboBox::currentIndexChanged, this,
+            [this] { calclula_qtdcarc(); });
+    connect(BitBtnVisualizar, &QPushButton::clicked, this,
+            acao(&TFrm_SelecaoRelatorios::BitBtnVisualizarClick));
     connect(BitBtnFechar, &QPushButton::clicked, this, &QWidget::close);
     krd::noAutoDefault(this);
 }
@@ -363,15 +380,15 @@ void TFrm_SelecaoRelatorios::FormShow()
     ComboBox_Field->setCurrentIndex(-1);
 
     krd::imp::AtualizaArquivo(pasta, Frm_Principal->MemoConfiguracoes);
-    Frm_Principal->ConfiguracaoImpressao = krd::ConfigImpressao::le(Frm_Principal->MemoConfiguracoes);
+    Frm_Principal->printSettings = krd::PrintSettings::read(Frm_Principal->MemoConfiguracoes);
     krd::legenda::garanteArquivo(pasta, Frm_Principal->CodigoEntidade, ComboBoxMes->currentText());
     MemoLEG = krd::imp::leArquivo(krd::legenda::caminhoArquivo(pasta));
     RECARREGATABELAS();
 
-    NomeMesSelecionado = sel::nomeMes(ComboBoxMes->currentText());
-    NumeroMesSelecionado = sel::numeroMes(ComboBoxMes->currentText());
-    NomeMesImpSelecionado = sel::nomeMes(ComboBoxMesImp->currentText());
-    NumeroMesImpSelecionado = sel::numeroMes(ComboBoxMesImp->currentText());
+    NomeMesSelecionado = sel::monthName(ComboBoxMes->currentText());
+    NumeroMesSelecionado = sel::monthNumber(ComboBoxMes->currentText());
+    NomeMesImpSelecionado = sel::monthName(ComboBoxMesImp->currentText());
+    NumeroMesImpSelecionado = sel::monthNumber(ComboBoxMesImp->currentText());
 
     for (int i = 0; i < 9; ++i) {
         NomesVinculos[size_t(i)] = QStringLiteral("VÍNCULO %1").arg(i + 1);
@@ -435,7 +452,7 @@ void TFrm_SelecaoRelatorios::FormClose()
             }
         }
     }
-    krd::relatorios::retidos().liberaDoTipo(TipoRelatorio, Tag);
+    krd::reports::heldReports().releaseForKind(TipoRelatorio, Tag);
     if (DM) {
         // The session keeps its connection; the shared datasets go back to the working month.
         DM->Tab_Prefeituras.closeIfActive();
@@ -458,7 +475,9 @@ void TFrm_SelecaoRelatorios::RECARREGATABELAS()
     const QString codigo = Frm_Principal->CodigoEntidade;
     const QString mes = ComboBoxMes->currentText();
     const QString dq = QStringLiteral("\"");
-    auto mensal = [&](const char *n) { return QStringLiteral("KRDD") + codigo + QLatin1String(n) + u'.' + mes; };
+    auto mensal = [&](const char *n) {
+        return QStringLiteral("KRDD") + codigo + QLatin1String(n) + u'.' + mes;
+    };
     auto reaponta = [&](sql::Query &q, const QString &arquivo, const QString &resto = QString()) {
         q.closeIfActive();
         q.setSql(QStringLiteral("Select * from ") + dq + arquivo + dq + resto);
@@ -498,7 +517,8 @@ void TFrm_SelecaoRelatorios::RECARREGATABELAS()
     reaponta(DM->Qry_INSS, QStringLiteral("KRDD9907.") + mes);
     confere(QStringLiteral("krdd9908.") + mes, "Tabela de IR não encontrada. Verifique as tabelas");
     reaponta(DM->Qry_IR, QStringLiteral("KRDD9908.") + mes);
-    confere(QStringLiteral("krdd9909.") + mes, "Tabela de VALORES MENSAIS não encontrada. Verifique as tabelas");
+    confere(QStringLiteral("krdd9909.") + mes,
+            "Tabela de VALORES MENSAIS não encontrada. Verifique as tabelas");
     reaponta(DM->Qry_ValMensal, QStringLiteral("KRDD9909.") + mes);
     confere(mensal("06"), "Tabela de SECRETARIAS não encontrada. Verifique as tabelas");
     reaponta(DM->Qry_ConSecretario, mensal("06"));
@@ -518,16 +538,16 @@ void TFrm_SelecaoRelatorios::RECARREGATABELAS()
     if (faltou) {
         if (fechaJanela)
             close();
-        if (encerraPrograma)
-            encerraPrograma();
+        if (endProgram)
+            endProgram();
     }
 }
 
 void TFrm_SelecaoRelatorios::recarregaMes()
 {
     RECARREGATABELAS();
-    NomeMesSelecionado = sel::nomeMes(ComboBoxMes->currentText());
-    NumeroMesSelecionado = sel::numeroMes(ComboBoxMes->currentText());
+    NomeMesSelecionado = sel::monthName(ComboBoxMes->currentText());
+    NumeroMesSelecionado = sel::monthNumber(ComboBoxMes->currentText());
 }
 
 void TFrm_SelecaoRelatorios::ComboBoxMesChange()
@@ -544,7 +564,8 @@ void TFrm_SelecaoRelatorios::ComboBoxMesExit()
         return;
     const QString pasta = Frm_Principal->PastaDados();
     auto existe = [&](const QString &mes) {
-        return existeNaPasta(pasta, QStringLiteral("krdd") + Frm_Principal->CodigoEntidade + QStringLiteral("01.") + mes);
+        return existeNaPasta(pasta, QStringLiteral("krdd") + Frm_Principal->CodigoEntidade +
+                                        QStringLiteral("01.") + mes);
     };
     if (!existe(ComboBoxMes->currentText())) {
         krd::Mensagem(4, QStringLiteral("Mês não inicializado !!!"));
@@ -566,7 +587,7 @@ void TFrm_SelecaoRelatorios::ComboBoxMesExit()
 
 void TFrm_SelecaoRelatorios::MONTA_SAGRES()
 {
-    const auto nomes = sel::MONTA_SAGRES(sel::numeroMes(ComboBoxMes->currentText()),
+    const auto nomes = sel::MONTA_SAGRES(sel::monthNumber(ComboBoxMes->currentText()),
                                          Frm_Principal ? Frm_Principal->ano() : QString());
     for (size_t i = 0; i < nomes.size(); ++i)
         EditsSagres[i]->setText(nomes[i]);
@@ -582,12 +603,13 @@ void TFrm_SelecaoRelatorios::CarregaPadroesSIM()
     DM->Qry_Aux.setSql(QStringList{QStringLiteral("SELECT CODIGO, DESCRICAO, ENDERECO, OBS"),
                                    QStringLiteral("FROM \"KRDD9903.DBF\" Krdd9903")});
     DM->Qry_Aux.open();
-    const QString obs = DM->Qry_Aux.eof() ? QString() : DM->Qry_Aux.fieldByName(QStringLiteral("OBS"))->asString();
+    const QString obs =
+        DM->Qry_Aux.eof() ? QString() : DM->Qry_Aux.fieldByName(QStringLiteral("OBS"))->asString();
     DM->Qry_Aux.close();
     QString descricao;
     if (DM->Tab_Prefeituras.active() && !DM->Tab_Prefeituras.eof())
         descricao = DM->Tab_Prefeituras.fieldByName(QStringLiteral("DESCRICAO"))->asString();
-    const sel::PadroesSIM p =
+    const sel::SimDefaults p =
         sel::CarregaPadroesSIM(obs, descricao, Frm_Principal ? Frm_Principal->ano() : QString());
     EditCodMunicipio->setText(p.codigoMunicipio);
     EditVERSAOORCAMENTO->setText(p.versaoOrcamento);
@@ -601,7 +623,7 @@ void TFrm_SelecaoRelatorios::CarregaPadroesSIM()
 
 void TFrm_SelecaoRelatorios::InteracaoVisual(const QString &Texto, int Modo, int Valor)
 {
-    sel::Progresso p{!Gauge1->isHidden(), Gauge1->maximum(), Gauge1->value(), PanelMensagem->text()};
+    sel::Progress p{!Gauge1->isHidden(), Gauge1->maximum(), Gauge1->value(), PanelMensagem->text()};
     sel::InteracaoVisual(p, Texto, Modo, Valor, QtdRegistrosSelecao);
     if (Modo >= 0 && Modo <= 5) {
         Gauge1->setMaximum(p.maximo);
@@ -621,8 +643,8 @@ void TFrm_SelecaoRelatorios::Mensagem_Acompanha_Relat(const QString &texto)
 
 void TFrm_SelecaoRelatorios::calclula_qtdcarc()
 {
-    const int n =
-        sel::calclula_qtdcarc(RadioGroupTipo_Personalizado->currentIndex(), ComboBoxFonte_Personalizado->currentIndex());
+    const int n = sel::calclula_qtdcarc(RadioGroupTipo_Personalizado->currentIndex(),
+                                        ComboBoxFonte_Personalizado->currentIndex());
     if (n >= 0)
         Labelqtdcarac->setText(QString::number(n));
 }
@@ -631,15 +653,16 @@ void TFrm_SelecaoRelatorios::ExecFile(const QString &arquivo)
 {
     const QFileInfo info(arquivo);
     if (!info.exists()) {
-        krd::ShowMessage(sel::textoErroExecFile(info.dir().exists() ? 2 : 3));
+        krd::ShowMessage(sel::execFileErrorText(info.dir().exists() ? 2 : 3));
         return;
     }
     if (info.isDir() || ehPrograma(info)) {
-        krd::ShowMessage(QStringLiteral("O arquivo não é um documento e não será aberto: ") + info.fileName());
+        krd::ShowMessage(QStringLiteral("O arquivo não é um documento e não será aberto: ") +
+                         info.fileName());
         return;
     }
-    if (!abreDocumento || !abreDocumento(info.absoluteFilePath()))
-        krd::ShowMessage(sel::textoErroExecFile(31));
+    if (!openDocument || !openDocument(info.absoluteFilePath()))
+        krd::ShowMessage(sel::execFileErrorText(31));
 }
 
 void TFrm_SelecaoRelatorios::setLabelqtdlcartgrid(const QString &caption)
@@ -712,14 +735,18 @@ void TFrm_SelecaoRelatorios::pintaCaixa(QCheckBox *caixa, bool marcado)
     if (!Frm_Principal)
         return;
     QPalette p = caixa->palette();
-    p.setColor(QPalette::Window, krd::vclColor(marcado ? Frm_Principal->CorMarcado : Frm_Principal->CorDesmarcado));
+    p.setColor(QPalette::Window,
+               krd::vclColor(marcado ? Frm_Principal->CorMarcado : Frm_Principal->CorDesmarcado));
     caixa->setAutoFillBackground(true);
     caixa->setPalette(p);
 }
 
 void TFrm_SelecaoRelatorios::alternaFiltro(QCheckBox *caixa, QWidget *valor)
 {
-    QPushButton *botao = caixa == CKBoxFunc ? SBFuncMarc : caixa == CKLotMarc ? SBLotMarc : caixa == CKCarMarc ? SBCarMarc : nullptr;
+    QPushButton *botao = caixa == CKBoxFunc   ? SBFuncMarc
+                         : caixa == CKLotMarc ? SBLotMarc
+                         : caixa == CKCarMarc ? SBCarMarc
+                                              : nullptr;
     if (caixa->isChecked()) {
         valor->show();
         if (botao)
@@ -742,7 +769,7 @@ void TFrm_SelecaoRelatorios::alternaFiltro(QCheckBox *caixa, QWidget *valor)
             e->clear();
         if (botao)
             botao->hide();
-        QLabel *rotulo = caixa == CKBoxFunc ? LabelFuncMarcados
+        QLabel *rotulo = caixa == CKBoxFunc   ? LabelFuncMarcados
                          : caixa == CKLotMarc ? LabelLotacoesMarcados
                          : caixa == CKCarMarc ? LabelCargosMarcados
                                               : nullptr;
@@ -796,7 +823,8 @@ void TFrm_SelecaoRelatorios::CkContaCorrenteClick()
     VerificarPes();
 }
 
-void TFrm_SelecaoRelatorios::escolheMarca(QPushButton *botao, const QString &secao, QLineEdit *marca, QLabel *rotulo)
+void TFrm_SelecaoRelatorios::escolheMarca(QPushButton *botao, const QString &secao, QLineEdit *marca,
+                                          QLabel *rotulo)
 {
     TFrm_GridDiversos lista(this);
     lista.MemoTABELAS->setPlainText(MemoLEG.join(u'\n'));
@@ -807,35 +835,39 @@ void TFrm_SelecaoRelatorios::escolheMarca(QPushButton *botao, const QString &sec
         krd::Mensagem(4, QStringLiteral("Tabela não possue Marcas"));
         throw krd::SilentAbort();
     }
-    if (mostraLista)
-        mostraLista(lista);
+    if (showList)
+        showList(lista);
     if (lista.CodigoEscolhido().isEmpty())
         return;
     marca->setText(lista.CodigoEscolhido());
     const QString descricao = lista.DescricaoEscolhida();
     rotulo->setText(descricao);
-    rotulo->setText((krd::Mensagem(1, kPerguntaMarca) == 6 ? QStringLiteral("= ") : QStringLiteral("<> ")) + descricao);
+    rotulo->setText((krd::Mensagem(1, kPerguntaMarca) == 6 ? QStringLiteral("= ") : QStringLiteral("<> ")) +
+                    descricao);
     VerificarPes();
 }
 
 void TFrm_SelecaoRelatorios::SBFuncMarcClick()
 {
-    escolheMarca(SBFuncMarc, krd::legenda::cabecalho(krd::legenda::Secao::Servidores), CBFunM1, LabelFuncMarcados);
+    escolheMarca(SBFuncMarc, krd::legenda::cabecalho(krd::legenda::Secao::Servidores), CBFunM1,
+                 LabelFuncMarcados);
 }
 
 void TFrm_SelecaoRelatorios::SBLotMarcClick()
 {
-    escolheMarca(SBLotMarc, krd::legenda::cabecalho(krd::legenda::Secao::Lotacoes), CBLotM1, LabelLotacoesMarcados);
+    escolheMarca(SBLotMarc, krd::legenda::cabecalho(krd::legenda::Secao::Lotacoes), CBLotM1,
+                 LabelLotacoesMarcados);
 }
 
 void TFrm_SelecaoRelatorios::SBCarMarcClick()
 {
-    escolheMarca(SBCarMarc, krd::legenda::cabecalho(krd::legenda::Secao::Cargos), CBCarM1, LabelCargosMarcados);
+    escolheMarca(SBCarMarc, krd::legenda::cabecalho(krd::legenda::Secao::Cargos), CBCarM1,
+                 LabelCargosMarcados);
 }
 
 void TFrm_SelecaoRelatorios::Panel_ContratosMouseMove()
 {
-    const QList<QCheckBox *> filtros = {CheckBoxEscola, CKVinculo, CKLotacao, CKCargo,
+    const QList<QCheckBox *> filtros = {CheckBoxEscola, CKVinculo, CKLotacao,       CKCargo,
                                         CKBoxFunc,      CKLotMarc, CkContaCorrente, CKCarMarc};
     auto algum = [&] {
         for (QCheckBox *c : filtros)
@@ -862,7 +894,7 @@ void TFrm_SelecaoRelatorios::Panel_ContratosMouseMove()
             pintaCaixa(c, false);
 }
 
-krd::selecao::FiltroSelecao TFrm_SelecaoRelatorios::filtroDosControles() const
+krd::selection::FiltroSelecao TFrm_SelecaoRelatorios::filtroDosControles() const
 {
     sel::FiltroSelecao f;
     f.CheckBoxEscola = CheckBoxEscola->isChecked();
@@ -905,7 +937,7 @@ void TFrm_SelecaoRelatorios::VerificarPes()
 {
     // The department and position rows the typed codes name (the pickers leave the same rows current).
     auto linha = [](sql::Query *q, const QString &codigo, const char *descricao) {
-        sel::LinhaCadastro l{codigo, QString()};
+        sel::RegistryRow l{codigo, QString()};
         if (!q || codigo.isEmpty())
             return l;
         try {
@@ -975,9 +1007,9 @@ bool TFrm_SelecaoRelatorios::eventFilter(QObject *watched, QEvent *event)
 
 // ---- Running the kind ----
 
-krd::selecao::EstadoSelecao TFrm_SelecaoRelatorios::preencheEstado() const
+krd::selection::SelectionState TFrm_SelecaoRelatorios::fillSelectionState() const
 {
-    sel::EstadoSelecao e;
+    sel::SelectionState e;
     e.TipoRelatorio = TipoRelatorio;
     sel::SelecaoPeriodo &p = e.periodo;
     p.ComboBoxMes = ComboBoxMes->currentText();
@@ -985,9 +1017,9 @@ krd::selecao::EstadoSelecao TFrm_SelecaoRelatorios::preencheEstado() const
     p.ComboBoxMesImp = ComboBoxMesImp->currentText();
     p.MaskEditDiaINI = MaskEditDiaINI->text();
     p.MaskEditDiaFIM = MaskEditDiaFIM->text();
-    p.NumeroMesSelecionado = sel::numeroMes(p.ComboBoxMes);
-    p.NomeMesSelecionado = sel::nomeMes(p.ComboBoxMes);
-    p.CodigoMesSelecionado = sel::codigoMes(p.ComboBoxMes);
+    p.NumeroMesSelecionado = sel::monthNumber(p.ComboBoxMes);
+    p.NomeMesSelecionado = sel::monthName(p.ComboBoxMes);
+    p.CodigoMesSelecionado = sel::monthCode(p.ComboBoxMes);
     p.NomeMesImpSelecionado = NomeMesImpSelecionado;
     p.NumeroMesImpSelecionado = NumeroMesImpSelecionado;
     p.DataDiaINI = DataDiaINI;
@@ -1012,20 +1044,20 @@ krd::selecao::EstadoSelecao TFrm_SelecaoRelatorios::preencheEstado() const
 
 void TFrm_SelecaoRelatorios::BitBtnVisualizarClick()
 {
-    const krd::relatorios::TipoRelatorio *tipo = krd::relatorios::tipoRegistrado(TipoRelatorio);
+    const krd::reports::ReportKind *tipo = krd::reports::findKind(TipoRelatorio);
     if (!tipo || !Frm_Principal || !DM)
         return;
     RECARREGATABELAS();
-    krd::relatorios::Contexto c;
-    c.conexao = &DM->DB_KRD;
-    c.pasta = Frm_Principal->PastaDados();
-    c.codigoEntidade = Frm_Principal->CodigoEntidade;
-    c.ano = Frm_Principal->ano();
-    c.selecao = preencheEstado();
-    c.config = Frm_Principal->ConfiguracaoImpressao;
+    krd::reports::Context c;
+    c.connection = &DM->DB_KRD;
+    c.folder = Frm_Principal->PastaDados();
+    c.entityCode = Frm_Principal->CodigoEntidade;
+    c.year = Frm_Principal->ano();
+    c.selection = fillSelectionState();
+    c.config = Frm_Principal->printSettings;
     Mensagem_Acompanha_Relat(QStringLiteral("Preparando o relatório ... Aguarde..."));
     try {
-        tipo->executa(c);
+        tipo->run(c);
     } catch (...) {
         Mensagem_Acompanha_Relat(QString());
         throw;

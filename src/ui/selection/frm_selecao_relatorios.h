@@ -2,8 +2,8 @@
 // the filters on the servants and the command that produces the report kind the main window chose
 // (Frm_Principal->TipoRelatorio, fixed while the window lives).
 //
-// The window keeps its controls; before it runs a kind it fills one krd::selecao::EstadoSelecao from them
-// (preencheEstado) and hands that, the print settings and the session to the kind's entry in the registry
+// The window keeps its controls; before it runs a kind it fills one krd::selection::SelectionState from them
+// (fillSelectionState) and hands that, the print settings and the session to the kind's entry in the registry
 // (reports/registro.h). No report reads the window.
 //
 //   auto *w = new TFrm_SelecaoRelatorios(mainWindow);   // Frm_SelecaoRelatorios while it lives
@@ -72,7 +72,7 @@ public:
 
     // ---- running the kind ----
     // The selection state from the controls: the one place where the window is read for a report.
-    krd::selecao::EstadoSelecao preencheEstado() const;
+    krd::selection::SelectionState fillSelectionState() const;
     // Runs the registered report kind of TipoRelatorio.
     void BitBtnVisualizarClick();
 
@@ -94,9 +94,9 @@ public:
 
     // Seams: the modal list of the mark pickers (returns when the operator chose or closed it), the
     // program's end after a missing table, and the desktop opener (true when the document was handed over).
-    std::function<void(TFrm_GridDiversos &)> mostraLista;
-    std::function<void()> encerraPrograma;
-    std::function<bool(const QString &caminho)> abreDocumento;
+    std::function<void(TFrm_GridDiversos &)> showList;
+    std::function<void()> endProgram;
+    std::function<bool(const QString &caminho)> openDocument;
 
     // ---- controls ----
     QComboBox *ComboBoxMes, *ComboBoxMesImp, *ComboResc_Folha, *ComboBox_Field;
@@ -133,7 +133,7 @@ private:
     void escolheMarca(QPushButton *botao, const QString &secao, QLineEdit *marca, QLabel *rotulo);
     void saiDataDia(QLineEdit *edit, QDate &data);
     void saiDataEcontas(QLineEdit *edit);
-    krd::selecao::FiltroSelecao filtroDosControles() const;
+    krd::selection::FiltroSelecao filtroDosControles() const;
     void recarregaMes();
 
     QString m_mesValido; // the last month whose tables were found

@@ -9,11 +9,11 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -440,7 +440,7 @@ void TFrm_ConfImpressao::LerParametros_ConfigImpressao()
 {
     if (!Frm_Principal)
         return;
-    const krd::ConfigImpressao c = krd::ConfigImpressao::le(Frm_Principal->MemoConfiguracoes);
+    const krd::PrintSettings c = krd::PrintSettings::read(Frm_Principal->MemoConfiguracoes);
     auto flag = [](bool v, std::initializer_list<QCheckBox *> caixas) {
         for (QCheckBox *cx : caixas)
             cx->setChecked(v);
@@ -528,14 +528,14 @@ void TFrm_ConfImpressao::LerParametros_ConfigImpressao()
     texto(c.Ed_ComissionadoRAIS, {Ed_ComissionadoRAIS});
     texto(c.Ed_ContratadoRAIS, {Ed_ContratadoRAIS});
 
-    m_invalidasDaCarga = c.linhasInvalidas;
+    m_invalidasDaCarga = c.invalidLines;
     m_linhasDaCarga = linhasDosControles();
     m_diaDaCarga = MaskEditDiaEmissaoFolha->text();
-    if (!c.linhasInvalidas.isEmpty())
-        krd::Mensagem(4, imp::mensagemValoresInvalidos(c.linhasInvalidas));
+    if (!c.invalidLines.isEmpty())
+        krd::Mensagem(4, imp::mensagemValoresInvalidos(c.invalidLines));
 }
 
-krd::ConfigImpressao TFrm_ConfImpressao::configDosControles() const
+krd::PrintSettings TFrm_ConfImpressao::configDosControles() const
 {
     const QStringList &linhas = Frm_Principal->MemoConfiguracoes;
     auto armazenado = [&](int n) {
@@ -553,7 +553,7 @@ krd::ConfigImpressao TFrm_ConfImpressao::configDosControles() const
         return i >= 0 ? textos[i] : armazenado(n);
     };
 
-    krd::ConfigImpressao c;
+    krd::PrintSettings c;
     // Line 1: a changed edit of the sheet, the guide or the 13th; else the payslip's, then the guide's text.
     {
         const QStringList textos{MEditPercVPat_Folha->text(), MEditPercVPat_Folha_GPS->text(),
@@ -573,8 +573,8 @@ krd::ConfigImpressao TFrm_ConfImpressao::configDosControles() const
                                             marcado(CheckBoxAssGest_CompPagto)});
     c.CheckBoxContaCor_Folha = marcado(CheckBoxContaCor_Folha);
     c.CheckBoxDTAdmis_Folha = marcado(CheckBoxDTAdmis_Folha);
-    c.MEditPercVPatPM_Folha = alterado(6, {MEditPercVPatPM_Folha, MEditPercVPatPM_Folha_GPM, MEditPercVPatPM_13o,
-                                           MEditPercVPatPM_CompPagto});
+    c.MEditPercVPatPM_Folha = alterado(6, {MEditPercVPatPM_Folha, MEditPercVPatPM_Folha_GPM,
+                                           MEditPercVPatPM_13o, MEditPercVPatPM_CompPagto});
     c.MemoContCheque = MemoContCheque->toPlainText();
     c.MemoDescServPrest = MemoDescServPrest->toPlainText();
     c.MEditPercVPat_CompPagto = MEditPercVPat_CompPagto->text();
@@ -588,12 +588,13 @@ krd::ConfigImpressao TFrm_ConfImpressao::configDosControles() const
     c.Edit4a_IMPRESSAO = Edit4a_IMPRESSAO->text();
     c.Edit5a_IMPRESSAO = Edit5a_IMPRESSAO->text();
     c.CheckBoxInLiquido_Folha = marcado(CheckBoxInLiquido_Folha);
-    c.CheckBoxVias =
-        vinculada(20, {marcado(CheckBoxVias), marcado(CheckBoxContaCor_13o), marcado(CheckBoxContaCor_CompPagto)});
+    c.CheckBoxVias = vinculada(
+        20, {marcado(CheckBoxVias), marcado(CheckBoxContaCor_13o), marcado(CheckBoxContaCor_CompPagto)});
     c.EditNomeAssinatura_Folha = alterado(21, {EditNomeAssinatura_Folha, EditNomeAssinatura_13o});
     c.EditCargoAssinatura_Folha = alterado(22, {EditCargoAssinatura_Folha, EditCargoAssinatura_13o});
     c.CheckBoxAssFunc_Con_Ch_CompPagto = marcado(CheckBoxAssFunc_Con_Ch_CompPagto);
-    c.CheckBoxContaCor_13o = vinculada(24, {marcado(CheckBoxContaCor_13o), marcado(CheckBoxContaCor_CompPagto)});
+    c.CheckBoxContaCor_13o =
+        vinculada(24, {marcado(CheckBoxContaCor_13o), marcado(CheckBoxContaCor_CompPagto)});
     c.CheckBoxAssFunc_13o =
         vinculada(25, {marcado(CheckBoxAssFunc_13o), marcado(CheckBoxAssFunc_Con_Ch_CompPagto)});
     c.CheckBoxAssGest_13o = vinculada(26, {marcado(CheckBoxAssGest_13o), marcado(CheckBoxAssGest_CompPagto)});
@@ -647,7 +648,7 @@ krd::ConfigImpressao TFrm_ConfImpressao::configDosControles() const
 QStringList TFrm_ConfImpressao::linhasDosControles() const
 {
     QStringList linhas = Frm_Principal->MemoConfiguracoes;
-    configDosControles().grava(linhas);
+    configDosControles().write(linhas);
     return linhas;
 }
 
@@ -663,7 +664,7 @@ void TFrm_ConfImpressao::SalvarParametros_ConfigImpressao()
             linhas[n] == m_linhasDaCarga[n])
             linhas[n] = armazenadas[n];
     Frm_Principal->MemoConfiguracoes = linhas;
-    Frm_Principal->ConfiguracaoImpressao = krd::ConfigImpressao::le(linhas);
+    Frm_Principal->printSettings = krd::PrintSettings::read(linhas);
     m_linhasDaCarga = dosControles;
     const QString perdidos = imp::gravaArquivo(imp::caminhoArquivo(Frm_Principal->PastaDados()), linhas);
     if (!perdidos.isEmpty())

@@ -104,9 +104,9 @@ TEST_F(ReportsTest, TotalsReportPreviewsThroughTheWindow)
     });
     rel.Preview(); // headless: laid out, nothing shown
     EXPECT_EQ(shown, 0);
-    krd::instalaPreviewRelatorios();
+    krd::installReportPreview();
     rel.Preview();
-    krd::relatorios::setPreviewHandler({});
+    krd::reports::setPreviewHandler({});
     EXPECT_EQ(shown, 1);
 }
 
