@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -237,6 +238,7 @@ void TFrm_SelecaoRelatorios::montaTela()
 
     MemoLEG_VINCULOS = nomeado(new QPlainTextEdit(this), "MemoLEG_VINCULOS");
     MemoLEG_VINCULOS->setReadOnly(true);
+    MemoLEG_VINCULOS->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont)); // names padded to 25
     MemoLEG_VINCULOS->setMaximumHeight(60);
     layout->addWidget(MemoLEG_VINCULOS);
 
