@@ -8,6 +8,7 @@
 #include "registry/frm_cadlotacoes.h"
 #include "registry/frm_cadpessoal.h"
 #include "registry/frm_manutleg.h"
+#include "reports/registro.h"
 #include "startup/acesso_login.h"
 #include "startup/backup_acesso.h"
 #include "startup/credenciais.h"
@@ -21,6 +22,8 @@
 #include "ui/payroll/frm_procarq.h"
 #include "ui/payroll/processa_ats.h"
 #include "ui/payroll/recalculo_completo.h"
+#include "ui/report/qz_report_preview.h"
+#include "ui/selection/frm_selecao_relatorios.h"
 #include "ui/settings/frm_confimpressao.h"
 
 #include <QAction>
@@ -68,6 +71,7 @@ TFrm_Principal::TFrm_Principal(QWidget *parent) : QMainWindow(parent), m_mensage
     setWindowTitle(QStringLiteral("KRDWin"));
     m_mensagens.setPrefixoTitulo(QStringLiteral("KRDWin"));
     criaControles();
+    krd::installReportPreview();
     criaMenus();
     setFileChooser(this);
     Frm_Principal = this;
@@ -220,21 +224,31 @@ void TFrm_Principal::criaMenus()
              Frm_ConfImpressao->activateWindow();
          }},
     };
-    // Only the functions the program has are offered; a menu without any is not shown.
+    // Only the functions the program has are offered; a menu without any is not shown. Each menu also offers
+    // the report kinds registered for it, which open the selection window.
+    krd::reports::registerStandardKinds();
     for (const auto &m : menus) {
         QMenu *menu = nullptr;
+        auto adiciona = [&](const QString &item, const std::function<void()> &funcao) {
+            if (!menu)
+                menu = menuBar()->addMenu(QString::fromUtf8(m.menu));
+            QAction *a = menu->addAction(item);
+            connect(a, &QAction::triggered, this, [funcao] { krd::runAction(funcao); });
+            MenuComBanco << a;
+            return a;
+        };
         for (const QString &item : m.itens) {
             const auto funcao = funcoes.constFind(item);
             if (funcao == funcoes.constEnd())
                 continue;
-            if (!menu)
-                menu = menuBar()->addMenu(QString::fromUtf8(m.menu));
-            QAction *a = menu->addAction(item);
-            connect(a, &QAction::triggered, this, [funcao = *funcao] { krd::runAction(funcao); });
-            MenuComBanco << a;
+            QAction *a = adiciona(item, *funcao);
             if (item == QStringLiteral("Cálculo da Folha"))
                 MenuRecalculoCompleto = a;
         }
+        const QString nomeMenu = QString::fromUtf8(m.menu).remove(u'&');
+        for (const krd::reports::ReportKind &tipo : krd::reports::registeredKinds())
+            if (tipo.menu == nomeMenu)
+                adiciona(tipo.title, [this, kind = tipo.kind] { openReportSelection(kind); });
     }
     habilitaMenusComBanco();
     QMenu *ultimo = menuBar()->actions().constLast()->menu();
@@ -242,6 +256,18 @@ void TFrm_Principal::criaMenus()
     MenuSair = ultimo->addAction(QStringLiteral("Sair"));
     MenuSair->setObjectName(QStringLiteral("MenuSair"));
     connect(MenuSair, &QAction::triggered, this, &QWidget::close);
+}
+
+void TFrm_Principal::openReportSelection(const QString &tipo)
+{
+    // The kind is fixed while a selection window lives: a window of another kind is closed first.
+    if (Frm_SelecaoRelatorios)
+        Frm_SelecaoRelatorios->close();
+    TipoRelatorio = tipo;
+    auto *janela = new TFrm_SelecaoRelatorios(this);
+    janela->show();
+    janela->raise();
+    janela->activateWindow();
 }
 
 bool TFrm_Principal::abreLinhaComando(const QStringList &arguments)

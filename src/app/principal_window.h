@@ -28,6 +28,8 @@ public:
     bool acessoPendente() const { return m_acessoPendente; }
     // Shows the launcher over this window; a login there opens its database here, closing it ends the program.
     void mostraAcesso();
+    // Sets the report kind and opens the selection window for it.
+    void openReportSelection(const QString &tipo);
 
     void setPainelComandosHabilitado(bool habilitado) override;
     QRect painelTrabalho() const override;

@@ -15,22 +15,9 @@
 #include "platform/dataset/datasource.h"
 #include "platform/dataset/memdataset.h"
 #include "platform/sql/query.h"
+#include "selection/interface_filtro.h"
 
 #include <QString>
-
-// What the filter module reads and writes of the report selection window. The window derives from it.
-class TSelecaoRelatoriosBase {
-public:
-    virtual ~TSelecaoRelatoriosBase() = default;
-
-    int TotalCaracteresLinha = 0; // characters of a line of the user-defined listing: sum of TAMANHO + 1
-    int EditandoCampo = 0;        // 1 while a listing column is being edited
-    int TamanhoAnteriorCampo = 0; // TAMANHO of that column before its edit
-
-    virtual void setLabelqtdlcartgrid(const QString &caption) = 0;
-    virtual void setPanelMensagem(const QString &caption) = 0;
-    virtual void setGauge1(int maximo, int progresso) = 0;
-};
 
 class TDM_FILTRO {
     sql::Connection *const m_db; // first: the queries below are built on it

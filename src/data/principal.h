@@ -12,6 +12,7 @@
 #pragma once
 
 #include "data/sessao.h"
+#include "selection/config_impressao.h"
 
 #include <QRect>
 #include <QString>
@@ -93,6 +94,7 @@ public:
     bool IntegracaoAtiva = false;   // the accounting integration marker exists in the database folder
     QString PrefixoIntegracao;      // eight-character stem of the accounting system's files
     QStringList MemoConfiguracoes;  // lines of the settings file KRDD9999.IMP
+    krd::PrintSettings printSettings; // the same settings as values, loaded at login
     QStringList MemoVinculos;       // "[VINC" + category + "]=" + court parameters
     QStringList ListaVinculos;      // item n - 1 is the name of bond "n"
     QStringList TextoEntidade;      // the entity register's TEXTO

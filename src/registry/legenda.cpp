@@ -80,6 +80,31 @@ QStringList montaLinhas(const QList<Entrada> &cargos, const QList<Entrada> &lota
     return linhas;
 }
 
+QList<Entrada> leSecao(const QStringList &linhas, Secao secao)
+{
+    QList<Entrada> entradas;
+    const qsizetype inicio = linhas.indexOf(cabecalho(secao));
+    if (inicio < 0)
+        return entradas;
+    QSet<QString> vistas;
+    for (qsizetype i = inicio + 1; i < linhas.size() && !ehFim(linhas[i]); ++i) {
+        const QString marca = marcaDaLinha(linhas[i]);
+        if (vistas.contains(marca))
+            continue;
+        vistas.insert(marca);
+        entradas.append({marca, descricaoDaLinha(linhas[i])});
+    }
+    return entradas;
+}
+
+bool temSemDescricao(const QStringList &linhas, Secao secao)
+{
+    for (const Entrada &e : leSecao(linhas, secao))
+        if (semDescricao(e.descricao))
+            return true;
+    return false;
+}
+
 bool criaArquivo(const QString &pasta, const QString &entidade, const QString &mes)
 {
     const QString caminho = caminhoArquivo(pasta);

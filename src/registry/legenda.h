@@ -56,6 +56,12 @@ QString linhaEntrada(const Entrada &e);
 QStringList montaLinhas(const QList<Entrada> &cargos, const QList<Entrada> &lotacoes,
                         const QList<Entrada> &servidores);
 
+// The entries of a section of the file's lines, in file order; a mark listed twice keeps its first line.
+// Empty when the section is missing.
+QList<Entrada> leSecao(const QStringList &linhas, Secao secao);
+// Whether a section lists a mark that still has no meaning (semDescricao).
+bool temSemDescricao(const QStringList &linhas, Secao secao);
+
 // Creates a missing legend file from the marks in use in the month's tables of the entity: for each distinct
 // OBS of the positions (table 05, character 100), departments (06) and servants (01, characters 29-30) that
 // carries a mark, a line of that mark with "NÃO DESIGNADO". Returns false (and writes nothing) when the file

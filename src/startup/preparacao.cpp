@@ -6,9 +6,8 @@
 #include "data/principal.h"
 #include "platform/shell/pathmap.h"
 #include "platform/xbase/table.h"
-#include "registry/frm_manutleg.h"
+#include "registry/legenda.h"
 #include "startup/instalacao.h"
-#include "ui/settings/frm_confimpressao.h"
 
 #include <QApplication>
 #include <QDir>
@@ -235,25 +234,30 @@ void PreparacaoAcesso::InformaVersaoBanco()
 
 void PreparacaoAcesso::VerificaLegendas()
 {
-    TFrm_ManutLeg legenda;
-    legenda.MontarTabela();
-    const std::pair<ds::DataSet *, const char *> secoes[] = {
-        {&legenda.CDS_Cargos, "Existem Marcas Novas na Tabela de Cargos Sem Descrição"},
-        {&legenda.CDS_LOTACAO, "Existem Marcas Novas na Tabela de Lotações Sem Descrição"},
-        {&legenda.CDS_FUNCIONARIOS, "Existem Marcas Novas na Tabela de Pessoal Sem Descrição"},
+    const QString caminho = krd::legenda::caminhoArquivo(pastaDados);
+    if (!QFileInfo::exists(caminho)) {
+        principal.Mensagem(3, QStringLiteral("Arquivo de Legenda não Encontrado Contate o Suporte"));
+        return;
+    }
+    const QStringList linhas = imp::leArquivo(caminho);
+    using krd::legenda::Secao;
+    const std::pair<Secao, const char *> secoes[] = {
+        {Secao::Cargos, "Existem Marcas Novas na Tabela de Cargos Sem Descrição"},
+        {Secao::Lotacoes, "Existem Marcas Novas na Tabela de Lotações Sem Descrição"},
+        {Secao::Servidores, "Existem Marcas Novas na Tabela de Pessoal Sem Descrição"},
     };
-    for (const auto &[tabela, mensagem] : secoes)
-        if (TFrm_ManutLeg::temSemDescricao(*tabela))
+    for (const auto &[secao, mensagem] : secoes)
+        if (krd::legenda::temSemDescricao(linhas, secao))
             principal.Mensagem(3, QString::fromUtf8(mensagem));
 }
 
 void PreparacaoAcesso::CarregaConfiguracoes()
 {
-    if (!Frm_ConfImpressao)
-        new TFrm_ConfImpressao(); // becomes Frm_ConfImpressao, lives to the end of the run
     imp::AtualizaArquivoImp(pastaDados, principal.MemoConfiguracoes);
     principal.AtualizaPrincipal();
-    Frm_ConfImpressao->LerParametros_ConfigImpressao();
+    principal.printSettings = krd::PrintSettings::read(principal.MemoConfiguracoes);
+    if (!principal.printSettings.invalidLines.isEmpty())
+        principal.Mensagem(4, imp::mensagemValoresInvalidos(principal.printSettings.invalidLines));
 }
 
 int PreparacaoAcesso::CompletaInstalacao()

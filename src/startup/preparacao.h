@@ -50,7 +50,7 @@ public:
     void CopiaControle();        // KRDW0001.DBF from INS/INT_CONT/CONTROLE.DBF when missing
     void InformaVersaoBanco();   // VERBANCO of KRDW0001 (1 without the column) to VerificaVersaoBanco
     void VerificaLegendas();     // marks without a description, one message per section
-    void CarregaConfiguracoes(); // KRDD9999.IMP completed into MemoConfiguracoes, settings window filled
+    void CarregaConfiguracoes(); // KRDD9999.IMP completed into MemoConfiguracoes and loaded as ConfiguracaoImpressao
 
     // ---- Steps 5-14; false where the program must end ----
     int CompletaInstalacao();            // TORVAN.INI into MemoInstalacao; returns the lines added

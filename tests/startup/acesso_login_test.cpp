@@ -259,9 +259,10 @@ TEST_F(Login, PublishesFolderUserAndSettings)
     EXPECT_EQ(principal.ano(), "2007");
     EXPECT_FALSE(principal.mes().isEmpty());
     EXPECT_EQ(principal.PrefixoIntegracao, demo.prefixo);
-    // The settings file completed to its last line and the settings window filled from it.
+    // The settings file completed to its last line and loaded as values; no settings window is built for it.
     EXPECT_EQ(principal.MemoConfiguracoes.size(), 76);
-    ASSERT_NE(Frm_ConfImpressao, nullptr);
+    EXPECT_EQ(principal.printSettings, krd::PrintSettings::read(principal.MemoConfiguracoes));
+    EXPECT_EQ(Frm_ConfImpressao, nullptr);
     // The connection of the login is closed again.
     EXPECT_TRUE(DM == nullptr || !DM->conectado());
     UsuarioAtual.clear();

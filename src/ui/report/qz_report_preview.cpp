@@ -1,5 +1,7 @@
 #include "ui/report/qz_report_preview.h"
 
+#include "reports/preview.h"
+
 #include "common/messages.h"
 #include "platform/report/report.h"
 #include "ui/base/run_action.h"
@@ -706,4 +708,9 @@ void TQzFrmReportPreview::Gerar()
     QzQRPreviewProgressUpdate(Gauge1->maximum());
     if (m_liberar)
         deleteLater();
+}
+
+void krd::installReportPreview()
+{
+    reports::setPreviewHandler([](report::Report &r) { previewReport(r); });
 }

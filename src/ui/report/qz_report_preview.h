@@ -55,6 +55,9 @@ void setPreviewHook(PreviewHook hook);
 // or at once, leaving the window to the operator. A layout error is shown as an error message.
 TQzFrmReportPreview *previewReport(report::Report &report, bool waitForClose = true);
 
+// Makes the preview window the way reports of src/reports are shown (krd::relatorios::Preview).
+void installReportPreview();
+
 // Prints every page of the document on the printer, each page scaled from design units to its resolution.
 // Throws report::Error when the printer cannot be started.
 void printDocument(QPrinter &printer, const report::Document &doc);

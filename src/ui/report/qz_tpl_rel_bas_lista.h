@@ -1,60 +1,20 @@
-// TfQZTPLRELBASLista: a list report of whatever a data grid shows. The grid's columns, in their order and
-// widths, become the report's columns: a title, a heading per column and one line per row of the grid's data
-// set.
+// The list report of a grid (reports/qz_tpl_rel_bas_lista.h) fed from a data grid's columns.
 //
-//   TfQZTPLRELBASLista lista;                 // fQZTPLRELBASLista points at it while it lives
+//   TfQZTPLRELBASLista lista;
 //   lista.TituloRelatorio = "COMPETÊNCIA  " + mes + " / " + ano;
-//   lista.GerarListaDaGrade(DBGrid1);
+//   krd::GerarListaDaGrade(lista, DBGrid1);
 //   krd::previewReport(lista.QzQRMain);
 #pragma once
 
-#include "platform/report/report.h"
-
-#include <QList>
-#include <QString>
+#include "reports/qz_tpl_rel_bas_lista.h"
 
 namespace krd {
+
 class DBGrid;
-}
 
-class TfQZTPLRELBASLista {
-public:
-    TfQZTPLRELBASLista();
-    ~TfQZTPLRELBASLista();
-    TfQZTPLRELBASLista(const TfQZTPLRELBASLista &) = delete;
-    TfQZTPLRELBASLista &operator=(const TfQZTPLRELBASLista &) = delete;
+// The grid's columns in their visual order (hidden columns have width 0).
+QList<TfQZTPLRELBASLista::ColunaGrade> colunasDaGrade(const DBGrid *grid);
+// Lays the list out from the grid (its data set and columns).
+void GerarListaDaGrade(TfQZTPLRELBASLista &lista, const DBGrid *grid);
 
-    // One column of a grid as the list takes it: hidden columns have width 0.
-    struct ColunaGrade {
-        QString titulo;
-        QString campo;
-        int largura = 0;
-        int alinhamento = 0; // Qt::Alignment
-    };
-    // The grid's columns in their visual order.
-    static QList<ColunaGrade> colunasDaGrade(const krd::DBGrid *grid);
-
-    // Lays the report out from the grid (its data set and columns).
-    void GerarListaDaGrade(const krd::DBGrid *grid);
-    void GerarListaDaGrade(ds::DataSet *dataSet, const QList<ColunaGrade> &colunas);
-
-    QString TituloRelatorio;
-
-    report::Report QzQRMain;
-    report::Band *pnlTitle;
-    report::Band *pnlDetail;
-    report::Band *pnlPageFooter;
-    report::Band *QRBand1;
-    report::Label *lblTitulo;
-    report::Shape *pnlSubTitle;
-    report::Shape *QRShape3;
-    report::Shape *QRShape4;
-    report::Shape *QRShape5;
-    report::SysData *QRSysData1;
-    report::SysData *QRSysData2;
-    report::Label *QRLabel1;
-    report::SysData *QRExpr1;
-};
-
-// The template's instance while one exists (the preview window shows and edits its title).
-extern TfQZTPLRELBASLista *fQZTPLRELBASLista;
+} // namespace krd

@@ -9,11 +9,11 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -440,122 +440,109 @@ void TFrm_ConfImpressao::LerParametros_ConfigImpressao()
 {
     if (!Frm_Principal)
         return;
-    const QStringList &linhas = Frm_Principal->MemoConfiguracoes;
-    QList<int> invalidas;
-    auto valor = [&](int n) {
-        const QString v = imp::valor(linhas, n);
-        if (imp::valorValido(n, v))
-            return v;
-        invalidas.append(n);
-        return imp::valorPadrao(n);
+    const krd::PrintSettings c = krd::PrintSettings::read(Frm_Principal->MemoConfiguracoes);
+    auto flag = [](bool v, std::initializer_list<QCheckBox *> caixas) {
+        for (QCheckBox *cx : caixas)
+            cx->setChecked(v);
     };
-    auto flag = [&](int n, std::initializer_list<QCheckBox *> caixas) {
-        const bool marcar = valor(n).startsWith(u'1');
-        for (QCheckBox *c : caixas)
-            c->setChecked(marcar);
-    };
-    auto texto = [&](int n, std::initializer_list<QLineEdit *> edits) {
-        const QString v = valor(n);
+    auto texto = [](const QString &v, std::initializer_list<QLineEdit *> edits) {
         for (QLineEdit *e : edits)
             e->setText(v);
     };
 
-    texto(1, {MEditPercVPat_2_CompPagto, MEditPercVPat_Folha, MEditPercVPat_Folha_GPS, MEditPercVPat_2_13o});
-    flag(2, {CheckBoxAssFunc_Folha});
-    flag(3, {CheckBoxAssGest_Folha, CheckBoxAsGestor_Folha, CheckBoxAssGest_13o, CheckBoxAssGest_CompPagto});
-    flag(4, {CheckBoxContaCor_Folha});
-    flag(5, {CheckBoxDTAdmis_Folha});
-    texto(6,
+    texto(c.MEditPercVPat_Folha,
+          {MEditPercVPat_2_CompPagto, MEditPercVPat_Folha, MEditPercVPat_Folha_GPS, MEditPercVPat_2_13o});
+    flag(c.CheckBoxAssFunc_Folha, {CheckBoxAssFunc_Folha});
+    flag(c.CheckBoxAssGest_Folha,
+         {CheckBoxAssGest_Folha, CheckBoxAsGestor_Folha, CheckBoxAssGest_13o, CheckBoxAssGest_CompPagto});
+    flag(c.CheckBoxContaCor_Folha, {CheckBoxContaCor_Folha});
+    flag(c.CheckBoxDTAdmis_Folha, {CheckBoxDTAdmis_Folha});
+    texto(c.MEditPercVPatPM_Folha,
           {MEditPercVPatPM_CompPagto, MEditPercVPatPM_Folha, MEditPercVPatPM_13o, MEditPercVPatPM_Folha_GPM});
-    MemoContCheque->setPlainText(valor(7));
-    MemoDescServPrest->setPlainText(valor(8));
-    texto(9, {MEditPercVPat_CompPagto});
-    texto(10, {MEditCodEventoISS_CompPagto});
-    texto(11, {MaskEditCOD_GPS_CompPagto, MaskEditCOD_GPS_Folha, MaskEditCOD_GPS_13o});
-    flag(12, {CheckBoxCargoII_Folha});
-    flag(13, {CheckBoxGPS_PASEP_Folha});
-    texto(14, {Edit1a_IMPRESSAO});
-    texto(15, {Edit2a_IMPRESSAO});
-    texto(16, {Edit3a_IMPRESSAO});
-    texto(17, {Edit4a_IMPRESSAO});
-    texto(18, {Edit5a_IMPRESSAO});
-    flag(19, {CheckBoxInLiquido_Folha});
-    flag(20, {CheckBoxVias, CheckBoxContaCor_13o, CheckBoxContaCor_CompPagto});
+    MemoContCheque->setPlainText(c.MemoContCheque);
+    MemoDescServPrest->setPlainText(c.MemoDescServPrest);
+    texto(c.MEditPercVPat_CompPagto, {MEditPercVPat_CompPagto});
+    texto(c.MEditCodEventoISS_CompPagto, {MEditCodEventoISS_CompPagto});
+    texto(c.MaskEditCOD_GPS_Folha, {MaskEditCOD_GPS_CompPagto, MaskEditCOD_GPS_Folha, MaskEditCOD_GPS_13o});
+    flag(c.CheckBoxCargoII_Folha, {CheckBoxCargoII_Folha});
+    flag(c.CheckBoxGPS_PASEP_Folha, {CheckBoxGPS_PASEP_Folha});
+    texto(c.Edit1a_IMPRESSAO, {Edit1a_IMPRESSAO});
+    texto(c.Edit2a_IMPRESSAO, {Edit2a_IMPRESSAO});
+    texto(c.Edit3a_IMPRESSAO, {Edit3a_IMPRESSAO});
+    texto(c.Edit4a_IMPRESSAO, {Edit4a_IMPRESSAO});
+    texto(c.Edit5a_IMPRESSAO, {Edit5a_IMPRESSAO});
+    flag(c.CheckBoxInLiquido_Folha, {CheckBoxInLiquido_Folha});
+    flag(c.CheckBoxVias, {CheckBoxVias, CheckBoxContaCor_13o, CheckBoxContaCor_CompPagto});
     // A blank name or position leaves the edits as they were.
-    if (!valor(21).isEmpty())
-        texto(21, {EditNomeAssinatura_Folha, EditNomeAssinatura_ListBanco, EditNomeAssinatura_13o});
-    if (!valor(22).isEmpty())
-        texto(22, {EditCargoAssinatura_Folha, EditCargoAssinatura_ListBanco, EditCargoAssinatura_13o});
-    flag(23, {CheckBoxAssFunc_Con_Ch_CompPagto});
-    flag(24, {CheckBoxContaCor_13o, CheckBoxContaCor_CompPagto});
-    flag(25, {CheckBoxAssFunc_13o, CheckBoxAssFunc_Con_Ch_CompPagto});
-    flag(26, {CheckBoxAssGest_13o, CheckBoxAssGest_CompPagto});
-    flag(27, {CheckBoxMes_CompPagto});
-    texto(28, {ed_ATIVO});
-    texto(29, {ed_PENSIONISTA});
-    texto(30, {ed_INATIVO});
-    flag(31, {CheckBoxTrocaMatricula, CheckBoxTrocaMatricula_folha});
-    texto(32, {EditEfetivo_Econtas});
-    texto(33, {EditComis_Econtas});
-    texto(34, {EditInativo_Econtas});
-    texto(35, {EditTemporarioCV_Econtas});
-    texto(36, {EditTemporarioSV_Econtas});
-    texto(37, {MaskEditVinculoCALC_ATU_E});
-    texto(38, {MaskEditVinculoCALC_ATU_C});
-    texto(39, {MaskEditVinculoCALC_ATU_ME});
-    texto(40, {MaskEditVinculoCALC_ATU_COM});
-    texto(41, {EditPensionista_Econtas});
-    texto(48, {Edit_GPM_LINHA1});
-    texto(49, {Edit_GPM_LINHA2});
-    texto(50, {Edit_GPM_LINHA3});
-    texto(51, {Ed_Celetista});
-    texto(52, {Ed_Prestador});
-    texto(53, {Ed_Agente});
-    texto(54, {Ed_Comissionado});
-    texto(55, {Ed_Efetivo});
-    texto(56, {MaskEditDiaEmissaoFolha});
-    flag(57, {CheckBox_RPCI_DescServ_OBSFunc});
-    texto(58, {Ed_DemaisAg});
-    texto(59, {Ed_TranspAutonomo});
-    texto(60, {Ed_EfetivoManad});
-    texto(61, {Ed_CelatistaManad});
-    texto(62, {Ed_ComissionadoManad});
-    texto(63, {Ed_AgPoliticoManad});
-    texto(64, {Ed_OutrosVinculos});
-    texto(65, {EditATIVO_SIAI});
-    texto(66, {EditINATIVO_SIAI});
-    texto(67, {EditPensionista_SIAI});
-    texto(68, {Edit_CODORGAO_SIAI});
-    texto(69, {Edit_NOMEORGAO_SIAI});
-    texto(70, {MaskEditDescOutDesc_13o});
-    texto(71, {Ed_CeletistaRAIS});
-    texto(72, {Ed_EfetivoINSSRAIS});
-    texto(73, {Ed_EfetivoPREVRAIS});
-    texto(74, {Ed_ComissionadoRAIS});
-    texto(75, {Ed_ContratadoRAIS});
+    if (!c.EditNomeAssinatura_Folha.isEmpty())
+        texto(c.EditNomeAssinatura_Folha,
+              {EditNomeAssinatura_Folha, EditNomeAssinatura_ListBanco, EditNomeAssinatura_13o});
+    if (!c.EditCargoAssinatura_Folha.isEmpty())
+        texto(c.EditCargoAssinatura_Folha,
+              {EditCargoAssinatura_Folha, EditCargoAssinatura_ListBanco, EditCargoAssinatura_13o});
+    flag(c.CheckBoxAssFunc_Con_Ch_CompPagto, {CheckBoxAssFunc_Con_Ch_CompPagto});
+    flag(c.CheckBoxContaCor_13o, {CheckBoxContaCor_13o, CheckBoxContaCor_CompPagto});
+    flag(c.CheckBoxAssFunc_13o, {CheckBoxAssFunc_13o, CheckBoxAssFunc_Con_Ch_CompPagto});
+    flag(c.CheckBoxAssGest_13o, {CheckBoxAssGest_13o, CheckBoxAssGest_CompPagto});
+    flag(c.CheckBoxMes_CompPagto, {CheckBoxMes_CompPagto});
+    texto(c.ed_ATIVO, {ed_ATIVO});
+    texto(c.ed_PENSIONISTA, {ed_PENSIONISTA});
+    texto(c.ed_INATIVO, {ed_INATIVO});
+    flag(c.CheckBoxTrocaMatricula, {CheckBoxTrocaMatricula, CheckBoxTrocaMatricula_folha});
+    texto(c.EditEfetivo_Econtas, {EditEfetivo_Econtas});
+    texto(c.EditComis_Econtas, {EditComis_Econtas});
+    texto(c.EditInativo_Econtas, {EditInativo_Econtas});
+    texto(c.EditTemporarioCV_Econtas, {EditTemporarioCV_Econtas});
+    texto(c.EditTemporarioSV_Econtas, {EditTemporarioSV_Econtas});
+    texto(c.MaskEditVinculoCALC_ATU_E, {MaskEditVinculoCALC_ATU_E});
+    texto(c.MaskEditVinculoCALC_ATU_C, {MaskEditVinculoCALC_ATU_C});
+    texto(c.MaskEditVinculoCALC_ATU_ME, {MaskEditVinculoCALC_ATU_ME});
+    texto(c.MaskEditVinculoCALC_ATU_COM, {MaskEditVinculoCALC_ATU_COM});
+    texto(c.EditPensionista_Econtas, {EditPensionista_Econtas});
+    texto(c.Edit_GPM_LINHA1, {Edit_GPM_LINHA1});
+    texto(c.Edit_GPM_LINHA2, {Edit_GPM_LINHA2});
+    texto(c.Edit_GPM_LINHA3, {Edit_GPM_LINHA3});
+    texto(c.Ed_Celetista, {Ed_Celetista});
+    texto(c.Ed_Prestador, {Ed_Prestador});
+    texto(c.Ed_Agente, {Ed_Agente});
+    texto(c.Ed_Comissionado, {Ed_Comissionado});
+    texto(c.Ed_Efetivo, {Ed_Efetivo});
+    texto(c.MaskEditDiaEmissaoFolha, {MaskEditDiaEmissaoFolha});
+    flag(c.CheckBox_RPCI_DescServ_OBSFunc, {CheckBox_RPCI_DescServ_OBSFunc});
+    texto(c.Ed_DemaisAg, {Ed_DemaisAg});
+    texto(c.Ed_TranspAutonomo, {Ed_TranspAutonomo});
+    texto(c.Ed_EfetivoManad, {Ed_EfetivoManad});
+    texto(c.Ed_CelatistaManad, {Ed_CelatistaManad});
+    texto(c.Ed_ComissionadoManad, {Ed_ComissionadoManad});
+    texto(c.Ed_AgPoliticoManad, {Ed_AgPoliticoManad});
+    texto(c.Ed_OutrosVinculos, {Ed_OutrosVinculos});
+    texto(c.EditATIVO_SIAI, {EditATIVO_SIAI});
+    texto(c.EditINATIVO_SIAI, {EditINATIVO_SIAI});
+    texto(c.EditPensionista_SIAI, {EditPensionista_SIAI});
+    texto(c.Edit_CODORGAO_SIAI, {Edit_CODORGAO_SIAI});
+    texto(c.Edit_NOMEORGAO_SIAI, {Edit_NOMEORGAO_SIAI});
+    texto(c.MaskEditDescOutDesc_13o, {MaskEditDescOutDesc_13o});
+    texto(c.Ed_CeletistaRAIS, {Ed_CeletistaRAIS});
+    texto(c.Ed_EfetivoINSSRAIS, {Ed_EfetivoINSSRAIS});
+    texto(c.Ed_EfetivoPREVRAIS, {Ed_EfetivoPREVRAIS});
+    texto(c.Ed_ComissionadoRAIS, {Ed_ComissionadoRAIS});
+    texto(c.Ed_ContratadoRAIS, {Ed_ContratadoRAIS});
 
-    std::sort(invalidas.begin(), invalidas.end());
-    invalidas.erase(std::unique(invalidas.begin(), invalidas.end()), invalidas.end());
-    m_invalidasDaCarga = invalidas;
+    m_invalidasDaCarga = c.invalidLines;
     m_linhasDaCarga = linhasDosControles();
     m_diaDaCarga = MaskEditDiaEmissaoFolha->text();
-    if (!invalidas.isEmpty()) {
-        krd::Mensagem(4, imp::mensagemValoresInvalidos(invalidas));
-    }
+    if (!c.invalidLines.isEmpty())
+        krd::Mensagem(4, imp::mensagemValoresInvalidos(c.invalidLines));
 }
 
-QStringList TFrm_ConfImpressao::linhasDosControles() const
+krd::PrintSettings TFrm_ConfImpressao::configDosControles() const
 {
-    QStringList linhas = Frm_Principal->MemoConfiguracoes;
+    const QStringList &linhas = Frm_Principal->MemoConfiguracoes;
     auto armazenado = [&](int n) {
         return n < linhas.size() ? imp::campo(linhas[n], imp::definicao(n).largura) : QString();
     };
-    auto grava = [&](int n, const QString &v) { imp::gravaCampo(linhas, n, v); };
-    auto flag = [&](int n, const QCheckBox *c) {
-        grava(n, marcado(c) ? QStringLiteral("1") : QStringLiteral("0"));
-    };
-    auto vinculada = [&](int n, const QList<bool> &caixas, QChar naoMarcado = u'0') {
-        grava(n, imp::flagVinculada(armazenado(n), caixas, naoMarcado));
+    auto vinculada = [&](int n, const QList<bool> &caixas) {
+        return imp::flagVinculada(armazenado(n), caixas) == QLatin1String("1");
     };
     // The first edit the operator changed; the stored value when none was.
     auto alterado = [&](int n, const QList<const QLineEdit *> &edits) {
@@ -563,9 +550,10 @@ QStringList TFrm_ConfImpressao::linhasDosControles() const
         for (const QLineEdit *e : edits)
             textos.append(e->text());
         const int i = imp::primeiroAlterado(armazenado(n), textos);
-        grava(n, i >= 0 ? textos[i] : armazenado(n));
+        return i >= 0 ? textos[i] : armazenado(n);
     };
 
+    krd::PrintSettings c;
     // Line 1: a changed edit of the sheet, the guide or the 13th; else the payslip's, then the guide's text.
     {
         const QStringList textos{MEditPercVPat_Folha->text(), MEditPercVPat_Folha_GPS->text(),
@@ -578,79 +566,89 @@ QStringList TFrm_ConfImpressao::linhasDosControles() const
             v = MEditPercVPat_2_CompPagto->text();
         else if (!MEditPercVPat_Folha_GPS->text().trimmed().isEmpty())
             v = MEditPercVPat_Folha_GPS->text();
-        grava(1, v);
+        c.MEditPercVPat_Folha = v;
     }
-    flag(2, CheckBoxAssFunc_Folha);
-    vinculada(3, {marcado(CheckBoxAssGest_Folha), marcado(CheckBoxAssGest_13o),
-                  marcado(CheckBoxAssGest_CompPagto)});
-    flag(4, CheckBoxContaCor_Folha);
-    flag(5, CheckBoxDTAdmis_Folha);
-    alterado(6, {MEditPercVPatPM_Folha, MEditPercVPatPM_Folha_GPM, MEditPercVPatPM_13o,
-                 MEditPercVPatPM_CompPagto});
-    grava(7, MemoContCheque->toPlainText());
-    grava(8, MemoDescServPrest->toPlainText());
-    grava(9, MEditPercVPat_CompPagto->text());
-    grava(10, MEditCodEventoISS_CompPagto->text());
-    alterado(11, {MaskEditCOD_GPS_Folha, MaskEditCOD_GPS_CompPagto});
-    flag(12, CheckBoxCargoII_Folha);
-    flag(13, CheckBoxGPS_PASEP_Folha);
-    grava(14, Edit1a_IMPRESSAO->text());
-    grava(15, Edit2a_IMPRESSAO->text());
-    grava(16, Edit3a_IMPRESSAO->text());
-    grava(17, Edit4a_IMPRESSAO->text());
-    grava(18, Edit5a_IMPRESSAO->text());
-    flag(19, CheckBoxInLiquido_Folha);
-    vinculada(20,
-              {marcado(CheckBoxVias), marcado(CheckBoxContaCor_13o), marcado(CheckBoxContaCor_CompPagto)});
-    alterado(21, {EditNomeAssinatura_Folha, EditNomeAssinatura_13o});
-    alterado(22, {EditCargoAssinatura_Folha, EditCargoAssinatura_13o});
-    flag(23, CheckBoxAssFunc_Con_Ch_CompPagto);
-    vinculada(24, {marcado(CheckBoxContaCor_13o), marcado(CheckBoxContaCor_CompPagto)});
-    vinculada(25, {marcado(CheckBoxAssFunc_13o), marcado(CheckBoxAssFunc_Con_Ch_CompPagto)});
-    vinculada(26, {marcado(CheckBoxAssGest_13o), marcado(CheckBoxAssGest_CompPagto)});
-    flag(27, CheckBoxMes_CompPagto);
-    grava(28, ed_ATIVO->text());
-    grava(29, ed_PENSIONISTA->text());
-    grava(30, ed_INATIVO->text());
-    vinculada(31, {marcado(CheckBoxTrocaMatricula), marcado(CheckBoxTrocaMatricula_folha)}, u' ');
-    grava(32, EditEfetivo_Econtas->text());
-    grava(33, EditComis_Econtas->text());
-    grava(34, EditInativo_Econtas->text());
-    grava(35, EditTemporarioCV_Econtas->text());
-    grava(36, EditTemporarioSV_Econtas->text());
-    grava(37, MaskEditVinculoCALC_ATU_E->text());
-    grava(38, MaskEditVinculoCALC_ATU_C->text());
-    grava(39, MaskEditVinculoCALC_ATU_ME->text());
-    grava(40, MaskEditVinculoCALC_ATU_COM->text());
-    grava(41, EditPensionista_Econtas->text());
-    grava(48, Edit_GPM_LINHA1->text());
-    grava(49, Edit_GPM_LINHA2->text());
-    grava(50, Edit_GPM_LINHA3->text());
-    grava(51, Ed_Celetista->text());
-    grava(52, Ed_Prestador->text());
-    grava(53, Ed_Agente->text());
-    grava(54, Ed_Comissionado->text());
-    grava(55, Ed_Efetivo->text());
-    grava(56, MaskEditDiaEmissaoFolha->text());
-    flag(57, CheckBox_RPCI_DescServ_OBSFunc);
-    grava(58, Ed_DemaisAg->text());
-    grava(59, Ed_TranspAutonomo->text());
-    grava(60, Ed_EfetivoManad->text());
-    grava(61, Ed_CelatistaManad->text());
-    grava(62, Ed_ComissionadoManad->text());
-    grava(63, Ed_AgPoliticoManad->text());
-    grava(64, Ed_OutrosVinculos->text());
-    grava(65, EditATIVO_SIAI->text());
-    grava(66, EditINATIVO_SIAI->text());
-    grava(67, EditPensionista_SIAI->text());
-    grava(68, Edit_CODORGAO_SIAI->text());
-    grava(69, Edit_NOMEORGAO_SIAI->text());
-    grava(70, MaskEditDescOutDesc_13o->text());
-    grava(71, Ed_CeletistaRAIS->text());
-    grava(72, Ed_EfetivoINSSRAIS->text());
-    grava(73, Ed_EfetivoPREVRAIS->text());
-    grava(74, Ed_ComissionadoRAIS->text());
-    grava(75, Ed_ContratadoRAIS->text());
+    c.CheckBoxAssFunc_Folha = marcado(CheckBoxAssFunc_Folha);
+    c.CheckBoxAssGest_Folha = vinculada(3, {marcado(CheckBoxAssGest_Folha), marcado(CheckBoxAssGest_13o),
+                                            marcado(CheckBoxAssGest_CompPagto)});
+    c.CheckBoxContaCor_Folha = marcado(CheckBoxContaCor_Folha);
+    c.CheckBoxDTAdmis_Folha = marcado(CheckBoxDTAdmis_Folha);
+    c.MEditPercVPatPM_Folha = alterado(6, {MEditPercVPatPM_Folha, MEditPercVPatPM_Folha_GPM,
+                                           MEditPercVPatPM_13o, MEditPercVPatPM_CompPagto});
+    c.MemoContCheque = MemoContCheque->toPlainText();
+    c.MemoDescServPrest = MemoDescServPrest->toPlainText();
+    c.MEditPercVPat_CompPagto = MEditPercVPat_CompPagto->text();
+    c.MEditCodEventoISS_CompPagto = MEditCodEventoISS_CompPagto->text();
+    c.MaskEditCOD_GPS_Folha = alterado(11, {MaskEditCOD_GPS_Folha, MaskEditCOD_GPS_CompPagto});
+    c.CheckBoxCargoII_Folha = marcado(CheckBoxCargoII_Folha);
+    c.CheckBoxGPS_PASEP_Folha = marcado(CheckBoxGPS_PASEP_Folha);
+    c.Edit1a_IMPRESSAO = Edit1a_IMPRESSAO->text();
+    c.Edit2a_IMPRESSAO = Edit2a_IMPRESSAO->text();
+    c.Edit3a_IMPRESSAO = Edit3a_IMPRESSAO->text();
+    c.Edit4a_IMPRESSAO = Edit4a_IMPRESSAO->text();
+    c.Edit5a_IMPRESSAO = Edit5a_IMPRESSAO->text();
+    c.CheckBoxInLiquido_Folha = marcado(CheckBoxInLiquido_Folha);
+    c.CheckBoxVias = vinculada(
+        20, {marcado(CheckBoxVias), marcado(CheckBoxContaCor_13o), marcado(CheckBoxContaCor_CompPagto)});
+    c.EditNomeAssinatura_Folha = alterado(21, {EditNomeAssinatura_Folha, EditNomeAssinatura_13o});
+    c.EditCargoAssinatura_Folha = alterado(22, {EditCargoAssinatura_Folha, EditCargoAssinatura_13o});
+    c.CheckBoxAssFunc_Con_Ch_CompPagto = marcado(CheckBoxAssFunc_Con_Ch_CompPagto);
+    c.CheckBoxContaCor_13o =
+        vinculada(24, {marcado(CheckBoxContaCor_13o), marcado(CheckBoxContaCor_CompPagto)});
+    c.CheckBoxAssFunc_13o =
+        vinculada(25, {marcado(CheckBoxAssFunc_13o), marcado(CheckBoxAssFunc_Con_Ch_CompPagto)});
+    c.CheckBoxAssGest_13o = vinculada(26, {marcado(CheckBoxAssGest_13o), marcado(CheckBoxAssGest_CompPagto)});
+    c.CheckBoxMes_CompPagto = marcado(CheckBoxMes_CompPagto);
+    c.ed_ATIVO = ed_ATIVO->text();
+    c.ed_PENSIONISTA = ed_PENSIONISTA->text();
+    c.ed_INATIVO = ed_INATIVO->text();
+    c.CheckBoxTrocaMatricula =
+        vinculada(31, {marcado(CheckBoxTrocaMatricula), marcado(CheckBoxTrocaMatricula_folha)});
+    c.EditEfetivo_Econtas = EditEfetivo_Econtas->text();
+    c.EditComis_Econtas = EditComis_Econtas->text();
+    c.EditInativo_Econtas = EditInativo_Econtas->text();
+    c.EditTemporarioCV_Econtas = EditTemporarioCV_Econtas->text();
+    c.EditTemporarioSV_Econtas = EditTemporarioSV_Econtas->text();
+    c.MaskEditVinculoCALC_ATU_E = MaskEditVinculoCALC_ATU_E->text();
+    c.MaskEditVinculoCALC_ATU_C = MaskEditVinculoCALC_ATU_C->text();
+    c.MaskEditVinculoCALC_ATU_ME = MaskEditVinculoCALC_ATU_ME->text();
+    c.MaskEditVinculoCALC_ATU_COM = MaskEditVinculoCALC_ATU_COM->text();
+    c.EditPensionista_Econtas = EditPensionista_Econtas->text();
+    c.Edit_GPM_LINHA1 = Edit_GPM_LINHA1->text();
+    c.Edit_GPM_LINHA2 = Edit_GPM_LINHA2->text();
+    c.Edit_GPM_LINHA3 = Edit_GPM_LINHA3->text();
+    c.Ed_Celetista = Ed_Celetista->text();
+    c.Ed_Prestador = Ed_Prestador->text();
+    c.Ed_Agente = Ed_Agente->text();
+    c.Ed_Comissionado = Ed_Comissionado->text();
+    c.Ed_Efetivo = Ed_Efetivo->text();
+    c.MaskEditDiaEmissaoFolha = MaskEditDiaEmissaoFolha->text();
+    c.CheckBox_RPCI_DescServ_OBSFunc = marcado(CheckBox_RPCI_DescServ_OBSFunc);
+    c.Ed_DemaisAg = Ed_DemaisAg->text();
+    c.Ed_TranspAutonomo = Ed_TranspAutonomo->text();
+    c.Ed_EfetivoManad = Ed_EfetivoManad->text();
+    c.Ed_CelatistaManad = Ed_CelatistaManad->text();
+    c.Ed_ComissionadoManad = Ed_ComissionadoManad->text();
+    c.Ed_AgPoliticoManad = Ed_AgPoliticoManad->text();
+    c.Ed_OutrosVinculos = Ed_OutrosVinculos->text();
+    c.EditATIVO_SIAI = EditATIVO_SIAI->text();
+    c.EditINATIVO_SIAI = EditINATIVO_SIAI->text();
+    c.EditPensionista_SIAI = EditPensionista_SIAI->text();
+    c.Edit_CODORGAO_SIAI = Edit_CODORGAO_SIAI->text();
+    c.Edit_NOMEORGAO_SIAI = Edit_NOMEORGAO_SIAI->text();
+    c.MaskEditDescOutDesc_13o = MaskEditDescOutDesc_13o->text();
+    c.Ed_CeletistaRAIS = Ed_CeletistaRAIS->text();
+    c.Ed_EfetivoINSSRAIS = Ed_EfetivoINSSRAIS->text();
+    c.Ed_EfetivoPREVRAIS = Ed_EfetivoPREVRAIS->text();
+    c.Ed_ComissionadoRAIS = Ed_ComissionadoRAIS->text();
+    c.Ed_ContratadoRAIS = Ed_ContratadoRAIS->text();
+    return c;
+}
+
+QStringList TFrm_ConfImpressao::linhasDosControles() const
+{
+    QStringList linhas = Frm_Principal->MemoConfiguracoes;
+    configDosControles().write(linhas);
     return linhas;
 }
 
@@ -666,6 +664,7 @@ void TFrm_ConfImpressao::SalvarParametros_ConfigImpressao()
             linhas[n] == m_linhasDaCarga[n])
             linhas[n] = armazenadas[n];
     Frm_Principal->MemoConfiguracoes = linhas;
+    Frm_Principal->printSettings = krd::PrintSettings::read(linhas);
     m_linhasDaCarga = dosControles;
     const QString perdidos = imp::gravaArquivo(imp::caminhoArquivo(Frm_Principal->PastaDados()), linhas);
     if (!perdidos.isEmpty())

@@ -1,13 +1,15 @@
 // TFrm_ConfImpressao: the print and generation settings of the database and the grouping of its bonds into
 // the categories of the payroll closing, eContas (SAGRES in PB), the actuarial calculation, GFIP, MANAD, RAIS
-// and the SIAI export. One instance, Frm_ConfImpressao, lives from the login to the end of the run; hidden,
-// it is still the store of the run's settings: reports and generators read its controls directly.
+// and the SIAI export. One instance, Frm_ConfImpressao, is made the first time the menu opens it and lives to
+// the end of the run. Its controls map to the run's settings object (Frm_Principal->printSettings,
+// selection/config_impressao.h), which reports and generators read; they never read this window.
 //
 // The controls are filled from the main window's MemoConfiguracoes (LerParametros_ConfigImpressao) and
 // written back to it and to KRDD9999.IMP only by the save button (SalvarParametros_ConfigImpressao); the file
 // format is common/settings_imp.h.
 #pragma once
 
+#include "selection/config_impressao.h"
 #include "ui/base/frm_pai.h"
 
 #include <QString>
@@ -118,6 +120,8 @@ protected:
 
 private:
     void montaTela();
+    // The settings the controls give (a line several controls show: the one the operator changed).
+    krd::PrintSettings configDosControles() const;
     // The settings lines the controls give, starting from the stored lines.
     QStringList linhasDosControles() const;
 

@@ -4,7 +4,8 @@
 #include "platform/dataset/datasource.h"
 #include "ui/base/dbcontrols.h"
 #include "ui/report/qz_tpl_rel_bas_lista.h"
-#include "ui/report/rel_gera_folha.h"
+#include "reports/preview.h"
+#include "reports/rel_gera_folha.h"
 
 #include <QHeaderView>
 #include <QTemporaryDir>
@@ -101,7 +102,11 @@ TEST_F(ReportsTest, TotalsReportPreviewsThroughTheWindow)
         EXPECT_EQ(w.edtCabec->text(), "Relação das Folhas Geradas");
         EXPECT_EQ(w.QzQRPreview->pageCount(), 1);
     });
+    rel.Preview(); // headless: laid out, nothing shown
+    EXPECT_EQ(shown, 0);
+    krd::installReportPreview();
     rel.Preview();
+    krd::reports::setPreviewHandler({});
     EXPECT_EQ(shown, 1);
 }
 
@@ -179,7 +184,7 @@ TEST_F(ReportsTest, ListPrintsWhatTheGridShowsInItsOrder)
     grid.horizontalHeader()->moveSection(grid.horizontalHeader()->visualIndex(model->columnOf("TOTLIQUIDO")),
                                          0);
 
-    const QList<Coluna> cols = TfQZTPLRELBASLista::colunasDaGrade(&grid);
+    const QList<Coluna> cols = krd::colunasDaGrade(&grid);
     ASSERT_EQ(cols.size(), 12);
     EXPECT_EQ(cols[0].campo, "TOTLIQUIDO");
     EXPECT_EQ(cols[0].alinhamento & Qt::AlignRight, Qt::AlignRight);
@@ -188,7 +193,7 @@ TEST_F(ReportsTest, ListPrintsWhatTheGridShowsInItsOrder)
 
     TfQZTPLRELBASLista lista;
     lista.TituloRelatorio = "COMPETÊNCIA  03 / 2006";
-    lista.GerarListaDaGrade(&grid);
+    krd::GerarListaDaGrade(lista, &grid);
     EXPECT_EQ(lista.QzQRMain.dataSet, q.get());
     // 10 columns of 60 kept: 5 + 10 * 67 = 675, still portrait.
     EXPECT_FALSE(lista.QzQRMain.page.landscape);

@@ -1,9 +1,6 @@
-#include "ui/report/qz_tpl_rel_bas_lista.h"
+#include "reports/qz_tpl_rel_bas_lista.h"
 
-#include "platform/dataset/datasetmodel.h"
-#include "ui/base/dbcontrols.h"
-
-#include <QHeaderView>
+#include "platform/dataset/dataset.h"
 
 using report::BandType;
 using report::Label;
@@ -63,38 +60,6 @@ TfQZTPLRELBASLista::~TfQZTPLRELBASLista()
 {
     if (fQZTPLRELBASLista == this)
         fQZTPLRELBASLista = nullptr;
-}
-
-QList<TfQZTPLRELBASLista::ColunaGrade> TfQZTPLRELBASLista::colunasDaGrade(const krd::DBGrid *grid)
-{
-    QList<ColunaGrade> colunas;
-    const ds::DataSetModel *model = grid->dataSetModel();
-    if (!model)
-        return colunas;
-    const QHeaderView *header = grid->horizontalHeader();
-    for (int visual = 0; visual < model->columnCount(); ++visual) {
-        const int col = header->logicalIndex(visual);
-        const ds::Field *field = model->fieldAt(col);
-        if (!field)
-            continue;
-        ColunaGrade c;
-        c.titulo = model->headerData(col, Qt::Horizontal).toString();
-        c.campo = field->name();
-        c.largura = grid->isColumnHidden(col) ? 0 : grid->columnWidth(col);
-        c.alinhamento = field->alignment;
-        if (!c.alinhamento)
-            c.alinhamento = (field->type() == ds::FieldType::Float || field->type() == ds::FieldType::Integer)
-                                ? int(Qt::AlignRight | Qt::AlignVCenter)
-                                : int(Qt::AlignLeft | Qt::AlignVCenter);
-        colunas.append(c);
-    }
-    return colunas;
-}
-
-void TfQZTPLRELBASLista::GerarListaDaGrade(const krd::DBGrid *grid)
-{
-    ds::DataSet *dataSet = grid->dataSource() ? grid->dataSource()->dataSet() : nullptr;
-    GerarListaDaGrade(dataSet, colunasDaGrade(grid));
 }
 
 void TfQZTPLRELBASLista::GerarListaDaGrade(ds::DataSet *dataSet, const QList<ColunaGrade> &colunas)

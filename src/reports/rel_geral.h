@@ -9,7 +9,7 @@ class TRel_Geral : public report::Report {
 public:
     explicit TRel_Geral(const QString &name = QString());
 
-    // Shows the report in the preview window and returns when the window is closed.
+    // Shows the report through the installed preview (reports/preview.h) and returns when it is closed.
     void Preview();
 
     report::Band *PageHeaderBand1;

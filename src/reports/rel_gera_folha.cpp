@@ -1,4 +1,4 @@
-#include "ui/report/rel_gera_folha.h"
+#include "reports/rel_gera_folha.h"
 
 #include "common/numberformat.h"
 #include "platform/dataset/dataset.h"

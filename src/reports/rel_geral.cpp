@@ -1,12 +1,13 @@
-#include "ui/report/rel_geral.h"
+#include "reports/rel_geral.h"
 
 #include "common/numberformat.h"
 
-#include "ui/report/qz_report_preview.h"
+#include "reports/preview.h"
 
 TRel_Geral::TRel_Geral(const QString &name) : report::Report(name)
 {
-    report::setNumberFormatter([](const QString &mask, double value) { return krd::formatFloat(mask, value); });
+    report::setNumberFormatter(
+        [](const QString &mask, double value) { return krd::formatFloat(mask, value); });
     PageHeaderBand1 = addBand(report::BandType::PageHeader, 40, QStringLiteral("PageHeaderBand1"));
     DetailBand1 = addBand(report::BandType::Detail, 16, QStringLiteral("DetailBand1"));
     PageFooterBand1 = addBand(report::BandType::PageFooter, 20, QStringLiteral("PageFooterBand1"));
@@ -17,5 +18,5 @@ TRel_Geral::TRel_Geral(const QString &name) : report::Report(name)
 
 void TRel_Geral::Preview()
 {
-    krd::previewReport(*this);
+    krd::reports::preview(*this);
 }

@@ -10,7 +10,7 @@
 // TOTEXTRA, TOTREMUN, TOTDESCON and TOTLIQUIDO.
 #pragma once
 
-#include "ui/report/rel_geral.h"
+#include "reports/rel_geral.h"
 
 #include <array>
 

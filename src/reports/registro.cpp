@@ -1,0 +1,48 @@
+#include "reports/registro.h"
+
+#include "reports/folhas_geradas.h"
+
+namespace krd::reports {
+
+namespace {
+QList<ReportKind> &tipos()
+{
+    static QList<ReportKind> t;
+    return t;
+}
+} // namespace
+
+void registerKind(const ReportKind &kind)
+{
+    for (ReportKind &t : tipos())
+        if (t.kind == kind.kind) {
+            t = kind;
+            return;
+        }
+    tipos().append(kind);
+}
+
+const QList<ReportKind> &registeredKinds()
+{
+    return tipos();
+}
+
+const ReportKind *findKind(const QString &kind)
+{
+    for (const ReportKind &t : tipos())
+        if (t.kind == kind)
+            return &t;
+    return nullptr;
+}
+
+void registerStandardKinds()
+{
+    static bool feito = false;
+    if (feito)
+        return;
+    feito = true;
+    registerKind({QString::fromLatin1(kGeneratedPayrollsKind), QStringLiteral("Relação das Folhas Geradas"),
+                  QStringLiteral("Relatórios"), [](Context &c) { GeneratedPayrollsReport::run(c); }});
+}
+
+} // namespace krd::reports

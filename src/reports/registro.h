@@ -1,0 +1,52 @@
+// The report kinds the selection window runs: each kind text (the main window's TipoRelatorio) maps to the
+// routine that builds and shows its report, document or file. A routine gets what a report may read: the
+// selection state, the print settings and the session's folder, connection, entity and year; never a widget.
+//
+//   krd::reports::registerStandardKinds();                  // at start-up, once
+//   const auto *k = krd::reports::findKind(QStringLiteral("FOLHAS_GERADAS"));
+//   krd::reports::Context c{&connection, folder, entity, year, state, settings};
+//   k->run(c);
+//
+// Kinds are offered by the main window only once registered: a menu entry that does nothing is never shown.
+#pragma once
+
+#include "selection/config_impressao.h"
+#include "selection/estado_selecao.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace sql {
+class Connection;
+}
+
+namespace krd::reports {
+
+struct Context {
+    sql::Connection *connection = nullptr; // the session's connection
+    QString folder;                        // the database folder, with its trailing separator
+    QString entityCode;                    // the XX of the table names
+    QString year;                          // the working year
+    selection::SelectionState selection;
+    PrintSettings config;
+};
+
+struct ReportKind {
+    QString kind;  // the kind text
+    QString title; // the menu caption
+    QString menu;  // the main window's menu that offers it ("Relatórios", "Arquivos", ...)
+    std::function<void(Context &)> run;
+};
+
+// Adds or replaces a kind.
+void registerKind(const ReportKind &kind);
+// The kinds in the order they were registered.
+const QList<ReportKind> &registeredKinds();
+// nullptr when the kind is not registered.
+const ReportKind *findKind(const QString &kind);
+// Registers the kinds of this library (run once; later calls do nothing).
+void registerStandardKinds();
+
+} // namespace krd::reports

@@ -1,0 +1,174 @@
+// The selection state: what the selection window holds for the reports, documents and files it runs, as plain
+// values in the groups the window keeps them (SelecaoPeriodo, FiltroSelecao, ...). The window fills one
+// SelectionState from its controls in one place before it runs a report kind; reports and generators read
+// only this object, the print settings (config_impressao.h) and the session, never a widget.
+//
+// Members keep the names of the window's controls and fields: a check box becomes a bool, an edit or a label
+// its text, a radio group or combo its item index where the index is what is read, a memo its lines.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+namespace krd::selection {
+
+struct SelecaoPeriodo {
+    QString ComboBoxMes;        // "JAN".."DEZ"
+    int ComboBoxMesIndice = -1; // its item index
+    QString ComboBoxMesImp;     // a second month code
+    QString ComboBoxMesInicial, ComboBoxMesFinal;
+    QString ComboBoxMesFolhaFreq, ComboBoxAno;
+    QString MaskEditDiaINI, MaskEditDiaFIM; // "ddmmyyyy"
+    QString NumeroMesSelecionado;           // "01".."12"
+    QString NomeMesSelecionado;             // "JANEIRO".."DEZEMBRO"
+    QString CodigoMesSelecionado;           // "1".."9", "A", "B", "C"
+    QString NomeMesImpSelecionado, NumeroMesImpSelecionado;
+    QString NomeMesFolhaFreq, NumeroMesFolhaFreq, MesFolhaFreq;
+    QDate DataDiaINI, DataDiaFIM;
+    QString Ano; // the working year, four digits
+};
+
+struct FiltroSelecao {
+    bool CheckBoxEscola = false;
+    QString EditEscola, LabelEsc;
+    bool CKVinculo = false;
+    QString EditVinculo;
+    bool CKLotacao = false;
+    QString EdLot;
+    bool CKCargo = false;
+    QString EdCargo;
+    bool CKBoxFunc = false, CKLotMarc = false, CKCarMarc = false;
+    QString CBFunM1, CBLotM1, CBCarM1;
+    QString LabelFuncMarcados, LabelLotacoesMarcados, LabelCargosMarcados;
+    bool CkContaCorrente = false;
+    QString CBContaCor, LabelContaCor;
+    bool CheckBoxDemissao = false;
+    bool CheckBoxFunc_Indiv = false;
+    QStringList MemoMat;
+    QString CBQTDInd;
+    int RadioGroupMatUnica = 0;
+    QStringList MemoCondicoes;
+    QString DescricaoEscolaFiltro, DescricaoLotacaoFiltro, DescricaoCargoFiltro;
+    QString CodigoSecretariaFiltro, CodigoSetorFiltro;
+    QString VinculosAnteriores;
+    bool CheckBoxDadosSercretarias = false;
+    QString ComboBoxSecretarias;
+};
+
+struct CondicoesFiltro {
+    QString CondicaoFiltroDemissao, CondicaoFiltroEscola, CondicaoFiltroVinculo, CondicaoFiltroLotacao,
+        CondicaoFiltroCargo, CondicaoFiltroLotacaoMarca, CondicaoFiltroCargoMarca,
+        CondicaoFiltroFuncionarioMarca, CondicaoFiltroConta, CondicaoFiltroRescisao, CondicaoFiltroExtra,
+        CondicaoFiltroPagamento, CondicaoFiltroCPF;
+    QString CondicaoSelecao, SQLSelecao, SQLColunasPessoal, SQLColunas, SQLColunasVirgula, SQLSemCondicao;
+    QString CondicaoMatriculas, MatriculasSelecionadas, SQLFolha13;
+};
+
+struct OpcoesRelatorio {
+    int Tag = 0; // the report sub-kind
+    int RG_OrdemImp = 0;
+    bool CheckBoxTrocaMatricula = false;
+    bool CheckBoxTrocaMatricula_FichaPessoal = false;
+    int RG_TipoResumo_Folha = 0, RG_TipoResumo_13o = 0;
+    std::array<QString, 3> CamposListaEventos;
+    double ValorAdicionalRendimentos = 0;
+    int DivisorCalcFerias = 0;
+    QString TituloCalcFerias, MesAniversario;
+    double FatorFichaFinanceira = 0;
+};
+
+struct OpcoesArquivosBanco {
+    QStringList MemoDirf;
+    QString MaskEditAno_Calendario;
+    QStringList Memo_ValRendAcima_DIRF;
+    QString OpcaoArquivoBanco;
+};
+
+struct OpcoesArquivoSIM {
+    QString EditCodMunicipio;
+    QString EditVERSAOORCAMENTO;
+    int Radio_TIPOFOLHA = 0;
+    bool Check_ERROS = false, Check_AVISOS = false;
+    int QtdErrosCritica = 0;
+};
+
+struct OpcoesArquivosTribunal {
+    std::array<QString, 14> ArquivosSagres; // the fourteen SAGRES file names, "..01.TXT" to "..14.TXT"
+    QString MaskEditDataPagtoEcontas3, MaskEditDataPagtoEcontas4;
+};
+
+struct EventoSelecionado {
+    QString EditProcEventoCodigo, EditProcEventoDesc, EditProcEventoPerc;
+};
+
+struct SelectionState {
+    QString TipoRelatorio;
+    SelecaoPeriodo periodo;
+    FiltroSelecao filtro;
+    CondicoesFiltro condicoes;
+    OpcoesRelatorio opcoes;
+    OpcoesArquivosBanco banco;
+    OpcoesArquivoSIM sim;
+    OpcoesArquivosTribunal tribunal;
+    EventoSelecionado evento;
+    QStringList NomesVinculos; // the names of bond codes "1".."9"
+    int QtdRegistrosSelecao = 0;
+};
+
+// ---- Routines of the window that need no widget ----
+
+// The fourteen SAGRES file names of a month: "PB" + month number + characters 3-4 of the year + "01.TXT" ..
+// "14.TXT" (March 2024: "PB032401.TXT" ...).
+std::array<QString, 14> MONTA_SAGRES(const QString &numeroMes, const QString &ano);
+
+// The characters in reverse order (texts longer than 255 characters are cut to 255 first).
+QString InverteTexto(const QString &texto);
+
+// Characters per line of the user-defined listing for the line kind (0 narrow, 1 wide) and the font item;
+// -1 for an item outside the table (the label is left as it is).
+int calclula_qtdcarc(int tipo, int fonte);
+
+// The SIM defaults of an entity: the court code follows "TCM=" in the entity note (empty when the note has no
+// such marker, which the caller warns about), the budget version is the year + "00", the entity kind 1 for a
+// chamber ("#CAMARA#" in the note, or "CAMARA" in the description upper-cased in the letters a to z only).
+struct SimDefaults {
+    QString codigoMunicipio;
+    bool semMarcador = false;
+    QString versaoOrcamento;
+    int tipoFolha = 0;
+};
+SimDefaults CarregaPadroesSIM(const QString &obs, const QString &descricaoEntidade, const QString &ano);
+
+// The summary of the active filters and the filter descriptions. The department and position rows are the
+// ones the pickers left current (CODIGO and DESCRICAO, CODIGO and CARGO); empty when none.
+struct RegistryRow {
+    QString codigo;
+    QString descricao;
+};
+// Rewrites MemoCondicoes, the three descriptions and the secretaria/sector codes of `f`; unticks
+// CheckBoxFunc_Indiv when any filter is ticked, and clears the typed registrations when it is not ticked.
+void VerificarPes(FiltroSelecao &f, const RegistryRow &lotacao, const RegistryRow &cargo);
+
+// The progress of a generation: the gauge and the message panel.
+struct Progress {
+    bool visivel = false;
+    int maximo = 100;
+    int posicao = 0;
+    QString mensagem;
+};
+// InteracaoVisual: applies a mode (0 to 5) to the progress; any other mode changes nothing.
+void InteracaoVisual(Progress &p, const QString &texto, int modo, int valor, int qtdRegistrosSelecao);
+
+// The text the shell's result code of an "open" stands for; empty for the codes that show nothing.
+QString execFileErrorText(int codigo);
+
+// The month name and number of a month code ("MAR" → "MARÇO", "03"); empty for anything else.
+QString monthName(const QString &codigo);
+QString monthNumber(const QString &codigo);
+// "1".."9", "A", "B", "C".
+QString monthCode(const QString &codigo);
+
+} // namespace krd::selection

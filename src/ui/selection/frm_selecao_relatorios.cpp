@@ -1,0 +1,1068 @@
+#include "ui/selection/frm_selecao_relatorios.h"
+
+#include "common/dates.h"
+#include "common/errors.h"
+#include "common/messages.h"
+#include "common/settings_imp.h"
+#include "common/text.h"
+#include "data/dm.h"
+#include "data/dm_cad.h"
+#include "data/dm_filtro.h"
+#include "data/principal.h"
+#include "platform/xbase/table.h"
+#include "registry/legenda.h"
+#include "reports/registro.h"
+#include "reports/retidos.h"
+#include "ui/base/frm_grid_diversos.h"
+#include "ui/base/run_action.h"
+#include "ui/base/vcl_color.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+TFrm_SelecaoRelatorios *Frm_SelecaoRelatorios = nullptr;
+
+namespace {
+
+namespace sel = krd::selection;
+
+const char *const kMeses[12] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN",
+                                "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
+
+const char *const kNomesSagres[14] = {
+    "EditLegislacaRJ",   "EditAtualizacaoRJ", "EditLegislacaoRP", "EditAtualizacaoRP", "EditLegislacaoQS",
+    "EditAtualizacaoQS", "EditCargos",        "EditServidores",   "EditServCargo",     "EditLotacao",
+    "EditTProventoUG",   "EditTDescontoUG",   "EditProventos",    "EditDescontos"};
+
+const QString kPerguntaMarca = QStringLiteral("SIM - COM A MARCA   e NÃO - SEM A MARCA    ");
+const QString kDataInvalida = QStringLiteral("A data não é válida ");
+
+template <typename W> W *nomeado(W *w, const char *nome)
+{
+    w->setObjectName(QLatin1String(nome));
+    return w;
+}
+
+// Extensions of files that run something when "opened": never handed to the desktop.
+bool ehPrograma(const QFileInfo &info)
+{
+    static const QStringList extensoes = {"exe",     "com", "bat", "cmd", "sh",       "bash",
+                                          "desktop", "py",  "pl",  "jar", "appimage", "run",
+                                          "bin",     "msi", "vbs", "ps1", "lnk",      "scr"};
+    return info.isExecutable() || extensoes.contains(info.suffix().toLower());
+}
+
+bool existeNaPasta(const QString &pasta, const QString &nome)
+{
+    return QFileInfo::exists(xbase::resolvePath(pasta, nome));
+}
+
+} // namespace
+
+TFrm_SelecaoRelatorios::TFrm_SelecaoRelatorios(QWidget *parent) : TFrm_Pai(parent)
+{
+    setObjectName(QStringLiteral("Frm_SelecaoRelatorios"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    montaTela();
+    if (Frm_Principal)
+        TipoRelatorio = Frm_Principal->TipoRelatorio;
+    showList = [](TFrm_GridDiversos &lista) { lista.exec(); };
+    endProgram = [] {
+        // Takes effect when the current event has returned to the loop.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                                  Qt::QueuedConnection);
+    };
+    openDocument = [](const QString &caminho) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(caminho));
+    };
+    Frm_SelecaoRelatorios = this;
+    if (DM_FILTRO)
+        DM_FILTRO->Selecao = this;
+}
+
+TFrm_SelecaoRelatorios::~TFrm_SelecaoRelatorios()
+{
+    if (DM_FILTRO && DM_FILTRO->Selecao == this)
+        DM_FILTRO->Selecao = nullptr;
+    if (Frm_SelecaoRelatorios == this)
+        Frm_SelecaoRelatorios = nullptr;
+}
+
+void TFrm_SelecaoRelatorios::montaTela()
+{
+    setWindowTitle(QStringLiteral("Seleção de Relatórios"));
+    resize(760, 620);
+    auto *layout = new QVBoxLayout(this);
+
+    // Month and period.
+    auto *mes = new QHBoxLayout;
+    Label6 = nomeado(new QLabel(QStringLiteral("Mês:"), this), "Label6");
+    ComboBoxMes = nomeado(new QComboBox(this), "ComboBoxMes");
+    ComboBoxMesImp = nomeado(new QComboBox(this), "ComboBoxMesImp");
+    for (const char *m : kMeses) {
+        ComboBoxMes->addItem(QLatin1String(m));
+        ComboBoxMesImp->addItem(QLatin1String(m));
+    }
+    ComboBoxMesImp->hide(); // shown by the kinds that compare two months
+    ComboResc_Folha = nomeado(new QComboBox(this), "ComboResc_Folha");
+    ComboResc_Folha->hide();
+    ComboBox_Field = nomeado(new QComboBox(this), "ComboBox_Field");
+    ComboBox_Field->hide();
+    ED_VALOR = nomeado(new QLineEdit(this), "ED_VALOR");
+    ED_VALOR->hide();
+    lb_valor_busca = nomeado(new QLabel(this), "lb_valor_busca");
+    mes->addWidget(Label6);
+    mes->addWidget(ComboBoxMes);
+    mes->addWidget(ComboBoxMesImp);
+    mes->addWidget(lb_valor_busca);
+    mes->addStretch();
+    layout->addLayout(mes);
+
+    // Filters.
+    Panel_Contratos = nomeado(new QGroupBox(QStringLiteral("Filtros"), this), "Panel_Contratos");
+    Panel_Contratos->setMouseTracking(true);
+    Panel_Contratos->installEventFilter(this);
+    auto *g = new QGridLayout(Panel_Contratos);
+    int linha = 0;
+    auto caixa = [&](const char *nome, const QString &texto) {
+        auto *c = nomeado(new QCheckBox(texto, Panel_Contratos), nome);
+        c->setMouseTracking(true);
+        c->installEventFilter(this);
+        g->addWidget(c, linha, 0);
+        return c;
+    };
+    auto edit = [&](const char *nome, int largura, int coluna = 1) {
+        auto *e = nomeado(new QLineEdit(Panel_Contratos), nome);
+        e->setMaxLength(largura);
+        e->installEventFilter(this);
+        g->addWidget(e, linha, coluna);
+        return e;
+    };
+    auto rotulo = [&](const char *nome, int coluna = 3) {
+        auto *l = nomeado(new QLabel(Panel_Contratos), nome);
+        g->addWidget(l, linha, coluna);
+        return l;
+    };
+    CheckBoxEscola = caixa("CheckBoxEscola", QStringLiteral("Escola"));
+    EditEscola = edit("EditEscola", 3);
+    LabelEsc = rotulo("LabelEsc");
+    ++linha;
+    CKVinculo = caixa("CKVinculo", QStringLiteral("Vínculo(s)"));
+    EditVinculo = edit("EditVinculo", 9);
+    ++linha;
+    CKLotacao = caixa("CKLotacao", QStringLiteral("Lotação"));
+    EdLot = edit("EdLot", 6);
+    ++linha;
+    CKCargo = caixa("CKCargo", QStringLiteral("Cargo"));
+    EdCargo = edit("EdCargo", 3);
+    ++linha;
+    auto marca = [&](QCheckBox *&ck, const char *nomeCk, const QString &texto, QLineEdit *&e,
+                     const char *nomeE, QPushButton *&b, const char *nomeB, QLabel *&l, const char *nomeL) {
+        ck = caixa(nomeCk, texto);
+        e = edit(nomeE, 2);
+        b = nomeado(new QPushButton(QStringLiteral("..."), Panel_Contratos), nomeB);
+        g->addWidget(b, linha, 2);
+        l = rotulo(nomeL);
+        ++linha;
+    };
+    marca(CKBoxFunc, "CKBoxFunc", QStringLiteral("Servidores marcados"), CBFunM1, "CBFunM1", SBFuncMarc,
+          "SBFuncMarc", LabelFuncMarcados, "LabelFuncMarcados");
+    marca(CKLotMarc, "CKLotMarc", QStringLiteral("Lotações marcadas"), CBLotM1, "CBLotM1", SBLotMarc,
+          "SBLotMarc", LabelLotacoesMarcados, "LabelLotacoesMarcados");
+    marca(CKCarMarc, "CKCarMarc", QStringLiteral("Cargos marcados"), CBCarM1, "CBCarM1", SBCarMarc,
+          "SBCarMarc", LabelCargosMarcados, "LabelCargosMarcados");
+    CkContaCorrente = caixa("CkContaCorrente", QStringLiteral("Conta corrente"));
+    CBContaCor = edit("CBContaCor", 2);
+    CBContaCor->setReadOnly(true);
+    LabelContaCor = rotulo("LabelContaCor");
+    ++linha;
+    CheckBoxDemissao = caixa("CheckBoxDemissao", QStringLiteral("Incluir demitidos"));
+    ++linha;
+    g->addWidget(new QLabel(QStringLiteral("Admissão de / até (ddmmaaaa)"), Panel_Contratos), linha, 0);
+    MaskEditDiaINI = edit("MaskEditDiaINI", 8);
+    MaskEditDiaFIM = edit("MaskEditDiaFIM", 8, 2);
+    ++linha;
+    CheckBoxFunc_Indiv = caixa("CheckBoxFunc_Indiv", QStringLiteral("Matrículas digitadas"));
+    CBQTDInd = edit("CBQTDInd", 4);
+    CBQTDInd->setReadOnly(true);
+    ++linha;
+    MemoMat = nomeado(new QPlainTextEdit(Panel_Contratos), "MemoMat");
+    MemoMat->setMaximumHeight(60);
+    g->addWidget(MemoMat, linha, 0, 1, 2);
+    RadioMatFiltros =
+        nomeado(new QRadioButton(QStringLiteral("Pelos filtros"), Panel_Contratos), "RadioMatFiltros");
+    RadioMatDigitadas =
+        nomeado(new QRadioButton(QStringLiteral("Pelas matrículas"), Panel_Contratos), "RadioMatDigitadas");
+    RadioGroupMatUnica = new QButtonGroup(this);
+    RadioGroupMatUnica->setObjectName(QStringLiteral("RadioGroupMatUnica"));
+    RadioGroupMatUnica->addButton(RadioMatFiltros, 0);
+    RadioGroupMatUnica->addButton(RadioMatDigitadas, 1);
+    RadioMatFiltros->setChecked(true);
+    g->addWidget(RadioMatFiltros, linha, 2);
+    g->addWidget(RadioMatDigitadas, linha, 3);
+    ++linha;
+    MemoCondicoes = nomeado(new QPlainTextEdit(Panel_Contratos), "MemoCondicoes");
+    MemoCondicoes->setReadOnly(true);
+    MemoCondicoes->setMaximumHeight(80);
+    g->addWidget(MemoCondicoes, linha, 0, 1, 4);
+    layout->addWidget(Panel_Contratos);
+    for (QWidget *w :
+         {static_cast<QWidget *>(EditEscola), static_cast<QWidget *>(EditVinculo),
+          static_cast<QWidget *>(EdLot), static_cast<QWidget *>(EdCargo), static_cast<QWidget *>(CBFunM1),
+          static_cast<QWidget *>(CBLotM1), static_cast<QWidget *>(CBCarM1),
+          static_cast<QWidget *>(SBFuncMarc), static_cast<QWidget *>(SBLotMarc),
+          static_cast<QWidget *>(SBCarMarc), static_cast<QWidget *>(CBContaCor)})
+        w->hide();
+
+    MemoLEG_VINCULOS = nomeado(new QPlainTextEdit(this), "MemoLEG_VINCULOS");
+    MemoLEG_VINCULOS->setReadOnly(true);
+    MemoLEG_VINCULOS->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont)); // names padded to 25
+    MemoLEG_VINCULOS->setMaximumHeight(60);
+    layout->addWidget(MemoLEG_VINCULOS);
+
+    // Options of the file kinds; each kind shows its own panel.
+    PanelSagres = nomeado(new QGroupBox(QStringLiteral("SAGRES"), this), "PanelSagres");
+    auto *fs = new QGridLayout(PanelSagres);
+    for (int i = 0; i < 14; ++i) {
+        EditsSagres[size_t(i)] = nomeado(new QLineEdit(PanelSagres), kNomesSagres[i]);
+        fs->addWidget(EditsSagres[size_t(i)], i / 4, i % 4);
+    }
+    PanelSIM = nomeado(new QGroupBox(QStringLiteral("SIM"), this), "PanelSIM");
+    auto *fsim = new QFormLayout(PanelSIM);
+    EditCodMunicipio = nomeado(new QLineEdit(PanelSIM), "EditCodMunicipio");
+    EditVERSAOORCAMENTO = nomeado(new QLineEdit(PanelSIM), "EditVERSAOORCAMENTO");
+    Radio_TIPOFOLHA = nomeado(new QComboBox(PanelSIM), "Radio_TIPOFOLHA");
+    Radio_TIPOFOLHA->addItems({QStringLiteral("Prefeitura"), QStringLiteral("Câmara")});
+    fsim->addRow(QStringLiteral("Município (TCM)"), EditCodMunicipio);
+    fsim->addRow(QStringLiteral("Versão do orçamento"), EditVERSAOORCAMENTO);
+    fsim->addRow(QStringLiteral("Entidade"), Radio_TIPOFOLHA);
+    PanelEContas = nomeado(new QGroupBox(QStringLiteral("eContas"), this), "PanelEContas");
+    auto *fe = new QFormLayout(PanelEContas);
+    MaskEditDataPagtoEcontas3 = nomeado(new QLineEdit(PanelEContas), "MaskEditDataPagtoEcontas3");
+    MaskEditDataPagtoEcontas4 = nomeado(new QLineEdit(PanelEContas), "MaskEditDataPagtoEcontas4");
+    for (QLineEdit *e : {MaskEditDataPagtoEcontas3, MaskEditDataPagtoEcontas4}) {
+        e->setMaxLength(10);
+        e->installEventFilter(this);
+    }
+    fe->addRow(QStringLiteral("Data de pagamento 3"), MaskEditDataPagtoEcontas3);
+    fe->addRow(QStringLiteral("Data de pagamento 4"), MaskEditDataPagtoEcontas4);
+    PanelPersonalizado =
+        nomeado(new QGroupBox(QStringLiteral("Listagem personalizada"), this), "PanelPersonalizado");
+    auto *fp = new QFormLayout(PanelPersonalizado);
+    RadioGroupTipo_Personalizado = nomeado(new QComboBox(PanelPersonalizado), "RadioGroupTipo_Personalizado");
+    RadioGroupTipo_Personalizado->addItems({QStringLiteral("Normal"), QStringLiteral("Comprimida")});
+    ComboBoxFonte_Personalizado = nomeado(new QComboBox(PanelPersonalizado), "ComboBoxFonte_Personalizado");
+    ComboBoxFonte_Personalizado->addItems({QStringLiteral("Fonte 6"), QStringLiteral("Fonte 8"),
+                                           QStringLiteral("Fonte 10"), QStringLiteral("Fonte 12")});
+    Labelqtdcarac = nomeado(new QLabel(PanelPersonalizado), "Labelqtdcarac");
+    Labelqtdlcartgrid = nomeado(new QLabel(PanelPersonalizado), "Labelqtdlcartgrid");
+    fp->addRow(QStringLiteral("Tipo"), RadioGroupTipo_Personalizado);
+    fp->addRow(QStringLiteral("Fonte"), ComboBoxFonte_Personalizado);
+    fp->addRow(QStringLiteral("Caracteres por linha"), Labelqtdcarac);
+    fp->addRow(QStringLiteral("Caracteres das colunas"), Labelqtdlcartgrid);
+    for (QGroupBox *p : {PanelSagres, PanelSIM, PanelEContas, PanelPersonalizado}) {
+        layout->addWidget(p);
+        p->hide(); // no kind of the program shows them yet
+    }
+    // Working values of the file kinds (filled on showing, shown by those kinds).
+    MaskEditAno = nomeado(new QLineEdit(this), "MaskEditAno");
+    MaskEditAno_Calendario = nomeado(new QLineEdit(this), "MaskEditAno_Calendario");
+    MaskEditNomeArquivo = nomeado(new QLineEdit(this), "MaskEditNomeArquivo");
+    EditFraseVerso = nomeado(new QLineEdit(this), "EditFraseVerso");
+    MemoDirf = nomeado(new QPlainTextEdit(this), "MemoDirf");
+    Memo_ValRendAcima_DIRF = nomeado(new QPlainTextEdit(this), "Memo_ValRendAcima_DIRF");
+    for (QWidget *w : {static_cast<QWidget *>(MaskEditAno), static_cast<QWidget *>(MaskEditAno_Calendario),
+                       static_cast<QWidget *>(MaskEditNomeArquivo), static_cast<QWidget *>(EditFraseVerso),
+                       static_cast<QWidget *>(MemoDirf), static_cast<QWidget *>(Memo_ValRendAcima_DIRF)})
+        w->hide();
+
+    // Progress and commands.
+    PanelMensagem = nomeado(new QLabel(this), "PanelMensagem");
+    Gauge1 = nomeado(new QProgressBar(this), "Gauge1");
+    Gauge1->setRange(0, 100);
+    Gauge1->setValue(0);
+    Gauge1->hide();
+    layout->addWidget(PanelMensagem);
+    layout->addWidget(Gauge1);
+    auto *botoes = new QHBoxLayout;
+    BitBtnVisualizar = nomeado(new QPushButton(QStringLiteral("&Visualizar"), this), "BitBtnVisualizar");
+    BitBtnFechar = nomeado(new QPushButton(QStringLiteral("&Fechar"), this), "BitBtnFechar");
+    botoes->addStretch();
+    botoes->addWidget(BitBtnVisualizar);
+    botoes->addWidget(BitBtnFechar);
+    layout->addLayout(botoes);
+    layout->addStretch();
+
+    auto acao = [this](auto membro) {
+        return [this, membro] { krd::runAction([this, membro] { (this->*membro)(); }); };
+    };
+    connect(ComboBoxMes, &QComboBox::activated, this, acao(&TFrm_SelecaoRelatorios::ComboBoxMesChange));
+    connect(CheckBoxEscola, &QCheckBox::clicked, this, acao(&TFrm_SelecaoRelatorios::CheckBoxEscolaClick));
+    connect(CKVinculo, &QCheckBox::clicked, this, acao(&TFrm_SelecaoRelatorios::CKVinculoClick));
+    connect(CKLotacao, &QCheckBox::clicked, this, acao(&TFrm_SelecaoRelatorios::CKLotacaoClick));
+    connect(CKCargo, &QCheckBox::clicked, this, acao(&TFrm_SelecaoRelatorios::CKCargoClick));
+    connect(CkContaCorrente, &QCheckBox::clicked, this, acao(&TFrm_SelecaoRelatorios::CkContaCorrenteClick));
+    connect(CKBoxFunc, &QCheckBox::clicked, this,
+            [this] { krd::runAction([this] { alternaFiltro(CKBoxFunc, CBFunM1); }); });
+    connect(CKLotMarc, &QCheckBox::clicked, this,
+            [this] { krd::runAction([this] { alternaFiltro(CKLotMarc, CBLotM1); }); });
+    connect(CKCarMarc, &QCheckBox::clicked, this,
+            [this] { krd::runAction([this] { alternaFiltro(CKCarMarc, CBCarM1); }); });
+    connect(CheckBoxFunc_Indiv, &QCheckBox::clicked, this,
+            [this] { krd::runAction([this] { VerificarPes(); }); });
+    connect(SBFuncMarc, &QPushButton::clicked, this, acao(&TFrm_SelecaoRelatorios::SBFuncMarcClick));
+    connect(SBLotMarc, &QPushButton::clicked, this, acao(&TFrm_SelecaoRelatorios::SBLotMarcClick));
+    connect(SBCarMarc, &QPushButton::clicked, this, acao(&TFrm_SelecaoRelatorios::SBCarMarcClick));
+    connect(MemoMat, &QPlainTextEdit::textChanged, this, [this] {
+        CBQTDInd->setText(QString::number(MemoMat->toPlainText().split(u'\n', Qt::SkipEmptyParts).size()));
+    });
+    connect(RadioGroupTipo_Personalizado, &QComboBox::currentIndexChanged, this,
+            [this] { calclula_qtdcarc(); });
+    connect(ComboBoxFonte_Personalizado, &QComboBox::currentIndexChanged, this,
+            [this] { calclula_qtdcarc(); });
+    connect(BitBtnVisualizar, &QPushButton::clicked, this,
+            acao(&TFrm_SelecaoRelatorios::BitBtnVisualizarClick));
+    connect(BitBtnFechar, &QPushButton::clicked, this, &QWidget::close);
+    krd::noAutoDefault(this);
+}
+
+// ---- Showing and closing ----
+
+void TFrm_SelecaoRelatorios::showEvent(QShowEvent *event)
+{
+    TFrm_Pai::showEvent(event);
+    if (m_mostrado)
+        return;
+    m_mostrado = true;
+    krd::runAction([this] { FormShow(); });
+}
+
+void TFrm_SelecaoRelatorios::FormShow()
+{
+    ComboResc_Folha->clear();
+    ComboResc_Folha->addItems({QStringLiteral("Sem rescisões"), QStringLiteral("Com rescisões"),
+                               QStringLiteral("Somente rescisões")});
+    ComboResc_Folha->setCurrentIndex(0);
+    lb_valor_busca->clear();
+    if (!Frm_Principal || !DM)
+        return;
+    const QString pasta = Frm_Principal->PastaDados();
+    if (ComboBoxMes->findText(Frm_Principal->mes()) >= 0)
+        ComboBoxMes->setCurrentIndex(ComboBoxMes->findText(Frm_Principal->mes()));
+    m_mesValido = ComboBoxMes->currentText();
+
+    DM->Tab_Prefeituras.closeIfActive();
+    DM->Tab_Prefeituras.open();
+    DM->Tab_Prefeituras.locate(QStringLiteral("CODIGO"), Frm_Principal->CodigoEntidade);
+
+    ComboBox_Field->clear();
+    ComboBox_Field->addItems({QStringLiteral("CARGO"), QStringLiteral("LOTACAO"), QStringLiteral("ESCOLA")});
+    ComboBox_Field->setCurrentIndex(-1);
+
+    krd::imp::AtualizaArquivo(pasta, Frm_Principal->MemoConfiguracoes);
+    Frm_Principal->printSettings = krd::PrintSettings::read(Frm_Principal->MemoConfiguracoes);
+    krd::legenda::garanteArquivo(pasta, Frm_Principal->CodigoEntidade, ComboBoxMes->currentText());
+    MemoLEG = krd::imp::leArquivo(krd::legenda::caminhoArquivo(pasta));
+    RECARREGATABELAS();
+
+    NomeMesSelecionado = sel::monthName(ComboBoxMes->currentText());
+    NumeroMesSelecionado = sel::monthNumber(ComboBoxMes->currentText());
+    NomeMesImpSelecionado = sel::monthName(ComboBoxMesImp->currentText());
+    NumeroMesImpSelecionado = sel::monthNumber(ComboBoxMesImp->currentText());
+
+    for (int i = 0; i < 9; ++i) {
+        NomesVinculos[size_t(i)] = QStringLiteral("VÍNCULO %1").arg(i + 1);
+        if (DM->Tab_Prefeituras.active() && !DM->Tab_Prefeituras.eof()) {
+            const ds::Field *f = DM->Tab_Prefeituras.findField(QStringLiteral("NOMEVINC%1").arg(i + 1));
+            if (f && !f->asString().trimmed().isEmpty())
+                NomesVinculos[size_t(i)] = f->asString();
+        }
+    }
+    QStringList linhas;
+    for (int l = 0; l < 3; ++l) {
+        QString texto;
+        for (int c = 0; c < 3; ++c) {
+            const int i = l * 3 + c;
+            texto += krd::CompletaDireita(QStringLiteral("%1-").arg(i + 1) + NomesVinculos[size_t(i)], 25);
+        }
+        linhas << texto;
+    }
+    MemoLEG_VINCULOS->setPlainText(linhas.join(u'\n'));
+
+    for (QLabel *l : {LabelFuncMarcados, LabelLotacoesMarcados, LabelCargosMarcados, LabelContaCor})
+        l->clear();
+    DM->Qry_Bancos.closeIfActive();
+    DM->Qry_Bancos.open();
+    MaskEditAno->setText(Frm_Principal->ano());
+    MaskEditAno_Calendario->setText(Frm_Principal->ano());
+    MaskEditNomeArquivo->setText(QStringLiteral("ARQKRD.TXT"));
+    MemoDirf->setPlainText(pasta);
+    Memo_ValRendAcima_DIRF->setPlainText(QStringLiteral("Rendimentos acima de:"));
+    if (DM->Tab_Prefeituras.active() && !DM->Tab_Prefeituras.eof())
+        EditFraseVerso->setText(DM->Tab_Prefeituras.fieldByName(QStringLiteral("DESCRICAO"))->asString());
+    if (TipoRelatorio == QLatin1String("GERASAGRES"))
+        MONTA_SAGRES();
+}
+
+void TFrm_SelecaoRelatorios::closeEvent(QCloseEvent *event)
+{
+    if (!m_fechado) {
+        m_fechado = true;
+        krd::runAction([this] { FormClose(); });
+    }
+    TFrm_Pai::closeEvent(event);
+}
+
+void TFrm_SelecaoRelatorios::FormClose()
+{
+    if (TipoRelatorio == QLatin1String("GERASIM") && DM && DM_Cad) {
+        // The line store is packed under an exclusive open; a few attempts while others still use it.
+        for (int tentativa = 0; tentativa < 3; ++tentativa) {
+            try {
+                DM->segueMes();
+                DM->abreExclusiva(QStringLiteral("KRDW9935.DBF"));
+                DM_Cad->CompactarTabela(DM->Tab_Fechamento);
+                DM->Tab_Fechamento.closeIfActive();
+                break;
+            } catch (const std::exception &) {
+                DM->Tab_Fechamento.closeIfActive();
+                DM->segueMes();
+                if (krd::Mensagem(6, QStringLiteral("Necessário Abertura Exclusiva!")) == 1)
+                    break;
+            }
+        }
+    }
+    krd::reports::heldReports().releaseForKind(TipoRelatorio, Tag);
+    if (DM) {
+        // The session keeps its connection; the shared datasets go back to the working month.
+        DM->Tab_Prefeituras.closeIfActive();
+        DM->segueMes();
+    }
+    if (DM_FILTRO)
+        for (sql::Query *q : {&DM_FILTRO->Qry_Cargos, &DM_FILTRO->Qry_Secretaria, &DM_FILTRO->Qry_Func})
+            q->closeIfActive();
+    if (Frm_SelecaoRelatorios == this)
+        Frm_SelecaoRelatorios = nullptr;
+}
+
+// ---- Month ----
+
+void TFrm_SelecaoRelatorios::RECARREGATABELAS()
+{
+    if (!Frm_Principal || !DM || !DM_FILTRO)
+        return;
+    const QString pasta = Frm_Principal->PastaDados();
+    const QString codigo = Frm_Principal->CodigoEntidade;
+    const QString mes = ComboBoxMes->currentText();
+    const QString dq = QStringLiteral("\"");
+    auto mensal = [&](const char *n) {
+        return QStringLiteral("KRDD") + codigo + QLatin1String(n) + u'.' + mes;
+    };
+    auto reaponta = [&](sql::Query &q, const QString &arquivo, const QString &resto = QString()) {
+        q.closeIfActive();
+        q.setSql(QStringLiteral("Select * from ") + dq + arquivo + dq + resto);
+    };
+    bool faltou = false;
+    bool fechaJanela = false;
+    auto confere = [&](const QString &arquivo, const char *aviso) {
+        if (existeNaPasta(pasta, arquivo))
+            return true;
+        krd::Mensagem(4, QString::fromUtf8(aviso));
+        faltou = true;
+        return false;
+    };
+
+    DM->Tab_Prefeituras.closeIfActive();
+    DM->Tab_Prefeituras.open();
+    DM->Tab_Prefeituras.locate(QStringLiteral("CODIGO"), codigo);
+    if (confere(QStringLiteral("KRDD9924.dbf"), "Tabela de ESCOLA não encontrada.  Verifique as tabelas")) {
+        DM->Qry_Escolas.closeIfActive();
+        DM->Qry_Escolas.open();
+    }
+    confere(mensal("05"), "Tabela de CARGOS não encontrada. Verifique as tabelas");
+    reaponta(DM_FILTRO->Qry_Cargos, mensal("05"));
+    confere(mensal("06"), "Tabela de SECRETARIAS não encontrada. Verifique as tabelas");
+    reaponta(DM_FILTRO->Qry_Secretaria, mensal("06"));
+    confere(mensal("01"), "Tabela de FUNCIONÁRIOS não encontrada. Verifique as tabelas");
+    reaponta(DM_FILTRO->Qry_Func, mensal("01"));
+    if (!confere(mensal("05"), "Tabela de CARGOS não encontrada. Verifique as tabelas"))
+        fechaJanela = true;
+    reaponta(DM->Qry_Cargo, mensal("05"));
+    // The second positions are table 25: that is the file tested.
+    confere(mensal("25"), "Tabela de cargos2s2 não encontrada. Verifique as tabelas");
+    reaponta(DM->Qry_Cargos2, mensal("25"));
+    confere(mensal("06"), "Tabela de LOTAÇÕES não encontrada. Verifique as tabelas");
+    reaponta(DM->Qry_Lotacao, mensal("06"), QStringLiteral(" order by codigo"));
+    confere(QStringLiteral("krdd9907.") + mes, "Tabela de INSS não encontrada. Verifique as tabelas");
+    reaponta(DM->Qry_INSS, QStringLiteral("KRDD9907.") + mes);
+    confere(QStringLiteral("krdd9908.") + mes, "Tabela de IR não encontrada. Verifique as tabelas");
+    reaponta(DM->Qry_IR, QStringLiteral("KRDD9908.") + mes);
+    confere(QStringLiteral("krdd9909.") + mes,
+            "Tabela de VALORES MENSAIS não encontrada. Verifique as tabelas");
+    reaponta(DM->Qry_ValMensal, QStringLiteral("KRDD9909.") + mes);
+    confere(mensal("06"), "Tabela de SECRETARIAS não encontrada. Verifique as tabelas");
+    reaponta(DM->Qry_ConSecretario, mensal("06"));
+    // A missing table has already ended the run: its opens would only add the engine's errors.
+    if (!faltou) {
+        DM->Qry_Proventos.closeIfActive();
+        DM->Qry_Proventos.open();
+        DM->Qry_Lotacao.open();
+    }
+    confere(QStringLiteral("KRDD") + codigo + QStringLiteral("28.DBF"),
+            "Tabela de RESCISÃO não encontrada. Verifique as tabelas");
+    confere(QStringLiteral("KRDW9905.DBF"), "Tabela \"W\" de CARGOS não encontrada. Verifique as tabelas");
+    confere(QStringLiteral("KRDW9906.DBF"), "Tabela \"W\" de LOTAÇÕES não encontrada. Verifique as tabelas");
+    confere(QStringLiteral("KRDW9910.DBF"), "Tabela \"W\" de EVENTOS não encontrada. Verifique as tabelas");
+    confere(QStringLiteral("KRDW9915.DBF"),
+            "Tabela \"W\" de COMPLEMENTO CADASTRO não encontrada. Verifique as tabelas");
+    if (faltou) {
+        if (fechaJanela)
+            close();
+        if (endProgram)
+            endProgram();
+    }
+}
+
+void TFrm_SelecaoRelatorios::recarregaMes()
+{
+    RECARREGATABELAS();
+    NomeMesSelecionado = sel::monthName(ComboBoxMes->currentText());
+    NumeroMesSelecionado = sel::monthNumber(ComboBoxMes->currentText());
+}
+
+void TFrm_SelecaoRelatorios::ComboBoxMesChange()
+{
+    // A month not opened yet is refused before its tables are re-pointed (their absence would end the run).
+    ComboBoxMesExit();
+    if (TipoRelatorio == QLatin1String("GERASAGRES"))
+        MONTA_SAGRES();
+}
+
+void TFrm_SelecaoRelatorios::ComboBoxMesExit()
+{
+    if (!Frm_Principal)
+        return;
+    const QString pasta = Frm_Principal->PastaDados();
+    auto existe = [&](const QString &mes) {
+        return existeNaPasta(pasta, QStringLiteral("krdd") + Frm_Principal->CodigoEntidade +
+                                        QStringLiteral("01.") + mes);
+    };
+    if (!existe(ComboBoxMes->currentText())) {
+        krd::Mensagem(4, QStringLiteral("Mês não inicializado !!!"));
+        {
+            const QSignalBlocker bloqueio(ComboBoxMes);
+            if (ComboBoxMes->currentIndex() > 0)
+                ComboBoxMes->setCurrentIndex(ComboBoxMes->currentIndex() - 1);
+            // One month back may not be opened either: the last month the window had then.
+            if (!existe(ComboBoxMes->currentText()) && !m_mesValido.isEmpty())
+                ComboBoxMes->setCurrentIndex(ComboBoxMes->findText(m_mesValido));
+        }
+        recarregaMes();
+        ComboBoxMes->setFocus();
+        throw krd::SilentAbort();
+    }
+    m_mesValido = ComboBoxMes->currentText();
+    recarregaMes();
+}
+
+void TFrm_SelecaoRelatorios::MONTA_SAGRES()
+{
+    const auto nomes = sel::MONTA_SAGRES(sel::monthNumber(ComboBoxMes->currentText()),
+                                         Frm_Principal ? Frm_Principal->ano() : QString());
+    for (size_t i = 0; i < nomes.size(); ++i)
+        EditsSagres[i]->setText(nomes[i]);
+}
+
+void TFrm_SelecaoRelatorios::CarregaPadroesSIM()
+{
+    if (!EditCodMunicipio->text().isEmpty() || !DM)
+        return;
+    Label6->hide();
+    ComboBoxMes->hide();
+    DM->Qry_Aux.closeIfActive();
+    DM->Qry_Aux.setSql(QStringList{QStringLiteral("SELECT CODIGO, DESCRICAO, ENDERECO, OBS"),
+                                   QStringLiteral("FROM \"KRDD9903.DBF\" Krdd9903")});
+    DM->Qry_Aux.open();
+    const QString obs =
+        DM->Qry_Aux.eof() ? QString() : DM->Qry_Aux.fieldByName(QStringLiteral("OBS"))->asString();
+    DM->Qry_Aux.close();
+    QString descricao;
+    if (DM->Tab_Prefeituras.active() && !DM->Tab_Prefeituras.eof())
+        descricao = DM->Tab_Prefeituras.fieldByName(QStringLiteral("DESCRICAO"))->asString();
+    const sel::SimDefaults p =
+        sel::CarregaPadroesSIM(obs, descricao, Frm_Principal ? Frm_Principal->ano() : QString());
+    EditCodMunicipio->setText(p.codigoMunicipio);
+    EditVERSAOORCAMENTO->setText(p.versaoOrcamento);
+    Radio_TIPOFOLHA->setCurrentIndex(p.tipoFolha);
+    if (p.semMarcador)
+        krd::Mensagem(4, QStringLiteral("A observação da entidade não tem o código do município (TCM=). "
+                                        "Informe o código do município."));
+}
+
+// ---- Progress and small services ----
+
+void TFrm_SelecaoRelatorios::InteracaoVisual(const QString &Texto, int Modo, int Valor)
+{
+    sel::Progress p{!Gauge1->isHidden(), Gauge1->maximum(), Gauge1->value(), PanelMensagem->text()};
+    sel::InteracaoVisual(p, Texto, Modo, Valor, QtdRegistrosSelecao);
+    if (Modo >= 0 && Modo <= 5) {
+        Gauge1->setMaximum(p.maximo);
+        Gauge1->setValue(p.posicao);
+        Gauge1->setVisible(p.visivel);
+        PanelMensagem->setText(p.mensagem);
+        Gauge1->repaint();
+    }
+    QCoreApplication::processEvents();
+}
+
+void TFrm_SelecaoRelatorios::Mensagem_Acompanha_Relat(const QString &texto)
+{
+    PanelMensagem->setText(texto);
+    QCoreApplication::processEvents();
+}
+
+void TFrm_SelecaoRelatorios::calclula_qtdcarc()
+{
+    const int n = sel::calclula_qtdcarc(RadioGroupTipo_Personalizado->currentIndex(),
+                                        ComboBoxFonte_Personalizado->currentIndex());
+    if (n >= 0)
+        Labelqtdcarac->setText(QString::number(n));
+}
+
+void TFrm_SelecaoRelatorios::ExecFile(const QString &arquivo)
+{
+    const QFileInfo info(arquivo);
+    if (!info.exists()) {
+        krd::ShowMessage(sel::execFileErrorText(info.dir().exists() ? 2 : 3));
+        return;
+    }
+    if (info.isDir() || ehPrograma(info)) {
+        krd::ShowMessage(QStringLiteral("O arquivo não é um documento e não será aberto: ") +
+                         info.fileName());
+        return;
+    }
+    if (!openDocument || !openDocument(info.absoluteFilePath()))
+        krd::ShowMessage(sel::execFileErrorText(31));
+}
+
+void TFrm_SelecaoRelatorios::setLabelqtdlcartgrid(const QString &caption)
+{
+    Labelqtdlcartgrid->setText(caption);
+}
+
+void TFrm_SelecaoRelatorios::setPanelMensagem(const QString &caption)
+{
+    PanelMensagem->setText(caption);
+}
+
+void TFrm_SelecaoRelatorios::setGauge1(int maximo, int progresso)
+{
+    Gauge1->setMaximum(maximo);
+    Gauge1->setValue(progresso);
+}
+
+// ---- Dates ----
+
+void TFrm_SelecaoRelatorios::saiDataDia(QLineEdit *edit, QDate &data)
+{
+    const QString texto = edit->text().trimmed();
+    if (texto.isEmpty())
+        return;
+    QDate d;
+    try {
+        d = QDate::fromString(krd::NormalizaData(texto), QStringLiteral("dd/MM/yyyy"));
+    } catch (const krd::ConversionError &) {
+    }
+    if (!d.isValid()) {
+        krd::Mensagem(4, kDataInvalida);
+        edit->setFocus();
+        throw krd::SilentAbort();
+    }
+    edit->setText(d.toString(QStringLiteral("ddMMyyyy")));
+    data = d;
+}
+
+void TFrm_SelecaoRelatorios::MaskEditDiaINIExit()
+{
+    saiDataDia(MaskEditDiaINI, DataDiaINI);
+}
+
+void TFrm_SelecaoRelatorios::MaskEditDiaFIMExit()
+{
+    saiDataDia(MaskEditDiaFIM, DataDiaFIM);
+}
+
+void TFrm_SelecaoRelatorios::saiDataEcontas(QLineEdit *edit)
+{
+    QDate ignorada;
+    saiDataDia(edit, ignorada);
+}
+
+void TFrm_SelecaoRelatorios::MaskEditDataPagtoEcontas3Exit()
+{
+    saiDataEcontas(MaskEditDataPagtoEcontas3);
+}
+
+void TFrm_SelecaoRelatorios::MaskEditDataPagtoEcontas4Exit()
+{
+    saiDataEcontas(MaskEditDataPagtoEcontas4);
+}
+
+// ---- Filters ----
+
+void TFrm_SelecaoRelatorios::pintaCaixa(QCheckBox *caixa, bool marcado)
+{
+    if (!Frm_Principal)
+        return;
+    QPalette p = caixa->palette();
+    p.setColor(QPalette::Window,
+               krd::vclColor(marcado ? Frm_Principal->CorMarcado : Frm_Principal->CorDesmarcado));
+    caixa->setAutoFillBackground(true);
+    caixa->setPalette(p);
+}
+
+void TFrm_SelecaoRelatorios::alternaFiltro(QCheckBox *caixa, QWidget *valor)
+{
+    QPushButton *botao = caixa == CKBoxFunc   ? SBFuncMarc
+                         : caixa == CKLotMarc ? SBLotMarc
+                         : caixa == CKCarMarc ? SBCarMarc
+                                              : nullptr;
+    if (caixa->isChecked()) {
+        valor->show();
+        if (botao)
+            botao->show();
+        pintaCaixa(caixa, true);
+        if (caixa == CKVinculo) {
+            EditVinculo->setFocus();
+            VinculosAnteriores = EditVinculo->text();
+        }
+        if (caixa == CKLotacao && CKLotMarc->isChecked()) {
+            CodigoSecretariaFiltro = EdLot->text().mid(0, 3);
+            CodigoSetorFiltro = EdLot->text().mid(3, 3);
+            // Department marks combine only with a whole secretaria.
+            if (CodigoSetorFiltro != QLatin1String("000"))
+                CKLotMarc->setChecked(false);
+        }
+    } else {
+        valor->hide();
+        if (auto *e = qobject_cast<QLineEdit *>(valor))
+            e->clear();
+        if (botao)
+            botao->hide();
+        QLabel *rotulo = caixa == CKBoxFunc   ? LabelFuncMarcados
+                         : caixa == CKLotMarc ? LabelLotacoesMarcados
+                         : caixa == CKCarMarc ? LabelCargosMarcados
+                                              : nullptr;
+        if (rotulo)
+            rotulo->clear();
+        pintaCaixa(caixa, false);
+    }
+    VerificarPes();
+}
+
+void TFrm_SelecaoRelatorios::CheckBoxEscolaClick()
+{
+    if (!CheckBoxEscola->isChecked())
+        LabelEsc->clear();
+    alternaFiltro(CheckBoxEscola, EditEscola);
+}
+
+void TFrm_SelecaoRelatorios::CKVinculoClick()
+{
+    alternaFiltro(CKVinculo, EditVinculo);
+}
+
+void TFrm_SelecaoRelatorios::CKLotacaoClick()
+{
+    alternaFiltro(CKLotacao, EdLot);
+}
+
+void TFrm_SelecaoRelatorios::CKCargoClick()
+{
+    alternaFiltro(CKCargo, EdCargo);
+}
+
+void TFrm_SelecaoRelatorios::CkContaCorrenteClick()
+{
+    if (CkContaCorrente->isChecked()) {
+        CBContaCor->show();
+        pintaCaixa(CkContaCorrente, true);
+        if (krd::Mensagem(1, kPerguntaMarca) == 6) {
+            LabelContaCor->setText(QStringLiteral("Com Conta Corrente"));
+            CBContaCor->setText(QStringLiteral("<>"));
+        } else {
+            LabelContaCor->setText(QStringLiteral("Sem Conta Corrente"));
+            CBContaCor->setText(QStringLiteral("="));
+        }
+    } else {
+        CBContaCor->hide();
+        CBContaCor->clear();
+        pintaCaixa(CkContaCorrente, false);
+        LabelContaCor->clear();
+    }
+    VerificarPes();
+}
+
+void TFrm_SelecaoRelatorios::escolheMarca(QPushButton *botao, const QString &secao, QLineEdit *marca,
+                                          QLabel *rotulo)
+{
+    TFrm_GridDiversos lista(this);
+    lista.MemoTABELAS->setPlainText(MemoLEG.join(u'\n'));
+    lista.GERARTABELA(botao->y() + y(), botao->x() + x() + botao->width() + 60, secao);
+    const QTableWidgetItem *primeira =
+        lista.StringGridTabela->rowCount() > 0 ? lista.StringGridTabela->item(0, 0) : nullptr;
+    if (!primeira || primeira->text().trimmed().isEmpty()) {
+        krd::Mensagem(4, QStringLiteral("Tabela não possue Marcas"));
+        throw krd::SilentAbort();
+    }
+    if (showList)
+        showList(lista);
+    if (lista.CodigoEscolhido().isEmpty())
+        return;
+    marca->setText(lista.CodigoEscolhido());
+    const QString descricao = lista.DescricaoEscolhida();
+    rotulo->setText(descricao);
+    rotulo->setText((krd::Mensagem(1, kPerguntaMarca) == 6 ? QStringLiteral("= ") : QStringLiteral("<> ")) +
+                    descricao);
+    VerificarPes();
+}
+
+void TFrm_SelecaoRelatorios::SBFuncMarcClick()
+{
+    escolheMarca(SBFuncMarc, krd::legenda::cabecalho(krd::legenda::Secao::Servidores), CBFunM1,
+                 LabelFuncMarcados);
+}
+
+void TFrm_SelecaoRelatorios::SBLotMarcClick()
+{
+    escolheMarca(SBLotMarc, krd::legenda::cabecalho(krd::legenda::Secao::Lotacoes), CBLotM1,
+                 LabelLotacoesMarcados);
+}
+
+void TFrm_SelecaoRelatorios::SBCarMarcClick()
+{
+    escolheMarca(SBCarMarc, krd::legenda::cabecalho(krd::legenda::Secao::Cargos), CBCarM1,
+                 LabelCargosMarcados);
+}
+
+void TFrm_SelecaoRelatorios::Panel_ContratosMouseMove()
+{
+    const QList<QCheckBox *> filtros = {CheckBoxEscola, CKVinculo, CKLotacao,       CKCargo,
+                                        CKBoxFunc,      CKLotMarc, CkContaCorrente, CKCarMarc};
+    auto algum = [&] {
+        for (QCheckBox *c : filtros)
+            if (c->isChecked())
+                return true;
+        return false;
+    };
+    auto passo1 = [&] { ComboBoxMes->setEnabled(!(algum() || CheckBoxFunc_Indiv->isChecked())); };
+    passo1();
+    if (algum()) {
+        CheckBoxFunc_Indiv->setChecked(false);
+        CheckBoxFunc_Indiv->setEnabled(false);
+    } else {
+        CheckBoxFunc_Indiv->setEnabled(true);
+    }
+    for (QCheckBox *c : {CKVinculo, CKLotacao, CKCargo, CKBoxFunc, CKLotMarc, CkContaCorrente, CKCarMarc}) {
+        if (CheckBoxFunc_Indiv->isChecked())
+            c->setChecked(false);
+        c->setEnabled(!CheckBoxFunc_Indiv->isChecked());
+    }
+    passo1();
+    for (QCheckBox *c : filtros + QList<QCheckBox *>{CheckBoxFunc_Indiv})
+        if (!c->isChecked())
+            pintaCaixa(c, false);
+}
+
+krd::selection::FiltroSelecao TFrm_SelecaoRelatorios::filtroDosControles() const
+{
+    sel::FiltroSelecao f;
+    f.CheckBoxEscola = CheckBoxEscola->isChecked();
+    f.EditEscola = EditEscola->text();
+    f.LabelEsc = LabelEsc->text();
+    f.CKVinculo = CKVinculo->isChecked();
+    f.EditVinculo = EditVinculo->text();
+    f.CKLotacao = CKLotacao->isChecked();
+    f.EdLot = EdLot->text();
+    f.CKCargo = CKCargo->isChecked();
+    f.EdCargo = EdCargo->text();
+    f.CKBoxFunc = CKBoxFunc->isChecked();
+    f.CKLotMarc = CKLotMarc->isChecked();
+    f.CKCarMarc = CKCarMarc->isChecked();
+    f.CBFunM1 = CBFunM1->text();
+    f.CBLotM1 = CBLotM1->text();
+    f.CBCarM1 = CBCarM1->text();
+    f.LabelFuncMarcados = LabelFuncMarcados->text();
+    f.LabelLotacoesMarcados = LabelLotacoesMarcados->text();
+    f.LabelCargosMarcados = LabelCargosMarcados->text();
+    f.CkContaCorrente = CkContaCorrente->isChecked();
+    f.CBContaCor = CBContaCor->text();
+    f.LabelContaCor = LabelContaCor->text();
+    f.CheckBoxDemissao = CheckBoxDemissao->isChecked();
+    f.CheckBoxFunc_Indiv = CheckBoxFunc_Indiv->isChecked();
+    f.MemoMat = MemoMat->toPlainText().split(u'\n', Qt::SkipEmptyParts);
+    f.CBQTDInd = CBQTDInd->text();
+    f.RadioGroupMatUnica = RadioGroupMatUnica->checkedId() < 0 ? 0 : RadioGroupMatUnica->checkedId();
+    f.MemoCondicoes = MemoCondicoes->toPlainText().split(u'\n', Qt::SkipEmptyParts);
+    f.DescricaoEscolaFiltro = DescricaoEscolaFiltro;
+    f.DescricaoLotacaoFiltro = DescricaoLotacaoFiltro;
+    f.DescricaoCargoFiltro = DescricaoCargoFiltro;
+    f.CodigoSecretariaFiltro = CodigoSecretariaFiltro;
+    f.CodigoSetorFiltro = CodigoSetorFiltro;
+    f.VinculosAnteriores = VinculosAnteriores;
+    return f;
+}
+
+void TFrm_SelecaoRelatorios::VerificarPes()
+{
+    // The department and position rows the typed codes name (the pickers leave the same rows current).
+    auto linha = [](sql::Query *q, const QString &codigo, const char *descricao) {
+        sel::RegistryRow l{codigo, QString()};
+        if (!q || codigo.isEmpty())
+            return l;
+        try {
+            if (!q->active())
+                q->open();
+            if (q->locate(QStringLiteral("CODIGO"), codigo)) {
+                l.codigo = q->fieldByName(QStringLiteral("CODIGO"))->asString();
+                l.descricao = q->fieldByName(QLatin1String(descricao))->asString().trimmed();
+            }
+        } catch (const std::exception &) {
+            // a missing month table was already reported when the tables were re-pointed
+        }
+        return l;
+    };
+    sel::FiltroSelecao f = filtroDosControles();
+    sel::VerificarPes(f, linha(DM ? &DM->Qry_Lotacao : nullptr, EdLot->text(), "DESCRICAO"),
+                      linha(DM ? &DM->Qry_Cargo : nullptr, EdCargo->text(), "CARGO"));
+    MemoCondicoes->setPlainText(f.MemoCondicoes.join(u'\n'));
+    DescricaoEscolaFiltro = f.DescricaoEscolaFiltro;
+    DescricaoLotacaoFiltro = f.DescricaoLotacaoFiltro;
+    DescricaoCargoFiltro = f.DescricaoCargoFiltro;
+    if (f.CKLotacao && !f.EdLot.isEmpty()) {
+        CodigoSecretariaFiltro = f.CodigoSecretariaFiltro;
+        CodigoSetorFiltro = f.CodigoSetorFiltro;
+    }
+    CheckBoxFunc_Indiv->setChecked(f.CheckBoxFunc_Indiv);
+    if (!f.CheckBoxFunc_Indiv) {
+        CBQTDInd->setText(QStringLiteral("0"));
+        MemoMat->clear();
+        CBQTDInd->setText(QStringLiteral("0"));
+        RadioMatFiltros->setChecked(true);
+    }
+}
+
+bool TFrm_SelecaoRelatorios::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Panel_Contratos && event->type() == QEvent::MouseMove) {
+        Panel_Contratos->setEnabled(true);
+        krd::runAction([this] { Panel_ContratosMouseMove(); });
+    } else if (event->type() == QEvent::Enter) {
+        if (auto *c = qobject_cast<QCheckBox *>(watched))
+            pintaCaixa(c, true);
+    } else if (event->type() == QEvent::FocusOut) {
+        bool recusada = false;
+        if (watched == MaskEditDiaINI)
+            recusada = !krd::runAction([this] { MaskEditDiaINIExit(); });
+        else if (watched == MaskEditDiaFIM)
+            recusada = !krd::runAction([this] { MaskEditDiaFIMExit(); });
+        else if (watched == MaskEditDataPagtoEcontas3)
+            recusada = !krd::runAction([this] { MaskEditDataPagtoEcontas3Exit(); });
+        else if (watched == MaskEditDataPagtoEcontas4)
+            recusada = !krd::runAction([this] { MaskEditDataPagtoEcontas4Exit(); });
+        else if (watched == EditEscola || watched == EditVinculo || watched == EdLot || watched == EdCargo ||
+                 watched == CBFunM1 || watched == CBLotM1 || watched == CBCarM1)
+            krd::runAction([this] { VerificarPes(); });
+        (void)recusada;
+    } else if (event->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent *>(event)->key();
+        // Enter moves to the next control.
+        if ((tecla == Qt::Key_Return || tecla == Qt::Key_Enter) && qobject_cast<QLineEdit *>(watched)) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return TFrm_Pai::eventFilter(watched, event);
+}
+
+// ---- Running the kind ----
+
+krd::selection::SelectionState TFrm_SelecaoRelatorios::fillSelectionState() const
+{
+    sel::SelectionState e;
+    e.TipoRelatorio = TipoRelatorio;
+    sel::SelecaoPeriodo &p = e.periodo;
+    p.ComboBoxMes = ComboBoxMes->currentText();
+    p.ComboBoxMesIndice = ComboBoxMes->currentIndex();
+    p.ComboBoxMesImp = ComboBoxMesImp->currentText();
+    p.MaskEditDiaINI = MaskEditDiaINI->text();
+    p.MaskEditDiaFIM = MaskEditDiaFIM->text();
+    p.NumeroMesSelecionado = sel::monthNumber(p.ComboBoxMes);
+    p.NomeMesSelecionado = sel::monthName(p.ComboBoxMes);
+    p.CodigoMesSelecionado = sel::monthCode(p.ComboBoxMes);
+    p.NomeMesImpSelecionado = NomeMesImpSelecionado;
+    p.NumeroMesImpSelecionado = NumeroMesImpSelecionado;
+    p.DataDiaINI = DataDiaINI;
+    p.DataDiaFIM = DataDiaFIM;
+    p.Ano = Frm_Principal ? Frm_Principal->ano() : QString();
+    e.filtro = filtroDosControles();
+    e.opcoes.Tag = Tag;
+    e.banco.MemoDirf = MemoDirf->toPlainText().split(u'\n');
+    e.banco.MaskEditAno_Calendario = MaskEditAno_Calendario->text();
+    e.banco.Memo_ValRendAcima_DIRF = Memo_ValRendAcima_DIRF->toPlainText().split(u'\n');
+    e.sim.EditCodMunicipio = EditCodMunicipio->text();
+    e.sim.EditVERSAOORCAMENTO = EditVERSAOORCAMENTO->text();
+    e.sim.Radio_TIPOFOLHA = Radio_TIPOFOLHA->currentIndex();
+    for (size_t i = 0; i < EditsSagres.size(); ++i)
+        e.tribunal.ArquivosSagres[i] = EditsSagres[i]->text();
+    e.tribunal.MaskEditDataPagtoEcontas3 = MaskEditDataPagtoEcontas3->text();
+    e.tribunal.MaskEditDataPagtoEcontas4 = MaskEditDataPagtoEcontas4->text();
+    e.NomesVinculos = QStringList(NomesVinculos.begin(), NomesVinculos.end());
+    e.QtdRegistrosSelecao = QtdRegistrosSelecao;
+    return e;
+}
+
+void TFrm_SelecaoRelatorios::BitBtnVisualizarClick()
+{
+    const krd::reports::ReportKind *tipo = krd::reports::findKind(TipoRelatorio);
+    if (!tipo || !Frm_Principal || !DM)
+        return;
+    RECARREGATABELAS();
+    krd::reports::Context c;
+    c.connection = &DM->DB_KRD;
+    c.folder = Frm_Principal->PastaDados();
+    c.entityCode = Frm_Principal->CodigoEntidade;
+    c.year = Frm_Principal->ano();
+    c.selection = fillSelectionState();
+    c.config = Frm_Principal->printSettings;
+    Mensagem_Acompanha_Relat(QStringLiteral("Preparando o relatório ... Aguarde..."));
+    try {
+        tipo->run(c);
+    } catch (...) {
+        Mensagem_Acompanha_Relat(QString());
+        throw;
+    }
+    Mensagem_Acompanha_Relat(QString());
+}

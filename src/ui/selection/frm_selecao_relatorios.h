@@ -1,0 +1,145 @@
+// TFrm_SelecaoRelatorios: the window in which the operator prepares one report, document or file: the month,
+// the filters on the servants and the command that produces the report kind the main window chose
+// (Frm_Principal->TipoRelatorio, fixed while the window lives).
+//
+// The window keeps its controls; before it runs a kind it fills one krd::selection::SelectionState from them
+// (fillSelectionState) and hands that, the print settings and the session to the kind's entry in the registry
+// (reports/registro.h). No report reads the window.
+//
+//   auto *w = new TFrm_SelecaoRelatorios(mainWindow);   // Frm_SelecaoRelatorios while it lives
+//   w->show();                                         // FormShow; closing frees the window
+#pragma once
+
+#include "selection/estado_selecao.h"
+#include "selection/interface_filtro.h"
+#include "ui/base/frm_pai.h"
+
+#include <QStringList>
+
+#include <array>
+#include <functional>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class TFrm_GridDiversos;
+
+class TFrm_SelecaoRelatorios : public TFrm_Pai, public TSelecaoRelatoriosBase {
+    Q_OBJECT
+public:
+    explicit TFrm_SelecaoRelatorios(QWidget *parent = nullptr);
+    ~TFrm_SelecaoRelatorios() override;
+
+    // ---- lifecycle ----
+    void FormShow();
+    void FormClose();
+    void ComboBoxMesChange();
+    // Refuses a month whose personnel table is missing ("Mês não inicializado !!!", silent abort).
+    void ComboBoxMesExit();
+    void MaskEditDataPagtoEcontas3Exit();
+    void MaskEditDataPagtoEcontas4Exit();
+
+    // The month's tables: checks them and re-points the shared queries (warnings, then the program ends).
+    void RECARREGATABELAS();
+    void MONTA_SAGRES();
+    void CarregaPadroesSIM();
+    void InteracaoVisual(const QString &Texto, int Modo, int Valor);
+    void Mensagem_Acompanha_Relat(const QString &texto);
+    void calclula_qtdcarc();
+    // Opens a document with the desktop's opener; programs are never run.
+    void ExecFile(const QString &arquivo);
+
+    // ---- filters ----
+    void CheckBoxEscolaClick();
+    void CKVinculoClick();
+    void CKLotacaoClick();
+    void CKCargoClick();
+    void CkContaCorrenteClick();
+    void SBFuncMarcClick();
+    void SBLotMarcClick();
+    void SBCarMarcClick();
+    void MaskEditDiaINIExit();
+    void MaskEditDiaFIMExit();
+    void Panel_ContratosMouseMove();
+    void VerificarPes();
+
+    // ---- running the kind ----
+    // The selection state from the controls: the one place where the window is read for a report.
+    krd::selection::SelectionState fillSelectionState() const;
+    // Runs the registered report kind of TipoRelatorio.
+    void BitBtnVisualizarClick();
+
+    // TSelecaoRelatoriosBase
+    void setLabelqtdlcartgrid(const QString &caption) override;
+    void setPanelMensagem(const QString &caption) override;
+    void setGauge1(int maximo, int progresso) override;
+
+    // ---- state ----
+    QString TipoRelatorio;
+    int Tag = 0; // the report sub-kind, set by the command that creates a report
+    int QtdRegistrosSelecao = 0;
+    std::array<QString, 9> NomesVinculos;
+    QStringList MemoLEG; // the legend file's lines
+    QString NomeMesSelecionado, NumeroMesSelecionado, NomeMesImpSelecionado, NumeroMesImpSelecionado;
+    QDate DataDiaINI, DataDiaFIM;
+    QString DescricaoEscolaFiltro, DescricaoLotacaoFiltro, DescricaoCargoFiltro;
+    QString CodigoSecretariaFiltro, CodigoSetorFiltro, VinculosAnteriores;
+
+    // Seams: the modal list of the mark pickers (returns when the operator chose or closed it), the
+    // program's end after a missing table, and the desktop opener (true when the document was handed over).
+    std::function<void(TFrm_GridDiversos &)> showList;
+    std::function<void()> endProgram;
+    std::function<bool(const QString &caminho)> openDocument;
+
+    // ---- controls ----
+    QComboBox *ComboBoxMes, *ComboBoxMesImp, *ComboResc_Folha, *ComboBox_Field;
+    QLabel *Label6, *lb_valor_busca, *PanelMensagem, *Labelqtdcarac, *Labelqtdlcartgrid;
+    QProgressBar *Gauge1;
+    QPlainTextEdit *MemoLEG_VINCULOS, *MemoCondicoes, *MemoMat;
+    QGroupBox *Panel_Contratos;
+    QCheckBox *CheckBoxEscola, *CKVinculo, *CKLotacao, *CKCargo, *CKBoxFunc, *CKLotMarc, *CKCarMarc,
+        *CkContaCorrente, *CheckBoxDemissao, *CheckBoxFunc_Indiv;
+    QLineEdit *EditEscola, *EditVinculo, *EdLot, *EdCargo, *CBFunM1, *CBLotM1, *CBCarM1, *CBContaCor,
+        *MaskEditDiaINI, *MaskEditDiaFIM, *CBQTDInd, *ED_VALOR;
+    QLabel *LabelEsc, *LabelFuncMarcados, *LabelLotacoesMarcados, *LabelCargosMarcados, *LabelContaCor;
+    QPushButton *SBFuncMarc, *SBLotMarc, *SBCarMarc;
+    QRadioButton *RadioMatFiltros, *RadioMatDigitadas;
+    QButtonGroup *RadioGroupMatUnica;
+    // Options of kinds that run files (shown by those kinds).
+    QGroupBox *PanelSagres, *PanelSIM, *PanelEContas, *PanelPersonalizado;
+    std::array<QLineEdit *, 14> EditsSagres; // EditLegislacaRJ .. EditDescontos
+    QLineEdit *EditCodMunicipio, *EditVERSAOORCAMENTO, *MaskEditDataPagtoEcontas3, *MaskEditDataPagtoEcontas4;
+    QComboBox *Radio_TIPOFOLHA, *RadioGroupTipo_Personalizado, *ComboBoxFonte_Personalizado;
+    QLineEdit *MaskEditAno, *MaskEditAno_Calendario, *MaskEditNomeArquivo, *EditFraseVerso;
+    QPlainTextEdit *MemoDirf, *Memo_ValRendAcima_DIRF;
+    QPushButton *BitBtnVisualizar, *BitBtnFechar;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void montaTela();
+    void pintaCaixa(QCheckBox *caixa, bool marcado);
+    void alternaFiltro(QCheckBox *caixa, QWidget *valor);
+    void escolheMarca(QPushButton *botao, const QString &secao, QLineEdit *marca, QLabel *rotulo);
+    void saiDataDia(QLineEdit *edit, QDate &data);
+    void saiDataEcontas(QLineEdit *edit);
+    krd::selection::FiltroSelecao filtroDosControles() const;
+    void recarregaMes();
+
+    QString m_mesValido; // the last month whose tables were found
+    bool m_mostrado = false;
+    bool m_fechado = false;
+};
+
+// The window while it exists.
+extern TFrm_SelecaoRelatorios *Frm_SelecaoRelatorios;
