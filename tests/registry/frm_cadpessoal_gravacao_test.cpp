@@ -18,6 +18,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -338,6 +339,84 @@ TEST_F(GravacaoCadPessoal, ACancelledNewServantWritesNothing)
     EXPECT_EQ(bytesDe(folha), antes[2]);
     EXPECT_EQ(bytesDe(registro), antes[3]);
     EXPECT_TRUE(msgs.log().isEmpty()) << msgs.texts().join("\n").toStdString();
+}
+
+// Set for the copies of this test program that play workstations admitting servants: "folder|count|tag".
+constexpr const char *kEstacaoAdmissao = "KRD_TESTE_ESTACAO_ADMISSAO";
+
+TEST(EstacaoAdmissao, AdmiteVarios)
+{
+    const QStringList pedido = qEnvironmentVariable(kEstacaoAdmissao).split('|');
+    if (pedido.size() != 3)
+        GTEST_SKIP() << "only run as a workstation of a test";
+    ensureApp();
+    ScriptedMessages msgs;
+    TPrincipal principal;
+    ModulosDados modulos;
+    ASSERT_TRUE(principal.abrePasta(pedido[0], QStringLiteral("JAN")));
+    Frm_Principal = &principal;
+    ApontaModulos(principal.PastaDados());
+    auto t = xbase::Table::open(xbase::resolvePath(pedido[0], QStringLiteral("KRDD0101.JAN")),
+                                xbase::OpenMode::ReadOnly);
+    const QString funcao = t->value(1, t->fieldIndex(QStringLiteral("FUNCAO"))).toString();
+    const QString lotacao = t->value(1, t->fieldIndex(QStringLiteral("LOTACAO"))).toString();
+    t.reset();
+    {
+        TFrm_CadPessoal w;
+        w.encerraPrograma = [] {};
+        w.show();
+        for (int i = 0; i < pedido[1].toInt(); ++i) {
+            w.Bt_NovoClick();
+            DM_Cad->ApolloTabPessoalDOS.fieldByName("NOME")->setValue(pedido[2] + QString::number(i));
+            w.DBComboBoxSISTEMA->setCurrentIndex(0);
+            DM_Cad->ApolloTabPessoalDOS.fieldByName("SISTEMA")->setValue(QStringLiteral("1"));
+            DM_Cad->ApolloTabPessoalDOS.fieldByName("FUNCAO")->setValue(funcao);
+            DM_Cad->ApolloTabPessoalDOS.fieldByName("LOTACAO")->setValue(lotacao);
+            ASSERT_TRUE(runAction([&] { w.Bt_GravarClick(); })) << msgs.texts().join("\n").toStdString();
+            ASSERT_TRUE(msgs.log().isEmpty()) << msgs.texts().join("\n").toStdString();
+        }
+    }
+    Frm_Principal = nullptr;
+}
+
+TEST_F(GravacaoCadPessoal, TwoWorkstationsAdmittingFiftyEachAtOnceGetOneHundredNumbersAndRowTriples)
+{
+    const int inicio = sequencia();
+    constexpr int kCada = 50;
+    QProcess estacoes[2];
+    for (int k = 0; k < 2; ++k) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(kEstacaoAdmissao),
+                   QStringList{pasta, QString::number(kCada), QStringLiteral("ESTACAO%1 ").arg(k)}.join('|'));
+        estacoes[k].setProcessEnvironment(env);
+        estacoes[k].setProcessChannelMode(QProcess::MergedChannels);
+        estacoes[k].start(QCoreApplication::applicationFilePath(),
+                          {QStringLiteral("--gtest_filter=EstacaoAdmissao.*")});
+    }
+    for (QProcess &p : estacoes) {
+        ASSERT_TRUE(p.waitForFinished(240000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+    }
+    EXPECT_EQ(sequencia(), inicio + 2 * kCada);
+
+    // Every new registration once in each of the three tables, its payroll row with the salary event.
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import sys, dbfread, collections\n"
+                             "def regs(f):\n"
+                             "    return collections.Counter(r['MATRICULA'] for r in dbfread.DBF(f, encoding='cp1252')\n"
+                             "                               if r['MATRICULA'].startswith('07'))\n"
+                             "p, c, f = regs(sys.argv[1]), regs(sys.argv[2]), regs(sys.argv[3])\n"
+                             "dias = [r['DIAS'] for r in dbfread.DBF(sys.argv[3]) if r['MATRICULA'].startswith('07')]\n"
+                             "nomes = {r['NOME'] for r in dbfread.DBF(sys.argv[1], encoding='cp1252')\n"
+                             "         if r['MATRICULA'].startswith('07')}\n"
+                             "print(len(p), len(c), len(f), max(p.values()), max(c.values()), max(f.values()),\n"
+                             "      set(p) == set(c) == set(f), set(dias), len(nomes))\n"),
+              pessoal, complemento, folha});
+    py.waitForFinished(30000);
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(), "100 100 100 1 1 1 True {30} 100")
+        << py.readAllStandardError().toStdString();
 }
 
 } // namespace
