@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QFile>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -226,6 +227,23 @@ TEST_F(GravacaoCadPessoal, LeavingDocumentAndBankFieldsPadsAndChecksThem)
     EXPECT_EQ(msgs.log()[1].kind, 6);
     w.DBEdit51->setText(cpfOutro);
     EXPECT_TRUE(runAction([&] { w.DBEdit51Exit(); }));
+
+    // An appointment date other than the admission date is pointed out.
+    const QString admissao =
+        DM_Cad->ApolloTabPessoalDOS.fieldByName("DTADMISSAO")->value().toDate().toString("dd/MM/yyyy");
+    ASSERT_FALSE(admissao.isEmpty());
+    auto *nomeacao = w.findChild<QLineEdit *>("ed_DTDECRETO");
+    for (const QString &data : {QStringLiteral("  /  /    "), admissao, QStringLiteral("01/02/2003")}) {
+        msgs.clear();
+        nomeacao->setText(data);
+        w.ed_DTDECRETOExit();
+        EXPECT_EQ(msgs.texts(), data == "01/02/2003"
+                                    ? QStringList{QString::fromUtf8("Data de Nomeação 01/02/2003 é DIFERENTE da "
+                                                                    "data de Admissão! ") +
+                                                  admissao}
+                                    : QStringList{})
+            << data.toStdString();
+    }
 }
 
 TEST_F(GravacaoCadPessoal, TheActNumberOfParaibaMustHaveEightCharacters)
