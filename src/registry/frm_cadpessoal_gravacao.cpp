@@ -329,7 +329,6 @@ void TFrm_CadPessoal::admiteNovo()
     Bt_Admissao->setEnabled(true);
     ed_MATRICULA->setText(r.matricula);
     Bt_SelecionarClick();
-    m_paramTcmLido = dados.complemento.value(QStringLiteral("PARAMTCM")).toString();
 
     // The tax switches as tags of the new payroll row, then his salary event and the month's calculation.
     ds::Table &folha = DM_Cad->ApolloTabFolhaDOS;
