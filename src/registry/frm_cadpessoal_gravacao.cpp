@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,6 +52,10 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
         if (e->type() != QEvent::FocusIn && e->type() != QEvent::FocusOut)
+            return false;
+        // Another window or a popup taking the focus for a while is no entering or leaving of the edit.
+        const Qt::FocusReason motivo = static_cast<QFocusEvent *>(e)->reason();
+        if (motivo == Qt::ActiveWindowFocusReason || motivo == Qt::PopupFocusReason)
             return false;
         const auto it = m_acoes.find(o);
         if (it == m_acoes.end() || m_ocupado)

@@ -201,6 +201,9 @@ TEST_F(GravacaoCadPessoal, LeavingDocumentAndBankFieldsPadsAndChecksThem)
     QApplication::sendEvent(w.editComposto("EditAgencia"), &entra);
     EXPECT_EQ(w.editComposto("EditAgencia")->text(), "");
     w.editComposto("EditAgencia")->setText("77");
+    QFocusEvent outraJanela(QEvent::FocusOut, Qt::ActiveWindowFocusReason); // not a leaving of the edit
+    QApplication::sendEvent(w.editComposto("EditAgencia"), &outraJanela);
+    EXPECT_EQ(w.editComposto("EditAgencia")->text(), "77");
     QFocusEvent sai(QEvent::FocusOut);
     QApplication::sendEvent(w.editComposto("EditAgencia"), &sai);
     EXPECT_EQ(w.editComposto("EditAgencia")->text(), "00077");
