@@ -1,93 +1,29 @@
 // A new servant admitted in the employee record window of the demo, reached as the operator reaches it: the
 // program starts as main() does, the launcher's login opens the demo database, the window opens from the
 // Cadastros menu.
-#include "app/programa.h"
+#include "programa_na_demo.h"
 
-#include "common/messages.h"
 #include "platform/xbase/table.h"
 #include "registry/cadpessoal_regras.h"
 #include "registry/frm_cadpessoal.h"
-#include "startup/frm_acesso.h"
-#include "startup/preparacao.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
-#include <QProcess>
-#include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
-
-#include <gtest/gtest.h>
-
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 
-void ensureApp()
+class AdmissaoFuncionario : public apptest::ProgramaNaDemo {};
+
+TEST_F(AdmissaoFuncionario, ANewServantIsAdmittedFromTheMenuAndReadBackByAnotherReader)
 {
-    static int argc = 1;
-    static char arg0[] = "app_tests";
-    static char *argv[] = {arg0, nullptr};
-    static QApplication *app = QApplication::instance() ? nullptr : new QApplication(argc, argv);
-    (void)app;
-}
-
-QAction *entradaDeMenu(TFrm_Principal &w, const QString &texto)
-{
-    for (QAction *m : w.menuBar()->actions())
-        if (m->menu())
-            for (QAction *a : m->menu()->actions())
-                if (a->text() == texto)
-                    return a;
-    return nullptr;
-}
-
-TEST(AdmissaoFuncionario, ANewServantIsAdmittedFromTheMenuAndReadBackByAnotherReader)
-{
-    ensureApp();
-    for (const char *v : {"KRD_UNIDADES", "KRD_RAIZ", "KRD_PROGRAMA", krd::kVariavelIntegracao})
-        qunsetenv(v);
-    QTemporaryDir demo;
-
-    krd::Programa programa({"krdwin", "--demo", demo.path()});
-    krd::ScriptedMessages msgs;
-    ASSERT_TRUE(programa.configurado());
-    programa.inicia();
-    TFrm_Principal &w = programa.janela();
-
-    TFrm_Acesso *acesso = nullptr;
-    for (QWidget *t : QApplication::topLevelWidgets())
-        if (auto *a = qobject_cast<TFrm_Acesso *>(t); a && a->isVisible())
-            acesso = a;
-    ASSERT_NE(acesso, nullptr);
-    QTreeWidgetItem *entrada = nullptr;
-    for (QTreeWidgetItemIterator it(acesso->TW_Items); *it; ++it)
-        if ((*it)->childCount() == 0 && (*it)->text(0).contains(QLatin1String("PREFEITURA")))
-            entrada = *it;
-    ASSERT_NE(entrada, nullptr);
-    acesso->TW_Items->setCurrentItem(entrada);
-    acesso->TW_ItemsDblClick();
-    acesso->TSCAESSO->findChild<QLineEdit *>("edt_usu")->setText("ADMIN");
-    acesso->TSCAESSO->findChild<QLineEdit *>("edt_sen")->setText("admin");
-    acesso->ImageContinua->click();
+    ASSERT_NO_FATAL_FAILURE(loga());
     QCoreApplication::processEvents();
-    ASSERT_FALSE(w.PastaDados().isEmpty()) << msgs.texts().join("\n").toStdString();
-    msgs.clear();
+    ASSERT_FALSE(janela().PastaDados().isEmpty()) << todas().toStdString();
+    mensagens->clear();
 
-    const QString pasta = w.PastaDados();
-    const QString pessoal = xbase::resolvePath(pasta, "KRDD0101.JAN");
-    const QString folha = xbase::resolvePath(pasta, "KRDD0102.JAN");
-    const QString registro = xbase::resolvePath(pasta, "KRDD9903.DBF");
+    const QString pessoal = xbase::resolvePath(pasta(), "KRDD0101.JAN");
+    const QString registro = xbase::resolvePath(pasta(), "KRDD9903.DBF");
     QString funcao, lotacao;
     {
         auto t = xbase::Table::open(pessoal, xbase::OpenMode::ReadOnly);
@@ -99,7 +35,7 @@ TEST(AdmissaoFuncionario, ANewServantIsAdmittedFromTheMenuAndReadBackByAnotherRe
         return t->value(1, t->fieldIndex("SEQMATRIC")).toInt();
     };
     const int antes = sequencia();
-    const QString esperada = krd::NovaMatricula(w.ano(), antes);
+    const QString esperada = krd::NovaMatricula(janela().ano(), antes);
 
     QString admitida;
     QTimer::singleShot(0, [&] {
@@ -108,7 +44,8 @@ TEST(AdmissaoFuncionario, ANewServantIsAdmittedFromTheMenuAndReadBackByAnotherRe
             ADD_FAILURE() << "the employee window is not the modal window";
             return;
         }
-        // The operator starts a new servant, types his data (leaving the bank edit pads it), saves and closes.
+        // The operator starts a new servant, types his data (leaving the bank edits pads them), saves and
+        // closes the window.
         cad->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(cad));
         cad->Bt_Novo->click();
@@ -133,24 +70,18 @@ TEST(AdmissaoFuncionario, ANewServantIsAdmittedFromTheMenuAndReadBackByAnotherRe
         admitida = cad->ed_MATRICULA->text();
         cad->BitBtn1->click();
     });
-    QAction *funcionarios = entradaDeMenu(w, QString::fromUtf8("Funcionários"));
+    QAction *funcionarios = menu(QString::fromUtf8("Funcionários"));
     ASSERT_NE(funcionarios, nullptr);
     funcionarios->trigger();
-    EXPECT_TRUE(msgs.log().isEmpty()) << msgs.texts().join("\n").toStdString();
+    EXPECT_TRUE(mensagens->log().isEmpty()) << todas().toStdString();
     EXPECT_EQ(admitida, esperada);
     EXPECT_EQ(sequencia(), antes + 1);
 
-    QProcess p;
-    p.start("/usr/bin/python3",
-            {"-c",
-             "import sys, dbfread\n"
-             "p = [r for r in dbfread.DBF(sys.argv[1], encoding='cp1252') if r['MATRICULA'] == sys.argv[3]]\n"
-             "f = [r for r in dbfread.DBF(sys.argv[2], encoding='cp1252') if r['MATRICULA'] == sys.argv[3]]\n"
-             "print(len(p), len(f), p[0]['NOME'], p[0]['CONTABANCO'], f[0]['DIAS'], sep='|', end='')\n",
-             pessoal, folha, esperada});
-    ASSERT_TRUE(p.waitForFinished(20000));
-    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), "1|1|JOSE NOVO|00100321|30")
-        << p.readAllStandardError().toStdString();
+    // One row of each, read by python3-dbfread: the name cleaned, the bank parts padded, 30 days of salary.
+    EXPECT_EQ(apptest::colunaLida(pessoal, "NOME").value(esperada), "JOSE NOVO");
+    EXPECT_EQ(apptest::colunaLida(pessoal, "CONTABANCO").value(esperada), "00100321");
+    EXPECT_TRUE(apptest::colunaLida(xbase::resolvePath(pasta(), "KRDW9915.DBF"), "MATRICULA").contains(esperada));
+    EXPECT_EQ(apptest::colunaLida(folha("JAN"), "DIAS").value(esperada), "30");
 }
 
 } // namespace
