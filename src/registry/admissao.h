@@ -8,9 +8,10 @@
 //
 // The number is taken while the entity register's row (KRDD9903.DBF) is locked, so two workstations admitting
 // at once never get the same one; the sequence SEQMATRIC is raised only when all three rows are written. A
-// number already held by a row of any of the three tables (typed in by hand, imported) is a collision: nothing
-// is written, and the sequence moves past the used numbers that follow it, so the next admission succeeds. A
-// failed write removes the rows already written (all three rows or none) and propagates the error.
+// number already held by a row of any of the three tables (typed in by hand, imported) is a collision:
+// nothing is written, and the sequence moves past the used numbers that follow it, so the next admission
+// succeeds. A failed write removes the rows already written (all three rows or none) and propagates the
+// error.
 #pragma once
 
 #include <QString>
@@ -29,10 +30,10 @@ struct DadosAdmissao {
 
 struct ResultadoAdmissao {
     enum Situacao {
-        Admitido,   // the three rows are written and SEQMATRIC raised
-        Colisao,    // `matricula` is in use; nothing written, the sequence moved past the used numbers
-        EmUso,      // the register stayed locked by another workstation for the whole wait
-        Esgotada,   // the four-digit sequence has no number left
+        Admitido, // the three rows are written and SEQMATRIC raised
+        Colisao,  // `matricula` is in use; nothing written, the sequence moved past the used numbers
+        EmUso,    // the register stayed locked by another workstation for the whole wait
+        Esgotada, // the four-digit sequence has no number left
     };
     Situacao situacao = Admitido;
     QString matricula;

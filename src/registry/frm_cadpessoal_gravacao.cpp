@@ -114,7 +114,8 @@ void TFrm_CadPessoal::ligaSaidas()
     saidas->liga(w("EditNumCTPS"), apara("EditNumCTPS"), h(&TFrm_CadPessoal::EditNumCTPSExit));
     saidas->liga(w("EditSerieCTPS"), apara("EditSerieCTPS"), h(&TFrm_CadPessoal::EditSerieCTPSExit));
     saidas->liga(w("EditBanco"), h(&TFrm_CadPessoal::EditBancoEnter), h(&TFrm_CadPessoal::EditBancoExit));
-    saidas->liga(w("EditAgencia"), h(&TFrm_CadPessoal::EditAgenciaEnter), h(&TFrm_CadPessoal::EditAgenciaExit));
+    saidas->liga(w("EditAgencia"), h(&TFrm_CadPessoal::EditAgenciaEnter),
+                 h(&TFrm_CadPessoal::EditAgenciaExit));
     saidas->liga(w("EditConta"), h(&TFrm_CadPessoal::EditContaEnter), h(&TFrm_CadPessoal::EditContaExit));
     saidas->liga(w("EditOBS"), apara("EditOBS"), {});
     saidas->liga(w("EditEndereco"), apara("EditEndereco"), {});
@@ -246,7 +247,8 @@ void TFrm_CadPessoal::ed_DTDECRETOExit()
     const QDate data = f && !f->isNull() ? f->value().toDate() : QDate();
     const QString admissao = data.isValid() ? data.toString(QStringLiteral("dd/MM/yyyy")) : QString();
     if (nomeacao != admissao)
-        krd::Mensagem(3, u("Data de Nomeação ") + nomeacao + u(" é DIFERENTE da data de Admissão! ") + admissao);
+        krd::Mensagem(3,
+                      u("Data de Nomeação ") + nomeacao + u(" é DIFERENTE da data de Admissão! ") + admissao);
 }
 
 void TFrm_CadPessoal::DBEdit14Exit()
@@ -307,8 +309,8 @@ void TFrm_CadPessoal::admiteNovo()
     ds::Table &pessoal = DM_Cad->ApolloTabPessoalDOS;
     sql::Query &comp = DM_Cad->Qry_Pessoal;
     const krd::DadosAdmissao dados{Frm_Principal->PastaDados(), Frm_Principal->CodigoEntidade,
-                                   Frm_Principal->mes(), Frm_Principal->ano(), valoresDe(pessoal),
-                                   valoresDe(comp)};
+                                   Frm_Principal->mes(),        Frm_Principal->ano(),
+                                   valoresDe(pessoal),          valoresDe(comp)};
     const krd::ResultadoAdmissao r = krd::AdmiteFuncionario(dados);
     switch (r.situacao) {
     case krd::ResultadoAdmissao::EmUso:
@@ -338,10 +340,11 @@ void TFrm_CadPessoal::admiteNovo()
     // The tax switches as tags of the new payroll row, then his salary event and the month's calculation.
     ds::Table &folha = DM_Cad->ApolloTabFolhaDOS;
     if (folha.active() && folha.locate(QStringLiteral("MATRICULA"), r.matricula)) {
-        const auto chave = [&](const char *c) { return dados.complemento.value(QLatin1String(c)).toString(); };
-        const QString tags =
-            krd::AjustaMarcasImposto(QString(), {chave("CALCINSS"), chave("CALCIRRF"), chave("CALCPREV"),
-                                                 chave("CALCSALFAM")});
+        const auto chave = [&](const char *c) {
+            return dados.complemento.value(QLatin1String(c)).toString();
+        };
+        const QString tags = krd::AjustaMarcasImposto(
+            QString(), {chave("CALCINSS"), chave("CALCIRRF"), chave("CALCPREV"), chave("CALCSALFAM")});
         if (!tags.isEmpty()) {
             folha.edit();
             folha.fieldByName(QStringLiteral("OBS"))->setValue(tags);

@@ -80,7 +80,8 @@ TEST_F(AdmissaoFuncionario, ANewServantIsAdmittedFromTheMenuAndReadBackByAnother
     // One row of each, read by python3-dbfread: the name cleaned, the bank parts padded, 30 days of salary.
     EXPECT_EQ(apptest::colunaLida(pessoal, "NOME").value(esperada), "JOSE NOVO");
     EXPECT_EQ(apptest::colunaLida(pessoal, "CONTABANCO").value(esperada), "00100321");
-    EXPECT_TRUE(apptest::colunaLida(xbase::resolvePath(pasta(), "KRDW9915.DBF"), "MATRICULA").contains(esperada));
+    EXPECT_TRUE(
+        apptest::colunaLida(xbase::resolvePath(pasta(), "KRDW9915.DBF"), "MATRICULA").contains(esperada));
     EXPECT_EQ(apptest::colunaLida(folha("JAN"), "DIAS").value(esperada), "30");
 }
 

@@ -119,7 +119,8 @@ protected:
     {
         DM_Cad->ApolloTabPessoalDOS.fieldByName("NOME")->setValue(nome);
         w.DBComboBoxSISTEMA->setCurrentIndex(0);
-        DM_Cad->ApolloTabPessoalDOS.fieldByName("SISTEMA")->setValue(w.DBComboBoxSISTEMA->currentText().left(1));
+        DM_Cad->ApolloTabPessoalDOS.fieldByName("SISTEMA")->setValue(
+            w.DBComboBoxSISTEMA->currentText().left(1));
         DM_Cad->ApolloTabPessoalDOS.fieldByName("FUNCAO")->setValue(funcao);
         DM_Cad->ApolloTabPessoalDOS.fieldByName("LOTACAO")->setValue(lotacao);
     }
@@ -140,8 +141,8 @@ TEST(CamposCadPessoal, FieldExitsPadWithZeros)
         QString texto;
         int tamanho;
         QString esperado;
-    } casos[] = {{"7", 3, "007"}, {"", 3, ""}, {"1234", 3, "1234"}, {"123", 7, "0000123"},
-                 {"12", 4, "0012"}, {"12345", 14, "00000000012345"}};
+    } casos[] = {{"7", 3, "007"},       {"", 3, ""},       {"1234", 3, "1234"},
+                 {"123", 7, "0000123"}, {"12", 4, "0012"}, {"12345", 14, "00000000012345"}};
     for (const auto &c : casos)
         EXPECT_EQ(CompletaComZeros(c.texto, c.tamanho), c.esperado) << c.texto.toStdString();
     bool ok = false;
@@ -240,11 +241,12 @@ TEST_F(GravacaoCadPessoal, LeavingDocumentAndBankFieldsPadsAndChecksThem)
         msgs.clear();
         nomeacao->setText(data);
         w.ed_DTDECRETOExit();
-        EXPECT_EQ(msgs.texts(), data == "01/02/2003"
-                                    ? QStringList{QString::fromUtf8("Data de Nomeação 01/02/2003 é DIFERENTE da "
-                                                                    "data de Admissão! ") +
-                                                  admissao}
-                                    : QStringList{})
+        EXPECT_EQ(msgs.texts(),
+                  data == "01/02/2003"
+                      ? QStringList{QString::fromUtf8("Data de Nomeação 01/02/2003 é DIFERENTE da "
+                                                      "data de Admissão! ") +
+                                    admissao}
+                      : QStringList{})
             << data.toStdString();
     }
 }
@@ -424,16 +426,17 @@ TEST_F(GravacaoCadPessoal, TwoWorkstationsAdmittingFiftyEachAtOnceGetOneHundredN
     QProcess py;
     py.start(QStringLiteral("/usr/bin/python3"),
              {QStringLiteral("-c"),
-              QStringLiteral("import sys, dbfread, collections\n"
-                             "def regs(f):\n"
-                             "    return collections.Counter(r['MATRICULA'] for r in dbfread.DBF(f, encoding='cp1252')\n"
-                             "                               if r['MATRICULA'].startswith('07'))\n"
-                             "p, c, f = regs(sys.argv[1]), regs(sys.argv[2]), regs(sys.argv[3])\n"
-                             "dias = [r['DIAS'] for r in dbfread.DBF(sys.argv[3]) if r['MATRICULA'].startswith('07')]\n"
-                             "nomes = {r['NOME'] for r in dbfread.DBF(sys.argv[1], encoding='cp1252')\n"
-                             "         if r['MATRICULA'].startswith('07')}\n"
-                             "print(len(p), len(c), len(f), max(p.values()), max(c.values()), max(f.values()),\n"
-                             "      set(p) == set(c) == set(f), set(dias), len(nomes))\n"),
+              QStringLiteral(
+                  "import sys, dbfread, collections\n"
+                  "def regs(f):\n"
+                  "    return collections.Counter(r['MATRICULA'] for r in dbfread.DBF(f, encoding='cp1252')\n"
+                  "                               if r['MATRICULA'].startswith('07'))\n"
+                  "p, c, f = regs(sys.argv[1]), regs(sys.argv[2]), regs(sys.argv[3])\n"
+                  "dias = [r['DIAS'] for r in dbfread.DBF(sys.argv[3]) if r['MATRICULA'].startswith('07')]\n"
+                  "nomes = {r['NOME'] for r in dbfread.DBF(sys.argv[1], encoding='cp1252')\n"
+                  "         if r['MATRICULA'].startswith('07')}\n"
+                  "print(len(p), len(c), len(f), max(p.values()), max(c.values()), max(f.values()),\n"
+                  "      set(p) == set(c) == set(f), set(dias), len(nomes))\n"),
               pessoal, complemento, folha});
     py.waitForFinished(30000);
     EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(), "100 100 100 1 1 1 True {30} 100")
