@@ -4,6 +4,9 @@
 
 #include "platform/xbase/table.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <memory>
 #include <vector>
 
@@ -13,7 +16,7 @@ namespace {
 
 const QString kMatricula = QStringLiteral("MATRICULA");
 
-// The register's lock for the length of a scope.
+// The hold of the register's row for the length of a scope; another workstation holding it is waited for.
 class TravaRegistro {
 public:
     TravaRegistro(xbase::Table &t, int recno) : m_t(t), m_recno(recno) {}
@@ -22,7 +25,21 @@ public:
         if (m_tida)
             m_t.unlockRecord(m_recno);
     }
-    bool toma(int esperaMs) { return m_tida = m_t.lockRecord(m_recno, esperaMs); }
+    bool toma(int esperaMs)
+    {
+        QElapsedTimer relogio;
+        relogio.start();
+        for (;;) {
+            try {
+                m_t.lockRecord(m_recno);
+                return m_tida = true;
+            } catch (const xbase::RecordInUse &) {
+                if (relogio.elapsed() >= esperaMs)
+                    return false;
+                QThread::msleep(5);
+            }
+        }
+    }
 
 private:
     xbase::Table &m_t;

@@ -180,7 +180,7 @@ TEST_F(Admissao, AFailedWriteLeavesNoRowAndTheSequenceAsItWas)
 TEST_F(Admissao, ARegisterLockedByAnotherWorkstationIsWaitedForThenRefused)
 {
     auto outra = xbase::Table::open(registro);
-    ASSERT_TRUE(outra->lockRecord(1, 0));
+    outra->lockRecord(1); // another workstation editing the entity register
     const int antes = sequencia();
     EXPECT_EQ(AdmiteFuncionario(dados(QStringLiteral("ANA")), 50).situacao, ResultadoAdmissao::EmUso);
     EXPECT_EQ(sequencia(), antes);
