@@ -364,6 +364,28 @@ TEST_F(GravacaoCadPessoal, ACancelledNewServantWritesNothing)
     EXPECT_TRUE(msgs.log().isEmpty()) << msgs.texts().join("\n").toStdString();
 }
 
+TEST_F(GravacaoCadPessoal, LeavingTheDataPagesWithANewServantAsksAndYesAdmitsHim)
+{
+    const int antes = sequencia();
+    TFrm_CadPessoal &w = mostra();
+    for (int resposta : {mrNo, mrYes}) {
+        msgs.clear();
+        w.pc_CadPessoal->setCurrentWidget(w.ts_DadosFUNC);
+        w.Bt_NovoClick();
+        preencheNovo(w, "JOAO");
+        msgs.answer(resposta);
+        w.pc_CadPessoal->setCurrentWidget(w.TS_Folha);
+        ASSERT_EQ(msgs.log().size(), 1) << msgs.texts().join("\n").toStdString();
+        EXPECT_EQ(msgs.log()[0].text,
+                  QString::fromUtf8("Existem dados não gravados. Deseja confirmar as alterações!!!"));
+        EXPECT_FALSE(w.Bt_Gravar->isEnabled());
+        EXPECT_EQ(sequencia(), resposta == mrYes ? antes + 1 : antes);
+        EXPECT_EQ(w.ed_MATRICULA->text(),
+                  resposta == mrYes ? NovaMatricula(QStringLiteral("2007"), antes) : QString());
+    }
+    EXPECT_EQ(w.pc_CadPessoal->currentWidget(), w.TS_Folha);
+}
+
 // Set for the copies of this test program that play workstations admitting servants: "folder|count|tag".
 constexpr const char *kEstacaoAdmissao = "KRD_TESTE_ESTACAO_ADMISSAO";
 
