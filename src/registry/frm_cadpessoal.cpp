@@ -204,6 +204,7 @@ TFrm_CadPessoal::TFrm_CadPessoal(QWidget *parent) : TFrm_CadPadrao(parent)
             m_textosSalvos.append({q, q->sql()});
     }
     montaTela();
+    ligaSaidas();
     // The record actions of the base act on the complementary row alone: the window saves and cancels
     // both rows with its own buttons.
     for (QToolButton *b : Panel4->findChildren<QToolButton *>())
@@ -1184,6 +1185,8 @@ void TFrm_CadPessoal::estadoBotoes()
     const bool edicao = emEdicao();
     Bt_Gravar->setEnabled(edicao);
     Bt_Cancelar->setEnabled(edicao);
+    if (Bt_Novo)
+        Bt_Novo->setEnabled(!edicao);
     if (edicao)
         Bt_Alterar->setEnabled(false);
     for (QLineEdit *e : std::as_const(m_compostos))
@@ -1323,7 +1326,8 @@ void TFrm_CadPessoal::Bt_GravarClick()
     const QString cpf = DBEdit51->text();
     if (!vazio(cpf) && !TPrincipal::ConfereCPF(cpf))
         recusa(6, QLatin1Char('<') + cpf + u("> CPF inválido"), DBEdit51);
-    if (vazio(ed_MATRICULA->text()))
+    // A new servant's registration is generated when he is saved.
+    if (!novoFuncionario() && vazio(ed_MATRICULA->text()))
         recusa(4, u("MATRICULA não informada"), ed_MATRICULA);
     if (vazio(DBEditNOME->text()))
         recusa(4, u("NOME não informado"), DBEditNOME);
@@ -1369,6 +1373,11 @@ void TFrm_CadPessoal::Bt_GravarClick()
             }
             break;
         }
+    }
+
+    if (novoFuncionario()) {
+        admiteNovo();
+        return;
     }
 
     // Another workstation saved this servant since the edit began: nothing of either is overwritten.

@@ -113,6 +113,27 @@ public:
     void Bt_GravarEventoClick();
     void Bt_CancelarEventoClick();
 
+    // ---- Field exits and entries, new servant (frm_cadpessoal_gravacao.cpp) ----
+    // Run when the edit loses or takes the focus; an exit that refuses the text gives the focus back.
+    void DBEdit51Exit();
+    void DBEdit64Exit();
+    void EditTituloExit();
+    void EditZonaExit();
+    void EditSecaoExit();
+    void EditNumCTPSExit();
+    void EditSerieCTPSExit();
+    void EditBancoExit();
+    void EditAgenciaExit();
+    void EditContaExit();
+    void EditBancoEnter();
+    void EditAgenciaEnter();
+    void EditContaEnter();
+    void ed_DTDECRETOExit();
+    void DBEdit14Exit();
+    // Starts a new servant: both rows in insert state; Bt_GravarClick then admits him.
+    void Bt_NovoClick();
+    QPushButton *Bt_Novo = nullptr;
+
     // The court parameter combos set from a code (blank or unreadable: no choice in each).
     void MostraParamTCM(const QString &codigo);
     // The five combos' items as a code.
@@ -151,6 +172,11 @@ private:
     // What the files hold now of the servant's personnel and complementary rows, to notice another
     // workstation's save.
     QList<QVariant> leituraAtual() const;
+    // New servant (frm_cadpessoal_gravacao.cpp).
+    void ligaSaidas();
+    bool novoFuncionario() const;
+    void admiteNovo();
+    void devolveFoco(QWidget *w);
 
     QList<QLineEdit *> m_compostos;
     QList<std::pair<sql::Query *, QString>>
