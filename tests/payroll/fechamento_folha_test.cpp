@@ -763,6 +763,11 @@ TEST_F(ExportacaoContabil, TheMonthIsExportedReadBackByDbfreadAndAddsUpToTheClos
     const QString extra = servidorDe("001002");
     ASSERT_FALSE(extra.isEmpty());
     poeNaFolha(extra, {{"VALEXTRAS", 20.0}, {"VALEXTRA1", 10.0}});
+    // A servant on maternity leave under social security: her pay is extra-budget maternity pay, her
+    // deductions keep the accounting system's class.
+    const QString gestante = servidorDe("002001");
+    ASSERT_FALSE(gestante.isEmpty());
+    poeNaFolha(gestante, {{"OBS", "GESTANTE"}});
 
     auto f = novo();
     ASSERT_TRUE(f->SBFOLHA_GERALClick()) << mensagens.texts().join("\n").toStdString();
@@ -792,6 +797,12 @@ TEST_F(ExportacaoContabil, TheMonthIsExportedReadBackByDbfreadAndAddsUpToTheClos
             EXPECT_EQ(r.origem, "F");
             EXPECT_EQ(r.enquadramento, "F");
             EXPECT_EQ(r.classe, r.lotacao == "001001000" ? "O" : "E") << r.lotacao.toStdString();
+        }
+        if (r.matricula == gestante && r.item == "0901") {
+            EXPECT_EQ(r.origem + r.classe + r.enquadramento, "FEM");
+        }
+        if (r.matricula == gestante && r.item == "0908") {
+            EXPECT_EQ(r.origem + r.classe + r.enquadramento, "C"); // no class in the accounting file
         }
         if (r.matricula == extra && r.item == "0903") {
             ++k3;
@@ -864,6 +875,20 @@ TEST_F(ExportacaoContabil, AFailureInTheExportUndoesTheMonthAndWritesNothingMore
                      p->setValue(r, p->fieldIndex("SISTEMA"), "X");
          },
          " ERRO NO VINCULO X DO FUNCIONÁRIO " + servidor},
+        {"a department whose unit has no payroll",
+         [&] {
+             // 004001 becomes unit 09 of organ 04, and its servants have a bond no group closes.
+             defineOrgao("004001", "09");
+             auto p = xbase::Table::open(pessoal());
+             for (int r = 1; r <= p->recordCount(); ++r) {
+                 if (p->value(r, p->fieldIndex("LOTACAO")).toString() == "004001")
+                     p->setValue(r, p->fieldIndex("SISTEMA"), "5");
+                 if (p->value(r, p->fieldIndex("MATRICULA")).toString() == servidor) // the case before
+                     p->setValue(r, p->fieldIndex("SISTEMA"), "1");
+             }
+         },
+         "ERRO: tipo da FOLHA não localizado com os seguintes parâmetros: Orgão <00004> Unidade<00009> "
+         "lotação<004001>"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
