@@ -555,8 +555,11 @@ void ExportacaoContabil::saidas()
     bool vazio = false;
     for (int r = 1, n = t.recordCount(); r <= n && !vazio; ++r)
         vazio = !t.isDeleted(r) && texto(t.value(r, fTipos)).isEmpty();
-    x.avisosFinais << qMakePair(4, vazio ? QStringLiteral("ERRO na exportação do ARQUIVO 520 TIPO DE FOLHA TCMCE vazio")
-                                         : QStringLiteral("Exportação das Folhas realizada com sucesso!!!"));
+    // A general closing exports each of its kinds; the same words are said once.
+    const auto aviso = qMakePair(4, vazio ? QStringLiteral("ERRO na exportação do ARQUIVO 520 TIPO DE FOLHA TCMCE vazio")
+                                          : QStringLiteral("Exportação das Folhas realizada com sucesso!!!"));
+    if (!x.avisosFinais.contains(aviso))
+        x.avisosFinais << aviso;
 }
 
 } // namespace krd
