@@ -134,9 +134,9 @@ void ExportacaoContabil::executa()
     // 1-2. The prefix and the tables.
     static const QRegularExpression simples(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
     const QString prefixo = x.prefixo;
-    const QString arquivo240 =
-        simples.match(prefixo).hasMatch() ? xbase::resolvePath(x.pasta, prefixo + QStringLiteral(".240"))
-                                          : QString();
+    const QString arquivo240 = simples.match(prefixo).hasMatch()
+                                   ? xbase::resolvePath(x.pasta, prefixo + QStringLiteral(".240"))
+                                   : QString();
     if (!x.tem(kContabil520) || !x.tem(kContabil540) || arquivo240.isEmpty() ||
         !QFileInfo::exists(arquivo240)) {
         principal.Mensagem(6, QStringLiteral("Tabelas KRDW0520.DBF e KRDW0540.DBF Não encontradas, sai do "
@@ -174,8 +174,8 @@ void ExportacaoContabil::executa()
         }
     }
     const QString ent = x.entidade;
-    Tabela pessoal = le(xbase::resolvePath(x.pasta, QStringLiteral("KRDD") + ent + QStringLiteral("01.") +
-                                                        x.mesCodigo));
+    Tabela pessoal =
+        le(xbase::resolvePath(x.pasta, QStringLiteral("KRDD") + ent + QStringLiteral("01.") + x.mesCodigo));
     QHash<QString, QList<int>> porLotacao;
     for (int i = 0; i < pessoal.linhas.size(); ++i) {
         pessoal.linhas[i].colunas = &pessoal.colunas;
@@ -209,12 +209,13 @@ void ExportacaoContabil::executa()
     }
     QHash<QString, QVariantMap> rescisoes;
     if (f.TipoFolha == FolhaNormal) {
-        const sql::Result res = db.select(
-            principal.AjustaNomeTabelas(QStringLiteral(
-                "SELECT MATRICULA, AVISOPREV, SAL13PROP, FERIASVEN, FERIASPROP, ADICFERIAS, IMPOSTO13, INSS13, "
-                "IRRF13, IRRFFER, ANORESC, MESRESC FROM \"KRDDXX28.DBF\" KRDDXX28 "
-                "WHERE (ANORESC = :ANO) AND (MESRESC = :MES)")),
-            {{QStringLiteral("ANO"), x.ano}, {QStringLiteral("MES"), x.mesNumero}});
+        const sql::Result res =
+            db.select(principal.AjustaNomeTabelas(
+                          QStringLiteral("SELECT MATRICULA, AVISOPREV, SAL13PROP, FERIASVEN, FERIASPROP, "
+                                         "ADICFERIAS, IMPOSTO13, INSS13, "
+                                         "IRRF13, IRRFFER, ANORESC, MESRESC FROM \"KRDDXX28.DBF\" KRDDXX28 "
+                                         "WHERE (ANORESC = :ANO) AND (MESRESC = :MES)")),
+                      {{QStringLiteral("ANO"), x.ano}, {QStringLiteral("MES"), x.mesNumero}});
         for (const QVariantList &r : res.rows) {
             if (rescisoes.contains(texto(r.at(0))))
                 continue;
@@ -226,7 +227,8 @@ void ExportacaoContabil::executa()
     }
 
     // 6.
-    f.progresso(QStringLiteral("Iniciando Exportação para Contabilidade..."), 1, int(departamentos.rows.size()));
+    f.progresso(QStringLiteral("Iniciando Exportação para Contabilidade..."), 1,
+                int(departamentos.rows.size()));
 
     // 7. Each department.
     for (const QVariantList &d : departamentos.rows) {
@@ -239,29 +241,32 @@ void ExportacaoContabil::executa()
             continue;
         const QString secretaria = departamento.left(3) + QStringLiteral("000");
         if (o.trimmed().isEmpty()) {
-            principal.Mensagem(6, QStringLiteral("SECRETARIA ") + secretaria + QStringLiteral(" CÓDIGO DO ORGÃO <") +
-                                      o + QStringLiteral("> inválido ou com STATUS está CANCELADO"));
+            principal.Mensagem(6, QStringLiteral("SECRETARIA ") + secretaria +
+                                      QStringLiteral(" CÓDIGO DO ORGÃO <") + o +
+                                      QStringLiteral("> inválido ou com STATUS está CANCELADO"));
             if (u.trimmed().isEmpty())
                 principal.Mensagem(6, QStringLiteral("SETOR ") + departamento +
-                                          QStringLiteral("  CÓDIGO DA UNIDADE <") + u + QStringLiteral("> inválida"));
+                                          QStringLiteral("  CÓDIGO DA UNIDADE <") + u +
+                                          QStringLiteral("> inválida"));
             desfaz();
         }
         if (u.trimmed().isEmpty()) {
-            principal.Mensagem(6, QStringLiteral("SETOR ") + departamento + QStringLiteral("  CÓDIGO DA UNIDADE <") +
-                                      u + QStringLiteral("> inválida ou com STATUS está CANCELADO"));
+            principal.Mensagem(6, QStringLiteral("SETOR ") + departamento +
+                                      QStringLiteral("  CÓDIGO DA UNIDADE <") + u +
+                                      QStringLiteral("> inválida ou com STATUS está CANCELADO"));
             desfaz();
         }
         bool ok = false;
         const int no = o.trimmed().toInt(&ok);
         if (!ok) {
-            principal.Mensagem(6, QStringLiteral("SECRETARIA ") + secretaria + QStringLiteral("  ORGÃO <") + o +
-                                      QStringLiteral("> inválido"));
+            principal.Mensagem(6, QStringLiteral("SECRETARIA ") + secretaria + QStringLiteral("  ORGÃO <") +
+                                      o + QStringLiteral("> inválido"));
             desfaz();
         }
         const int nu = u.trimmed().toInt(&ok);
         if (!ok) {
-            principal.Mensagem(6, QStringLiteral("SETOR ") + departamento + QStringLiteral("  UNIDADE <") + u +
-                                      QStringLiteral("> inválida"));
+            principal.Mensagem(6, QStringLiteral("SETOR ") + departamento + QStringLiteral("  UNIDADE <") +
+                                      u + QStringLiteral("> inválida"));
             desfaz();
         }
         orgao = QStringLiteral("%1").arg(no, 5, 10, QLatin1Char('0'));
@@ -379,9 +384,9 @@ void ExportacaoContabil::exportaServidorDecimo(const Linha &p, const Linha &d)
     }
     f.SomaAdianta13 = true;
     if (d.numero("SALARIO13") > 0) {
-        const QString classe = itensRemuneracao.value(chave({p.texto("LOTACAO") + QStringLiteral("000"),
-                                                             QStringLiteral("0") + p.texto("SISTEMA"),
-                                                             QStringLiteral("0929")}));
+        const QString classe =
+            itensRemuneracao.value(chave({p.texto("LOTACAO") + QStringLiteral("000"),
+                                          QStringLiteral("0") + p.texto("SISTEMA"), QStringLiteral("0929")}));
         if (classe == QLatin1String("O")) {
             // The advance already paid is taken out of a budget 13th salary, and not exported again.
             GravaItem540(QStringLiteral("Y0"), d.numero("SALARIO13") - d.numero("ADIANTA13"));
@@ -417,10 +422,11 @@ void ExportacaoContabil::GravaLinha520()
             tipos += sigla + QLatin1Char('/');
     }
     if (!achou) {
-        principal.Mensagem(4, QStringLiteral("ERRO: tipo da FOLHA não localizado com os seguintes parâmetros: "
-                                             "Orgão <") +
-                                  orgao + QStringLiteral("> Unidade<") + unidade + QStringLiteral("> lotação<") +
-                                  departamento + QLatin1Char('>'));
+        principal.Mensagem(4,
+                           QStringLiteral("ERRO: tipo da FOLHA não localizado com os seguintes parâmetros: "
+                                          "Orgão <") +
+                               orgao + QStringLiteral("> Unidade<") + unidade + QStringLiteral("> lotação<") +
+                               departamento + QLatin1Char('>'));
         desfaz();
     }
     // 4-5.
@@ -521,7 +527,8 @@ void ExportacaoContabil::saidas()
     f.progresso(QStringLiteral("Exportando arquivos..."), 1, 0);
 
     // The payroll-file check text.
-    const QString arquivoFolha = xbase::resolvePath(x.pasta, principal.AjustaNomeTabelas(QStringLiteral("KRDDXX02.MMM")));
+    const QString arquivoFolha =
+        xbase::resolvePath(x.pasta, principal.AjustaNomeTabelas(QStringLiteral("KRDDXX02.MMM")));
     f.MemoVerificaArquivo_Fechamento = principal.VerificaArquivoFolha(arquivoFolha).split(QLatin1Char('\n'));
     const QString nomeFecha = QStringLiteral("FECHA.") + x.mesCodigo;
     {
@@ -543,8 +550,9 @@ void ExportacaoContabil::saidas()
             copiaArquivo(x.novo(QLatin1String(tabela)), destino);
         } catch (const std::exception &) {
             x.descartaSaida(nome);
-            ShowMessage(QStringLiteral("Erro ao copiar ") + xbase::resolvePath(x.pasta, QLatin1String(tabela)) +
-                        QStringLiteral(" para ") + xbase::resolvePath(x.pasta, nome));
+            ShowMessage(QStringLiteral("Erro ao copiar ") +
+                        xbase::resolvePath(x.pasta, QLatin1String(tabela)) + QStringLiteral(" para ") +
+                        xbase::resolvePath(x.pasta, nome));
         }
     }
     f.progresso(QString(), 3, 0);
@@ -556,8 +564,9 @@ void ExportacaoContabil::saidas()
     for (int r = 1, n = t.recordCount(); r <= n && !vazio; ++r)
         vazio = !t.isDeleted(r) && texto(t.value(r, fTipos)).isEmpty();
     // A general closing exports each of its kinds; the same words are said once.
-    const auto aviso = qMakePair(4, vazio ? QStringLiteral("ERRO na exportação do ARQUIVO 520 TIPO DE FOLHA TCMCE vazio")
-                                          : QStringLiteral("Exportação das Folhas realizada com sucesso!!!"));
+    const auto aviso =
+        qMakePair(4, vazio ? QStringLiteral("ERRO na exportação do ARQUIVO 520 TIPO DE FOLHA TCMCE vazio")
+                           : QStringLiteral("Exportação das Folhas realizada com sucesso!!!"));
     if (!x.avisosFinais.contains(aviso))
         x.avisosFinais << aviso;
 }

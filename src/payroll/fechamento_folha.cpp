@@ -178,7 +178,6 @@ QString LetraTipoFolha(int categoria, int tipoFolha)
 
 // ---- The run ----
 
-
 FechamentoFolha::FechamentoFolha(TPrincipal &principal, sql::Connection &db)
     : m_principal(principal), m_db(db)
 {

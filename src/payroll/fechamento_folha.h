@@ -87,14 +87,14 @@ public:
 
     // The budget-unit page (SBFOLHAClick): one payroll of one organ and budget unit.
     struct {
-        QString EdOrgao, EdUnidade;    // five digits; "99999" stands for "no code" (stored "00000")
-        int ComboBoxTipoFolha = 0;     // 0-2 normal, 3-5 complementary, 6-8 13th advance, 9-11 13th final
-        QString MaskEditDiaEmis;       // emission date "ddmmyyyy"
-        QString ComboBoxMes;           // month code of the tables read
-        QString EditVinculo;           // bond codes "1".."9", up to nine
-        QString CBFunM1, CBLotM1;      // servant and lotação marks
-        QStringList MemoLotacoes;      // chosen lotação codes (six digits), one per line
-        QString MemoFinalizaSelecao;   // the lotação picker's lines ("ERRO NA UNIDADE" marks a wrong one)
+        QString EdOrgao, EdUnidade;  // five digits; "99999" stands for "no code" (stored "00000")
+        int ComboBoxTipoFolha = 0;   // 0-2 normal, 3-5 complementary, 6-8 13th advance, 9-11 13th final
+        QString MaskEditDiaEmis;     // emission date "ddmmyyyy"
+        QString ComboBoxMes;         // month code of the tables read
+        QString EditVinculo;         // bond codes "1".."9", up to nine
+        QString CBFunM1, CBLotM1;    // servant and lotação marks
+        QStringList MemoLotacoes;    // chosen lotação codes (six digits), one per line
+        QString MemoFinalizaSelecao; // the lotação picker's lines ("ERRO NA UNIDADE" marks a wrong one)
         QString CondicaoLotacaoEscolhida; // the lotação picker's condition (bound values, never typed text)
     } Unidade;
 
@@ -125,8 +125,7 @@ public:
            TotalOrcamentario = 0, TotalExtraOrcamentario = 0, TotalSemClasse = 0;
     QString LotacoesParametros;
     // The budget-unit generation's selection.
-    QString MesAnteriorFolha, MarcaFuncionarios, MarcaLotacoes, VinculosSelecionados,
-        QtdLotacoesSelecionadas;
+    QString MesAnteriorFolha, MarcaFuncionarios, MarcaLotacoes, VinculosSelecionados, QtdLotacoesSelecionadas;
     // The payroll-file check text of the accounting export (saved as "FECHA." + the month code).
     QStringList MemoVerificaArquivo_Fechamento;
 

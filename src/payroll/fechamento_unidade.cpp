@@ -53,7 +53,9 @@ int FechamentoFolha::SBFOLHAClick()
             Foco(controle);
         throw RecusaUnidade{};
     };
-    const auto existe = [&](const QString &nome) { return QFileInfo::exists(xbase::resolvePath(pasta, nome)); };
+    const auto existe = [&](const QString &nome) {
+        return QFileInfo::exists(xbase::resolvePath(pasta, nome));
+    };
 
     int resultado = -1;
     bool desabilitado = false;
@@ -66,8 +68,10 @@ int FechamentoFolha::SBFOLHAClick()
         MesAnteriorFolha = QStringLiteral("%1").arg(MesFolha.toInt() - 1, 2, 10, QLatin1Char('0'));
 
         // 2. The checks, before anything is written.
-        if (item >= 3 && item <= 5 && !existe(QStringLiteral("KRDD") + ent + QStringLiteral("02.C") + MesFolha))
-            recusa(QStringLiteral("Arquivo da Folha Complementar Não Encontrado"), QStringLiteral("ComboBoxTipoFolha"));
+        if (item >= 3 && item <= 5 &&
+            !existe(QStringLiteral("KRDD") + ent + QStringLiteral("02.C") + MesFolha))
+            recusa(QStringLiteral("Arquivo da Folha Complementar Não Encontrado"),
+                   QStringLiteral("ComboBoxTipoFolha"));
         if (e.MaskEditDiaEmis.trimmed().isEmpty())
             recusa(QStringLiteral("Data de Emissão NÃO Informada!"), QStringLiteral("MaskEditDiaEmis"));
         if (e.MemoFinalizaSelecao.contains(QLatin1String("ERRO NA UNIDADE"))) {
@@ -77,7 +81,8 @@ int FechamentoFolha::SBFOLHAClick()
         {
             QDate data;
             try {
-                data = QDate::fromString(NormalizaData(e.MaskEditDiaEmis.trimmed()), QStringLiteral("dd/MM/yyyy"));
+                data = QDate::fromString(NormalizaData(e.MaskEditDiaEmis.trimmed()),
+                                         QStringLiteral("dd/MM/yyyy"));
             } catch (const ConversionError &) {
             }
             if (!data.isValid())
@@ -88,7 +93,8 @@ int FechamentoFolha::SBFOLHAClick()
         if (letra.isEmpty())
             recusa(QStringLiteral("Tipo da folha não informado"), QStringLiteral("ComboBoxTipoFolha"));
         if (item >= 6 && !existe(QStringLiteral("KRDD") + ent + QStringLiteral("14.D") + ano.right(2)))
-            recusa(QStringLiteral("Arquivo do 13º Salário Não Encontrado"), QStringLiteral("ComboBoxTipoFolha"));
+            recusa(QStringLiteral("Arquivo do 13º Salário Não Encontrado"),
+                   QStringLiteral("ComboBoxTipoFolha"));
         // Typed values: five-digit codes, bond digits, six-digit lotações; they reach the selection as
         // parameters only.
         static const QRegularExpression cinco(QStringLiteral("^\\d{5}$")), seis(QStringLiteral("^\\d{6}$"));
@@ -96,7 +102,8 @@ int FechamentoFolha::SBFOLHAClick()
             recusa(QStringLiteral("Orgão ou Unidade não Informado"), QStringLiteral("EdOrgao"));
         const QString vinculos = vinculosValidos(e.EditVinculo);
         if (!e.EditVinculo.trimmed().isEmpty() && (vinculos.isEmpty() || vinculos.size() > 9))
-            recusa(QStringLiteral("Vínculo inválido: informe apenas os códigos de 1 a 9"), QStringLiteral("EditVinculo"));
+            recusa(QStringLiteral("Vínculo inválido: informe apenas os códigos de 1 a 9"),
+                   QStringLiteral("EditVinculo"));
         QStringList lotacoes;
         for (const QString &l : e.MemoLotacoes) {
             if (l.trimmed().isEmpty())
@@ -171,14 +178,16 @@ int FechamentoFolha::SBFOLHAClick()
         QStringList colunas;
         for (const char *c : {"MATRICULA", "SISTEMA", "LOTACAO", "OBS"})
             colunas << pessoal + QLatin1Char('.') + QLatin1String(c);
-        QString from = QStringLiteral(" FROM \"") + pessoal + QLatin1Char('.') + mes + QStringLiteral("\" ") + pessoal;
+        QString from =
+            QStringLiteral(" FROM \"") + pessoal + QLatin1Char('.') + mes + QStringLiteral("\" ") + pessoal;
         QStringList condicoes;
         QVariantMap parametros;
         if (decimo) {
             for (const char *c : kColunasDecimo)
                 colunas << QStringLiteral("Decimo.") + QLatin1String(c);
             from += QStringLiteral(" INNER JOIN \"KRDD") + ent + QStringLiteral("14.D") + ano.right(2) +
-                    QStringLiteral("\" Decimo ON (Decimo.MATRICULA = ") + pessoal + QStringLiteral(".MATRICULA)");
+                    QStringLiteral("\" Decimo ON (Decimo.MATRICULA = ") + pessoal +
+                    QStringLiteral(".MATRICULA)");
             condicoes << (item <= 8 ? QStringLiteral("(Decimo.MESADIANT = :MES) AND (Decimo.ADIANTA13 > 0)")
                                     : QStringLiteral("(Decimo.FGTS13B = :MES) AND (Decimo.SALARIO13 > 0)"));
             parametros.insert(QStringLiteral("MES"), mesSemZero(MesFolha));
@@ -186,9 +195,11 @@ int FechamentoFolha::SBFOLHAClick()
             const QString folha = QStringLiteral("KRDD") + ent + QStringLiteral("02");
             for (const QString &c : colunasFolha(m_principal.EventosEstendidos))
                 colunas << folha + QLatin1Char('.') + c;
-            const QString arquivo = folha + (item >= 3 ? QStringLiteral(".C") + MesFolha : QLatin1Char('.') + mes);
-            from += QStringLiteral(" INNER JOIN \"") + arquivo + QStringLiteral("\" ") + folha + QStringLiteral(" ON (") +
-                    folha + QStringLiteral(".MATRICULA = ") + pessoal + QStringLiteral(".MATRICULA)");
+            const QString arquivo =
+                folha + (item >= 3 ? QStringLiteral(".C") + MesFolha : QLatin1Char('.') + mes);
+            from += QStringLiteral(" INNER JOIN \"") + arquivo + QStringLiteral("\" ") + folha +
+                    QStringLiteral(" ON (") + folha + QStringLiteral(".MATRICULA = ") + pessoal +
+                    QStringLiteral(".MATRICULA)");
         }
         progresso(QStringLiteral("Inicializando Condições"), 1, 0);
         const QString q = QStringLiteral("\"");
@@ -196,22 +207,25 @@ int FechamentoFolha::SBFOLHAClick()
             QStringList termos, mostrados;
             for (int i = 0; i < vinculos.size(); ++i) {
                 const QString nome = QStringLiteral("V%1").arg(i);
-                termos << QStringLiteral("(") + pessoal + QStringLiteral(".SISTEMA = :") + nome + QLatin1Char(')');
+                termos << QStringLiteral("(") + pessoal + QStringLiteral(".SISTEMA = :") + nome +
+                              QLatin1Char(')');
                 mostrados << QStringLiteral("(SISTEMA=") + q + vinculos.at(i) + q + QLatin1Char(')');
                 parametros.insert(nome, QString(vinculos.at(i)));
             }
             condicoes << QLatin1Char('(') + termos.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-            CondicaoVinculos = vinculos.size() == 1 ? QStringLiteral(" AND") + mostrados.first()
-                                                    : QStringLiteral(" AND(") + mostrados.join(QStringLiteral(" OR ")) +
-                                                          QLatin1Char(')');
+            CondicaoVinculos =
+                vinculos.size() == 1
+                    ? QStringLiteral(" AND") + mostrados.first()
+                    : QStringLiteral(" AND(") + mostrados.join(QStringLiteral(" OR ")) + QLatin1Char(')');
         }
         if (!e.CBLotM1.trimmed().isEmpty()) {
-            const sql::Result r = m_db.select(QStringLiteral("SELECT CODIGO FROM \"KRDD") + ent +
-                                                  QStringLiteral("06.") + mes +
-                                                  QStringLiteral("\" Secretaria WHERE OBS LIKE :MARCA"),
-                                              {{QStringLiteral("MARCA"), QStringLiteral("% ") + e.CBLotM1.trimmed()}});
+            const sql::Result r =
+                m_db.select(QStringLiteral("SELECT CODIGO FROM \"KRDD") + ent + QStringLiteral("06.") + mes +
+                                QStringLiteral("\" Secretaria WHERE OBS LIKE :MARCA"),
+                            {{QStringLiteral("MARCA"), QStringLiteral("% ") + e.CBLotM1.trimmed()}});
             if (r.rows.isEmpty()) {
-                m_principal.Mensagem(3, QStringLiteral("Não Existe LOTAÇÃO com a MARCA ") + e.CBLotM1.trimmed());
+                m_principal.Mensagem(3,
+                                     QStringLiteral("Não Existe LOTAÇÃO com a MARCA ") + e.CBLotM1.trimmed());
                 throw RecusaUnidade{};
             }
         }
@@ -219,12 +233,14 @@ int FechamentoFolha::SBFOLHAClick()
             QStringList termos, mostrados;
             for (int i = 0; i < lotacoes.size(); ++i) {
                 const QString nome = QStringLiteral("L%1").arg(i);
-                termos << QStringLiteral("(") + pessoal + QStringLiteral(".LOTACAO = :") + nome + QLatin1Char(')');
+                termos << QStringLiteral("(") + pessoal + QStringLiteral(".LOTACAO = :") + nome +
+                              QLatin1Char(')');
                 mostrados << QStringLiteral("(LOTACAO=") + q + lotacoes.at(i) + q + QLatin1Char(')');
                 parametros.insert(nome, lotacoes.at(i));
             }
             condicoes << QLatin1Char('(') + termos.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-            CondicaoLotacoes = QStringLiteral(" AND(") + mostrados.join(QStringLiteral("or")) + QLatin1Char(')');
+            CondicaoLotacoes =
+                QStringLiteral(" AND(") + mostrados.join(QStringLiteral("or")) + QLatin1Char(')');
         }
         CondicaoFolha = (CondicaoVinculos + e.CondicaoLotacaoEscolhida + CondicaoLotacoes).mid(4);
         QString sql = QStringLiteral("SELECT ") + colunas.join(QStringLiteral(", ")) + from;
@@ -304,8 +320,8 @@ int FechamentoFolha::SBFOLHAClick()
                 TotalRemuneracao += v("REMUNTOT");
                 TotalVantagens += v("POGIZ") + v("SALARIO") + v("SALFAM") + v("VALADNOT") + v("VALAULAS") +
                                   v("VALEXTRA1") + v("VALEXTRAS");
-                TotalDescontos += v("IMPOSTO") + v("INSS") + v("IRRF") + v("ISS") + v("VALCS") + v("VALFALTAS") +
-                                  v("VALVT");
+                TotalDescontos += v("IMPOSTO") + v("INSS") + v("IRRF") + v("ISS") + v("VALCS") +
+                                  v("VALFALTAS") + v("VALVT");
                 if (v("INSS") > 0)
                     TotalExtraOrcamentario += v("SALFAM");
                 for (int s : slots) {
@@ -326,8 +342,8 @@ int FechamentoFolha::SBFOLHAClick()
                 TotalLiquido += v("LIQUIDO13");
                 TotalRemuneracao += v("LIQUIDO13") + v("ADIANTA13");
                 TotalVantagens += v("OUTRASVANT");
-                TotalDescontos += v("DESCADIANT") + v("IRRF13") + v("IMPOSTO13") + v("INSS13") + v("ADIANTA13") +
-                                  v("OUTROSDESC");
+                TotalDescontos += v("DESCADIANT") + v("IRRF13") + v("IMPOSTO13") + v("INSS13") +
+                                  v("ADIANTA13") + v("OUTROSDESC");
             } else {
                 TotalLiquido += v("ADIANTA13") - v("DESCADIANT");
                 TotalVantagens += v("ADIANTA13");
@@ -357,8 +373,9 @@ int FechamentoFolha::SBFOLHAClick()
             poeCab("TOTEXTRA", TotalExtraOrcamentario);
             poeCab("TOTLIQUIDO", TotalLiquido);
             poeCab("PARAMETROS", orgaoEscolhido + unidadeEscolhida + QLatin1Char('#') + MarcaFuncionarios +
-                                     QLatin1Char('#') + MarcaLotacoes + QLatin1Char('#') + VinculosSelecionados +
-                                     QLatin1Char('#') + QtdLotacoesSelecionadas + listaLotacoes);
+                                     QLatin1Char('#') + MarcaLotacoes + QLatin1Char('#') +
+                                     VinculosSelecionados + QLatin1Char('#') + QtdLotacoesSelecionadas +
+                                     listaLotacoes);
             cab.append(h);
             UltimoSequencial += 1;
             progresso(QStringLiteral("Gravando a Folha..."), 4, 0);
@@ -397,7 +414,8 @@ int FechamentoFolha::SBFOLHAClick()
                             FormataNumeroAlinhado(mascara, TotalVantagens)
                      << QStringLiteral("      Total Descontos: -------------->>> ") +
                             FormataNumeroAlinhado(mascara, TotalDescontos)
-                     << QStringLiteral("Valor Líquido da Folha..: ") + FormataNumeroAlinhado(mascara, TotalLiquido)
+                     << QStringLiteral("Valor Líquido da Folha..: ") +
+                            FormataNumeroAlinhado(mascara, TotalLiquido)
                      << QStringLiteral("Valor da Remuneração....: ") +
                             FormataNumeroAlinhado(mascara, TotalRemuneracao)
                      << QString()

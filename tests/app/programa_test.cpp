@@ -430,14 +430,15 @@ TEST_F(ProgramaNaDemo, TheMonthIsClosedFromTheMenuIntoHeadersAndServantsThatMatc
     EXPECT_EQ(saida[0], saida[1]);
 }
 
-// With the accounting integration on, the closing from the menu ends with the accounting export: the items the
-// accounting system reads add up to the closing's classified totals.
+// With the accounting integration on, the closing from the menu ends with the accounting export: the items
+// the accounting system reads add up to the closing's classified totals.
 TEST_F(ProgramaNaDemo, WithTheIntegrationOnTheClosingExportsTheMonthForTheAccountingSystem)
 {
     // The installation lists the entity for the integration, and its folder exists.
     const QString raiz = dir.path() + QStringLiteral("/TORVAN/");
     {
-        auto lista = xbase::Table::open(xbase::resolvePath(raiz + QStringLiteral("EXE"), QStringLiteral("KRD.INT")));
+        auto lista =
+            xbase::Table::open(xbase::resolvePath(raiz + QStringLiteral("EXE"), QStringLiteral("KRD.INT")));
         QVariantList linha(lista->fields().size());
         linha[lista->fieldIndex(QStringLiteral("CDMUNI"))] = QStringLiteral("0123");
         linha[lista->fieldIndex(QStringLiteral("SQENTI"))] = QStringLiteral("01");
@@ -455,7 +456,8 @@ TEST_F(ProgramaNaDemo, WithTheIntegrationOnTheClosingExportsTheMonthForTheAccoun
         auto ev = xbase::Table::open(xbase::resolvePath(pasta(), QStringLiteral("KRDD9910.DBF")));
         for (int r = 1; r <= ev->recordCount(); ++r)
             itens << QStringLiteral("0") +
-                         TPrincipal::CodigoItemContabil(ev->value(r, ev->fieldIndex(QStringLiteral("CODIGO"))).toString());
+                         TPrincipal::CodigoItemContabil(
+                             ev->value(r, ev->fieldIndex(QStringLiteral("CODIGO"))).toString());
     }
     QStringList departamentos;
     {
@@ -464,16 +466,18 @@ TEST_F(ProgramaNaDemo, WithTheIntegrationOnTheClosingExportsTheMonthForTheAccoun
             departamentos << set->value(r, set->fieldIndex(QStringLiteral("CODIGO"))).toString();
     }
     for (const QString &ext : {QStringLiteral(".240"), QStringLiteral(".480"), QStringLiteral(".260")}) {
-        auto t = xbase::Table::create(pasta() + prefixo + ext, {{"CDLOTACAO", xbase::FieldType::Character, 9, 0},
-                                                                {"CDVINCULO", xbase::FieldType::Character, 2, 0},
-                                                                {"CDITEMREMU", xbase::FieldType::Character, 4, 0},
-                                                                {"CLASSIITEM", xbase::FieldType::Character, 1, 0}});
+        auto t = xbase::Table::create(pasta() + prefixo + ext,
+                                      {{"CDLOTACAO", xbase::FieldType::Character, 9, 0},
+                                       {"CDVINCULO", xbase::FieldType::Character, 2, 0},
+                                       {"CDITEMREMU", xbase::FieldType::Character, 4, 0},
+                                       {"CLASSIITEM", xbase::FieldType::Character, 1, 0}});
         if (ext == QStringLiteral(".260"))
             continue;
         for (const QString &d : std::as_const(departamentos))
             for (int v = 1; v <= 9; ++v)
                 for (const QString &i : std::as_const(itens))
-                    t->append({d + QStringLiteral("000"), QStringLiteral("0%1").arg(v), i, QStringLiteral("O")});
+                    t->append(
+                        {d + QStringLiteral("000"), QStringLiteral("0%1").arg(v), i, QStringLiteral("O")});
     }
 
     ASSERT_NO_FATAL_FAILURE(loga());
@@ -500,28 +504,30 @@ TEST_F(ProgramaNaDemo, WithTheIntegrationOnTheClosingExportsTheMonthForTheAccoun
     });
     menu(QStringLiteral("Fechamento da Folha"))->trigger();
     ASSERT_TRUE(vista);
-    EXPECT_EQ(mensagens->texts(), (QStringList{QStringLiteral("Exportação das Folhas realizada com sucesso!!!"),
-                                               QStringLiteral("Geração do Arquivo Concluída")}));
+    EXPECT_EQ(mensagens->texts(),
+              (QStringList{QStringLiteral("Exportação das Folhas realizada com sucesso!!!"),
+                           QStringLiteral("Geração do Arquivo Concluída")}));
     EXPECT_TRUE(QFileInfo::exists(xbase::resolvePath(pasta(), QStringLiteral("FECHA.JAN"))));
 
     QProcess py;
-    py.start(QStringLiteral("/usr/bin/python3"),
-             {QStringLiteral("-c"),
-              QStringLiteral(
-                  "import sys, os, dbfread\n"
-                  "d, p = sys.argv[1], sys.argv[2]\n"
-                  "f = {n.upper(): os.path.join(d, n) for n in os.listdir(d)}\n"
-                  "itens = list(dbfread.DBF(f[p + '.540']))\n"
-                  "deps = list(dbfread.DBF(f[p + '.520']))\n"
-                  "cab = list(dbfread.DBF(f['KRDW9919.DBF']))\n"
-                  "assert open(f[p + '.540'], 'rb').read() == open(f['KRDW0540.DBF'], 'rb').read()\n"
-                  "assert all(r['DTCOMPFPAG'] == '01/2007' and r['TPFOPAGAME'] == 'NO' for r in itens + deps)\n"
-                  "assert all(len(r['CDITEMREMU']) == 4 and r['CDITEMREMU'][0] == '0' for r in itens)\n"
-                  "assert {r['CDLOTACAO'] for r in itens} == {r['CDLOTACAO'] for r in deps}\n"
-                  "assert all(r['TPFPTCMCE'].endswith('/') for r in deps)\n"
-                  "print('%.2f %.2f' % (sum(r['VLITEMREMU'] for r in itens),\n"
-                  "                     sum(c['TOTVANTAG'] + c['TOTEXTRA'] + c['TOTDESCON'] for c in cab)))\n"),
-              pasta(), prefixo});
+    py.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral(
+             "import sys, os, dbfread\n"
+             "d, p = sys.argv[1], sys.argv[2]\n"
+             "f = {n.upper(): os.path.join(d, n) for n in os.listdir(d)}\n"
+             "itens = list(dbfread.DBF(f[p + '.540']))\n"
+             "deps = list(dbfread.DBF(f[p + '.520']))\n"
+             "cab = list(dbfread.DBF(f['KRDW9919.DBF']))\n"
+             "assert open(f[p + '.540'], 'rb').read() == open(f['KRDW0540.DBF'], 'rb').read()\n"
+             "assert all(r['DTCOMPFPAG'] == '01/2007' and r['TPFOPAGAME'] == 'NO' for r in itens + deps)\n"
+             "assert all(len(r['CDITEMREMU']) == 4 and r['CDITEMREMU'][0] == '0' for r in itens)\n"
+             "assert {r['CDLOTACAO'] for r in itens} == {r['CDLOTACAO'] for r in deps}\n"
+             "assert all(r['TPFPTCMCE'].endswith('/') for r in deps)\n"
+             "print('%.2f %.2f' % (sum(r['VLITEMREMU'] for r in itens),\n"
+             "                     sum(c['TOTVANTAG'] + c['TOTEXTRA'] + c['TOTDESCON'] for c in cab)))\n"),
+         pasta(), prefixo});
     ASSERT_TRUE(py.waitForFinished(30000));
     ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
     const QStringList saida = QString::fromUtf8(py.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));

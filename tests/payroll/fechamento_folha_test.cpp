@@ -722,13 +722,16 @@ protected:
     {
         QList<Item540> r;
         auto t = xbase::Table::open(arquivo("KRDW0540.DBF"), xbase::OpenMode::ReadOnly);
-        const auto s = [&](int rec, const char *c) { return t->value(rec, t->fieldIndex(c)).toString().trimmed(); };
+        const auto s = [&](int rec, const char *c) {
+            return t->value(rec, t->fieldIndex(c)).toString().trimmed();
+        };
         for (int i = 1; i <= t->recordCount(); ++i)
             if (!t->isDeleted(i))
-                r << Item540{s(i, "CDMATRICUL"), s(i, "CDLOTACAO"),  s(i, "DTCOMPFPAG"),
-                             s(i, "TPFOPAGAME"), s(i, "CDVINCULO"),  s(i, "CDITEMREMU"),
-                             s(i, "ORIGENQUAD"), s(i, "CLASSIITEM"), s(i, "TPENQFOPAG"),
-                             t->value(i, t->fieldIndex("VLITEMREMU")).toDouble()};
+                r << Item540{s(i, "CDMATRICUL"), s(i, "CDLOTACAO"),
+                             s(i, "DTCOMPFPAG"), s(i, "TPFOPAGAME"),
+                             s(i, "CDVINCULO"),  s(i, "CDITEMREMU"),
+                             s(i, "ORIGENQUAD"), s(i, "CLASSIITEM"),
+                             s(i, "TPENQFOPAG"), t->value(i, t->fieldIndex("VLITEMREMU")).toDouble()};
         return r;
     }
     void poeNaFolha(const QString &matricula, const QList<std::pair<const char *, QVariant>> &valores)

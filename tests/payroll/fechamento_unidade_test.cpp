@@ -118,16 +118,20 @@ TEST_F(UnidadeOrcamentaria, WritesThePayrollOfTheChosenUnitAndRefusesTheSameOneA
 
     const QList<QVariantList> cab = linhas("KRDW9919.DBF");
     ASSERT_EQ(cab.size(), 1);
-    EXPECT_EQ(cab[0][campo("KRDW9919.DBF", "PARAMETROS")].toString().trimmed(), "0000200001#00#00#000000000#00");
+    EXPECT_EQ(cab[0][campo("KRDW9919.DBF", "PARAMETROS")].toString().trimmed(),
+              "0000200001#00#00#000000000#00");
     EXPECT_EQ(cab[0][campo("KRDW9919.DBF", "TIPOFOLHA")].toString(), "A");
     EXPECT_EQ(cab[0][campo("KRDW9919.DBF", "SEQUENCIAL")].toString(), "00001");
-    EXPECT_NEAR(cab[0][campo("KRDW9919.DBF", "TOTLIQUIDO")].toDouble(), somaFolha(esperados, "LIQUIDO"), 0.005);
-    EXPECT_NEAR(cab[0][campo("KRDW9919.DBF", "TOTREMUN")].toDouble(), somaFolha(esperados, "REMUNTOT"), 0.005);
+    EXPECT_NEAR(cab[0][campo("KRDW9919.DBF", "TOTLIQUIDO")].toDouble(), somaFolha(esperados, "LIQUIDO"),
+                0.005);
+    EXPECT_NEAR(cab[0][campo("KRDW9919.DBF", "TOTREMUN")].toDouble(), somaFolha(esperados, "REMUNTOT"),
+                0.005);
     // The summary names the codes of the last servant read, as it always did.
     EXPECT_EQ(f->MemoFinaliza.filter("REF. ORGAO :").size(), 1);
     EXPECT_TRUE(f->MemoFinaliza.contains("VALORES DE TOTALIZAÇÃO:"));
-    EXPECT_TRUE(f->MemoFinaliza.filter("Quantidade de Registros Aceitos").constFirst().endsWith(
-        QString::number(esperados.size())));
+    EXPECT_TRUE(f->MemoFinaliza.filter("Quantidade de Registros Aceitos")
+                    .constFirst()
+                    .endsWith(QString::number(esperados.size())));
 
     // The same organ, unit, type, month and emission date again: refused, nothing written.
     const QByteArray antes = conteudo(arquivo("KRDW9919.DBF"));
@@ -180,23 +184,48 @@ TEST_F(UnidadeOrcamentaria, RefusalsWriteNothingAndTheButtonComesBackOnEveryPath
         QList<bool> botao;
     };
     const QList<Caso> casos = {
-        {"no servant of the unit", [](krd::FechamentoFolha &f) { f.Unidade.EdOrgao = "00777"; }, 0,
-         {6, "Geração do Arquivo não Realizada"}, {false, true}},
-        {"a lotação mark nobody has", [](krd::FechamentoFolha &f) { f.Unidade.CBLotM1 = "Z9"; }, -1,
-         {3, "Não Existe LOTAÇÃO com a MARCA Z9"}, {false, true}},
-        {"no emission date", [](krd::FechamentoFolha &f) { f.Unidade.MaskEditDiaEmis = " "; }, -1,
-         {3, "Data de Emissão NÃO Informada!"}, {}},
-        {"no date", [](krd::FechamentoFolha &f) { f.Unidade.MaskEditDiaEmis = "31022007"; }, -1,
-         {3, "A data não é válida "}, {}},
-        {"complementary payroll missing", [](krd::FechamentoFolha &f) { f.Unidade.ComboBoxTipoFolha = 4; }, -1,
-         {3, "Arquivo da Folha Complementar Não Encontrado"}, {}},
+        {"no servant of the unit",
+         [](krd::FechamentoFolha &f) { f.Unidade.EdOrgao = "00777"; },
+         0,
+         {6, "Geração do Arquivo não Realizada"},
+         {false, true}},
+        {"a lotação mark nobody has",
+         [](krd::FechamentoFolha &f) { f.Unidade.CBLotM1 = "Z9"; },
+         -1,
+         {3, "Não Existe LOTAÇÃO com a MARCA Z9"},
+         {false, true}},
+        {"no emission date",
+         [](krd::FechamentoFolha &f) { f.Unidade.MaskEditDiaEmis = " "; },
+         -1,
+         {3, "Data de Emissão NÃO Informada!"},
+         {}},
+        {"no date",
+         [](krd::FechamentoFolha &f) { f.Unidade.MaskEditDiaEmis = "31022007"; },
+         -1,
+         {3, "A data não é válida "},
+         {}},
+        {"complementary payroll missing",
+         [](krd::FechamentoFolha &f) { f.Unidade.ComboBoxTipoFolha = 4; },
+         -1,
+         {3, "Arquivo da Folha Complementar Não Encontrado"},
+         {}},
         {"a lotação of another unit",
-         [](krd::FechamentoFolha &f) { f.Unidade.MemoFinalizaSelecao = "003001 ERRO NA UNIDADE"; }, -1,
-         {3, "Erro na Unidade Orçamentária!"}, {}},
-        {"a bond that is no bond code", [](krd::FechamentoFolha &f) { f.Unidade.EditVinculo = "1\" OR 1=1"; }, -1,
-         {3, "Vínculo inválido: informe apenas os códigos de 1 a 9"}, {}},
-        {"a lotação that is no code", [](krd::FechamentoFolha &f) { f.Unidade.MemoLotacoes = {"001001", "1' OR"}; },
-         -1, {3, "Lotação inválida: <1' OR>, informe códigos de seis dígitos"}, {}},
+         [](krd::FechamentoFolha &f) { f.Unidade.MemoFinalizaSelecao = "003001 ERRO NA UNIDADE"; },
+         -1,
+         {3, "Erro na Unidade Orçamentária!"},
+         {}},
+        {"a bond that is no bond code",
+         [](krd::FechamentoFolha &f) { f.Unidade.EditVinculo = "1\" OR 1=1"; },
+         -1,
+         {3, "Vínculo inválido: informe apenas os códigos de 1 a 9"},
+         {}},
+        {"a lotação that is no code",
+         [](krd::FechamentoFolha &f) {
+             f.Unidade.MemoLotacoes = {"001001", "1' OR"};
+         },
+         -1,
+         {3, "Lotação inválida: <1' OR>, informe códigos de seis dígitos"},
+         {}},
     };
     const QByteArray cab = conteudo(arquivo("KRDW9919.DBF"));
     const QByteArray emp = conteudo(arquivo("KRDW9934.DBF"));
@@ -272,7 +301,8 @@ TEST_F(UnidadeOrcamentaria, TotalsOfExtraBudgetEventsBondListsAndTheThirteenthAd
     f->Unidade.EditVinculo = "123456789";
     ASSERT_EQ(f->SBFOLHAClick(), 1) << mensagens.texts().join("\n").toStdString();
     EXPECT_EQ(f->CondicaoVinculos.count("(SISTEMA=\""), 9);
-    EXPECT_TRUE(f->CondicaoVinculos.startsWith(" AND((SISTEMA=\"1\") OR ")) << f->CondicaoVinculos.toStdString();
+    EXPECT_TRUE(f->CondicaoVinculos.startsWith(" AND((SISTEMA=\"1\") OR "))
+        << f->CondicaoVinculos.toStdString();
     EXPECT_EQ(f->VinculosSelecionados, "123456789");
     EXPECT_NEAR(f->TotalExtraOrcamentario, 50.0, 0.001);
     EXPECT_EQ(matriculasGeradas(), servidores);

@@ -188,7 +188,8 @@ void TFrm_Folha::monta()
     g->addWidget(MemoFinaliza, 1);
     MemoSETORES = nomeado(new QPlainTextEdit(NoteBook_geral), "MemoSETORES");
     MemoSETORES->setVisible(false);
-    MemoVerificaArquivo_Fechamento = nomeado(new QPlainTextEdit(NoteBook_geral), "MemoVerificaArquivo_Fechamento");
+    MemoVerificaArquivo_Fechamento =
+        nomeado(new QPlainTextEdit(NoteBook_geral), "MemoVerificaArquivo_Fechamento");
     MemoVerificaArquivo_Fechamento->setVisible(false);
 
     PanelEventosSemClasse = nomeado(new QFrame(NoteBook_geral), "PanelEventosSemClasse");
@@ -270,7 +271,8 @@ void TFrm_Folha::monta()
     linha("Condições", MemoCondicoes);
     linha("Lotações", MemoLotacoes);
     u->addWidget(SpeedButtonLimparSelecao, l, 1);
-    SBFOLHA = nomeado(new QPushButton(QStringLiteral("Gerar Folha da Unidade"), NoteBook_individual), "SBFOLHA");
+    SBFOLHA =
+        nomeado(new QPushButton(QStringLiteral("Gerar Folha da Unidade"), NoteBook_individual), "SBFOLHA");
     u->addWidget(SBFOLHA, l, 2);
 
     SpeedButtonFechar = nomeado(new QPushButton(QStringLiteral("Fechar"), this), "SpeedButtonFechar");
@@ -399,7 +401,8 @@ void TFrm_Folha::mostraResultado()
 {
     MaskEditDiaEmis_GERAL->setText(fechamento.DataEmissaoTexto);
     MemoSETORES->setPlainText(fechamento.MemoSETORES.join(QLatin1Char('\n')));
-    MemoVerificaArquivo_Fechamento->setPlainText(fechamento.MemoVerificaArquivo_Fechamento.join(QLatin1Char('\n')));
+    MemoVerificaArquivo_Fechamento->setPlainText(
+        fechamento.MemoVerificaArquivo_Fechamento.join(QLatin1Char('\n')));
     const bool resumo = !fechamento.MemoFinaliza.isEmpty();
     MemoFinaliza->setPlainText(fechamento.MemoFinaliza.join(QLatin1Char('\n')));
     MemoFinaliza->setVisible(resumo);
@@ -690,9 +693,8 @@ void TFrm_Folha::SBFOLHAClick()
     u.CBLotM1 = CBLotM1->text();
     u.MemoLotacoes = MemoLotacoes->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     u.MemoFinalizaSelecao = MemoFinaliza->toPlainText();
-    fechamento.MemoFinaliza = u.MemoFinalizaSelecao.isEmpty()
-                                  ? QStringList()
-                                  : u.MemoFinalizaSelecao.split(QLatin1Char('\n'));
+    fechamento.MemoFinaliza =
+        u.MemoFinalizaSelecao.isEmpty() ? QStringList() : u.MemoFinalizaSelecao.split(QLatin1Char('\n'));
     krd::OperacaoLonga emCurso([] {});
     const int resultado = fechamento.SBFOLHAClick();
     if (resultado >= 0 || u.MemoFinalizaSelecao.contains(QLatin1String("ERRO NA UNIDADE"))) {
