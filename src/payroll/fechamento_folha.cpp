@@ -472,12 +472,17 @@ void FechamentoFolha::verificaIntegracao()
                                                 "persista o problema entre em contato com a TORVAN"));
         throw Recusa{};
     }
-    x.qry240.emplace(m_db.prepare(QStringLiteral("SELECT CLASSIITEM FROM \"") + x.prefixo +
-                                  QStringLiteral(".240\" IREMUNER WHERE (CDLOTACAO = :LOT) AND "
-                                                 "(CDVINCULO = :VINC) AND (CDITEMREMU = :ITEM)")));
-    x.qry480.emplace(m_db.prepare(QStringLiteral("SELECT CDITEMREMU FROM \"") + x.prefixo +
-                                  QStringLiteral(".480\" ENQUAD WHERE (CDLOTACAO = :LOT) AND "
-                                                 "(CDVINCULO = :VINC) AND (CDITEMREMU = :ITEM)")));
+    // The accounting system's files are registered by their paths; their names never enter the SQL text.
+    m_db.registerTable(QStringLiteral("IREMUNER.240"),
+                       xbase::resolvePath(m_principal.PastaDados(), x.prefixo + QStringLiteral(".240")));
+    m_db.registerTable(QStringLiteral("ENQUAD.480"),
+                       xbase::resolvePath(m_principal.PastaDados(), x.prefixo + QStringLiteral(".480")));
+    x.qry240.emplace(m_db.prepare(QStringLiteral("SELECT CLASSIITEM FROM \"IREMUNER.240\" IREMUNER WHERE "
+                                                 "(CDLOTACAO = :LOT) AND (CDVINCULO = :VINC) AND "
+                                                 "(CDITEMREMU = :ITEM)")));
+    x.qry480.emplace(m_db.prepare(QStringLiteral("SELECT CDITEMREMU FROM \"ENQUAD.480\" ENQUAD WHERE "
+                                                 "(CDLOTACAO = :LOT) AND (CDVINCULO = :VINC) AND "
+                                                 "(CDITEMREMU = :ITEM)")));
 }
 
 void FechamentoFolha::DesfazFechamento(const QString &Mes, bool Silencioso)
