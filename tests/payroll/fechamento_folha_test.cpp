@@ -13,6 +13,7 @@
 #include <QProcess>
 
 #include <cmath>
+#include <cstdio>
 
 using payrolltest::DemoComModulos;
 
@@ -916,5 +917,71 @@ TEST_F(ExportacaoContabil, AFailureInTheExportUndoesTheMonthAndWritesNothingMore
         EXPECT_FALSE(QFileInfo::exists(arquivo("FECHA.MAR")));
         // Put the case back.
         defineOrgao("001000", "01");
+    }
+}
+
+namespace {
+
+class ExportacaoPequena : public ExportacaoContabil {
+protected:
+    int tamanho() const override { return 6; }
+};
+
+} // namespace
+
+TEST_F(ExportacaoPequena, AFailureAtAnyWriteLeavesTheAccountingFilesAsTheyWere)
+{
+    // The normal payroll only: the month has no 13th salary.
+    ASSERT_TRUE(QFile::remove(arquivo("KRDD" + demo.entidade + "14.D07")));
+    ASSERT_TRUE(novo()->SBFOLHA_GERALClick()) << mensagens.texts().join("\n").toStdString();
+    const QStringList nomes = {"KRDW9919.DBF", "KRDW9934.DBF",   "KRDW0520.DBF",
+                               "KRDW0540.DBF", prefixo + ".520", prefixo + ".540"};
+    QHash<QString, QByteArray> antes;
+    for (const QString &n : nomes)
+        antes.insert(n, conteudo(arquivo(n)));
+    // The next closing of the month changes the files: a new emission date.
+    int total = 0;
+    xbase::io::setFaultHook([&](xbase::io::Op, const QString &) {
+        ++total;
+        return xbase::io::Fault::None;
+    });
+    {
+        auto f = novo();
+        f->DataEmissaoTexto = "30032007";
+        ASSERT_TRUE(f->SBFOLHA_GERALClick());
+    }
+    xbase::io::setFaultHook({});
+    ASSERT_GT(total, 10);
+    const auto repoe = [&] {
+        dm->DB_KRD.releaseTables();
+        for (auto it = antes.constBegin(); it != antes.constEnd(); ++it) {
+            QFile f(arquivo(it.key()));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(it.value());
+        }
+    };
+    repoe();
+    for (int k = 1; k <= total; ++k) {
+        int n = 0;
+        xbase::io::setFaultHook([&](xbase::io::Op, const QString &) {
+            return ++n == k ? xbase::io::Fault::Fail : xbase::io::Fault::None;
+        });
+        auto f = novo();
+        f->DataEmissaoTexto = "30032007";
+        mensagens.clear();
+        const bool ok = f->SBFOLHA_GERALClick();
+        xbase::io::setFaultHook({});
+        if (ok) {
+            // A failed copy under the accounting system's name is told and the closing goes on.
+            EXPECT_TRUE(mensagens.texts().filter("Erro ao copiar ").size() == 1) << "operation " << k;
+        } else {
+            EXPECT_FALSE(mensagens.texts().contains("Exportação das Folhas realizada com sucesso!!!")) << k;
+            EXPECT_FALSE(mensagens.texts().contains("Geração do Arquivo Concluída")) << k;
+            for (const QString &nome : nomes)
+                EXPECT_EQ(conteudo(arquivo(nome)), antes.value(nome))
+                    << nome.toStdString() << " operation " << k;
+        }
+        EXPECT_FALSE(f->rodando());
+        repoe();
     }
 }
