@@ -165,18 +165,18 @@ void TFrm_Folha::monta()
     linhaTipo->addLayout(datas);
     g->addLayout(linhaTipo);
 
-    PanelMensagem = nomeado(new QLabel(NoteBook_geral), "PanelMensagem");
+    PanelMensagem = nomeado(new QLabel(this), "PanelMensagem");
     PanelMensagem->setFrameShape(QFrame::Panel);
     PanelMensagem->setFrameShadow(QFrame::Sunken);
-    Gauge1 = nomeado(new QProgressBar(NoteBook_geral), "Gauge1");
+    Gauge1 = nomeado(new QProgressBar(this), "Gauge1");
     Gauge2 = nomeado(new QProgressBar(NoteBook_geral), "Gauge2");
     Gauge1->setVisible(false);
     Gauge2->setVisible(false);
-    g->addWidget(PanelMensagem);
-    g->addWidget(Gauge1);
+    raiz->addWidget(PanelMensagem);
+    raiz->addWidget(Gauge1);
     g->addWidget(Gauge2);
-    LabelTitulo = nomeado(new QLabel(QStringLiteral("Resumo do Fechamento"), NoteBook_geral), "LabelTitulo");
-    MemoFinaliza = nomeado(new QPlainTextEdit(NoteBook_geral), "MemoFinaliza");
+    LabelTitulo = nomeado(new QLabel(QStringLiteral("Resumo do Fechamento"), this), "LabelTitulo");
+    MemoFinaliza = nomeado(new QPlainTextEdit(this), "MemoFinaliza");
     MemoFinaliza->setReadOnly(true);
     MemoFinaliza->setLineWrapMode(QPlainTextEdit::NoWrap);
     QFont fixa(QStringLiteral("Monospace"));
@@ -184,8 +184,8 @@ void TFrm_Folha::monta()
     MemoFinaliza->setFont(fixa);
     LabelTitulo->setVisible(false);
     MemoFinaliza->setVisible(false);
-    g->addWidget(LabelTitulo);
-    g->addWidget(MemoFinaliza, 1);
+    raiz->addWidget(LabelTitulo);
+    raiz->addWidget(MemoFinaliza, 1);
     MemoSETORES = nomeado(new QPlainTextEdit(NoteBook_geral), "MemoSETORES");
     MemoSETORES->setVisible(false);
     MemoVerificaArquivo_Fechamento =
@@ -229,6 +229,7 @@ void TFrm_Folha::monta()
         nomeado(new QPushButton(QStringLiteral("Vínculos..."), NoteBook_individual), "SpeedButton1");
     MemoCondicoes = nomeado(new QPlainTextEdit(NoteBook_individual), "MemoCondicoes");
     MemoLotacoes = nomeado(new QPlainTextEdit(NoteBook_individual), "MemoLotacoes");
+    MemoLotacoes->setToolTip(QStringLiteral("Um código de lotação (seis dígitos) por linha"));
     MemoCondicoes->setReadOnly(true);
     SpeedButtonLimparSelecao = nomeado(new QPushButton(QStringLiteral("Limpar Seleção"), NoteBook_individual),
                                        "SpeedButtonLimparSelecao");
