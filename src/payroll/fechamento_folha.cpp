@@ -1,4 +1,4 @@
-#include "payroll/fechamento_folha.h"
+#include "payroll/fechamento_folha_p.h"
 
 #include "payroll/codigos.h"
 
@@ -31,30 +31,7 @@
 
 namespace krd {
 
-namespace {
-
-// The run's own folder inside the database folder: the copies it writes, and at the commit the links to the
-// files they replace. A leftover of a run that died is cleaned up by the next run (it holds the folder lock).
-constexpr char kPastaAparte[] = ".KRDFECHAMENTO.TMP";
-// Present in the run's folder while the copies are being moved into place: a run that died then is undone
-// by the next one, from the links to the old files.
-constexpr char kMarcaConfirmacao[] = "CONFIRMANDO";
-constexpr char kNovo[] = "NOVO.";
-constexpr char kAntigo[] = "ANTIGO.";
-
-constexpr char kCabecalhos[] = "KRDW9919.DBF";
-constexpr char kEmpregados[] = "KRDW9934.DBF";
-constexpr char kContabil520[] = "KRDW0520.DBF";
-constexpr char kContabil540[] = "KRDW0540.DBF";
-constexpr char kControle[] = "KRDW0001.DBF";
-
-const QString kInterrompido = QStringLiteral("Fechamento da Folha Interrompido");
-const QString kRegua = QString(86, QLatin1Char('-'));
-
-// The run's end after the month was undone and the operator told; carries nothing.
-struct Interrompido {};
-// A refusal before anything was written; the operator was told.
-struct Recusa {};
+namespace fechamento {
 
 QString sistema(int erro)
 {
@@ -112,21 +89,6 @@ void sincroniza(const QString &caminho)
     ::close(fd);
 }
 
-QString texto(const QVariant &v)
-{
-    return v.toString().trimmed();
-}
-
-double numero(const QVariant &v)
-{
-    return v.isNull() ? 0.0 : v.toDouble();
-}
-
-QString mesSemZero(const QString &mes)
-{
-    return QString::number(mes.toInt());
-}
-
 // The columns of the payroll row that the normal and complementary kinds select, in order.
 QStringList colunasFolha(bool estendidos)
 {
@@ -161,9 +123,13 @@ QStringList colunasFolha(bool estendidos)
     return c;
 }
 
-const char *const kColunasDecimo[] = {
+const char *const kColunasDecimo[16] = {
     "SALARIO1",  "SALARIO2",   "AVOS1",      "AVOS2",     "SALARIO13", "INSS13",  "IRRF13",    "IMPOSTO13",
     "ADIANTA13", "OUTROSDESC", "OUTRASVANT", "LIQUIDO13", "FGTS13A",   "FGTS13B", "MESADIANT", "DESCADIANT"};
+
+} // namespace fechamento
+
+namespace {
 
 const char *const kFixos[][2] = {
     {"SALARIO", "K1"}, {"VALAULAS", "K2"},  {"VALEXTRAS", "K3"}, {"VALADNOT", "K4"}, {"POGIZ", "K5"},
@@ -211,148 +177,6 @@ QString LetraTipoFolha(int categoria, int tipoFolha)
 }
 
 // ---- The run ----
-
-struct FechamentoFolha::Execucao {
-    struct Evento {
-        QString flags;
-        QString natureza;
-    };
-
-    std::unique_ptr<OperacaoExclusiva> bloqueio;
-    QString pasta;
-    QString aparte;
-    QStringList nomes;              // the closing's tables present in the folder, catalogue names
-    QHash<QString, QString> origem; // name -> the file it copies (the folder's own letter case)
-    std::map<QString, std::unique_ptr<xbase::Table>> tabelas; // name -> its working copy
-    QSet<QString> comExclusoes;      // copies with rows deleted (packed before the commit)
-    bool descartesRelatados = false; // the discarded departments are listed once per run
-    bool confirmado = false;
-
-    QString ano;
-    QString mesNumero;
-    QString mesCodigo;
-    QString entidade;
-    bool integracao = false;
-    QString prefixo;
-    QHash<QString, Evento> eventos;
-    QHash<QString, QString> obsSetores;
-    QHash<QString, QPair<QString, QString>> orgaos; // department -> organ, unit (as stored)
-    QHash<QString, QVariantMap> rescisoes;
-    std::optional<sql::Statement> qry240, qry480;
-
-    ~Execucao()
-    {
-        if (!confirmado)
-            descarta();
-    }
-
-    xbase::Table &tabela(const char *nome) const
-    {
-        const auto it = tabelas.find(QLatin1String(nome));
-        if (it == tabelas.end() || !it->second)
-            throw xbase::Error(QDir(pasta).filePath(QLatin1String(nome)),
-                               QStringLiteral("tabela não encontrada"));
-        return *it->second;
-    }
-    bool tem(const char *nome) const { return tabelas.count(QLatin1String(nome)) > 0; }
-    QString novo(const QString &nome) const { return QDir(aparte).filePath(kNovo + nome); }
-    QString antigo(const QString &nome) const { return QDir(aparte).filePath(kAntigo + nome); }
-
-    // A run that died while moving its copies into place is undone from the links to the old files; any
-    // other leftover is dropped.
-    static void recupera(const QString &pasta)
-    {
-        const QString dir = QDir(pasta).filePath(kPastaAparte);
-        if (!QFileInfo::exists(dir))
-            return;
-        if (QFileInfo::exists(QDir(dir).filePath(kMarcaConfirmacao))) {
-            const QStringList antigos =
-                QDir(dir).entryList({QString::fromLatin1(kAntigo) + QLatin1Char('*')}, QDir::Files);
-            for (const QString &a : antigos) {
-                const QString nome = a.mid(int(std::strlen(kAntigo)));
-                const QString destino = xbase::resolvePath(pasta, nome);
-                if (::rename(QFile::encodeName(QDir(dir).filePath(a)).constData(),
-                             QFile::encodeName(destino).constData()) != 0)
-                    throw xbase::Error(destino, sistema(errno));
-            }
-        }
-        QDir(dir).removeRecursively();
-    }
-
-    void abre(const QString &pastaDados)
-    {
-        pasta = pastaDados;
-        recupera(pasta);
-        aparte = QDir(pasta).filePath(kPastaAparte);
-        if (!QDir().mkpath(aparte))
-            throw xbase::Error(aparte, QStringLiteral("não foi possível criar a pasta"));
-        for (const char *n : {kCabecalhos, kEmpregados, kContabil520, kContabil540, kControle}) {
-            const QString nome = QLatin1String(n);
-            const QString caminho = xbase::resolvePath(pasta, nome);
-            if (!QFileInfo::exists(caminho)) {
-                if (nome == QLatin1String(kCabecalhos) || nome == QLatin1String(kEmpregados))
-                    throw xbase::Error(caminho, QStringLiteral("tabela não encontrada"));
-                continue;
-            }
-            copiaArquivo(caminho, novo(nome));
-            nomes << nome;
-            origem[nome] = caminho;
-            tabelas[nome] = xbase::Table::open(novo(nome), xbase::OpenMode::Exclusive);
-        }
-    }
-
-    void descarta()
-    {
-        tabelas.clear();
-        if (!aparte.isEmpty())
-            QDir(aparte).removeRecursively();
-    }
-
-    // Packs the copies with deleted rows, writes them to the disk and moves them over the folder's files.
-    // A failure puts back every file already moved and throws; the folder's files are then as before.
-    void confirma(sql::Connection &db)
-    {
-        for (const QString &nome : std::as_const(comExclusoes))
-            if (auto it = tabelas.find(nome); it != tabelas.end())
-                it->second->pack();
-        tabelas.clear();
-        for (const QString &nome : std::as_const(nomes))
-            sincroniza(novo(nome));
-        db.releaseTables();
-        // The month control is replaced under the processing module's tables: they reopen it when next used.
-        if (DMProc) {
-            DMProc->TabControle.closeIfActive();
-            DMProc->ApolloTable_Controle.closeIfActive();
-        }
-
-        QFile marca(QDir(aparte).filePath(kMarcaConfirmacao));
-        if (!marca.open(QIODevice::WriteOnly))
-            throw xbase::Error(marca.fileName(), marca.errorString());
-        marca.close();
-        for (const QString &nome : std::as_const(nomes)) {
-            const QByteArray de = QFile::encodeName(origem[nome]);
-            const QByteArray para = QFile::encodeName(antigo(nome));
-            if (::link(de.constData(), para.constData()) != 0)
-                copiaArquivo(origem[nome], antigo(nome));
-        }
-        QStringList movidos;
-        try {
-            for (const QString &nome : std::as_const(nomes)) {
-                xbase::io::rename(novo(nome), origem[nome]);
-                movidos << nome;
-            }
-        } catch (...) {
-            for (const QString &nome : std::as_const(movidos))
-                ::rename(QFile::encodeName(antigo(nome)).constData(),
-                         QFile::encodeName(origem[nome]).constData());
-            QFile::remove(marca.fileName());
-            throw;
-        }
-        confirmado = true;
-        QFile::remove(marca.fileName());
-        QDir(aparte).removeRecursively();
-    }
-};
 
 FechamentoFolha::FechamentoFolha(TPrincipal &principal, sql::Connection &db)
     : m_principal(principal), m_db(db)
@@ -569,6 +393,8 @@ bool FechamentoFolha::executa(const std::function<void()> &corpo, bool geral)
         if (m_exec && m_exec->bloqueio && m_exec->bloqueio->ativa())
             m_principal.Mensagem(3, kInterrompido);
     }
+    const QList<QPair<int, QString>> avisos =
+        escrito && m_exec ? m_exec->avisosFinais : QList<QPair<int, QString>>();
     m_exec.reset();
     m_rodando = false;
     PararGeracao = false;
@@ -578,6 +404,8 @@ bool FechamentoFolha::executa(const std::function<void()> &corpo, bool geral)
     if (EstadoRodando)
         EstadoRodando(false);
     if (escrito) {
+        for (const auto &[tipo, texto] : avisos)
+            m_principal.Mensagem(tipo, texto);
         m_principal.Mensagem(3, QStringLiteral("Geração do Arquivo Concluída"));
         if (geral)
             m_principal.AposFechamentoGeral(0);
@@ -644,12 +472,17 @@ void FechamentoFolha::verificaIntegracao()
                                                 "persista o problema entre em contato com a TORVAN"));
         throw Recusa{};
     }
-    x.qry240.emplace(m_db.prepare(QStringLiteral("SELECT CLASSIITEM FROM \"") + x.prefixo +
-                                  QStringLiteral(".240\" IREMUNER WHERE (CDLOTACAO = :LOT) AND "
-                                                 "(CDVINCULO = :VINC) AND (CDITEMREMU = :ITEM)")));
-    x.qry480.emplace(m_db.prepare(QStringLiteral("SELECT CDITEMREMU FROM \"") + x.prefixo +
-                                  QStringLiteral(".480\" ENQUAD WHERE (CDLOTACAO = :LOT) AND "
-                                                 "(CDVINCULO = :VINC) AND (CDITEMREMU = :ITEM)")));
+    // The accounting system's files are registered by their paths; their names never enter the SQL text.
+    m_db.registerTable(QStringLiteral("IREMUNER.240"),
+                       xbase::resolvePath(m_principal.PastaDados(), x.prefixo + QStringLiteral(".240")));
+    m_db.registerTable(QStringLiteral("ENQUAD.480"),
+                       xbase::resolvePath(m_principal.PastaDados(), x.prefixo + QStringLiteral(".480")));
+    x.qry240.emplace(m_db.prepare(QStringLiteral("SELECT CLASSIITEM FROM \"IREMUNER.240\" IREMUNER WHERE "
+                                                 "(CDLOTACAO = :LOT) AND (CDVINCULO = :VINC) AND "
+                                                 "(CDITEMREMU = :ITEM)")));
+    x.qry480.emplace(m_db.prepare(QStringLiteral("SELECT CDITEMREMU FROM \"ENQUAD.480\" ENQUAD WHERE "
+                                                 "(CDLOTACAO = :LOT) AND (CDVINCULO = :VINC) AND "
+                                                 "(CDITEMREMU = :ITEM)")));
 }
 
 void FechamentoFolha::DesfazFechamento(const QString &Mes, bool Silencioso)
@@ -737,7 +570,7 @@ void FechamentoFolha::fechaTipo()
     if (ProgressoGrupos)
         ProgressoGrupos(0, 0);
     if (x.ano > QLatin1String("2006")) {
-        if (x.integracao && CalculaFolha_PContabilidade)
+        if (x.integracao)
             CalculaFolha_PContabilidade();
         excluiCabecalhosSemVantagem();
     }

@@ -37,6 +37,8 @@ class Connection;
 
 namespace krd {
 
+class ExportacaoContabil;
+
 // RadioGroupTipoFolha: the payroll kinds of the closing.
 enum TipoFolhaFechamento {
     FolhaNormal = 0,
@@ -80,9 +82,21 @@ public:
     std::function<void(const QString &controle)> Foco;
     // PanelEventosSemClasse is shown with MemoSemClasse.
     std::function<void()> MostraSemClasse;
-    // The accounting export of a run with the integration on; it writes into the run's copies of the
-    // accounting tables (tabelaDoFechamento). Unset: no export.
-    std::function<void()> CalculaFolha_PContabilidade;
+    // The budget-unit page's SBFOLHA is disabled while its generation runs, and enabled again on every path.
+    std::function<void(bool habilitado)> SBFOLHAHabilitado;
+
+    // The budget-unit page (SBFOLHAClick): one payroll of one organ and budget unit.
+    struct {
+        QString EdOrgao, EdUnidade;  // five digits; "99999" stands for "no code" (stored "00000")
+        int ComboBoxTipoFolha = 0;   // 0-2 normal, 3-5 complementary, 6-8 13th advance, 9-11 13th final
+        QString MaskEditDiaEmis;     // emission date "ddmmyyyy"
+        QString ComboBoxMes;         // month code of the tables read
+        QString EditVinculo;         // bond codes "1".."9", up to nine
+        QString CBFunM1, CBLotM1;    // servant and lotação marks
+        QStringList MemoLotacoes;    // chosen lotação codes (six digits), one per line
+        QString MemoFinalizaSelecao; // the lotação picker's lines ("ERRO NA UNIDADE" marks a wrong one)
+        QString CondicaoLotacaoEscolhida; // the lotação picker's condition (bound values, never typed text)
+    } Unidade;
 
     // ---- State (read by the window and the tests) ----
 
@@ -110,6 +124,10 @@ public:
     double TotalLiquido = 0, TotalRemuneracao = 0, TotalVantagens = 0, TotalDescontos = 0,
            TotalOrcamentario = 0, TotalExtraOrcamentario = 0, TotalSemClasse = 0;
     QString LotacoesParametros;
+    // The budget-unit generation's selection.
+    QString MesAnteriorFolha, MarcaFuncionarios, MarcaLotacoes, VinculosSelecionados, QtdLotacoesSelecionadas;
+    // The payroll-file check text of the accounting export (saved as "FECHA." + the month code).
+    QStringList MemoVerificaArquivo_Fechamento;
 
     bool rodando() const { return m_rodando; }
 
@@ -122,6 +140,14 @@ public:
     // Closes every kind whose month file exists, after removing the month's earlier closing, and stamps the
     // month control row; while a run goes on, asks it to stop. True when the closing was written.
     bool SBFOLHA_GERALClick();
+    // The accounting export of a closing with the integration on (working years after 2006), into the run's
+    // copies of KRDW0520/KRDW0540, with the copies <prefix>.520/.540 and "FECHA." + the month code. Called by
+    // the closing of each kind; a failure undoes the month and ends the run.
+    void CalculaFolha_PContabilidade();
+    // The budget-unit page's generation. -1: refused by a check (nothing written, the inputs stay); 0: no
+    // servant of the organ and unit, nothing written; 1: the payroll was written.
+    int SBFOLHAClick();
+
     // Undoes the run: silently (the general closing's start) the month's earlier closing is removed from the
     // run's copies; otherwise everything the run wrote is dropped, the files stay as they were before it,
     // "Fechamento da Folha Interrompido" is shown and the run ends. `Mes` is the working month's number.
@@ -145,6 +171,7 @@ public:
     void defineLinhaServidor(const QVariantMap &pessoal, const QVariantMap &rescisao = {});
 
     struct Execucao;
+    friend class ExportacaoContabil;
 
 private:
     bool executa(const std::function<void()> &corpo, bool geral);

@@ -3,6 +3,8 @@
 #include "programa_na_demo.h"
 
 #include "common/messages.h"
+#include "data/principal.h"
+#include "platform/xbase/table.h"
 #include "registry/frm_cadcargos.h"
 #include "registry/frm_cadlotacoes.h"
 #include "startup/frm_acesso.h"
@@ -425,5 +427,111 @@ TEST_F(ProgramaNaDemo, TheMonthIsClosedFromTheMenuIntoHeadersAndServantsThatMatc
     const QStringList saida = QString::fromUtf8(py.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
     ASSERT_EQ(saida.size(), 2);
     EXPECT_GT(saida[1].toDouble(), 0);
+    EXPECT_EQ(saida[0], saida[1]);
+}
+
+// With the accounting integration on, the closing from the menu ends with the accounting export: the items
+// the accounting system reads add up to the closing's classified totals.
+TEST_F(ProgramaNaDemo, WithTheIntegrationOnTheClosingExportsTheMonthForTheAccountingSystem)
+{
+    // The installation lists the entity for the integration, and its folder exists.
+    const QString raiz = dir.path() + QStringLiteral("/TORVAN/");
+    {
+        auto lista =
+            xbase::Table::open(xbase::resolvePath(raiz + QStringLiteral("EXE"), QStringLiteral("KRD.INT")));
+        QVariantList linha(lista->fields().size());
+        linha[lista->fieldIndex(QStringLiteral("CDMUNI"))] = QStringLiteral("0123");
+        linha[lista->fieldIndex(QStringLiteral("SQENTI"))] = QStringLiteral("01");
+        linha[lista->fieldIndex(QStringLiteral("UFMUNI"))] = QStringLiteral("CE");
+        lista->append(linha);
+    }
+    QTemporaryDir integra;
+    qputenv(krd::kVariavelIntegracao, QFile::encodeName(integra.path()));
+    // The accounting system's files of the month: every department, bond and item is of the budget.
+    const QString prefixo = QStringLiteral("01230107");
+    QStringList itens;
+    for (const char *fixo : {"0901", "0902", "0903", "0904", "0905", "0906", "0915", "0920", "0926", "0929"})
+        itens << QLatin1String(fixo);
+    {
+        auto ev = xbase::Table::open(xbase::resolvePath(pasta(), QStringLiteral("KRDD9910.DBF")));
+        for (int r = 1; r <= ev->recordCount(); ++r)
+            itens << QStringLiteral("0") +
+                         TPrincipal::CodigoItemContabil(
+                             ev->value(r, ev->fieldIndex(QStringLiteral("CODIGO"))).toString());
+    }
+    QStringList departamentos;
+    {
+        auto set = xbase::Table::open(xbase::resolvePath(pasta(), QStringLiteral("KRDD0106.JAN")));
+        for (int r = 1; r <= set->recordCount(); ++r)
+            departamentos << set->value(r, set->fieldIndex(QStringLiteral("CODIGO"))).toString();
+    }
+    for (const QString &ext : {QStringLiteral(".240"), QStringLiteral(".480"), QStringLiteral(".260")}) {
+        auto t = xbase::Table::create(pasta() + prefixo + ext,
+                                      {{"CDLOTACAO", xbase::FieldType::Character, 9, 0},
+                                       {"CDVINCULO", xbase::FieldType::Character, 2, 0},
+                                       {"CDITEMREMU", xbase::FieldType::Character, 4, 0},
+                                       {"CLASSIITEM", xbase::FieldType::Character, 1, 0}});
+        if (ext == QStringLiteral(".260"))
+            continue;
+        for (const QString &d : std::as_const(departamentos))
+            for (int v = 1; v <= 9; ++v)
+                for (const QString &i : std::as_const(itens))
+                    t->append(
+                        {d + QStringLiteral("000"), QStringLiteral("0%1").arg(v), i, QStringLiteral("O")});
+    }
+
+    ASSERT_NO_FATAL_FAILURE(loga());
+    qunsetenv(krd::kVariavelIntegracao);
+    ASSERT_EQ(lancador(), nullptr) << todas().toStdString();
+    ASSERT_TRUE(janela().IntegracaoAtiva) << todas().toStdString();
+    EXPECT_EQ(janela().PrefixoIntegracao, prefixo);
+    menu(QStringLiteral("Cálculo da Folha"))->trigger();
+    // The month the accounting system has open (no start-up step gives it yet).
+    janela().setMesIntegracao(QStringLiteral("JAN"));
+    mensagens->clear();
+
+    bool vista = false;
+    QTimer::singleShot(0, [&] {
+        auto *folha = qobject_cast<TFrm_Folha *>(QApplication::activeModalWidget());
+        ASSERT_NE(folha, nullptr);
+        vista = true;
+        folha->ed_ATIVO->setText(QStringLiteral("12"));
+        folha->ed_PENSIONISTA->setText(QStringLiteral("3"));
+        folha->ed_INATIVO->setText(QStringLiteral("4"));
+        folha->SBFOLHA_GERAL->click();
+        EXPECT_FALSE(folha->MemoVerificaArquivo_Fechamento->toPlainText().isEmpty());
+        folha->SpeedButtonFechar->click();
+    });
+    menu(QStringLiteral("Fechamento da Folha"))->trigger();
+    ASSERT_TRUE(vista);
+    EXPECT_EQ(mensagens->texts(),
+              (QStringList{QStringLiteral("Exportação das Folhas realizada com sucesso!!!"),
+                           QStringLiteral("Geração do Arquivo Concluída")}));
+    EXPECT_TRUE(QFileInfo::exists(xbase::resolvePath(pasta(), QStringLiteral("FECHA.JAN"))));
+
+    QProcess py;
+    py.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral(
+             "import sys, os, dbfread\n"
+             "d, p = sys.argv[1], sys.argv[2]\n"
+             "f = {n.upper(): os.path.join(d, n) for n in os.listdir(d)}\n"
+             "itens = list(dbfread.DBF(f[p + '.540']))\n"
+             "deps = list(dbfread.DBF(f[p + '.520']))\n"
+             "cab = list(dbfread.DBF(f['KRDW9919.DBF']))\n"
+             "assert open(f[p + '.540'], 'rb').read() == open(f['KRDW0540.DBF'], 'rb').read()\n"
+             "assert all(r['DTCOMPFPAG'] == '01/2007' and r['TPFOPAGAME'] == 'NO' for r in itens + deps)\n"
+             "assert all(len(r['CDITEMREMU']) == 4 and r['CDITEMREMU'][0] == '0' for r in itens)\n"
+             "assert {r['CDLOTACAO'] for r in itens} == {r['CDLOTACAO'] for r in deps}\n"
+             "assert all(r['TPFPTCMCE'].endswith('/') for r in deps)\n"
+             "print('%.2f %.2f' % (sum(r['VLITEMREMU'] for r in itens),\n"
+             "                     sum(c['TOTVANTAG'] + c['TOTEXTRA'] + c['TOTDESCON'] for c in cab)))\n"),
+         pasta(), prefixo});
+    ASSERT_TRUE(py.waitForFinished(30000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    const QStringList saida = QString::fromUtf8(py.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+    ASSERT_EQ(saida.size(), 2);
+    EXPECT_GT(saida[0].toDouble(), 1000.0);
     EXPECT_EQ(saida[0], saida[1]);
 }

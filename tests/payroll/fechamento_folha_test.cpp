@@ -2,6 +2,7 @@
 
 #include "mes_fixture.h"
 
+#include "common/cp1252.h"
 #include "data/bloqueio_banco.h"
 #include "platform/xbase/io.h"
 #include "platform/xbase/table.h"
@@ -12,6 +13,7 @@
 #include <QProcess>
 
 #include <cmath>
+#include <cstdio>
 
 using payrolltest::DemoComModulos;
 
@@ -695,4 +697,291 @@ TEST_F(FechamentoIntegrado, ABudgetAdvanceIsTakenOutOfTheThirteenthAndNotCounted
     EXPECT_NEAR(soma("TOTVANTAG"), 300.0, 0.001); // 500 less the advance already paid
     EXPECT_NEAR(soma("TOTDESCON"), 200.0, 0.001); // DESCADIANT only: the advance is not counted as Y8
     EXPECT_NEAR(soma("TOTREMUN"), 450.0, 0.001);  // LIQUIDO13 + ADIANTA13
+    // The export: Y0 ("0920") without the advance, and no Y8 ("0928").
+    const int cMat = campo("KRDW0540.DBF", "CDMATRICUL"), cItem = campo("KRDW0540.DBF", "CDITEMREMU"),
+              cValor = campo("KRDW0540.DBF", "VLITEMREMU"), cTipo = campo("KRDW0540.DBF", "TPFOPAGAME");
+    QHash<QString, double> doServidor;
+    for (const QVariantList &r : linhas("KRDW0540.DBF"))
+        if (r[cMat].toString().trimmed() == matricula && r[cTipo].toString() == "DF")
+            doServidor[r[cItem].toString()] += r[cValor].toDouble();
+    EXPECT_NEAR(doServidor.value("0920"), 300.0, 0.001);
+    EXPECT_FALSE(doServidor.contains("0928"));
+    EXPECT_NEAR(doServidor.value("0927"), 200.0, 0.001); // DESCADIANT as Y7
+}
+
+namespace {
+
+// A KRDW0540 row as the export wrote it.
+struct Item540 {
+    QString matricula, lotacao, competencia, tipo, vinculo, item, origem, classe, enquadramento;
+    double valor = 0;
+};
+
+class ExportacaoContabil : public FechamentoIntegrado {
+protected:
+    QList<Item540> itens()
+    {
+        QList<Item540> r;
+        auto t = xbase::Table::open(arquivo("KRDW0540.DBF"), xbase::OpenMode::ReadOnly);
+        const auto s = [&](int rec, const char *c) {
+            return t->value(rec, t->fieldIndex(c)).toString().trimmed();
+        };
+        for (int i = 1; i <= t->recordCount(); ++i)
+            if (!t->isDeleted(i))
+                r << Item540{s(i, "CDMATRICUL"), s(i, "CDLOTACAO"),
+                             s(i, "DTCOMPFPAG"), s(i, "TPFOPAGAME"),
+                             s(i, "CDVINCULO"),  s(i, "CDITEMREMU"),
+                             s(i, "ORIGENQUAD"), s(i, "CLASSIITEM"),
+                             s(i, "TPENQFOPAG"), t->value(i, t->fieldIndex("VLITEMREMU")).toDouble()};
+        return r;
+    }
+    void poeNaFolha(const QString &matricula, const QList<std::pair<const char *, QVariant>> &valores)
+    {
+        auto f = xbase::Table::open(folha());
+        for (int r = 1; r <= f->recordCount(); ++r)
+            if (f->value(r, f->fieldIndex("MATRICULA")).toString() == matricula)
+                for (const auto &[c, v] : valores)
+                    f->setValue(r, f->fieldIndex(c), v);
+    }
+    QString servidorDe(const QString &lotacao)
+    {
+        for (const Linha &l : servidores)
+            if (l.lotacao == lotacao)
+                return l.matricula;
+        return QString();
+    }
+};
+
+} // namespace
+
+TEST_F(ExportacaoContabil, TheMonthIsExportedReadBackByDbfreadAndAddsUpToTheClosingsTotals)
+{
+    // Earlier rows: a department row of another month goes, an item row of another kind stays.
+    {
+        auto t520 = xbase::Table::open(arquivo("KRDW0520.DBF"));
+        t520->append({"009001000", "NO", "02/2007", "AN/"});
+        auto t540 = xbase::Table::open(arquivo("KRDW0540.DBF"));
+        t540->append({"0000001", "009001000", "02/2007", "CO", "01", "0901", "C", "O", "", 5.0});
+    }
+    // One servant with both overtime columns: one K3 row with their sum.
+    const QString extra = servidorDe("001002");
+    ASSERT_FALSE(extra.isEmpty());
+    poeNaFolha(extra, {{"VALEXTRAS", 20.0}, {"VALEXTRA1", 10.0}});
+    // A servant on maternity leave under social security: her pay is extra-budget maternity pay, her
+    // deductions keep the accounting system's class.
+    const QString gestante = servidorDe("002001");
+    ASSERT_FALSE(gestante.isEmpty());
+    poeNaFolha(gestante, {{"OBS", "GESTANTE"}});
+
+    auto f = novo();
+    ASSERT_TRUE(f->SBFOLHA_GERALClick()) << mensagens.texts().join("\n").toStdString();
+    const QStringList texts = mensagens.texts();
+    ASSERT_GE(texts.size(), 2);
+    EXPECT_EQ(mensagens.log().at(mensagens.log().size() - 2),
+              (krd::ScriptedMessages::Entry{4, "Exportação das Folhas realizada com sucesso!!!"}));
+    EXPECT_EQ(texts.constLast(), "Geração do Arquivo Concluída");
+
+    const QList<Item540> rows = itens();
+    ASSERT_GT(rows.size(), 40);
+    int outroTipo = 0, k3 = 0;
+    for (const Item540 &r : rows) {
+        if (r.tipo == "CO") {
+            ++outroTipo;
+            continue;
+        }
+        EXPECT_EQ(r.competencia, "03/2007");
+        EXPECT_EQ(r.tipo, "NO");
+        EXPECT_EQ(r.item.size(), 4);
+        EXPECT_TRUE(r.item.startsWith('0')) << r.item.toStdString();
+        EXPECT_EQ(r.vinculo.size(), 2);
+        EXPECT_FALSE(r.lotacao.startsWith("009")) << "a department of another month";
+        if (r.item == "0915") {
+            // The family allowance of a servant under social security: extra-budget unless the department
+            // says otherwise.
+            EXPECT_EQ(r.origem, "F");
+            EXPECT_EQ(r.enquadramento, "F");
+            EXPECT_EQ(r.classe, r.lotacao == "001001000" ? "O" : "E") << r.lotacao.toStdString();
+        }
+        if (r.matricula == gestante && r.item == "0901") {
+            EXPECT_EQ(r.origem + r.classe + r.enquadramento, "FEM");
+        }
+        if (r.matricula == gestante && r.item == "0908") {
+            EXPECT_EQ(r.origem + r.classe + r.enquadramento, "C"); // no class in the accounting file
+        }
+        if (r.matricula == extra && r.item == "0903") {
+            ++k3;
+            EXPECT_NEAR(r.valor, 30.0, 0.001);
+        }
+    }
+    EXPECT_EQ(outroTipo, 1);
+    EXPECT_EQ(k3, 1);
+
+    // The department rows: the working month's only, each with the types of its unit's payrolls.
+    const QList<QVariantList> deps = linhas("KRDW0520.DBF");
+    ASSERT_FALSE(deps.isEmpty());
+    for (const QVariantList &d : deps) {
+        EXPECT_EQ(d[2].toString().trimmed(), "03/2007");
+        EXPECT_TRUE(d[3].toString().trimmed().endsWith('/')) << d[3].toString().toStdString();
+    }
+
+    // The copies under the accounting system's names, and the payroll-file check text.
+    EXPECT_EQ(conteudo(arquivo(prefixo + ".520")), conteudo(arquivo("KRDW0520.DBF")));
+    EXPECT_EQ(conteudo(arquivo(prefixo + ".540")), conteudo(arquivo("KRDW0540.DBF")));
+    EXPECT_EQ(krd::fromCp1252(conteudo(arquivo("FECHA.MAR"))).replace("\r\n", "\n").trimmed(),
+              sessao.VerificaArquivoFolha(folha()).trimmed());
+    EXPECT_EQ(f->MemoVerificaArquivo_Fechamento.join('\n'), sessao.VerificaArquivoFolha(folha()));
+
+    // An independent reader: the exported amounts of the month are the closing's classified totals.
+    QProcess py;
+    py.start("/usr/bin/python3",
+             {"-c",
+              "import sys, dbfread\n"
+              "itens = [r for r in dbfread.DBF(sys.argv[1]) if r['TPFOPAGAME'] == 'NO']\n"
+              "cab = list(dbfread.DBF(sys.argv[2]))\n"
+              "deps = list(dbfread.DBF(sys.argv[3]))\n"
+              "assert all(r['DTCOMPFPAG'] == '03/2007' for r in itens)\n"
+              "assert {r['CDLOTACAO'] for r in itens} <= {d['CDLOTACAO'] for d in deps}\n"
+              "print('%.2f %.2f' % (sum(r['VLITEMREMU'] for r in itens),\n"
+              "                     sum(c['TOTVANTAG'] + c['TOTEXTRA'] + c['TOTDESCON'] for c in cab)))\n",
+              arquivo(prefixo + ".540"), arquivo("KRDW9919.DBF"), arquivo(prefixo + ".520")});
+    ASSERT_TRUE(py.waitForFinished(30000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    const QStringList saida = QString::fromUtf8(py.readAllStandardOutput()).trimmed().split(' ');
+    ASSERT_EQ(saida.size(), 2);
+    EXPECT_GT(saida[0].toDouble(), 1000.0);
+    EXPECT_NEAR(saida[0].toDouble(), saida[1].toDouble(), 0.005);
+
+    // A second closing replaces the month's rows instead of adding to them.
+    const int antes = int(rows.size());
+    mensagens.clear();
+    ASSERT_TRUE(novo()->SBFOLHA_GERALClick()) << mensagens.texts().join("\n").toStdString();
+    EXPECT_EQ(itens().size(), antes);
+    EXPECT_EQ(linhas("KRDW0520.DBF").size(), deps.size());
+}
+
+TEST_F(ExportacaoContabil, AFailureInTheExportUndoesTheMonthAndWritesNothingMore)
+{
+    struct Caso {
+        const char *nome;
+        std::function<void()> prepara;
+        QString mensagem;
+    };
+    const QString servidor = servidorDe("002001");
+    ASSERT_FALSE(servidor.isEmpty());
+    const QList<Caso> casos = {
+        {"organ without code", [&] { defineOrgao("001000", ""); },
+         "SECRETARIA 001000 CÓDIGO DO ORGÃO <> inválido ou com STATUS está CANCELADO"},
+        {"bond that is no number",
+         [&] {
+             auto p = xbase::Table::open(pessoal());
+             for (int r = 1; r <= p->recordCount(); ++r)
+                 if (p->value(r, p->fieldIndex("MATRICULA")).toString() == servidor)
+                     p->setValue(r, p->fieldIndex("SISTEMA"), "X");
+         },
+         " ERRO NO VINCULO X DO FUNCIONÁRIO " + servidor},
+        {"a department whose unit has no payroll",
+         [&] {
+             // 004001 becomes unit 09 of organ 04, and its servants have a bond no group closes.
+             defineOrgao("004001", "09");
+             auto p = xbase::Table::open(pessoal());
+             for (int r = 1; r <= p->recordCount(); ++r) {
+                 if (p->value(r, p->fieldIndex("LOTACAO")).toString() == "004001")
+                     p->setValue(r, p->fieldIndex("SISTEMA"), "5");
+                 if (p->value(r, p->fieldIndex("MATRICULA")).toString() == servidor) // the case before
+                     p->setValue(r, p->fieldIndex("SISTEMA"), "1");
+             }
+         },
+         "ERRO: tipo da FOLHA não localizado com os seguintes parâmetros: Orgão <00004> Unidade<00009> "
+         "lotação<004001>"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.prepara();
+        QHash<QString, QByteArray> antes;
+        for (const QString &n : {QStringLiteral("KRDW9919.DBF"), QStringLiteral("KRDW9934.DBF"),
+                                 QStringLiteral("KRDW0520.DBF"), QStringLiteral("KRDW0540.DBF")})
+            antes.insert(n, conteudo(arquivo(n)));
+        mensagens.clear();
+        auto f = novo();
+        EXPECT_FALSE(f->SBFOLHA_GERALClick());
+        const QStringList texts = mensagens.texts();
+        EXPECT_TRUE(texts.contains(c.mensagem)) << texts.join("\n").toStdString();
+        EXPECT_EQ(texts.constLast(), "Fechamento da Folha Interrompido");
+        EXPECT_FALSE(texts.contains("Exportação das Folhas realizada com sucesso!!!"));
+        EXPECT_FALSE(texts.contains("Geração do Arquivo Concluída"));
+        EXPECT_FALSE(f->rodando());
+        for (auto it = antes.constBegin(); it != antes.constEnd(); ++it)
+            EXPECT_EQ(conteudo(arquivo(it.key())), it.value()) << it.key().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(arquivo(prefixo + ".520")));
+        EXPECT_FALSE(QFileInfo::exists(arquivo(prefixo + ".540")));
+        EXPECT_FALSE(QFileInfo::exists(arquivo("FECHA.MAR")));
+        // Put the case back.
+        defineOrgao("001000", "01");
+    }
+}
+
+namespace {
+
+class ExportacaoPequena : public ExportacaoContabil {
+protected:
+    int tamanho() const override { return 6; }
+};
+
+} // namespace
+
+TEST_F(ExportacaoPequena, AFailureAtAnyWriteLeavesTheAccountingFilesAsTheyWere)
+{
+    // The normal payroll only: the month has no 13th salary.
+    ASSERT_TRUE(QFile::remove(arquivo("KRDD" + demo.entidade + "14.D07")));
+    ASSERT_TRUE(novo()->SBFOLHA_GERALClick()) << mensagens.texts().join("\n").toStdString();
+    const QStringList nomes = {"KRDW9919.DBF", "KRDW9934.DBF",   "KRDW0520.DBF",
+                               "KRDW0540.DBF", prefixo + ".520", prefixo + ".540"};
+    QHash<QString, QByteArray> antes;
+    for (const QString &n : nomes)
+        antes.insert(n, conteudo(arquivo(n)));
+    // The next closing of the month changes the files: a new emission date.
+    int total = 0;
+    xbase::io::setFaultHook([&](xbase::io::Op, const QString &) {
+        ++total;
+        return xbase::io::Fault::None;
+    });
+    {
+        auto f = novo();
+        f->DataEmissaoTexto = "30032007";
+        ASSERT_TRUE(f->SBFOLHA_GERALClick());
+    }
+    xbase::io::setFaultHook({});
+    ASSERT_GT(total, 10);
+    const auto repoe = [&] {
+        dm->DB_KRD.releaseTables();
+        for (auto it = antes.constBegin(); it != antes.constEnd(); ++it) {
+            QFile f(arquivo(it.key()));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(it.value());
+        }
+    };
+    repoe();
+    for (int k = 1; k <= total; ++k) {
+        int n = 0;
+        xbase::io::setFaultHook([&](xbase::io::Op, const QString &) {
+            return ++n == k ? xbase::io::Fault::Fail : xbase::io::Fault::None;
+        });
+        auto f = novo();
+        f->DataEmissaoTexto = "30032007";
+        mensagens.clear();
+        const bool ok = f->SBFOLHA_GERALClick();
+        xbase::io::setFaultHook({});
+        if (ok) {
+            // A failed copy under the accounting system's name is told and the closing goes on.
+            EXPECT_TRUE(mensagens.texts().filter("Erro ao copiar ").size() == 1) << "operation " << k;
+        } else {
+            EXPECT_FALSE(mensagens.texts().contains("Exportação das Folhas realizada com sucesso!!!")) << k;
+            EXPECT_FALSE(mensagens.texts().contains("Geração do Arquivo Concluída")) << k;
+            for (const QString &nome : nomes)
+                EXPECT_EQ(conteudo(arquivo(nome)), antes.value(nome))
+                    << nome.toStdString() << " operation " << k;
+        }
+        EXPECT_FALSE(f->rodando());
+        repoe();
+    }
 }

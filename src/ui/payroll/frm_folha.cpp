@@ -73,6 +73,7 @@ TFrm_Folha::TFrm_Folha(QWidget *parent, sql::Connection &db, TPrincipal *princip
         if (QWidget *w = findChild<QWidget *>(controle))
             w->setFocus();
     };
+    fechamento.SBFOLHAHabilitado = [this](bool habilitado) { SBFOLHA->setEnabled(habilitado); };
     fechamento.MostraSemClasse = [this] {
         MemoSemClasse->setPlainText(fechamento.MemoSemClasse.join(QLatin1Char('\n')));
         PanelEventosSemClasse->setVisible(true);
@@ -164,18 +165,18 @@ void TFrm_Folha::monta()
     linhaTipo->addLayout(datas);
     g->addLayout(linhaTipo);
 
-    PanelMensagem = nomeado(new QLabel(NoteBook_geral), "PanelMensagem");
+    PanelMensagem = nomeado(new QLabel(this), "PanelMensagem");
     PanelMensagem->setFrameShape(QFrame::Panel);
     PanelMensagem->setFrameShadow(QFrame::Sunken);
-    Gauge1 = nomeado(new QProgressBar(NoteBook_geral), "Gauge1");
+    Gauge1 = nomeado(new QProgressBar(this), "Gauge1");
     Gauge2 = nomeado(new QProgressBar(NoteBook_geral), "Gauge2");
     Gauge1->setVisible(false);
     Gauge2->setVisible(false);
-    g->addWidget(PanelMensagem);
-    g->addWidget(Gauge1);
+    raiz->addWidget(PanelMensagem);
+    raiz->addWidget(Gauge1);
     g->addWidget(Gauge2);
-    LabelTitulo = nomeado(new QLabel(QStringLiteral("Resumo do Fechamento"), NoteBook_geral), "LabelTitulo");
-    MemoFinaliza = nomeado(new QPlainTextEdit(NoteBook_geral), "MemoFinaliza");
+    LabelTitulo = nomeado(new QLabel(QStringLiteral("Resumo do Fechamento"), this), "LabelTitulo");
+    MemoFinaliza = nomeado(new QPlainTextEdit(this), "MemoFinaliza");
     MemoFinaliza->setReadOnly(true);
     MemoFinaliza->setLineWrapMode(QPlainTextEdit::NoWrap);
     QFont fixa(QStringLiteral("Monospace"));
@@ -183,10 +184,13 @@ void TFrm_Folha::monta()
     MemoFinaliza->setFont(fixa);
     LabelTitulo->setVisible(false);
     MemoFinaliza->setVisible(false);
-    g->addWidget(LabelTitulo);
-    g->addWidget(MemoFinaliza, 1);
+    raiz->addWidget(LabelTitulo);
+    raiz->addWidget(MemoFinaliza, 1);
     MemoSETORES = nomeado(new QPlainTextEdit(NoteBook_geral), "MemoSETORES");
     MemoSETORES->setVisible(false);
+    MemoVerificaArquivo_Fechamento =
+        nomeado(new QPlainTextEdit(NoteBook_geral), "MemoVerificaArquivo_Fechamento");
+    MemoVerificaArquivo_Fechamento->setVisible(false);
 
     PanelEventosSemClasse = nomeado(new QFrame(NoteBook_geral), "PanelEventosSemClasse");
     PanelEventosSemClasse->setFrameShape(QFrame::Box);
@@ -211,9 +215,10 @@ void TFrm_Folha::monta()
         e->installEventFilter(this);
     }
     ComboBoxTipoFolha = nomeado(new QComboBox(NoteBook_individual), "ComboBoxTipoFolha");
-    ComboBoxTipoFolha->addItems({QStringLiteral("Normal"), QStringLiteral("Complementar"),
-                                 QStringLiteral("Adiantamento do 13º Salário"),
-                                 QStringLiteral("13º Salário")});
+    for (const char *tipo : {"Normal", "Complementar", "Adiantamento do 13º Salário", "13º Salário"})
+        for (const char *categoria : {"Ativos", "Inativos", "Pensionistas"})
+            ComboBoxTipoFolha->addItem(QString::fromUtf8(tipo) + QStringLiteral(" - ") +
+                                       QString::fromUtf8(categoria));
     MaskEditDiaEmis = nomeado(new QLineEdit(NoteBook_individual), "MaskEditDiaEmis");
     MaskEditDiaEmis->setMaxLength(8);
     MaskEditDiaEmis->installEventFilter(this);
@@ -224,6 +229,7 @@ void TFrm_Folha::monta()
         nomeado(new QPushButton(QStringLiteral("Vínculos..."), NoteBook_individual), "SpeedButton1");
     MemoCondicoes = nomeado(new QPlainTextEdit(NoteBook_individual), "MemoCondicoes");
     MemoLotacoes = nomeado(new QPlainTextEdit(NoteBook_individual), "MemoLotacoes");
+    MemoLotacoes->setToolTip(QStringLiteral("Um código de lotação (seis dígitos) por linha"));
     MemoCondicoes->setReadOnly(true);
     SpeedButtonLimparSelecao = nomeado(new QPushButton(QStringLiteral("Limpar Seleção"), NoteBook_individual),
                                        "SpeedButtonLimparSelecao");
@@ -266,6 +272,9 @@ void TFrm_Folha::monta()
     linha("Condições", MemoCondicoes);
     linha("Lotações", MemoLotacoes);
     u->addWidget(SpeedButtonLimparSelecao, l, 1);
+    SBFOLHA =
+        nomeado(new QPushButton(QStringLiteral("Gerar Folha da Unidade"), NoteBook_individual), "SBFOLHA");
+    u->addWidget(SBFOLHA, l, 2);
 
     SpeedButtonFechar = nomeado(new QPushButton(QStringLiteral("Fechar"), this), "SpeedButtonFechar");
     auto *rodape = new QHBoxLayout;
@@ -287,6 +296,7 @@ void TFrm_Folha::monta()
     acao(SpeedButtonFechar, &TFrm_Folha::SpeedButtonFecharClick);
     acao(SpeedButton1, &TFrm_Folha::SpeedButton1Click);
     acao(SpeedButtonLimparSelecao, &TFrm_Folha::SpeedButtonLimparSelecaoClick);
+    acao(SBFOLHA, &TFrm_Folha::SBFOLHAClick);
     acao(SBFuncMarc, &TFrm_Folha::SBFuncMarcClick);
     acao(SBLotMarc, &TFrm_Folha::SBLotMarcClick);
     connect(TimerAcompGer, &QTimer::timeout, this, [this] { krd::runAction([&] { TimerAcompGerTimer(); }); });
@@ -392,6 +402,8 @@ void TFrm_Folha::mostraResultado()
 {
     MaskEditDiaEmis_GERAL->setText(fechamento.DataEmissaoTexto);
     MemoSETORES->setPlainText(fechamento.MemoSETORES.join(QLatin1Char('\n')));
+    MemoVerificaArquivo_Fechamento->setPlainText(
+        fechamento.MemoVerificaArquivo_Fechamento.join(QLatin1Char('\n')));
     const bool resumo = !fechamento.MemoFinaliza.isEmpty();
     MemoFinaliza->setPlainText(fechamento.MemoFinaliza.join(QLatin1Char('\n')));
     MemoFinaliza->setVisible(resumo);
@@ -667,6 +679,40 @@ void TFrm_Folha::SpeedButtonLimparSelecaoClick()
     MemoFinaliza->clear();
     MemoFinaliza->setVisible(false);
     LabelTitulo->setVisible(false);
+}
+
+void TFrm_Folha::SBFOLHAClick()
+{
+    auto &u = fechamento.Unidade;
+    u.EdOrgao = EdOrgao->text().trimmed();
+    u.EdUnidade = EdUnidade->text().trimmed();
+    u.ComboBoxTipoFolha = ComboBoxTipoFolha->currentIndex();
+    u.MaskEditDiaEmis = MaskEditDiaEmis->text();
+    u.ComboBoxMes = ComboBoxMes->currentText();
+    u.EditVinculo = EditVinculo->text();
+    u.CBFunM1 = CBFunM1->text();
+    u.CBLotM1 = CBLotM1->text();
+    u.MemoLotacoes = MemoLotacoes->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    u.MemoFinalizaSelecao = MemoFinaliza->toPlainText();
+    fechamento.MemoFinaliza =
+        u.MemoFinalizaSelecao.isEmpty() ? QStringList() : u.MemoFinalizaSelecao.split(QLatin1Char('\n'));
+    krd::OperacaoLonga emCurso([] {});
+    const int resultado = fechamento.SBFOLHAClick();
+    if (resultado >= 0 || u.MemoFinalizaSelecao.contains(QLatin1String("ERRO NA UNIDADE"))) {
+        MemoFinaliza->setPlainText(fechamento.MemoFinaliza.join(QLatin1Char('\n')));
+        MemoFinaliza->setVisible(true);
+        LabelTitulo->setVisible(true);
+    }
+    if (resultado >= 0) {
+        MaskEditDiaEmis->setText(fechamento.DataEmissaoFolha.toString(QStringLiteral("ddMMyyyy")));
+        EditVinculo->clear();
+        MemoCondicoes->clear();
+        MemoLotacoes->clear();
+        CBFunM1->clear();
+        CBLotM1->clear();
+        LabelFuncMarcados->clear();
+        LabelLotacoesMarcados->clear();
+    }
 }
 
 namespace krd {

@@ -1,5 +1,6 @@
-// TFrm_Folha: the payroll closing window. Its general page closes the working month (payroll/
-// fechamento_folha.h holds the logic); its budget-unit page takes the inputs of one budget unit's payroll.
+// TFrm_Folha: the payroll closing window. Its general page closes the working month, with the accounting
+// export when the integration is on; its budget-unit page generates the payroll of one budget unit
+// (payroll/fechamento_folha.h holds the logic of both).
 //
 //   krd::MostraFolha(mainWindow);   // the main window's menu entry: modal, on DM->DB_KRD
 //
@@ -52,6 +53,7 @@ public:
     QLabel *LabelTitulo;
     QPlainTextEdit *MemoFinaliza;
     QPlainTextEdit *MemoSETORES;
+    QPlainTextEdit *MemoVerificaArquivo_Fechamento; // the accounting export's payroll-file check text
     QFrame *PanelEventosSemClasse;
     QPlainTextEdit *MemoSemClasse;
     QPushButton *Button1;
@@ -59,7 +61,7 @@ public:
     // Budget-unit page.
     QLineEdit *EdOrgao, *EdUnidade, *MaskEditDiaEmis, *EditVinculo;
     QComboBox *ComboBoxTipoFolha, *ComboBoxMes;
-    QPushButton *SpeedButton1, *SpeedButtonLimparSelecao;
+    QPushButton *SpeedButton1, *SpeedButtonLimparSelecao, *SBFOLHA;
     QPlainTextEdit *MemoCondicoes, *MemoLotacoes;
     QLineEdit *CBFunM1, *CBLotM1; // the chosen servant / lotação mark
     QLabel *LabelFuncMarcados, *LabelLotacoesMarcados;
@@ -86,6 +88,8 @@ public:
     void EdUnidadeExit();
     void SpeedButton1Click();
     void SpeedButtonLimparSelecaoClick();
+    // The payroll of the chosen organ and budget unit.
+    void SBFOLHAClick();
     // The mark pickers: a mark of the legend's lotação / servant section, with or without it.
     void SBLotMarcClick();
     void SBFuncMarcClick();

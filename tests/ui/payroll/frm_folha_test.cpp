@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -184,4 +185,41 @@ TEST_F(JanelaFolha, WithoutTheSettingsWindowTheBondGroupsAndDayComeFromTheSettin
     EXPECT_EQ(outra.ed_PENSIONISTA->text(), "3");
     EXPECT_EQ(outra.ed_INATIVO->text(), "4");
     EXPECT_EQ(outra.MaskEditDiaEmis_GERAL->text(), "25032007"); // the configured day comes before the 31st
+}
+
+TEST_F(JanelaFolha, TheBudgetUnitPageWritesOnePayrollAndItsButtonIsEnabledAgain)
+{
+    sessao.setAno("2006");
+    janela->radio_GERAFOLHAItens->button(1)->setChecked(true);
+    janela->radio_GERAFOLHAClick(1);
+    ASSERT_EQ(janela->Notebook1->currentWidget(), janela->NoteBook_individual);
+    EXPECT_EQ(janela->ComboBoxTipoFolha->count(), 12);
+    EXPECT_EQ(janela->ComboBoxMes->currentText(), "MAR");
+
+    janela->EdOrgao->setText("2");
+    janela->EdOrgaoExit();
+    janela->EdUnidade->setText("1");
+    janela->EdUnidadeExit();
+    janela->MemoLotacoes->setPlainText("002001");
+    bool desabilitado = false;
+    auto mostra = janela->fechamento.Progresso;
+    janela->fechamento.Progresso = [&](const QString &t, int modo, int valor) {
+        mostra(t, modo, valor);
+        desabilitado = desabilitado || !janela->SBFOLHA->isEnabled();
+    };
+    janela->SBFOLHA->click();
+    EXPECT_EQ(mensagens.texts(), QStringList{"Geração do Arquivo Concluída"});
+    EXPECT_TRUE(desabilitado);
+    EXPECT_TRUE(janela->SBFOLHA->isEnabled());
+    EXPECT_FALSE(janela->MemoFinaliza->isHidden());
+    EXPECT_TRUE(janela->MemoFinaliza->toPlainText().contains("VALORES DE TOTALIZAÇÃO:"));
+    EXPECT_TRUE(janela->MemoLotacoes->toPlainText().isEmpty());
+
+    // The same payroll again is refused, and the inputs stay for the operator to change.
+    mensagens.clear();
+    janela->MemoLotacoes->setPlainText("002001");
+    janela->SBFOLHA->click();
+    EXPECT_EQ(mensagens.texts(), QStringList{"Folha de Pagamento da Unidade Orçamentária Já Gerada"});
+    EXPECT_EQ(janela->MemoLotacoes->toPlainText(), "002001");
+    EXPECT_TRUE(janela->SBFOLHA->isEnabled());
 }

@@ -1,0 +1,253 @@
+// Private to the payroll closing's sources: the run's working state (its copies of the closing's tables, the
+// folder lock, the month's lookups) and the file helpers the closing, the accounting export and the
+// budget-unit generation share.
+#pragma once
+
+#include "payroll/fechamento_folha.h"
+
+#include "data/dmproc.h"
+#include "data/sessao.h"
+#include "platform/sql/connection.h"
+#include "platform/xbase/io.h"
+#include "platform/xbase/table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <unistd.h>
+
+namespace krd {
+
+namespace fechamento {
+
+// The run's own folder inside the database folder: the copies it writes, and at the commit the links to the
+// files they replace. A leftover of a run that died is cleaned up by the next run (it holds the folder lock).
+constexpr char kPastaAparte[] = ".KRDFECHAMENTO.TMP";
+// Present in the run's folder while the copies are being moved into place: a run that died then is undone
+// by the next one, from the links to the old files.
+constexpr char kMarcaConfirmacao[] = "CONFIRMANDO";
+constexpr char kNovo[] = "NOVO.";
+constexpr char kAntigo[] = "ANTIGO.";
+
+constexpr char kCabecalhos[] = "KRDW9919.DBF";
+constexpr char kEmpregados[] = "KRDW9934.DBF";
+constexpr char kContabil520[] = "KRDW0520.DBF";
+constexpr char kContabil540[] = "KRDW0540.DBF";
+constexpr char kControle[] = "KRDW0001.DBF";
+
+const QString kInterrompido = QStringLiteral("Fechamento da Folha Interrompido");
+const QString kRegua = QString(86, QLatin1Char('-'));
+
+// The run's end after the month was undone and the operator told; carries nothing.
+struct Interrompido {};
+// A refusal before anything was written; the operator was told.
+struct Recusa {};
+
+QString sistema(int erro);
+// Copies a file through the engine's I/O seam; the partial target is removed on failure.
+void copiaArquivo(const QString &origem, const QString &destino);
+void sincroniza(const QString &caminho);
+
+// The columns of the payroll row that the normal and complementary kinds select, in order.
+QStringList colunasFolha(bool estendidos);
+// The columns of the 13th-salary table that its kinds select.
+extern const char *const kColunasDecimo[16];
+
+inline QString texto(const QVariant &v)
+{
+    return v.toString().trimmed();
+}
+
+inline double numero(const QVariant &v)
+{
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+inline QString mesSemZero(const QString &mes)
+{
+    return QString::number(mes.toInt());
+}
+
+} // namespace fechamento
+
+using namespace fechamento;
+
+struct FechamentoFolha::Execucao {
+    struct Evento {
+        QString flags;
+        QString natureza;
+    };
+
+    std::unique_ptr<OperacaoExclusiva> bloqueio;
+    QString pasta;
+    QString aparte;
+    QStringList nomes;              // the closing's tables present in the folder, catalogue names
+    QHash<QString, QString> origem; // name -> the file it copies (the folder's own letter case)
+    std::map<QString, std::unique_ptr<xbase::Table>> tabelas; // name -> its working copy
+    QSet<QString> comExclusoes;      // copies with rows deleted (packed before the commit)
+    bool descartesRelatados = false; // the discarded departments are listed once per run
+    bool confirmado = false;
+    QStringList criados; // outputs whose files did not exist before the run (removed if the commit fails)
+    // The export's closing words; shown once the files are in place, never for a run that was undone.
+    QList<QPair<int, QString>> avisosFinais;
+
+    QString ano;
+    QString mesNumero;
+    QString mesCodigo;
+    QString entidade;
+    bool integracao = false;
+    QString prefixo;
+    QHash<QString, Evento> eventos;
+    QHash<QString, QString> obsSetores;
+    QHash<QString, QPair<QString, QString>> orgaos; // department -> organ, unit (as stored)
+    QHash<QString, QVariantMap> rescisoes;
+    std::optional<sql::Statement> qry240, qry480;
+
+    ~Execucao()
+    {
+        if (!confirmado)
+            descarta();
+    }
+
+    xbase::Table &tabela(const char *nome) const
+    {
+        const auto it = tabelas.find(QLatin1String(nome));
+        if (it == tabelas.end() || !it->second)
+            throw xbase::Error(QDir(pasta).filePath(QLatin1String(nome)),
+                               QStringLiteral("tabela não encontrada"));
+        return *it->second;
+    }
+    bool tem(const char *nome) const { return tabelas.count(QLatin1String(nome)) > 0; }
+    // A file the run writes beside its tables (the accounting copies, the payroll check text): the path to
+    // write it to now; it is moved into the database folder with the tables at the commit.
+    QString saida(const QString &nome)
+    {
+        if (!nomes.contains(nome)) {
+            nomes << nome;
+            origem[nome] = xbase::resolvePath(pasta, nome);
+        }
+        return novo(nome);
+    }
+    // Forgets an output that could not be written.
+    void descartaSaida(const QString &nome)
+    {
+        if (tabelas.count(nome) == 0) {
+            nomes.removeAll(nome);
+            QFile::remove(novo(nome));
+        }
+    }
+    QString novo(const QString &nome) const { return QDir(aparte).filePath(kNovo + nome); }
+    QString antigo(const QString &nome) const { return QDir(aparte).filePath(kAntigo + nome); }
+
+    // A run that died while moving its copies into place is undone from the links to the old files; any
+    // other leftover is dropped.
+    static void recupera(const QString &pasta)
+    {
+        const QString dir = QDir(pasta).filePath(kPastaAparte);
+        if (!QFileInfo::exists(dir))
+            return;
+        if (QFileInfo::exists(QDir(dir).filePath(kMarcaConfirmacao))) {
+            const QStringList antigos =
+                QDir(dir).entryList({QString::fromLatin1(kAntigo) + QLatin1Char('*')}, QDir::Files);
+            for (const QString &a : antigos) {
+                const QString nome = a.mid(int(std::strlen(kAntigo)));
+                const QString destino = xbase::resolvePath(pasta, nome);
+                if (::rename(QFile::encodeName(QDir(dir).filePath(a)).constData(),
+                             QFile::encodeName(destino).constData()) != 0)
+                    throw xbase::Error(destino, sistema(errno));
+            }
+        }
+        QDir(dir).removeRecursively();
+    }
+
+    void abre(const QString &pastaDados)
+    {
+        pasta = pastaDados;
+        recupera(pasta);
+        aparte = QDir(pasta).filePath(kPastaAparte);
+        if (!QDir().mkpath(aparte))
+            throw xbase::Error(aparte, QStringLiteral("não foi possível criar a pasta"));
+        for (const char *n : {kCabecalhos, kEmpregados, kContabil520, kContabil540, kControle}) {
+            const QString nome = QLatin1String(n);
+            const QString caminho = xbase::resolvePath(pasta, nome);
+            if (!QFileInfo::exists(caminho)) {
+                if (nome == QLatin1String(kCabecalhos) || nome == QLatin1String(kEmpregados))
+                    throw xbase::Error(caminho, QStringLiteral("tabela não encontrada"));
+                continue;
+            }
+            copiaArquivo(caminho, novo(nome));
+            nomes << nome;
+            origem[nome] = caminho;
+            tabelas[nome] = xbase::Table::open(novo(nome), xbase::OpenMode::Exclusive);
+        }
+    }
+
+    void descarta()
+    {
+        tabelas.clear();
+        if (!aparte.isEmpty())
+            QDir(aparte).removeRecursively();
+    }
+
+    // Packs the copies with deleted rows, writes them to the disk and moves them over the folder's files.
+    // A failure puts back every file already moved and throws; the folder's files are then as before.
+    void confirma(sql::Connection &db)
+    {
+        for (const QString &nome : std::as_const(comExclusoes))
+            if (auto it = tabelas.find(nome); it != tabelas.end())
+                it->second->pack();
+        tabelas.clear();
+        for (const QString &nome : std::as_const(nomes))
+            sincroniza(novo(nome));
+        db.releaseTables();
+        // The month control is replaced under the processing module's tables: they reopen it when next used.
+        if (DMProc) {
+            DMProc->TabControle.closeIfActive();
+            DMProc->ApolloTable_Controle.closeIfActive();
+        }
+
+        QFile marca(QDir(aparte).filePath(kMarcaConfirmacao));
+        if (!marca.open(QIODevice::WriteOnly))
+            throw xbase::Error(marca.fileName(), marca.errorString());
+        marca.close();
+        for (const QString &nome : std::as_const(nomes)) {
+            const QByteArray de = QFile::encodeName(origem[nome]);
+            const QByteArray para = QFile::encodeName(antigo(nome));
+            if (!QFileInfo::exists(origem[nome])) {
+                criados << nome;
+                continue;
+            }
+            if (::link(de.constData(), para.constData()) != 0)
+                copiaArquivo(origem[nome], antigo(nome));
+        }
+        QStringList movidos;
+        try {
+            for (const QString &nome : std::as_const(nomes)) {
+                xbase::io::rename(novo(nome), origem[nome]);
+                movidos << nome;
+            }
+        } catch (...) {
+            for (const QString &nome : std::as_const(movidos)) {
+                if (criados.contains(nome))
+                    QFile::remove(origem[nome]);
+                else
+                    ::rename(QFile::encodeName(antigo(nome)).constData(),
+                             QFile::encodeName(origem[nome]).constData());
+            }
+            QFile::remove(marca.fileName());
+            throw;
+        }
+        confirmado = true;
+        QFile::remove(marca.fileName());
+        QDir(aparte).removeRecursively();
+    }
+};
+
+} // namespace krd
