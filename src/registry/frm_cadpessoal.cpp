@@ -9,6 +9,7 @@
 #include "platform/shell/pathmap.h"
 #include "platform/xbase/table.h"
 #include "registry/atualizacao_cadastro.h"
+#include "registry/frm_cadpessoal_consultas.h"
 #include "ui/base/run_action.h"
 
 #include <QAction>
@@ -205,6 +206,7 @@ TFrm_CadPessoal::TFrm_CadPessoal(QWidget *parent) : TFrm_CadPadrao(parent)
     }
     montaTela();
     ligaSaidas();
+    Consultas = new CadPessoalConsultas(*this);
     // The record actions of the base act on the complementary row alone: the window saves and cancels
     // both rows with its own buttons.
     for (QToolButton *b : Panel4->findChildren<QToolButton *>())
@@ -296,9 +298,9 @@ void TFrm_CadPessoal::montaTela()
         krd::runAction([this] { Bt_SelecionarClick(); });
     });
     lb->addWidget(Combo_FUNCIONARIO, 1);
-    // The search window of servants is not part of this window; the button stays out of sight.
+    // The search of servants belongs to the lookups (CadPessoalConsultas).
     Bt_Localizar = botao(barra, "Bt_Localizar", "Localizar");
-    Bt_Localizar->hide();
+    lb->addWidget(Bt_Localizar);
     Label_FUNCIONARIO = nomeado(new QLabel(barra), "Label_FUNCIONARIO");
     lb->addWidget(Label_FUNCIONARIO);
     Image1 = nomeado(new QLabel(barra), "Image1");
@@ -888,25 +890,7 @@ void TFrm_CadPessoal::pegarVinculo()
 
 void TFrm_CadPessoal::descricoes()
 {
-    for (QLabel *l :
-         {st_SECRETARIA, ST_Setor, ST_Cargo1, ST_Cargo2, ST_Classe, ST_Nivel, ST_Local1, ST_Local2})
-        l->clear();
-    const ds::Table &p = DM_Cad->ApolloTabPessoalDOS;
-    const auto procura = [](sql::Query &q, const QString &codigo, const char *resultado) {
-        if (codigo.trimmed().isEmpty() || !q.active() || !q.findField(QLatin1String(resultado)))
-            return QString();
-        return q.lookup(QStringLiteral("CODIGO"), codigo.trimmed(), QLatin1String(resultado))
-            .toString()
-            .trimmed();
-    };
-    ST_Cargo1->setText(procura(DM->Qry_Cargo, texto(p, "FUNCAO"), "CARGO"));
-    ST_Cargo2->setText(procura(DM->Qry_Cargo, texto(p, "FUNCAO2"), "CARGO"));
-    const QString lotacao = texto(p, "LOTACAO").trimmed();
-    if (lotacao.size() == 6) {
-        st_SECRETARIA->setText(
-            procura(DM->Qry_Lotacao, lotacao.left(3) + QStringLiteral("000"), "DESCRICAO"));
-        ST_Setor->setText(procura(DM->Qry_Lotacao, lotacao, "DESCRICAO"));
-    }
+    Consultas->descricoes();
     pegarVinculo();
 }
 

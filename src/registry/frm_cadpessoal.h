@@ -29,6 +29,7 @@
 #include <functional>
 #include <utility>
 
+class CadPessoalConsultas;
 class QAction;
 class QComboBox;
 class QFrame;
@@ -53,6 +54,8 @@ public:
     // Ends the program after the upgrade that asks for a new start; by default the application's event loop
     // is told to quit.
     std::function<void()> encerraPrograma;
+    // The lookups, code edits, pickers and search of servants (frm_cadpessoal_consultas.h).
+    CadPessoalConsultas *Consultas = nullptr;
 
     // ---- Data sources of the window ----
     ds::DataSource Ds_PessoalMes;  // the personnel row (ApolloTabPessoalDOS)

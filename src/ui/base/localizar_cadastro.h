@@ -59,6 +59,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Called on a choice from a non-empty result, before the dialog closes: a descendant hands the current
+    // row's key to its opener here.
+    virtual void entregaSelecao() {}
 
 private:
     void criaControles();

@@ -1,0 +1,182 @@
+// The small code pickers of the registry: positions of a month (TFrm_Cargo), schools (TFrm_Escola) and
+// departments of a month (TFrm_Lotacao). Each lists its table in a shared dataset of DM and hands the chosen
+// code to the window that opened it, recognised by the owner's name:
+//   - "Frm_CadPessoal" (the employee record, modal; Tag says which field is filled);
+//   - "Frm_SelecaoRelatorios" (the selection window, beside it): the chosen code goes into its filter edit
+//     (EdCargo, EdLot, EditEscola/LabelEsc, or ED_VALOR while ComboBox_Field has the focus) and its
+//     VerificarPes runs;
+//   - "Frm_Folha" (the payroll closing window, beside it; it implements krd::DonoLotacoesFechamento): every
+//     department chosen is added to the closing's selection and the picker stays open.
+//
+//   if (!Frm_Lotacao) new TFrm_Lotacao(this);   // one instance at a time; it frees itself when closed
+//   Frm_Lotacao->Tag = 9;                       // only the sectors of the secretaria typed in the record
+//   Frm_Lotacao->exec();
+//
+// Browse mode moves to the first row whose code (CKCodigo ticked) or name begins with the typed text; search
+// mode lists the rows whose name contains it (a bound LIKE pattern: a quote or "%" is looked for as such).
+#pragma once
+
+#include "ui/base/frm_grid.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+
+class QCheckBox;
+
+namespace sql {
+class Query;
+}
+
+namespace krd {
+
+// The departments chosen for a payroll closing. Every pick adds its lines to the three memos and raises the
+// count; the condition always holds every chosen sector, as one parenthesised " AND(" ... ")" (empty while
+// nothing was chosen), so that picking a second department, or a secretaria after a sector, never loses a
+// pick or breaks the statement.
+class LotacoesFechamento {
+public:
+    // One sector: its code (six digits; anything else is refused with false), its description, its organ
+    // and unit codes as the closing compares them ("000" + code, or "00000"), and the closing's own.
+    bool adiciona(const QString &codigo, const QString &descricao, const QString &orgao,
+                  const QString &unidade, const QString &orgaoFechamento, const QString &unidadeFechamento);
+    void limpa();
+
+    // " AND(LOTACAO="012003")" for one sector, " AND((LOTACAO="012001")or(LOTACAO="012002"))" for more.
+    QString condicao() const;
+    // CBLotacao: "99" while nothing was chosen, then the count of picks.
+    QString quantidade() const;
+
+    QStringList MemoCondicoes, MemoLotacoes, MemoFinaliza;
+    QStringList codigos; // the sectors of the condition, each once, in the order chosen
+
+private:
+    int m_picks = -1;
+};
+
+// The payroll closing window's side of the department picker.
+class DonoLotacoesFechamento {
+public:
+    virtual ~DonoLotacoesFechamento() = default;
+    virtual QString mesFechamento() const = 0;     // ComboBoxMes
+    virtual QString orgaoFechamento() const = 0;   // EdOrgao
+    virtual QString unidadeFechamento() const = 0; // EdUnidade
+    virtual LotacoesFechamento &lotacoesEscolhidas() = 0;
+    // The selection changed (the window shows the memos, CBLotacao and keeps CondicaoLotacao).
+    virtual void lotacoesAlteradas() = 0;
+};
+
+// A code of `tamanho` digits.
+bool CodigoValido(const QString &codigo, int tamanho);
+
+} // namespace krd
+
+class TFrm_GradeCadastro : public TFrm_Grid {
+    Q_OBJECT
+public:
+    enum class Dono { CadPessoal, Selecao, Fechamento, Outro };
+
+    int Tag = 0;
+    QCheckBox *CKCodigo;
+
+    Dono dono() const;
+    sql::Query *consulta() const { return m_consulta; }
+
+    void Edit1Change();
+    void CBFormaChange();
+    void BitBtnPesqClick();
+    void CKCodigoClick();
+    virtual void BitBtn1Click() = 0;
+
+public Q_SLOTS:
+    void done(int result) override;
+
+protected:
+    TFrm_GradeCadastro(sql::Query *consulta, const QString &colunaCodigo, const QString &colunaNome,
+                       int tamanhoCodigo, QWidget *owner);
+    void showEvent(QShowEvent *event) override;
+    virtual void mostra() = 0;
+    // Empties the class's instance reference (Frm_Cargo ...) that points at this picker.
+    virtual void esqueceInstancia() = 0;
+    // The file listed for a month ("" for a table without months).
+    virtual QString arquivo(const QString &mes) const = 0;
+    // The whole list in browse mode (after choosing mode 0).
+    virtual void listaCompleta();
+    // Search mode was chosen.
+    virtual void modoPesquisa() {}
+    // The month of the list: at showing, or for later reloads.
+    QString mesLista(bool mostrando) const;
+    void abre(const QString &sql, const QList<std::pair<QString, QString>> &parametros = {});
+    QString selectDe(const QString &mes, const QString &alias = QString()) const;
+    // Positions the list exactly on the code; kind 3 "Registro não Encontrado" when it is missing.
+    bool posiciona(const QString &codigo);
+    QString campoAtual(const QString &coluna) const;
+    // A child control of the owner, by name.
+    template <typename T> T *doDono(const char *nome) const
+    {
+        return parentWidget() ? parentWidget()->findChild<T *>(QLatin1String(nome)) : nullptr;
+    }
+    // Runs the owner's VerificarPes (the selection window's summary).
+    void verificarPes() const;
+    QString focoDono() const;
+
+    QString m_codigo, m_nome;
+    int m_tamanhoCodigo;
+
+private:
+    sql::Query *m_consulta;
+};
+
+class TFrm_Cargo : public TFrm_GradeCadastro {
+    Q_OBJECT
+public:
+    explicit TFrm_Cargo(QWidget *owner = nullptr);
+    ~TFrm_Cargo() override;
+    void BitBtn1Click() override;
+
+protected:
+    void esqueceInstancia() override;
+    void mostra() override;
+    QString arquivo(const QString &mes) const override;
+    void listaCompleta() override;
+};
+
+class TFrm_Escola : public TFrm_GradeCadastro {
+    Q_OBJECT
+public:
+    explicit TFrm_Escola(QWidget *owner = nullptr);
+    ~TFrm_Escola() override;
+    void BitBtn1Click() override;
+
+protected:
+    void esqueceInstancia() override;
+    void mostra() override;
+    QString arquivo(const QString &) const override { return QStringLiteral("KRDD9924.DBF"); }
+};
+
+class TFrm_Lotacao : public TFrm_GradeCadastro {
+    Q_OBJECT
+public:
+    explicit TFrm_Lotacao(QWidget *owner = nullptr);
+    ~TFrm_Lotacao() override;
+    void BitBtn1Click() override;
+
+protected:
+    void esqueceInstancia() override;
+    void mostra() override;
+    QString arquivo(const QString &mes) const override;
+    void listaCompleta() override;
+    void modoPesquisa() override;
+
+private:
+    // The employee record's list: under the alias LOTACAO, with tag 9 the sectors of its secretaria.
+    void listaDoCadastro();
+    void escolheParaFechamento(krd::DonoLotacoesFechamento &fechamento);
+};
+
+// The pickers on screen (nullptr when none).
+extern TFrm_Cargo *Frm_Cargo;
+extern TFrm_Escola *Frm_Escola;
+extern TFrm_Lotacao *Frm_Lotacao;
