@@ -52,14 +52,10 @@ const QString kNenhumCampo = QStringLiteral("&&&&&");
 CadPessoalConsultas::CadPessoalConsultas(TFrm_CadPessoal &janela) : QObject(&janela), w(janela)
 {
     montaBotoes();
-    // Enter in the code edits is seen before the window turns it into a move to the next control.
+    // Watched from the application (installed after the window's key preview): Enter in the code edits is
+    // seen before the window turns it into a move to the next control; the code edits' exits and the save
+    // button's enabling are seen here too.
     qApp->installEventFilter(this);
-    w.Bt_Gravar->installEventFilter(this);
-    for (QWidget *e : {static_cast<QWidget *>(w.DBEditFuncao1), static_cast<QWidget *>(w.DBEditLotacao)})
-        e->installEventFilter(this);
-    if (auto *admissao = w.findChild<QLineEdit *>(QStringLiteral("DBEditAdmissao")))
-        admissao->installEventFilter(this);
-    w.DBComboBoxSISTEMA->installEventFilter(this);
 
     // What the operator types marks the key field for the guard; changes made by reading a record do not.
     connect(w.DBEditFuncao1, &QLineEdit::textEdited, this,
@@ -177,6 +173,8 @@ bool CadPessoalConsultas::eventFilter(QObject *watched, QEvent *event)
             habilitaBotoes();
         return false;
     }
+    if (!watched->isWidgetType() || static_cast<QWidget *>(watched)->window() != &w)
+        return false;
     if (event->type() == QEvent::KeyPress) {
         const int k = static_cast<QKeyEvent *>(event)->key();
         if ((k == Qt::Key_Return || k == Qt::Key_Enter) && gravando()) {

@@ -239,9 +239,9 @@ TFrm_LocalizarRegistro::TFrm_LocalizarRegistro(const krd::DescricaoPesquisa &des
         }
         m_campos.append(e);
     }
-    for (QLineEdit *e : std::as_const(m_campos))
-        if (e == edNOME)
-            pesquisaComEnter(e);
+    // Enter in the name runs the search; the servants' dialog runs it from the registration and PIS fields.
+    if (!campo(QStringLiteral("Ed_MATRICULA")))
+        pesquisaComEnter(edNOME);
     connect(EditPesquisa, &QLineEdit::textEdited, this,
             [this] { krd::runAction([this] { EditPesquisaChange(); }); });
     new TeclaEnter(EditPesquisa, [this] { DBGrid1->setFocus(); });

@@ -574,6 +574,61 @@ TEST_F(Consultas, PositionAndSchoolPickersFillTheRecord)
     EXPECT_EQ(w.ST_Local1->text(), "");
 }
 
+// The selection window's side, as the pickers see it: its filter edits by name and its summary.
+class SelecaoFalsa : public QDialog {
+    Q_OBJECT
+public:
+    SelecaoFalsa()
+    {
+        setObjectName(QStringLiteral("Frm_SelecaoRelatorios"));
+        auto *mes = new QComboBox(this);
+        mes->setObjectName(QStringLiteral("ComboBoxMes"));
+        mes->addItem(QStringLiteral("JAN"));
+        for (const char *nome : {"EdCargo", "EditEscola", "ED_VALOR"}) {
+            auto *e = new QLineEdit(this);
+            e->setObjectName(QLatin1String(nome));
+        }
+        CKCargo = new QCheckBox(this);
+        CKCargo->setObjectName(QStringLiteral("CKCargo"));
+        auto *l = new QLabel(this);
+        l->setObjectName(QStringLiteral("LabelEsc"));
+    }
+    Q_INVOKABLE void VerificarPes() { ++resumos; }
+    QCheckBox *CKCargo;
+    int resumos = 0;
+};
+
+TEST_F(Consultas, TheSelectionWindowGetsThePickedCodeInItsFilterEdit)
+{
+    abre();
+    SelecaoFalsa selecao;
+    selecao.show();
+    selecao.findChild<QLineEdit *>("EdCargo")->setText(QStringLiteral("999"));
+    selecao.CKCargo->setFocus();
+    auto *cargo = new TFrm_Cargo(&selecao);
+    cargo->show();
+    EXPECT_EQ(cargo->LabelContrato->text(), u("Cargos Mês JAN"));
+    EXPECT_EQ(msgs.texts(), QStringList{u("Registro não Encontrado")});
+    ASSERT_TRUE(DM->Qry_Cargo.locate("CODIGO", "003"));
+    cargo->BitBtn1Click();
+    EXPECT_EQ(selecao.findChild<QLineEdit *>("EdCargo")->text(), "003");
+    EXPECT_EQ(selecao.resumos, 1);
+    EXPECT_EQ(Frm_Cargo, nullptr);
+
+    // A school kept in the filter is shown at its row; choosing another fills the edit and its name.
+    msgs.clear();
+    selecao.findChild<QLineEdit *>("EditEscola")->setText(QStringLiteral("003"));
+    auto *escola = new TFrm_Escola(&selecao);
+    escola->show();
+    EXPECT_TRUE(msgs.log().isEmpty());
+    EXPECT_EQ(DM->Qry_Escolas.fieldByName("CODIGO")->asString(), "003");
+    ASSERT_TRUE(DM->Qry_Escolas.locate("CODIGO", "001"));
+    escola->BitBtn1Click();
+    EXPECT_EQ(selecao.findChild<QLineEdit *>("EditEscola")->text(), "001");
+    EXPECT_EQ(selecao.findChild<QLabel *>("LabelEsc")->text(), u("E.M.E.F. JOSÉ DE ALENCAR"));
+    EXPECT_EQ(selecao.resumos, 2);
+}
+
 // ---- The record's lookups ----
 
 TEST_F(Consultas, TypedCodesAreLookedUpAndMissingOnesRefused)
@@ -740,3 +795,5 @@ TEST(LocalizarDesempenho, DISABLED_ASearchOverFiftyThousandServants)
 }
 
 } // namespace
+
+#include "consultas_cadastro_test.moc"

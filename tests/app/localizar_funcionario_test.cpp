@@ -1,0 +1,183 @@
+// The lookups of the employee record window on the demo, reached as the operator reaches them: the program
+// starts as main() does, the launcher's login opens the demo database, the window opens from the Cadastros
+// menu, a servant is found through the search dialog and his department is chosen in the department picker.
+#include "app/programa.h"
+
+#include "common/messages.h"
+#include "platform/xbase/table.h"
+#include "registry/frm_cadpessoal.h"
+#include "registry/frm_cadpessoal_consultas.h"
+#include "registry/grade_cadastros.h"
+#include "registry/localizar_registros.h"
+#include "startup/frm_acesso.h"
+#include "startup/preparacao.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+void ensureApp()
+{
+    static int argc = 1;
+    static char arg0[] = "app_tests";
+    static char *argv[] = {arg0, nullptr};
+    static QApplication *app = QApplication::instance() ? nullptr : new QApplication(argc, argv);
+    (void)app;
+}
+
+QAction *entradaDeMenu(TFrm_Principal &w, const QString &texto)
+{
+    for (QAction *m : w.menuBar()->actions())
+        if (m->menu())
+            for (QAction *a : m->menu()->actions())
+                if (a->text() == texto)
+                    return a;
+    return nullptr;
+}
+
+// Runs `acao` on the modal window of type T as soon as the event loop shows it.
+template <typename T> void quandoModal(std::function<void(T &)> acao)
+{
+    auto *timer = new QTimer;
+    auto tentativas = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tentativas, acao] {
+        auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!w && ++*tentativas < 500)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (!w) {
+            ADD_FAILURE() << "the expected modal window is not shown";
+            return;
+        }
+        acao(*w);
+    });
+    timer->start(2);
+}
+
+TEST(LocalizarFuncionario, AServantIsFoundByNameAndGivenADepartmentChosenInThePicker)
+{
+    ensureApp();
+    for (const char *v : {"KRD_UNIDADES", "KRD_RAIZ", "KRD_PROGRAMA", krd::kVariavelIntegracao})
+        qunsetenv(v);
+    QTemporaryDir demo;
+
+    krd::Programa programa({"krdwin", "--demo", demo.path()});
+    krd::ScriptedMessages msgs;
+    ASSERT_TRUE(programa.configurado());
+    programa.inicia();
+    TFrm_Principal &w = programa.janela();
+
+    TFrm_Acesso *acesso = nullptr;
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (auto *a = qobject_cast<TFrm_Acesso *>(t); a && a->isVisible())
+            acesso = a;
+    ASSERT_NE(acesso, nullptr);
+    QTreeWidgetItem *entrada = nullptr;
+    for (QTreeWidgetItemIterator it(acesso->TW_Items); *it; ++it)
+        if ((*it)->childCount() == 0 && (*it)->text(0).contains(QLatin1String("PREFEITURA")))
+            entrada = *it;
+    ASSERT_NE(entrada, nullptr);
+    acesso->TW_Items->setCurrentItem(entrada);
+    acesso->TW_ItemsDblClick();
+    acesso->TSCAESSO->findChild<QLineEdit *>("edt_usu")->setText("ADMIN");
+    acesso->TSCAESSO->findChild<QLineEdit *>("edt_sen")->setText("admin");
+    acesso->ImageContinua->click();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(w.PastaDados().isEmpty()) << msgs.texts().join("\n").toStdString();
+    msgs.clear();
+
+    // A servant of the demo and the part of his name the operator remembers, typed in lower case.
+    const QString pessoal = xbase::resolvePath(w.PastaDados(), "KRDD0101.JAN");
+    QString matricula, nome;
+    {
+        auto t = xbase::Table::open(pessoal, xbase::OpenMode::ReadOnly);
+        matricula = t->value(4, t->fieldIndex("MATRICULA")).toString();
+        nome = t->value(4, t->fieldIndex("NOME")).toString().trimmed();
+    }
+    const QString parte = nome.section(' ', -1).toLower();
+
+    QAction *funcionarios = entradaDeMenu(w, QString::fromUtf8("Funcionários"));
+    ASSERT_NE(funcionarios, nullptr);
+    bool gravou = false;
+    QString contagem;
+    quandoModal<TFrm_CadPessoal>([&](TFrm_CadPessoal &cad) {
+        quandoModal<TFrm_LocalizarFuncionario>([&](TFrm_LocalizarFuncionario &busca) {
+            busca.PageControl_Pesq->setCurrentWidget(busca.TabSheet_Cont);
+            busca.edNOME->setFocus();
+            QTest::keyClicks(busca.edNOME, parte);
+            busca.Btn_PesquisarClick();
+            contagem = busca.lbNUM_REG->text();
+            // The operator picks the servant's row and chooses it with Enter in the list.
+            for (busca.consulta()->first(); !busca.consulta()->eof(); busca.consulta()->next())
+                if (busca.consulta()->fieldByName("MATRICULA")->asString() == matricula)
+                    break;
+            busca.DBGrid1->setFocus();
+            QTest::keyClick(busca.DBGrid1, Qt::Key_Return);
+        });
+        cad.Bt_Localizar->click();
+        EXPECT_EQ(cad.ed_MATRICULA->text(), matricula);
+        EXPECT_TRUE(cad.Bt_Alterar->isEnabled());
+        cad.Bt_Alterar->click();
+        // The department picker, browsed by code.
+        quandoModal<TFrm_Lotacao>([](TFrm_Lotacao &p) {
+            EXPECT_TRUE(p.CKCodigo->isChecked());
+            p.Edit1->setFocus();
+            QTest::keyClicks(p.Edit1, "003001");
+            p.BitBtn1->click();
+        });
+        QToolButton *lotacao = cad.findChild<QToolButton *>("SBLotacao");
+        EXPECT_TRUE(lotacao && lotacao->isEnabled());
+        if (lotacao)
+            lotacao->click();
+        EXPECT_EQ(cad.DBEditLotacao->text(), "003001");
+        EXPECT_EQ(cad.ST_Setor->text(), QString::fromUtf8("PROGRAMA SAÚDE DA FAMÍLIA"));
+        EXPECT_EQ(cad.st_SECRETARIA->text(), QString::fromUtf8("SECRETARIA DE SAÚDE"));
+        cad.Bt_Gravar->click();
+        gravou = cad.Bt_Alterar->isEnabled();
+        cad.BitBtn1->click();
+    });
+    funcionarios->trigger();
+    EXPECT_TRUE(gravou);
+    EXPECT_TRUE(contagem.startsWith(QString::fromUtf8("Total de Funcionários Localizados: 0")))
+        << contagem.toStdString();
+    EXPECT_TRUE(msgs.log().isEmpty()) << msgs.texts().join("\n").toStdString();
+
+    QProcess p;
+    p.start("/usr/bin/python3",
+            {"-c",
+             "import sys, dbfread\n"
+             "for r in dbfread.DBF(sys.argv[1], encoding='cp1252', char_decode_errors='strict'):\n"
+             "    if r['MATRICULA'] == sys.argv[2]:\n"
+             "        print(r['LOTACAO'], end='')\n",
+             pessoal, matricula});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), "003001")
+        << p.readAllStandardError().toStdString();
+}
+
+} // namespace
