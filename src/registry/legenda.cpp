@@ -113,8 +113,7 @@ bool criaArquivo(const QString &pasta, const QString &entidade, const QString &m
     // The mark of each distinct OBS of a month table, as it stands (one line per distinct remark).
     auto marcas = [&](const char *tabela, int inicio, int largura) {
         QStringList linhas;
-        const QString nome =
-            QStringLiteral("KRDD") + entidade + QLatin1String(tabela) + QLatin1Char('.') + mes;
+        const QString nome = QStringLiteral("KRDD") + entidade + QLatin1String(tabela) + QLatin1Char('.') + mes;
         auto t = xbase::Table::open(xbase::resolvePath(pasta, nome), xbase::OpenMode::ReadOnly);
         const int obs = t->fieldIndex(QStringLiteral("OBS"));
         if (obs < 0)
@@ -129,8 +128,7 @@ bool criaArquivo(const QString &pasta, const QString &entidade, const QString &m
             vistos.insert(texto);
             const QString marca = texto.mid(inicio, largura).leftJustified(largura, QLatin1Char(' '));
             if (!marca.trimmed().isEmpty())
-                linhas << marca.rightJustified(kLarguraMarca, QLatin1Char(' ')) +
-                              QStringLiteral(" = NÃO DESIGNADO");
+                linhas << marca.rightJustified(kLarguraMarca, QLatin1Char(' ')) + QStringLiteral(" = NÃO DESIGNADO");
         }
         return linhas;
     };
