@@ -223,22 +223,35 @@ TFrm_LocalizarRegistro::TFrm_LocalizarRegistro(const krd::DescricaoPesquisa &des
 {
     Ds_Pesquisa->setDataSet(consulta);
     DBGrid1->setDataSource(Ds_Pesquisa);
-    // The search fields: edNOME of the base and the member's own edits, in the order of the description.
-    int y = 56;
+    // The search fields: edNOME of the base and, on a row below it, the member's own edits, in the order of
+    // the description.
+    const auto rotuloDe = [](const QString &edit) {
+        if (edit == QLatin1String("Ed_MATRICULA"))
+            return QString::fromUtf8("Matrícula");
+        if (edit == QLatin1String("ed_CODIGO"))
+            return QString::fromUtf8("Código");
+        if (edit == QLatin1String("ed_PISPASEP"))
+            return QStringLiteral("PIS/PASEP");
+        return edit.mid(3);
+    };
+    int x = 8;
     for (const krd::CampoPesquisa &c : m_descricao.campos) {
         QLineEdit *e = nullptr;
         if (c.edit == QLatin1String("edNOME")) {
             e = edNOME;
         } else {
-            auto *rotulo = new QLabel(c.coluna, TabSheet_Cont);
-            rotulo->setGeometry(8, y + 2, 90, 16);
+            auto *rotulo = new QLabel(rotuloDe(c.edit), TabSheet_Cont);
+            rotulo->setGeometry(x, 50, 100, 16);
             e = new QLineEdit(TabSheet_Cont);
             e->setObjectName(c.edit);
-            e->setGeometry(100, y, 200, 22);
-            y += 26;
+            e->setGeometry(x, 66, 100, 22);
+            x += 106;
         }
         m_campos.append(e);
     }
+    Label9->hide();
+    lbNUM_REG->setGeometry(6, 4, 400, 16);
+    lbNUM_REG->clear();
     // Enter in the name runs the search; the servants' dialog runs it from the registration and PIS fields.
     if (!campo(QStringLiteral("Ed_MATRICULA")))
         pesquisaComEnter(edNOME);
