@@ -1,8 +1,13 @@
 #include "app/programa.h"
 
+#include "registry/localizar_registros.h"
+
 namespace krd {
 
-Programa::Programa(const QStringList &argumentos) : m_configurado(m_janela.abreLinhaComando(argumentos)) {}
+Programa::Programa(const QStringList &argumentos) : m_configurado(m_janela.abreLinhaComando(argumentos))
+{
+    instalaLocalizadores();
+}
 
 void Programa::inicia()
 {

@@ -8,6 +8,7 @@
 #include "platform/sql/query.h"
 #include "registry/cadpessoal_regras.h"
 #include "registry/frm_cadpessoal.h"
+#include "registry/localizadores.h"
 #include "ui/base/dbcontrols.h"
 #include "ui/base/run_action.h"
 
@@ -447,3 +448,29 @@ void TFrm_LocalizarFuncionario::entregaSelecao()
                 e->setText(Localizada);
     }
 }
+
+namespace krd {
+
+void instalaLocalizadores()
+{
+    Localizadores &l = localizadores();
+    l.cargo = [](QWidget *dono) {
+        TFrm_LocalizarCargos busca(dono);
+        busca.exec();
+        return busca.Localizada;
+    };
+    l.cbo = [](QWidget *dono) {
+        TFrm_LocalizarCBO busca(dono);
+        busca.exec();
+        return busca.Localizada;
+    };
+    l.lotacao = [](QWidget *dono, bool setores, const QString &secretaria) {
+        TFrm_LocalizarLotacao busca(dono);
+        busca.ListarSetores = setores;
+        busca.PrefixoSecretaria = setores ? secretaria : QString();
+        busca.exec();
+        return busca.Localizada;
+    };
+}
+
+} // namespace krd

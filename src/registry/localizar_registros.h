@@ -167,4 +167,7 @@ protected:
 namespace krd {
 // Whether a servant's row of the search list is painted as dismissed.
 bool LinhaDemitida(const QString &obs);
+// Installs the position, occupation and department searches for the maintenance windows
+// (registry/localizadores.h): each shows its dialog modally over the window that asks.
+void instalaLocalizadores();
 } // namespace krd

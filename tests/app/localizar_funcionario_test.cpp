@@ -2,9 +2,11 @@
 // starts as main() does, the launcher's login opens the demo database, the window opens from the Cadastros
 // menu, a servant is found through the search dialog and his department is chosen in the department picker.
 #include "app/programa.h"
+#include "programa_na_demo.h"
 
 #include "common/messages.h"
 #include "platform/xbase/table.h"
+#include "registry/frm_cadcargos.h"
 #include "registry/frm_cadpessoal.h"
 #include "registry/frm_cadpessoal_consultas.h"
 #include "registry/grade_cadastros.h"
@@ -40,25 +42,6 @@ inline void PrintTo(const QString &s, std::ostream *os)
 
 namespace {
 
-void ensureApp()
-{
-    static int argc = 1;
-    static char arg0[] = "app_tests";
-    static char *argv[] = {arg0, nullptr};
-    static QApplication *app = QApplication::instance() ? nullptr : new QApplication(argc, argv);
-    (void)app;
-}
-
-QAction *entradaDeMenu(TFrm_Principal &w, const QString &texto)
-{
-    for (QAction *m : w.menuBar()->actions())
-        if (m->menu())
-            for (QAction *a : m->menu()->actions())
-                if (a->text() == texto)
-                    return a;
-    return nullptr;
-}
-
 // Runs `acao` on the modal window of type T as soon as the event loop shows it.
 template <typename T> void quandoModal(std::function<void(T &)> acao)
 {
@@ -79,36 +62,15 @@ template <typename T> void quandoModal(std::function<void(T &)> acao)
     timer->start(2);
 }
 
-TEST(LocalizarFuncionario, AServantIsFoundByNameAndGivenADepartmentChosenInThePicker)
+class Localizar : public apptest::ProgramaNaDemo {};
+
+TEST_F(Localizar, AServantIsFoundByNameAndGivenADepartmentChosenInThePicker)
 {
-    ensureApp();
-    for (const char *v : {"KRD_UNIDADES", "KRD_RAIZ", "KRD_PROGRAMA", krd::kVariavelIntegracao})
-        qunsetenv(v);
-    QTemporaryDir demo;
-
-    krd::Programa programa({"krdwin", "--demo", demo.path()});
-    krd::ScriptedMessages msgs;
-    ASSERT_TRUE(programa.configurado());
-    programa.inicia();
-    TFrm_Principal &w = programa.janela();
-
-    TFrm_Acesso *acesso = nullptr;
-    for (QWidget *t : QApplication::topLevelWidgets())
-        if (auto *a = qobject_cast<TFrm_Acesso *>(t); a && a->isVisible())
-            acesso = a;
-    ASSERT_NE(acesso, nullptr);
-    QTreeWidgetItem *entrada = nullptr;
-    for (QTreeWidgetItemIterator it(acesso->TW_Items); *it; ++it)
-        if ((*it)->childCount() == 0 && (*it)->text(0).contains(QLatin1String("PREFEITURA")))
-            entrada = *it;
-    ASSERT_NE(entrada, nullptr);
-    acesso->TW_Items->setCurrentItem(entrada);
-    acesso->TW_ItemsDblClick();
-    acesso->TSCAESSO->findChild<QLineEdit *>("edt_usu")->setText("ADMIN");
-    acesso->TSCAESSO->findChild<QLineEdit *>("edt_sen")->setText("admin");
-    acesso->ImageContinua->click();
+    ASSERT_NO_FATAL_FAILURE(loga());
     QCoreApplication::processEvents();
-    ASSERT_FALSE(w.PastaDados().isEmpty()) << msgs.texts().join("\n").toStdString();
+    TFrm_Principal &w = janela();
+    ASSERT_FALSE(w.PastaDados().isEmpty()) << todas().toStdString();
+    krd::ScriptedMessages &msgs = *mensagens;
     msgs.clear();
 
     // A servant of the demo and the part of his name the operator remembers, typed in lower case.
@@ -121,7 +83,7 @@ TEST(LocalizarFuncionario, AServantIsFoundByNameAndGivenADepartmentChosenInThePi
     }
     const QString parte = nome.section(' ', -1).toLower();
 
-    QAction *funcionarios = entradaDeMenu(w, QString::fromUtf8("Funcionários"));
+    QAction *funcionarios = menu(QString::fromUtf8("Funcionários"));
     ASSERT_NE(funcionarios, nullptr);
     bool gravou = false;
     QString contagem;
@@ -178,6 +140,31 @@ TEST(LocalizarFuncionario, AServantIsFoundByNameAndGivenADepartmentChosenInThePi
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), "003001")
         << p.readAllStandardError().toStdString();
+}
+
+TEST_F(Localizar, ThePositionWindowFindsAPositionThroughItsSearchDialog)
+{
+    ASSERT_NO_FATAL_FAILURE(loga());
+    QCoreApplication::processEvents();
+    mensagens->clear();
+    QString escolhido;
+    quandoModal<TFrm_CadCargos>([&](TFrm_CadCargos &cargos) {
+        EXPECT_TRUE(cargos.Bt_Localizar->isVisible());
+        quandoModal<TFrm_LocalizarCargos>([&](TFrm_LocalizarCargos &busca) {
+            busca.PageControl_Pesq->setCurrentWidget(busca.TabSheet_Cont);
+            busca.edNOME->setFocus();
+            busca.edNOME->setText(QString::fromUtf8("médico")); // accented: not typed key by key
+            QTest::keyClick(busca.edNOME, Qt::Key_Return);
+            EXPECT_EQ(busca.lbNUM_REG->text(), "Total de Cargos Localizados: 001");
+            busca.Btn_Selecionar->click();
+        });
+        cargos.Bt_Localizar->click();
+        escolhido = cargos.CargoLocalizado;
+        cargos.close();
+    });
+    menu(QStringLiteral("Cargos"))->trigger();
+    EXPECT_EQ(escolhido, "005");
+    EXPECT_TRUE(mensagens->log().isEmpty()) << todas().toStdString();
 }
 
 } // namespace
