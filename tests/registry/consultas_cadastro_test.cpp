@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -761,37 +760,6 @@ TEST_F(Consultas, TheSearchButtonSelectsTheServantChosen)
     w.Consultas->Pes1Click();
     EXPECT_TRUE(w.MatriculaLocalizada.isEmpty());
     EXPECT_FALSE(DM_Cad->ApolloTabPessoalDOS.active());
-}
-
-// Run by hand with --gtest_also_run_disabled_tests: the time of a search over a 50,000-servant demo.
-TEST(LocalizarDesempenho, DISABLED_ASearchOverFiftyThousandServants)
-{
-    ensureApp();
-    QTemporaryDir tmp;
-    const DemoInstallation demo = createDemoInstallation(tmp.path(), {50000, 1, 2007});
-    ModulosDados modulos;
-    TPrincipal principal;
-    ASSERT_TRUE(principal.abrePasta(demo.databaseFolder, QStringLiteral("JAN")));
-    Frm_Principal = &principal;
-    ApontaModulos(principal.PastaDados());
-    ScriptedMessages msgs;
-    {
-        TFrm_LocalizarFuncionario busca;
-        QElapsedTimer t;
-        t.start();
-        busca.show();
-        std::cout << "browse list of " << DM_Cad->Qry_Auxiliar.recordCount() << " servants: " << t.elapsed()
-                  << " ms\n";
-        for (const char *nome : {"SILVA", "MARIA", "ZZZ"}) {
-            busca.edNOME->setText(QLatin1String(nome));
-            t.restart();
-            busca.Btn_PesquisarClick();
-            std::cout << "search \"" << nome << "\": " << busca.lbNUM_REG->text().toStdString() << " in "
-                      << t.elapsed() << " ms\n";
-            EXPECT_LT(t.elapsed(), 1000);
-        }
-    }
-    Frm_Principal = nullptr;
 }
 
 } // namespace
