@@ -694,6 +694,11 @@ TEST_F(Consultas, ADismissedServantsKeyFieldsChangeOnlyAfterTypingIsRefused)
     EXPECT_FALSE(runAction([&] { w.Consultas->SBLotacaoClick(); }));
     EXPECT_EQ(msgs.texts(), QStringList{u("Funcionário demitido, lotação não pode ser alterada")});
     EXPECT_FALSE(w.Bt_Gravar->isEnabled());
+    msgs.clear();
+    w.Bt_AlterarClick();
+    w.Consultas->DBComboBoxSISTEMAClick();
+    EXPECT_EQ(msgs.texts(), QStringList{u("Funcionário demitido, VÍNCULO não pode ser alterado")});
+    EXPECT_FALSE(w.Bt_Gravar->isEnabled());
 }
 
 TEST_F(Consultas, ClassAndLevelArePickedForTheServantsPosition)
