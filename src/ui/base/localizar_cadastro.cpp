@@ -90,8 +90,10 @@ void TFrm_LocalizarCadastro::criaControles()
     auto acao = [this](void (TFrm_LocalizarCadastro::*handler)()) {
         return [this, handler] { krd::runAction([this, handler] { (this->*handler)(); }); };
     };
-    connect(PageControl_Pesq, &QTabWidget::currentChanged, this, acao(&TFrm_LocalizarCadastro::PageControl_PesqChange));
-    connect(RG_FormaPesq, &krd::RadioGroup::itemClicked, this, acao(&TFrm_LocalizarCadastro::RG_FormaPesqClick));
+    connect(PageControl_Pesq, &QTabWidget::currentChanged, this,
+            acao(&TFrm_LocalizarCadastro::PageControl_PesqChange));
+    connect(RG_FormaPesq, &krd::RadioGroup::itemClicked, this,
+            acao(&TFrm_LocalizarCadastro::RG_FormaPesqClick));
     connect(Btn_Pesquisar, &QPushButton::clicked, this, acao(&TFrm_LocalizarCadastro::Btn_PesquisarClick));
     connect(Btn_Selecionar, &QPushButton::clicked, this, acao(&TFrm_LocalizarCadastro::Btn_SelecionarClick));
     connect(DBGrid1, &krd::DBGrid::dblClick, this, acao(&TFrm_LocalizarCadastro::DBGrid1DblClick));
