@@ -367,6 +367,23 @@ TEST_F(Consultas, AServantIsFoundByTheRegistrationDigitsAndCountedInFourDigits)
     EXPECT_FALSE(LinhaDemitida(QStringLiteral("RESCISAO")));
 }
 
+TEST_F(Consultas, TheSecondAndThirdRegistrationsReceiveTheServantChosen)
+{
+    abre();
+    QDialog dono;
+    for (const char *nome : {"EditMAT2", "EditMAT3"})
+        (new QLineEdit(&dono))->setObjectName(QLatin1String(nome));
+    for (const auto &[tag, edit, indice] : {std::tuple{6, "EditMAT2", 1}, std::tuple{7, "EditMAT3", 4}}) {
+        TFrm_LocalizarFuncionario busca(&dono);
+        busca.Tag = tag;
+        busca.show();
+        busca.campo("Ed_MATRICULA")->setText(matriculas[indice]);
+        busca.completaMatriculaEPesquisa();
+        busca.Btn_Selecionar->click();
+        EXPECT_EQ(dono.findChild<QLineEdit *>(QLatin1String(edit))->text(), matriculas[indice]) << tag;
+    }
+}
+
 TEST_F(Consultas, TheOccupationChosenGoesIntoThePositionBeingEdited)
 {
     abre();
