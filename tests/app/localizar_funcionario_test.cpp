@@ -13,13 +13,16 @@
 #include "registry/localizar_registros.h"
 #include "startup/frm_acesso.h"
 #include "startup/preparacao.h"
+#include "ui/selection/frm_selecao_relatorios.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -165,6 +168,45 @@ TEST_F(Localizar, ThePositionWindowFindsAPositionThroughItsSearchDialog)
     menu(QStringLiteral("Cargos"))->trigger();
     EXPECT_EQ(escolhido, "005");
     EXPECT_TRUE(mensagens->log().isEmpty()) << todas().toStdString();
+}
+
+TEST_F(Localizar, TheSelectionWindowsFilterBoxesOpenThePickersBesideIt)
+{
+    ASSERT_NO_FATAL_FAILURE(loga());
+    QCoreApplication::processEvents();
+    QAction *folhas = menu(QString::fromUtf8("Relação das Folhas Geradas"));
+    ASSERT_NE(folhas, nullptr);
+    folhas->trigger();
+    TFrm_SelecaoRelatorios *w = Frm_SelecaoRelatorios;
+    ASSERT_NE(w, nullptr);
+    w->endProgram = [] {};
+    mensagens->clear();
+
+    // The operator ticks the position box: the picker shows beside the window; his choice fills the filter.
+    w->CKCargo->setFocus();
+    w->CKCargo->click();
+    ASSERT_NE(Frm_Cargo, nullptr);
+    EXPECT_TRUE(Frm_Cargo->isVisible());
+    EXPECT_FALSE(Frm_Cargo->isModal());
+    EXPECT_EQ(Frm_Cargo->LabelContrato->text(), QString::fromUtf8("Cargos Mês JAN"));
+    Frm_Cargo->Edit1->setText(QStringLiteral("vig"));
+    Frm_Cargo->BitBtn1->click();
+    EXPECT_EQ(w->EdCargo->text(), "007");
+    EXPECT_EQ(Frm_Cargo, nullptr);
+    EXPECT_TRUE(w->MemoCondicoes->toPlainText().contains(QStringLiteral("007")))
+        << w->MemoCondicoes->toPlainText().toStdString();
+
+    // The school box: code and name.
+    w->CheckBoxEscola->setFocus();
+    w->CheckBoxEscola->click();
+    ASSERT_NE(Frm_Escola, nullptr);
+    Frm_Escola->CKCodigo->click();
+    Frm_Escola->Edit1->setText(QStringLiteral("002"));
+    Frm_Escola->BitBtn1->click();
+    EXPECT_EQ(w->EditEscola->text(), "002");
+    EXPECT_EQ(w->LabelEsc->text(), QStringLiteral("E.M.E.F. RACHEL DE QUEIROZ"));
+    EXPECT_TRUE(mensagens->log().isEmpty()) << todas().toStdString();
+    w->close();
 }
 
 } // namespace

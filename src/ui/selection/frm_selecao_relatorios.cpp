@@ -10,6 +10,7 @@
 #include "data/dm_filtro.h"
 #include "data/principal.h"
 #include "platform/xbase/table.h"
+#include "registry/grade_cadastros.h"
 #include "registry/legenda.h"
 #include "reports/registro.h"
 #include "reports/retidos.h"
@@ -765,6 +766,7 @@ void TFrm_SelecaoRelatorios::alternaFiltro(QCheckBox *caixa, QWidget *valor)
             if (CodigoSetorFiltro != QLatin1String("000"))
                 CKLotMarc->setChecked(false);
         }
+        mostraPicker(caixa);
     } else {
         valor->hide();
         if (auto *e = qobject_cast<QLineEdit *>(valor))
@@ -780,6 +782,24 @@ void TFrm_SelecaoRelatorios::alternaFiltro(QCheckBox *caixa, QWidget *valor)
         pintaCaixa(caixa, false);
     }
     VerificarPes();
+}
+
+void TFrm_SelecaoRelatorios::mostraPicker(QCheckBox *caixa)
+{
+    TFrm_GradeCadastro *picker = nullptr;
+    if (caixa == CheckBoxEscola)
+        picker = Frm_Escola ? static_cast<TFrm_GradeCadastro *>(Frm_Escola) : new TFrm_Escola(this);
+    else if (caixa == CKLotacao)
+        picker = Frm_Lotacao ? static_cast<TFrm_GradeCadastro *>(Frm_Lotacao) : new TFrm_Lotacao(this);
+    else if (caixa == CKCargo)
+        picker = Frm_Cargo ? static_cast<TFrm_GradeCadastro *>(Frm_Cargo) : new TFrm_Cargo(this);
+    if (!picker)
+        return;
+    if (picker->isMinimized())
+        picker->showNormal();
+    picker->show();
+    picker->move(frameGeometry().right() + 4, y());
+    picker->raise();
 }
 
 void TFrm_SelecaoRelatorios::CheckBoxEscolaClick()

@@ -68,7 +68,8 @@ public:
     void MaskEditDiaINIExit();
     void MaskEditDiaFIMExit();
     void Panel_ContratosMouseMove();
-    void VerificarPes();
+    // Also run by the code pickers once they wrote their choice (by name: they sit below this window).
+    Q_INVOKABLE void VerificarPes();
 
     // ---- running the kind ----
     // The selection state from the controls: the one place where the window is read for a report.
@@ -130,6 +131,8 @@ private:
     void montaTela();
     void pintaCaixa(QCheckBox *caixa, bool marcado);
     void alternaFiltro(QCheckBox *caixa, QWidget *valor);
+    // The school, department or position picker of a ticked box, beside the window.
+    void mostraPicker(QCheckBox *caixa);
     void escolheMarca(QPushButton *botao, const QString &secao, QLineEdit *marca, QLabel *rotulo);
     void saiDataDia(QLineEdit *edit, QDate &data);
     void saiDataEcontas(QLineEdit *edit);
