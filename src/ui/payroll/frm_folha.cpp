@@ -270,7 +270,9 @@ void TFrm_Folha::monta()
     u->addWidget(LabelLotacoesMarcados, ++l, 1);
     ++l;
     linha("Condições", MemoCondicoes);
-    linha("Lotações", MemoLotacoes);
+    SBLotacao = nomeado(new QPushButton(QStringLiteral("..."), NoteBook_individual), "SBLotacao");
+    SBLotacao->setToolTip(QString::fromUtf8("Escolher lotações na tabela"));
+    linha("Lotações", MemoLotacoes, SBLotacao);
     u->addWidget(SpeedButtonLimparSelecao, l, 1);
     SBFOLHA =
         nomeado(new QPushButton(QStringLiteral("Gerar Folha da Unidade"), NoteBook_individual), "SBFOLHA");
@@ -296,6 +298,7 @@ void TFrm_Folha::monta()
     acao(SpeedButtonFechar, &TFrm_Folha::SpeedButtonFecharClick);
     acao(SpeedButton1, &TFrm_Folha::SpeedButton1Click);
     acao(SpeedButtonLimparSelecao, &TFrm_Folha::SpeedButtonLimparSelecaoClick);
+    acao(SBLotacao, &TFrm_Folha::SBLotacaoClick);
     acao(SBFOLHA, &TFrm_Folha::SBFOLHAClick);
     acao(SBFuncMarc, &TFrm_Folha::SBFuncMarcClick);
     acao(SBLotMarc, &TFrm_Folha::SBLotMarcClick);
@@ -667,8 +670,52 @@ void TFrm_Folha::escolheMarca(bool lotacoes)
         QLatin1Char(' ') + descricao);
 }
 
+void TFrm_Folha::SBLotacaoClick()
+{
+    if (EdOrgao->text().trimmed() == QLatin1String("99999") ||
+        EdUnidade->text().trimmed() == QLatin1String("99999"))
+        return;
+    TFrm_Lotacao *picker = Frm_Lotacao ? Frm_Lotacao : new TFrm_Lotacao(this);
+    picker->show();
+    picker->move(frameGeometry().right() + 4, y());
+    picker->raise();
+}
+
+QString TFrm_Folha::mesFechamento() const
+{
+    return ComboBoxMes->currentText().trimmed();
+}
+
+QString TFrm_Folha::orgaoFechamento() const
+{
+    return EdOrgao->text().trimmed();
+}
+
+QString TFrm_Folha::unidadeFechamento() const
+{
+    return EdUnidade->text().trimmed();
+}
+
+void TFrm_Folha::lotacoesAlteradas()
+{
+    for (int i = m_lotacoesMostradas; i < m_lotacoes.MemoLotacoes.size(); ++i) {
+        MemoCondicoes->appendPlainText(m_lotacoes.MemoCondicoes.at(i));
+        MemoLotacoes->appendPlainText(m_lotacoes.MemoLotacoes.at(i));
+        MemoFinaliza->appendPlainText(m_lotacoes.MemoFinaliza.at(i));
+    }
+    m_lotacoesMostradas = int(m_lotacoes.MemoLotacoes.size());
+    MemoFinaliza->setVisible(true);
+}
+
+void TFrm_Folha::esqueceLotacoes()
+{
+    m_lotacoes.limpa();
+    m_lotacoesMostradas = 0;
+}
+
 void TFrm_Folha::SpeedButtonLimparSelecaoClick()
 {
+    esqueceLotacoes();
     EditVinculo->clear();
     MemoCondicoes->clear();
     MemoLotacoes->clear();
@@ -708,6 +755,7 @@ void TFrm_Folha::SBFOLHAClick()
         EditVinculo->clear();
         MemoCondicoes->clear();
         MemoLotacoes->clear();
+        esqueceLotacoes();
         CBFunM1->clear();
         CBLotM1->clear();
         LabelFuncMarcados->clear();

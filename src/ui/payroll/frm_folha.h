@@ -9,6 +9,7 @@
 #pragma once
 
 #include "payroll/fechamento_folha.h"
+#include "registry/grade_cadastros.h"
 #include "ui/base/frm_pai.h"
 
 class QButtonGroup;
@@ -28,7 +29,7 @@ namespace sql {
 class Connection;
 }
 
-class TFrm_Folha : public TFrm_Pai {
+class TFrm_Folha : public TFrm_Pai, public krd::DonoLotacoesFechamento {
     Q_OBJECT
 public:
     // The session is Frm_Principal unless another is given.
@@ -62,6 +63,7 @@ public:
     QLineEdit *EdOrgao, *EdUnidade, *MaskEditDiaEmis, *EditVinculo;
     QComboBox *ComboBoxTipoFolha, *ComboBoxMes;
     QPushButton *SpeedButton1, *SpeedButtonLimparSelecao, *SBFOLHA;
+    QPushButton *SBLotacao; // the department picker, beside the window
     QPlainTextEdit *MemoCondicoes, *MemoLotacoes;
     QLineEdit *CBFunM1, *CBLotM1; // the chosen servant / lotação mark
     QLabel *LabelFuncMarcados, *LabelLotacoesMarcados;
@@ -88,6 +90,16 @@ public:
     void EdUnidadeExit();
     void SpeedButton1Click();
     void SpeedButtonLimparSelecaoClick();
+    // The department picker beside the window, unless the organ or the unit is "99999".
+    void SBLotacaoClick();
+
+    // ---- The department picker's side (krd::DonoLotacoesFechamento) ----
+    QString mesFechamento() const override;
+    QString orgaoFechamento() const override;
+    QString unidadeFechamento() const override;
+    krd::LotacoesFechamento &lotacoesEscolhidas() override { return m_lotacoes; }
+    // The picks not shown yet go into MemoCondicoes, MemoLotacoes and MemoFinaliza.
+    void lotacoesAlteradas() override;
     // The payroll of the chosen organ and budget unit.
     void SBFOLHAClick();
     // The mark pickers: a mark of the legend's lotação / servant section, with or without it.
@@ -114,6 +126,9 @@ private:
 
     TPrincipal &m_principal;
     bool m_mostrado = false;
+    krd::LotacoesFechamento m_lotacoes;
+    int m_lotacoesMostradas = 0;
+    void esqueceLotacoes();
 };
 
 namespace krd {
