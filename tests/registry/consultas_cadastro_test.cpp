@@ -520,7 +520,7 @@ TEST_F(Consultas, TheRecordsDepartmentPickerOffersTheSectorsOfATypedSecretariaAn
         ASSERT_TRUE(DM->Qry_Lotacao.locate("CODIGO", "012002"));
         p.BitBtn1Click();
     });
-    w.Consultas->DBEditLotacaoKeyPress();
+    QTest::keyClick(w.DBEditLotacao, Qt::Key_Return); // Enter in the edit opens the picker
     EXPECT_EQ(msgs.texts(), QStringList{u("Lotação Inválida, Selecione um SETOR")});
     EXPECT_EQ(msgs.log().constLast().kind, 6);
     EXPECT_EQ(campo("LOTACAO"), "012002");
@@ -681,6 +681,14 @@ TEST_F(Consultas, TypedCodesAreLookedUpAndMissingOnesRefused)
     EXPECT_EQ(campo("HORTRAB"), "44");
     EXPECT_EQ(campo("HORBASE"), "220");
     EXPECT_TRUE(msgs.log().isEmpty());
+
+    // Leaving the edit for another control runs the same exit once.
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    digita(w.DBEditFuncao1, QStringLiteral("998"));
+    w.DBEditNOME->setFocus(Qt::TabFocusReason);
+    QTest::qWait(20);
+    EXPECT_EQ(msgs.texts(), QStringList{u("Cargo não Localizado")});
 }
 
 TEST_F(Consultas, ADismissedServantsKeyFieldsChangeOnlyAfterTypingIsRefused)
@@ -764,6 +772,7 @@ TEST_F(Consultas, TheSearchButtonSelectsTheServantChosen)
     abre();
     TFrm_CadPessoal &w = mostra();
     EXPECT_TRUE(w.Bt_Localizar->isVisibleTo(&w));
+    EXPECT_FALSE(w.Consultas->SBCargo1->isEnabled()); // the pickers work on a record being edited
     quandoModal<TFrm_LocalizarFuncionario>([&](TFrm_LocalizarFuncionario &b) {
         EXPECT_EQ(b.EditPesquisa->maxLength(), 30);
         b.PageControl_Pesq->setCurrentWidget(b.TabSheet_Cont);
