@@ -148,7 +148,7 @@ TFrm_GradeCadastro::Dono TFrm_GradeCadastro::dono() const
 void TFrm_GradeCadastro::showEvent(QShowEvent *event)
 {
     TFrm_Grid::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous() && DM && m_consulta)
         krd::runAction([this] { mostra(); });
 }
 
@@ -179,6 +179,8 @@ QString TFrm_GradeCadastro::selectDe(const QString &mes, const QString &alias) c
 
 void TFrm_GradeCadastro::abre(const QString &sql, const QList<std::pair<QString, QString>> &parametros)
 {
+    if (!m_consulta) // no database open
+        throw krd::SilentAbort();
     m_consulta->closeIfActive();
     m_consulta->setSql(sql);
     for (const auto &[nome, valor] : parametros)
@@ -217,7 +219,7 @@ QString TFrm_GradeCadastro::focoDono() const
 
 void TFrm_GradeCadastro::Edit1Change()
 {
-    if (CBForma->currentIndex() != 0 || Edit1->text().isEmpty() || !m_consulta->active())
+    if (CBForma->currentIndex() != 0 || Edit1->text().isEmpty() || !m_consulta || !m_consulta->active())
         return;
     m_consulta->locate(CKCodigo->isChecked() ? m_codigo : m_nome, Edit1->text(),
                        ds::CaseInsensitive | ds::PartialKey);
@@ -312,7 +314,7 @@ void TFrm_Cargo::mostra()
 
 void TFrm_Cargo::BitBtn1Click()
 {
-    if (!consulta()->active() || consulta()->isEmpty())
+    if (!consulta() || !consulta()->active() || consulta()->isEmpty())
         return;
     const QString codigo = campoAtual(QStringLiteral("CODIGO"));
     switch (dono()) {
@@ -380,7 +382,7 @@ void TFrm_Escola::mostra()
 
 void TFrm_Escola::BitBtn1Click()
 {
-    if (!consulta()->active() || consulta()->isEmpty())
+    if (!consulta() || !consulta()->active() || consulta()->isEmpty())
         return;
     const QString codigo = campoAtual(QStringLiteral("CODIGO"));
     const QString escola = campoAtual(QStringLiteral("ESCOLA"));
@@ -522,7 +524,7 @@ void TFrm_Lotacao::escolheParaFechamento(krd::DonoLotacoesFechamento &fechamento
 
 void TFrm_Lotacao::BitBtn1Click()
 {
-    if (!consulta()->active() || consulta()->isEmpty())
+    if (!consulta() || !consulta()->active() || consulta()->isEmpty())
         return;
     const QString codigo = campoAtual(QStringLiteral("CODIGO"));
     switch (dono()) {

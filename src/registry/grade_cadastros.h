@@ -8,7 +8,8 @@
 //   - "Frm_Folha" (the payroll closing window, beside it; it implements krd::DonoLotacoesFechamento): every
 //     department chosen is added to the closing's selection and the picker stays open.
 //
-//   if (!Frm_Lotacao) new TFrm_Lotacao(this);   // one instance at a time; it frees itself when closed
+//   if (!Frm_Lotacao) new TFrm_Lotacao(this);   // one instance at a time, made with new: it frees itself
+//                                               // (deleteLater) when closed
 //   Frm_Lotacao->Tag = 9;                       // only the sectors of the secretaria typed in the record
 //   Frm_Lotacao->exec();
 //

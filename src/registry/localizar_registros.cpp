@@ -291,6 +291,8 @@ void TFrm_LocalizarRegistro::showEvent(QShowEvent *event)
 
 void TFrm_LocalizarRegistro::abre(const krd::Consulta &c)
 {
+    if (!m_consulta) // no database open
+        throw krd::SilentAbort();
     m_consulta->closeIfActive();
     m_consulta->setSql(TDM::expandeModelos(c.sql));
     for (const auto &[nome, valor] : c.parametros)
@@ -320,7 +322,7 @@ void TFrm_LocalizarRegistro::carregaLista(bool dimensiona)
 
 void TFrm_LocalizarRegistro::EditPesquisaChange()
 {
-    if (!m_consulta->active()) {
+    if (!m_consulta || !m_consulta->active()) {
         krd::Mensagem(4, QString::fromUtf8("Pesquisa não selecionada"));
         return;
     }
@@ -346,7 +348,7 @@ void TFrm_LocalizarRegistro::Btn_PesquisarClick()
 
 QString TFrm_LocalizarRegistro::chaveAtual() const
 {
-    const ds::Field *f = m_consulta->active() ? m_consulta->findField(colunaChave()) : nullptr;
+    const ds::Field *f = m_consulta && m_consulta->active() ? m_consulta->findField(colunaChave()) : nullptr;
     return f ? f->asString().trimmed() : QString();
 }
 
