@@ -34,16 +34,17 @@ struct DecimoTerceiro {
 
 // What the final payment reads of the working month's tax tables.
 struct TabelasDecimo {
-    double deduMax = 0;        // ceiling of the INSS deduction (DeduMax of CDS_TabINSS)
-    double aliquota[3] = {};   // IRRF brackets: rate in percent (Aliq1..3)
-    double deducao[3] = {};    // and fixed deduction (Deduc1..3)
+    double deduMax = 0;                              // ceiling of the INSS deduction (DeduMax of CDS_TabINSS)
+    double aliquota[3] = {};                         // IRRF brackets: rate in percent (Aliq1..3)
+    double deducao[3] = {};                          // and fixed deduction (Deduc1..3)
     std::function<double(double base)> aliquotaINSS; // rate in percent for a base
     std::function<double(double base)> aliquotaIRRF;
 };
 
 // Step 1. With a salary and a percentage `p` (percent; nullopt when none was typed): the advance is AVOS1 ×
 // SALARIO1 × p / 100 / 12, unless `mantem` (the row is posted again with the inputs it was read with, whose
-// advance is kept), and FGTS13A, when 0, becomes `mesTrabalho`. Without either: the advance and FGTS13A are 0.
+// advance is kept), and FGTS13A, when 0, becomes `mesTrabalho`. Without either: the advance and FGTS13A are
+// 0.
 void CalculaAdiantamentoDecimo(DecimoTerceiro &v, std::optional<double> p, bool mantem, int mesTrabalho);
 
 // Step 2. With SALARIO2 > 0: SALARIO13 = SALARIO2 / 12 × AVOS2 + OUTRASVANT; INSS13 = its rate, capped at
@@ -63,8 +64,8 @@ QString TextoPercentualAdiantamento(double adianta13, double salario1, double av
 std::optional<double> LeNumeroDigitado(const QString &texto);
 
 // The OBS without the first occurrence of a situation word that stands as a word of its own: not inside a
-// longer word ("DISPOSICAO2") nor the tail of a tax tag ("R/INSS"), though it may follow a marker ("/2MEDICA")
-// and be followed by one ("MEDICA/2"). Unchanged when the word is empty or absent.
+// longer word ("DISPOSICAO2") nor the tail of a tax tag ("R/INSS"), though it may follow a marker
+// ("/2MEDICA") and be followed by one ("MEDICA/2"). Unchanged when the word is empty or absent.
 QString RetiraPalavraSituacao(const QString &obs, const QString &palavra);
 
 } // namespace krd

@@ -135,7 +135,8 @@ QString TDM_Cad::Modelo::expande(const QString &atual)
         return atual;
     expandido = Frm_Principal->AjustaNomeTabelas(modelo);
     // The 13th-salary table of the working year.
-    static const QRegularExpression ano(QStringLiteral("\\.DYY\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression ano(QStringLiteral("\\.DYY\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
     expandido.replace(ano, QLatin1Char('.') + krd::ExtensaoDecimo(Frm_Principal->ano().toInt()));
     return expandido;
 }

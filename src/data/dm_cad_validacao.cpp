@@ -83,7 +83,8 @@ QString completaZeros(const QString &digitos, int largura)
 }
 
 // The refusal: message, focus on the column in fault, then the main window ends the operation.
-[[noreturn]] void recusa(int tipo, const QString &mensagem, ds::DataSet *d = nullptr, const char *coluna = nullptr)
+[[noreturn]] void recusa(int tipo, const QString &mensagem, ds::DataSet *d = nullptr,
+                         const char *coluna = nullptr)
 {
     krd::Mensagem(tipo, mensagem);
     if (d && coluna)
@@ -159,10 +160,11 @@ void TDM_Cad::Qry_BancosBeforePost(ds::DataSet &d)
         return;
     atribui(d, "NUMBANCO", completaZeros(texto(d, "NUMBANCO"), 3));
     atribui(d, "NUMAGENCIA", completaZeros(texto(d, "NUMAGENCIA"), 5));
-    if (ContarRegistros(QStringLiteral("KRDD9911.DBF"), {{QStringLiteral("NUMBANCO"), valor(d, "NUMBANCO")},
-                                                        {QStringLiteral("NUMAGENCIA"), valor(d, "NUMAGENCIA")}}))
-        recusa(4, u("Operação inválida (Número do Banco e Número da Agência) já existe neste cadastro!!!"), &d,
-               "NUMBANCO");
+    if (ContarRegistros(QStringLiteral("KRDD9911.DBF"),
+                        {{QStringLiteral("NUMBANCO"), valor(d, "NUMBANCO")},
+                         {QStringLiteral("NUMAGENCIA"), valor(d, "NUMAGENCIA")}}))
+        recusa(4, u("Operação inválida (Número do Banco e Número da Agência) já existe neste cadastro!!!"),
+               &d, "NUMBANCO");
 }
 
 void TDM_Cad::Qry_BancosBeforeDelete(ds::DataSet &d)
@@ -170,8 +172,9 @@ void TDM_Cad::Qry_BancosBeforeDelete(ds::DataSet &d)
     // A folder without the agreements table has no agreement to keep.
     if (!QFileInfo::exists(xbase::resolvePath(DB_KRD.folder(), QStringLiteral("KRDW9940.DBF"))))
         return;
-    if (ContarRegistros(QStringLiteral("KRDW9940.DBF"), {{QStringLiteral("CODBANCO"), valor(d, "NUMBANCO")},
-                                                        {QStringLiteral("CODAGENCIA"), valor(d, "NUMAGENCIA")}}))
+    if (ContarRegistros(QStringLiteral("KRDW9940.DBF"),
+                        {{QStringLiteral("CODBANCO"), valor(d, "NUMBANCO")},
+                         {QStringLiteral("CODAGENCIA"), valor(d, "NUMAGENCIA")}}))
         recusa(4, u("operação inválida ha registro na tabela de convênios"));
 }
 
@@ -237,8 +240,8 @@ void TDM_Cad::Qry_ConveniosBeforePost(ds::DataSet &d)
                                       {QStringLiteral("CODAGENCIA"), valor(d, "CODAGENCIA")},
                                       {QStringLiteral("NUMCONTA"), valor(d, "NUMCONTA")},
                                       {QStringLiteral("CODCONVENI"), valor(d, "CODCONVENI")}}))
-            recusa(4, u("Operação inválida (Número da Conta e Número do Convênio) já existe neste cadastro"), &d,
-                   "NUMCONTA");
+            recusa(4, u("Operação inválida (Número da Conta e Número do Convênio) já existe neste cadastro"),
+                   &d, "NUMCONTA");
         atribui(d, "IDSEQ", proximoIdseq());
     } catch (...) {
         liberaSequenciaConvenios();
@@ -251,8 +254,8 @@ void TDM_Cad::Qry_ConveniosBeforePost(ds::DataSet &d)
 void TDM_Cad::Qry_LotacoesBeforePost(ds::DataSet &d)
 {
     if (krd::ufEntidade() == QLatin1String("PA")) {
-        QString contab = UnidadeGestora.trimmed().isEmpty() ? UnidadeGestora
-                                                            : QStringLiteral("UG=") + UnidadeGestora;
+        QString contab =
+            UnidadeGestora.trimmed().isEmpty() ? UnidadeGestora : QStringLiteral("UG=") + UnidadeGestora;
         contab += UnidadeOrcamentaria.trimmed().isEmpty() ? QLatin1Char(' ') + UnidadeOrcamentaria
                                                           : QStringLiteral(" UO=") + UnidadeOrcamentaria;
         atribui(d, "NUMCONTAB", contab);
@@ -280,8 +283,9 @@ void TDM_Cad::Qry_DiariasBeforePost(ds::DataSet &d)
     if (ds::Field *empenho = campo(d, "DATEMPENHO"); empenho && !empenho->isNull()) {
         Qry_Auxiliar.closeIfActive();
         Qry_Auxiliar.setSql(QString());
-        Qry_Auxiliar.setSql(QStringLiteral("SELECT MATRICULA, DATEMPENHO FROM \"KRDW9927.DBF\" KRDW9927 WHERE "
-                                           "MATRICULA = :NUMMATRICULA AND DATEMPENHO = :DTPAGTO"));
+        Qry_Auxiliar.setSql(
+            QStringLiteral("SELECT MATRICULA, DATEMPENHO FROM \"KRDW9927.DBF\" KRDW9927 WHERE "
+                           "MATRICULA = :NUMMATRICULA AND DATEMPENHO = :DTPAGTO"));
         Qry_Auxiliar.paramByName(QStringLiteral("NUMMATRICULA")).setAsString(texto(d, "MATRICULA"));
         Qry_Auxiliar.paramByName(QStringLiteral("DTPAGTO")).setAsDate(empenho->asDate());
         int iguais = 0;
@@ -345,9 +349,11 @@ void TDM_Cad::Tab_DependentesBeforePost(ds::DataSet &d)
 void TDM_Cad::Qry_FeriasBeforePost(ds::DataSet &d)
 {
     if (branco(d, "ANOFERIAS") || branco(d, "MESFERIAS"))
-        recusa(6, u("Ano e mês deve ser informado!!!"), &d, branco(d, "ANOFERIAS") ? "ANOFERIAS" : "MESFERIAS");
+        recusa(6, u("Ano e mês deve ser informado!!!"), &d,
+               branco(d, "ANOFERIAS") ? "ANOFERIAS" : "MESFERIAS");
     if (branco(d, "AQUIS1") || branco(d, "AQUIS2"))
-        recusa(6, u("Período Aquisitivo  deve ser informado!!!"), &d, branco(d, "AQUIS1") ? "AQUIS1" : "AQUIS2");
+        recusa(6, u("Período Aquisitivo  deve ser informado!!!"), &d,
+               branco(d, "AQUIS1") ? "AQUIS1" : "AQUIS2");
     if (branco(d, "GOZO1") || branco(d, "GOZO2"))
         recusa(6, u("Período de gozo  deve ser informado!!!"), &d, branco(d, "GOZO1") ? "GOZO1" : "GOZO2");
     if (d.state() == ds::State::Insert && ApolloTabPessoalDOS.active() && !ApolloTabPessoalDOS.isEmpty())
@@ -366,7 +372,8 @@ void TDM_Cad::Qry_AfastamentoBeforeDelete(ds::DataSet &d)
 {
     // The employee and the leave type are those of the leave being deleted (what the leave window shows).
     const QString matricula = texto(d, "MATRICULA").trimmed();
-    const QString tipo = krd::textoTabela(krd::TabTipoAfastamento, texto(d, "CODAFAST").trimmed()).value_or(QString());
+    const QString tipo =
+        krd::textoTabela(krd::TabTipoAfastamento, texto(d, "CODAFAST").trimmed()).value_or(QString());
     if (!Frm_Principal || matricula.isEmpty())
         return;
     const QString tabela = Frm_Principal->AjustaNomeTabelas(QStringLiteral("KRDDXX02.MMM"));
@@ -427,7 +434,8 @@ void TDM_Cad::Qry_DecimoAfterOpen(ds::DataSet &d)
     // The percentage the stored advance was taken with, so that posting the row again keeps the advance.
     QString shown;
     if (!d.isEmpty() && numero(d, "SALARIO1") > 0)
-        shown = krd::TextoPercentualAdiantamento(numero(d, "ADIANTA13"), numero(d, "SALARIO1"), numero(d, "AVOS1"));
+        shown = krd::TextoPercentualAdiantamento(numero(d, "ADIANTA13"), numero(d, "SALARIO1"),
+                                                 numero(d, "AVOS1"));
     mostraPercentual(shown, false);
 }
 
@@ -496,20 +504,24 @@ void TDM_Cad::Qry_DecimoBeforePost(ds::DataSet &d)
             try {
                 return taxa(Frm_Principal ? Frm_Principal->AliquotaINSS(base) : QString(), "INSS");
             } catch (const xbase::Error &e) {
-                recusa(6, u("Tabela de INSS do mês não encontrada (%1)!!!").arg(QFileInfo(e.file()).fileName()));
+                recusa(6,
+                       u("Tabela de INSS do mês não encontrada (%1)!!!").arg(QFileInfo(e.file()).fileName()));
             }
         };
         t.aliquotaIRRF = [&](double base) {
             try {
                 return taxa(Frm_Principal ? Frm_Principal->AliquotaIRRF(base) : QString(), "IRRF");
             } catch (const xbase::Error &e) {
-                recusa(6, u("Tabela de IRRF do mês não encontrada (%1)!!!").arg(QFileInfo(e.file()).fileName()));
+                recusa(6,
+                       u("Tabela de IRRF do mês não encontrada (%1)!!!").arg(QFileInfo(e.file()).fileName()));
             }
         };
         if (const std::optional<double> semFaixa = krd::CalculaFinalDecimo(v, t))
-            recusa(6, u("A alíquota de IRRF de %1% não corresponde a nenhuma faixa da tabela do mês. Verifique a "
-                        "tabela de IRRF!!!")
-                          .arg(QString::number(*semFaixa).replace(QLatin1Char('.'), QLatin1Char(','))));
+            recusa(
+                6,
+                u("A alíquota de IRRF de %1% não corresponde a nenhuma faixa da tabela do mês. Verifique a "
+                  "tabela de IRRF!!!")
+                    .arg(QString::number(*semFaixa).replace(QLatin1Char('.'), QLatin1Char(','))));
     } else {
         krd::CalculaFinalDecimo(v, {});
     }

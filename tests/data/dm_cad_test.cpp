@@ -211,8 +211,8 @@ TEST_F(DmCad, AgreementsFollowTheBankAgency)
     cad->Qry_Bancos.next();
     EXPECT_EQ(cad->Qry_Convenios.recordCount(), 0);
 
-    // A stored bank row without a bank number (the checks refuse a new one) shows no agreement, not even those
-    // stored under bank "999" agency "99999".
+    // A stored bank row without a bank number (the checks refuse a new one) shows no agreement, not even
+    // those stored under bank "999" agency "99999".
     novoConvenio("999", "99999", "004");
     cad->Qry_Bancos.close();
     {

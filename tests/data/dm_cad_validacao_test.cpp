@@ -234,7 +234,8 @@ TEST_F(Validacao, BankWithAnAgreementIsNotDeleted)
     const int antes = cad->Qry_Bancos.recordCount();
     mensagens.clear();
     EXPECT_THROW(cad->Qry_Bancos.remove(), krd::SilentAbort);
-    EXPECT_EQ(mensagens.log(), (QList<Entry>{{4, u("operação inválida ha registro na tabela de convênios")}}));
+    EXPECT_EQ(mensagens.log(),
+              (QList<Entry>{{4, u("operação inválida ha registro na tabela de convênios")}}));
     EXPECT_EQ(cad->Qry_Bancos.recordCount(), antes);
 
     // Another agency of the same bank has no agreement: it goes.
@@ -274,7 +275,8 @@ TEST_F(Validacao, AgreementIsCompletedAndNumbered)
 
     // The same account and agreement again.
     novo("12345X", "000012", "FOLHA 2");
-    EXPECT_EQ(posta(q), u("Operação inválida (Número da Conta e Número do Convênio) já existe neste cadastro"));
+    EXPECT_EQ(posta(q),
+              u("Operação inválida (Número da Conta e Número do Convênio) já existe neste cadastro"));
     q.cancel();
 
     // A refusal keeps what was already zero-filled.
@@ -426,9 +428,17 @@ TEST_F(Diarias, DatesAreCheckedInTheirOrder)
         QDate ato, inicio, fim;
         const char *mensagem, *foco;
     } casos[] = {
-        {{}, {2009, 4, 1}, {2009, 4, 10}, "O Mês da data de Chegada não pode ser Menor que a referência!", "DTFIM"},
+        {{},
+         {2009, 4, 1},
+         {2009, 4, 10},
+         "O Mês da data de Chegada não pode ser Menor que a referência!",
+         "DTFIM"},
         {{}, {2009, 5, 10}, {2009, 5, 9}, "Data Final da Diária não pode menor que Inicial!", "DTFIM"},
-        {{2009, 5, 11}, {2009, 5, 10}, {2009, 5, 12}, "Data do Ato não pode ser superior a data Inicial!", "DTATO"},
+        {{2009, 5, 11},
+         {2009, 5, 10},
+         {2009, 5, 12},
+         "Data do Ato não pode ser superior a data Inicial!",
+         "DTATO"},
         {{2009, 5, 10}, {2009, 5, 10}, {2010, 4, 10}, "", nullptr},
     };
     for (const auto &c : casos) {
@@ -574,7 +584,8 @@ TEST(RetiraPalavraSituacao, OnlyTheWordItselfGoesOnce)
         {"", "SAUDE", ""},
     };
     for (const auto &c : casos)
-        EXPECT_EQ(krd::RetiraPalavraSituacao(u(c.obs), u(c.palavra)), u(c.resultado)) << c.obs << " - " << c.palavra;
+        EXPECT_EQ(krd::RetiraPalavraSituacao(u(c.obs), u(c.palavra)), u(c.resultado))
+            << c.obs << " - " << c.palavra;
 }
 
 TEST_F(Validacao, DeletingALeaveTakesItsTagOutOfTheMonthRecord)
@@ -591,10 +602,10 @@ TEST_F(Validacao, DeletingALeaveTakesItsTagOutOfTheMonthRecord)
     const struct {
         const char *obs, *codigo, *depois;
     } casos[] = {
-        {"MEDICA/2", "15", "/2"},                                   // Licença Medica
-        {"DISPOSICAO2/2", "08", "DISPOSICAO2/2"},                   // Disposição sem Ônus: not its word
+        {"MEDICA/2", "15", "/2"},                 // Licença Medica
+        {"DISPOSICAO2/2", "08", "DISPOSICAO2/2"}, // Disposição sem Ônus: not its word
         {"RESCISAO DEMISSAO MEDICA", "15", "RESCISAO DEMISSAO MEDICA"}, // a dismissed servant keeps it
-        {"GESTANTE/1", "15", "GESTANTE/1"},                         // another leave's word
+        {"GESTANTE/1", "15", "GESTANTE/1"},                             // another leave's word
     };
     sql::Query &q = cad->Qry_Afastamento;
     for (const auto &c : casos) {
@@ -640,8 +651,12 @@ protected:
                 m.post();
             };
             um(cad->CDS_TabINSS, {{"DeduMax", 318.37}});
-            um(cad->CDS_TabIRRF, {{"Aliq1", 0}, {"Deduc1", 0}, {"Aliq2", 15}, {"Deduc2", 197.05},
-                                  {"Aliq3", 27.5}, {"Deduc3", 525.19}});
+            um(cad->CDS_TabIRRF, {{"Aliq1", 0},
+                                  {"Deduc1", 0},
+                                  {"Aliq2", 15},
+                                  {"Deduc2", 197.05},
+                                  {"Aliq3", 27.5},
+                                  {"Deduc3", 525.19}});
         };
         abreDecimo();
     }
@@ -760,8 +775,9 @@ TEST_F(Decimo, ARateOutsideTheBracketsRefusesThePost)
     cad->Qry_Decimo.fieldByName("MATRICULA")->setValue(matricula);
     poe("SALARIO2", 3000);
     poe("AVOS2", 12);
-    EXPECT_EQ(posta(cad->Qry_Decimo), u("A alíquota de IRRF de 27,5% não corresponde a nenhuma faixa da tabela do "
-                                        "mês. Verifique a tabela de IRRF!!!"));
+    EXPECT_EQ(posta(cad->Qry_Decimo),
+              u("A alíquota de IRRF de 27,5% não corresponde a nenhuma faixa da tabela do "
+                "mês. Verifique a tabela de IRRF!!!"));
     EXPECT_EQ(cad->Qry_Decimo.state(), ds::State::Insert);
 
     cad->carregaTabelasTributos = nullptr;
