@@ -149,7 +149,6 @@ public:
     void Qry_BancosBeforePost(ds::DataSet &d);
     void Qry_BancosBeforeDelete(ds::DataSet &d);
     void Qry_ConveniosBeforePost(ds::DataSet &d);
-    void Qry_LotacoesBeforePost(ds::DataSet &d);
     void Qry_DiariasBeforePost(ds::DataSet &d);
     void Tab_DependentesBeforePost(ds::DataSet &d);
     void Qry_FeriasBeforePost(ds::DataSet &d);

@@ -113,7 +113,6 @@ void TDM_Cad::ligaValidacoes()
         liberaSequenciaConvenios();
     };
     Qry_Convenios.afterCancel = [this](ds::DataSet &) { liberaSequenciaConvenios(); };
-    Qry_Lotacoes.beforePost = [this](ds::DataSet &d) { Qry_LotacoesBeforePost(d); };
     Qry_Diarias.beforePost = [this](ds::DataSet &d) { Qry_DiariasBeforePost(d); };
     Qry_Diarias.afterEdit = [this](ds::DataSet &d) {
         m_diariaMatricula = valor(d, "MATRICULA");
@@ -249,21 +248,6 @@ void TDM_Cad::Qry_ConveniosBeforePost(ds::DataSet &d)
     }
 }
 
-// ---- Departments ----
-
-void TDM_Cad::Qry_LotacoesBeforePost(ds::DataSet &d)
-{
-    if (krd::ufEntidade() == QLatin1String("PA")) {
-        QString contab =
-            UnidadeGestora.trimmed().isEmpty() ? UnidadeGestora : QStringLiteral("UG=") + UnidadeGestora;
-        contab += UnidadeOrcamentaria.trimmed().isEmpty() ? QLatin1Char(' ') + UnidadeOrcamentaria
-                                                          : QStringLiteral(" UO=") + UnidadeOrcamentaria;
-        atribui(d, "NUMCONTAB", contab);
-    }
-    UnidadeGestora.clear();
-    UnidadeOrcamentaria.clear();
-}
-
 // ---- Daily allowances ----
 
 void TDM_Cad::Qry_DiariasBeforePost(ds::DataSet &d)
@@ -330,10 +314,11 @@ void TDM_Cad::Tab_DependentesBeforePost(ds::DataSet &d)
     // "MMYYYY": the month and year in which the dependant reaches the age limit.
     const auto baixa = [&](const char *marca, const char *coluna, const std::function<QString()> &idade,
                            const char *mensagem) {
-        if (!campo(d, marca) || !campo(d, marca)->asBoolean())
+        // Without a window that asks for the age the stored month and year stay.
+        if (!campo(d, marca) || !campo(d, marca)->asBoolean() || !idade)
             return;
         bool ok = false;
-        const int anos = idade ? idade().trimmed().toInt(&ok) : 0;
+        const int anos = idade().trimmed().toInt(&ok);
         if (!ok || anos < 0)
             recusa(4, u(mensagem), &d, marca);
         atribui(d, coluna,

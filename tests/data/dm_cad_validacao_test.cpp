@@ -374,8 +374,8 @@ TEST_F(Validacao, DepartmentOrganCodesFoldIntoTheAccountingNumberInPara)
         m->sessao.setUF(c.uf);
         cad->Qry_Lotacoes.edit();
         cad->Qry_Lotacoes.fieldByName("NUMCONTAB")->setValue("ANTES");
-        cad->UnidadeGestora = c.ug;
-        cad->UnidadeOrcamentaria = c.uo;
+        cad->ValorUG = c.ug;
+        cad->ValorUO = c.uo;
         // What the post stores, before the file trims its trailing blanks.
         QString visto;
         const auto antes = cad->Qry_Lotacoes.beforePost;
@@ -386,8 +386,8 @@ TEST_F(Validacao, DepartmentOrganCodesFoldIntoTheAccountingNumberInPara)
         EXPECT_EQ(posta(cad->Qry_Lotacoes), "");
         cad->Qry_Lotacoes.beforePost = antes;
         EXPECT_EQ(visto, c.numcontab);
-        EXPECT_TRUE(cad->UnidadeGestora.isEmpty());
-        EXPECT_TRUE(cad->UnidadeOrcamentaria.isEmpty());
+        EXPECT_TRUE(cad->ValorUG.isEmpty());
+        EXPECT_TRUE(cad->ValorUO.isEmpty());
     }
 }
 
@@ -530,6 +530,14 @@ TEST_F(Validacao, DependantGetsTheMonthAndYearOfItsAgeLimits)
     EXPECT_EQ(t.fieldByName("BAIXASF")->asString(), "032015");
     EXPECT_EQ(t.fieldByName("BAIXAIR")->asString(), "032022");
     EXPECT_EQ(t.fieldByName("MATRICULA")->asString(), "000123-4");
+
+    // No window asking for the ages: the stored month and year stay.
+    cad->idadeSF = nullptr;
+    cad->idadeIR = nullptr;
+    t.edit();
+    t.fieldByName("NASCDEP")->setValue(QDate(2002, 7, 1));
+    EXPECT_EQ(posta(t), "");
+    EXPECT_EQ(t.fieldByName("BAIXASF")->asString(), "032015");
 }
 
 // ---- Vacations ----
