@@ -2,8 +2,10 @@
 
 #include "data/demo.h"
 #include "data/dm.h"
+#include "data/dm_cad.h"
 #include "data/modulos.h"
 #include "data/tablenames.h"
+#include "payroll/calculoeventos.h"
 #include "registry/frm_cadcargos.h"
 #include "registry/frm_cadlotacoes.h"
 #include "registry/frm_cadpessoal.h"
@@ -75,11 +77,22 @@ TFrm_Principal::TFrm_Principal(QWidget *parent) : QMainWindow(parent), m_mensage
     criaMenus();
     setFileChooser(this);
     Frm_Principal = this;
+    // The 13th-salary row reads the month's INSS ceiling and IRRF brackets as the calculation loads them.
+    if (DM_Cad && !DM_Cad->carregaTabelasTributos) {
+        m_tabelasDoDecimo = true;
+        DM_Cad->carregaTabelasTributos = [] {
+            krd::CalculoEventos calculo(krd::fontesDosModulos());
+            calculo.CarregaTabelaIRRF();
+            calculo.CarregaTabelaINSS();
+        };
+    }
     resize(1000, 680);
 }
 
 TFrm_Principal::~TFrm_Principal()
 {
+    if (m_tabelasDoDecimo && DM_Cad)
+        DM_Cad->carregaTabelasTributos = nullptr;
     if (Frm_Principal == this)
         Frm_Principal = nullptr;
 }

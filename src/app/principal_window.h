@@ -66,4 +66,5 @@ private:
 
     krd::WindowMessages m_mensagens;
     bool m_acessoPendente = false;
+    bool m_tabelasDoDecimo = false; // this window installed DM_Cad's tax-table loading
 };

@@ -4,6 +4,7 @@
 #include "data/campos_codificados.h"
 #include "data/catalog.h"
 #include "data/principal.h"
+#include "data/tablenames.h"
 #include "platform/xbase/table.h"
 
 #include <QDate>
@@ -115,7 +116,7 @@ sql::UpdateSql objetoAtualizacao(const QString &arquivo, const QStringList &chav
 // A text that names table templates ("KRDDXX01.MMM"): the session expands it when the dataset opens.
 bool temModelo(const QString &texto)
 {
-    static const QRegularExpression modelo(QStringLiteral("KRDDXX|\\.MMM\\b"),
+    static const QRegularExpression modelo(QStringLiteral("KRDDXX|\\.MMM\\b|\\.DYY\\b"),
                                            QRegularExpression::CaseInsensitiveOption);
     return modelo.match(texto).hasMatch();
 }
@@ -133,6 +134,10 @@ QString TDM_Cad::Modelo::expande(const QString &atual)
     else if (modelo.isEmpty() || atual != expandido)
         return atual;
     expandido = Frm_Principal->AjustaNomeTabelas(modelo);
+    // The 13th-salary table of the working year.
+    static const QRegularExpression ano(QStringLiteral("\\.DYY\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    expandido.replace(ano, QLatin1Char('.') + krd::ExtensaoDecimo(Frm_Principal->ano().toInt()));
     return expandido;
 }
 
@@ -214,6 +219,7 @@ TDM_Cad::TDM_Cad(sql::Connection &db)
     criaTabelas();
     ligaEventos();
     ligaCamposCodificados();
+    ligaValidacoes();
     if (!DM_Cad)
         DM_Cad = this;
 }
@@ -296,6 +302,7 @@ void TDM_Cad::criaConsultas()
     Qry_Bancos.setSql(selecionaTudo("KRDD9911.DBF", "KRDD9911"));
     Qry_ConsBancos.setSql(selecionaTudo("KRDD9911.DBF", "KRDD9911", "NUMBANCO, NUMAGENCIA"));
     Qry_Convenios.setSql(selecionaTudo("KRDW9940.DBF", "KRDW9940"));
+    Qry_Decimo.setSql(QStringLiteral("SELECT * FROM \"KRDDXX14.DYY\" DECIMO WHERE MATRICULA = :MATRICULA"));
 
     Upd_Pessoal = objetoAtualizacao(QStringLiteral("KRDW9915.DBF"), {});
     Upd_Cargos = objetoAtualizacao(QStringLiteral("KRDW9905.DBF"), {});
@@ -313,6 +320,7 @@ void TDM_Cad::criaConsultas()
     Upd_Rescisao = objetoAtualizacao(QStringLiteral("KRDW9928.DBF"), {});
     Upd_Bancos = objetoAtualizacao(QStringLiteral("KRDD9911.DBF"), {});
     Upd_Convenios = objetoAtualizacao(QStringLiteral("KRDW9940.DBF"), {});
+    Upd_Decimo = objetoAtualizacao(QStringLiteral("KRDDXX14.DYY"), {});
 
     const std::pair<sql::Query *, sql::UpdateSql *> objetos[] = {
         {&Qry_Pessoal, &Upd_Pessoal},     {&Qry_Cargos, &Upd_Cargos},
@@ -338,6 +346,9 @@ void TDM_Cad::criaConsultas()
     for (const char *n : {"CALC_NATUREZA", "CALC_PERMANENTE", "CALC_TIPO", "CALC_INCIDE"})
         Qry_ConsultaEventos.addCalcField(QLatin1String(n), ds::FieldType::String, 20);
     Qry_Diarias.addCalcField(QStringLiteral("CALC_DIARIAS"), ds::FieldType::Float, 15, 2);
+    Qry_Decimo.addCalcField(QStringLiteral("CALC_MESADIANTA"), ds::FieldType::String, 8);
+    Qry_Decimo.addCalcField(QStringLiteral("CALC_MESFINAL"), ds::FieldType::String, 8);
+    Qry_Decimo.addCalcField(QStringLiteral("CALC_LIQUIDO_ADIANTA"), ds::FieldType::Float, 12, 2);
     Qry_ItemRemuneratorio.addLookupField(QStringLiteral("LOOK_EVENTO"), ds::FieldType::String, 40,
                                          &Qry_ConsultaEventos, QStringLiteral("CODITEM"),
                                          QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"));

@@ -27,7 +27,12 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <utility>
+
+namespace xbase {
+class SequenceLock;
+}
 
 class TDM_Cad {
 public:
@@ -120,6 +125,41 @@ public:
     std::function<void(const QString &idade)> mostraIdadeSF;
     std::function<void(const QString &idade)> mostraIdadeIR;
 
+    // ---- What the checks read of the employee window (unset while it is closed) ----
+    // ed_MATRICULA: the registration of the employee being edited (a dependant's MATRICULA).
+    std::function<QString()> matriculaFuncionario;
+    // EditIdadeSF / EditIdadeIR: the age limits typed for the dependant being posted.
+    std::function<QString()> idadeSF;
+    std::function<QString()> idadeIR;
+
+    // Edit_PercAdianta of the employee window: the 13th-salary advance percentage as the operator typed it,
+    // and whether it can be typed in. The module sets both when the 13th row opens, enters editing and is
+    // posted, then calls percentualAdiantamentoAlterado; the window writes the text as the operator types.
+    QString PercentualAdiantamento;
+    bool PercentualAdiantamentoEditavel = false;
+    std::function<void()> percentualAdiantamentoAlterado;
+
+    // Loads CDS_TabINSS and CDS_TabIRRF for the working month (installed by the payroll layer); the 13th
+    // salary's post calls it before it reads the ceiling and the brackets. May stop with a message.
+    std::function<void()> carregaTabelasTributos;
+
+    // ---- Checks and completions before a maintained record is written or removed ----
+    // A refusal shows its message, puts the focus on the column in fault, then Frm_Principal's
+    // AposErroValidacao ends the post or delete (ds::Abort); the record keeps its state and values.
+    void Qry_BancosBeforePost(ds::DataSet &d);
+    void Qry_BancosBeforeDelete(ds::DataSet &d);
+    void Qry_ConveniosBeforePost(ds::DataSet &d);
+    void Qry_DiariasBeforePost(ds::DataSet &d);
+    void Tab_DependentesBeforePost(ds::DataSet &d);
+    void Qry_FeriasBeforePost(ds::DataSet &d);
+    void Qry_FeriasBeforeDelete(ds::DataSet &d);
+    void Qry_AfastamentoBeforeDelete(ds::DataSet &d);
+    // The 13th-salary row.
+    void Qry_DecimoCalcFields(ds::DataSet &d);
+    void Qry_DecimoAfterOpen(ds::DataSet &d);
+    void Qry_DecimoAfterEdit(ds::DataSet &d);
+    void Qry_DecimoBeforePost(ds::DataSet &d);
+
 private:
     struct Modelo {
         QString modelo;    // the text with templates
@@ -128,6 +168,9 @@ private:
     };
 
     void criaConsultas();
+    void ligaValidacoes();
+    void liberaSequenciaConvenios();
+    void mostraPercentual(const QString &texto, bool editavel);
     void criaTabelas();
     void ligaEventos();
     void ligaCamposCodificados();
@@ -139,6 +182,19 @@ private:
     QList<ds::Table *> tabelas();
 
     QHash<const void *, Modelo> m_modelos; // by dataset, or by statement of an update object
+
+    // Held from the check of a new agreement until its row is in the file: no other workstation takes the
+    // same IDSEQ or adds the same agreement meanwhile.
+    std::unique_ptr<xbase::SequenceLock> m_sequenciaConvenios;
+    // The daily allowance being changed, as stored (its own row is not a duplicate of itself).
+    QVariant m_diariaMatricula, m_diariaEmpenho;
+    // The 13th row as it entered editing: the advance is taken again only when one of its inputs changed.
+    struct DecimoLido {
+        bool valido = false;
+        double salario1 = 0;
+        double avos1 = 0;
+        QString percentual;
+    } m_decimoLido;
 };
 
 // The module of the session (nullptr before it exists).

@@ -207,6 +207,17 @@ TFrm_CadPessoal::TFrm_CadPessoal(QWidget *parent) : TFrm_CadPadrao(parent)
     montaTela();
     ligaSaidas();
     Consultas = new CadPessoalConsultas(*this);
+    if (DM_Cad) {
+        // The 13th-salary advance percentage: the data module shows it and unlocks it, the operator types it.
+        DM_Cad->percentualAdiantamentoAlterado = [this] {
+            Edit_PercAdianta->setText(DM_Cad->PercentualAdiantamento);
+            Edit_PercAdianta->setReadOnly(!DM_Cad->PercentualAdiantamentoEditavel);
+        };
+        connect(Edit_PercAdianta, &QLineEdit::textEdited, this, [](const QString &texto) {
+            if (DM_Cad)
+                DM_Cad->PercentualAdiantamento = texto;
+        });
+    }
     // The record actions of the base act on the complementary row alone: the window saves and cancels
     // both rows with its own buttons.
     for (QToolButton *b : Panel4->findChildren<QToolButton *>())
@@ -228,6 +239,10 @@ TFrm_CadPessoal::~TFrm_CadPessoal()
             if (!q->active())
                 q->setSql(texto);
     } catch (...) {
+    }
+    if (DM_Cad) {
+        DM_Cad->percentualAdiantamentoAlterado = nullptr;
+        DM_Cad->matriculaFuncionario = nullptr;
     }
     if (Frm_Principal)
         Frm_Principal->setPainelComandosHabilitado(true);
@@ -1047,6 +1062,8 @@ void TFrm_CadPessoal::abreDependentes(const QString &matricula)
         return t.fieldByName(QStringLiteral("MATRICULA"))->asString().trimmed() == matricula;
     };
     d.setFiltered(true);
+    // A dependant posted now belongs to this employee.
+    DM_Cad->matriculaFuncionario = [matricula] { return matricula; };
     d.open();
     Edit_Conjuge->clear();
     for (int r = 0; r < d.recordCount(); ++r) {

@@ -188,6 +188,7 @@ TEST_F(DmCad, BankPostReachesTheFileAtOnce)
     cad->Qry_Bancos.fieldByName("NUMBANCO")->setValue("999");
     cad->Qry_Bancos.fieldByName("NUMAGENCIA")->setValue("00001");
     cad->Qry_Bancos.fieldByName("NOMEBANCO")->setValue("TESTE");
+    cad->Qry_Bancos.fieldByName("NOMAGENCIA")->setValue("CENTRO");
     cad->Qry_Bancos.post();
     EXPECT_FALSE(cad->Qry_Bancos.updatesPending());
     EXPECT_EQ(fisicos("KRDD9911.DBF"), antes + 1);
@@ -210,12 +211,17 @@ TEST_F(DmCad, AgreementsFollowTheBankAgency)
     cad->Qry_Bancos.next();
     EXPECT_EQ(cad->Qry_Convenios.recordCount(), 0);
 
-    // A bank row without a bank number shows no agreement, not even those stored under bank "999" agency
-    // "99999".
+    // A stored bank row without a bank number (the checks refuse a new one) shows no agreement, not even
+    // those stored under bank "999" agency "99999".
     novoConvenio("999", "99999", "004");
-    cad->Qry_Bancos.append();
-    cad->Qry_Bancos.fieldByName("NOMEBANCO")->setValue("SEM NUMERO");
-    cad->Qry_Bancos.post();
+    cad->Qry_Bancos.close();
+    {
+        auto t = abre("KRDD9911.DBF");
+        QList<QVariant> r(t->fields().size());
+        r[t->fieldIndex("NOMEBANCO")] = "SEM NUMERO";
+        t->append(r);
+    }
+    cad->Qry_Bancos.open();
     cad->Qry_Bancos.first();
     ASSERT_EQ(cad->Qry_Convenios.recordCount(), 2);
     cad->Qry_Bancos.last();

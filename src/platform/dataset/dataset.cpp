@@ -1228,6 +1228,14 @@ void DataSet::notify(DataEvent event, int row, Field *field)
         s->dataEvent(event, row, field);
 }
 
+// Sent even while controls are disabled: it changes nothing they would show.
+void DataSet::requestFocus(Field *field)
+{
+    const QList<DataSource *> sources = m_sources;
+    for (DataSource *s : sources)
+        s->dataEvent(DataEvent::FocusControl, -1, field);
+}
+
 // ---- reading any row ----
 
 QVariant DataSet::valueAt(int row, int field) const

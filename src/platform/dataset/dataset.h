@@ -84,6 +84,7 @@ enum class DataEvent {
     RowRemoved,           // the row at `row` left
     RowChanged,           // the row at `row` was written
     UpdateData,           // a post begins: bound editors write their pending texts
+    FocusControl,         // the controls of `field` should take the focus (Field::focusControl)
 };
 
 class DataSet {
@@ -279,6 +280,7 @@ private:
     void requireModifiable() const;
     void beginNew(bool appendAtEnd);
     void notify(DataEvent event, int row = -1, Field *field = nullptr);
+    void requestFocus(Field *field);
     void notifyDetails();
     void fieldChanged(Field *field);
     Buffer &activeBuffer() const { return *m_active; }

@@ -60,6 +60,9 @@ void DataSource::dataEvent(DataEvent event, int row, Field *field)
     case DataEvent::UpdateData:
         Q_EMIT updateData();
         break;
+    case DataEvent::FocusControl:
+        Q_EMIT focusControl(field);
+        break;
     }
 }
 

@@ -33,6 +33,8 @@ Q_SIGNALS:
     void rowChanged(int row);
     // A post begins: editors write the text the operator is still typing.
     void updateData();
+    // The controls showing `field` should take the focus.
+    void focusControl(ds::Field *field);
 
 private:
     friend class DataSet;

@@ -279,6 +279,12 @@ QVariant Field::convert(const QVariant &value) const
     return value;
 }
 
+void Field::focusControl()
+{
+    if (m_dataSet)
+        m_dataSet->requestFocus(this);
+}
+
 void Field::setValue(const QVariant &value)
 {
     DataSet *d = m_dataSet;

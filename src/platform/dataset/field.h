@@ -113,6 +113,10 @@ public:
     // Converts `value` to this field's type; an invalid conversion throws ds::Error. Used by the dataset too.
     QVariant convert(const QVariant &value) const;
 
+    // Asks the controls bound to this field to take the focus (a check that refuses a record points the
+    // operator at the column in fault). Nothing happens while no control shows the field.
+    void focusControl();
+
 private:
     friend class DataSet;
     Field(DataSet *dataSet, const QString &name, FieldKind kind, FieldType type, int size, int decimals);

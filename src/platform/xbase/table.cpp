@@ -64,6 +64,7 @@ constexpr qint64 kRandomReadBytes = 4 * 1024;
 constexpr off_t kLockBase = off_t(1) << 40;
 constexpr off_t kLockOpen = kLockBase;         // shared by shared/read-only opens, exclusive by exclusive ones
 constexpr off_t kLockHeader = kLockBase + 1;   // record count and memo block allocation
+constexpr off_t kLockSequence = kLockBase + 2; // SequenceLock: a number taken and its row appended
 constexpr off_t kLockRecords = kLockBase + 16; // + record number: one record's bytes
 constexpr int kOpenAttempts = 3;               // a pack/zap of another process may replace the file under us
 
@@ -1921,6 +1922,40 @@ void Table::refresh()
     d->indexes.clear();
     d->indexedCount = -1;
     d->freshCount();
+}
+
+// ---- SequenceLock ----
+
+SequenceLock::SequenceLock(const QString &path, int timeoutMs)
+{
+    const QFileInfo fi(path);
+    const QString resolved = resolvePath(fi.path(), fi.fileName());
+    m_fd = openFile(resolved, O_RDWR);
+    if (m_fd < 0)
+        throw Error(resolved, QStringLiteral("cannot open: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    // Polled rather than waited for, so that the wait has an end: the holder keeps it for one post.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+    for (;;) {
+        if (lockRange(m_fd, F_WRLCK, kLockSequence, false))
+            return;
+        const int error = errno;
+        if ((error != EAGAIN && error != EACCES) || std::chrono::steady_clock::now() >= deadline) {
+            ::close(m_fd);
+            m_fd = -1;
+            throw Error(resolved, error == EAGAIN || error == EACCES
+                                      ? kInUse
+                                      : QStringLiteral("lock failed: %1").arg(QString::fromLocal8Bit(std::strerror(error))));
+        }
+        ::usleep(5000);
+    }
+}
+
+SequenceLock::~SequenceLock()
+{
+    if (m_fd >= 0) {
+        lockRange(m_fd, F_UNLCK, kLockSequence, false);
+        ::close(m_fd);
+    }
 }
 
 } // namespace xbase

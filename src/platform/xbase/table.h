@@ -182,4 +182,21 @@ private:
     std::unique_ptr<TableImpl> d;
 };
 
+// A lock of one table for a read-then-write step that must not interleave with the same step of another
+// process or host: taking the next number after the largest one stored, then appending the row that holds it.
+// Only other SequenceLocks of the same table wait for it; readers and writers of the table are not held up.
+// Released by the destructor (and by the system when the holder dies).
+class SequenceLock {
+public:
+    // Takes the lock of the table at `path` (letter case resolved), waiting up to `timeoutMs`. Throws Error
+    // when the file cannot be opened, or "table in use by another process/workstation" when the wait ends.
+    explicit SequenceLock(const QString &path, int timeoutMs = 10000);
+    ~SequenceLock();
+    SequenceLock(const SequenceLock &) = delete;
+    SequenceLock &operator=(const SequenceLock &) = delete;
+
+private:
+    int m_fd = -1;
+};
+
 } // namespace xbase

@@ -118,6 +118,11 @@ void FieldDataLink::setDataSource(ds::DataSource *source)
         m_connections << connect(source, &ds::DataSource::dataChanged, this, &FieldDataLink::dataChanged)
                       << connect(source, &ds::DataSource::stateChanged, this, &FieldDataLink::stateChanged)
                       << connect(source, &ds::DataSource::updateData, this, &FieldDataLink::updateDataNotice)
+                      << connect(source, &ds::DataSource::focusControl, this,
+                                 [this](ds::Field *f) {
+                                     if (f && f == field() && m_control && m_control->isEnabled())
+                                         m_control->setFocus(Qt::OtherFocusReason);
+                                 })
                       << connect(source, &QObject::destroyed, this, [this, source] {
                              registry().remove(source, this);
                              m_connections.clear();

@@ -102,6 +102,52 @@ TEST_F(Locks, AnotherProcessHoldingTheTableBlocksExclusiveUse)
         ::close(fd);
 }
 
+TEST_F(Locks, SequenceLockWaitsForItsHolderOnly)
+{
+    const QString path = file(QStringLiteral("SEQ.DBF"));
+    Table::create(path, {{QStringLiteral("N"), FieldType::Numeric, 5, 0}});
+    int toParent[2], toChild[2];
+    ASSERT_EQ(::pipe(toParent), 0);
+    ASSERT_EQ(::pipe(toChild), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        char c = 'o';
+        try {
+            SequenceLock held(file(QStringLiteral("seq.dbf"))); // the name's letter case does not matter
+            (void)!::write(toParent[1], &c, 1);
+            (void)!::read(toChild[0], &c, 1);
+        } catch (...) {
+            c = 'x';
+            (void)!::write(toParent[1], &c, 1);
+        }
+        ::_exit(0);
+    }
+    char c;
+    ASSERT_EQ(::read(toParent[0], &c, 1), 1);
+    ASSERT_EQ(c, 'o') << "the child could not take the lock";
+    // Readers and writers of the table go on while another process holds it.
+    auto t = Table::open(path);
+    EXPECT_NO_THROW(t->append({1}));
+    try {
+        SequenceLock second(path, 50);
+        ADD_FAILURE() << "taken while held";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("table in use by another process/workstation"));
+    }
+    // Released by its holder while the next one waits.
+    (void)!::write(toChild[1], &c, 1);
+    EXPECT_NO_THROW(SequenceLock(path, 5000));
+    ::waitpid(pid, nullptr, 0);
+    {
+        SequenceLock first(path);
+        EXPECT_THROW(SequenceLock(path, 0), Error) << "two holders in one process exclude each other too";
+    }
+    EXPECT_NO_THROW(SequenceLock(path, 0));
+    EXPECT_THROW(SequenceLock(file(QStringLiteral("NADA.DBF"))), Error);
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]})
+        ::close(fd);
+}
+
 TEST_F(Locks, ConcurrentAppendersNeverShareARecordNumber)
 {
     const QString path = file(QStringLiteral("APP.DBF"));

@@ -160,6 +160,38 @@ TEST_F(BoundControlsTest, LeavingAnEditWritesItAndARefusalBringsTheFocusBack)
     EXPECT_EQ(d->fieldByName("SEXO")->asString(), "M");
 }
 
+TEST_F(BoundControlsTest, ACheckThatRefusesAPostPutsTheFocusOnTheColumnInFault)
+{
+    QWidget form;
+    auto *codigo = new krd::DBEdit(&form);
+    auto *nome = new krd::DBEdit(&form);
+    codigo->setDataSource(source.get());
+    codigo->setDataField("CODIGO");
+    nome->setDataSource(source.get());
+    nome->setDataField("NOME");
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    d->beforePost = [](ds::DataSet &ds) {
+        if (ds.fieldByName("NOME")->asString().size() > 3) {
+            krd::Mensagem(4, "Nome longo");
+            ds.fieldByName("NOME")->focusControl();
+            throw krd::SilentAbort();
+        }
+    };
+
+    codigo->setFocus();
+    d->edit();
+    d->fieldByName("NOME")->setValue("ANABELA");
+    krd::DataSetAction post(krd::DataSetAction::Post, "Gravar");
+    post.setDataSource(source.get());
+    EXPECT_FALSE(post.execute());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), nome);
+    EXPECT_EQ(d->state(), State::Edit);
+    EXPECT_EQ(messages.log(), (QList<krd::ScriptedMessages::Entry>{{4, "Nome longo"}}));
+}
+
 TEST_F(BoundControlsTest, MaskedEditStoresOnlyTheTypedDigits)
 {
     krd::DBEdit cpf;
