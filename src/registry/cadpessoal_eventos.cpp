@@ -18,12 +18,15 @@
 #include <QAction>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -37,6 +40,26 @@ QString texto(const ds::DataSet &d, const char *campo)
     const ds::Field *f = d.active() ? d.findField(QLatin1String(campo)) : nullptr;
     return f && !f->isNull() ? f->value().toString().trimmed() : QString();
 }
+
+class TeclaApagar : public QObject {
+public:
+    TeclaApagar(QWidget *grade, std::function<void()> apaga) : QObject(grade), m_apaga(std::move(apaga))
+    {
+        grade->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(e)->key() != Qt::Key_Delete)
+            return false;
+        m_apaga();
+        return true;
+    }
+
+private:
+    std::function<void()> m_apaga;
+};
 
 // The window's side of the servant's events, as the event entry dialog and the picker use it: the list and
 // the calculation are the payroll cycle's, the buttons the window's.
@@ -123,10 +146,10 @@ void TFrm_CadPessoal::montaEventos(QWidget *rodapeFolha)
 
     Apagar1 = new QAction(u("Apagar Evento"), TS_Folha);
     Apagar1->setObjectName(QStringLiteral("Apagar1"));
-    Apagar1->setShortcut(QKeySequence::Delete);
-    Apagar1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     TS_Folha->addAction(Apagar1);
     connect(Apagar1, &QAction::triggered, this, [this] { krd::runAction([this] { Apagar1Click(); }); });
+    // Delete in the event list deletes the current event.
+    new TeclaApagar(DBGrid1, [this] { krd::runAction([this] { Apagar1Click(); }); });
 
     if (DM_Apollo) {
         DS_FolhaProvDesc.setDataSet(&DM_Apollo->CDS_FolhaProvDesc);

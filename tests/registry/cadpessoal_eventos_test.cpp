@@ -265,10 +265,12 @@ TEST_F(EventosCadastro, TheServantsMonthIsShownAndTheButtonsFollowTheUnsavedChan
     EXPECT_FALSE(w.Bt_GravarEvento->isEnabled());
     EXPECT_FALSE(w.Bt_CancelarEvento->isEnabled());
 
-    // W5 is never deleted.
+    // W5 is never deleted; Delete on the page asks the same as the button.
     msgs.clear();
     poeNaLista("W5", "P", "V", 1, 10);
-    w.Bt_ApagarEventoClick();
+    w.activateWindow();
+    w.DBGrid1->setFocus();
+    QTest::keyClick(w.DBGrid1, Qt::Key_Delete);
     EXPECT_EQ(msgs.texts(), QStringList{u("O Evento W5 não pode ser excluido")});
     EXPECT_EQ(msgs.log().constLast().kind, 6);
     EXPECT_TRUE(codigos().contains("W5"));
