@@ -152,7 +152,26 @@ void TFrm_CadPessoal::montaEventos(QWidget *rodapeFolha)
     new TeclaApagar(DBGrid1, [this] { krd::runAction([this] { Apagar1Click(); }); });
 
     if (DM_Apollo) {
+        // The list's columns as the operator reads them.
+        ds::MemDataSet &l = DM_Apollo->CDS_FolhaProvDesc;
+        const std::pair<const char *, const char *> rotulos[] = {
+            {"CODIGO", "Código"}, {"DESCRICAO", "Descrição"}, {"QTD", "Qtd"},  {"TEMPO", "Tempo"},
+            {"PERC", "Perc."},    {"VALOR", "Valor"},         {"NATUREZA", "P/D"}, {"PERMANEN", "P/T"}};
+        for (const auto &campoLista : l.fields()) {
+            ds::Field *f = campoLista.get();
+            f->visible = false;
+            for (const auto &[campo, rotulo] : rotulos)
+                if (f->name() == QLatin1String(campo)) {
+                    f->visible = true;
+                    f->setDisplayLabel(u(rotulo));
+                }
+            if (f->name() == QLatin1String("VALOR"))
+                f->displayFormat = QStringLiteral("#,##0.00");
+        }
         DS_FolhaProvDesc.setDataSet(&DM_Apollo->CDS_FolhaProvDesc);
+        for (const auto &[campo, rotulo] : campos)
+            if (ds::Field *f = DM_Apollo->CDS_BASES_CALCULOS_FOLHA.findField(QLatin1String(campo)))
+                f->displayFormat = QStringLiteral("#,##0.00");
         DS_BASES_CALCULOS_FOLHA.setDataSet(&DM_Apollo->CDS_BASES_CALCULOS_FOLHA);
     }
     if (DM_Cad && DM_Apollo && DM)
