@@ -41,6 +41,32 @@ QString texto(const ds::DataSet &d, const char *campo)
     return f && !f->isNull() ? f->value().toString().trimmed() : QString();
 }
 
+// A click on a read-only total.
+class CliqueEdit : public QObject {
+public:
+    CliqueEdit(QWidget *edit, std::function<void()> clique) : QObject(edit), m_clique(std::move(clique))
+    {
+        edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease)
+            m_clique();
+        return false;
+    }
+
+private:
+    std::function<void()> m_clique;
+};
+
+double numero(const ds::DataSet &d, const char *campo)
+{
+    const ds::Field *f = d.active() ? d.findField(QLatin1String(campo)) : nullptr;
+    return f ? f->asFloat() : 0;
+}
+
 class TeclaApagar : public QObject {
 public:
     TeclaApagar(QWidget *grade, std::function<void()> apaga) : QObject(grade), m_apaga(std::move(apaga))
@@ -138,6 +164,11 @@ void TFrm_CadPessoal::montaEventos(QWidget *rodapeFolha)
         e->setDataSource(&DS_BASES_CALCULOS_FOLHA);
         e->setDataField(QLatin1String(campo));
         e->setReadOnly(true);
+        if (QLatin1String(campo) == QLatin1String("INSS_OutraFonte")) {
+            e->setObjectName(QStringLiteral("DBEdit28"));
+            e->setToolTip(u("Clique para informar o INSS já descontado em outra fonte"));
+            new CliqueEdit(e, [this] { krd::runAction([this] { DBEdit28Click(); }); });
+        }
         totais->addWidget(new QLabel(u(rotulo), TS_Folha), n / 3, (n % 3) * 2);
         totais->addWidget(e, n / 3, (n % 3) * 2 + 1);
         ++n;
@@ -366,4 +397,24 @@ void TFrm_CadPessoal::AlteraCalculos()
             soma("DEDUCAO_IRRF");
         bases.post();
     }
+}
+
+// ---- INSS paid at another source ----
+
+void TFrm_CadPessoal::DBEdit28Click()
+{
+    if (!m_eventos || !Bt_Retornar->isEnabled() || servidorDemitido())
+        return;
+    if (!DM_Cad->ApolloTabFolhaDOS.active() || DM_Cad->ApolloTabFolhaDOS.isEmpty())
+        return;
+    TFrm_IncluirEvento entrada(m_eventos, this);
+    entrada.Tag = 4;
+    entrada.setWindowTitle(u("INSS Descontado em Outra Fonte"));
+    entrada.PageControl1->setCurrentWidget(entrada.TS_PermVal);
+    ds::MemDataSet &e = entrada.CDS_Eventos;
+    e.append();
+    e.fieldByName(QStringLiteral("DESCRICAO"))->setValue(u("INSS DE OUTRA FONTE"));
+    e.fieldByName(QStringLiteral("VALOR"))->setValue(numero(m_eventos->bases(), "INSS_OutraFonte"));
+    e.post();
+    entrada.exec();
 }

@@ -141,6 +141,9 @@ public:
     void Bt_CancelarEventoClick();
     // Moves the totals by ValorNovo - ValorAnterior of the current event, by its nature.
     void AlteraCalculos();
+    // The INSS already paid at another source (a click on its total, DBEdit28): entered in the event entry
+    // dialog, then the month is recomputed.
+    void DBEdit28Click();
     // What the event entry dialog and the event picker act on: the list, the totals and these buttons.
     krd::EventosDoServidor *eventosDoServidor() const { return m_eventos; }
 

@@ -577,6 +577,52 @@ TEST_F(EventosCadastro, AnEventAddedFromTheWindowChangesTheNetPayInTheFile)
     EXPECT_DOUBLE_EQ(lista().fieldByName("VALOR")->asFloat(), 150);
 }
 
+TEST_F(EventosCadastro, TheInssPaidAtAnotherSourceIsEnteredAndTravelsInThePayrollRow)
+{
+    TFrm_CadPessoal &w = seleciona(matriculas[0]);
+    ds::MemDataSet &b = DM_Apollo->CDS_BASES_CALCULOS_FOLHA;
+    int tag = 0;
+    QWidget *pagina = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto *d = qobject_cast<TFrm_IncluirEvento *>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        tag = d->Tag;
+        pagina = d->PageControl1->currentWidget() == d->TS_PermVal ? d->TS_PermVal : nullptr;
+        d->DBEdit14->setFocus();
+        d->DBEdit14->selectAll();
+        QTest::keyClicks(d->DBEdit14, "55,25");
+        d->Bt_Incluir->click();
+    });
+    w.DBEdit28Click();
+    EXPECT_EQ(tag, 4);
+    EXPECT_NE(pagina, nullptr);
+    EXPECT_DOUBLE_EQ(b.fieldByName("INSS_OutraFonte")->asFloat(), 55.25);
+    EXPECT_TRUE(w.Bt_GravarEvento->isEnabled());
+    w.Bt_GravarEventoClick();
+    EXPECT_TRUE(leDbf(folha, matriculas[0], "OBS").endsWith("/IN55.25")) << leDbf(folha, matriculas[0], "OBS").toStdString();
+    // Read back from the row, the amount is there again.
+    w.Bt_CancelarEventoClick();
+    EXPECT_DOUBLE_EQ(b.fieldByName("INSS_OutraFonte")->asFloat(), 55.25);
+    EXPECT_TRUE(msgs.log().isEmpty()) << msgs.texts().join("\n").toStdString();
+
+    // Not for a dismissed servant.
+    w.Bt_RetornarClick();
+    gravaCampo(pessoal, matriculas[0], "OBS", QStringLiteral("DEMISSAO"));
+    w.ed_MATRICULA->setText(matriculas[0]);
+    w.Bt_SelecionarClick();
+    bool abriu = false;
+    QTimer::singleShot(0, [&] {
+        if (auto *d = QApplication::activeModalWidget()) {
+            abriu = true;
+            d->close();
+        }
+    });
+    w.DBEdit28Click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(abriu);
+}
+
 TEST_F(EventosCadastro, TheTotalsMoveByTheDifferenceOfTheEventByItsNature)
 {
     TFrm_CadPessoal &w = seleciona(matriculas[0]);
