@@ -7,6 +7,7 @@
 #include "data/dm_filtro.h"
 #include "data/principal.h"
 #include "payroll/eventosservidor.h"
+#include "platform/dataset/datasetmodel.h"
 #include "platform/dataset/datasource.h"
 #include "platform/sql/query.h"
 #include "registry/eventos_mes.h"
@@ -19,7 +20,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QShowEvent>
 #include <QTabWidget>
 
@@ -91,6 +94,21 @@ void paginaComum(TFrm_IncluirEvento &entrada, const ds::DataSet &evento)
         grava(entrada.CDS_Eventos, "VALOR", valor);
 }
 
+// Rows of fixed events are painted on silver unless selected.
+class PinturaFixos : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const auto *modelo = qobject_cast<const ds::DataSetModel *>(index.model());
+        const int coluna = modelo ? modelo->columnOf(QStringLiteral("ABREVIA")) : -1;
+        if (coluna >= 0 && !(option.state & QStyle::State_Selected) &&
+            krd::EventoFixo(index.sibling(index.row(), coluna).data().toString()))
+            painter->fillRect(option.rect, QColor(0xC0, 0xC0, 0xC0));
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+};
+
 } // namespace
 
 TFrm_Proventos::TFrm_Proventos(QWidget *owner) : TFrm_Grid(owner)
@@ -102,6 +120,7 @@ TFrm_Proventos::TFrm_Proventos(QWidget *owner) : TFrm_Grid(owner)
     CKCodigo->setObjectName(QStringLiteral("CKCodigo"));
     CKCodigo->setGeometry(290, 48, 90, 18);
     Frm_Proventos = this;
+    DBGrid1->setItemDelegate(new PinturaFixos(DBGrid1));
 
     connect(Edit1, &QLineEdit::textChanged, this, [this] { krd::runAction([this] { Edit1Change(); }); });
     connect(CKCodigo, &QCheckBox::clicked, this, [this] { krd::runAction([this] { CKCodigoClick(); }); });
