@@ -574,7 +574,6 @@ void TFrm_CadPessoal::montaTela()
         Edit_PercAdianta = nomeado(new QLineEdit(TS_Folha), "Edit_PercAdianta");
         Edit_PercAdianta->setReadOnly(true);
         lay->addWidget(Edit_PercAdianta, 1, 1);
-        lay->setRowStretch(2, 1);
     }
     // Termination act.
     {
@@ -652,15 +651,8 @@ void TFrm_CadPessoal::montaTela()
     Bt_GravarDep = botao(Panel_Dependentes, "Bt_GravarDep", "Gravar");
     Bt_CancelarDep = botao(Panel_Dependentes, "Bt_CancelarDep", "Cancelar");
     Panel_Rodape_folha = painel("Panel_Rodape_folha");
-    Bt_IncluirEvento = botao(Panel_Rodape_folha, "Bt_IncluirEvento", "Incluir");
-    Bt_AlterarEvento = botao(Panel_Rodape_folha, "Bt_AlterarEvento", "Alterar");
-    Bt_ApagarEvento = botao(Panel_Rodape_folha, "Bt_ApagarEvento", "Apagar");
-    Bt_GravarEvento =
-        botao(Panel_Rodape_folha, "Bt_GravarEvento", "Gravar", &TFrm_CadPessoal::Bt_GravarEventoClick);
-    Bt_CancelarEvento =
-        botao(Panel_Rodape_folha, "Bt_CancelarEvento", "Cancelar", &TFrm_CadPessoal::Bt_CancelarEventoClick);
-    for (QPushButton *b : {Bt_NovoDep, Bt_AlterarDep, Bt_GravarDep, Bt_CancelarDep, Bt_IncluirEvento,
-                           Bt_AlterarEvento, Bt_ApagarEvento, Bt_GravarEvento, Bt_CancelarEvento}) {
+    montaEventos(Panel_Rodape_folha);
+    for (QPushButton *b : {Bt_NovoDep, Bt_AlterarDep, Bt_GravarDep, Bt_CancelarDep}) {
         b->hide();
         b->setEnabled(false);
     }
@@ -996,6 +988,7 @@ void TFrm_CadPessoal::Bt_SelecionarClick()
     }
     abreDependentes(matricula);
     abreFolha(matricula);
+    carregaEventos();
     abreDecimo(matricula);
     DM->Tab_Prefeituras.close();
     Panel_Rescisao->setContextMenuPolicy(Qt::NoContextMenu);
@@ -1437,18 +1430,6 @@ void TFrm_CadPessoal::Gravar1Click()
     } else if (p != TS_Folha && Bt_Gravar->isEnabled()) {
         Bt_GravarClick();
     }
-}
-
-void TFrm_CadPessoal::Bt_GravarEventoClick()
-{
-    Bt_GravarEvento->setEnabled(false);
-    Bt_CancelarEvento->setEnabled(false);
-}
-
-void TFrm_CadPessoal::Bt_CancelarEventoClick()
-{
-    Bt_GravarEvento->setEnabled(false);
-    Bt_CancelarEvento->setEnabled(false);
 }
 
 // ---- Return and close ----

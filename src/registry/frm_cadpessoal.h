@@ -40,6 +40,11 @@ class QPushButton;
 class QTabWidget;
 class QWidget;
 
+namespace krd {
+class DBGrid;
+class EventosDoServidor;
+} // namespace krd
+
 class TFrm_CadPessoal : public TFrm_CadPadrao {
     Q_OBJECT
 public:
@@ -113,8 +118,34 @@ public:
     // Outside the events page, arrow down and up move to the next and previous control; true when the key
     // was used.
     bool FormKeyDown(int key);
+
+    // ---- Month events page (cadpessoal_eventos.cpp) ----
+    // The servant's events of the working month (DM_Apollo->CDS_FolhaProvDesc) and the month's totals
+    // (CDS_BASES_CALCULOS_FOLHA). Adding, changing and deleting work on the list and recompute the servant;
+    // Bt_GravarEvento writes the list into the payroll row in one post, Bt_CancelarEvento rebuilds it from the
+    // row.
+    ds::DataSource DS_FolhaProvDesc, DS_BASES_CALCULOS_FOLHA;
+    krd::DBGrid *DBGrid1 = nullptr;
+    QPushButton *SpeedButton2 = nullptr; // recalculate
+    QAction *Apagar1 = nullptr;          // delete the current event (Delete on the page)
+    // The previous and the new value of the current event, for AlteraCalculos.
+    double ValorAnterior = 0;
+    double ValorNovo = 0;
+    void SpeedButton2Click();
+    void Bt_IncluirEventoClick();
+    void Bt_AlterarEventoClick();
+    void DBGrid1DblClick();
+    void Bt_ApagarEventoClick();
+    void Apagar1Click();
     void Bt_GravarEventoClick();
     void Bt_CancelarEventoClick();
+    // Moves the totals by ValorNovo - ValorAnterior of the current event, by its nature.
+    void AlteraCalculos();
+    // The INSS already paid at another source (a click on its total, DBEdit28): entered in the event entry
+    // dialog, then the month is recomputed.
+    void DBEdit28Click();
+    // What the event entry dialog and the event picker act on: the list, the totals and these buttons.
+    krd::EventosDoServidor *eventosDoServidor() const { return m_eventos; }
 
     // ---- Field exits and entries, new servant (frm_cadpessoal_gravacao.cpp) ----
     // Run when the edit loses or takes the focus; an exit that refuses the text gives the focus back.
@@ -152,6 +183,10 @@ protected:
 
 private:
     void montaTela();
+    void montaEventos(QWidget *rodapeFolha);
+    // Loads the shown servant's month events from his payroll row and recomputes them.
+    void carregaEventos();
+    bool servidorDemitido() const;
     void carregaListas();
     QString uf() const;
     QString tabelaMes(const QString &numero) const;
@@ -187,6 +222,7 @@ private:
     QString m_paramTcmLido; // PARAMTCM as last read or posted
     QList<QVariant> m_lidoNaEdicao;
     QWidget *m_paginaAnterior = nullptr;
+    krd::EventosDoServidor *m_eventos = nullptr; // owned by the window (cadpessoal_eventos.cpp)
     bool m_mostrando = false;
 };
 

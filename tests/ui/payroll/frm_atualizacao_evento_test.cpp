@@ -182,17 +182,22 @@ TEST_F(JanelaAtualizacao, ThePickerFillsTheEvent)
     EXPECT_EQ(Frm_Proventos, nullptr);
     EXPECT_FALSE(dm->Qry_Proventos.active());
 
-    // By code.
+    // By code; a fixed item of the payroll is refused and the picker stays open on the list.
+    bool abertoAposRecusa = false;
     QTimer::singleShot(0, [&] {
         auto *picker = qobject_cast<TFrm_Proventos *>(QApplication::activeModalWidget());
         ASSERT_NE(picker, nullptr);
         picker->CKCodigo->click();
         picker->Edit1->setText("k2");
         picker->BitBtn1->click();
+        abertoAposRecusa = picker->isVisible();
+        picker->Edit1->setText("01");
+        picker->BitBtn1->click();
     });
     janela->SB_LocalizarEvento->click();
-    EXPECT_EQ(janela->EditCodEvento->text(), "K2");
-    EXPECT_TRUE(mensagens.log().isEmpty()) << mensagens.texts().join("\n").toStdString();
+    EXPECT_TRUE(abertoAposRecusa);
+    EXPECT_EQ(mensagens.texts(), QStringList{QString::fromUtf8("Evento não configurado para ser informado")});
+    EXPECT_EQ(janela->EditCodEvento->text(), "01");
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "ui/payroll/incluir_evento.h"
+#include "registry/incluir_evento.h"
 
 #include "payroll/eventosservidor.h"
 #include "payroll/mes_fixture.h"

@@ -1,4 +1,4 @@
-#include "ui/payroll/incluir_evento.h"
+#include "registry/incluir_evento.h"
 
 #include "payroll/codigos.h"
 #include "payroll/eventosservidor.h"
@@ -524,6 +524,21 @@ void TFrm_IncluirEvento::Bt_IncluirClick()
             m_servidor->Bt_CancelarEventoClick();
         }
         lista.locate(QStringLiteral("CODIGO"), codigo);
+        m_servidor->eventosAlterados();
+    } else if (Tag == 4) {
+        // INSS already paid at another source: the amount goes into the totals and the servant is recomputed.
+        if (!m_servidor)
+            return;
+        ds::MemDataSet &bases = m_servidor->bases();
+        if (!bases.active())
+            bases.createDataSet();
+        if (bases.isEmpty())
+            bases.append();
+        else
+            bases.edit();
+        grava(bases, "INSS_OutraFonte", numero(CDS_Eventos, "VALOR"));
+        bases.post();
+        m_servidor->SpeedButton2Click();
         m_servidor->eventosAlterados();
     } else if (Tag == 3 && Selecao) {
         auto escreve = [&](const char *nome, const QString &valor) {

@@ -5,7 +5,8 @@
 // event's kind active), sets Tag and shows it:
 //
 //   TFrm_IncluirEvento dlg(&servidor, this);   // servidor: the employee window's side (EventosDoServidor)
-//   dlg.Tag = 1;                               // 1 include, 2 alter the list's current row, 3 pick
+//   dlg.Tag = 1;                               // 1 include, 2 alter the list's current row, 3 pick,
+//                                              // 4 the INSS already paid at another source (VALOR)
 //   dlg.carregaEvento(DM->Qry_Proventos);
 //   dlg.exec();
 //
