@@ -38,6 +38,9 @@ struct ReportKind {
     QString title; // the menu caption
     QString menu;  // the main window's menu that offers it ("Relatórios", "Arquivos", ...)
     std::function<void(Context &)> run;
+    // The kind reads the selected servants: the window runs the selection first (a warning stops it there),
+    // and the kind gets its condition pieces and texts in Context::selection.condicoes.
+    bool usaSelecao = false;
 };
 
 // Adds or replaces a kind.

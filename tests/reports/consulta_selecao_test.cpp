@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -592,7 +593,15 @@ TEST(ConsultaSelecaoDesempenho, FiftyThousandServantsOpenInUnderASecond)
     QTemporaryDir dir;
     krd::DemoOptions o;
     o.servants = 50000;
-    const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path(), o);
+    const QString raiz = qEnvironmentVariable("KRD_DESEMPENHO_RAIZ", dir.path());
+    krd::DemoInstallation demo;
+    if (QFileInfo::exists(krd::demoDatabaseFolder(raiz))) {
+        demo.databaseFolder = krd::demoDatabaseFolder(raiz);
+        demo.entidade = QStringLiteral("01");
+        demo.mes = QStringLiteral("JAN");
+    } else {
+        demo = krd::createDemoInstallation(raiz, o);
+    }
     sql::Connection db(demo.databaseFolder);
     sel::SelectionState s;
     s.TipoRelatorio = QStringLiteral("LISTAGEM");
@@ -603,6 +612,50 @@ TEST(ConsultaSelecaoDesempenho, FiftyThousandServantsOpenInUnderASecond)
     const rp::SelecaoAberta a = rp::abreSelecao(s, db, {demo.databaseFolder, demo.entidade, false, 1});
     const qint64 ms = t.elapsed();
     std::printf("selection of %d servants: %lld ms\n", s.QtdRegistrosSelecao, ms);
+    if (qEnvironmentVariableIsSet("KRD_DESEMPENHO_DETALHE")) {
+        for (const char *texto : {"SELECT COUNT(*) FROM \"KRDD0101.JAN\"", "SELECT * FROM \"KRDD0101.JAN\"",
+                              "SELECT * FROM \"KRDD0102.JAN\"",
+                              "SELECT * FROM \"KRDD0102.JAN\" F JOIN \"KRDD0101.JAN\" P ON P.MATRICULA = F.MATRICULA"}) {
+            t.restart();
+            db.select(QString::fromLatin1(texto));
+            std::printf("%s: %lld ms\n", texto, t.elapsed());
+        }
+    }
     EXPECT_EQ(s.QtdRegistrosSelecao, 50000);
     EXPECT_LT(ms, 1000);
+}
+
+TEST_F(ConsultaSelecaoNaDemo, MarksSelectOrExcludeTheirCarriers)
+{
+    EXPECT_TRUE(rp::existeArquivo(demo.databaseFolder,
+                                  QStringLiteral("krdd") + demo.entidade + QStringLiteral("28.DBF")));
+    const QList<Linha> todos = pessoal();
+    const QString a = todos[2].matricula, b = todos[7].matricula;
+    const QString pes = QStringLiteral("\"KRDD") + demo.entidade + QStringLiteral("01.") + demo.mes + u'"';
+    {
+        sql::Connection w(demo.databaseFolder);
+        for (const QString &m : {a, b})
+            w.exec(QStringLiteral("UPDATE ") + pes + QStringLiteral(" SET OBS = 'X QA' WHERE MATRICULA = :M"),
+                   {{QStringLiteral("M"), m}});
+    }
+    db.releaseTables();
+    sel::SelectionState s = estado();
+    s.filtro.CKBoxFunc = true;
+    s.filtro.CBFunM1 = QStringLiteral("QA");
+    s.filtro.LabelFuncMarcados = QStringLiteral("= QA");
+    rp::ConsultaSelecao c = rp::GerarFiltro(s, db, ambiente());
+    ASSERT_TRUE(c.ok()) << c.mensagem.toStdString();
+    EXPECT_EQ(s.condicoes.CondicaoFiltroFuncionarioMarca,
+              QStringLiteral(" and((MATRICULA='%1')or(MATRICULA='%2'))").arg(a, b));
+    EXPECT_EQ(linhas(c), 2);
+    s.filtro.LabelFuncMarcados = QStringLiteral("<> QA");
+    c = rp::GerarFiltro(s, db, ambiente());
+    EXPECT_EQ(s.condicoes.CondicaoFiltroFuncionarioMarca,
+              QStringLiteral(" and((MATRICULA<>'%1')and(MATRICULA<>'%2'))").arg(a, b));
+    EXPECT_EQ(linhas(c), todos.size() - 2);
+
+    sql::Connection w(demo.databaseFolder);
+    for (const QString &m : {a, b})
+        w.exec(QStringLiteral("UPDATE ") + pes + QStringLiteral(" SET OBS = '' WHERE MATRICULA = :M"),
+               {{QStringLiteral("M"), m}});
 }

@@ -12,6 +12,7 @@
 #include "platform/xbase/table.h"
 #include "registry/grade_cadastros.h"
 #include "registry/legenda.h"
+#include "reports/consulta_selecao.h"
 #include "reports/registro.h"
 #include "reports/retidos.h"
 #include "ui/base/frm_grid_diversos.h"
@@ -1061,7 +1062,149 @@ krd::selection::SelectionState TFrm_SelecaoRelatorios::fillSelectionState() cons
     e.tribunal.MaskEditDataPagtoEcontas4 = MaskEditDataPagtoEcontas4->text();
     e.NomesVinculos = QStringList(NomesVinculos.begin(), NomesVinculos.end());
     e.QtdRegistrosSelecao = QtdRegistrosSelecao;
+    e.condicoes = condicoes;
     return e;
+}
+
+// ---- The selection ----
+
+namespace {
+
+krd::reports::AmbienteSelecao ambienteSelecao()
+{
+    return {Frm_Principal->PastaDados(), Frm_Principal->CodigoEntidade, Frm_Principal->EventosEstendidos,
+            Frm_Principal->OpcaoRescisao};
+}
+
+[[noreturn]] void avisaEPara(const QString &texto, int tipo = 4)
+{
+    krd::Mensagem(tipo, texto);
+    throw krd::SilentAbort();
+}
+
+void abreCom(sql::Query &q, const QString &texto, const QVariantMap &parametros = {})
+{
+    q.closeIfActive();
+    q.setSql(texto);
+    for (auto it = parametros.begin(); it != parametros.end(); ++it)
+        if (sql::Param *p = q.findParam(it.key()))
+            p->setValue(it.value());
+}
+
+} // namespace
+
+void TFrm_SelecaoRelatorios::GerarFiltro()
+{
+    if (!Frm_Principal || !DM || !DM_FILTRO)
+        throw krd::SilentAbort();
+    InteracaoVisual(QStringLiteral(" Inicializando Geração,    AGUARDE...."), 5, 0);
+    sel::SelectionState e = fillSelectionState();
+    const krd::reports::AmbienteSelecao amb = ambienteSelecao();
+    if (!krd::reports::existeArquivo(amb.folder, QStringLiteral("krdd") + amb.entityCode + QStringLiteral("01.") +
+                                                     e.periodo.ComboBoxMes))
+        avisaEPara(QString::fromUtf8(krd::reports::kMesNaoInicializado));
+    InteracaoVisual(QStringLiteral(" Carregando os Valores Padrão,    AGUARDE...."), 5, 5);
+    RECARREGATABELAS();
+    InteracaoVisual(QStringLiteral(" Abrindo Base de Dados,    AGUARDE...."), 5, 10);
+    QtdRegistrosSelecao = 0;
+    const krd::reports::ConsultaSelecao c = krd::reports::GerarFiltro(e, DM->DB_KRD, amb);
+    // The month fields and the pieces are the window's whether or not the selection went on.
+    NomeMesSelecionado = e.periodo.NomeMesSelecionado;
+    NumeroMesSelecionado = e.periodo.NumeroMesSelecionado;
+    CodigoMesSelecionado = e.periodo.CodigoMesSelecionado;
+    NomeMesImpSelecionado = e.periodo.NomeMesImpSelecionado;
+    NumeroMesImpSelecionado = e.periodo.NumeroMesImpSelecionado;
+    CodigoSecretariaFiltro = e.filtro.CodigoSecretariaFiltro;
+    CodigoSetorFiltro = e.filtro.CodigoSetorFiltro;
+    condicoes = e.condicoes;
+    if (!c.ok()) {
+        DM->Qry_Pessoal.closeIfActive();
+        repaint();
+        avisaEPara(c.mensagem);
+    }
+    if (!c.sqlSecretaria.isEmpty()) {
+        abreCom(DM->Qry_ConSecretario, c.sqlSecretaria);
+        DM->Qry_ConSecretario.open();
+        abreCom(DM_FILTRO->Qry_Secretaria, c.sqlSecretaria);
+        DM_FILTRO->Qry_Secretaria.open();
+    }
+    if (!c.sqlNovosEventos.isEmpty()) {
+        abreCom(DM->Qry_NovosEventos, c.sqlNovosEventos);
+        DM->Qry_NovosEventos.open();
+    }
+    InteracaoVisual(QStringLiteral(" Verificando o Filtro Selecionado,    AGUARDE...."), 5, 30);
+    abreCom(DM_FILTRO->Qry_Aux_Pessoal, c.sqlAuxPessoal, c.parametros); // opened by the court files
+    InteracaoVisual(QStringLiteral(" Montando Seleção do Filtro,    AGUARDE...."), 5, 40);
+    abreCom(DM->Qry_Pessoal, c.sqlPessoal, c.parametros);
+    DM->Qry_Pessoal.open();
+    QtdRegistrosSelecao = DM->Qry_Pessoal.recordCount();
+    repaint();
+    if (QtdRegistrosSelecao == 0) {
+        krd::Mensagem(4, QString::fromUtf8(krd::reports::kSemRegistros));
+        InteracaoVisual(QString(), 3, 0);
+        throw krd::SilentAbort();
+    }
+    DM->Qry_Pessoal.first();
+    QCoreApplication::processEvents();
+}
+
+void TFrm_SelecaoRelatorios::Selecao()
+{
+    if (!Frm_Principal || !DM || !DM_FILTRO)
+        throw krd::SilentAbort();
+    sel::SelectionState e = fillSelectionState();
+    const krd::reports::ConsultaSelecao c = krd::reports::Selecao(e, ambienteSelecao());
+    condicoes = e.condicoes;
+    abreCom(DM_FILTRO->Qry_GeraArqWord, c.sqlPessoal, c.parametros);
+    if (!c.ok())
+        avisaEPara(c.mensagem);
+    abreCom(DM->Qry_Comp_Dep, QStringLiteral("SELECT * FROM \"KRDW9915.dbf\""));
+    DM->Qry_Comp_Dep.open();
+    DM_FILTRO->Qry_GeraArqWord.open();
+}
+
+void TFrm_SelecaoRelatorios::AbreRescisao_ComDadosPessoais()
+{
+    GerarFiltro();
+    sel::SelectionState e = fillSelectionState();
+    e.periodo.ComboBoxMesInicial = ComboBoxMesImp->currentText();
+    const krd::reports::ConsultaRescisao r = krd::reports::AbreRescisao_ComDadosPessoais(e, ambienteSelecao());
+    NomeMesImpSelecionado = e.periodo.NomeMesImpSelecionado;
+    NumeroMesImpSelecionado = e.periodo.NumeroMesImpSelecionado;
+    if (!r.ok()) {
+        repaint();
+        avisaEPara(r.mensagem, r.tipoMensagem);
+    }
+    condicoes = e.condicoes;
+    DataInicialRescisao = r.inicio;
+    DataFinalRescisao = r.fim;
+    mm_Aux = r.mm_Aux;
+}
+
+void TFrm_SelecaoRelatorios::totalizarano(int Restringir)
+{
+    if (!Frm_Principal || !DM)
+        throw krd::SilentAbort();
+    sel::SelectionState e = fillSelectionState();
+    const krd::reports::ConsultaAno a = krd::reports::totalizarano(e, ambienteSelecao(), Restringir);
+    condicoes.CondicaoMatriculas = e.condicoes.CondicaoMatriculas;
+    if (!a.mensagem.isEmpty())
+        avisaEPara(a.mensagem);
+    if (!a.pergunta.isEmpty() && krd::Mensagem(1, a.pergunta) != 6)
+        throw krd::SilentAbort();
+    static const char *const codigos[] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN",
+                                          "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
+    auto reabre = [](sql::Query &q, const QString &texto) {
+        q.closeIfActive();
+        if (texto.isEmpty()) // no table this year: closed, never left on an earlier run's rows
+            return;
+        q.setSql(texto);
+        q.open();
+    };
+    for (int i = 0; i < 12; ++i)
+        if (sql::Query *q = DM->QryMes(QString::fromLatin1(codigos[i])))
+            reabre(*q, a.meses[size_t(i)]);
+    reabre(DM->Qry_13, a.decimoTerceiro);
 }
 
 void TFrm_SelecaoRelatorios::BitBtnVisualizarClick()
@@ -1070,6 +1213,8 @@ void TFrm_SelecaoRelatorios::BitBtnVisualizarClick()
     if (!tipo || !Frm_Principal || !DM)
         return;
     RECARREGATABELAS();
+    if (tipo->usaSelecao)
+        GerarFiltro();
     krd::reports::Context c;
     c.connection = &DM->DB_KRD;
     c.folder = Frm_Principal->PastaDados();

@@ -71,6 +71,17 @@ public:
     // Also run by the code pickers once they wrote their choice (by name: they sit below this window).
     Q_INVOKABLE void VerificarPes();
 
+    // ---- the selection ----
+    // Builds and opens the selection (DM->Qry_Pessoal, and the companion queries); after a warning it stops
+    // the calling command silently. On return the selection holds at least one row.
+    void GerarFiltro();
+    // The documents query DM_FILTRO->Qry_GeraArqWord (and DM->Qry_Comp_Dep), by the current selection.
+    void Selecao();
+    // The termination list's query text (mm_Aux) and its period, after GerarFiltro.
+    void AbreRescisao_ComDadosPessoais();
+    // The year's payroll queries DM->Qry_Jan .. Qry_Dez and Qry_13; 1 restricts them to typed registrations.
+    void totalizarano(int Restringir);
+
     // ---- running the kind ----
     // The selection state from the controls: the one place where the window is read for a report.
     krd::selection::SelectionState fillSelectionState() const;
@@ -92,6 +103,10 @@ public:
     QDate DataDiaINI, DataDiaFIM;
     QString DescricaoEscolaFiltro, DescricaoLotacaoFiltro, DescricaoCargoFiltro;
     QString CodigoSecretariaFiltro, CodigoSetorFiltro, VinculosAnteriores;
+    krd::selection::CondicoesFiltro condicoes; // the pieces and texts of the last selection
+    QString NomeMesFolhaFreq, NumeroMesFolhaFreq, CodigoMesSelecionado;
+    QStringList mm_Aux; // the termination query text
+    QDate DataInicialRescisao, DataFinalRescisao;
 
     // Seams: the modal list of the mark pickers (returns when the operator chose or closed it), the
     // program's end after a missing table, and the desktop opener (true when the document was handed over).
