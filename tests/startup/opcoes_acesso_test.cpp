@@ -279,7 +279,7 @@ TEST_F(Opcoes, OlderProgramAndHelpStartConfiguredProgramsWithArgumentLists)
     const ComandoExterno c = ComandoProgramaAntigo("C:\\X\\KRD.BAT 2007;rm -rf / $(id)");
     EXPECT_EQ(c.argumentos, (QStringList{demo.root + "/X/KRD.BAT", "2007;rm", "-rf", "/", "$(id)", "123456789"}));
 
-    // Help: the new arrangement's HLP folder, through the configured viewer; missing, the Part's message.
+    // Help: the new arrangement's HLP folder, through the configured viewer; missing, the program's message.
     executa([&] { acesso->Ajuda1Click(); });
     EXPECT_EQ(msgs.log().last(), (ScriptedMessages::Entry{3, "Arquivo de HELP não Encontrado"}));
     ASSERT_TRUE(QDir().mkpath(raiz + "/HLP"));
