@@ -19,6 +19,7 @@
 #include "ui/base/operacao_longa.h"
 #include "ui/base/run_action.h"
 #include "ui/payroll/frm_atualizacao_evento.h"
+#include "ui/payroll/frm_edicao_folha.h"
 #include "ui/payroll/frm_folha.h"
 #include "ui/payroll/frm_iniciames.h"
 #include "ui/payroll/frm_procarq.h"
@@ -177,7 +178,7 @@ void TFrm_Principal::criaMenus()
           "Bancos e Agências", "Entidade", "Legendas"}},
         {"&Folha",
          {"Abertura de Mês", "Cálculo da Folha", "Atualização de Evento", "Processamento do ATS",
-          "Arquivos de Valores", "Fechamento da Folha"}},
+          "Arquivos de Valores", "Fechamento da Folha", "Folhas Geradas"}},
         {"&Relatórios",
          {"Contra-Cheques", "Folha de Pagamento", "Resumos", "Fichas Financeiras", "Listagens"}},
         {"&Arquivos", {"Arquivos Bancários", "DIRF", "SIM", "SEFIP", "MANAD", "RAIS"}},
@@ -202,6 +203,7 @@ void TFrm_Principal::criaMenus()
          }},
         {QStringLiteral("Arquivos de Valores"), [] { krd::MostraProcArq(); }},
         {QStringLiteral("Fechamento da Folha"), [this] { krd::MostraFolha(this); }},
+        {QStringLiteral("Folhas Geradas"), [this] { krd::MostraEdicaoFolha(this); }},
         {QStringLiteral("Cargos"),
          [this] {
              TFrm_CadCargos cargos(this);

@@ -12,6 +12,7 @@
 #include "ui/base/frm_grid_diversos.h"
 #include "ui/base/operacao_longa.h"
 #include "ui/base/run_action.h"
+#include "ui/payroll/frm_edicao_folha.h"
 #include "ui/settings/frm_confimpressao.h"
 #include "ui/settings/frm_vinculo.h"
 
@@ -55,7 +56,7 @@ const QString kParar = QStringLiteral("Parar");
 } // namespace
 
 TFrm_Folha::TFrm_Folha(QWidget *parent, sql::Connection &db, TPrincipal *principal)
-    : TFrm_Pai(parent), fechamento(sessao(principal), db), m_principal(sessao(principal))
+    : TFrm_Pai(parent), fechamento(sessao(principal), db), m_principal(sessao(principal)), m_db(db)
 {
     monta();
     fechamento.Progresso = [this](const QString &texto, int modo, int valor) {
@@ -279,7 +280,9 @@ void TFrm_Folha::monta()
     u->addWidget(SBFOLHA, l, 2);
 
     SpeedButtonFechar = nomeado(new QPushButton(QStringLiteral("Fechar"), this), "SpeedButtonFechar");
+    SpeedButton3 = nomeado(new QPushButton(QStringLiteral("Folhas Geradas..."), this), "SpeedButton3");
     auto *rodape = new QHBoxLayout;
+    rodape->addWidget(SpeedButton3);
     rodape->addStretch();
     rodape->addWidget(SpeedButtonFechar);
     raiz->addLayout(rodape);
@@ -296,6 +299,7 @@ void TFrm_Folha::monta()
     acao(SpeedButton10, &TFrm_Folha::SpeedButton10Click);
     acao(Button1, &TFrm_Folha::Button1Click);
     acao(SpeedButtonFechar, &TFrm_Folha::SpeedButtonFecharClick);
+    acao(SpeedButton3, &TFrm_Folha::SpeedButton3Click);
     acao(SpeedButton1, &TFrm_Folha::SpeedButton1Click);
     acao(SpeedButtonLimparSelecao, &TFrm_Folha::SpeedButtonLimparSelecaoClick);
     acao(SBLotacao, &TFrm_Folha::SBLotacaoClick);
@@ -444,7 +448,7 @@ void TFrm_Folha::mostraEstado(bool rodando)
     SBFOLHA_GERAL->setText(rodando ? kParar : kGerar);
     for (QWidget *w : std::initializer_list<QWidget *>{ed_ATIVO, ed_PENSIONISTA, ed_INATIVO, SBLimpaCampos,
                                                        radio_GERAFOLHA, MaskEditDiaEmis_GERAL, SpeedButton10,
-                                                       RadioGroupTipoFolha, SpeedButtonFechar})
+                                                       RadioGroupTipoFolha, SpeedButtonFechar, SpeedButton3})
         w->setEnabled(!rodando);
     if (!rodando)
         mostraResultado();
@@ -568,6 +572,13 @@ void TFrm_Folha::Button1Click()
 void TFrm_Folha::SpeedButtonFecharClick()
 {
     close();
+}
+
+void TFrm_Folha::SpeedButton3Click()
+{
+    if (fechamento.rodando())
+        return;
+    krd::MostraEdicaoFolha(this, &m_db, &m_principal);
 }
 
 void TFrm_Folha::closeEvent(QCloseEvent *event)

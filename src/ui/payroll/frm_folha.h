@@ -49,6 +49,7 @@ public:
     QGroupBox *RadioGroupTipoFolha;
     QButtonGroup *RadioGroupTipoFolhaItens;
     QPushButton *SBFOLHA_GERAL, *SB_FECHAMENTO, *SBLimpaCampos, *SpeedButton10, *SpeedButtonFechar;
+    QPushButton *SpeedButton3; // the browser of the month's generated payrolls
     QProgressBar *Gauge1, *Gauge2;
     QLabel *PanelMensagem;
     QLabel *LabelTitulo;
@@ -86,6 +87,7 @@ public:
     void SpeedButton10Click();
     void Button1Click();
     void SpeedButtonFecharClick();
+    void SpeedButton3Click();
     void EdOrgaoExit();
     void EdUnidadeExit();
     void SpeedButton1Click();
@@ -125,6 +127,7 @@ private:
     void escolheMarca(bool lotacoes);
 
     TPrincipal &m_principal;
+    sql::Connection &m_db;
     bool m_mostrado = false;
     krd::LotacoesFechamento m_lotacoes;
     int m_lotacoesMostradas = 0;
