@@ -11,7 +11,6 @@
 #include "startup/preparacao.h"
 #include "ui/payroll/frm_edicao_folha.h"
 #include "ui/payroll/frm_folha.h"
-#include "ui/report/rel_gera_folha.h"
 
 #include <QAction>
 #include <QApplication>
@@ -180,15 +179,15 @@ TEST_F(FolhasGeradasNaDemo, TheClosedMonthsTotalsPrintToPdfAndCsvAndTheMonthsClo
     EXPECT_TRUE(texto.contains(QStringLiteral("COMPETÊNCIA")));
     EXPECT_TRUE(texto.contains(QStringLiteral("%1").arg(registros, 3, 10, QLatin1Char('0'))));
     QString linhasCsv;
-    ASSERT_EQ(
-        uirtest::run(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral("-c"),
-                      QStringLiteral("import csv, sys\n"
-                                     "for linha in csv.reader(open(sys.argv[1], encoding='cp1252', newline='')):\n"
-                                     "    print('|'.join(c.strip() for c in linha))\n"),
-                      csv},
-                     &linhasCsv),
-        0);
+    ASSERT_EQ(uirtest::run(QStringLiteral("/usr/bin/python3"),
+                           {QStringLiteral("-c"),
+                            QStringLiteral(
+                                "import csv, sys\n"
+                                "for linha in csv.reader(open(sys.argv[1], encoding='cp1252', newline='')):\n"
+                                "    print('|'.join(c.strip() for c in linha))\n"),
+                            csv},
+                           &linhasCsv),
+              0);
     EXPECT_TRUE(linhasCsv.split('\n').filter(totalTexto).size() == 1) << linhasCsv.toStdString();
 
     // The month's closing goes, all of it, after the operator confirms.

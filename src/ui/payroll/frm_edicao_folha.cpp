@@ -5,11 +5,11 @@
 #include "platform/dataset/datasetmodel.h"
 #include "platform/dataset/datasource.h"
 #include "platform/sql/connection.h"
+#include "reports/rel_gera_folha.h"
 #include "ui/base/dbcontrols.h"
 #include "ui/base/run_action.h"
 #include "ui/report/qz_report_preview.h"
 #include "ui/report/qz_tpl_rel_bas_lista.h"
-#include "ui/report/rel_gera_folha.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -171,7 +171,7 @@ void TFrm_EdicaoFolha::SpeedButton2Click()
 {
     TfQZTPLRELBASLista lista;
     lista.TituloRelatorio = edicao.Competencia();
-    lista.GerarListaDaGrade(DBGrid1);
+    krd::GerarListaDaGrade(lista, DBGrid1);
     krd::previewReport(lista.QzQRMain);
 }
 

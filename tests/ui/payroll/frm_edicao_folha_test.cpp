@@ -12,10 +12,10 @@
 #include "platform/dataset/datasetmodel.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/table.h"
+#include "reports/rel_gera_folha.h"
 #include "ui/base/dbcontrols.h"
 #include "ui/payroll/frm_folha.h"
 #include "ui/report/qz_tpl_rel_bas_lista.h"
-#include "ui/report/rel_gera_folha.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -47,6 +47,7 @@ protected:
     void SetUp() override
     {
         uirtest::ensureApp();
+        krd::installReportPreview(); // as the program's main window does
         demo = krd::createDemoInstallation(dir.path(), {12, 3, 2007});
         Frm_Principal = &sessao;
         ASSERT_TRUE(sessao.abrePasta(demo.databaseFolder, demo.mes));
