@@ -545,3 +545,26 @@ TEST_F(EdicaoFolha2006, ClosingPacksEachTableAloneAndAsksWhileOneIsInUse)
     EXPECT_TRUE(mensagens.log().isEmpty());
     EXPECT_EQ(registros(arquivo("KRDW9919.DBF")).apagados, 0);
 }
+
+TEST_F(EdicaoFolha, ARemovalFirstUndoesAClosingThatDiedWhileMovingItsFiles)
+{
+    auto e = abre();
+    const int outros = contaLinhas("KRDW9919.DBF") - e->Qry_Folha.recordCount();
+    // What a closing that died between its moves leaves: the marker, the link to the old file, and the
+    // table half replaced.
+    const QString aparte = QDir(pasta).filePath(".KRDFECHAMENTO.TMP");
+    ASSERT_TRUE(QDir().mkpath(aparte));
+    ASSERT_TRUE(QFile::copy(arquivo("KRDW9919.DBF"), aparte + "/ANTIGO.KRDW9919.DBF"));
+    QFile(aparte + "/CONFIRMANDO").open(QIODevice::WriteOnly);
+    dm->DB_KRD.releaseTables();
+    {
+        QFile meio(arquivo("KRDW9919.DBF"));
+        ASSERT_TRUE(meio.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        meio.write("meio escrito");
+    }
+    mensagens.answer(krd::mrYes);
+    ASSERT_TRUE(e->SpeedButton3Click()) << mensagens.texts().join("\n").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(aparte));
+    EXPECT_EQ(contaLinhas("KRDW9919.DBF"), outros);
+    EXPECT_EQ(contaLinhas("KRDW9919.DBF", "MESCOMP", "03"), 0);
+}

@@ -12,6 +12,7 @@
 #include "ui/report/qz_tpl_rel_bas_lista.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -41,6 +42,8 @@ TFrm_EdicaoFolha::TFrm_EdicaoFolha(QWidget *parent, sql::Connection &db, TPrinci
     : TFrm_Pai(parent), edicao(sessao(principal), db), Qry_Folha(edicao.Qry_Folha),
       m_principal(sessao(principal))
 {
+    // The amounts show through the program's number masks.
+    krd::instalaTextosNumericos();
     monta();
 }
 
@@ -54,7 +57,7 @@ void TFrm_EdicaoFolha::monta()
 {
     setObjectName(QStringLiteral("Frm_EdicaoFolha"));
     setWindowTitle(QStringLiteral("Folhas de Pagamento Geradas"));
-    resize(900, 480);
+    resize(1060, 480);
     auto *raiz = new QVBoxLayout(this);
 
     LabelTitulo =
@@ -141,10 +144,14 @@ void TFrm_EdicaoFolha::ajustaColunas()
     const ds::DataSetModel *modelo = DBGrid1->dataSetModel();
     if (!modelo)
         return;
-    const int letra = DBGrid1->fontMetrics().averageCharWidth();
+    // Wide enough for the column's characters (digits are the widest of them) and for its title.
+    const int digito = DBGrid1->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    const QFontMetrics titulo(DBGrid1->horizontalHeader()->font());
     for (int c = 0; c < modelo->columnCount(); ++c)
         if (const ds::Field *f = modelo->fieldAt(c))
-            DBGrid1->setColumnWidth(c, std::max(f->displayWidth, 4) * letra + 12);
+            DBGrid1->setColumnWidth(c, std::max(std::max(f->displayWidth, 4) * digito,
+                                                titulo.horizontalAdvance(f->displayLabel()) + 8) +
+                                           12);
 }
 
 void TFrm_EdicaoFolha::SBFOLHAClick()

@@ -113,6 +113,8 @@ TEST_F(JanelaEdicaoFolha, TheGridListsTheMonthAndBothReportsTakeTheSelectedRowsC
               (QStringList{"Seq.", "Tipo", "Órgão", "Unidade", "Mês", "Ano", "Emissão", "Orçamentário",
                            "Extra-Orçam.", "Remuneração", "Descontos", "Líquido", "Lotações"}));
     EXPECT_EQ(modelo->data(modelo->index(0, 1)).toString(), krd::SiglaTipoFolha(q["TIPOFOLHA"]->asString()));
+    EXPECT_EQ(modelo->data(modelo->index(0, 11)).toString(),
+              krd::formatFloat(u"#,##0.00", q["TOTLIQUIDO"]->asFloat()));
     EXPECT_TRUE(janela.LabelContrato->text().contains("03/2007"));
 
     seleciona(janela, 1);
