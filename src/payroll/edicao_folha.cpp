@@ -313,13 +313,24 @@ void EdicaoFolha::FormClose()
 {
     Qry_Folha.closeIfActive();
     for (const char *nome : {kCabecalhos, kEmpregados}) {
+        const QString caminho = xbase::resolvePath(m_principal.PastaDados(), QLatin1String(nome));
+        // A table without deleted rows is as packed as it can be: it is left alone (and nobody is asked).
+        try {
+            auto t = xbase::Table::open(caminho, xbase::OpenMode::ReadOnly);
+            bool apagados = false;
+            for (int r = 1; r <= t->recordCount() && !apagados; ++r)
+                apagados = t->isDeleted(r);
+            if (!apagados)
+                continue;
+        } catch (const std::exception &) {
+            // Not readable now: the exclusive open below says so.
+        }
         for (;;) {
             try {
                 // Only this table is taken alone; the connection lets go of its own hold on the files and
                 // takes them again when next used.
                 m_db.releaseTables();
-                auto t = xbase::Table::open(xbase::resolvePath(m_principal.PastaDados(), QLatin1String(nome)),
-                                            xbase::OpenMode::Exclusive);
+                auto t = xbase::Table::open(caminho, xbase::OpenMode::Exclusive);
                 t->pack();
                 break;
             } catch (const std::exception &) {

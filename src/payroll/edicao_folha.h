@@ -55,8 +55,9 @@ public:
     // and the closing, SIM and check dates of the month control row; refused while the SIM agents table holds
     // the following month. True when removed; Qry_Folha is then reopened.
     bool SpeedButton3Click();
-    // Packs KRDW9919.DBF and then KRDW9934.DBF, each opened alone; a table that cannot be opened exclusively
-    // is asked about ("Necessário Abertura Exclusiva!") until it packs or the operator answers Retorna.
+    // Packs KRDW9919.DBF and then KRDW9934.DBF (those with deleted rows), each opened alone; a table that
+    // cannot be opened exclusively is asked about ("Necessário Abertura Exclusiva!") until it packs or the
+    // operator answers Retorna.
     void FormClose();
 
     // "COMPETÊNCIA  " + MESCOMP + " / " + ANOCOMP of Qry_Folha's current row: the title of both reports.

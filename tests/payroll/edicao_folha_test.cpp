@@ -544,6 +544,12 @@ TEST_F(EdicaoFolha2006, ClosingPacksEachTableAloneAndAsksWhileOneIsInUse)
     e->FormClose();
     EXPECT_TRUE(mensagens.log().isEmpty());
     EXPECT_EQ(registros(arquivo("KRDW9919.DBF")).apagados, 0);
+    // Nothing left to pack: a table in use elsewhere is not asked about again.
+    auto emUso = xbase::Table::open(arquivo("KRDW9919.DBF"), xbase::OpenMode::Shared);
+    const QByteArray antes = conteudo(arquivo("KRDW9919.DBF"));
+    e->FormClose();
+    EXPECT_TRUE(mensagens.log().isEmpty());
+    EXPECT_EQ(conteudo(arquivo("KRDW9919.DBF")), antes);
 }
 
 TEST_F(EdicaoFolha, ARemovalFirstUndoesAClosingThatDiedWhileMovingItsFiles)
