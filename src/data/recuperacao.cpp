@@ -108,16 +108,43 @@ QStringList recuperaReconstrucao(const QString &pasta)
     }
     xbase::io::remove(lista);
     QDir(aparte).removeRecursively();
-    return {QStringLiteral("A reconstrução da folha interrompida foi desfeita: %1 voltaram ao estado anterior.")
-                .arg(nomes.join(QStringLiteral(", ")))};
+    return {
+        QStringLiteral("A reconstrução da folha interrompida foi desfeita: %1 voltaram ao estado anterior.")
+            .arg(nomes.join(QStringLiteral(", ")))};
 }
 
 } // namespace
 
+QStringList RecuperaFechamentoInterrompido(const QString &pasta)
+{
+    const QString aparte = QDir(pasta).filePath(QLatin1String(kPastaFechamento));
+    if (!QFileInfo(aparte).isDir())
+        return {};
+    QStringList feitos;
+    if (QFileInfo::exists(QDir(aparte).filePath(QLatin1String(kMarcaFechamento)))) {
+        // The run died while moving its copies in: the old files come back.
+        const QString prefixo = QLatin1String(kAntigoFechamento);
+        const QStringList antigos = QDir(aparte).entryList({prefixo + QLatin1Char('*')}, QDir::Files);
+        QStringList nomes;
+        for (const QString &a : antigos) {
+            const QString nome = a.mid(prefixo.size());
+            xbase::io::rename(QDir(aparte).filePath(a), xbase::resolvePath(pasta, nome));
+            nomes.append(nome);
+        }
+        if (!nomes.isEmpty())
+            feitos.append(QStringLiteral("A gravação interrompida do fechamento da folha foi desfeita; "
+                                         "arquivos restaurados: %1.")
+                              .arg(nomes.join(QStringLiteral(", "))));
+    }
+    QDir(aparte).removeRecursively();
+    return feitos;
+}
+
 bool HaOperacaoInterrompida(const QString &pasta)
 {
     return QFileInfo(QDir(pasta).filePath(QLatin1String(kPastaAbertura))).isDir() ||
-           QFileInfo(QDir(pasta).filePath(QLatin1String(kPastaReconstrucao))).isDir();
+           QFileInfo(QDir(pasta).filePath(QLatin1String(kPastaReconstrucao))).isDir() ||
+           QFileInfo(QDir(pasta).filePath(QLatin1String(kPastaFechamento))).isDir();
 }
 
 QStringList RecuperaOperacaoInterrompida(const QString &pasta)
@@ -125,12 +152,14 @@ QStringList RecuperaOperacaoInterrompida(const QString &pasta)
     // The rebuild first: an opening never runs while its copies are aside.
     QStringList feitos = recuperaReconstrucao(pasta);
     feitos += recuperaAbertura(pasta);
+    feitos += RecuperaFechamentoInterrompido(pasta);
     return feitos;
 }
 
 void GravaLista(const QString &caminho, const QStringList &linhas)
 {
-    const int fd = ::open(QFile::encodeName(caminho).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd =
+        ::open(QFile::encodeName(caminho).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         throw xbase::Error(caminho, QString::fromLocal8Bit(std::strerror(errno)));
     try {

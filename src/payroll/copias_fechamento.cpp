@@ -1,6 +1,7 @@
 #include "payroll/copias_fechamento.h"
 
 #include "data/dmproc.h"
+#include "data/recuperacao.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/io.h"
 #include "platform/xbase/table.h"
@@ -19,11 +20,12 @@ namespace krd {
 
 namespace {
 
-// Shared with the payroll closing's run (fechamento_folha.cpp): the same folder, marker and names.
-constexpr char kPastaAparte[] = ".KRDFECHAMENTO.TMP";
-constexpr char kMarcaConfirmacao[] = "CONFIRMANDO";
+// Shared with the payroll closing's run (fechamento_folha.cpp) and the login's recovery (data/recuperacao.h):
+// the same folder, marker and names.
+constexpr const char *kPastaAparte = kPastaFechamento;
+constexpr const char *kMarcaConfirmacao = kMarcaFechamento;
 constexpr char kNovo[] = "NOVO.";
-constexpr char kAntigo[] = "ANTIGO.";
+constexpr const char *kAntigo = kAntigoFechamento;
 
 QString sistema(int erro)
 {
@@ -85,21 +87,7 @@ void sincroniza(const QString &caminho)
 
 void CopiasFechamento::recupera(const QString &pasta)
 {
-    const QString dir = QDir(pasta).filePath(QLatin1String(kPastaAparte));
-    if (!QFileInfo::exists(dir))
-        return;
-    if (QFileInfo::exists(QDir(dir).filePath(QLatin1String(kMarcaConfirmacao)))) {
-        const QStringList antigos =
-            QDir(dir).entryList({QString::fromLatin1(kAntigo) + QLatin1Char('*')}, QDir::Files);
-        for (const QString &a : antigos) {
-            const QString nome = a.mid(int(std::strlen(kAntigo)));
-            const QString destino = xbase::resolvePath(pasta, nome);
-            if (::rename(QFile::encodeName(QDir(dir).filePath(a)).constData(),
-                         QFile::encodeName(destino).constData()) != 0)
-                throw xbase::Error(destino, sistema(errno));
-        }
-    }
-    QDir(dir).removeRecursively();
+    RecuperaFechamentoInterrompido(pasta);
 }
 
 CopiasFechamento::CopiasFechamento(const QString &pasta) : m_pasta(pasta)

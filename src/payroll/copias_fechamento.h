@@ -9,8 +9,8 @@
 //   cab.setDeleted(r, true);
 //   copias.confirma(db);                                  // packs nothing by itself
 //
-// The working folder, its marker and the names inside it are those of the payroll closing's run, so whichever
-// of the two runs next puts back what the other left half moved.
+// The working folder, its marker and the names inside it are those of the payroll closing's run and of the
+// login's recovery (data/recuperacao.h), so whichever of them comes next puts back what a run left half moved.
 //
 // Every write goes through the table engine's I/O seam (platform/xbase/io.h).
 #pragma once

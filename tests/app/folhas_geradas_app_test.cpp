@@ -1,92 +1,28 @@
 // The program on a fresh demo installation, started as main() starts it and logged in through the launcher:
 // the month computed and closed from the menus, then its generated payrolls from the menu — the totals
 // report previewed, printed to PDF and exported to CSV, and the month's closing removed.
-#include "app/programa.h"
+#include "programa_na_demo.h"
 
 #include "ui/report/ui_report_support.h"
 
 #include "common/messages.h"
 #include "common/numberformat.h"
-#include "startup/frm_acesso.h"
-#include "startup/preparacao.h"
 #include "ui/payroll/frm_edicao_folha.h"
 #include "ui/payroll/frm_folha.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
-#include <QLineEdit>
-#include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 
 #include <memory>
 
 namespace {
 
-class FolhasGeradasNaDemo : public ::testing::Test {
+class FolhasGeradasNaDemo : public apptest::ProgramaNaDemo {
 public:
-    QTemporaryDir dir;
-    std::unique_ptr<krd::Programa> programa;
-    std::unique_ptr<krd::ScriptedMessages> mensagens;
-
-    void SetUp() override
-    {
-        uirtest::ensureApp();
-        for (const char *v : {"KRD_UNIDADES", "KRD_RAIZ", "KRD_PROGRAMA", krd::kVariavelIntegracao})
-            qunsetenv(v);
-        programa = std::make_unique<krd::Programa>(QStringList{"krdwin", "--demo", dir.path()});
-        mensagens = std::make_unique<krd::ScriptedMessages>(); // after the window's own message service
-        ASSERT_TRUE(programa->configurado());
-        programa->inicia();
-    }
-    void TearDown() override
-    {
-        mensagens.reset();
-        programa.reset();
-    }
-
-    QString pasta() const { return dir.path() + QStringLiteral("/TORVAN/KRD/CE0123/PM01/2007/"); }
-    QString todas() const { return mensagens->texts().join(QLatin1Char('\n')); }
-
-    // What the operator does at the launcher: the demo's entry, then user and password.
-    void loga()
-    {
-        TFrm_Acesso *acesso = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *a = qobject_cast<TFrm_Acesso *>(w); a && a->isVisible())
-                acesso = a;
-        ASSERT_NE(acesso, nullptr);
-        QTreeWidgetItem *entrada = nullptr;
-        for (QTreeWidgetItemIterator it(acesso->TW_Items); *it; ++it)
-            if ((*it)->childCount() == 0 && (*it)->text(0).contains(QLatin1String("PREFEITURA")))
-                entrada = *it;
-        ASSERT_NE(entrada, nullptr);
-        acesso->TW_Items->setCurrentItem(entrada);
-        acesso->TW_ItemsDblClick();
-        acesso->TSCAESSO->findChild<QLineEdit *>(QStringLiteral("edt_usu"))->setText(QStringLiteral("ADMIN"));
-        acesso->TSCAESSO->findChild<QLineEdit *>(QStringLiteral("edt_sen"))->setText(QStringLiteral("admin"));
-        acesso->ImageContinua->click();
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *a = qobject_cast<TFrm_Acesso *>(w)) {
-                ASSERT_FALSE(a->isVisible()) << todas().toStdString();
-            }
-    }
-
-    QAction *menu(const QString &texto)
-    {
-        for (QAction *m : programa->janela().menuBar()->actions())
-            if (m->menu())
-                for (QAction *a : m->menu()->actions())
-                    if (a->text() == texto)
-                        return a;
-        return nullptr;
-    }
-
     // Runs `passos` on the modal window the menu entry opens.
     template <class Janela>
     void pelaJanela(const QString &entrada, const std::function<void(Janela &)> &passos)
@@ -125,6 +61,7 @@ const QString kLeitura = QStringLiteral("import sys, os, dbfread\n"
 TEST_F(FolhasGeradasNaDemo, TheClosedMonthsTotalsPrintToPdfAndCsvAndTheMonthsClosingIsRemoved)
 {
     ASSERT_NO_FATAL_FAILURE(loga());
+    ASSERT_EQ(lancador(), nullptr) << todas().toStdString();
     menu(QStringLiteral("Cálculo da Folha"))->trigger();
     ASSERT_NO_FATAL_FAILURE(pelaJanela<TFrm_Folha>(QStringLiteral("Fechamento da Folha"), [](TFrm_Folha &j) {
         j.ed_ATIVO->setText(QStringLiteral("12"));

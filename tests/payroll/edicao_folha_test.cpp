@@ -574,3 +574,33 @@ TEST_F(EdicaoFolha, ARemovalFirstUndoesAClosingThatDiedWhileMovingItsFiles)
     EXPECT_EQ(contaLinhas("KRDW9919.DBF"), outros);
     EXPECT_EQ(contaLinhas("KRDW9919.DBF", "MESCOMP", "03"), 0);
 }
+
+TEST_F(EdicaoFolha, TheNextLoginPutsBackWhatARunLeftHalfMoved)
+{
+    const QByteArray cab = conteudo(arquivo("KRDW9919.DBF"));
+    const QString aparte = QDir(pasta).filePath(".KRDFECHAMENTO.TMP");
+    ASSERT_TRUE(QDir().mkpath(aparte));
+    ASSERT_TRUE(QFile::copy(arquivo("KRDW9919.DBF"), aparte + "/ANTIGO.KRDW9919.DBF"));
+    ASSERT_TRUE(QFile::copy(arquivo("KRDW9934.DBF"), aparte + "/NOVO.KRDW9934.DBF"));
+    QFile(aparte + "/CONFIRMANDO").open(QIODevice::WriteOnly);
+    dm->DB_KRD.releaseTables();
+    {
+        QFile meio(arquivo("KRDW9919.DBF"));
+        ASSERT_TRUE(meio.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        meio.write("meio escrito");
+    }
+    ASSERT_TRUE(sessao.abrePasta(pasta, demo.mes));
+    EXPECT_EQ(conteudo(arquivo("KRDW9919.DBF")), cab);
+    EXPECT_FALSE(QFileInfo::exists(aparte));
+    EXPECT_EQ(mensagens.log(), (QList<krd::ScriptedMessages::Entry>{
+                                   {7, "A gravação interrompida do fechamento da folha foi desfeita; "
+                                       "arquivos restaurados: KRDW9919.DBF."}}));
+    // Copies that never reached the move are only dropped.
+    ASSERT_TRUE(QDir().mkpath(aparte));
+    ASSERT_TRUE(QFile::copy(arquivo("KRDW9934.DBF"), aparte + "/NOVO.KRDW9934.DBF"));
+    mensagens.clear();
+    ASSERT_TRUE(sessao.abrePasta(pasta, demo.mes));
+    EXPECT_FALSE(QFileInfo::exists(aparte));
+    EXPECT_TRUE(mensagens.log().isEmpty());
+    EXPECT_EQ(conteudo(arquivo("KRDW9919.DBF")), cab);
+}
