@@ -203,7 +203,7 @@ void TFrm_Principal::criaMenus()
          }},
         {QStringLiteral("Arquivos de Valores"), [] { krd::MostraProcArq(); }},
         {QStringLiteral("Fechamento da Folha"), [this] { krd::MostraFolha(this); }},
-        {QStringLiteral("Folhas Geradas"), [this] { krd::MostraEdicaoFolha(this); }},
+        {QStringLiteral("Folhas Geradas"), [this] { krd::showGeneratedPayrolls(this); }},
         {QStringLiteral("Cargos"),
          [this] {
              TFrm_CadCargos cargos(this);

@@ -115,15 +115,15 @@ QStringList recuperaReconstrucao(const QString &pasta)
 
 } // namespace
 
-QStringList RecuperaFechamentoInterrompido(const QString &pasta)
+QStringList recoverInterruptedClosing(const QString &pasta)
 {
-    const QString aparte = QDir(pasta).filePath(QLatin1String(kPastaFechamento));
+    const QString aparte = QDir(pasta).filePath(QLatin1String(kClosingFolder));
     if (!QFileInfo(aparte).isDir())
         return {};
     QStringList feitos;
-    if (QFileInfo::exists(QDir(aparte).filePath(QLatin1String(kMarcaFechamento)))) {
+    if (QFileInfo::exists(QDir(aparte).filePath(QLatin1String(kClosingMarker)))) {
         // The run died while moving its copies in: the old files come back.
-        const QString prefixo = QLatin1String(kAntigoFechamento);
+        const QString prefixo = QLatin1String(kClosingOldPrefix);
         const QStringList antigos = QDir(aparte).entryList({prefixo + QLatin1Char('*')}, QDir::Files);
         QStringList nomes;
         for (const QString &a : antigos) {
@@ -144,7 +144,7 @@ bool HaOperacaoInterrompida(const QString &pasta)
 {
     return QFileInfo(QDir(pasta).filePath(QLatin1String(kPastaAbertura))).isDir() ||
            QFileInfo(QDir(pasta).filePath(QLatin1String(kPastaReconstrucao))).isDir() ||
-           QFileInfo(QDir(pasta).filePath(QLatin1String(kPastaFechamento))).isDir();
+           QFileInfo(QDir(pasta).filePath(QLatin1String(kClosingFolder))).isDir();
 }
 
 QStringList RecuperaOperacaoInterrompida(const QString &pasta)
@@ -152,7 +152,7 @@ QStringList RecuperaOperacaoInterrompida(const QString &pasta)
     // The rebuild first: an opening never runs while its copies are aside.
     QStringList feitos = recuperaReconstrucao(pasta);
     feitos += recuperaAbertura(pasta);
-    feitos += RecuperaFechamentoInterrompido(pasta);
+    feitos += recoverInterruptedClosing(pasta);
     return feitos;
 }
 

@@ -16,7 +16,7 @@
 // Without the list the tables were never changed and the copies are removed.
 //
 // The payroll closing and the removals of generated payrolls change copies of their tables in
-// kPastaFechamento and, at their end, write kMarcaFechamento, link the old files there as "ANTIGO." + name
+// kClosingFolder and, at their end, write kClosingMarker, link the old files there as "ANTIGO." + name
 // and move the copies over them. The marker left there means the run died while moving: the old files are put
 // back. Without it the folder's files were never touched and the copies are removed.
 //
@@ -34,9 +34,9 @@ inline constexpr char kPastaReconstrucao[] = ".KRDRECONSTRUCAO.TMP";
 inline constexpr char kListaPublicar[] = "PUBLICAR.LST";
 inline constexpr char kListaDesfazer[] = "DESFAZER.LST";
 inline constexpr char kListaCopias[] = "COPIAS.LST";
-inline constexpr char kPastaFechamento[] = ".KRDFECHAMENTO.TMP";
-inline constexpr char kMarcaFechamento[] = "CONFIRMANDO";
-inline constexpr char kAntigoFechamento[] = "ANTIGO.";
+inline constexpr char kClosingFolder[] = ".KRDFECHAMENTO.TMP";
+inline constexpr char kClosingMarker[] = "CONFIRMANDO";
+inline constexpr char kClosingOldPrefix[] = "ANTIGO.";
 
 // Whether `pasta` holds a leftover of an interrupted opening, rebuild, closing or removal of payrolls.
 bool HaOperacaoInterrompida(const QString &pasta);
@@ -47,7 +47,7 @@ bool HaOperacaoInterrompida(const QString &pasta);
 QStringList RecuperaOperacaoInterrompida(const QString &pasta);
 
 // The closing's part of RecuperaOperacaoInterrompida alone (the closing and the removals run it first).
-QStringList RecuperaFechamentoInterrompido(const QString &pasta);
+QStringList recoverInterruptedClosing(const QString &pasta);
 
 // Writes a list of lines into `caminho` (a new file) and puts it on the disk, through the I/O seam.
 void GravaLista(const QString &caminho, const QStringList &linhas);

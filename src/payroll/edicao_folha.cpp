@@ -1,6 +1,6 @@
 #include "payroll/edicao_folha.h"
 
-#include "payroll/copias_fechamento.h"
+#include "payroll/closing_copies.h"
 #include "payroll/fechamento_folha.h"
 
 #include "common/messages.h"
@@ -16,21 +16,21 @@ namespace krd {
 
 namespace {
 
-constexpr char kCabecalhos[] = "KRDW9919.DBF";
-constexpr char kEmpregados[] = "KRDW9934.DBF";
-constexpr char kContabil520[] = "KRDW0520.DBF";
-constexpr char kContabil540[] = "KRDW0540.DBF";
-constexpr char kControle[] = "KRDW0001.DBF";
+constexpr char kHeaders[] = "KRDW9919.DBF";
+constexpr char kServants[] = "KRDW9934.DBF";
+constexpr char kAccounting520[] = "KRDW0520.DBF";
+constexpr char kAccounting540[] = "KRDW0540.DBF";
+constexpr char kMonthControl[] = "KRDW0001.DBF";
 
-const QString kSucesso = QStringLiteral("Exclusão Realizada com Sucesso");
+const QString kRemovedMessage = QStringLiteral("Exclusão Realizada com Sucesso");
 
-QString texto(const QVariant &v)
+QString trimmedText(const QVariant &v)
 {
     return v.toString().trimmed();
 }
 
 // Marks deleted the rows whose columns hold the values (all rows when no column is given); true when any.
-bool apaga(xbase::Table &t, const QStringList &campos, const QStringList &valores)
+bool markDeleted(xbase::Table &t, const QStringList &campos, const QStringList &valores)
 {
     QList<int> indices;
     for (const QString &c : campos) {
@@ -44,7 +44,7 @@ bool apaga(xbase::Table &t, const QStringList &campos, const QStringList &valore
             continue;
         bool igual = true;
         for (int i = 0; i < indices.size() && igual; ++i)
-            igual = texto(t.value(r, indices[i])) == valores[i];
+            igual = trimmedText(t.value(r, indices[i])) == valores[i];
         if (igual) {
             t.setDeleted(r, true);
             apagou = true;
@@ -126,7 +126,7 @@ QString EdicaoFolha::Qry_FolhaTIPOFOLHAGetText(const ds::Field &f)
     return SiglaTipoFolha(f.asString().trimmed());
 }
 
-QString EdicaoFolha::usuario() const
+QString EdicaoFolha::userName() const
 {
     const QString u = m_principal.painelStatus(4).trimmed();
     return u.isEmpty() ? QStringLiteral("KRDWIN") : u;
@@ -134,19 +134,19 @@ QString EdicaoFolha::usuario() const
 
 void EdicaoFolha::FormShow()
 {
-    MesFolha = TPrincipal::MesNumero(m_principal.mes());
-    AbreFolhas();
+    monthNumber = TPrincipal::MesNumero(m_principal.mes());
+    reopen();
 }
 
-void EdicaoFolha::AbreFolhas()
+void EdicaoFolha::reopen()
 {
     Qry_Folha.closeIfActive();
     Qry_Folha.paramByName(QStringLiteral("ANO_CORRENTE")).setAsString(m_principal.ano());
-    Qry_Folha.paramByName(QStringLiteral("MES_CORRENTE")).setAsString(MesFolha);
+    Qry_Folha.paramByName(QStringLiteral("MES_CORRENTE")).setAsString(monthNumber);
     Qry_Folha.open();
 }
 
-QString EdicaoFolha::Competencia() const
+QString EdicaoFolha::competenceTitle() const
 {
     const auto campo = [this](const char *nome) {
         return Qry_Folha.active() ? Qry_Folha.fieldByName(QLatin1String(nome))->asString().trimmed()
@@ -155,7 +155,7 @@ QString EdicaoFolha::Competencia() const
     return QStringLiteral("COMPETÊNCIA  ") + campo("MESCOMP") + QStringLiteral(" / ") + campo("ANOCOMP");
 }
 
-QString EdicaoFolha::DescricaoEntidade() const
+QString EdicaoFolha::entityName() const
 {
     const QString caminho = xbase::resolvePath(m_principal.PastaDados(), QStringLiteral("KRDD9903.DBF"));
     if (!QFileInfo::exists(caminho))
@@ -170,8 +170,8 @@ QString EdicaoFolha::DescricaoEntidade() const
     for (int r = 1; r <= t->recordCount(); ++r) {
         if (t->isDeleted(r))
             continue;
-        const QString descricao = texto(t->value(r, fDescricao));
-        if (fCodigo >= 0 && texto(t->value(r, fCodigo)) == m_principal.CodigoEntidade)
+        const QString descricao = trimmedText(t->value(r, fDescricao));
+        if (fCodigo >= 0 && trimmedText(t->value(r, fCodigo)) == m_principal.CodigoEntidade)
             return descricao;
         if (!achou) {
             primeira = descricao;
@@ -181,7 +181,7 @@ QString EdicaoFolha::DescricaoEntidade() const
     return primeira;
 }
 
-bool EdicaoFolha::ExisteSIMPosterior() const
+bool EdicaoFolha::followingMonthSimExists() const
 {
     // The prefix names a file of the database folder: a plain name only.
     static const QRegularExpression simples(QStringLiteral("^[A-Za-z0-9]{0,8}$"));
@@ -193,36 +193,36 @@ bool EdicaoFolha::ExisteSIMPosterior() const
     if (!QFileInfo::exists(caminho))
         return false;
     const QString posterior =
-        m_principal.ano() + QStringLiteral("%1").arg(MesFolha.toInt() + 1, 2, 10, QLatin1Char('0'));
+        m_principal.ano() + QStringLiteral("%1").arg(monthNumber.toInt() + 1, 2, 10, QLatin1Char('0'));
     auto t = xbase::Table::open(caminho, xbase::OpenMode::ReadOnly);
     const int fAm = t->fieldIndex(QStringLiteral("AM"));
     if (fAm < 0)
         return false;
     for (int r = 1; r <= t->recordCount(); ++r)
-        if (!t->isDeleted(r) && texto(t->value(r, fAm)) == posterior)
+        if (!t->isDeleted(r) && trimmedText(t->value(r, fAm)) == posterior)
             return true;
     return false;
 }
 
-bool EdicaoFolha::remove(const std::function<void(CopiasFechamento &)> &corpo, bool mes)
+bool EdicaoFolha::remove(const std::function<void(ClosingCopies &)> &corpo, bool mes)
 {
     bool removido = false;
     try {
-        OperacaoExclusiva bloqueio(m_principal.PastaDados(), usuario());
+        OperacaoExclusiva bloqueio(m_principal.PastaDados(), userName());
         if (!bloqueio.ativa()) {
             m_principal.Mensagem(6, bloqueio.motivo());
             return false;
         }
-        if (mes && ExisteSIMPosterior()) {
+        if (mes && followingMonthSimExists()) {
             m_principal.Mensagem(6, QStringLiteral("Existe Geração do SIM de mês posterior"));
             return false;
         }
         Qry_Folha.closeIfActive();
-        CopiasFechamento copias(m_principal.PastaDados());
-        corpo(copias);
-        if (AntesDeGravar)
-            AntesDeGravar();
-        copias.confirma(m_db);
+        ClosingCopies copies(m_principal.PastaDados());
+        corpo(copies);
+        if (beforeCommit)
+            beforeCommit();
+        copies.commit(m_db);
         removido = true;
     } catch (const std::exception &e) {
         m_principal.Mensagem(6,
@@ -231,11 +231,11 @@ bool EdicaoFolha::remove(const std::function<void(CopiasFechamento &)> &corpo, b
     }
     if (removido) {
         if (mes)
-            m_principal.AposExclusaoFolha(MesFolha, m_principal.ano());
-        m_principal.Mensagem(3, kSucesso);
+            m_principal.AposExclusaoFolha(monthNumber, m_principal.ano());
+        m_principal.Mensagem(3, kRemovedMessage);
     }
     try {
-        AbreFolhas();
+        reopen();
     } catch (const std::exception &e) {
         m_principal.Mensagem(6, QString::fromUtf8(e.what()));
     }
@@ -259,10 +259,10 @@ bool EdicaoFolha::SBFOLHAClick()
                                     QStringLiteral(" ?")) != mrYes)
         return false;
     return remove(
-        [&](CopiasFechamento &copias) {
+        [&](ClosingCopies &copies) {
             const QStringList chave = {QStringLiteral("SEQUENCIAL")};
-            apaga(*copias.copia(QLatin1String(kCabecalhos)), chave, {sequencial});
-            apaga(*copias.copia(QLatin1String(kEmpregados)), chave, {sequencial});
+            markDeleted(*copies.copy(QLatin1String(kHeaders)), chave, {sequencial});
+            markDeleted(*copies.copy(QLatin1String(kServants)), chave, {sequencial});
         },
         false);
 }
@@ -278,26 +278,27 @@ bool EdicaoFolha::SpeedButton3Click()
         return false;
     const QString ano = m_principal.ano();
     return remove(
-        [&](CopiasFechamento &copias) {
+        [&](ClosingCopies &copies) {
             const QStringList anoMes = {QStringLiteral("ANOCOMP"), QStringLiteral("MESCOMP")};
-            xbase::Table *cabecalhos = copias.copia(QLatin1String(kCabecalhos));
-            xbase::Table *empregados = copias.copia(QLatin1String(kEmpregados));
-            apaga(*cabecalhos, anoMes, {ano, MesFolha});
-            apaga(*empregados, anoMes, {ano, MesFolha});
-            xbase::Table *contabil520 = copias.copia(QLatin1String(kContabil520), false);
-            xbase::Table *contabil540 = copias.copia(QLatin1String(kContabil540), false);
+            xbase::Table *cabecalhos = copies.copy(QLatin1String(kHeaders));
+            xbase::Table *empregados = copies.copy(QLatin1String(kServants));
+            markDeleted(*cabecalhos, anoMes, {ano, monthNumber});
+            markDeleted(*empregados, anoMes, {ano, monthNumber});
+            xbase::Table *contabil520 = copies.copy(QLatin1String(kAccounting520), false);
+            xbase::Table *contabil540 = copies.copy(QLatin1String(kAccounting540), false);
             for (xbase::Table *t : {contabil520, contabil540})
                 if (t)
-                    apaga(*t, {}, {});
+                    markDeleted(*t, {}, {});
             for (xbase::Table *t : {empregados, cabecalhos, contabil520, contabil540})
                 if (t)
                     t->pack();
             // The month is no longer closed: its closing, SIM generation and check dates go.
-            if (xbase::Table *controle = copias.copia(QLatin1String(kControle), false)) {
+            if (xbase::Table *controle = copies.copy(QLatin1String(kMonthControl), false)) {
                 const int fAnoMes = controle->fieldIndex(QStringLiteral("ANO_MES"));
                 if (fAnoMes >= 0)
                     for (int r = 1; r <= controle->recordCount(); ++r) {
-                        if (controle->isDeleted(r) || texto(controle->value(r, fAnoMes)) != ano + MesFolha)
+                        if (controle->isDeleted(r) ||
+                            trimmedText(controle->value(r, fAnoMes)) != ano + monthNumber)
                             continue;
                         for (const char *data : {"FPFECHAMEN", "FPGERSIM", "DTCRITFP"})
                             if (const int f = controle->fieldIndex(QLatin1String(data)); f >= 0)
@@ -312,7 +313,7 @@ bool EdicaoFolha::SpeedButton3Click()
 void EdicaoFolha::FormClose()
 {
     Qry_Folha.closeIfActive();
-    for (const char *nome : {kCabecalhos, kEmpregados}) {
+    for (const char *nome : {kHeaders, kServants}) {
         const QString caminho = xbase::resolvePath(m_principal.PastaDados(), QLatin1String(nome));
         // A table without deleted rows is as packed as it can be: it is left alone (and nobody is asked).
         try {

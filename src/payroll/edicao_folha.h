@@ -9,7 +9,7 @@
 //   e.FormClose();           // packs KRDW9919.DBF and KRDW9934.DBF
 //
 // A removal is all or nothing: it holds the database folder alone (krd::OperacaoExclusiva) and changes copies
-// of the tables (krd::CopiasFechamento) that replace the folder's files only at its end; a refusal or a
+// of the tables (krd::ClosingCopies) that replace the folder's files only at its end; a refusal or a
 // failure leaves every file as it was. Messages go through the session's Mensagem.
 #pragma once
 
@@ -27,7 +27,7 @@ class Connection;
 
 namespace krd {
 
-class CopiasFechamento;
+class ClosingCopies;
 
 class EdicaoFolha {
 public:
@@ -41,12 +41,12 @@ public:
     sql::Query Qry_Folha;
 
     // The working month's number "01".."12", set by FormShow.
-    QString MesFolha;
+    QString monthNumber;
 
-    // MesFolha from the working month; Qry_Folha reopened on the working year and that month.
+    // monthNumber from the working month; Qry_Folha reopened on the working year and that month.
     void FormShow();
     // Qry_Folha closed and opened again with its parameters.
-    void AbreFolhas();
+    void reopen();
 
     // Removes the payroll of Qry_Folha's current row (header and servants); refused after 2006. True when
     // removed; Qry_Folha is then reopened.
@@ -61,22 +61,22 @@ public:
     void FormClose();
 
     // "COMPETÊNCIA  " + MESCOMP + " / " + ANOCOMP of Qry_Folha's current row: the title of both reports.
-    QString Competencia() const;
+    QString competenceTitle() const;
     // DESCRICAO of the entity register (KRDD9903.DBF), the entity of the session; "" when absent.
-    QString DescricaoEntidade() const;
+    QString entityName() const;
     // Whether the SIM agents table of the month's integration holds rows of the following month.
-    bool ExisteSIMPosterior() const;
+    bool followingMonthSimExists() const;
 
     // The calculated fields of the current row, and the type's display text.
     static void Qry_FolhaCalcFields(ds::DataSet &d);
     static QString Qry_FolhaTIPOFOLHAGetText(const ds::Field &f);
 
     // Test hook: runs inside a removal after the copies were changed, before they replace the files.
-    std::function<void()> AntesDeGravar;
+    std::function<void()> beforeCommit;
 
 private:
-    bool remove(const std::function<void(CopiasFechamento &)> &corpo, bool mes);
-    QString usuario() const;
+    bool remove(const std::function<void(ClosingCopies &)> &corpo, bool mes);
+    QString userName() const;
 
     TPrincipal &m_principal;
     sql::Connection &m_db;

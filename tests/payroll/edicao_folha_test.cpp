@@ -182,7 +182,7 @@ TEST_F(EdicaoFolha, ListsTheMonthsHeadersWithTheirTypeFormAndCalculatedColumns)
                                  {"TOTEXTRA", 5.0},
                                  {"PARAMETROS", parametros}}});
     auto e = abre();
-    EXPECT_EQ(e->MesFolha, "03");
+    EXPECT_EQ(e->monthNumber, "03");
     ds::DataSet &q = e->Qry_Folha;
     ASSERT_TRUE(q.active());
     EXPECT_EQ(q.recordCount(), contaLinhas("KRDW9919.DBF", "MESCOMP", "03"));
@@ -206,11 +206,11 @@ TEST_F(EdicaoFolha, ListsTheMonthsHeadersWithTheirTypeFormAndCalculatedColumns)
     EXPECT_EQ(q["UNIDADE"]->asString(), "00008");
     EXPECT_EQ(q["CALC_LOATACOES"]->asString(), QString(170, 'L'));
     EXPECT_EQ(q["CALC_ORCAMENTARIO"]->asFloat(), 123.45);
-    EXPECT_EQ(e->Competencia(), "COMPETÊNCIA  03 / 2007");
+    EXPECT_EQ(e->competenceTitle(), "COMPETÊNCIA  03 / 2007");
     EXPECT_EQ(e->Qry_FolhaTIPOFOLHAGetText(*q["TIPOFOLHA"]), "PD");
     q.first();
     EXPECT_EQ(q["TIPOFOLHA"]->displayText(), krd::SiglaTipoFolha(q["TIPOFOLHA"]->asString()));
-    EXPECT_FALSE(e->DescricaoEntidade().isEmpty());
+    EXPECT_FALSE(e->entityName().isEmpty());
 }
 
 TEST(TipoDaFolha, EveryLetterHasItsTwoLetterFormAndOthersShowNothing)
@@ -345,8 +345,8 @@ TEST_F(EdicaoFolha, RefusalsRemoveNothing)
         }
         auto e = abre();
         if (c.vazio) {
-            e->MesFolha = "07"; // a month without a closing
-            e->AbreFolhas();
+            e->monthNumber = "07"; // a month without a closing
+            e->reopen();
             ASSERT_TRUE(e->Qry_Folha.isEmpty());
         }
         if (c.simPosterior)
@@ -384,21 +384,21 @@ TEST_F(EdicaoFolha, OnlyTheFollowingMonthsSimGenerationBlocksTheRemoval)
     // Rows of the month itself and of other months do not count.
     acrescenta(demo.prefixo + "AF.DBF", {{{"AM", "200703"}}, {{"AM", "200605"}}, {{"AM", "200804"}}});
     auto e = abre();
-    EXPECT_FALSE(e->ExisteSIMPosterior());
+    EXPECT_FALSE(e->followingMonthSimExists());
     acrescenta(demo.prefixo + "AF.DBF", {{{"AM", "200704"}}});
-    EXPECT_TRUE(e->ExisteSIMPosterior());
-    e->MesFolha = "12"; // December: the following "month 13" never exists
-    EXPECT_FALSE(e->ExisteSIMPosterior());
+    EXPECT_TRUE(e->followingMonthSimExists());
+    e->monthNumber = "12"; // December: the following "month 13" never exists
+    EXPECT_FALSE(e->followingMonthSimExists());
     // Without the agents table the month is removed without the check.
-    e->MesFolha = "03";
+    e->monthNumber = "03";
     dm->DB_KRD.releaseTables();
     ASSERT_TRUE(QFile::remove(arquivo(demo.prefixo + "AF.DBF")));
-    EXPECT_FALSE(e->ExisteSIMPosterior());
+    EXPECT_FALSE(e->followingMonthSimExists());
     mensagens.answer(krd::mrYes);
     EXPECT_TRUE(e->SpeedButton3Click()) << mensagens.texts().join("\n").toStdString();
     // A prefix that is no plain name is refused before any file is named.
     sessao.PrefixoIntegracao = "../x";
-    EXPECT_THROW(e->ExisteSIMPosterior(), std::exception);
+    EXPECT_THROW(e->followingMonthSimExists(), std::exception);
 }
 
 TEST_F(EdicaoFolha, RemovingTheMonthEmptiesTheAccountingTablesAndClearsTheMonthsClosingDates)
@@ -458,7 +458,7 @@ TEST_F(EdicaoFolha, RemovalsHoldTheFolderAloneAndLeaveNothingHalfDone)
     auto e = abre();
     const QList<QByteArray> antes = arquivos();
     bool sozinho = false;
-    e->AntesDeGravar = [&] {
+    e->beforeCommit = [&] {
         krd::BloqueioBanco outro;
         sozinho = !outro.adquire(pasta, krd::BloqueioBanco::Compartilhado, "OUTRO");
         throw xbase::Error("KRDW9919.DBF", "falha simulada");

@@ -44,7 +44,7 @@ TFrm_EdicaoFolha::TFrm_EdicaoFolha(QWidget *parent, sql::Connection &db, TPrinci
 {
     // The amounts show through the program's number masks.
     krd::instalaTextosNumericos();
-    monta();
+    build();
 }
 
 TFrm_EdicaoFolha::~TFrm_EdicaoFolha()
@@ -53,7 +53,7 @@ TFrm_EdicaoFolha::~TFrm_EdicaoFolha()
         Frm_EdicaoFolha = nullptr;
 }
 
-void TFrm_EdicaoFolha::monta()
+void TFrm_EdicaoFolha::build()
 {
     setObjectName(QStringLiteral("Frm_EdicaoFolha"));
     setWindowTitle(QStringLiteral("Folhas de Pagamento Geradas"));
@@ -113,9 +113,9 @@ void TFrm_EdicaoFolha::monta()
 void TFrm_EdicaoFolha::showEvent(QShowEvent *event)
 {
     TFrm_Pai::showEvent(event);
-    if (!m_mostrado) {
-        m_mostrado = true;
-        m_fechado = false;
+    if (!m_shown) {
+        m_shown = true;
+        m_closed = false;
         krd::runAction([this] { FormShow(); });
     }
 }
@@ -123,8 +123,8 @@ void TFrm_EdicaoFolha::showEvent(QShowEvent *event)
 void TFrm_EdicaoFolha::FormShow()
 {
     edicao.FormShow();
-    ajustaColunas();
-    mostraCompetencia();
+    fitColumns();
+    showCompetence();
     const QRect trabalho = m_principal.painelTrabalho();
     if (trabalho.height() > 200)
         resize(width(), trabalho.height());
@@ -132,14 +132,14 @@ void TFrm_EdicaoFolha::FormShow()
     move(tela.width() / 2 - width() / 2, 50);
 }
 
-void TFrm_EdicaoFolha::mostraCompetencia()
+void TFrm_EdicaoFolha::showCompetence()
 {
-    LabelContrato->setText(QStringLiteral("Competência: ") + edicao.MesFolha + QLatin1Char('/') +
+    LabelContrato->setText(QStringLiteral("Competência: ") + edicao.monthNumber + QLatin1Char('/') +
                            m_principal.ano() + QStringLiteral("   -   Folhas: ") +
                            QString::number(Qry_Folha.active() ? Qry_Folha.recordCount() : 0));
 }
 
-void TFrm_EdicaoFolha::ajustaColunas()
+void TFrm_EdicaoFolha::fitColumns()
 {
     const ds::DataSetModel *modelo = DBGrid1->dataSetModel();
     if (!modelo)
@@ -157,27 +157,27 @@ void TFrm_EdicaoFolha::ajustaColunas()
 void TFrm_EdicaoFolha::SBFOLHAClick()
 {
     edicao.SBFOLHAClick();
-    mostraCompetencia();
+    showCompetence();
 }
 
 void TFrm_EdicaoFolha::SpeedButton3Click()
 {
     edicao.SpeedButton3Click();
-    mostraCompetencia();
+    showCompetence();
 }
 
 void TFrm_EdicaoFolha::SpeedButton1Click()
 {
     TRelGeraFolha rel(&Qry_Folha);
-    rel.QRLabelEmpresa->caption = edicao.DescricaoEntidade();
-    rel.QRLabelCompetencia->caption = edicao.Competencia();
+    rel.QRLabelEmpresa->caption = edicao.entityName();
+    rel.QRLabelCompetencia->caption = edicao.competenceTitle();
     rel.Preview();
 }
 
 void TFrm_EdicaoFolha::SpeedButton2Click()
 {
     TfQZTPLRELBASLista lista;
-    lista.TituloRelatorio = edicao.Competencia();
+    lista.TituloRelatorio = edicao.competenceTitle();
     krd::GerarListaDaGrade(lista, DBGrid1);
     krd::previewReport(lista.QzQRMain);
 }
@@ -194,9 +194,9 @@ void TFrm_EdicaoFolha::FormClose()
 
 void TFrm_EdicaoFolha::done(int resultado)
 {
-    if (!m_fechado) {
-        m_fechado = true;
-        m_mostrado = false;
+    if (!m_closed) {
+        m_closed = true;
+        m_shown = false;
         krd::runAction([this] { FormClose(); });
     }
     TFrm_Pai::done(resultado);
@@ -204,7 +204,7 @@ void TFrm_EdicaoFolha::done(int resultado)
 
 namespace krd {
 
-void MostraEdicaoFolha(QWidget *parent, sql::Connection *db, TPrincipal *principal)
+void showGeneratedPayrolls(QWidget *parent, sql::Connection *db, TPrincipal *principal)
 {
     // The session's connection when the data module holds one; otherwise one of the window's own.
     std::unique_ptr<sql::Connection> propria;

@@ -3,7 +3,8 @@
 // up to 2006) or the month's whole closing (payroll/edicao_folha.h holds the logic). Closing it packs the
 // headers' and servants' tables.
 //
-//   krd::MostraEdicaoFolha(parent);   // modal, on DM->DB_KRD; Frm_EdicaoFolha points at it while it is open
+//   krd::showGeneratedPayrolls(parent);   // modal, on DM->DB_KRD; Frm_EdicaoFolha points at it while it is
+//   open
 #pragma once
 
 #include "payroll/edicao_folha.h"
@@ -61,13 +62,13 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void monta();
-    void ajustaColunas();
-    void mostraCompetencia();
+    void build();
+    void fitColumns();
+    void showCompetence();
 
     TPrincipal &m_principal;
-    bool m_mostrado = false;
-    bool m_fechado = false;
+    bool m_shown = false;
+    bool m_closed = false;
 };
 
 // The browser while it is open; nullptr otherwise.
@@ -76,5 +77,5 @@ extern TFrm_EdicaoFolha *Frm_EdicaoFolha;
 namespace krd {
 // Opens the browser modally: on `db` when given, otherwise on DM->DB_KRD (or a connection of its own to the
 // session's folder when the data module is not connected).
-void MostraEdicaoFolha(QWidget *parent, sql::Connection *db = nullptr, TPrincipal *principal = nullptr);
+void showGeneratedPayrolls(QWidget *parent, sql::Connection *db = nullptr, TPrincipal *principal = nullptr);
 } // namespace krd

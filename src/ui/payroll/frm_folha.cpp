@@ -578,7 +578,7 @@ void TFrm_Folha::SpeedButton3Click()
 {
     if (fechamento.rodando())
         return;
-    krd::MostraEdicaoFolha(this, &m_db, &m_principal);
+    krd::showGeneratedPayrolls(this, &m_db, &m_principal);
 }
 
 void TFrm_Folha::closeEvent(QCloseEvent *event)

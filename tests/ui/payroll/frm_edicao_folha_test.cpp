@@ -135,7 +135,7 @@ TEST_F(JanelaEdicaoFolha, TheGridListsTheMonthAndBothReportsTakeTheSelectedRowsC
     }
     ASSERT_FALSE(linhas.isEmpty()) << mensagens.texts().join("\n").toStdString();
     EXPECT_TRUE(linhas.join("\n").contains("COMPETÊNCIA  03 / 2007"));
-    EXPECT_TRUE(linhas.join("\n").contains(janela.edicao.DescricaoEntidade()));
+    EXPECT_TRUE(linhas.join("\n").contains(janela.edicao.entityName()));
     EXPECT_TRUE(linhas.join("\n").contains(krd::formatFloat(u"#,##0.00", liquido)));
     EXPECT_EQ(q.recNo(), 2);
     EXPECT_EQ(q["SEQUENCIAL"]->asString(), sequencial);

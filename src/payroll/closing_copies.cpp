@@ -1,4 +1,4 @@
-#include "payroll/copias_fechamento.h"
+#include "payroll/closing_copies.h"
 
 #include "data/dmproc.h"
 #include "data/recuperacao.h"
@@ -20,30 +20,27 @@ namespace krd {
 
 namespace {
 
-// Shared with the payroll closing's run (fechamento_folha.cpp) and the login's recovery (data/recuperacao.h):
-// the same folder, marker and names.
-constexpr const char *kPastaAparte = kPastaFechamento;
-constexpr const char *kMarcaConfirmacao = kMarcaFechamento;
-constexpr char kNovo[] = "NOVO.";
-constexpr const char *kAntigo = kAntigoFechamento;
+// The copies in the closing's working folder (data/recuperacao.h names the folder, the marker and the old
+// files' prefix; the payroll closing's own run, fechamento_folha.cpp, uses the same names).
+constexpr char kNewPrefix[] = "NOVO.";
 
-QString sistema(int erro)
+QString systemError(int erro)
 {
     return QString::fromLocal8Bit(std::strerror(erro));
 }
 
 // Copies a file through the engine's I/O seam; the partial target is removed on failure.
-void copiaArquivo(const QString &origem, const QString &destino)
+void copyFile(const QString &origem, const QString &destino)
 {
     const int in = ::open(QFile::encodeName(origem).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
-        throw xbase::Error(origem, sistema(errno));
+        throw xbase::Error(origem, systemError(errno));
     const int out =
         ::open(QFile::encodeName(destino).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (out < 0) {
         const int erro = errno;
         ::close(in);
-        throw xbase::Error(destino, sistema(erro));
+        throw xbase::Error(destino, systemError(erro));
     }
     try {
         QByteArray buf(1 << 16, Qt::Uninitialized);
@@ -65,15 +62,15 @@ void copiaArquivo(const QString &origem, const QString &destino)
     if (::close(out) != 0) {
         const int erro = errno;
         QFile::remove(destino);
-        throw xbase::Error(destino, sistema(erro));
+        throw xbase::Error(destino, systemError(erro));
     }
 }
 
-void sincroniza(const QString &caminho)
+void syncToDisk(const QString &caminho)
 {
     const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        throw xbase::Error(caminho, sistema(errno));
+        throw xbase::Error(caminho, systemError(errno));
     try {
         xbase::io::sync(fd, caminho);
     } catch (...) {
@@ -85,68 +82,68 @@ void sincroniza(const QString &caminho)
 
 } // namespace
 
-void CopiasFechamento::recupera(const QString &pasta)
+void ClosingCopies::recover(const QString &pasta)
 {
-    RecuperaFechamentoInterrompido(pasta);
+    recoverInterruptedClosing(pasta);
 }
 
-CopiasFechamento::CopiasFechamento(const QString &pasta) : m_pasta(pasta)
+ClosingCopies::ClosingCopies(const QString &pasta) : m_folder(pasta)
 {
-    recupera(m_pasta);
-    m_aparte = QDir(m_pasta).filePath(QLatin1String(kPastaAparte));
-    if (!QDir().mkpath(m_aparte))
-        throw xbase::Error(m_aparte, QStringLiteral("não foi possível criar a pasta"));
+    recover(m_folder);
+    m_workFolder = QDir(m_folder).filePath(QLatin1String(kClosingFolder));
+    if (!QDir().mkpath(m_workFolder))
+        throw xbase::Error(m_workFolder, QStringLiteral("não foi possível criar a pasta"));
 }
 
-CopiasFechamento::~CopiasFechamento()
+ClosingCopies::~ClosingCopies()
 {
-    if (!m_confirmado)
-        descarta();
+    if (!m_committed)
+        discard();
 }
 
-void CopiasFechamento::descarta()
+void ClosingCopies::discard()
 {
-    m_tabelas.clear();
-    if (!m_aparte.isEmpty())
-        QDir(m_aparte).removeRecursively();
+    m_tables.clear();
+    if (!m_workFolder.isEmpty())
+        QDir(m_workFolder).removeRecursively();
 }
 
-bool CopiasFechamento::existe(const QString &nome) const
+bool ClosingCopies::exists(const QString &nome) const
 {
-    return QFileInfo::exists(xbase::resolvePath(m_pasta, nome));
+    return QFileInfo::exists(xbase::resolvePath(m_folder, nome));
 }
 
-xbase::Table *CopiasFechamento::copia(const QString &nomeDado, bool obrigatoria)
+xbase::Table *ClosingCopies::copy(const QString &nomeDado, bool obrigatoria)
 {
     const QString nome = nomeDado.toUpper();
-    if (auto it = m_tabelas.find(nome); it != m_tabelas.end())
+    if (auto it = m_tables.find(nome); it != m_tables.end())
         return it->second.get();
-    const QString caminho = xbase::resolvePath(m_pasta, nome);
+    const QString caminho = xbase::resolvePath(m_folder, nome);
     if (!QFileInfo::exists(caminho)) {
         if (obrigatoria)
             throw xbase::Error(caminho, QStringLiteral("tabela não encontrada"));
         return nullptr;
     }
-    const QString novo = QDir(m_aparte).filePath(QLatin1String(kNovo) + nome);
-    copiaArquivo(caminho, novo);
-    m_nomes << nome;
-    m_origem[nome] = caminho;
-    auto &t = m_tabelas[nome];
+    const QString novo = QDir(m_workFolder).filePath(QLatin1String(kNewPrefix) + nome);
+    copyFile(caminho, novo);
+    m_names << nome;
+    m_origin[nome] = caminho;
+    auto &t = m_tables[nome];
     t = xbase::Table::open(novo, xbase::OpenMode::Exclusive);
     return t.get();
 }
 
-void CopiasFechamento::confirma(sql::Connection &db)
+void ClosingCopies::commit(sql::Connection &db)
 {
-    m_tabelas.clear();
+    m_tables.clear();
     const auto novo = [this](const QString &nome) {
-        return QDir(m_aparte).filePath(QLatin1String(kNovo) + nome);
+        return QDir(m_workFolder).filePath(QLatin1String(kNewPrefix) + nome);
     };
     const auto antigo = [this](const QString &nome) {
-        return QDir(m_aparte).filePath(QLatin1String(kAntigo) + nome);
+        return QDir(m_workFolder).filePath(QLatin1String(kClosingOldPrefix) + nome);
     };
-    for (const QString &nome : std::as_const(m_nomes))
-        sincroniza(novo(nome));
+    for (const QString &nome : std::as_const(m_names))
+        syncToDisk(novo(nome));
     db.releaseTables();
     // The month control is replaced under the processing module's tables: they reopen it when next used.
     if (DMProc) {
@@ -154,32 +151,32 @@ void CopiasFechamento::confirma(sql::Connection &db)
         DMProc->ApolloTable_Controle.closeIfActive();
     }
 
-    QFile marca(QDir(m_aparte).filePath(QLatin1String(kMarcaConfirmacao)));
+    QFile marca(QDir(m_workFolder).filePath(QLatin1String(kClosingMarker)));
     if (!marca.open(QIODevice::WriteOnly))
         throw xbase::Error(marca.fileName(), marca.errorString());
     marca.close();
-    for (const QString &nome : std::as_const(m_nomes)) {
-        const QByteArray de = QFile::encodeName(m_origem[nome]);
+    for (const QString &nome : std::as_const(m_names)) {
+        const QByteArray de = QFile::encodeName(m_origin[nome]);
         const QByteArray para = QFile::encodeName(antigo(nome));
         if (::link(de.constData(), para.constData()) != 0)
-            copiaArquivo(m_origem[nome], antigo(nome));
+            copyFile(m_origin[nome], antigo(nome));
     }
     QStringList movidos;
     try {
-        for (const QString &nome : std::as_const(m_nomes)) {
-            xbase::io::rename(novo(nome), m_origem[nome]);
+        for (const QString &nome : std::as_const(m_names)) {
+            xbase::io::rename(novo(nome), m_origin[nome]);
             movidos << nome;
         }
     } catch (...) {
         for (const QString &nome : std::as_const(movidos))
             ::rename(QFile::encodeName(antigo(nome)).constData(),
-                     QFile::encodeName(m_origem[nome]).constData());
+                     QFile::encodeName(m_origin[nome]).constData());
         QFile::remove(marca.fileName());
         throw;
     }
-    m_confirmado = true;
+    m_committed = true;
     QFile::remove(marca.fileName());
-    QDir(m_aparte).removeRecursively();
+    QDir(m_workFolder).removeRecursively();
 }
 
 } // namespace krd
