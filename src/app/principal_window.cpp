@@ -9,6 +9,7 @@
 #include "registry/frm_cadcargos.h"
 #include "registry/frm_cadlotacoes.h"
 #include "registry/frm_cadpessoal.h"
+#include "registry/frm_cadsubregistros.h"
 #include "registry/frm_manutleg.h"
 #include "reports/registro.h"
 #include "startup/acesso_login.h"
@@ -174,7 +175,7 @@ void TFrm_Principal::criaMenus()
         QStringList itens;
     } menus[] = {
         {"&Cadastros",
-         {"Funcionários", "Cargos", "Lotações - Secretarias", "Lotações - Setores", "Escolas", "Eventos",
+         {"Funcionários", "Afastamentos", "Diárias", "Cargos", "Lotações - Secretarias", "Lotações - Setores", "Escolas", "Eventos",
           "Bancos e Agências", "Entidade", "Legendas"}},
         {"&Folha",
          {"Abertura de Mês", "Cálculo da Folha", "Atualização de Evento", "Processamento do ATS",
@@ -200,6 +201,16 @@ void TFrm_Principal::criaMenus()
          [this] {
              TFrm_CadPessoal cadastro(this);
              cadastro.exec();
+         }},
+        {QStringLiteral("Afastamentos"),
+         [this] {
+             TFrm_CadAfastamento afastamentos(this);
+             afastamentos.exec();
+         }},
+        {QString::fromUtf8("Diárias"),
+         [this] {
+             TFrm_CadDiarias diarias(this);
+             diarias.exec();
          }},
         {QStringLiteral("Arquivos de Valores"), [] { krd::MostraProcArq(); }},
         {QStringLiteral("Fechamento da Folha"), [this] { krd::MostraFolha(this); }},

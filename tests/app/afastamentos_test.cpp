@@ -1,0 +1,250 @@
+// The leave and allowance windows on the demo, reached from the Cadastros menu after the launcher's login.
+#include "app/programa.h"
+#include "programa_na_demo.h"
+
+#include "common/messages.h"
+#include "data/dm_cad.h"
+#include "platform/sql/query.h"
+#include "platform/xbase/table.h"
+#include "registry/frm_cadsubregistros.h"
+#include "startup/frm_acesso.h"
+#include "startup/preparacao.h"
+#include "ui/base/dbcontrols.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+class Afastamentos : public apptest::ProgramaNaDemo {
+public:
+    QString arquivo(const char *nome) { return xbase::resolvePath(janela().PastaDados(), QLatin1String(nome)); }
+
+    // Registration of the personnel table's row `n` (1-based).
+    QString matricula(int n)
+    {
+        auto t = xbase::Table::open(arquivo("KRDD0101.JAN"), xbase::OpenMode::ReadOnly);
+        return t->value(n, t->fieldIndex("MATRICULA")).toString().trimmed();
+    }
+    void gravaObs(const QString &mat, const QString &obs)
+    {
+        auto t = xbase::Table::open(arquivo("KRDD0102.JAN"), xbase::OpenMode::Shared);
+        const int m = t->fieldIndex("MATRICULA");
+        for (int r = 1; r <= t->recordCount(); ++r)
+            if (t->value(r, m).toString().trimmed() == mat)
+                t->setValue(r, t->fieldIndex("OBS"), obs);
+    }
+
+    // Opens the window of the menu entry and runs `passo` on it while it is modal, then closes it.
+    template <class W> void naJanela(const QString &entrada, const std::function<void(W &)> &passo)
+    {
+        QAction *a = menu(entrada);
+        ASSERT_NE(a, nullptr);
+        ASSERT_TRUE(a->isEnabled());
+        bool operou = false;
+        QTimer::singleShot(0, [&] {
+            auto *w = qobject_cast<W *>(QApplication::activeModalWidget());
+            if (!w) {
+                ADD_FAILURE() << "the window is not the modal window";
+                return;
+            }
+            passo(*w);
+            if (w->membro().active() && w->membro().state() != ds::State::Browse)
+                w->membro().cancel();
+            w->close();
+            operou = true;
+        });
+        a->trigger();
+        EXPECT_TRUE(operou);
+    }
+
+    void entra()
+    {
+        ASSERT_NO_FATAL_FAILURE(loga());
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(janela().PastaDados().isEmpty()) << todas().toStdString();
+        mensagens->clear();
+    }
+};
+
+void seleciona(TFrm_CadSubRegistro &w, const QString &matricula)
+{
+    w.ed_MATRICULA->setFocus();
+    w.ed_MATRICULA->clear();
+    QTest::keyClicks(w.ed_MATRICULA, matricula.left(6));
+    QTest::keyClick(w.ed_MATRICULA, Qt::Key_Return);
+}
+
+TEST_F(Afastamentos, TheEmployeeIsChosenByRegistrationOrNameAndMissingOnesAreRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(entra());
+    const QString a = matricula(1), b = matricula(2);
+    ASSERT_NE(a, b);
+    naJanela<TFrm_CadAfastamento>("Afastamentos", [&](TFrm_CadAfastamento &w) {
+        EXPECT_GT(w.Combo_FUNCIONARIO->count(), 1);
+        EXPECT_FALSE(w.Bt_Retornar->isEnabled());
+        // Nothing typed, nothing chosen: the button asks for one.
+        w.Bt_Selecionar->setFocus();
+        w.Bt_Selecionar->click();
+        EXPECT_EQ(mensagens->texts().value(0), QString::fromUtf8("Informe MATRÍCULA ou NOME para Pesquisa!"));
+        EXPECT_FALSE(w.selecionado());
+        // Digits of an unknown registration.
+        seleciona(w, QStringLiteral("999998"));
+        EXPECT_EQ(mensagens->texts().value(1), QString::fromUtf8("Funcionário não Encontrado! Tente Novamente")) << todas().toStdString();
+        EXPECT_TRUE(w.Bt_Selecionar->isEnabled());
+        // The digits become the registration with its check digit.
+        seleciona(w, a);
+        EXPECT_EQ(w.ed_MATRICULA->text(), a);
+        EXPECT_TRUE(w.selecionado());
+        EXPECT_FALSE(w.ed_MATRICULA->isEnabled());
+        EXPECT_TRUE(w.Bt_Retornar->isEnabled());
+        EXPECT_FALSE(w.Edit_Nome->text().isEmpty());
+        w.Bt_Retornar->click();
+        EXPECT_TRUE(w.ed_MATRICULA->isEnabled());
+        EXPECT_FALSE(w.membro().active());
+        // A name chosen in the list overrides the registration typed before.
+        int indice = -1;
+        for (int i = 0; i < w.Combo_FUNCIONARIO->count(); ++i)
+            if (w.Combo_FUNCIONARIO->itemText(i).mid(45, 8) == b)
+                indice = i;
+        ASSERT_GE(indice, 0);
+        w.ed_MATRICULA->setText(a);
+        w.Combo_FUNCIONARIO->setCurrentIndex(indice);
+        w.Bt_Selecionar->click();
+        EXPECT_EQ(w.ed_MATRICULA->text(), b);
+        EXPECT_TRUE(w.selecionado());
+    });
+}
+
+TEST_F(Afastamentos, ALeaveTakesTheSituationWordWithTheTagsAndItsDeletionTakesTheWordOut)
+{
+    ASSERT_NO_FATAL_FAILURE(entra());
+    const QString a = matricula(1);
+    gravaObs(a, QStringLiteral("COMISSIONADO/2"));
+    naJanela<TFrm_CadAfastamento>("Afastamentos", [&](TFrm_CadAfastamento &w) {
+        seleciona(w, a);
+        ASSERT_TRUE(w.selecionado());
+        sql::Query &q = w.membro();
+        const int antes = q.recordCount();
+        ASSERT_TRUE(w.DataSetInsertCad->execute());
+        q.fieldByName("CODAFAST")->setText(QString::fromUtf8("Licença Medica"));
+        q.fieldByName("MESREF")->setText(QString::fromUtf8("Março"));
+        mensagens->clear();
+        // Without the dates and the movement code.
+        EXPECT_FALSE(w.DataSetPostCad->execute() && q.state() == ds::State::Browse);
+        EXPECT_EQ(mensagens->texts().value(0), QString::fromUtf8("Todos os Campos devem ser informados!!!"));
+        EXPECT_EQ(q.state(), ds::State::Insert);
+        q.fieldByName("DTINICIO")->setAsDate(QDate(2007, 1, 10));
+        q.fieldByName("DTFIM")->setAsDate(QDate(2007, 1, 20));
+        q.fieldByName("DTRETORNO")->setAsDate(QDate(2007, 1, 21));
+        q.fieldByName("AFASTGFIP")->setAsString("P1");
+        mensagens->clear();
+        w.DataSetPostCad->execute();
+        EXPECT_EQ(q.state(), ds::State::Browse) << todas().toStdString();
+        EXPECT_EQ(q.recordCount(), antes + 1);
+        EXPECT_EQ(apptest::colunaLida(arquivo("KRDD0102.JAN"), "OBS").value(a), QStringLiteral("MEDICA/2"));
+        EXPECT_EQ(apptest::colunaLida(arquivo("KRDW9917.DBF"), "CODAFAST").value(a), QStringLiteral("15"));
+
+        // Deleting it (confirmed) takes the word out and keeps the tag.
+        mensagens->answer(krd::mrYes);
+        mensagens->answer(krd::mrOk);
+        w.DataSetDeleteCad->execute();
+        EXPECT_EQ(q.recordCount(), antes);
+        EXPECT_EQ(apptest::colunaLida(arquivo("KRDD0102.JAN"), "OBS").value(a), QStringLiteral("/2"));
+    });
+}
+
+TEST_F(Afastamentos, ADismissedEmployeeGetsOnlyATerminationAndATerminationCodeNeedsNoDates)
+{
+    ASSERT_NO_FATAL_FAILURE(entra());
+    const QString a = matricula(1);
+    gravaObs(a, QStringLiteral("DEMISSAO/1"));
+    naJanela<TFrm_CadAfastamento>("Afastamentos", [&](TFrm_CadAfastamento &w) {
+        seleciona(w, a);
+        ASSERT_TRUE(w.selecionado());
+        sql::Query &q = w.membro();
+        const int antes = q.recordCount();
+        ASSERT_TRUE(w.DataSetInsertCad->execute());
+        q.fieldByName("CODAFAST")->setText(QString::fromUtf8("Licença Premio"));
+        q.fieldByName("MESREF")->setText(QString::fromUtf8("Janeiro"));
+        q.fieldByName("AFASTGFIP")->setAsString("I1"); // a termination code: no dates needed
+        mensagens->clear();
+        w.DataSetPostCad->execute();
+        EXPECT_EQ(mensagens->texts().value(0),
+                  QString::fromUtf8("O Funcionario foi DEMITIDO impossivel cadastra afastamento!!!"));
+        EXPECT_EQ(q.state(), ds::State::Browse); // the edit was cancelled
+        EXPECT_EQ(q.recordCount(), antes);
+        // A termination is posted and the month record left as it is.
+        ASSERT_TRUE(w.DataSetInsertCad->execute());
+        q.fieldByName("CODAFAST")->setText(QString::fromUtf8("Rescisão"));
+        q.fieldByName("MESREF")->setText(QString::fromUtf8("Janeiro"));
+        q.fieldByName("AFASTGFIP")->setAsString("I1");
+        mensagens->clear();
+        w.DataSetPostCad->execute();
+        EXPECT_EQ(q.state(), ds::State::Browse) << todas().toStdString();
+        EXPECT_EQ(q.recordCount(), antes + 1);
+        EXPECT_EQ(apptest::colunaLida(arquivo("KRDD0102.JAN"), "OBS").value(a), QStringLiteral("DEMISSAO/1"));
+        // Unsaved data refuses the return.
+        ASSERT_TRUE(w.DataSetInsertCad->execute());
+        mensagens->clear();
+        w.Bt_Retornar->click();
+        EXPECT_EQ(mensagens->texts().value(0), QString::fromUtf8("Existem Dados Não Gravados "));
+        EXPECT_TRUE(w.selecionado());
+    });
+}
+
+TEST_F(Afastamentos, AllowancesArePostedThroughTheRecordChecks)
+{
+    ASSERT_NO_FATAL_FAILURE(entra());
+    const QString a = matricula(1);
+    naJanela<TFrm_CadDiarias>(QString::fromUtf8("Diárias"), [&](TFrm_CadDiarias &w) {
+        seleciona(w, a);
+        ASSERT_TRUE(w.selecionado());
+        sql::Query &q = w.membro();
+        const auto diaria = [&](int mes, const QDate &chegada, const QDate &pagamento) {
+            EXPECT_TRUE(w.DataSetInsertCad->execute());
+            q.fieldByName("ANODIARIAS")->setAsString("2007");
+            q.fieldByName("MESDIARIAS")->setAsString(QStringLiteral("%1").arg(mes, 2, 10, QLatin1Char('0')));
+            q.fieldByName("DTATO")->setAsDate(QDate(2007, 1, 2));
+            q.fieldByName("DTINICIO")->setAsDate(QDate(2007, 1, 3));
+            q.fieldByName("DTFIM")->setAsDate(chegada);
+            q.fieldByName("DATEMPENHO")->setAsDate(pagamento);
+            q.fieldByName("NUMDIARIAS")->setValue(2);
+            q.fieldByName("VALDIARIAS")->setValue(50.0);
+            q.fieldByName("VALOR")->setValue(100.0);
+            mensagens->clear();
+            w.DataSetPostCad->execute();
+        };
+        diaria(2, QDate(2007, 1, 5), QDate(2007, 2, 1));
+        EXPECT_EQ(mensagens->texts().value(0),
+                  QString::fromUtf8("O Mês da data de Chegada não pode ser Menor que a referência!"));
+        q.cancel();
+        diaria(1, QDate(2007, 1, 5), QDate(2007, 2, 1));
+        EXPECT_EQ(q.state(), ds::State::Browse) << todas().toStdString();
+        diaria(1, QDate(2007, 1, 6), QDate(2007, 2, 1));
+        EXPECT_EQ(mensagens->texts().value(0), QString::fromUtf8("Data do Pagamento da diária duplicada!"));
+        q.cancel();
+        EXPECT_EQ(apptest::colunaLida(arquivo("KRDW9927.DBF"), "VALOR").value(a), QStringLiteral("100.0"));
+    });
+}
+
+} // namespace
