@@ -10,6 +10,7 @@
 #include "registry/frm_cadlotacoes.h"
 #include "registry/frm_cadpessoal.h"
 #include "registry/frm_cadsubregistros.h"
+#include "registry/frm_itemremuneratorio.h"
 #include "registry/frm_manutleg.h"
 #include "reports/registro.h"
 #include "startup/acesso_login.h"
@@ -175,7 +176,7 @@ void TFrm_Principal::criaMenus()
         QStringList itens;
     } menus[] = {
         {"&Cadastros",
-         {"Funcionários", "Afastamentos", "Diárias", "Cargos", "Lotações - Secretarias", "Lotações - Setores", "Escolas", "Eventos",
+         {"Funcionários", "Afastamentos", "Diárias", "Itens Remuneratórios", "Cargos", "Lotações - Secretarias", "Lotações - Setores", "Escolas", "Eventos",
           "Bancos e Agências", "Entidade", "Legendas"}},
         {"&Folha",
          {"Abertura de Mês", "Cálculo da Folha", "Atualização de Evento", "Processamento do ATS",
@@ -211,6 +212,11 @@ void TFrm_Principal::criaMenus()
          [this] {
              TFrm_CadDiarias diarias(this);
              diarias.exec();
+         }},
+        {QString::fromUtf8("Itens Remuneratórios"),
+         [this] {
+             TFrm_CadItemRemuneratorio itens(this);
+             itens.exec();
          }},
         {QStringLiteral("Arquivos de Valores"), [] { krd::MostraProcArq(); }},
         {QStringLiteral("Fechamento da Folha"), [this] { krd::MostraFolha(this); }},

@@ -1,0 +1,45 @@
+// The build of the remuneration items of the year (KRDW9933): every item code an employee received in the
+// year's payroll tables (normal and complementary), the termination table and the 13th-salary table becomes
+// one row of the employee, with the acts carried over from the previous year's item table.
+//
+//   krd::ConstrucaoItens c;
+//   c.abortado = [&] { return botaoAbortar; };     // polled between employees and payroll rows
+//   const krd::ResultadoItens r = c.executa(parametros);
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace krd {
+
+struct ParametrosItens {
+    QString pasta;            // the database folder (the year's)
+    QString entidade;         // the XX of the table names
+    int ano = 0;              // working year
+    int mesTrabalho = 1;      // working month number
+    int meses = 12;           // months scanned
+    bool eventosEstendidos = false;
+    QStringList matriculas;   // the employees, in order
+};
+
+struct ResultadoItens {
+    int adicionados = 0;
+    int alterados = 0;
+    bool abortado = false;
+    bool abortadoNaFolha = false; // stopped inside an employee's payroll rows
+    QStringList log;              // the DBUG lines
+};
+
+class ConstrucaoItens {
+public:
+    std::function<bool()> abortado;         // true stops the run
+    std::function<void(int feitos)> progresso; // after each employee
+    ResultadoItens executa(const ParametrosItens &p);
+};
+
+// The previous year's database folder of a year folder ("…/2007/" → "…/2006/").
+QString PastaAnoAnterior(const QString &pasta, int ano);
+
+} // namespace krd
