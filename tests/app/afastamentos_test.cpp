@@ -7,6 +7,7 @@
 #include "platform/sql/query.h"
 #include "platform/xbase/table.h"
 #include "registry/frm_cadsubregistros.h"
+#include "registry/frm_itemremuneratorio.h"
 #include "startup/frm_acesso.h"
 #include "startup/preparacao.h"
 #include "ui/base/dbcontrols.h"
@@ -15,6 +16,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -244,6 +247,122 @@ TEST_F(Afastamentos, AllowancesArePostedThroughTheRecordChecks)
         EXPECT_EQ(mensagens->texts().value(0), QString::fromUtf8("Data do Pagamento da diária duplicada!"));
         q.cancel();
         EXPECT_EQ(apptest::colunaLida(arquivo("KRDW9927.DBF"), "VALOR").value(a), QStringLiteral("100.0"));
+    });
+}
+
+TEST_F(Afastamentos, TheItemsOfTheYearAreBuiltOnceAndTheActsCarriedOverFromTheYearBefore)
+{
+    ASSERT_NO_FATAL_FAILURE(entra());
+    const QString a = matricula(1);
+    QStringList fim;
+    naJanela<TFrm_CadItemRemuneratorio>(QString::fromUtf8("Itens Remuneratórios"), [&](TFrm_CadItemRemuneratorio &w) {
+        EXPECT_FALSE(w.Bt_Checar->isEnabled());
+        seleciona(w, a);
+        ASSERT_TRUE(w.selecionado());
+        EXPECT_TRUE(w.Bt_Checar->isEnabled());
+        w.aoChecar = [&](TFrm_ChecarItemRemuneratorio &c) {
+            EXPECT_GT(c.Combo_ChecarItem_Matricula.size(), 1);
+            mensagens->clear();
+            c.bt_todosClick();
+            fim = mensagens->texts();
+        };
+        w.Bt_Checar->click();
+        ASSERT_EQ(fim.size(), 2) << fim.join("\n").toStdString();
+        EXPECT_TRUE(fim[0].startsWith(QString::fromUtf8("Final do Processo. Com "))) << fim[0].toStdString();
+        EXPECT_TRUE(fim[0].endsWith(QString::fromUtf8(" evento(s) Adicionado(s)!")));
+        EXPECT_NE(fim[0], QString::fromUtf8("Final do Processo. Com 0 evento(s) Adicionado(s)!"));
+        EXPECT_EQ(fim[1], QString::fromUtf8("Final do Processo. Com 0 evento(s) Alterados(s)!"));
+        // The grid shows the items of the employee selected here, not of the last one built.
+        sql::Query &q = w.membro();
+        ASSERT_TRUE(q.active());
+        EXPECT_GT(q.recordCount(), 0);
+        for (q.first(); !q.eof(); q.next())
+            EXPECT_EQ(q.fieldByName("MATRICULA")->asString().trimmed(), a);
+        EXPECT_TRUE(w.ed_MATRICULA->text() == a);
+
+        // An item whose code has no event is refused.
+        ASSERT_TRUE(w.DataSetInsertCad->execute());
+        q.fieldByName("CODITEM")->setAsString("@@");
+        mensagens->clear();
+        w.DataSetPostCad->execute();
+        EXPECT_EQ(mensagens->texts().value(0), QString::fromUtf8("A Checagem dos Itens não foi feita !"));
+        EXPECT_EQ(q.state(), ds::State::Insert);
+        q.cancel();
+    });
+
+    // Last year's table holds an act of one of the items; it is carried over, and nothing is added again.
+    const QString itens = arquivo("KRDW9933.DBF");
+    const QString anterior = janela().PastaDados() + QStringLiteral("/../2006");
+    QDir().mkpath(anterior);
+    const QString itensAnteriores = xbase::resolvePath(anterior, "KRDW9933.DBF");
+    QFile::remove(itensAnteriores);
+    ASSERT_TRUE(QFile::copy(itens, itensAnteriores));
+    QString codigo;
+    {
+        auto t = xbase::Table::open(itensAnteriores, xbase::OpenMode::Shared);
+        // Last year knew only this one item.
+        for (int r = 1; r <= t->recordCount(); ++r)
+            if (codigo.isEmpty() && t->value(r, t->fieldIndex("MATRICULA")).toString().trimmed() == a) {
+                codigo = t->value(r, t->fieldIndex("CODITEM")).toString().trimmed();
+                t->setValue(r, t->fieldIndex("NUMEXPCON"), QStringLiteral("123/2006"));
+            } else {
+                t->setDeleted(r, true);
+            }
+    }
+    ASSERT_FALSE(codigo.isEmpty());
+    naJanela<TFrm_CadItemRemuneratorio>(QString::fromUtf8("Itens Remuneratórios"), [&](TFrm_CadItemRemuneratorio &w) {
+        seleciona(w, a);
+        w.aoChecar = [&](TFrm_ChecarItemRemuneratorio &c) {
+            mensagens->clear();
+            c.bt_todosClick();
+            fim = mensagens->texts();
+        };
+        w.Bt_Checar->click();
+    });
+    ASSERT_EQ(fim.size(), 2);
+    EXPECT_EQ(fim[0], QString::fromUtf8("Final do Processo. Com 0 evento(s) Adicionado(s)!"));
+    EXPECT_EQ(fim[1], QString::fromUtf8("Final do Processo. Com 1 evento(s) Alterados(s)!"));
+    int comAto = 0;
+    {
+        auto t = xbase::Table::open(itens, xbase::OpenMode::ReadOnly);
+        for (int r = 1; r <= t->recordCount(); ++r)
+            if (t->value(r, t->fieldIndex("NUMEXPCON")).toString().trimmed() == QStringLiteral("123/2006")) {
+                ++comAto;
+                EXPECT_EQ(t->value(r, t->fieldIndex("MATRICULA")).toString().trimmed(), a);
+                EXPECT_EQ(t->value(r, t->fieldIndex("CODITEM")).toString().trimmed(), codigo);
+            }
+    }
+    EXPECT_EQ(comAto, 1);
+}
+
+TEST_F(Afastamentos, ItemsWithoutACodeAreRemovedAfterTheQuestion)
+{
+    ASSERT_NO_FATAL_FAILURE(entra());
+    const QString a = matricula(1);
+    {
+        auto t = xbase::Table::open(arquivo("KRDW9933.DBF"), xbase::OpenMode::Shared);
+        for (int i = 0; i < 2; ++i) {
+            QList<QVariant> v(t->fields().size());
+            v[t->fieldIndex("MATRICULA")] = a;
+            t->append(v);
+        }
+    }
+    naJanela<TFrm_CadItemRemuneratorio>(QString::fromUtf8("Itens Remuneratórios"), [&](TFrm_CadItemRemuneratorio &w) {
+        seleciona(w, a);
+        mensagens->clear();
+        mensagens->answer(krd::mrCancel);
+        w.Button1->click();
+        EXPECT_EQ(mensagens->texts().value(0),
+                  QString::fromUtf8("Deseja Excluir 002 Item(ns) Remuneratorio(s) Indefinido(s) neste Funcionário?"));
+        EXPECT_TRUE(w.selecionado());
+        mensagens->answer(krd::mrOk);
+        w.Button1->click();
+        EXPECT_FALSE(w.selecionado());
+        seleciona(w, a);
+        mensagens->clear();
+        w.Button1->click();
+        EXPECT_EQ(mensagens->texts().value(0),
+                  QString::fromUtf8("Não Existem Itens Remuneratórios Indefinidos Para Este Funcionário!"));
     });
 }
 
