@@ -1,0 +1,145 @@
+// The build of the year's remuneration items on a small folder of its own.
+#include "registry/itens_remuneratorios.h"
+
+#include "platform/xbase/table.h"
+
+#include <QDate>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using xbase::FieldDef;
+using xbase::FieldType;
+
+FieldDef c(const char *n, int len)
+{
+    return {QString::fromLatin1(n), FieldType::Character, len, 0};
+}
+FieldDef n(const char *nome)
+{
+    return {QString::fromLatin1(nome), FieldType::Numeric, 12, 2};
+}
+
+class Itens : public ::testing::Test {
+public:
+    QTemporaryDir dir;
+    QString pasta;
+
+    void SetUp() override
+    {
+        pasta = dir.path() + QStringLiteral("/2007/");
+        QDir().mkpath(pasta);
+        auto cat = xbase::Table::create(pasta + "KRDD9910.DBF", {c("CODIGO", 2), c("DESCRICAO", 30)});
+        for (const char *codigo : {"K1", "K8", "W6", "Y0", "Y7", "Y8", "Y9", "01"})
+            cat->append({QString::fromLatin1(codigo), QStringLiteral("EVENTO ") + QLatin1String(codigo)});
+        xbase::Table::create(pasta + "KRDW9933.DBF",
+                             {c("MATRICULA", 8), c("CODITEM", 2), c("TIPEXPCON", 1), c("NUMEXPCON", 10),
+                              {QStringLiteral("DATEXPCON"), FieldType::Date, 8, 0}, c("OBS", 20)});
+    }
+    // A payroll month with the fixed columns and the event slots given.
+    void folha(const char *arquivo, const QList<QList<QVariant>> &linhas, bool estendida = false)
+    {
+        QList<FieldDef> campos = {c("MATRICULA", 8), n("SALARIO"), n("INSS"), n("IRRF")};
+        for (int s = 1; s <= (estendida ? 17 : 9); ++s)
+            if (s != 10)
+                campos << c(QStringLiteral("COD%1").arg(s).toLatin1().constData(), 2);
+        auto t = xbase::Table::create(pasta + QLatin1String(arquivo), campos);
+        for (QList<QVariant> l : linhas) {
+            while (l.size() < campos.size())
+                l << QVariant();
+            t->append(l);
+        }
+    }
+    QStringList codigos(const QString &mat)
+    {
+        QStringList out;
+        auto t = xbase::Table::open(pasta + "KRDW9933.DBF", xbase::OpenMode::ReadOnly);
+        for (int r = 1; r <= t->recordCount(); ++r)
+            if (!t->isDeleted(r) && t->value(r, 0).toString().trimmed() == mat)
+                out << t->value(r, 1).toString().trimmed();
+        return out;
+    }
+    krd::ParametrosItens parametros(const QStringList &matriculas)
+    {
+        krd::ParametrosItens p;
+        p.pasta = pasta;
+        p.entidade = QStringLiteral("01");
+        p.ano = 2007;
+        p.mesTrabalho = 3;
+        p.matriculas = matriculas;
+        return p;
+    }
+};
+
+TEST_F(Itens, EachCodeIsProposedOnceFromEveryPayrollSource)
+{
+    // January and February, and a complementary payroll: K1 in every month, K8 once; IRRF (K9) is not in the
+    // catalogue; slot "01" twice, slot "77" without a catalogue row; slot 11 only counts in extended tables.
+    folha("KRDD0102.JAN", {{"000001-9", 1000.0, 80.0, 0.0, "01"}, {"000002-7", 900.0, 0.0, 10.0}});
+    folha("KRDD0102.FEV", {{"000001-9", 1000.0, 0.0, 5.0, "01", "77"}});
+    folha("KRDD0102.C02", {{"000001-9", 100.0}});
+    xbase::Table::create(pasta + "KRDD0128.DBF", {c("MATRICULA", 8), n("AVISOPREV"), n("FERIASPROP")})
+        ->append({QStringLiteral("000002-7"), 500.0, 300.0}); // W7 has no catalogue row
+    auto decimo = xbase::Table::create(pasta + "KRDD0114.D07",
+                                       {c("MATRICULA", 8), n("SALARIO13"), n("OUTROSDESC"), n("DESCADIANT"),
+                                        n("ADIANTA13"), c("MESADIANT", 2)});
+    decimo->append({QStringLiteral("000001-9"), 0.0, 0.0, 40.0, 500.0, QStringLiteral("3")}); // month 3: counts
+    decimo->append({QStringLiteral("000002-7"), 1000.0, 20.0, 40.0, 0.0, QStringLiteral("11")});
+    decimo.reset();
+
+    krd::ConstrucaoItens construcao;
+    const krd::ResultadoItens r = construcao.executa(parametros({"000001-9", "000002-7"}));
+    EXPECT_FALSE(r.abortado);
+    EXPECT_EQ(codigos("000001-9"), (QStringList{"K1", "K8", "01", "77", "Y7", "Y8", "Y9"}));
+    EXPECT_EQ(codigos("000002-7"), (QStringList{"K1", "W6", "Y0", "Y7"}));
+    EXPECT_EQ(r.adicionados, 11);
+    EXPECT_EQ(r.alterados, 0);
+
+    // A second run adds nothing.
+    const krd::ResultadoItens segunda = construcao.executa(parametros({"000001-9", "000002-7"}));
+    EXPECT_EQ(segunda.adicionados, 0);
+    EXPECT_EQ(codigos("000001-9").size(), 7);
+}
+
+
+TEST_F(Itens, ExtendedSlotsLastYearsActsAndTheAbort)
+{
+    folha("KRDD0102.JAN", {{"000001-9", 0.0, 0.0, 0.0, "", "", "", "", "", "", "", "", "", "11", "12"}}, true);
+    // Last year: the act of item "11".
+    const QString anterior = dir.path() + QStringLiteral("/2006/");
+    QDir().mkpath(anterior);
+    xbase::Table::create(anterior + "KRDW9933.DBF",
+                         {c("MATRICULA", 8), c("CODITEM", 2), c("TIPEXPCON", 1), c("NUMEXPCON", 10),
+                          {QStringLiteral("DATEXPCON"), FieldType::Date, 8, 0}, c("OBS", 20)})
+        ->append({QStringLiteral("000001-9"), QStringLiteral("11"), QStringLiteral("2"),
+                  QStringLiteral("45/2006"), QDate(2006, 5, 2)});
+    EXPECT_EQ(krd::PastaAnoAnterior(pasta, 2007), anterior);
+
+    krd::ParametrosItens p = parametros({"000001-9"});
+    krd::ConstrucaoItens construcao;
+    EXPECT_EQ(construcao.executa(p).adicionados, 0); // slots 11-17 only in extended tables
+    p.eventosEstendidos = true;
+    const krd::ResultadoItens r = construcao.executa(p);
+    EXPECT_EQ(r.adicionados, 2);
+    auto t = xbase::Table::open(pasta + "KRDW9933.DBF", xbase::OpenMode::ReadOnly);
+    ASSERT_EQ(t->recordCount(), 2);
+    EXPECT_EQ(t->value(1, 1).toString().trimmed(), QStringLiteral("11"));
+    EXPECT_EQ(t->value(1, 3).toString().trimmed(), QStringLiteral("45/2006"));
+    EXPECT_EQ(t->value(1, 4).toDate(), QDate(2006, 5, 2));
+    EXPECT_TRUE(t->value(2, 3).toString().trimmed().isEmpty());
+    t.reset();
+    // The next run takes the act again only where it is empty now, and counts the row as changed.
+    EXPECT_EQ(construcao.executa(p).alterados, 1);
+
+    // Aborted before the first employee: nothing is written.
+    krd::ConstrucaoItens abortada;
+    abortada.abortado = [] { return true; };
+    const krd::ResultadoItens a = abortada.executa(parametros({"000002-7"}));
+    EXPECT_TRUE(a.abortado);
+    EXPECT_EQ(a.adicionados, 0);
+}
+
+} // namespace
