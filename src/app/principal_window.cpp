@@ -176,7 +176,7 @@ void TFrm_Principal::criaMenus()
         QStringList itens;
     } menus[] = {
         {"&Cadastros",
-         {"Funcionários", "Afastamentos", "Diárias", "Itens Remuneratórios", "Cargos", "Lotações - Secretarias", "Lotações - Setores", "Escolas", "Eventos",
+         {"Funcionários", "Afastamentos", "Diárias", "Férias", "Itens Remuneratórios", "Cargos", "Lotações - Secretarias", "Lotações - Setores", "Escolas", "Eventos",
           "Bancos e Agências", "Entidade", "Legendas"}},
         {"&Folha",
          {"Abertura de Mês", "Cálculo da Folha", "Atualização de Evento", "Processamento do ATS",
@@ -212,6 +212,11 @@ void TFrm_Principal::criaMenus()
          [this] {
              TFrm_CadDiarias diarias(this);
              diarias.exec();
+         }},
+        {QString::fromUtf8("Férias"),
+         [this] {
+             TFrm_CadFerias ferias(this);
+             ferias.exec();
          }},
         {QString::fromUtf8("Itens Remuneratórios"),
          [this] {

@@ -251,7 +251,13 @@ void TFrm_CadSubRegistro::Bt_SelecionarClick()
         tm += QStringLiteral(" WHERE MATRICULA = :MATRICULA");
     m_membro.setSql(tm);
     m_membro.paramByName(QStringLiteral("MATRICULA")).setAsString(matricula);
-    m_membro.open();
+    try {
+        m_membro.open();
+    } catch (...) {
+        // The window stays in choosing and the error is shown; nothing is restructured, the program goes on.
+        pessoal.closeIfActive();
+        throw;
+    }
 
     Edit_Nome->setText(pessoal.fieldByName(QStringLiteral("NOME"))->asString());
     const QString lotacao = pessoal.fieldByName(QStringLiteral("LOTACAO"))->asString();
@@ -541,4 +547,47 @@ bool TFrm_CadDiarias::confirmaRetornoComEdicao()
 {
     krd::Mensagem(4, u("Existem Dados Não Gravados no") + windowTitle() + u(" !!!"));
     return false;
+}
+
+// ---- Vacation periods ----
+
+TFrm_CadFerias::TFrm_CadFerias(QWidget *parent)
+    : TFrm_CadSubRegistro(parent, DM_Cad->Qry_Ferias, 3, u(".: KRD :. Férias"))
+{
+    setObjectName(QStringLiteral("Frm_CadFerias"));
+    ds::DataSource *f = Ds_LocalCad;
+    Combo_ANO = combo(this, f, "ANOFERIAS", "Combo_ANO", anos());
+    Combo_MESES = combo(this, f, "MESFERIAS", "Combo_MESES", nomesMeses());
+    EditAQUIS1 = ligado(new krd::DBEdit(this), f, "AQUIS1", "EditAQUIS1");
+    EditAQUIS2 = ligado(new krd::DBEdit(this), f, "AQUIS2", "EditAQUIS2");
+    EditGOZO1 = ligado(new krd::DBEdit(this), f, "GOZO1", "EditGOZO1");
+    EditGOZO2 = ligado(new krd::DBEdit(this), f, "GOZO2", "EditGOZO2");
+    MemoOBS = ligado(new krd::DBMemo(this), f, "OBS", "MemoOBS");
+    MemoOBS->setMaximumHeight(50);
+    QGridLayout *g = campos();
+    const auto linha = [&](int r, int c, const char *rotulo, QWidget *w, int span = 1) {
+        g->addWidget(new QLabel(u(rotulo), this), r, c);
+        g->addWidget(w, r, c + 1, 1, span);
+    };
+    linha(0, 0, "Ano", Combo_ANO);
+    linha(0, 2, "Mês", Combo_MESES);
+    linha(1, 0, "Período Aquisitivo", EditAQUIS1);
+    linha(1, 2, "a", EditAQUIS2);
+    linha(2, 0, "Período de Gozo", EditGOZO1);
+    linha(2, 2, "a", EditGOZO2);
+    linha(3, 0, "Observação", MemoOBS, 3);
+}
+
+QWidget *TFrm_CadFerias::primeiroCampo()
+{
+    return Combo_ANO;
+}
+
+bool TFrm_CadFerias::confirmaRetornoComEdicao()
+{
+    if (krd::Mensagem(1, u("Existem dados não gravados. Deseja confirmar as alterações!!!")) == krd::mrNo) {
+        membro().cancel();
+        return true;
+    }
+    return DataSetPostCad->execute() && membro().state() == ds::State::Browse;
 }

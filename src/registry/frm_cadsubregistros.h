@@ -1,4 +1,5 @@
-// The windows that keep the rows an employee has in a table of its own (leaves of absence, daily allowances):
+// The windows that keep the rows an employee has in a table of its own (leaves of absence, daily allowances,
+// vacation periods):
 // one shared way of choosing the employee (registration, name list or the servants' search), then the rows of
 // that employee in a grid, edited through the base window's record actions; "Retornar" chooses another one.
 //
@@ -106,6 +107,21 @@ public:
     krd::DBEdit *EditNUMATO, *EditDTATO, *EditDESTINO, *EditDTINICIO, *EditDTFIM, *EditVALOR, *EditNUMDIARIAS,
         *EditVALDIARIAS, *EditDATEMPENHO, *EditNUMEMPENHO;
     krd::DBMemo *MemoMOTIVO;
+
+protected:
+    bool confirmaRetornoComEdicao() override;
+    QWidget *primeiroCampo() override;
+};
+
+// Vacation periods (acquisition and enjoyment); their checks are those of DM_Cad's before-post and delete.
+class TFrm_CadFerias : public TFrm_CadSubRegistro {
+    Q_OBJECT
+public:
+    explicit TFrm_CadFerias(QWidget *parent = nullptr);
+
+    krd::DBComboBox *Combo_ANO, *Combo_MESES; // ANOFERIAS, MESFERIAS
+    krd::DBEdit *EditAQUIS1, *EditAQUIS2, *EditGOZO1, *EditGOZO2;
+    krd::DBMemo *MemoOBS;
 
 protected:
     bool confirmaRetornoComEdicao() override;

@@ -366,4 +366,34 @@ TEST_F(Afastamentos, ItemsWithoutACodeAreRemovedAfterTheQuestion)
     });
 }
 
+TEST_F(Afastamentos, AVacationNeedsItsEnjoymentPeriodAndTheReturnAsksAboutUnsavedRows)
+{
+    ASSERT_NO_FATAL_FAILURE(entra());
+    const QString a = matricula(1);
+    naJanela<TFrm_CadFerias>(QString::fromUtf8("Férias"), [&](TFrm_CadFerias &w) {
+        seleciona(w, a);
+        ASSERT_TRUE(w.selecionado());
+        sql::Query &q = w.membro();
+        const int antes = q.recordCount();
+        ASSERT_TRUE(w.DataSetInsertCad->execute());
+        q.fieldByName("AQUIS1")->setAsDate(QDate(2006, 1, 1));
+        q.fieldByName("AQUIS2")->setAsDate(QDate(2006, 12, 31));
+        mensagens->clear();
+        w.DataSetPostCad->execute();
+        EXPECT_EQ(mensagens->texts().value(0), QString::fromUtf8("Período de gozo  deve ser informado!!!"));
+        EXPECT_EQ(q.state(), ds::State::Insert);
+        q.fieldByName("GOZO1")->setAsDate(QDate(2007, 1, 2));
+        q.fieldByName("GOZO2")->setAsDate(QDate(2007, 1, 31));
+        // "Retornar" asks; any answer but No posts the row.
+        mensagens->clear();
+        mensagens->answer(krd::mrYes);
+        w.Bt_Retornar->click();
+        EXPECT_EQ(mensagens->texts().value(0),
+                  QString::fromUtf8("Existem dados não gravados. Deseja confirmar as alterações!!!"));
+        EXPECT_FALSE(w.selecionado()) << todas().toStdString();
+        seleciona(w, a);
+        EXPECT_EQ(w.membro().recordCount(), antes + 1);
+    });
+}
+
 } // namespace
