@@ -215,10 +215,12 @@ TEST_F(Afastamentos, ADismissedEmployeeGetsOnlyATerminationAndATerminationCodeNe
     });
 }
 
-TEST_F(Afastamentos, AllowancesArePostedThroughTheRecordChecks)
+TEST_F(Afastamentos, AllowancesArePostedThroughTheRecordChecksAndClosingLeavesOtherDatasetsOpen)
 {
     ASSERT_NO_FATAL_FAILURE(entra());
     const QString a = matricula(1);
+    // A dataset another window uses stays open when this window closes.
+    DM_Cad->Qry_Cliente.open();
     naJanela<TFrm_CadDiarias>(QString::fromUtf8("Diárias"), [&](TFrm_CadDiarias &w) {
         seleciona(w, a);
         ASSERT_TRUE(w.selecionado());
@@ -248,6 +250,10 @@ TEST_F(Afastamentos, AllowancesArePostedThroughTheRecordChecks)
         q.cancel();
         EXPECT_EQ(apptest::colunaLida(arquivo("KRDW9927.DBF"), "VALOR").value(a), QStringLiteral("100.0"));
     });
+    EXPECT_TRUE(DM_Cad->Qry_Cliente.active());
+    EXPECT_FALSE(DM_Cad->Qry_Diarias.active());
+    EXPECT_FALSE(DM_Cad->Qry_Diarias.sql().contains(QLatin1String(":MATRICULA"))); // its designed text is back
+    DM_Cad->Qry_Cliente.close();
 }
 
 TEST_F(Afastamentos, TheItemsOfTheYearAreBuiltOnceAndTheActsCarriedOverFromTheYearBefore)
