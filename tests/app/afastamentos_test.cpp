@@ -215,6 +215,31 @@ TEST_F(Afastamentos, ADismissedEmployeeGetsOnlyATerminationAndATerminationCodeNe
     });
 }
 
+TEST_F(Afastamentos, InParaibaNeitherFieldCheckRefusesAndTheActNumberNeedsEightCharacters)
+{
+    ASSERT_NO_FATAL_FAILURE(entra());
+    const QString a = matricula(1);
+    gravaObs(a, QString());
+    janela().setUF(QStringLiteral("PB"));
+    naJanela<TFrm_CadAfastamento>("Afastamentos", [&](TFrm_CadAfastamento &w) {
+        seleciona(w, a);
+        ASSERT_TRUE(w.selecionado());
+        sql::Query &q = w.membro();
+        ASSERT_TRUE(w.DataSetInsertCad->execute());
+        q.fieldByName("NUMDECRETO")->setAsString("12/2007");
+        mensagens->clear();
+        EXPECT_FALSE(w.DBEdit2Exit());
+        EXPECT_EQ(mensagens->texts().value(0),
+                  QString::fromUtf8("Campo deve ser preenchido com 8 digitos 4 para NÚMERO e 4 para o ANO Ex.:0001/2004"));
+        q.fieldByName("NUMDECRETO")->setAsString("0012/2007");
+        EXPECT_TRUE(w.DBEdit2Exit());
+        // No type, no month, no dates: posted all the same.
+        mensagens->clear();
+        w.DataSetPostCad->execute();
+        EXPECT_EQ(q.state(), ds::State::Browse) << todas().toStdString();
+    });
+}
+
 TEST_F(Afastamentos, AllowancesArePostedThroughTheRecordChecksAndClosingLeavesOtherDatasetsOpen)
 {
     ASSERT_NO_FATAL_FAILURE(entra());
