@@ -275,6 +275,7 @@ void TFrm_ChecarItemRemuneratorio::bt_todosClick()
         p.ano = Frm_Principal->ano().toInt();
         p.mesTrabalho = TPrincipal::MesNumero(Frm_Principal->mes()).toInt();
         p.eventosEstendidos = Frm_Principal->EventosEstendidos;
+        p.integracaoAtiva = Frm_Principal->IntegracaoAtiva;
     }
     p.matriculas = Combo_ChecarItem_Matricula;
     progresso->setMaximum(std::max<int>(1, int(p.matriculas.size()) - 1));

@@ -110,17 +110,48 @@ ResultadoItens ConstrucaoItens::executa(const ParametrosItens &p)
     const auto parar = [this] { return abortado && abortado(); };
     const QString prefixo = QStringLiteral("KRDD") + p.entidade;
 
+    // The month control table: with the accounting integration the months exported so far are scanned, and
+    // each month whose payroll is read gets the date of its items check.
+    std::unique_ptr<xbase::Table> controle;
+    if (existe(p.pasta, QStringLiteral("KRDW0001.DBF")))
+        controle = xbase::Table::open(arquivo(p.pasta, QStringLiteral("KRDW0001.DBF")), xbase::OpenMode::Shared);
+    int meses = p.meses;
+    if (p.integracaoAtiva && controle) {
+        meses = 0;
+        const int ini = controle->fieldIndex(QStringLiteral("INIEXPORT"));
+        for (int r = 1; r <= std::min(12, controle->recordCount()); ++r)
+            if (r == 1 || (ini >= 0 && !textoDe(controle->value(r, ini)).isEmpty()))
+                ++meses;
+        meses = std::max(meses, 1);
+    }
+    const auto marcaControle = [&](int mes) {
+        if (!controle)
+            return;
+        const int am = controle->fieldIndex(QStringLiteral("ANO_MES"));
+        const int chq = controle->fieldIndex(QStringLiteral("FPCHQITEM"));
+        if (am < 0 || chq < 0)
+            return;
+        const QString chave = QString::number(p.ano) + QStringLiteral("%1").arg(mes, 2, 10, QLatin1Char('0'));
+        for (int r = 1; r <= controle->recordCount(); ++r)
+            if (!controle->isDeleted(r) && controle->value(r, am).toString().trimmed() == chave) {
+                if (textoDe(controle->value(r, chq)).isEmpty())
+                    controle->setValue(r, chq, QDate::currentDate());
+                break;
+            }
+    };
+
     // The payroll tables of the year, each read once: normal months, then the complementary ones.
-    QStringList folhas;
-    for (int m = 1; m <= p.meses; ++m)
-        folhas << prefixo + QStringLiteral("02.") + ExtensaoMes(m);
-    for (int m = 1; m <= p.meses; ++m)
-        folhas << prefixo + QStringLiteral("02.C%1").arg(m, 2, 10, QLatin1Char('0'));
+    QList<std::pair<QString, int>> folhas;
+    for (int m = 1; m <= meses; ++m)
+        folhas.append({prefixo + QStringLiteral("02.") + ExtensaoMes(m), m});
+    for (int m = 1; m <= meses; ++m)
+        folhas.append({prefixo + QStringLiteral("02.C%1").arg(m, 2, 10, QLatin1Char('0')), m});
     std::map<QString, QList<Linha>> folhaPorMatricula; // registration order, as the union query's
-    for (const QString &f : folhas) {
+    for (const auto &[f, mes] : folhas) {
         if (!existe(p.pasta, f))
             continue;
         res.log << QStringLiteral(" ") + f;
+        marcaControle(mes);
         const QHash<QString, QList<Linha>> linhas = porMatricula(arquivo(p.pasta, f));
         for (auto it = linhas.cbegin(); it != linhas.cend(); ++it)
             for (Linha l : it.value()) {
@@ -138,6 +169,8 @@ ResultadoItens ConstrucaoItens::executa(const ParametrosItens &p)
             if (!t->isDeleted(r) && c >= 0)
                 catalogo.insert(t->value(r, c).toString().trimmed(), d >= 0 ? t->value(r, d).toString().trimmed() : QString());
     }
+
+    controle.reset();
 
     const QString tabRescisao = prefixo + QStringLiteral("28.DBF");
     const QHash<QString, QList<Linha>> rescisoes =

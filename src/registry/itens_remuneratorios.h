@@ -21,6 +21,7 @@ struct ParametrosItens {
     int mesTrabalho = 1;      // working month number
     int meses = 12;           // months scanned
     bool eventosEstendidos = false;
+    bool integracaoAtiva = false; // months scanned from the month control table
     QStringList matriculas;   // the employees, in order
 };
 

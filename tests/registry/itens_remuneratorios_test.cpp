@@ -142,4 +142,24 @@ TEST_F(Itens, ExtendedSlotsLastYearsActsAndTheAbort)
     EXPECT_EQ(a.adicionados, 0);
 }
 
+TEST_F(Itens, TheIntegrationScansTheExportedMonthsAndStampsTheirCheck)
+{
+    folha("KRDD0102.JAN", {{"000001-9", 1000.0}});
+    folha("KRDD0102.FEV", {{"000001-9", 0.0, 50.0}});
+    auto controle = xbase::Table::create(pasta + "KRDW0001.DBF",
+                                         {c("ANO_MES", 6), {QStringLiteral("INIEXPORT"), FieldType::Date, 8, 0},
+                                          {QStringLiteral("FPCHQITEM"), FieldType::Date, 8, 0}});
+    controle->append({QStringLiteral("200701"), QVariant(), QVariant()});
+    controle->append({QStringLiteral("200702"), QVariant(), QVariant()}); // February not exported yet
+    controle.reset();
+    krd::ParametrosItens p = parametros({"000001-9"});
+    p.integracaoAtiva = true;
+    krd::ConstrucaoItens construcao;
+    construcao.executa(p);
+    EXPECT_EQ(codigos("000001-9"), QStringList{"K1"}); // only January read
+    auto t = xbase::Table::open(pasta + "KRDW0001.DBF", xbase::OpenMode::ReadOnly);
+    EXPECT_EQ(t->value(1, 2).toDate(), QDate::currentDate());
+    EXPECT_FALSE(t->value(2, 2).toDate().isValid());
+}
+
 } // namespace
