@@ -22,6 +22,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -154,6 +156,39 @@ void TFrm_CadSubRegistro::montaSelecao(const QString &titulo)
     connect(Bt_Retornar, &QPushButton::clicked, this, [this] { krd::runAction([this] { Bt_RetornarClick(); }); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { close(); });
     Bt_Retornar->setEnabled(false);
+
+    // The window's menu beside the record bar; its items act when their button or action is enabled.
+    auto *opcoes = new QMenu(this);
+    opcoes->setObjectName(QStringLiteral("MenuOpcoes"));
+    auto *botaoOpcoes = new QToolButton(this);
+    botaoOpcoes->setText(u("Opções"));
+    botaoOpcoes->setMenu(opcoes);
+    botaoOpcoes->setPopupMode(QToolButton::InstantPopup);
+    botaoOpcoes->setFocusPolicy(Qt::NoFocus);
+    botaoOpcoes->setGeometry(650, 8, 90, 26);
+    Gravar1 = nomeado(opcoes->addAction(u("Gravar")), "Gravar1");
+    Cancelar1 = nomeado(opcoes->addAction(u("Cancelar")), "Cancelar1");
+    Localizar1 = nomeado(opcoes->addAction(u("Localizar")), "Localizar1");
+    Retornar1 = nomeado(opcoes->addAction(u("Retornar")), "Retornar1");
+    Localizar1->setShortcut(Qt::Key_F4);
+    Retornar1->setShortcut(Qt::Key_Escape);
+    for (QAction *a : {Gravar1, Cancelar1, Localizar1, Retornar1}) {
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+    }
+    connect(Gravar1, &QAction::triggered, this, [this] {
+        if (DataSetPostCad->isEnabled())
+            DataSetPostCad->execute();
+    });
+    connect(Cancelar1, &QAction::triggered, this, [this] {
+        if (DataSetCancelCad->isEnabled())
+            DataSetCancelCad->execute();
+    });
+    connect(Localizar1, &QAction::triggered, this, [this] {
+        if (Bt_Localizar->isEnabled())
+            Bt_Localizar->click();
+    });
+    connect(Retornar1, &QAction::triggered, this, [this] { krd::runAction([this] { Retornar1Click(); }); });
 }
 
 void TFrm_CadSubRegistro::showEvent(QShowEvent *event)
@@ -317,6 +352,14 @@ void TFrm_CadSubRegistro::Bt_RetornarClick()
     Panel4->setEnabled(false);
     Combo_FUNCIONARIO->setCurrentIndex(-1);
     ed_MATRICULA->setFocus();
+}
+
+void TFrm_CadSubRegistro::Retornar1Click()
+{
+    if (m_membro.active())
+        Bt_RetornarClick();
+    else
+        close();
 }
 
 void TFrm_CadSubRegistro::FormClose()
@@ -536,6 +579,16 @@ TFrm_CadDiarias::TFrm_CadDiarias(QWidget *parent)
     linha(3, 2, "Data do Pagamento", EditDATEMPENHO);
     linha(3, 4, "Empenho", EditNUMEMPENHO);
     linha(4, 0, "Motivo", MemoMOTIVO, 5);
+}
+
+void TFrm_CadDiarias::Retornar1Click()
+{
+    if (!membro().active())
+        close();
+    else if (emEdicao(membro()))
+        membro().cancel();
+    else
+        Bt_RetornarClick();
 }
 
 QWidget *TFrm_CadDiarias::primeiroCampo()

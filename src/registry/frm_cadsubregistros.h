@@ -26,6 +26,7 @@ class DBComboBox;
 class DBMemo;
 class DBGrid;
 } // namespace krd
+class QAction;
 
 class TFrm_CadSubRegistro : public TFrm_CadPadrao {
     Q_OBJECT
@@ -39,6 +40,7 @@ public:
     QLineEdit *Edit_Nome;
     QLabel *st_SECRETARIA, *st_VINCULO;
     QPushButton *Bt_Selecionar, *Bt_Localizar, *Bt_Retornar, *BitBtn1;
+    QAction *Gravar1, *Cancelar1, *Localizar1, *Retornar1; // the window's menu
     krd::DBGrid *DBGrid1;
     QString MatriculaLocalizada;
 
@@ -48,6 +50,8 @@ public:
     void Bt_LocalizarClick();
     void Bt_RetornarClick();
     void ed_MATRICULAKeyDown(int key);
+    // Menu "Retornar" (Esc): back to choosing while an employee's rows are open, else the window closes.
+    virtual void Retornar1Click();
     sql::Query &membro() { return m_membro; }
     bool selecionado() const { return m_selecionado; }
 
@@ -107,6 +111,9 @@ public:
     krd::DBEdit *EditNUMATO, *EditDTATO, *EditDESTINO, *EditDTINICIO, *EditDTFIM, *EditVALOR, *EditNUMDIARIAS,
         *EditVALDIARIAS, *EditDATEMPENHO, *EditNUMEMPENHO;
     krd::DBMemo *MemoMOTIVO;
+
+    // Closed rows: the window closes; a row being edited: its edit is cancelled; else back to choosing.
+    void Retornar1Click() override;
 
 protected:
     bool confirmaRetornoComEdicao() override;

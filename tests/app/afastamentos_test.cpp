@@ -272,8 +272,15 @@ TEST_F(Afastamentos, AllowancesArePostedThroughTheRecordChecksAndClosingLeavesOt
         EXPECT_EQ(q.state(), ds::State::Browse) << todas().toStdString();
         diaria(1, QDate(2007, 1, 6), QDate(2007, 2, 1));
         EXPECT_EQ(mensagens->texts().value(0), QString::fromUtf8("Data do Pagamento da diária duplicada!"));
-        q.cancel();
         EXPECT_EQ(apptest::colunaLida(arquivo("KRDW9927.DBF"), "VALOR").value(a), QStringLiteral("100.0"));
+        // The menu's "Retornar": a row in edit is cancelled, then back to choosing, then the window closes.
+        w.Retornar1->trigger();
+        EXPECT_EQ(q.state(), ds::State::Browse);
+        EXPECT_TRUE(w.selecionado());
+        w.Retornar1->trigger();
+        EXPECT_FALSE(w.selecionado());
+        w.Retornar1->trigger();
+        EXPECT_FALSE(w.isVisible());
     });
     EXPECT_TRUE(DM_Cad->Qry_Cliente.active());
     EXPECT_FALSE(DM_Cad->Qry_Diarias.active());
