@@ -1,0 +1,62 @@
+// Office Open XML workbooks (.xlsx) read, changed and written in-process (libzip + pugixml).
+//
+//   office::Workbook w;
+//   if (!w.open(caminho, &erro)) ...            // refused: open in another program, not a workbook, unreadable
+//   if (w.cellText(1, 1).isEmpty()) w.setText(1, 1, "NOME");
+//   if (!w.save(caminho, &erro)) ...            // the file on disk is as it was
+//
+// Only the first worksheet is read and changed. Saving an opened workbook copies every other part of the
+// package as it was stored (compressed bytes unchanged) and rewrites only the first worksheet's part; the new
+// cells hold inline text and keep the style a cell already had. A save writes a file under a temporary name
+// beside the target and renames it over the target only when it is complete.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <map>
+#include <memory>
+
+namespace office {
+
+class Workbook {
+public:
+    Workbook();
+    ~Workbook();
+    Workbook(Workbook &&) noexcept;
+    Workbook &operator=(Workbook &&) noexcept;
+
+    // An empty workbook of one worksheet named `sheetName`.
+    static Workbook create(const QString &sheetName = QStringLiteral("Plan1"));
+
+    // Reads `path`. False, with a Portuguese text in `error`, when the file is open in another program
+    // (its lock file lies beside it), is not an .xlsx package (e.g. the old binary .xls) or cannot be read.
+    bool open(const QString &path, QString *error);
+
+    // Rows and columns count from 1. A cell that does not exist reads as empty text. A number reads as its
+    // stored text, a shared or inline text as its text, a boolean as "0"/"1".
+    QString cellText(int row, int column) const;
+    // The cell becomes inline text (an empty text empties it but keeps its style).
+    void setText(int row, int column, const QString &text);
+    // Removes every row from `row` on.
+    void removeRowsFrom(int row);
+    // The last row that holds a cell with a value; 0 when none.
+    int lastUsedRow() const;
+
+    // Writes the workbook to `path` (temporary name, then rename). False with `error` set when it could not
+    // be written or `path` is open in another program; `path` is then unchanged.
+    bool save(const QString &path, QString *error);
+
+private:
+    struct Data;
+    std::unique_ptr<Data> d;
+};
+
+// True when a spreadsheet or word processor holds `path` open (its lock file "~$name" or ".~lock.name#"
+// lies beside it).
+bool openElsewhere(const QString &path);
+
+// "A1"-style reference of a cell.
+QString cellReference(int row, int column);
+
+} // namespace office

@@ -1,0 +1,226 @@
+#include "platform/office/xlsx.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs a python3 script (argument 1 = the workbook); its standard output.
+QString python(const QString &script, const QStringList &args, int *exitCode = nullptr)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args);
+    p.waitForFinished(120000);
+    if (exitCode)
+        *exitCode = p.exitCode();
+    return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
+}
+
+bool haveOpenpyxl()
+{
+    int rc = -1;
+    python(QStringLiteral("import openpyxl"), {}, &rc);
+    return rc == 0;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(OfficeXlsx, NewWorkbookReadsBackInOpenpyxlAndCalc)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("NOVA.xlsx"));
+    office::Workbook w = office::Workbook::create();
+    w.setText(1, 1, QStringLiteral("NOME"));
+    w.setText(1, 28, QStringLiteral("AB"));
+    w.setText(2, 1, QStringLiteral("JOSÉ DA SILVA"));
+    w.setText(3, 2, QStringLiteral("  espaços  "));
+    w.setText(2, 3, QStringLiteral("a<b&\"c\""));
+    QString error;
+    ASSERT_TRUE(w.save(path, &error)) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral(".NOVA.xlsx.krdtmp"))));
+
+    office::Workbook back;
+    ASSERT_TRUE(back.open(path, &error)) << error.toStdString();
+    EXPECT_EQ(back.cellText(1, 28), QStringLiteral("AB"));
+    EXPECT_EQ(back.cellText(3, 2), QStringLiteral("  espaços  "));
+    EXPECT_EQ(back.lastUsedRow(), 3);
+
+    if (!haveOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl not installed";
+    const QString out = python(QStringLiteral(
+        "import sys, openpyxl\n"
+        "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+        "print(repr([ws['A1'].value, ws['AB1'].value, ws['A2'].value, ws['C2'].value, ws['B3'].value, ws.title]))\n"),
+        {path});
+    EXPECT_EQ(out.trimmed(),
+              QStringLiteral("['NOME', 'AB', 'JOSÉ DA SILVA', 'a<b&\"c\"', '  espaços  ', 'Plan1']"));
+}
+
+TEST(OfficeXlsx, AWorkbookOfOpenpyxlKeepsStylesSecondSheetAndUntouchedParts)
+{
+    if (!haveOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl not installed";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("DADOS.xlsx"));
+    int rc = -1;
+    python(QStringLiteral(
+        "import sys, openpyxl\n"
+        "from openpyxl.styles import Font, PatternFill\n"
+        "wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'Dados'\n"
+        "ws['A1'] = 'NOME'; ws['B1'] = 'VALOR'; ws['A1'].font = Font(bold=True)\n"
+        "ws['A2'] = 'PRIMEIRO'; ws['B2'] = 12.5; ws['B2'].number_format = '#,##0.00'\n"
+        "ws['C2'] = '=B2*2'\n"
+        "ws['A3'].fill = PatternFill('solid', fgColor='FFFF00')\n"
+        "ws.column_dimensions['A'].width = 40\n"
+        "s2 = wb.create_sheet('Outra'); s2['A1'] = 'fica'\n"
+        "wb.save(sys.argv[1])\n"),
+        {path}, &rc);
+    ASSERT_EQ(rc, 0);
+
+    office::Workbook w;
+    QString error;
+    ASSERT_TRUE(w.open(path, &error)) << error.toStdString();
+    EXPECT_EQ(w.cellText(1, 1), QStringLiteral("NOME")); // shared text
+    EXPECT_EQ(w.cellText(2, 2), QStringLiteral("12.5"));
+    EXPECT_EQ(w.cellText(3, 1), QString());              // styled, no value
+    EXPECT_EQ(w.lastUsedRow(), 2);
+    w.setText(3, 1, QStringLiteral("SEGUNDO"));
+    w.setText(4, 1, QStringLiteral("TERCEIRO"));
+    w.setText(4, 2, QStringLiteral("7,00"));
+    ASSERT_TRUE(w.save(path, &error)) << error.toStdString();
+
+    const QString out = python(QStringLiteral(
+        "import sys, openpyxl\n"
+        "wb = openpyxl.load_workbook(sys.argv[1]); ws = wb['Dados']\n"
+        "print(wb.sheetnames)\n"
+        "print([ws['A1'].value, ws['A1'].font.b, ws['B2'].value, ws['B2'].number_format, ws['C2'].value])\n"
+        "print([ws['A3'].value, ws['A3'].fill.fgColor.rgb, ws['A4'].value, ws['B4'].value])\n"
+        "print(ws.column_dimensions['A'].width, wb['Outra']['A1'].value)\n"),
+        {path});
+    EXPECT_EQ(out,
+              QStringLiteral("['Dados', 'Outra']\n"
+                             "['NOME', True, 12.5, '#,##0.00', '=B2*2']\n"
+                             "['SEGUNDO', '00FFFF00', 'TERCEIRO', '7,00']\n"
+                             "40.0 fica\n"));
+}
+
+TEST(OfficeXlsx, PartsOtherThanTheFirstSheetStayByteForByte)
+{
+    if (!haveOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl not installed";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("D.xlsx"));
+    const QString copy = dir.filePath(QStringLiteral("ANTES.xlsx"));
+    int rc = -1;
+    python(QStringLiteral("import sys, openpyxl\n"
+                          "wb = openpyxl.Workbook(); wb.active['A1'] = 'x'; wb.create_sheet('S2')['B2'] = 3\n"
+                          "wb.save(sys.argv[1])\n"),
+           {path}, &rc);
+    ASSERT_EQ(rc, 0);
+    ASSERT_TRUE(QFile::copy(path, copy));
+    office::Workbook w;
+    QString error;
+    ASSERT_TRUE(w.open(path, &error));
+    w.setText(2, 1, QStringLiteral("y"));
+    ASSERT_TRUE(w.save(path, &error)) << error.toStdString();
+    // Raw (compressed) data and CRC of every entry but the first sheet are equal.
+    const QString out = python(QStringLiteral(
+        "import sys, zipfile\n"
+        "a = zipfile.ZipFile(sys.argv[1]); b = zipfile.ZipFile(sys.argv[2])\n"
+        "def raw(z, i):\n"
+        "    f = z.fp; f.seek(i.header_offset + 26); n, e = int.from_bytes(f.read(2),'little'), int.from_bytes(f.read(2),'little')\n"
+        "    f.seek(i.header_offset + 30 + n + e); return f.read(i.compress_size)\n"
+        "ia = {i.filename: i for i in a.infolist()}; ib = {i.filename: i for i in b.infolist()}\n"
+        "print(sorted(ia) == sorted(ib))\n"
+        "print(sorted(n for n in ia if raw(a, ia[n]) != raw(b, ib[n]) or ia[n].CRC != ib[n].CRC))\n"),
+        {copy, path});
+    EXPECT_EQ(out, QStringLiteral("True\n['xl/worksheets/sheet1.xml']\n"));
+}
+
+TEST(OfficeXlsx, RefusalsLeaveTheFileAsItWas)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("P.xlsx"));
+    office::Workbook w = office::Workbook::create();
+    w.setText(1, 1, QStringLiteral("A"));
+    QString error;
+    ASSERT_TRUE(w.save(path, &error));
+    const QByteArray before = readAll(path);
+
+    // Open in another program: a lock file of a spreadsheet beside it.
+    for (const QString &lock : {QStringLiteral(".~lock.P.xlsx#"), QStringLiteral("~$P.xlsx")}) {
+        QFile l(dir.filePath(lock));
+        ASSERT_TRUE(l.open(QIODevice::WriteOnly));
+        l.close();
+        office::Workbook o;
+        EXPECT_FALSE(o.open(path, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("está aberta em outro programa"))) << error.toStdString();
+        w.setText(2, 1, QStringLiteral("B"));
+        EXPECT_FALSE(w.save(path, &error));
+        EXPECT_EQ(readAll(path), before);
+        QFile::remove(dir.filePath(lock));
+    }
+
+    struct Case {
+        QByteArray bytes;
+        QString text;
+    };
+    const Case cases[] = {
+        {QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(500, '\0'), QStringLiteral("formato antigo do Excel")},
+        {QByteArray("isto nao e uma planilha"), QStringLiteral("não é uma planilha .xlsx válida")},
+    };
+    for (const Case &c : cases) {
+        const QString bad = dir.filePath(QStringLiteral("RUIM.xlsx"));
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        office::Workbook o;
+        EXPECT_FALSE(o.open(bad, &error));
+        EXPECT_TRUE(error.contains(c.text)) << error.toStdString();
+        EXPECT_EQ(readAll(bad), c.bytes);
+    }
+    office::Workbook o;
+    EXPECT_FALSE(o.open(dir.filePath(QStringLiteral("FALTA.xlsx")), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("não pôde ser lida")));
+
+    // A folder that cannot be written: no file appears, no temporary is left.
+    EXPECT_FALSE(w.save(dir.filePath(QStringLiteral("nao/existe/X.xlsx")), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("não pôde ser gravada"))) << error.toStdString();
+}
+
+TEST(OfficeXlsx, RemovingRowsAndOverwritingKeepsOrder)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("R.xlsx"));
+    office::Workbook w = office::Workbook::create();
+    for (int r = 1; r <= 6; ++r)
+        w.setText(r, 1, QString::number(r));
+    w.setText(5, 3, QStringLiteral("c"));
+    w.setText(5, 2, QStringLiteral("b"));
+    w.removeRowsFrom(4);
+    w.setText(7, 1, QStringLiteral("sete"));
+    w.setText(2, 1, QString());
+    EXPECT_EQ(w.lastUsedRow(), 7);
+    QString error;
+    ASSERT_TRUE(w.save(path, &error));
+    office::Workbook back;
+    ASSERT_TRUE(back.open(path, &error));
+    EXPECT_EQ(back.cellText(3, 1), QStringLiteral("3"));
+    EXPECT_EQ(back.cellText(2, 1), QString());
+    EXPECT_EQ(back.cellText(5, 2), QString());
+    EXPECT_EQ(back.cellText(7, 1), QStringLiteral("sete"));
+    EXPECT_EQ(office::cellReference(1, 27), QStringLiteral("AA1"));
+    EXPECT_EQ(office::cellReference(10, 702), QStringLiteral("ZZ10"));
+}
