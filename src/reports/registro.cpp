@@ -1,4 +1,5 @@
 #include "reports/registro.h"
+#include "reports/exporta_excel.h"
 
 #include "reports/folhas_geradas.h"
 
@@ -43,6 +44,10 @@ void registerStandardKinds()
     feito = true;
     registerKind({QString::fromLatin1(kGeneratedPayrollsKind), QStringLiteral("Relação das Folhas Geradas"),
                   QStringLiteral("Relatórios"), [](Context &c) { GeneratedPayrollsReport::run(c); }});
+    ReportKind excel{QString::fromLatin1(kTipoExcel), QStringLiteral("Exportação da Seleção para o Excel"),
+                     QStringLiteral("Relatórios"), [](Context &c) { GerarArqExcel(c); }};
+    excel.usaSelecao = true;
+    registerKind(excel);
 }
 
 } // namespace krd::reports
