@@ -3,11 +3,14 @@
 #include "programa_na_demo.h"
 
 #include "data/dm.h"
+#include "platform/office/xlsx.h"
 #include "reports/exporta_excel.h"
 #include "ui/selection/frm_selecao_relatorios.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -113,4 +116,50 @@ TEST_F(ExcelNaDemo, NothingSelectedOrAWorkbookOpenElsewhereWritesNothing)
     EXPECT_TRUE(mensagens->texts().constLast().contains(QStringLiteral("está aberta em outro programa")))
         << todas().toStdString();
     EXPECT_FALSE(QFile::exists(docs + QStringLiteral("ARQKRD.xlsx")));
+}
+
+TEST_F(ExcelNaDemo, DocumentsContinueTheNumberingAndHandTheTemplateToTheDesktop)
+{
+    namespace rep = krd::reports;
+    const QString docs = pasta() + QStringLiteral("DOCUMENTOS/");
+    QDir().mkpath(docs);
+    QFile modelo(docs + QStringLiteral("CONTRATO.docx"));
+    ASSERT_TRUE(modelo.open(QIODevice::WriteOnly));
+    modelo.close();
+    QStringList abertos;
+    w->openDocument = [&](const QString &c) {
+        abertos << c;
+        return true;
+    };
+    // Rows 2-11 used by earlier runs.
+    office::Workbook antes = office::Workbook::create();
+    antes.setText(1, 1, QStringLiteral("NOME_CONTRATANTE"));
+    for (int r = 2; r <= 11; ++r)
+        antes.setText(r, 1, QStringLiteral("PREFEITURA"));
+    QString erro;
+    ASSERT_TRUE(antes.save(docs + QStringLiteral("DADOSCONT.xlsx"), &erro));
+
+    std::vector<rep::LinhaDocumento> linhas;
+    for (int i = 0; i < 10; ++i)
+        linhas.push_back({QStringLiteral("PREFEITURA"), QStringLiteral("SERVIDOR %1").arg(i + 1)});
+    const QStringList campos{QStringLiteral("NOME_CONTRATANTE"), QStringLiteral("NOME_CONTRATADO")};
+
+    mensagens->clear();
+    w->GeraDocumentosOffice(rep::MembroOffice::Contrato, campos, linhas, QStringLiteral("../CONTRATO.docx"));
+    EXPECT_TRUE(abertos.isEmpty());
+    EXPECT_EQ(mensagens->log().constLast().kind, 4);
+
+    mensagens->clear();
+    w->GeraDocumentosOffice(rep::MembroOffice::Contrato, campos, linhas, QStringLiteral("CONTRATO.docx"));
+    EXPECT_EQ(w->LinhaInicial, 12);
+    EXPECT_EQ(w->LinhaFinal, 21);
+    EXPECT_EQ(mensagens->texts(),
+              QStringList{QStringLiteral("Os Contratos foram Gerados... Iniciam-se no nº 11 e Teminam no nº 20")});
+    EXPECT_EQ(abertos, QStringList{QFileInfo(modelo).canonicalFilePath()});
+    EXPECT_EQ(python(QStringLiteral("import sys, openpyxl\n"
+                                    "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                                    "print(ws.max_row, ws['B1'].value, ws['B11'].value, ws['B12'].value, ws['B21'].value)\n"),
+                     {docs + QStringLiteral("DADOSCONT.xlsx")})
+                  .trimmed(),
+              QStringLiteral("21 None None SERVIDOR 1 SERVIDOR 10"));
 }

@@ -13,6 +13,7 @@
 #include "registry/grade_cadastros.h"
 #include "registry/legenda.h"
 #include "reports/consulta_selecao.h"
+#include "reports/exporta_excel.h"
 #include "reports/registro.h"
 #include "reports/retidos.h"
 #include "ui/base/frm_grid_diversos.h"
@@ -1230,4 +1231,33 @@ void TFrm_SelecaoRelatorios::BitBtnVisualizarClick()
         throw;
     }
     Mensagem_Acompanha_Relat(QString());
+}
+
+void TFrm_SelecaoRelatorios::GeraDocumentosOffice(krd::reports::MembroOffice membro, const QStringList &campos,
+                                                  const std::vector<krd::reports::LinhaDocumento> &linhas,
+                                                  const QString &modelo)
+{
+    namespace rep = krd::reports;
+    const QString pasta = rep::pastaDocumentos();
+    if (pasta.isEmpty()) {
+        krd::Mensagem(4, QStringLiteral("A pasta de documentos não está definida."));
+        return;
+    }
+    // The template is checked first, so that a wrong name leaves the workbook as it was.
+    QString erro;
+    const QString arquivoModelo = rep::resolveModelo(pasta, modelo, &erro);
+    if (arquivoModelo.isEmpty()) {
+        krd::Mensagem(4, erro);
+        return;
+    }
+    const rep::ResultadoDocumento r = rep::preencheDocumentos(pasta, rep::membro(membro), campos, linhas);
+    if (!r.ok) {
+        krd::Mensagem(4, r.erro);
+        return;
+    }
+    LinhaInicial = r.LinhaInicial;
+    LinhaFinal = r.LinhaFinal;
+    LinhaPlanilha = r.LinhaFinal + 1;
+    ExecFile(arquivoModelo);
+    krd::Mensagem(3, r.mensagem);
 }

@@ -10,6 +10,7 @@
 //   w->show();                                         // FormShow; closing frees the window
 #pragma once
 
+#include "reports/documentos_office.h"
 #include "selection/estado_selecao.h"
 #include "selection/interface_filtro.h"
 #include "ui/base/frm_pai.h"
@@ -81,6 +82,15 @@ public:
     void AbreRescisao_ComDadosPessoais();
     // The year's payroll queries DM->Qry_Jan .. Qry_Dez and Qry_13; 1 restricts them to typed registrations.
     void totalizarano(int Restringir);
+
+    // ---- Office documents ----
+    // Appends a member's rows to its data workbook in the documents folder (numbering continues below the
+    // rows already there), then hands the template `modelo` (a name inside that folder) to the desktop for the
+    // mail merge and shows the first and last document numbers. A missing template, or a workbook open
+    // elsewhere or unreadable, is told and nothing is written.
+    void GeraDocumentosOffice(krd::reports::MembroOffice membro, const QStringList &campos,
+                              const std::vector<krd::reports::LinhaDocumento> &linhas, const QString &modelo);
+    int LinhaPlanilha = 0, LinhaInicial = 0, LinhaFinal = 0;
 
     // ---- running the kind ----
     // The selection state from the controls: the one place where the window is read for a report.
