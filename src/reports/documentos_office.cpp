@@ -54,7 +54,8 @@ namespace {
 
 // The workbook of `nome` in `pasta`: opened when it exists, new when there is none; refused when only the
 // old binary form exists (it cannot be written without losing it).
-bool abrePlanilha(const QString &pasta, const QString &nome, office::Workbook *w, QString *arquivo, QString *erro)
+bool abrePlanilha(const QString &pasta, const QString &nome, office::Workbook *w, QString *arquivo,
+                  QString *erro)
 {
     *arquivo = arquivoPlanilha(pasta, nome);
     if (QFileInfo::exists(*arquivo))
@@ -78,8 +79,8 @@ bool abrePlanilha(const QString &pasta, const QString &nome, office::Workbook *w
 
 } // namespace
 
-ResultadoDocumento preencheDocumentos(const QString &pasta, const DadosMembro &dados, const QStringList &campos,
-                                      const std::vector<LinhaDocumento> &linhas)
+ResultadoDocumento preencheDocumentos(const QString &pasta, const DadosMembro &dados,
+                                      const QStringList &campos, const std::vector<LinhaDocumento> &linhas)
 {
     ResultadoDocumento r;
     office::Workbook w;
@@ -105,8 +106,8 @@ ResultadoDocumento preencheDocumentos(const QString &pasta, const DadosMembro &d
     if (!w.save(r.planilha, &r.erro))
         return r;
     r.ok = true;
-    r.mensagem = dados.inicioMensagem + QString::number(r.LinhaInicial - 1) + QStringLiteral(" e Teminam no nº ")
-                 + QString::number(r.LinhaFinal - 1);
+    r.mensagem = dados.inicioMensagem + QString::number(r.LinhaInicial - 1) +
+                 QStringLiteral(" e Teminam no nº ") + QString::number(r.LinhaFinal - 1);
     return r;
 }
 
@@ -116,8 +117,9 @@ QString resolveModelo(const QString &pasta, const QString &nome, QString *erro)
     const QString base = QDir(pasta).canonicalPath();
     const QString caminho = QDir::cleanPath(pasta + QLatin1Char('/') + limpo);
     const QString real = QFileInfo(caminho).canonicalFilePath();
-    if (limpo.isEmpty() || QDir::isAbsolutePath(limpo) || limpo.contains(QLatin1Char('\\')) || base.isEmpty()
-        || real.isEmpty() || !real.startsWith(base + QLatin1Char('/')) || !QFileInfo(real).isFile()) {
+    if (limpo.isEmpty() || QDir::isAbsolutePath(limpo) || limpo.contains(QLatin1Char('\\')) ||
+        base.isEmpty() || real.isEmpty() || !real.startsWith(base + QLatin1Char('/')) ||
+        !QFileInfo(real).isFile()) {
         if (erro)
             *erro = limpo.isEmpty()
                         ? QStringLiteral("Informe o nome do modelo do documento.")
@@ -153,19 +155,32 @@ QString mascaraEdicao(const QString &mascara, const QString &valor)
     return resultado;
 }
 
-QString formataCEP(const QString &valor) { return mascaraEdicao(QStringLiteral("00\\.000\\-000;0;_"), valor); }
-QString formataCPF(const QString &valor) { return mascaraEdicao(QStringLiteral("000\\.000\\.000\\-00;0;_"), valor); }
+QString formataCEP(const QString &valor)
+{
+    return mascaraEdicao(QStringLiteral("00\\.000\\-000;0;_"), valor);
+}
+QString formataCPF(const QString &valor)
+{
+    return mascaraEdicao(QStringLiteral("000\\.000\\.000\\-00;0;_"), valor);
+}
 QString formataCNPJ(const QString &valor)
 {
     return mascaraEdicao(QStringLiteral("00\\.000\\.000\\/0000\\-00;0;_"), valor);
 }
-QString formataValor(double valor) { return formatFloat(u"#,##0.00", valor); }
-QString valorExtenso(double valor) { return ValorPorExtenso(floatToStr(valor)); }
+QString formataValor(double valor)
+{
+    return formatFloat(u"#,##0.00", valor);
+}
+QString valorExtenso(double valor)
+{
+    return ValorPorExtenso(floatToStr(valor));
+}
 
 QString dataPorExtenso(const QDate &data)
 {
-    static const char *const meses[] = {"janeiro", "fevereiro", "março",    "abril",   "maio",     "junho",
-                                        "julho",   "agosto",    "setembro", "outubro", "novembro", "dezembro"};
+    static const char *const meses[] = {"janeiro",  "fevereiro", "março",    "abril",
+                                        "maio",     "junho",     "julho",    "agosto",
+                                        "setembro", "outubro",   "novembro", "dezembro"};
     if (!data.isValid())
         return {};
     return QStringLiteral("%1 de %2 de %3")
@@ -189,8 +204,8 @@ EnderecoDividido divideEndereco(const QString &endereco, int s)
     return {t.left(s), t.mid(s, 5)};
 }
 
-Signatario signatario(bool assina2bNulo, const QString &assina2b, const QString &assina2a, const QString &edLot,
-                      const QString &rodape2b, const QString &rodape2a)
+Signatario signatario(bool assina2bNulo, const QString &assina2b, const QString &assina2a,
+                      const QString &edLot, const QString &rodape2b, const QString &rodape2a)
 {
     if (assina2bNulo && edLot.isEmpty())
         return {rodape2b, rodape2a};
@@ -198,13 +213,13 @@ Signatario signatario(bool assina2bNulo, const QString &assina2b, const QString 
 }
 
 const char *const kCamposEntidadeServidor[27] = {
-    "NOME_CONTRATANTE",      "END_CONTRATANTE",      "NUM_CONTRATANTE",       "CEP_CONTRATANTE",
-    "BAIRRO_CONTRATANTE",    "CIDADE_CONTRATANTE",   "UF_CONTRATANTE",        "CGF_CONTRATANTE",
-    "CNPJ_CONTRATANTE",      "NOME_CONTRATADO",      "END_CONTRATADO",        "NUM_CONTRATADO",
-    "CEP_CONTRATADO",        "BAIRRO_CONTRATADO",    "CIDADE_CONTRATADO",     "UF_CONTRATADO",
-    "CPF_CONTRATADO",        "RG_CONTRATADO",        "ORGEXP_CONTRATADO",     "FUNCAO_CONTRATADO",
-    "CARGAHOR_CONTRATADO",   "ESTCIVIL_CONTRATADO",  "SALARIOBASE_CONTRATO",  "SALARIOBASE_EXTENSO",
-    "REMUNTOTAL_CONTRATADO", "REMUNTOT_EXTENSO",     "SECRETARIA_CONTRATADO",
+    "NOME_CONTRATANTE",      "END_CONTRATANTE",     "NUM_CONTRATANTE",       "CEP_CONTRATANTE",
+    "BAIRRO_CONTRATANTE",    "CIDADE_CONTRATANTE",  "UF_CONTRATANTE",        "CGF_CONTRATANTE",
+    "CNPJ_CONTRATANTE",      "NOME_CONTRATADO",     "END_CONTRATADO",        "NUM_CONTRATADO",
+    "CEP_CONTRATADO",        "BAIRRO_CONTRATADO",   "CIDADE_CONTRATADO",     "UF_CONTRATADO",
+    "CPF_CONTRATADO",        "RG_CONTRATADO",       "ORGEXP_CONTRATADO",     "FUNCAO_CONTRATADO",
+    "CARGAHOR_CONTRATADO",   "ESTCIVIL_CONTRATADO", "SALARIOBASE_CONTRATO",  "SALARIOBASE_EXTENSO",
+    "REMUNTOTAL_CONTRATADO", "REMUNTOT_EXTENSO",    "SECRETARIA_CONTRATADO",
 };
 
 LinhaDocumento blocoEntidadeServidor(const ds::DataSet &entidade, const ds::DataSet &servidor, int s)

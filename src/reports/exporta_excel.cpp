@@ -14,13 +14,13 @@
 namespace krd::reports {
 
 const char *const kTitulosExcel[46] = {
-    "MATRICULA", "COD_VIN",   "VINCULO",   "LOTACAO",    "SETOR",        "NOME",          "ENDERECO",
-    "NUMERO",    "BAIRRO",    "CIDADE",    "UF",         "CEP",          "FONE",          "PAI",
-    "MAE",       "NASCIMENTO", "CIDNASC",  "UFNASC",     "INSTRUCAO",    "SEXO",          "ESTCIVIL",
-    "CPF",       "IDENTIDADE", "ORGEXP",   "DTIDENTIDADE", "CARTPROF",   "PISPASEP",      "CONTAFGTS",
-    "CONTABANCO", "NUMDEPSF",  "NUMDEPIR", "COD_LOC",    "LOCALIDADE",   "FUNCAO2",       "DESC. FUNCAO2",
-    "OBS",       "ADMISSAO",  "OPCAO",     "FUNCAO",     "DESC FUNÇÃO",  "REF FUNÇÃO",    "CARGA HOR.",
-    "DIAS",      "SALARIO",   "REMUNERACAO", "LIQUIDO",
+    "MATRICULA",  "COD_VIN",    "VINCULO",     "LOTACAO",      "SETOR",       "NOME",       "ENDERECO",
+    "NUMERO",     "BAIRRO",     "CIDADE",      "UF",           "CEP",         "FONE",       "PAI",
+    "MAE",        "NASCIMENTO", "CIDNASC",     "UFNASC",       "INSTRUCAO",   "SEXO",       "ESTCIVIL",
+    "CPF",        "IDENTIDADE", "ORGEXP",      "DTIDENTIDADE", "CARTPROF",    "PISPASEP",   "CONTAFGTS",
+    "CONTABANCO", "NUMDEPSF",   "NUMDEPIR",    "COD_LOC",      "LOCALIDADE",  "FUNCAO2",    "DESC. FUNCAO2",
+    "OBS",        "ADMISSAO",   "OPCAO",       "FUNCAO",       "DESC FUNÇÃO", "REF FUNÇÃO", "CARGA HOR.",
+    "DIAS",       "SALARIO",    "REMUNERACAO", "LIQUIDO",
 };
 
 namespace {

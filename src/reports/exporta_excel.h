@@ -24,11 +24,11 @@ extern const char *const kTitulosExcel[46];
 
 // What the columns look up: code -> description.
 struct TabelasExcel {
-    QStringList vinculos;                // NOMEVINC1..NOMEVINC9 of the entity
-    QHash<QString, QString> lotacoes;    // department CODIGO -> DESCRICAO
-    QHash<QString, QString> escolas;     // school CODIGO -> ESCOLA
-    QHash<QString, QString> cargos2;     // second position CODIGO -> CARGO2
-    QHash<QString, QString> cargos;      // position CODIGO -> CARGO
+    QStringList vinculos;             // NOMEVINC1..NOMEVINC9 of the entity
+    QHash<QString, QString> lotacoes; // department CODIGO -> DESCRICAO
+    QHash<QString, QString> escolas;  // school CODIGO -> ESCOLA
+    QHash<QString, QString> cargos2;  // second position CODIGO -> CARGO2
+    QHash<QString, QString> cargos;   // position CODIGO -> CARGO
 };
 
 // The 46 values of the selection query's current row.

@@ -1,5 +1,5 @@
-// The Excel export of the selected list as the operator reaches it: the kind chosen in the main window's menu,
-// the selection window's filters, the workbook read back by python3-openpyxl.
+// The Excel export of the selected list as the operator reaches it: the kind chosen in the main window's
+// menu, the selection window's filters, the workbook read back by python3-openpyxl.
 #include "programa_na_demo.h"
 
 #include "data/dm.h"
@@ -60,11 +60,11 @@ TEST_F(ExcelNaDemo, TheSelectedServantsGoIntoTheWorkbookOfTheDocumentsFolder)
     EXPECT_EQ(mensagens->log().constLast().kind, 3);
 
     const auto sexos = apptest::colunaLida(pasta() + QStringLiteral("KRDD0101.JAN"), QStringLiteral("SEXO"));
-    const QString out = python(QStringLiteral(
-        "import sys, openpyxl\n"
-        "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
-        "print(ws['A1'].value, ws['T1'].value, ws['AT1'].value, ws.max_column, ws.max_row)\n"
-        "for r in ws.iter_rows(min_row=2, values_only=True): print(r[0] + '=' + r[19])\n"),
+    const QString out = python(
+        QStringLiteral("import sys, openpyxl\n"
+                       "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                       "print(ws['A1'].value, ws['T1'].value, ws['AT1'].value, ws.max_column, ws.max_row)\n"
+                       "for r in ws.iter_rows(min_row=2, values_only=True): print(r[0] + '=' + r[19])\n"),
         {arquivo});
     QStringList linhas = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_FALSE(linhas.isEmpty());
@@ -153,13 +153,16 @@ TEST_F(ExcelNaDemo, DocumentsContinueTheNumberingAndHandTheTemplateToTheDesktop)
     w->GeraDocumentosOffice(rep::MembroOffice::Contrato, campos, linhas, QStringLiteral("CONTRATO.docx"));
     EXPECT_EQ(w->LinhaInicial, 12);
     EXPECT_EQ(w->LinhaFinal, 21);
-    EXPECT_EQ(mensagens->texts(),
-              QStringList{QStringLiteral("Os Contratos foram Gerados... Iniciam-se no nº 11 e Teminam no nº 20")});
+    EXPECT_EQ(
+        mensagens->texts(),
+        QStringList{QStringLiteral("Os Contratos foram Gerados... Iniciam-se no nº 11 e Teminam no nº 20")});
     EXPECT_EQ(abertos, QStringList{QFileInfo(modelo).canonicalFilePath()});
-    EXPECT_EQ(python(QStringLiteral("import sys, openpyxl\n"
-                                    "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
-                                    "print(ws.max_row, ws['B1'].value, ws['B11'].value, ws['B12'].value, ws['B21'].value)\n"),
-                     {docs + QStringLiteral("DADOSCONT.xlsx")})
-                  .trimmed(),
-              QStringLiteral("21 None None SERVIDOR 1 SERVIDOR 10"));
+    EXPECT_EQ(
+        python(QStringLiteral(
+                   "import sys, openpyxl\n"
+                   "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                   "print(ws.max_row, ws['B1'].value, ws['B11'].value, ws['B12'].value, ws['B21'].value)\n"),
+               {docs + QStringLiteral("DADOSCONT.xlsx")})
+            .trimmed(),
+        QStringLiteral("21 None None SERVIDOR 1 SERVIDOR 10"));
 }

@@ -63,8 +63,9 @@ QString convertWithCalc(const QString &xlsx, const QString &outDir, bool *ran)
     QProcess p;
     p.start(QStringLiteral("/usr/bin/soffice"),
             {QStringLiteral("-env:UserInstallation=file://") + outDir + QStringLiteral("/perfil"),
-             QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
-             QStringLiteral("--outdir"), outDir, xlsx});
+             QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+             QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"), outDir,
+             xlsx});
     p.waitForFinished(180000);
     QFile f(outDir + QLatin1Char('/') + QFileInfo(xlsx).completeBaseName() + QStringLiteral(".csv"));
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<no output>");
@@ -89,7 +90,8 @@ TEST(DocumentosOffice, ValueFormats)
     EXPECT_EQ(estadoCivil(QStringLiteral("3")), QStringLiteral("Outros"));
     EXPECT_EQ(estadoCivil(QString()), QStringLiteral("Outros"));
 
-    const QString endereco = QStringLiteral("  ") + QString(30, u'R') + QStringLiteral("123AB") + QString(5, u'Z');
+    const QString endereco =
+        QStringLiteral("  ") + QString(30, u'R') + QStringLiteral("123AB") + QString(5, u'Z');
     for (int s : {30, 34, 35}) {
         const EnderecoDividido d = divideEndereco(endereco, s);
         const QString t = endereco.trimmed();
@@ -126,17 +128,17 @@ TEST(DocumentosOffice, EntityAndServantBlock)
     ent.appendRecord({QStringLiteral("PREFEITURA MUNICIPAL"), QString(35, u'A') + QStringLiteral("S/N  XXX"),
                       QStringLiteral("60000000"), QStringLiteral("CENTRO"), QStringLiteral("FORTALEZA"),
                       QStringLiteral("CE"), QStringLiteral("0601"), QStringLiteral("07123456000199")});
-    for (const char *f : {"NOME", "ENDERECO", "CEP", "BAIRRO", "CIDADE", "UF", "CPF", "IDENTIDADE", "ORGAOIDENT",
-                          "LOOKFUNCAO", "HORTRAB", "ESTCIVIL", "SECRETARIA"})
+    for (const char *f : {"NOME", "ENDERECO", "CEP", "BAIRRO", "CIDADE", "UF", "CPF", "IDENTIDADE",
+                          "ORGAOIDENT", "LOOKFUNCAO", "HORTRAB", "ESTCIVIL", "SECRETARIA"})
         srv.addFieldDef(QString::fromLatin1(f), ds::FieldType::String, 60);
     srv.addFieldDef(QStringLiteral("SALARIO"), ds::FieldType::Float, 14, 2);
     srv.addFieldDef(QStringLiteral("REMUNTOT"), ds::FieldType::Float, 14, 2);
     srv.createDataSet();
-    srv.appendRecord({QStringLiteral("MARIA"), QString(30, u'B') + QStringLiteral("12"), QStringLiteral("60110000"),
-                      QStringLiteral("ALDEOTA"), QStringLiteral("FORTALEZA"), QStringLiteral("CE"),
-                      QStringLiteral("12345678909"), QStringLiteral("998877"), QStringLiteral("SSP"),
-                      QStringLiteral("PROFESSOR"), QStringLiteral("40"), QStringLiteral("2"),
-                      QStringLiteral("EDUCACAO"), 1500.0, 2500.01});
+    srv.appendRecord({QStringLiteral("MARIA"), QString(30, u'B') + QStringLiteral("12"),
+                      QStringLiteral("60110000"), QStringLiteral("ALDEOTA"), QStringLiteral("FORTALEZA"),
+                      QStringLiteral("CE"), QStringLiteral("12345678909"), QStringLiteral("998877"),
+                      QStringLiteral("SSP"), QStringLiteral("PROFESSOR"), QStringLiteral("40"),
+                      QStringLiteral("2"), QStringLiteral("EDUCACAO"), 1500.0, 2500.01});
     ent.first();
     srv.first();
     const LinhaDocumento l = blocoEntidadeServidor(ent, srv, 35);
@@ -183,9 +185,10 @@ TEST(DocumentosOffice, NumberingContinuesBelowTheUsedRows)
         ASSERT_TRUE(r.ok) << r.erro.toStdString();
         EXPECT_EQ(r.LinhaInicial, c.inicial);
         EXPECT_EQ(r.LinhaFinal, c.final_);
-        EXPECT_EQ(r.mensagem, QStringLiteral("Os Contratos foram Gerados... Iniciam-se no nº %1 e Teminam no nº %2")
-                                  .arg(c.inicial - 1)
-                                  .arg(c.final_ - 1));
+        EXPECT_EQ(r.mensagem,
+                  QStringLiteral("Os Contratos foram Gerados... Iniciam-se no nº %1 e Teminam no nº %2")
+                      .arg(c.inicial - 1)
+                      .arg(c.final_ - 1));
         office::Workbook w;
         QString e;
         ASSERT_TRUE(w.open(arquivo, &e));
@@ -212,7 +215,8 @@ TEST(DocumentosOffice, AnEmptyWorkbookGetsTheNamesAndDocumentOne)
     const ResultadoDocumento r = preencheDocumentos(pasta, membro(MembroOffice::Portarias), campos, linhas);
     ASSERT_TRUE(r.ok) << r.erro.toStdString();
     EXPECT_EQ(r.LinhaInicial, 2);
-    EXPECT_EQ(r.mensagem, QStringLiteral("As Portarias Foram Geradas... Iniciam-se no nº 1 e Teminam no nº 1"));
+    EXPECT_EQ(r.mensagem,
+              QStringLiteral("As Portarias Foram Geradas... Iniciam-se no nº 1 e Teminam no nº 1"));
     EXPECT_TRUE(r.planilha.endsWith(QLatin1String("/DADOSPORT.xlsx")));
 
     // The workbook of an earlier run with another first row keeps its row 1.
@@ -235,7 +239,8 @@ TEST(DocumentosOffice, AnEmptyWorkbookGetsTheNamesAndDocumentOne)
     bool ran = false;
     const QString csv = convertWithCalc(r.planilha, dir.path(), &ran);
     if (ran) {
-        EXPECT_EQ(csv, QStringLiteral("OUTRO,NOME_CONTRATADO,CEP_CONTRATADO\nPREFEITURA,JOÃO,\nPREFEITURA,JOÃO,\n"));
+        EXPECT_EQ(csv, QStringLiteral(
+                           "OUTRO,NOME_CONTRATADO,CEP_CONTRATADO\nPREFEITURA,JOÃO,\nPREFEITURA,JOÃO,\n"));
     }
 }
 
@@ -316,8 +321,8 @@ TEST(ExportaExcel, ColumnsOfARow)
     p->appendRecord({QStringLiteral("000123-6"), QStringLiteral("0"), QStringLiteral("001002"),
                      QStringLiteral("ANA"), endereco, QStringLiteral("60000000"), QStringLiteral("5"),
                      QStringLiteral("3"), QStringLiteral("9"), QStringLiteral("12345678909"),
-                     QStringLiteral("999X"), QStringLiteral("011"), QStringLiteral("002"), QStringLiteral("OBS"),
-                     QStringLiteral("00112345012345678901"), 1234.5, 0.0});
+                     QStringLiteral("999X"), QStringLiteral("011"), QStringLiteral("002"),
+                     QStringLiteral("OBS"), QStringLiteral("00112345012345678901"), 1234.5, 0.0});
     p->appendRecord({QStringLiteral("000124-4"), QStringLiteral("2"), QStringLiteral("009009"),
                      QStringLiteral("BIA"), QString(), QString(), QStringLiteral("A"), QStringLiteral("2"),
                      QStringLiteral("1"), QString(), QStringLiteral("  "), QStringLiteral("012"),
@@ -332,21 +337,21 @@ TEST(ExportaExcel, ColumnsOfARow)
     p->first();
     LinhaDocumento a = linhaExcel(*p, t);
     ASSERT_EQ(a.size(), 46u);
-    EXPECT_EQ(*a[2], QString());                          // SISTEMA "0": no bond
+    EXPECT_EQ(*a[2], QString()); // SISTEMA "0": no bond
     EXPECT_EQ(*a[3], QStringLiteral("001.002"));
     EXPECT_EQ(*a[4], QStringLiteral("ESCOLA CENTRAL"));
     EXPECT_EQ(*a[6], QString(30, u'E'));
     EXPECT_EQ(*a[7], QStringLiteral("12345"));
     EXPECT_EQ(*a[11], QStringLiteral("60.000-000"));
     EXPECT_EQ(*a[18], QStringLiteral("GINASIAL COMPLETO"));
-    EXPECT_EQ(*a[19], QStringLiteral("NULO"));             // SEXO "3"
-    EXPECT_EQ(*a[20], QStringLiteral("NULO"));             // ESTCIVIL "9"
+    EXPECT_EQ(*a[19], QStringLiteral("NULO")); // SEXO "3"
+    EXPECT_EQ(*a[20], QStringLiteral("NULO")); // ESTCIVIL "9"
     EXPECT_EQ(*a[21], QStringLiteral("123.456.789-09"));
     EXPECT_EQ(*a[28], QStringLiteral("001.1234-5.01234567890-1"));
-    EXPECT_EQ(*a[32], QString());                          // school 999 unknown: blank
+    EXPECT_EQ(*a[32], QString()); // school 999 unknown: blank
     EXPECT_EQ(*a[34], QStringLiteral("AUXILIAR"));
     EXPECT_EQ(*a[35], QStringLiteral("OBS"));
-    EXPECT_EQ(*a[39], QStringLiteral(" "));                // position 002 unknown
+    EXPECT_EQ(*a[39], QStringLiteral(" ")); // position 002 unknown
     EXPECT_EQ(*a[40], QStringLiteral(" "));
     EXPECT_EQ(*a[43], QStringLiteral("1.234,50"));
     EXPECT_EQ(*a[45], QStringLiteral("0,00"));
@@ -354,11 +359,11 @@ TEST(ExportaExcel, ColumnsOfARow)
     p->next();
     LinhaDocumento b = linhaExcel(*p, t);
     EXPECT_EQ(*b[2], QStringLiteral("CONTRATADO"));
-    EXPECT_EQ(*b[4], QStringLiteral(" "));                 // department unknown
-    EXPECT_EQ(*b[18], QStringLiteral("NAO INFORMADO"));    // GRINSTR "A"
+    EXPECT_EQ(*b[4], QStringLiteral(" "));              // department unknown
+    EXPECT_EQ(*b[18], QStringLiteral("NAO INFORMADO")); // GRINSTR "A"
     EXPECT_EQ(*b[19], QStringLiteral("FEMININO"));
     EXPECT_EQ(*b[20], QStringLiteral("SOLTEIRO"));
-    EXPECT_EQ(*b[32], QString());                          // blank school code
+    EXPECT_EQ(*b[32], QString()); // blank school code
     EXPECT_EQ(*b[34], QStringLiteral(" "));
     EXPECT_EQ(*b[39], QString(33, u'C'));
     EXPECT_EQ(*b[40], QStringLiteral("REF0001"));
@@ -393,11 +398,12 @@ TEST(ExportaExcel, EachRunWritesAFreshListBelowTheTitles)
 
     if (!haveOpenpyxl())
         GTEST_SKIP() << "python3-openpyxl not installed";
-    const QString out = python(QStringLiteral("import sys, openpyxl\n"
-                                              "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
-                                              "print(ws.max_row, ws['A1'].value, ws['B1'].value, ws['C1'].value,"
-                                              " ws['A2'].value, ws['AT2'].value)\n"),
-                               {r.planilha});
+    const QString out =
+        python(QStringLiteral("import sys, openpyxl\n"
+                              "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                              "print(ws.max_row, ws['A1'].value, ws['B1'].value, ws['C1'].value,"
+                              " ws['A2'].value, ws['AT2'].value)\n"),
+               {r.planilha});
     EXPECT_EQ(out, QStringLiteral("2 MEU TITULO None VINCULO L1 L1\n"));
     bool ran = false;
     const QString csv = convertWithCalc(r.planilha, dir.path(), &ran);

@@ -27,7 +27,10 @@ const char *localName(const pugi::xml_node &n)
     return colon ? colon + 1 : name;
 }
 
-bool isNamed(const pugi::xml_node &n, const char *local) { return std::strcmp(localName(n), local) == 0; }
+bool isNamed(const pugi::xml_node &n, const char *local)
+{
+    return std::strcmp(localName(n), local) == 0;
+}
 
 pugi::xml_node childNamed(const pugi::xml_node &parent, const char *local)
 {
@@ -55,7 +58,10 @@ int columnOf(const char *ref)
     return col;
 }
 
-QString zipError(zip_t *z) { return QString::fromUtf8(zip_strerror(z)); }
+QString zipError(zip_t *z)
+{
+    return QString::fromUtf8(zip_strerror(z));
+}
 
 bool readEntry(zip_t *z, const char *name, QByteArray *out)
 {
@@ -128,7 +134,7 @@ bool renameOver(const QString &from, const QString &to)
 
 struct Workbook::Data {
     bool isNew = true;
-    QByteArray package;           // the file as read (opened workbooks)
+    QByteArray package;                     // the file as read (opened workbooks)
     std::map<QString, QByteArray> newParts; // the parts of a new workbook, the sheet excepted
     QString sheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
     pugi::xml_document sheet;
@@ -208,8 +214,8 @@ struct Workbook::Data {
                     maxCol = std::max(maxCol, columnOf(c.attribute("r").value()));
                 }
         }
-        const QString ref = maxRow == 0 ? QStringLiteral("A1")
-                                        : QStringLiteral("A1:") + cellReference(maxRow, maxCol);
+        const QString ref =
+            maxRow == 0 ? QStringLiteral("A1") : QStringLiteral("A1:") + cellReference(maxRow, maxCol);
         pugi::xml_attribute a = dim.attribute("ref");
         if (!a)
             a = dim.append_attribute("ref");
@@ -234,8 +240,12 @@ bool openElsewhere(const QString &path)
 {
     QFileInfo fi(path);
     const QString dir = fi.absolutePath() + QLatin1Char('/');
-    return QFileInfo::exists(dir + QStringLiteral("~$") + fi.fileName())
-           || QFileInfo::exists(dir + QStringLiteral(".~lock.") + fi.fileName() + QLatin1Char('#'));
+    // Excel names its owner file "~$" + the name, or, for names of eight characters or more, "~$" + the name
+    // without its first two characters; LibreOffice ".~lock." + the name + "#".
+    return QFileInfo::exists(dir + QStringLiteral("~$") + fi.fileName()) ||
+           (fi.completeBaseName().size() >= 8 &&
+            QFileInfo::exists(dir + QStringLiteral("~$") + fi.fileName().mid(2))) ||
+           QFileInfo::exists(dir + QStringLiteral(".~lock.") + fi.fileName() + QLatin1Char('#'));
 }
 
 Workbook Workbook::create(const QString &sheetName)
@@ -246,7 +256,8 @@ Workbook Workbook::create(const QString &sheetName)
     d.newParts[QStringLiteral("[Content_Types].xml")] =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
         "<Override PartName=\"/xl/workbook.xml\" "
         "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
@@ -265,9 +276,8 @@ Workbook Workbook::create(const QString &sheetName)
         QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                    "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
                    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-                   "<sheets><sheet name=\"")
-        + sheetName.toHtmlEscaped().toUtf8()
-        + "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+                   "<sheets><sheet name=\"") +
+        sheetName.toHtmlEscaped().toUtf8() + "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
     d.newParts[QStringLiteral("xl/_rels/workbook.xml.rels")] =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
@@ -284,8 +294,10 @@ Workbook Workbook::create(const QString &sheetName)
         "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
         "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
         "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
-        "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
-        "<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/></cellXfs>"
+        "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
+        "borderId=\"0\"/></cellStyleXfs>"
+        "<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" "
+        "xfId=\"0\"/></cellXfs>"
         "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
         "</styleSheet>";
     pugi::xml_node decl = d.sheet.append_child(pugi::node_declaration);
@@ -326,7 +338,8 @@ bool Workbook::open(const QString &path, QString *error)
 
     zip_error_t ze;
     zip_error_init(&ze);
-    zip_source_t *src = zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &ze);
+    zip_source_t *src =
+        zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &ze);
     zip_t *z = src ? zip_open_from_source(src, ZIP_RDONLY, &ze) : nullptr;
     if (!z) {
         if (src)
@@ -341,11 +354,12 @@ bool Workbook::open(const QString &path, QString *error)
     } closer{z};
 
     QByteArray workbookXml, relsXml, sheetXml, sharedXml;
-    if (!readEntry(z, "xl/workbook.xml", &workbookXml) || !readEntry(z, "xl/_rels/workbook.xml.rels", &relsXml))
+    if (!readEntry(z, "xl/workbook.xml", &workbookXml) ||
+        !readEntry(z, "xl/_rels/workbook.xml.rels", &relsXml))
         return notWorkbook(QStringLiteral("sem a pasta de trabalho"));
     pugi::xml_document wb, rels;
-    if (!wb.load_buffer(workbookXml.constData(), static_cast<size_t>(workbookXml.size()))
-        || !rels.load_buffer(relsXml.constData(), static_cast<size_t>(relsXml.size())))
+    if (!wb.load_buffer(workbookXml.constData(), static_cast<size_t>(workbookXml.size())) ||
+        !rels.load_buffer(relsXml.constData(), static_cast<size_t>(relsXml.size())))
         return notWorkbook(QStringLiteral("pasta de trabalho ilegível"));
     pugi::xml_node firstSheet = childNamed(childNamed(wb.document_element(), "sheets"), "sheet");
     QString rid;
@@ -371,8 +385,8 @@ bool Workbook::open(const QString &path, QString *error)
     data->isNew = false;
     data->sheetPart = sheetPart;
     const unsigned opts = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
-    if (!data->sheet.load_buffer(sheetXml.constData(), static_cast<size_t>(sheetXml.size()), opts)
-        || !data->sheetData())
+    if (!data->sheet.load_buffer(sheetXml.constData(), static_cast<size_t>(sheetXml.size()), opts) ||
+        !data->sheetData())
         return notWorkbook(QStringLiteral("primeira planilha ilegível"));
     if (!sharedPart.isEmpty() && readEntry(z, sharedPart.toUtf8().constData(), &sharedXml)) {
         pugi::xml_document sst;
@@ -402,8 +416,9 @@ QString Workbook::cellText(int row, int column) const
     if (type == "s") {
         bool ok = false;
         const int i = v.toInt(&ok);
-        return ok && i >= 0 && static_cast<size_t>(i) < d->sharedStrings.size() ? d->sharedStrings[static_cast<size_t>(i)]
-                                                                               : QString();
+        return ok && i >= 0 && static_cast<size_t>(i) < d->sharedStrings.size()
+                   ? d->sharedStrings[static_cast<size_t>(i)]
+                   : QString();
     }
     return v;
 }
@@ -422,7 +437,8 @@ void Workbook::setText(int row, int column, const QString &text)
     if (clean.isEmpty())
         return;
     c.append_attribute("t") = "inlineStr";
-    pugi::xml_node t = c.append_child(sameNamespace(c, "is").c_str()).append_child(sameNamespace(c, "t").c_str());
+    pugi::xml_node t =
+        c.append_child(sameNamespace(c, "is").c_str()).append_child(sameNamespace(c, "t").c_str());
     if (clean.front().isSpace() || clean.back().isSpace())
         t.append_attribute("xml:space") = "preserve";
     t.text() = clean.toUtf8().constData();
@@ -490,7 +506,8 @@ bool Workbook::save(const QString &path, QString *error)
     std::list<QByteArray> keep; // buffers must live until zip_close
     auto put = [&](const QString &name, const QByteArray &bytes) {
         keep.push_back(bytes);
-        zip_source_t *s = zip_source_buffer(z, keep.back().constData(), static_cast<zip_uint64_t>(keep.back().size()), 0);
+        zip_source_t *s =
+            zip_source_buffer(z, keep.back().constData(), static_cast<zip_uint64_t>(keep.back().size()), 0);
         if (!s)
             return false;
         const QByteArray n = name.toUtf8();

@@ -1,9 +1,9 @@
 // Office Open XML workbooks (.xlsx) read, changed and written in-process (libzip + pugixml).
 //
 //   office::Workbook w;
-//   if (!w.open(caminho, &erro)) ...            // refused: open in another program, not a workbook, unreadable
-//   if (w.cellText(1, 1).isEmpty()) w.setText(1, 1, "NOME");
-//   if (!w.save(caminho, &erro)) ...            // the file on disk is as it was
+//   if (!w.open(caminho, &erro)) ...            // refused: open in another program, not a workbook,
+//   unreadable if (w.cellText(1, 1).isEmpty()) w.setText(1, 1, "NOME"); if (!w.save(caminho, &erro)) ... //
+//   the file on disk is as it was
 //
 // Only the first worksheet is read and changed. Saving an opened workbook copies every other part of the
 // package as it was stored (compressed bytes unchanged) and rewrites only the first worksheet's part; the new
@@ -52,7 +52,7 @@ private:
     std::unique_ptr<Data> d;
 };
 
-// True when a spreadsheet or word processor holds `path` open (its lock file "~$name" or ".~lock.name#"
+// True when a spreadsheet or word processor holds `path` open (a lock file of Excel or LibreOffice
 // lies beside it).
 bool openElsewhere(const QString &path);
 

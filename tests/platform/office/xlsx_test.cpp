@@ -58,11 +58,11 @@ TEST(OfficeXlsx, NewWorkbookReadsBackInOpenpyxlAndCalc)
 
     if (!haveOpenpyxl())
         GTEST_SKIP() << "python3-openpyxl not installed";
-    const QString out = python(QStringLiteral(
-        "import sys, openpyxl\n"
-        "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
-        "print(repr([ws['A1'].value, ws['AB1'].value, ws['A2'].value, ws['C2'].value, ws['B3'].value, ws.title]))\n"),
-        {path});
+    const QString out = python(QStringLiteral("import sys, openpyxl\n"
+                                              "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                                              "print(repr([ws['A1'].value, ws['AB1'].value, ws['A2'].value, "
+                                              "ws['C2'].value, ws['B3'].value, ws.title]))\n"),
+                               {path});
     EXPECT_EQ(out.trimmed(),
               QStringLiteral("['NOME', 'AB', 'JOSÉ DA SILVA', 'a<b&\"c\"', '  espaços  ', 'Plan1']"));
 }
@@ -74,18 +74,17 @@ TEST(OfficeXlsx, AWorkbookOfOpenpyxlKeepsStylesSecondSheetAndUntouchedParts)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("DADOS.xlsx"));
     int rc = -1;
-    python(QStringLiteral(
-        "import sys, openpyxl\n"
-        "from openpyxl.styles import Font, PatternFill\n"
-        "wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'Dados'\n"
-        "ws['A1'] = 'NOME'; ws['B1'] = 'VALOR'; ws['A1'].font = Font(bold=True)\n"
-        "ws['A2'] = 'PRIMEIRO'; ws['B2'] = 12.5; ws['B2'].number_format = '#,##0.00'\n"
-        "ws['C2'] = '=B2*2'\n"
-        "ws['A3'].fill = PatternFill('solid', fgColor='FFFF00')\n"
-        "ws.column_dimensions['A'].width = 40\n"
-        "s2 = wb.create_sheet('Outra'); s2['A1'] = 'fica'\n"
-        "wb.save(sys.argv[1])\n"),
-        {path}, &rc);
+    python(QStringLiteral("import sys, openpyxl\n"
+                          "from openpyxl.styles import Font, PatternFill\n"
+                          "wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'Dados'\n"
+                          "ws['A1'] = 'NOME'; ws['B1'] = 'VALOR'; ws['A1'].font = Font(bold=True)\n"
+                          "ws['A2'] = 'PRIMEIRO'; ws['B2'] = 12.5; ws['B2'].number_format = '#,##0.00'\n"
+                          "ws['C2'] = '=B2*2'\n"
+                          "ws['A3'].fill = PatternFill('solid', fgColor='FFFF00')\n"
+                          "ws.column_dimensions['A'].width = 40\n"
+                          "s2 = wb.create_sheet('Outra'); s2['A1'] = 'fica'\n"
+                          "wb.save(sys.argv[1])\n"),
+           {path}, &rc);
     ASSERT_EQ(rc, 0);
 
     office::Workbook w;
@@ -93,26 +92,26 @@ TEST(OfficeXlsx, AWorkbookOfOpenpyxlKeepsStylesSecondSheetAndUntouchedParts)
     ASSERT_TRUE(w.open(path, &error)) << error.toStdString();
     EXPECT_EQ(w.cellText(1, 1), QStringLiteral("NOME")); // shared text
     EXPECT_EQ(w.cellText(2, 2), QStringLiteral("12.5"));
-    EXPECT_EQ(w.cellText(3, 1), QString());              // styled, no value
+    EXPECT_EQ(w.cellText(3, 1), QString()); // styled, no value
     EXPECT_EQ(w.lastUsedRow(), 2);
     w.setText(3, 1, QStringLiteral("SEGUNDO"));
     w.setText(4, 1, QStringLiteral("TERCEIRO"));
     w.setText(4, 2, QStringLiteral("7,00"));
     ASSERT_TRUE(w.save(path, &error)) << error.toStdString();
 
-    const QString out = python(QStringLiteral(
-        "import sys, openpyxl\n"
-        "wb = openpyxl.load_workbook(sys.argv[1]); ws = wb['Dados']\n"
-        "print(wb.sheetnames)\n"
-        "print([ws['A1'].value, ws['A1'].font.b, ws['B2'].value, ws['B2'].number_format, ws['C2'].value])\n"
-        "print([ws['A3'].value, ws['A3'].fill.fgColor.rgb, ws['A4'].value, ws['B4'].value])\n"
-        "print(ws.column_dimensions['A'].width, wb['Outra']['A1'].value)\n"),
+    const QString out = python(
+        QStringLiteral("import sys, openpyxl\n"
+                       "wb = openpyxl.load_workbook(sys.argv[1]); ws = wb['Dados']\n"
+                       "print(wb.sheetnames)\n"
+                       "print([ws['A1'].value, ws['A1'].font.b, ws['B2'].value, ws['B2'].number_format, "
+                       "ws['C2'].value])\n"
+                       "print([ws['A3'].value, ws['A3'].fill.fgColor.rgb, ws['A4'].value, ws['B4'].value])\n"
+                       "print(ws.column_dimensions['A'].width, wb['Outra']['A1'].value)\n"),
         {path});
-    EXPECT_EQ(out,
-              QStringLiteral("['Dados', 'Outra']\n"
-                             "['NOME', True, 12.5, '#,##0.00', '=B2*2']\n"
-                             "['SEGUNDO', '00FFFF00', 'TERCEIRO', '7,00']\n"
-                             "40.0 fica\n"));
+    EXPECT_EQ(out, QStringLiteral("['Dados', 'Outra']\n"
+                                  "['NOME', True, 12.5, '#,##0.00', '=B2*2']\n"
+                                  "['SEGUNDO', '00FFFF00', 'TERCEIRO', '7,00']\n"
+                                  "40.0 fica\n"));
 }
 
 TEST(OfficeXlsx, PartsOtherThanTheFirstSheetStayByteForByte)
@@ -135,15 +134,17 @@ TEST(OfficeXlsx, PartsOtherThanTheFirstSheetStayByteForByte)
     w.setText(2, 1, QStringLiteral("y"));
     ASSERT_TRUE(w.save(path, &error)) << error.toStdString();
     // Raw (compressed) data and CRC of every entry but the first sheet are equal.
-    const QString out = python(QStringLiteral(
-        "import sys, zipfile\n"
-        "a = zipfile.ZipFile(sys.argv[1]); b = zipfile.ZipFile(sys.argv[2])\n"
-        "def raw(z, i):\n"
-        "    f = z.fp; f.seek(i.header_offset + 26); n, e = int.from_bytes(f.read(2),'little'), int.from_bytes(f.read(2),'little')\n"
-        "    f.seek(i.header_offset + 30 + n + e); return f.read(i.compress_size)\n"
-        "ia = {i.filename: i for i in a.infolist()}; ib = {i.filename: i for i in b.infolist()}\n"
-        "print(sorted(ia) == sorted(ib))\n"
-        "print(sorted(n for n in ia if raw(a, ia[n]) != raw(b, ib[n]) or ia[n].CRC != ib[n].CRC))\n"),
+    const QString out = python(
+        QStringLiteral(
+            "import sys, zipfile\n"
+            "a = zipfile.ZipFile(sys.argv[1]); b = zipfile.ZipFile(sys.argv[2])\n"
+            "def raw(z, i):\n"
+            "    f = z.fp; f.seek(i.header_offset + 26); n, e = int.from_bytes(f.read(2),'little'), "
+            "int.from_bytes(f.read(2),'little')\n"
+            "    f.seek(i.header_offset + 30 + n + e); return f.read(i.compress_size)\n"
+            "ia = {i.filename: i for i in a.infolist()}; ib = {i.filename: i for i in b.infolist()}\n"
+            "print(sorted(ia) == sorted(ib))\n"
+            "print(sorted(n for n in ia if raw(a, ia[n]) != raw(b, ib[n]) or ia[n].CRC != ib[n].CRC))\n"),
         {copy, path});
     EXPECT_EQ(out, QStringLiteral("True\n['xl/worksheets/sheet1.xml']\n"));
 }
@@ -172,12 +173,19 @@ TEST(OfficeXlsx, RefusalsLeaveTheFileAsItWas)
         QFile::remove(dir.filePath(lock));
     }
 
+    QFile owner(dir.filePath(QStringLiteral("~$DOSCONT.xlsx")));
+    ASSERT_TRUE(owner.open(QIODevice::WriteOnly));
+    owner.close();
+    EXPECT_TRUE(office::openElsewhere(dir.filePath(QStringLiteral("DADOSCONT.xlsx"))));
+    EXPECT_FALSE(office::openElsewhere(dir.filePath(QStringLiteral("DOSCONT.xlsx")).replace(u'D', u'X')));
+
     struct Case {
         QByteArray bytes;
         QString text;
     };
     const Case cases[] = {
-        {QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(500, '\0'), QStringLiteral("formato antigo do Excel")},
+        {QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(500, '\0'),
+         QStringLiteral("formato antigo do Excel")},
         {QByteArray("isto nao e uma planilha"), QStringLiteral("não é uma planilha .xlsx válida")},
     };
     for (const Case &c : cases) {
