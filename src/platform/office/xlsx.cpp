@@ -147,6 +147,20 @@ struct Workbook::Data {
     pugi::xml_node row(int r, bool create)
     {
         pugi::xml_node data = sheetData();
+        // Rows are mostly written in order: the last row answers without a walk.
+        pugi::xml_node last = data.last_child();
+        if (last && isNamed(last, "row") && last.attribute("r")) {
+            const int lr = last.attribute("r").as_int();
+            if (lr == r)
+                return last;
+            if (lr < r) {
+                if (!create)
+                    return {};
+                pugi::xml_node fresh = data.append_child(sameNamespace(data, "row").c_str());
+                fresh.append_attribute("r") = r;
+                return fresh;
+            }
+        }
         int implicit = 0;
         for (pugi::xml_node n = data.first_child(); n; n = n.next_sibling()) {
             if (n.type() != pugi::node_element || !isNamed(n, "row"))
@@ -173,8 +187,15 @@ struct Workbook::Data {
 
     pugi::xml_node cell(pugi::xml_node rowNode, int r, int c, bool create)
     {
-        int implicit = 0;
         const std::string ref = cellReference(r, c).toStdString();
+        pugi::xml_node last = rowNode.last_child();
+        if (create && last && isNamed(last, "c") && last.attribute("r") &&
+            columnOf(last.attribute("r").value()) < c) {
+            pugi::xml_node fresh = rowNode.append_child(sameNamespace(rowNode, "c").c_str());
+            fresh.append_attribute("r") = ref.c_str();
+            return fresh;
+        }
+        int implicit = 0;
         for (pugi::xml_node n = rowNode.first_child(); n; n = n.next_sibling()) {
             if (n.type() != pugi::node_element || !isNamed(n, "c"))
                 continue;

@@ -232,3 +232,19 @@ TEST(OfficeXlsx, RemovingRowsAndOverwritingKeepsOrder)
     EXPECT_EQ(office::cellReference(1, 27), QStringLiteral("AA1"));
     EXPECT_EQ(office::cellReference(10, 702), QStringLiteral("ZZ10"));
 }
+
+TEST(OfficeXlsx, ALongListIsWrittenRowAfterRow)
+{
+    // Appending rows costs no walk over the rows already written (5 000 x 46 cells in a second or two).
+    QTemporaryDir dir;
+    office::Workbook w = office::Workbook::create();
+    for (int r = 1; r <= 5000; ++r)
+        for (int c = 1; c <= 46; ++c)
+            w.setText(r, c, QStringLiteral("v"));
+    EXPECT_EQ(w.lastUsedRow(), 5000);
+    QString error;
+    ASSERT_TRUE(w.save(dir.filePath(QStringLiteral("L.xlsx")), &error)) << error.toStdString();
+    office::Workbook back;
+    ASSERT_TRUE(back.open(dir.filePath(QStringLiteral("L.xlsx")), &error));
+    EXPECT_EQ(back.cellText(5000, 46), QStringLiteral("v"));
+}
