@@ -1,0 +1,242 @@
+// The termination window and the termination cancellation of the employee record, on the demo database.
+#include "registry/frm_cadpessoal.h"
+#include "registry/frm_cadrescisao.h"
+
+#include "common/messages.h"
+#include "data/demo.h"
+#include "data/dm_apollo.h"
+#include "data/dm_cad.h"
+#include "data/modulos.h"
+#include "data/principal.h"
+#include "platform/xbase/table.h"
+#include "ui/base/run_action.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace krd;
+
+namespace {
+
+void ensureApp()
+{
+    static int argc = 1;
+    static char arg0[] = "registry_tests";
+    static char *argv[] = {arg0, nullptr};
+    static QApplication *app = QApplication::instance() ? nullptr : new QApplication(argc, argv);
+    (void)app;
+}
+
+QString u(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+class RescisaoCadastro : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureApp();
+        ASSERT_TRUE(tmp.isValid());
+        demo = createDemoInstallation(tmp.path(), {6, 1, 2007});
+        pasta = demo.databaseFolder;
+        pessoal = xbase::resolvePath(pasta, QStringLiteral("KRDD0101.JAN"));
+        folha = xbase::resolvePath(pasta, QStringLiteral("KRDD0102.JAN"));
+        auto t = xbase::Table::open(pessoal, xbase::OpenMode::ReadOnly);
+        const int obs = t->fieldIndex(QStringLiteral("OBS"));
+        for (int r = 1; r <= t->recordCount() && matricula.isEmpty(); ++r)
+            if (!t->value(r, obs).toString().contains(QLatin1String("DEMISSAO")))
+                matricula = t->value(r, t->fieldIndex(QStringLiteral("MATRICULA"))).toString();
+        ASSERT_FALSE(matricula.isEmpty());
+    }
+    void TearDown() override
+    {
+        janela.reset();
+        modulos.reset();
+        Frm_Principal = nullptr;
+    }
+    // The catalogue's advance-of-13th discount of terminations.
+    void criaEventoAdiantamento()
+    {
+        auto t = xbase::Table::open(xbase::resolvePath(pasta, QStringLiteral("KRDD9910.DBF")));
+        const int rec = t->append({});
+        t->setValue(rec, t->fieldIndex(QStringLiteral("CODIGO")), QStringLiteral("R1"));
+        t->setValue(rec, t->fieldIndex(QStringLiteral("DESCRICAO")), u("DESC.ADIANT. 13º SALÁRIO"));
+        t->setValue(rec, t->fieldIndex(QStringLiteral("NATUREZA")), QStringLiteral("D"));
+        t->setValue(rec, t->fieldIndex(QStringLiteral("PERMANEN")), QStringLiteral("T"));
+        t->setValue(rec, t->fieldIndex(QStringLiteral("TIPO")), QStringLiteral("V"));
+        t->setValue(rec, t->fieldIndex(QStringLiteral("INCIDE")), QStringLiteral("L"));
+        t->setValue(rec, t->fieldIndex(QStringLiteral("INCIDEIRRF")), QStringLiteral("N"));
+        t->setValue(rec, t->fieldIndex(QStringLiteral("OBS")), QStringLiteral("#ADIANTA13RESC#"));
+    }
+    TFrm_CadPessoal &seleciona()
+    {
+        modulos = std::make_unique<ModulosDados>();
+        EXPECT_TRUE(principal.abrePasta(pasta, QStringLiteral("JAN")));
+        Frm_Principal = &principal;
+        ApontaModulos(principal.PastaDados());
+        janela = std::make_unique<TFrm_CadPessoal>();
+        janela->encerraPrograma = [] {};
+        janela->show();
+        janela->ed_MATRICULA->setText(matricula);
+        EXPECT_TRUE(runAction([&] { janela->Bt_SelecionarClick(); })) << msgs.texts().join("\n").toStdString();
+        return *janela;
+    }
+    // The servant's row of a table, column by column as text.
+    QStringList linha(const QString &tabela)
+    {
+        auto t = xbase::Table::open(tabela, xbase::OpenMode::ReadOnly);
+        const QList<int> r = t->find({t->fieldIndex(QStringLiteral("MATRICULA"))}, {matricula});
+        QStringList l;
+        if (!r.isEmpty())
+            for (const QVariant &v : t->record(r.first()))
+                l << v.toString();
+        return l;
+    }
+    // The month recomputed and written, as after the operator's recalculation.
+    void mesEmDia(TFrm_CadPessoal &cad)
+    {
+        cad.SpeedButton2Click();
+        cad.Bt_GravarEventoClick();
+    }
+    // The servant's rows of a DBF as python3-dbfread reads them: the chosen columns joined by "|".
+    QStringList leDbf(const QString &arquivo, const QString &colunas)
+    {
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import sys, dbfread\n"
+                                "for r in dbfread.DBF(sys.argv[1], encoding='cp1252'):\n"
+                                "    if r['MATRICULA'] == sys.argv[2]:\n"
+                                "        print('|'.join(str(r[c]).strip() for c in sys.argv[3].split(',')))\n"),
+                 xbase::resolvePath(pasta, arquivo), matricula, colunas});
+        p.waitForFinished(20000);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir tmp;
+    DemoInstallation demo;
+    QString pasta, pessoal, folha, matricula;
+    TPrincipal principal;
+    ScriptedMessages msgs;
+    std::unique_ptr<ModulosDados> modulos;
+    std::unique_ptr<TFrm_CadPessoal> janela;
+};
+
+} // namespace
+
+TEST_F(RescisaoCadastro, WithoutTheAdvanceEventInTheCatalogueTheWindowDoesNotOpen)
+{
+    TFrm_CadPessoal &cad = seleciona();
+    msgs.clear();
+    bool aberta = false;
+    AbreRescisao(&cad, [&](TFrm_CadRescissao &) { aberta = true; });
+    EXPECT_FALSE(aberta);
+    ASSERT_EQ(msgs.log().size(), 1);
+    EXPECT_EQ(msgs.log()[0].kind, 4);
+    EXPECT_EQ(msgs.log()[0].text, u("Evento de Adiantamento do 13º da Rescissão não esta criado!!"));
+}
+
+TEST_F(RescisaoCadastro, ATerminationSavedFromTheWindowAndCancelledLeavesTheRowsAsBefore)
+{
+    criaEventoAdiantamento();
+    // A tax tag in the payroll row: the termination and its cancellation keep it.
+    {
+        auto t = xbase::Table::open(folha);
+        const int rec = t->find({t->fieldIndex(QStringLiteral("MATRICULA"))}, {matricula}).first();
+        t->setValue(rec, t->fieldIndex(QStringLiteral("OBS")), QStringLiteral("/1"));
+    }
+    TFrm_CadPessoal &cad = seleciona();
+    mesEmDia(cad);
+    const QStringList folhaAntes = linha(folha), pessoalAntes = linha(pessoal);
+    ASSERT_FALSE(folhaAntes.isEmpty());
+    const double remuneracao = DM_Apollo->CDS_BASES_CALCULOS_FOLHA.fieldByName("REMUNERACAO")->asFloat();
+
+    // The button of the act page opens the window on a new termination with its defaults.
+    auto *valores = cad.findChild<QPushButton *>(QStringLiteral("Bt_ValoresRescisao"));
+    ASSERT_NE(valores, nullptr);
+    bool aberta = false;
+    AbreRescisao(&cad, [&](TFrm_CadRescissao &w) {
+        aberta = true;
+        EXPECT_TRUE(w.NovaRescisao);
+        EXPECT_TRUE(w.emEdicao());
+        EXPECT_TRUE(w.Bt_Calcular->isEnabled());
+        EXPECT_EQ(w.DtAfast->text(), "01/01/2007");
+        EXPECT_EQ(w.DtAviso->text(), "02/12/2006");
+        EXPECT_EQ(w.Avos13->text(), "1");
+        EXPECT_EQ(w.AvosFerias->text(), "1");
+        EXPECT_DOUBLE_EQ(w.valores.remunBase, remuneracao);
+        // A leaving date of another month is refused with the row still in edit mode.
+        w.DtAfast->setText(QStringLiteral("15/02/2007"));
+        msgs.clear();
+        w.Bt_CalcularClick();
+        EXPECT_EQ(msgs.texts(), QStringList{u("Mês do afastamento diferente do mês inicializado")});
+        EXPECT_TRUE(w.emEdicao());
+        EXPECT_FALSE(w.Bt_Calcular->isEnabled());
+        w.DtAfast->setText(QStringLiteral("20/01/2007"));
+        w.DtAviso->setText(QStringLiteral("  /  /    "));
+        w.RemunBase->setText(QStringLiteral("1200,00"));
+        w.Avos13->setText(QStringLiteral("6"));
+        w.AvosFerias->setText(QStringLiteral("6"));
+        w.Adianta13->setText(QStringLiteral("50,00"));
+        msgs.clear();
+        msgs.answer(mrYes);
+        w.Bt_SairClick(); // asks to calculate and save
+        EXPECT_EQ(msgs.texts().value(0), u("Deseja calcular e gravar os valores da RESCISÃO?"));
+        EXPECT_DOUBLE_EQ(w.valores.feriasProporc, 600);
+        EXPECT_DOUBLE_EQ(w.valores.salario13Proporc, 600);
+        EXPECT_DOUBLE_EQ(w.valores.adicFerias, 199.99999998);
+        EXPECT_DOUBLE_EQ(w.valores.avisoPrev, 1200);
+    });
+    ASSERT_TRUE(aberta);
+
+    // The files, read by another reader.
+    EXPECT_EQ(leDbf(QStringLiteral("KRDD0128.DBF"), "ANORESC,MESRESC,REMUNBASE,AVOS13,SAL13PROP,FERIASPROP,AVISOPREV"),
+              QStringList{"2007|01|1200.0|6|600.0|600.0|1200.0"});
+    EXPECT_EQ(leDbf(QStringLiteral("KRDW9928.DBF"), "ANORESC,MESRESC"), QStringList{"2007|01"});
+    const QString obs =
+        linha(folha).value(xbase::Table::open(folha, xbase::OpenMode::ReadOnly)->fieldIndex(QStringLiteral("OBS")));
+    EXPECT_TRUE(obs.contains("RESCISAO")) << obs.toStdString();
+    EXPECT_TRUE(obs.contains("/1")) << obs.toStdString();
+    EXPECT_TRUE(DM_Apollo->CDS_FolhaProvDesc.locate("CODIGO", QStringLiteral("R1")));
+    EXPECT_NE(linha(folha), folhaAntes);
+
+    // The act page's popup cancels it.
+    auto *cancelar = cad.findChild<QAction *>(QStringLiteral("CancelarRescisao"));
+    ASSERT_NE(cancelar, nullptr);
+    msgs.clear();
+    msgs.answer(mrYes);
+    cancelar->trigger();
+    EXPECT_EQ(msgs.texts(), (QStringList{u("Deseja cancelar a RESCISÃO? "), u("RESCISÃO cancelada com sucesso ")}));
+    EXPECT_TRUE(leDbf(QStringLiteral("KRDD0128.DBF"), "MATRICULA").isEmpty());
+    EXPECT_TRUE(leDbf(QStringLiteral("KRDW9928.DBF"), "MATRICULA").isEmpty());
+    EXPECT_EQ(linha(folha), folhaAntes);
+    EXPECT_EQ(linha(pessoal), pessoalAntes);
+    EXPECT_FALSE(DM_Apollo->CDS_FolhaProvDesc.locate("CODIGO", QStringLiteral("R1")));
+}
+
+TEST_F(RescisaoCadastro, CancellingWithoutTerminationRowsStillReportsAndNoStops)
+{
+    TFrm_CadPessoal &cad = seleciona();
+    mesEmDia(cad);
+    const QStringList folhaAntes = linha(folha);
+    msgs.clear();
+    msgs.answer(mrNo);
+    CancelarRescisao(&cad);
+    EXPECT_EQ(msgs.texts(), QStringList{u("Deseja cancelar a RESCISÃO? ")});
+    msgs.clear();
+    msgs.answer(mrYes);
+    CancelarRescisao(&cad);
+    EXPECT_EQ(msgs.log().value(1).kind, 3);
+    EXPECT_EQ(msgs.log().value(1).text, u("RESCISÃO cancelada com sucesso "));
+    EXPECT_EQ(linha(folha), folhaAntes);
+}
