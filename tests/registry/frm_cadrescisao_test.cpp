@@ -1,5 +1,6 @@
 // The termination window and the termination cancellation of the employee record, on the demo database.
 #include "registry/frm_cadpessoal.h"
+#include "registry/frm_cadpessoal_marcas.h"
 #include "registry/frm_cadrescisao.h"
 
 #include "common/messages.h"
@@ -14,6 +15,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTest>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -239,4 +243,74 @@ TEST_F(RescisaoCadastro, CancellingWithoutTerminationRowsStillReportsAndNoStops)
     EXPECT_EQ(msgs.log().value(1).kind, 3);
     EXPECT_EQ(msgs.log().value(1).text, u("RESCISÃO cancelada com sucesso "));
     EXPECT_EQ(linha(folha), folhaAntes);
+}
+
+TEST_F(RescisaoCadastro, MarksAndOtherRegistrationsFollowTheObsAndAreSaved)
+{
+    {
+        auto t = xbase::Table::open(pessoal);
+        const int rec = t->find({t->fieldIndex(QStringLiteral("MATRICULA"))}, {matricula}).first();
+        t->setValue(rec, t->fieldIndex(QStringLiteral("OBS")), QStringLiteral("D/IMP"));
+    }
+    TFrm_CadPessoal &cad = seleciona();
+    auto *m = cad.findChild<MarcasCadastro *>();
+    ASSERT_NE(m, nullptr);
+    cad.pc_CadPessoal->setCurrentWidget(cad.TS_Parametros);
+    const auto marcados = [&] {
+        QList<int> l;
+        for (int i = 0; i < m->CheckListBox1->count(); ++i)
+            if (m->CheckListBox1->item(i)->checkState() == Qt::Checked)
+                l << i;
+        return l;
+    };
+    EXPECT_EQ(marcados(), QList<int>{1});
+    // Ticking an item starts the edit and writes the marks text.
+    m->CheckListBox1->item(0)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(cad.Bt_Gravar->isEnabled());
+    EXPECT_EQ(m->EditOBS->text(), "D/INSSD/IMP");
+    EXPECT_EQ(marcados(), (QList<int>{0, 1}));
+
+    // Second and third registrations.
+    QString escolha;
+    m->escolheMatricula = [&](int tag) { (tag == 6 ? m->EditMAT2 : m->EditMAT3)->setText(escolha); };
+    msgs.clear();
+    escolha = matricula;
+    m->SBMat2Click();
+    EXPECT_EQ(msgs.texts(), QStringList{u("Matrícula 2 é igual a Matrícula 1")});
+    EXPECT_EQ(msgs.log().value(0).kind, 6);
+    EXPECT_TRUE(m->EditMAT2->text().isEmpty());
+    msgs.clear();
+    escolha = QStringLiteral("990001-3");
+    m->SBMat3Click();
+    EXPECT_EQ(msgs.texts(), QStringList{u("Matrícula 2 não foi informada")});
+    EXPECT_TRUE(m->EditMAT3->text().isEmpty());
+    msgs.clear();
+    m->SBMat2Click();
+    EXPECT_TRUE(msgs.texts().isEmpty());
+    EXPECT_EQ(m->EditMAT2->text(), "990001-3");
+    EXPECT_EQ(m->EditOBS->text(), "D/INSSD/IMP#MAT2#990001-3 ");
+    m->SBMat3Click();
+    EXPECT_EQ(msgs.texts(), QStringList{u("Matrícula 3 é igual a Matrícula 2")});
+
+    // The mark letter takes letters only.
+    m->EditMarca->clear();
+    QTest::keyClicks(m->EditMarca, QStringLiteral("1A#b"));
+    EXPECT_EQ(m->EditMarca->text(), "Ab");
+    m->SBCancelarMarcaClick();
+    EXPECT_TRUE(m->EditMarca->text().isEmpty());
+    QTest::keyClicks(m->EditMarca, QStringLiteral("X"));
+
+    msgs.clear();
+    msgs.answer(mrYes);
+    ASSERT_TRUE(runAction([&] { cad.Bt_GravarClick(); })) << msgs.texts().join("\n").toStdString();
+    EXPECT_EQ(leDbf(QStringLiteral("KRDD0101.JAN"), "OBS"), QStringList{"D/INSSD/IMP#MAT2#990001-3   X"});
+    EXPECT_EQ(marcados(), (QList<int>{0, 1}));
+
+    // Cancelling the second registration removes its marker only.
+    cad.Bt_AlterarClick();
+    m->SBCancelarMat2Click();
+    EXPECT_EQ(m->EditOBS->text(), "D/INSSD/IMP");
+    EXPECT_TRUE(m->EditMAT2->text().isEmpty());
+    m->SBCancelarMat3Click();
+    EXPECT_EQ(m->EditOBS->text(), "D/INSSD/IMP");
 }
