@@ -1,5 +1,6 @@
 // The termination window and the termination cancellation of the employee record, on the demo database.
 #include "registry/frm_cadpessoal.h"
+#include "registry/frm_cadpessoal_dependentes.h"
 #include "registry/frm_cadpessoal_marcas.h"
 #include "registry/frm_cadrescisao.h"
 
@@ -10,6 +11,7 @@
 #include "data/modulos.h"
 #include "data/principal.h"
 #include "platform/xbase/table.h"
+#include "ui/base/dbcontrols.h"
 #include "ui/base/run_action.h"
 
 #include <QAction>
@@ -313,4 +315,42 @@ TEST_F(RescisaoCadastro, MarksAndOtherRegistrationsFollowTheObsAndAreSaved)
     EXPECT_TRUE(m->EditMAT2->text().isEmpty());
     m->SBCancelarMat3Click();
     EXPECT_EQ(m->EditOBS->text(), "D/INSSD/IMP");
+}
+
+TEST_F(RescisaoCadastro, ANewDependantTakesItsDefaultsAndASpouseTheIncomeTaxAge99)
+{
+    TFrm_CadPessoal &cad = seleciona();
+    cad.pc_CadPessoal->setCurrentWidget(cad.ts_Dependentes);
+    auto *d = cad.findChild<DependentesCadastro *>();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(cad.Bt_NovoDep->isVisible());
+    ASSERT_TRUE(cad.Bt_NovoDep->isEnabled());
+    cad.Bt_NovoDep->click();
+    EXPECT_EQ(d->EditIdadeSF->text(), "14");
+    EXPECT_EQ(d->EditIdadeIR->text(), "21");
+    EXPECT_EQ(d->DBRadioGroup1->itemIndex(), 0);
+    EXPECT_EQ(d->DBRadioGroup2->itemIndex(), 0);
+    EXPECT_TRUE(cad.Bt_GravarDep->isEnabled());
+    d->EditIdadeEnter(d->EditIdadeIR);
+    EXPECT_FALSE(d->EditIdadeIR->isReadOnly());
+
+    ds::DataSet &dep = *cad.Ds_Dependentes.dataSet();
+    dep.fieldByName("NOMEDEP")->setValue(QStringLiteral("ANA CONJUGE"));
+    dep.fieldByName("NASCDEP")->setValue(QDate(1980, 3, 15));
+    dep.fieldByName("SEXO")->setValue(QStringLiteral("2"));
+    d->DBComboBox5->setCurrentText(u("CÔNJUGE"));
+    dep.fieldByName("PARENT")->setValue(QStringLiteral("C"));
+    d->DBComboBox5Exit();
+    EXPECT_EQ(d->DBRadioGroup1->itemIndex(), 1);
+    EXPECT_EQ(d->DBRadioGroup2->itemIndex(), 0);
+    EXPECT_EQ(d->EditIdadeIR->text(), "99");
+    msgs.clear();
+    cad.Bt_GravarDep->click();
+    EXPECT_TRUE(msgs.texts().isEmpty()) << msgs.texts().join("\n").toStdString();
+    EXPECT_FALSE(cad.Bt_GravarDep->isEnabled());
+    const QStringList linhas = leDbf(QStringLiteral("KRDD9912.DBF"), "NOMEDEP,PARENT,DEPSF,DEPIR,BAIXAIR");
+    EXPECT_TRUE(linhas.contains("ANA CONJUGE|C|False|True|032079")) << linhas.join("\n").toStdString();
+    // Outside an edit the ages cannot be typed.
+    d->EditIdadeEnter(d->EditIdadeSF);
+    EXPECT_TRUE(d->EditIdadeSF->isReadOnly());
 }
