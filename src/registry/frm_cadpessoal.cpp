@@ -10,6 +10,7 @@
 #include "platform/xbase/table.h"
 #include "registry/atualizacao_cadastro.h"
 #include "registry/frm_cadpessoal_consultas.h"
+#include "registry/frm_cadpessoal_decimo.h"
 #include "registry/frm_cadpessoal_dependentes.h"
 #include "registry/frm_cadpessoal_marcas.h"
 #include "registry/frm_cadrescisao.h"
@@ -213,6 +214,7 @@ TFrm_CadPessoal::TFrm_CadPessoal(QWidget *parent) : TFrm_CadPadrao(parent)
     krd::LigaRescisao(*this);
     krd::LigaMarcas(*this);
     krd::LigaDependentes(*this);
+    krd::LigaDecimo(*this);
     if (DM_Cad) {
         // The 13th-salary advance percentage: the data module shows it and unlocks it, the operator types it.
         DM_Cad->percentualAdiantamentoAlterado = [this] {

@@ -1,10 +1,12 @@
 // The termination window and the termination cancellation of the employee record, on the demo database.
 #include "registry/frm_cadpessoal.h"
+#include "registry/frm_cadpessoal_decimo.h"
 #include "registry/frm_cadpessoal_dependentes.h"
 #include "registry/frm_cadpessoal_marcas.h"
 #include "registry/frm_cadrescisao.h"
 
 #include "common/messages.h"
+#include "data/catalog.h"
 #include "data/demo.h"
 #include "data/dm_apollo.h"
 #include "data/dm_cad.h"
@@ -16,6 +18,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
@@ -353,4 +358,44 @@ TEST_F(RescisaoCadastro, ANewDependantTakesItsDefaultsAndASpouseTheIncomeTaxAge9
     // Outside an edit the ages cannot be typed.
     d->EditIdadeEnter(d->EditIdadeSF);
     EXPECT_TRUE(d->EditIdadeSF->isReadOnly());
+}
+
+TEST_F(RescisaoCadastro, The13thRowIsChangedAndSavedAndTheCourtCombosShowTheirHint)
+{
+    const QString decimo = xbase::resolvePath(pasta, QStringLiteral("KRDD0114.D07"));
+    if (!QFileInfo::exists(decimo))
+        createTable(pasta, QStringLiteral("KRDD0114.D07"));
+    TFrm_CadPessoal &cad = seleciona();
+    auto *d = cad.findChild<DecimoCadastro *>();
+    ASSERT_NE(d, nullptr);
+    cad.pc_CadPessoal->setCurrentWidget(cad.TS_Decimo);
+    ASSERT_TRUE(DM_Cad->Qry_Decimo.active());
+    EXPECT_TRUE(d->Bt_AlterarDecimo->isEnabled());
+    EXPECT_FALSE(d->Bt_GravarDecimo->isEnabled());
+    auto *salario2 = cad.findChild<krd::DBEdit *>(QStringLiteral("DBEditDecimo_SALARIO2"));
+    auto *avos2 = cad.findChild<krd::DBEdit *>(QStringLiteral("DBEditDecimo_AVOS2"));
+    ASSERT_TRUE(salario2 && avos2);
+    d->Bt_AlterarDecimo->click();
+    EXPECT_FALSE(salario2->isReadOnly());
+    EXPECT_TRUE(d->Bt_GravarDecimo->isEnabled());
+    DM_Cad->Qry_Decimo.fieldByName("SALARIO2")->setValue(1200.0);
+    DM_Cad->Qry_Decimo.fieldByName("AVOS2")->setValue(6);
+    msgs.clear();
+    d->Bt_GravarDecimo->click();
+    EXPECT_FALSE(d->Bt_GravarDecimo->isEnabled());
+    EXPECT_EQ(leDbf(QStringLiteral("KRDD0114.D07"), "SALARIO2,AVOS2,SALARIO13"), QStringList{"1200.0|6|600.0"})
+        << msgs.texts().join("\n").toStdString();
+
+    // The court combos: the hint while one has the focus; Delete leaves no choice.
+    cad.pc_CadPessoal->setCurrentWidget(cad.ts_DadosCOMP);
+    QComboBox *c = cad.Combo_ParamTCM[0];
+    c->setFocus();
+    QApplication::processEvents();
+    if (c->hasFocus()) {
+        EXPECT_TRUE(d->Label_TCM->isVisible());
+        EXPECT_EQ(d->Label_TCM->text(), c->toolTip());
+    }
+    c->setCurrentIndex(1);
+    QTest::keyClick(c, Qt::Key_Delete);
+    EXPECT_EQ(c->currentIndex(), -1);
 }
