@@ -137,9 +137,12 @@ TFrm_CadRescissao::TFrm_CadRescissao(TFrm_CadPessoal *cadastro, const krd::Local
     setObjectName(QStringLiteral("Frm_CadRescissao"));
     setWindowTitle(u("Rescisão"));
     auto *lay = new QVBoxLayout(this);
+    auto *ref = new QHBoxLayout;
+    ref->addWidget(new QLabel(u("Referência:"), this));
     Edit_Referencia = new QLabel(this);
     Edit_Referencia->setObjectName(QStringLiteral("Edit_Referencia"));
-    lay->addWidget(Edit_Referencia);
+    ref->addWidget(Edit_Referencia, 1);
+    lay->addLayout(ref);
     auto *g = new QGridLayout;
     lay->addLayout(g);
     int linha = 0, coluna = 0;
@@ -177,6 +180,7 @@ TFrm_CadRescissao::TFrm_CadRescissao(TFrm_CadPessoal *cadastro, const krd::Local
     DtAfast->setInputMask(QStringLiteral("99/99/9999;_"));
     DtAviso->setInputMask(QStringLiteral("99/99/9999;_"));
 
+    lay->addStretch(1);
     auto *botoes = new QHBoxLayout;
     lay->addLayout(botoes);
     const auto botao = [&](const char *nome, const char *rotulo, void (TFrm_CadRescissao::*h)()) {
