@@ -8,11 +8,13 @@
 #include "payroll/eventosservidor.h"
 #include "platform/xbase/table.h"
 #include "registry/frm_cadpessoal.h"
+#include "ui/base/dbcontrols.h"
 #include "ui/base/run_action.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMenuBar>
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -199,6 +201,22 @@ TFrm_CadRescissao::TFrm_CadRescissao(TFrm_CadPessoal *cadastro, const krd::Local
     if (cadastro) {
         resize(cadastro->width(), cadastro->pc_CadPessoal->height() + 32);
     }
+    // The window's menu: "Gravar" calculates (while the calculation is offered), "Alterar", "Sair".
+    auto *barra = new QMenuBar(this);
+    QMenu *opcoes = barra->addMenu(u("&Opções"));
+    QAction *gravar1 = opcoes->addAction(u("Gravar"), this, [this] {
+        if (Bt_Calcular->isEnabled())
+            Bt_Calcular->click();
+    });
+    gravar1->setObjectName(QStringLiteral("Gravar1"));
+    QAction *alterar1 = opcoes->addAction(u("Alterar"), this, [this] {
+        if (Bt_Alterar->isEnabled())
+            Bt_Alterar->click();
+    });
+    alterar1->setObjectName(QStringLiteral("Alterar1"));
+    QAction *sair1 = opcoes->addAction(u("Sair"), this, [this] { Bt_SairClick(); });
+    sair1->setObjectName(QStringLiteral("Sair1"));
+    lay->setMenuBar(barra);
     estado();
 }
 
@@ -590,6 +608,19 @@ void LigaRescisao(TFrm_CadPessoal &cad)
     cancelar->setObjectName(QStringLiteral("CancelarRescisao"));
     QObject::connect(cancelar, &QAction::triggered, &cad, [&cad] { runAction([&cad] { CancelarRescisao(&cad); }); });
     new PopupRescisao(cad, cancelar);
+
+    // Combo_MESESKeyDown: the act's month is cleared with Delete (the act enters editing first).
+    cad.Combo_MESES->OnKeyDown = [](QWidget *, int &key) {
+        sql::Query &q = DM_Cad->Qry_Rescisao;
+        if (!q.active())
+            return;
+        if (q.state() != ds::State::Edit && q.state() != ds::State::Insert)
+            q.edit();
+        if (key == Qt::Key_Delete) {
+            q.fieldByName(QStringLiteral("MESRESC"))->clear();
+            key = 0;
+        }
+    };
 }
 
 } // namespace krd

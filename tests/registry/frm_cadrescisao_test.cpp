@@ -220,6 +220,14 @@ TEST_F(RescisaoCadastro, ATerminationSavedFromTheWindowAndCancelledLeavesTheRows
     EXPECT_TRUE(obs.contains("/1")) << obs.toStdString();
     EXPECT_TRUE(DM_Apollo->CDS_FolhaProvDesc.locate("CODIGO", QStringLiteral("R1")));
     EXPECT_NE(linha(folha), folhaAntes);
+    // The act shows the termination's month; Delete in its month combo clears it (the act enters editing).
+    ASSERT_TRUE(DM_Cad->Qry_Rescisao.active());
+    EXPECT_EQ(DM_Cad->Qry_Rescisao.fieldByName("MESRESC")->value().toString().trimmed(), "01");
+    QTest::keyClick(cad.Combo_MESES, Qt::Key_Delete);
+    EXPECT_EQ(DM_Cad->Qry_Rescisao.state(), ds::State::Edit);
+    EXPECT_TRUE(DM_Cad->Qry_Rescisao.fieldByName("MESRESC")->isNull() ||
+                DM_Cad->Qry_Rescisao.fieldByName("MESRESC")->asString().trimmed().isEmpty());
+    DM_Cad->Qry_Rescisao.cancel();
 
     // The act page's popup cancels it.
     auto *cancelar = cad.findChild<QAction *>(QStringLiteral("CancelarRescisao"));
