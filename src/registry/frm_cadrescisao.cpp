@@ -458,20 +458,20 @@ void TFrm_CadRescissao::Bt_SairClick()
 {
     bool grava = false;
     if (m_editando) {
-        if (krd::Mensagem(1, u("Deseja calcular e gravar os valores da RESCISÃO?")) != 7) {
+        if (krd::Mensagem(1, u("Deseja calcular e gravar os valores da RESCISÃO?")) != krd::mrNo) {
             Bt_Calcular->setEnabled(true);
             Bt_CalcularClick();
-            grava = !m_editando; // the calculation ended with the post
+            if (m_editando)
+                return; // the calculation refused: the window stays for the values to be corrected
+            grava = true;
         }
     } else if (ValoresCalculados) {
-        grava = krd::Mensagem(1, u("Deseja gravar os valores da RESCISÃO?")) != 7;
+        grava = krd::Mensagem(1, u("Deseja gravar os valores da RESCISÃO?")) != krd::mrNo;
     }
     if (grava) {
         if (!GravarDadosRescisao())
             return;
         m_cad->SpeedButton2Click();
-    } else if (m_editando) {
-        return; // the calculation refused: the operator corrects the values
     }
     accept();
 }

@@ -4,6 +4,7 @@
 #include "registry/frm_cadpessoal_dependentes.h"
 #include "registry/frm_cadpessoal_marcas.h"
 #include "registry/frm_cadrescisao.h"
+#include "registry/rescisao.h"
 
 #include "common/messages.h"
 #include "data/catalog.h"
@@ -406,4 +407,53 @@ TEST_F(RescisaoCadastro, The13thRowIsChangedAndSavedAndTheCourtCombosShowTheirHi
     c->setCurrentIndex(1);
     QTest::keyClick(c, Qt::Key_Delete);
     EXPECT_EQ(c->currentIndex(), -1);
+}
+
+TEST_F(RescisaoCadastro, LeavingWithoutSavingWritesNothing)
+{
+    criaEventoAdiantamento();
+    TFrm_CadPessoal &cad = seleciona();
+    const QStringList folhaAntes = linha(folha);
+    bool fechou = false;
+    AbreRescisao(&cad, [&](TFrm_CadRescissao &w) {
+        msgs.clear();
+        msgs.answer(mrNo);
+        w.Bt_SairClick();
+        EXPECT_EQ(msgs.texts(), QStringList{u("Deseja calcular e gravar os valores da RESCISÃO?")});
+        fechou = !w.isVisible();
+    });
+    EXPECT_TRUE(fechou);
+    EXPECT_TRUE(leDbf(QStringLiteral("KRDD0128.DBF"), "MATRICULA").isEmpty());
+    EXPECT_TRUE(leDbf(QStringLiteral("KRDW9928.DBF"), "MATRICULA").isEmpty());
+    EXPECT_EQ(linha(folha), folhaAntes);
+}
+
+TEST_F(RescisaoCadastro, ATerminationWhosePayrollRowCannotBeWrittenLeavesNoFileChanged)
+{
+    const LocalRescisao l{pasta, QStringLiteral("01"), QStringLiteral("JAN"), QStringLiteral("2007"),
+                          QStringLiteral("01"), matricula};
+    ValoresRescisao v = NovaRescisaoPadrao(1, 2007, 1000, 0);
+    // Another workstation holds the servant's payroll row.
+    auto outra = xbase::Table::open(folha);
+    const int rec = outra->find({outra->fieldIndex(QStringLiteral("MATRICULA"))}, {matricula}).first();
+    outra->lockRecord(rec);
+    const QStringList folhaAntes = linha(folha);
+    EXPECT_THROW(GravaRescisao(l, v), xbase::Error);
+    EXPECT_TRUE(leDbf(QStringLiteral("KRDD0128.DBF"), "MATRICULA").isEmpty());
+    EXPECT_TRUE(leDbf(QStringLiteral("KRDW9928.DBF"), "MATRICULA").isEmpty());
+    EXPECT_EQ(linha(folha), folhaAntes);
+
+    // Released: the save goes through, and a second one keeps one row with the new values.
+    outra->unlockRecord(rec);
+    GravaRescisao(l, v);
+    v.remunBase = 1500;
+    const CopiaRescisao antes = GravaRescisao(l, v);
+    EXPECT_TRUE(antes.linhaRescisao.has_value());
+    EXPECT_TRUE(antes.tinhaAto);
+    EXPECT_EQ(leDbf(QStringLiteral("KRDD0128.DBF"), "REMUNBASE,DTAFAST,DTAVISO"),
+              QStringList{"1500.0|2007-01-01|2006-12-02"});
+    EXPECT_EQ(leDbf(QStringLiteral("KRDW9928.DBF"), "ANORESC,MESRESC").size(), 1);
+    // Put back: the first save's values.
+    RestauraRescisao(l, antes);
+    EXPECT_EQ(leDbf(QStringLiteral("KRDD0128.DBF"), "REMUNBASE"), QStringList{"1000.0"});
 }
