@@ -408,8 +408,6 @@ bool TFrm_CadRescissao::GravarDadosRescisao()
     krd::EventosDoServidor *e = m_cad->eventosDoServidor();
     bool gravouEventos = true;
     if (e && !CodigoAdiantamento13Rescisao.isEmpty() && !DM_Cad->ApolloTabFolhaDOS.isEmpty()) {
-        // The list as the payroll row holds it now (with the situation word), then the discount.
-        m_cad->Bt_CancelarEventoClick();
         ds::MemDataSet &lista = e->eventos();
         const bool existe = lista.locate(QStringLiteral("CODIGO"), CodigoAdiantamento13Rescisao);
         bool mudou = false;
@@ -502,14 +500,14 @@ void AbreRescisao(TFrm_CadPessoal *cad, const std::function<void(TFrm_CadResciss
     EventosDoServidor *e = cad->eventosDoServidor();
     if (existe) {
         janela.NovaRescisao = false;
-        janela.Edit_Referencia->setText(TPrincipal::NomeMes(local.mesNumero.toInt()) + QLatin1Char('/') + local.ano);
+        janela.Edit_Referencia->setText(TPrincipal::NomeMes(v.mesResc.toInt()) + QLatin1Char('/') + v.anoResc);
         v.adianta13 = 0;
         if (e && e->eventos().active() &&
             e->eventos().locate(QStringLiteral("CODIGO"), TFrm_CadRescissao::CodigoAdiantamento13Rescisao))
             v.adianta13 = campo(e->eventos(), "VALOR");
         janela.valores = v;
         janela.Obs = obs;
-        janela.Bt_CancelarClick();
+        janela.mostra();
     } else {
         janela.NovaRescisao = true;
         janela.Edit_Referencia->setText(local.mes + QLatin1Char('/') + local.ano);

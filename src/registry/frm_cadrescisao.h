@@ -49,8 +49,10 @@ public:
     // Puts the row into edit mode without the button (a new termination starts so).
     void entraEdicao();
 
-private:
+    // The row's values into the edits.
     void mostra();
+
+private:
     bool le(); // the edits into `valores`; false after a message
     krd::TabelasRescisao tabelas() const;
     void estado();

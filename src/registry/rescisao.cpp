@@ -91,6 +91,8 @@ bool LeRescisao(const LocalRescisao &l, ValoresRescisao &v, QString &obs)
     v.inss13 = valor("INSS13").toDouble();
     v.irrf13 = valor("IRRF13").toDouble();
     v.irrfFerias = valor("IRRFFER").toDouble();
+    v.anoResc = valor("ANORESC").toString().trimmed();
+    v.mesResc = valor("MESRESC").toString().trimmed();
     obs = valor("OBSRESC").toString().trimmed();
     return true;
 }

@@ -34,6 +34,7 @@ struct ValoresRescisao {
     double irrf13 = 0;
     double irrfFerias = 0;     // income tax on vacations and notice
     double adianta13 = 0;      // advance of the 13th salary to discount
+    QString anoResc, mesResc;  // the month of a stored termination ("2007", "01")
 };
 
 // One bracket of the municipal-pension table.

@@ -221,6 +221,31 @@ TEST_F(RescisaoCadastro, ATerminationSavedFromTheWindowAndCancelledLeavesTheRows
     EXPECT_TRUE(obs.contains("/1")) << obs.toStdString();
     EXPECT_TRUE(DM_Apollo->CDS_FolhaProvDesc.locate("CODIGO", QStringLiteral("R1")));
     EXPECT_NE(linha(folha), folhaAntes);
+    // Opened again: the stored termination, posted, with the advance read from the month's list; an advance of
+    // 0 saved removes the discount event from the month.
+    aberta = false;
+    AbreRescisao(&cad, [&](TFrm_CadRescissao &w) {
+        aberta = true;
+        EXPECT_FALSE(w.NovaRescisao);
+        EXPECT_FALSE(w.emEdicao());
+        EXPECT_FALSE(w.Bt_Calcular->isEnabled());
+        EXPECT_EQ(w.DtAfast->text(), "20/01/2007");
+        EXPECT_DOUBLE_EQ(w.valores.adianta13, 50);
+        EXPECT_NEAR(w.valores.adicFerias, 200, 0.005); // the file keeps two decimals
+        EXPECT_EQ(w.Edit_Referencia->text(), TPrincipal::NomeMes(1) + "/2007");
+        w.Bt_AlterarClick();
+        EXPECT_TRUE(w.Bt_Calcular->isEnabled());
+        w.Adianta13->setText(QStringLiteral("0,00"));
+        w.Bt_CalcularClick();
+        msgs.clear();
+        msgs.answer(mrYes);
+        w.Bt_SairClick();
+        EXPECT_EQ(msgs.texts().value(0), u("Deseja gravar os valores da RESCISÃO?"));
+    });
+    ASSERT_TRUE(aberta);
+    EXPECT_FALSE(DM_Apollo->CDS_FolhaProvDesc.locate("CODIGO", QStringLiteral("R1")));
+    EXPECT_EQ(leDbf(QStringLiteral("KRDD0128.DBF"), "REMUNBASE,AVOS13").size(), 1);
+
     // The act shows the termination's month; Delete in its month combo clears it (the act enters editing).
     ASSERT_TRUE(DM_Cad->Qry_Rescisao.active());
     EXPECT_EQ(DM_Cad->Qry_Rescisao.fieldByName("MESRESC")->value().toString().trimmed(), "01");
