@@ -249,6 +249,7 @@ bool TFrm_CadRescissao::le()
         const QDate lida = QDate::fromString(e->text(), QStringLiteral("dd/MM/yyyy"));
         if (!lida.isValid() || !TPrincipal::ValidaData(e->text())) {
             krd::Mensagem(6, u("Data Inválida!"));
+            e->setText(textoData(d)); // the field keeps its value
             e->setFocus();
             return false;
         }

@@ -194,6 +194,12 @@ TEST_F(RescisaoCadastro, ATerminationSavedFromTheWindowAndCancelledLeavesTheRows
         EXPECT_EQ(msgs.texts(), QStringList{u("Mês do afastamento diferente do mês inicializado")});
         EXPECT_TRUE(w.emEdicao());
         EXPECT_FALSE(w.Bt_Calcular->isEnabled());
+        // A date that does not exist is refused and the field keeps its value.
+        w.DtAfast->setText(QStringLiteral("31/02/2007"));
+        msgs.clear();
+        w.Bt_CalcularClick();
+        EXPECT_EQ(msgs.texts(), QStringList{u("Data Inválida!")});
+        EXPECT_EQ(w.DtAfast->text(), "15/02/2007");
         w.DtAfast->setText(QStringLiteral("20/01/2007"));
         w.DtAviso->setText(QStringLiteral("  /  /    "));
         w.RemunBase->setText(QStringLiteral("1200,00"));
