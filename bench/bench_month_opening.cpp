@@ -125,6 +125,8 @@ int main(int argc, char **argv)
         for (const QString &name : after)
             if (!before.contains(name))
                 QFile::remove(QDir(folder).filePath(name));
+        // The opening moves the session to the month it opened: back to the working month for the next run.
+        session.setMes(demo.mes);
     }
     Frm_Principal = nullptr;
     const double copy = median(copies);
