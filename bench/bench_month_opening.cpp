@@ -1,10 +1,13 @@
-// The month opening of a demo database (working month March, opening April) against copying the working
-// month's files once, in the same run.
+// The month opening of a demo database (working month March, opening April) against the floor the table
+// engine sets for it: one read of the month's personnel and payroll tables and one write of a new payroll
+// table through xbase::Table (bench/engine_floor.h), in the same run.
 //
 //   bench_month_opening [servants]     (default 50000 servants)
 //
-// Copies and openings alternate (the opening is undone by hand between runs); prints the times and ends with
-// ratio=<median opening time / median copy time>.
+// Floors, plain copies of the month's files (printed for comparison) and openings alternate (the opening is
+// undone by hand between runs); prints the times and ends with ratio=<median opening time / median floor>.
+#include "engine_floor.h"
+
 #include "common/messages.h"
 #include "data/demo.h"
 #include "data/principal.h"
@@ -88,8 +91,12 @@ int main(int argc, char **argv)
     krd::ScriptedMessages messages;
     const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
-    std::vector<double> copies, openings;
+    std::vector<double> copies, openings, floors;
+    const QString personnel = QDir(folder).filePath(QStringLiteral("KRDD") + demo.entidade + QStringLiteral("01.") + demo.mes);
+    const QString payroll = QDir(folder).filePath(QStringLiteral("KRDD") + demo.entidade + QStringLiteral("02.") + demo.mes);
     for (int run = 0; run < Runs; ++run) {
+        floors.push_back(bench::engineFloor(personnel, payroll, dir.filePath(QStringLiteral("FLOOR%1.DBF").arg(run))));
+
         const QString target = dir.filePath(QStringLiteral("copy%1").arg(run));
         QDir().mkpath(target);
         t.restart();
@@ -118,13 +125,26 @@ int main(int argc, char **argv)
         for (const QString &name : after)
             if (!before.contains(name))
                 QFile::remove(QDir(folder).filePath(name));
+        // The opening moves the session to the month it opened: back to the working month for the next run.
+        session.setMes(demo.mes);
     }
     Frm_Principal = nullptr;
     const double copy = median(copies);
     const double opening = median(openings);
-    std::printf("copy of the month's files: %lld files, %.1f MB, %.3f s (median of %d)\n",
-                static_cast<long long>(files.size()), bytes / 1e6, copy, Runs);
+    const double floor = median(floors);
+    auto list = [](const std::vector<double> &v) {
+        QStringList out;
+        for (double x : v)
+            out.append(QString::number(x, 'f', 3));
+        return out.join(QLatin1Char(' '));
+    };
+    std::printf("runs (s): floor %s | copy %s | opening %s\n", qPrintable(list(floors)), qPrintable(list(copies)),
+                qPrintable(list(openings)));
+    std::printf("copy of the month's files: %lld files, %.1f MB, %.3f s (median of %d; opening/copy %.2f, not "
+                "the ratio)\n",
+                static_cast<long long>(files.size()), bytes / 1e6, copy, Runs, opening / copy);
+    std::printf("engine floor (read of tables 01 and 02, write of a new 02): %.3f s (median of %d)\n", floor, Runs);
     std::printf("month opening of %d servants: %.3f s (median of %d)\n", servants, opening, Runs);
-    std::printf("ratio=%.2f\n", opening / copy);
+    std::printf("ratio=%.2f\n", opening / floor);
     return 0;
 }

@@ -1,20 +1,26 @@
 // The full recalculation of a demo month (every servant computed and saved, as the menu's run does) against
-// one pass over the same month's payroll table that reads every record and writes it back through ds::Table
-// edit/post, the way the run saves each servant's row; so the ratio is what the calculation costs above the
-// unavoidable reading and writing of the payroll table.
+// the floor the table engine sets for it: one read of the month's personnel and payroll tables and one write
+// of every payroll record through xbase::Table (bench/engine_floor.h). The ratio is what the calculation and
+// the data layer cost above that floor.
 //
-//   bench_recalc [servants [folder]]   (default 50000; a second demo of a tenth of that shows how memory
-//                                       grows; with a folder, the demos are made and kept under it)
+//   bench_recalc [servants [folder [percent]]]   (default 50000 servants; a second demo of a tenth of that
+//                                                 shows how time and memory grow; with a folder, the demos
+//                                                 are made and kept under it; with a percent, that share of
+//                                                 the servants aggregates a second registration ("#MAT2#"))
 //
 // Each size runs in a process of its own (the program re-runs itself with --medir), so that each peak RSS
-// (getrusage) belongs to that size alone. Ends with ratio=<recalculation time / pass time> of the large size.
+// (getrusage) belongs to that size alone. The floor is taken three times (twice before the run, the first
+// also warming the file cache, once after) and its median is used. Ends with ratio=<recalculation time /
+// floor> of the large size.
 #include "payroll/recalculomes.h"
 
 #include "common/messages.h"
 #include "data/demo.h"
 #include "data/modulos.h"
 #include "data/principal.h"
+#include "engine_floor.h"
 #include "platform/dataset/dstable.h"
+#include "platform/xbase/table.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -28,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -48,21 +55,27 @@ QString tabela(const krd::DemoInstallation &demo, const char *numero)
     return QStringLiteral("KRDD") + demo.entidade + QLatin1String(numero) + QLatin1Char('.') + demo.mes;
 }
 
-// Reads every record of the month's payroll table and writes it back unchanged.
 double passagem(const krd::DemoInstallation &demo)
 {
-    QElapsedTimer t;
-    t.start();
-    ds::Table f;
-    f.setDatabaseName(demo.databaseFolder);
-    f.setTableName(tabela(demo, "02"));
-    f.open();
-    for (f.first(); !f.eof(); f.next()) {
-        f.edit();
-        f.post();
+    return bench::engineFloor(demo.databaseFolder + tabela(demo, "01"), demo.databaseFolder + tabela(demo, "02"));
+}
+
+// Marks `percent` % of the servants as aggregating the registration next to theirs, which becomes a second
+// registration (no deductions of its own, "R/INSS").
+void marcaAgregadas(const krd::DemoInstallation &demo, double percent)
+{
+    if (percent <= 0)
+        return;
+    auto p = xbase::Table::open(demo.databaseFolder + tabela(demo, "01"), xbase::OpenMode::Exclusive);
+    const int mat = p->fieldIndex(QStringLiteral("MATRICULA"));
+    const int obs = p->fieldIndex(QStringLiteral("OBS"));
+    const int n = p->recordCount();
+    const int passo = std::max(2, int(100 / percent));
+    for (int r = 1; r + 1 <= n; r += passo) {
+        const QString segunda = p->value(r + 1, mat).toString().trimmed();
+        p->setValue(r, obs, QStringLiteral("#MAT2#") + segunda);
+        p->setValue(r + 1, obs, QStringLiteral("S/D S/IR R/INSS"));
     }
-    f.close();
-    return seconds(t);
 }
 
 // One size in this process: prints key=value lines for the parent.
@@ -84,9 +97,8 @@ int medir(const QString &root, int servants)
     krd::ApontaModulos(demo.databaseFolder);
     const long rssInicio = peakKb();
 
-    // The best of three passes, two before the run (the first also warms the file cache) and one after, so
-    // that a moment of load on a shared machine does not flatter the ratio.
-    double pass = std::min(passagem(demo), passagem(demo));
+    // Three floors, two before the run (the first also warms the file cache) and one after; the median.
+    std::vector<double> pisos{passagem(demo), passagem(demo)};
     const long rssPassagem = peakKb();
 
     QElapsedTimer t;
@@ -95,10 +107,12 @@ int medir(const QString &root, int servants)
     const krd::ResultadoRecalculo r = run.executa();
     const double recalc = seconds(t);
     const long rssFim = peakKb();
-    pass = std::min(pass, passagem(demo));
+    pisos.push_back(passagem(demo));
+    const double pass = bench::median(pisos);
 
     std::printf("servants=%d recalculated=%d dismissed=%d failures=%d\n", servants, r.recalculados,
                 r.demitidos, int(r.falhas.size()));
+    std::printf("floor_runs_s=%.3f/%.3f/%.3f\n", pisos[0], pisos[1], pisos[2]);
     std::printf("pass_s=%.3f recalc_s=%.3f\n", pass, recalc);
     std::printf("rss_start_kb=%ld rss_after_pass_kb=%ld rss_peak_kb=%ld\n", rssInicio, rssPassagem, rssFim);
     std::printf("table01_bytes=%lld table02_bytes=%lld\n",
@@ -117,7 +131,7 @@ struct Medida {
     bool ok = false;
 };
 
-Medida rodar(const QString &programa, int servants, const QString &pasta)
+Medida rodar(const QString &programa, int servants, const QString &pasta, double percent)
 {
     Medida m;
     m.servants = servants;
@@ -127,6 +141,13 @@ Medida rodar(const QString &programa, int servants, const QString &pasta)
     QElapsedTimer t;
     t.start();
     krd::createDemoInstallation(raiz, {servants, 1, 2007});
+    {
+        krd::DemoInstallation demo;
+        demo.databaseFolder = krd::demoDatabaseFolder(raiz);
+        demo.entidade = QStringLiteral("01");
+        demo.mes = QStringLiteral("JAN");
+        marcaAgregadas(demo, percent);
+    }
     std::printf("demo %d servants: created in %.1f s\n", servants, seconds(t));
     std::fflush(stdout);
 
@@ -172,11 +193,14 @@ int main(int argc, char **argv)
     const int servants = argc > 1 ? std::atoi(argv[1]) : 50000;
     const QString pasta = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const QString programa = QCoreApplication::applicationFilePath();
-    const Medida pequeno = rodar(programa, std::max(1, servants / 10), pasta);
-    const Medida grande = rodar(programa, servants, pasta);
+    const double percent = argc > 3 ? std::atof(argv[3]) : 0;
+    if (percent > 0)
+        std::printf("servants aggregating a second registration: %.1f %%\n", percent);
+    const Medida pequeno = rodar(programa, std::max(1, servants / 10), pasta, percent);
+    const Medida grande = rodar(programa, servants, pasta, percent);
 
     for (const Medida &m : {pequeno, grande}) {
-        std::printf("size=%d: recalc_s_per_1000=%.3f pass_s_per_1000=%.4f ratio=%.2f rss_peak_mb=%.1f "
+        std::printf("size=%d: recalc_s_per_1000=%.3f floor_s_per_1000=%.4f ratio=%.2f rss_peak_mb=%.1f "
                     "rss_growth_in_run_mb=%.1f tables_mb=%.1f%s\n",
                     m.servants, m.recalc * 1000 / m.servants, m.pass * 1000 / m.servants,
                     m.pass > 0 ? m.recalc / m.pass : 0.0, m.rssPico / 1024.0,

@@ -1,15 +1,13 @@
 // Report layout and PDF: lays out a detail report of 50 rows of 8 texts per page (page header and footer on
-// every page) and writes it to PDF, at 200 and at 2,000 pages, each size in a process of its own so that each
-// peak memory (getrusage ru_maxrss) is that size's alone.
+// every page) and writes it to PDF, at 1,000 and at 10,000 pages, each size in a process of its own so that
+// each peak memory (getrusage ru_maxrss) is that size's alone.
 //
 //   bench_report            runs both sizes and compares them
 //   bench_report --pages N  one size; prints its figures
 //
-// Pages hold display lists, so the peak grows by the page list and by nothing else. The page list is measured
-// as the resident memory the layout added. The last line is ratio=<peak at 2,000 pages minus its page list /
-// peak at 200 pages minus its page list>: 1 means nothing but the page list grows with the page count. What
-// is left above 1 is the PDF writer's own record of the pages it wrote (about 1 KB a page). The plain peak
-// ratio is printed on the line before it.
+// The last line is ratio=<real peak memory at 10,000 pages / real peak memory at 1,000 pages>: everything
+// the process held counts, the laid-out pages included. The part of each peak that the page list added
+// (resident memory measured around the layout) is printed too.
 #include "common/numberformat.h"
 #include "platform/report/report.h"
 
@@ -148,10 +146,12 @@ int main(int argc, char **argv)
         return runOne(args[2].toInt());
 
     const QString self = QCoreApplication::applicationFilePath();
-    const Figures small = runChild(self, 200);
-    const Figures large = runChild(self, 2000);
-    std::printf("peak_ratio=%.3f (peak at 2000 pages / peak at 200 pages, page lists included)\n",
-                large.peakKb / small.peakKb);
-    std::printf("ratio=%.3f\n", (large.peakKb - large.pageListKb) / (small.peakKb - small.pageListKb));
+    const Figures small = runChild(self, 1000);
+    const Figures large = runChild(self, 10000);
+    std::printf("page list per page: %.1f KB at 1000 pages, %.1f KB at 10000 pages\n", small.pageListKb / 1000,
+                large.pageListKb / 10000);
+    std::printf("without the page lists: %.3f (not the ratio)\n",
+                (large.peakKb - large.pageListKb) / (small.peakKb - small.pageListKb));
+    std::printf("ratio=%.3f\n", large.peakKb / small.peakKb);
     return 0;
 }

@@ -1,9 +1,13 @@
 // The personnel-payroll join of one department, over DBF tables through the `dbf` virtual table, against the
-// same rows in native SQLite tables with indexes on the same columns, in the same run.
+// same rows in native SQLite tables with indexes on the same columns, in the same run. The tables are as wide
+// as the program's: personnel 40 columns, payroll 118 (the joined columns and fillers of text and numbers),
+// in both engines.
 //
 //   bench_sql [rows]     (default 50000 rows in each table)
 //
-// Prints the times and ends with ratio=<median DBF time / median native time>.
+// The first DBF query builds the engine's in-memory indexes and counts: ratio=<total DBF time of the first
+// query and the 15 after it / total native time of the same 16 queries>. The medians without the first
+// query are printed before it.
 #include "platform/sql/connection.h"
 #include "platform/xbase/table.h"
 
@@ -51,55 +55,85 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     using xbase::FieldDef;
     using xbase::FieldType;
+    // Fillers up to the real widths: text and numbers alternating.
+    constexpr int PersonnelColumns = 40, PayrollColumns = 118;
+    auto widen = [](QList<FieldDef> defs, int width) {
+        for (int k = int(defs.size()); k < width; ++k)
+            defs.append(k % 2 ? FieldDef{QStringLiteral("X%1").arg(k), FieldType::Character, 10, 0}
+                              : FieldDef{QStringLiteral("X%1").arg(k), FieldType::Numeric, 12, 2});
+        return defs;
+    };
+    auto filler = [](QList<QVariant> row, int width, int i) {
+        for (int k = int(row.size()); k < width; ++k)
+            row.append(k % 2 ? QVariant(QStringLiteral("F%1").arg((i + k) % 997)) : QVariant(double((i * k) % 10000) / 4));
+        return row;
+    };
+    const QList<FieldDef> personnelDefs = widen({{"MATRICULA", FieldType::Character, 8, 0},
+                                                 {"NOME", FieldType::Character, 40, 0},
+                                                 {"LOTACAO", FieldType::Character, 6, 0},
+                                                 {"OBS", FieldType::Character, 20, 0},
+                                                 {"SALARIO", FieldType::Numeric, 12, 2}},
+                                                PersonnelColumns);
+    const QList<FieldDef> payrollDefs = widen({{"MATRICULA", FieldType::Character, 8, 0},
+                                               {"INSS", FieldType::Numeric, 12, 2},
+                                               {"REMUNTOT", FieldType::Numeric, 12, 2},
+                                               {"LIQUIDO", FieldType::Numeric, 12, 2},
+                                               {"OBS", FieldType::Character, 20, 0}},
+                                              PayrollColumns);
     {
-        auto personnel =
-            xbase::Table::create(dir.filePath("KRDD0101.MAR"), {{"MATRICULA", FieldType::Character, 8, 0},
-                                                                {"NOME", FieldType::Character, 40, 0},
-                                                                {"LOTACAO", FieldType::Character, 6, 0},
-                                                                {"OBS", FieldType::Character, 20, 0},
-                                                                {"SALARIO", FieldType::Numeric, 12, 2}});
-        auto payroll =
-            xbase::Table::create(dir.filePath("KRDD0102.MAR"), {{"MATRICULA", FieldType::Character, 8, 0},
-                                                                {"INSS", FieldType::Numeric, 12, 2},
-                                                                {"REMUNTOT", FieldType::Numeric, 12, 2},
-                                                                {"LIQUIDO", FieldType::Numeric, 12, 2},
-                                                                {"OBS", FieldType::Character, 20, 0}});
+        auto personnel = xbase::Table::create(dir.filePath("KRDD0101.MAR"), personnelDefs);
+        auto payroll = xbase::Table::create(dir.filePath("KRDD0102.MAR"), payrollDefs);
         for (int i = 0; i < rows; ++i) {
-            personnel->append({registration(i), QStringLiteral("SERVIDOR %1").arg(i), department(i),
-                               QVariant(), 1000.0 + i % 500});
+            personnel->append(filler({registration(i), QStringLiteral("SERVIDOR %1").arg(i), department(i),
+                                      QVariant(), 1000.0 + i % 500},
+                                     PersonnelColumns, i));
             // The payroll in another order than the personnel, as months drift apart.
             const int j = (i * 7919) % rows;
-            payroll->append({registration(j), 80.0 + j % 50, 1000.0 + j % 500, 920.0 + j % 450, QVariant()});
+            payroll->append(filler({registration(j), 80.0 + j % 50, 1000.0 + j % 500, 920.0 + j % 450, QVariant()},
+                                   PayrollColumns, j));
         }
     }
 
+    auto columnList = [](const QList<FieldDef> &defs, bool typed) {
+        QStringList out;
+        for (const FieldDef &d : defs)
+            out.append(typed ? d.name + (d.type == FieldType::Numeric ? QStringLiteral(" REAL") : QStringLiteral(" TEXT"))
+                             : d.name);
+        return out.join(QStringLiteral(", "));
+    };
     sqlite3 *native = nullptr;
     sqlite3_open(":memory:", &native);
-    check(sqlite3_exec(
-              native,
-              "CREATE TABLE personnel(MATRICULA TEXT, NOME TEXT, LOTACAO TEXT, OBS TEXT, SALARIO REAL);"
-              "CREATE TABLE payroll(MATRICULA TEXT, INSS REAL, REMUNTOT REAL, LIQUIDO REAL, OBS TEXT);",
-              nullptr, nullptr, nullptr),
+    check(sqlite3_exec(native,
+                       (QStringLiteral("CREATE TABLE personnel(") + columnList(personnelDefs, true) +
+                        QStringLiteral("); CREATE TABLE payroll(") + columnList(payrollDefs, true) + QStringLiteral(");"))
+                           .toUtf8()
+                           .constData(),
+                       nullptr, nullptr, nullptr),
           native);
     sql::Connection db(dir.path());
     {
         // The native tables get the very rows the DBF files hold.
         check(sqlite3_exec(native, "BEGIN", nullptr, nullptr, nullptr), native);
         const struct {
-            const char *select;
-            const char *insert;
+            QString select;
+            QString insert;
+            int width;
         } copies[] = {
-            {R"(SELECT MATRICULA, NOME, LOTACAO, OBS, SALARIO FROM "KRDD0101.MAR" P)",
-             "INSERT INTO personnel VALUES (?, ?, ?, ?, ?)"},
-            {R"(SELECT MATRICULA, INSS, REMUNTOT, LIQUIDO, OBS FROM "KRDD0102.MAR" F)",
-             "INSERT INTO payroll VALUES (?, ?, ?, ?, ?)"},
+            {QStringLiteral("SELECT ") + columnList(personnelDefs, false) + QStringLiteral(R"( FROM "KRDD0101.MAR" P)"),
+             QStringLiteral("INSERT INTO personnel VALUES (?") + QStringLiteral(", ?").repeated(PersonnelColumns - 1) +
+                 QStringLiteral(")"),
+             PersonnelColumns},
+            {QStringLiteral("SELECT ") + columnList(payrollDefs, false) + QStringLiteral(R"( FROM "KRDD0102.MAR" F)"),
+             QStringLiteral("INSERT INTO payroll VALUES (?") + QStringLiteral(", ?").repeated(PayrollColumns - 1) +
+                 QStringLiteral(")"),
+             PayrollColumns},
         };
         for (const auto &c : copies) {
             sqlite3_stmt *ins = nullptr;
-            check(sqlite3_prepare_v2(native, c.insert, -1, &ins, nullptr), native);
+            check(sqlite3_prepare_v2(native, c.insert.toUtf8().constData(), -1, &ins, nullptr), native);
             sql::Statement st = db.prepare(c.select);
             while (st.next()) {
-                for (int k = 0; k < 5; ++k) {
+                for (int k = 0; k < c.width; ++k) {
                     const QVariant v = st.value(k);
                     if (v.isNull())
                         sqlite3_bind_null(ins, k + 1);
@@ -120,6 +154,8 @@ int main(int argc, char **argv)
                            nullptr, nullptr, nullptr),
               native);
     }
+    // The copy above read the files through the engine: a new connection starts without its indexes.
+    db.releaseTables();
 
     const QString dbfQuery = R"(SELECT PESSOAL.MATRICULA, PESSOAL.NOME, FOLHA.LIQUIDO, FOLHA.INSS
 FROM "KRDD0101.MAR" PESSOAL INNER JOIN "KRDD0102.MAR" FOLHA ON (FOLHA.MATRICULA = PESSOAL.MATRICULA)
@@ -159,7 +195,7 @@ WHERE (PESSOAL.LOTACAO = :LOTACAO) ORDER BY NOME)";
 
     int dbfRows = 0, nativeRows = 0;
     const double firstDbf = runDbf(0, &dbfRows); // builds the in-memory indexes
-    runNative(0, &nativeRows);
+    const double firstNative = runNative(0, &nativeRows);
     if (dbfRows != nativeRows || dbfRows == 0) {
         std::fprintf(stderr, "row counts differ: dbf %d, native %d\n", dbfRows, nativeRows);
         return 1;
@@ -178,10 +214,17 @@ WHERE (PESSOAL.LOTACAO = :LOTACAO) ORDER BY NOME)";
 
     const double dbf = median(dbfTimes);
     const double nat = median(nativeTimes);
-    std::printf("rows per table: %d, departments: %d, rows per department: %d\n", rows, Departments, dbfRows);
-    std::printf("dbf first run (builds the indexes): %.3f ms\n", firstDbf);
-    std::printf("dbf median of %d runs: %.3f ms\n", Runs, dbf);
-    std::printf("native median of %d runs: %.3f ms\n", Runs, nat);
-    std::printf("ratio=%.3f\n", dbf / nat);
+    double dbfTotal = firstDbf, nativeTotal = firstNative;
+    for (double x : dbfTimes)
+        dbfTotal += x;
+    for (double x : nativeTimes)
+        nativeTotal += x;
+    std::printf("rows per table: %d (personnel %d columns, payroll %d), departments: %d, rows per department: %d\n",
+                rows, PersonnelColumns, PayrollColumns, Departments, dbfRows);
+    std::printf("first query (dbf builds its indexes): dbf %.3f ms, native %.3f ms\n", firstDbf, firstNative);
+    std::printf("median of the %d following: dbf %.3f ms, native %.3f ms (ratio without the first %.3f)\n", Runs,
+                dbf, nat, dbf / nat);
+    std::printf("total of %d queries: dbf %.3f ms, native %.3f ms\n", Runs + 1, dbfTotal, nativeTotal);
+    std::printf("ratio=%.3f\n", dbfTotal / nativeTotal);
     return 0;
 }

@@ -1,13 +1,20 @@
 // Table engine speed: writes and fully scans a table of 50,000 records of 100 fields (C, N, D, L mixed),
-// decoding every field, then looks up 50,000 keys. The ratio is the decoded scan's time over the time to read
-// the same file's bytes once, in the same run.
+// decoding every field, then looks up 50,000 keys.
+//
+// The ratio compares the decoded scan with reading the same file's bytes sequentially in 1 MiB chunks into
+// one reused buffer (what any reader of the file must at least do; a single readAll into a fresh buffer of
+// the file's size would mostly measure the page faults of that buffer). Scans and reads alternate, three of
+// each, in the same run; the ratio is the median scan over the median read.
 #include "platform/xbase/table.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 using namespace xbase;
 
@@ -17,6 +24,12 @@ constexpr int kRecords = 50000;
 constexpr int kFieldsPerType = 25; // 4 types: 100 fields
 
 double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 } // namespace
 
@@ -51,37 +64,69 @@ int main(int argc, char **argv)
     const double writeTime = seconds(timer);
     const qint64 size = QFile(path).size();
 
-    // Baseline: the file's bytes read once.
+    // Baseline: the file's bytes read sequentially in chunks into one reused buffer.
+    std::vector<char> chunk(1 << 20);
+    auto chunkedRead = [&]() -> double {
+        QElapsedTimer t;
+        t.start();
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            std::exit(1);
+        qint64 total = 0, n = 0;
+        while ((n = f.read(chunk.data(), qint64(chunk.size()))) > 0)
+            total += n;
+        if (total != QFile(path).size())
+            std::exit(1);
+        return seconds(t);
+    };
+
+    // Full decoded scan.
+    double sum = 0;
+    qint64 textLength = 0, nulls = 0;
+    int count = 0, fields = 0;
+    auto scan = [&]() -> double {
+        QElapsedTimer timer;
+        timer.start();
+        sum = 0;
+        textLength = nulls = 0;
+        auto t = Table::open(path, OpenMode::Shared);
+        count = t->recordCount();
+        fields = int(t->fields().size());
+        for (int r = 1; r <= count; ++r) {
+            for (int f = 0; f < fields; ++f) {
+                const QVariant v = t->value(r, f);
+                switch (v.typeId()) {
+                case QMetaType::Double: sum += v.toDouble(); break;
+                case QMetaType::QString: textLength += v.toString().size(); break;
+                case QMetaType::QDate: sum += v.toDate().day(); break;
+                case QMetaType::Bool: sum += v.toBool(); break;
+                default: ++nulls;
+                }
+            }
+        }
+        return seconds(timer);
+    };
+
+    // The old baseline, printed for comparison only: one readAll into a fresh buffer.
     timer.restart();
-    QByteArray bytes;
     {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             return 1;
-        bytes = f.readAll();
+        const QByteArray bytes = f.readAll();
+        if (bytes.size() != size)
+            return 1;
     }
-    const double rawTime = seconds(timer);
+    const double readAllTime = seconds(timer);
 
-    // Full decoded scan.
-    timer.restart();
-    double sum = 0;
-    qint64 textLength = 0, nulls = 0;
-    auto t = Table::open(path, OpenMode::Shared);
-    const int count = t->recordCount();
-    const int fields = int(t->fields().size());
-    for (int r = 1; r <= count; ++r) {
-        for (int f = 0; f < fields; ++f) {
-            const QVariant v = t->value(r, f);
-            switch (v.typeId()) {
-            case QMetaType::Double: sum += v.toDouble(); break;
-            case QMetaType::QString: textLength += v.toString().size(); break;
-            case QMetaType::QDate: sum += v.toDate().day(); break;
-            case QMetaType::Bool: sum += v.toBool(); break;
-            default: ++nulls;
-            }
-        }
+    std::vector<double> reads, scans;
+    for (int run = 0; run < 3; ++run) {
+        reads.push_back(chunkedRead());
+        scans.push_back(scan());
     }
-    const double scanTime = seconds(timer);
+    const double rawTime = median(reads);
+    const double scanTime = median(scans);
+    auto t = Table::open(path, OpenMode::Shared);
 
     // Look-ups: the first builds the index, the rest are hash probes.
     timer.restart();
@@ -94,9 +139,12 @@ int main(int argc, char **argv)
     const double lookupTime = seconds(timer);
 
     std::printf("records=%d fields=%d file_bytes=%lld\n", count, fields, static_cast<long long>(size));
-    std::printf("write_s=%.3f raw_read_s=%.4f scan_s=%.3f (%.1f ns/field) checksum=%.1f text=%lld nulls=%lld\n", writeTime,
-                rawTime, scanTime, scanTime * 1e9 / (double(count) * fields), sum, static_cast<long long>(textLength),
-                static_cast<long long>(nulls));
+    std::printf("write_s=%.3f readall_fresh_buffer_s=%.4f (old baseline, not in the ratio)\n", writeTime, readAllTime);
+    std::printf("chunked_read_s=%.4f %.4f %.4f scan_s=%.3f %.3f %.3f\n", reads[0], reads[1], reads[2], scans[0],
+                scans[1], scans[2]);
+    std::printf("median chunked_read_s=%.4f scan_s=%.3f (%.1f ns/field) checksum=%.1f text=%lld nulls=%lld\n",
+                rawTime, scanTime, scanTime * 1e9 / (double(count) * fields), sum,
+                static_cast<long long>(textLength), static_cast<long long>(nulls));
     std::printf("index_build_s=%.3f lookups=%d lookup_us=%.2f found=%lld\n", buildTime, records - 1,
                 lookupTime * 1e6 / std::max(1, records - 1), static_cast<long long>(found));
     std::printf("ratio=%.2f\n", scanTime / rawTime);

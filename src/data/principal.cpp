@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include <cmath>
 
@@ -48,8 +49,12 @@ QString comSeparador(const QString &pasta)
     return pasta + QLatin1Char('/');
 }
 
-// The rate of the bracket table `nome` of the database folder for `base` (see AliquotaINSS).
-QString aliquota(const QString &pasta, const QString &nome, double base)
+struct Faixa {
+    double inf, sup, taxa;
+};
+
+// The live rows of the bracket table `nome` of the database folder, in physical order.
+QList<Faixa> leFaixas(const QString &pasta, const QString &nome)
 {
     auto tabela = xbase::Table::open(xbase::resolvePath(pasta, nome), xbase::OpenMode::ReadOnly);
     const int inf = tabela->fieldIndex(QStringLiteral("VALINF"));
@@ -58,14 +63,17 @@ QString aliquota(const QString &pasta, const QString &nome, double base)
     if (inf < 0 || sup < 0 || taxa < 0)
         throw xbase::Error(tabela->path(), QStringLiteral("faixas sem as colunas VALINF, VALSUP e ALIQUOTA"));
 
-    struct Faixa {
-        double inf, sup, taxa;
-    };
     QList<Faixa> faixas;
     for (int r = 1; r <= tabela->recordCount(); ++r)
         if (!tabela->isDeleted(r))
             faixas.append({tabela->value(r, inf).toDouble(), tabela->value(r, sup).toDouble(),
                            tabela->value(r, taxa).toDouble()});
+    return faixas;
+}
+
+// The rate of `faixas` for `base` (see AliquotaINSS).
+QString aliquota(const QList<Faixa> &faixas, double base)
+{
     if (faixas.isEmpty())
         return QStringLiteral("0");
 
@@ -308,14 +316,40 @@ void TPrincipal::AjustaMes(const QString &) {}
 
 // ---- Tax rates ----
 
+struct TPrincipal::FaixasGuardadas {
+    QHash<QString, QList<Faixa>> porNome; // by the table's name in the session's folder
+};
+
+QString TPrincipal::aliquotaDe(const QString &tabela, double base) const
+{
+    if (!m_faixas)
+        return aliquota(leFaixas(m_sessao.pasta(), tabela), base);
+    auto guardada = m_faixas->porNome.constFind(tabela);
+    if (guardada == m_faixas->porNome.cend())
+        guardada = m_faixas->porNome.insert(tabela, leFaixas(m_sessao.pasta(), tabela));
+    return aliquota(*guardada, base);
+}
+
 QString TPrincipal::AliquotaINSS(double base) const
 {
-    return aliquota(m_sessao.pasta(), QStringLiteral("KRDD9907.") + m_sessao.mes(), base);
+    return aliquotaDe(QStringLiteral("KRDD9907.") + m_sessao.mes(), base);
 }
 
 QString TPrincipal::AliquotaIRRF(double base) const
 {
-    return aliquota(m_sessao.pasta(), QStringLiteral("KRDD9908.") + m_sessao.mes(), base);
+    return aliquotaDe(QStringLiteral("KRDD9908.") + m_sessao.mes(), base);
+}
+
+TPrincipal::FaixasDaExecucao::FaixasDaExecucao(const TPrincipal &principal) : m_principal(principal)
+{
+    if (m_principal.m_execucoes++ == 0)
+        m_principal.m_faixas = std::make_unique<FaixasGuardadas>();
+}
+
+TPrincipal::FaixasDaExecucao::~FaixasDaExecucao()
+{
+    if (--m_principal.m_execucoes == 0)
+        m_principal.m_faixas.reset();
 }
 
 // ---- Checks ----

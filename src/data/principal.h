@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <array>
+#include <memory>
 
 namespace ds {
 class DataSet;
@@ -151,6 +152,18 @@ public:
     // is missing.
     QString AliquotaINSS(double base) const;
     QString AliquotaIRRF(double base) const;
+    // While one is alive (a run over the month, whose folder and month do not change under it), each bracket
+    // table is read once and kept instead of read again for every base.
+    class FaixasDaExecucao {
+    public:
+        explicit FaixasDaExecucao(const TPrincipal &principal);
+        ~FaixasDaExecucao();
+        FaixasDaExecucao(const FaixasDaExecucao &) = delete;
+        FaixasDaExecucao &operator=(const FaixasDaExecucao &) = delete;
+
+    private:
+        const TPrincipal &m_principal;
+    };
 
     // ---- Checks ----
 
@@ -251,6 +264,11 @@ protected:
 
 private:
     QString nomeInstituto() const;
+    QString aliquotaDe(const QString &tabela, double base) const;
+
+    struct FaixasGuardadas;
+    mutable std::unique_ptr<FaixasGuardadas> m_faixas; // set while a FaixasDaExecucao is alive
+    mutable int m_execucoes = 0;
 
     QString m_uf;
     QString m_mesIntegracao;

@@ -23,6 +23,7 @@
 // Markers are substring tests, case as written. Values carry full floating-point precision; nothing rounds.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -113,6 +114,15 @@ public:
     double BaseNaoSalarioFamilia = 0; // set by the percentage step of the pay calculation
     double UltimaAliquota = 0;        // the last income-tax rate applied
     QString MatriculasAgregadas;
+
+    // A registration's row of the month's payroll joined with its personnel row, as the aggregation reads it.
+    struct LinhaAgregavel {
+        double inss = 0, imposto = 0, remuntot = 0;
+        QString obs; // the personnel OBS
+    };
+    // Set by a run over the month: the month's rows by registration, kept up to date by the run as it saves
+    // each servant. The aggregation then looks registrations up here instead of searching `auxiliar`.
+    const QHash<QString, LinhaAgregavel> *Agregaveis = nullptr;
 
 protected:
     // For the pay calculation built on these routines.

@@ -193,13 +193,21 @@ void CalculoServidor::abreTabelas()
         // Tables of the database folder that were never pointed at it follow the session's folder.
         if (t && !t->active() && t->databaseName().isEmpty() && m_r.principal)
             t->setDatabaseName(m_r.principal->PastaDados());
-        if (!t || t->exists())
+        // Whether it exists is asked once while the tables stay open (a run over the month).
+        if (!t || t->active())
             abre(d);
+        else if (!m_ausentes.contains(d)) {
+            if (t->exists())
+                abre(d);
+            else
+                m_ausentes.insert(d);
+        }
     }
 }
 
 void CalculoServidor::FechaTabelas()
 {
+    m_ausentes.clear();
     for (ds::DataSet *d :
          {m_r.cargo, static_cast<ds::DataSet *>(m_r.prefeitura), m_r.prefeituraWin, m_r.nivel})
         fecha(d);

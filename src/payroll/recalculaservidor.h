@@ -17,6 +17,7 @@
 
 #include "payroll/calculoeventos.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -93,6 +94,7 @@ private:
     void gravaItem(const char *campo, const QVariant &valor);
 
     FontesRecalculo m_r;
+    QSet<ds::DataSet *> m_ausentes; // optional tables found missing since the tables were last closed
     bool m_avisouHoras = false;
 };
 

@@ -14,6 +14,7 @@
 
 namespace krd {
 
+using calculo::numero;
 using calculo::texto;
 
 namespace {
@@ -46,6 +47,8 @@ ResultadoRecalculo RecalculoMes::executa()
     calculo::MesDaTabela pessoal(m_f.pessoal, principal->AjustaNomeTabelas(QStringLiteral("KRDDXX01.MMM")));
     const bool auxiliarAberto = m_f.auxiliar && m_f.auxiliar->active();
 
+    // The month's bracket tables are read once for the whole run.
+    const TPrincipal::FaixasDaExecucao faixas(*principal);
     CalculoServidor calculo(m_f);
     struct Fecha {
         CalculoServidor &c;
@@ -86,17 +89,29 @@ ResultadoRecalculo RecalculoMes::executa()
         if (!linhaPessoal.contains(m))
             linhaPessoal.insert(m, p.recNo());
     }
+    // The month's payroll joined with its personnel, once: aggregated registrations are looked up here, and
+    // each servant's row is brought up to date as soon as he is saved, so an aggregating servant reads the
+    // month's rows as they stand at his turn without the join being run again.
+    QHash<QString, CalculoEventos::LinhaAgregavel> agregaveis;
+    const auto linhaAgregavel = [&f](const QString &obs) {
+        return CalculoEventos::LinhaAgregavel{numero(&f, QStringLiteral("INSS")), numero(&f, QStringLiteral("IMPOSTO")),
+                                              numero(&f, QStringLiteral("REMUNTOT")), obs};
+    };
     QStringList primeiro, depois;
     for (f.first(); !f.eof(); f.next()) {
         const QString m = texto(&f, QStringLiteral("MATRICULA"));
         (obsPessoal.value(m).contains(QLatin1String("R/INSS")) ? primeiro : depois).append(m);
-        if (!linhaFolha.contains(m))
+        if (!linhaFolha.contains(m)) {
             linhaFolha.insert(m, f.recNo());
+            const auto obs = obsPessoal.constFind(m);
+            if (obs != obsPessoal.cend())
+                agregaveis.insert(m, linhaAgregavel(*obs));
+        }
     }
+    calculo.Agregaveis = &agregaveis;
     const QStringList ordem = primeiro + depois;
     r.total = int(ordem.size());
 
-    bool auxiliarPronto = false;
     int feitos = 0;
     for (const QString &matricula : ordem) {
         const QString servidor = matricula + QStringLiteral(" - ") + nomes.value(matricula);
@@ -117,16 +132,13 @@ ResultadoRecalculo RecalculoMes::executa()
             } else if (obsPessoal.value(matricula).contains(QLatin1String("DEMISSAO"))) {
                 ++r.demitidos;
             } else {
-                const QString obs = obsPessoal.value(matricula);
-                // Aggregating servants read the month's rows as they stand now.
-                if (!auxiliarPronto || obs.contains(QLatin1String("#MAT"))) {
-                    calculo.PreparaAuxiliar();
-                    auxiliarPronto = true;
-                }
                 calculo.FolhaParaEventos();
                 calculo.RecalculaServidor(QStringLiteral("Completo"));
                 if (calculo.EventosParaFolha()) {
                     ++r.recalculados;
+                    const auto agregavel = agregaveis.find(matricula);
+                    if (agregavel != agregaveis.end())
+                        *agregavel = linhaAgregavel(agregavel->obs);
                     for (const QString &aviso : std::as_const(calculo.Avisos))
                         r.avisos.append(servidor + QStringLiteral(": ") + aviso);
                     for (const QString &aviso : coleta.texts())

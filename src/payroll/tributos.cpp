@@ -248,19 +248,28 @@ void CalculoEventos::CalculaContribuicoes()
     for (const auto &a : agregadas) {
         const qsizetype i = obs.indexOf(QLatin1String(a.marca));
         ds::DataSet *aux = m_f.auxiliar;
-        if (i < 0 || !aux || !aux->active())
+        if (i < 0 || (!Agregaveis && (!aux || !aux->active())))
             continue;
         const QString matricula = obs.mid(i + qstrlen(a.marca), 8).trimmed();
-        if (matricula.isEmpty() || !aux->locate(QStringLiteral("MATRICULA"), matricula))
+        if (matricula.isEmpty())
             continue;
-        const QString obsAgregada = texto(aux, QStringLiteral("OBS"));
-        if (!obsAgregada.contains(QLatin1String("S/D")) || !obsAgregada.contains(QLatin1String("S/IR")) ||
-            !obsAgregada.contains(QLatin1String("R/INSS")))
+        LinhaAgregavel linha;
+        if (Agregaveis) {
+            const auto it = Agregaveis->constFind(matricula);
+            if (it == Agregaveis->cend())
+                continue;
+            linha = *it;
+        } else {
+            if (!aux->locate(QStringLiteral("MATRICULA"), matricula))
+                continue;
+            linha = {numero(aux, QStringLiteral("INSS")), numero(aux, QStringLiteral("IMPOSTO")),
+                     numero(aux, QStringLiteral("REMUNTOT")), texto(aux, QStringLiteral("OBS"))};
+        }
+        if (!linha.obs.contains(QLatin1String("S/D")) || !linha.obs.contains(QLatin1String("S/IR")) ||
+            !linha.obs.contains(QLatin1String("R/INSS")))
             continue;
-        const double remuneracao = numero(aux, QStringLiteral("REMUNTOT"));
-        BaseINSS += remuneracao;
-        BaseIRRFAgregada +=
-            remuneracao - (numero(aux, QStringLiteral("INSS")) + numero(aux, QStringLiteral("IMPOSTO")));
+        BaseINSS += linha.remuntot;
+        BaseIRRFAgregada += linha.remuntot - (linha.inss + linha.imposto);
         MatriculasAgregadas += QLatin1String(a.rotulo) + matricula;
     }
 

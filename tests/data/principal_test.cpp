@@ -143,6 +143,26 @@ TEST_F(PrincipalFixture, RateOfAMissingOrEmptyTable)
     EXPECT_EQ(p.AliquotaINSS(1000), "0");
 }
 
+TEST_F(PrincipalFixture, ARunReadsEachBracketTableOnce)
+{
+    criaFaixas("KRDD9907.MAR", {{0, 1000.00, 8}, {1000.01, 99999, 11}});
+    criaFaixas("KRDD9908.MAR", {{0, 99999, 15}});
+    {
+        const TPrincipal::FaixasDaExecucao execucao(p);
+        EXPECT_EQ(p.AliquotaINSS(500), "8");
+        EXPECT_EQ(p.AliquotaIRRF(500), "15");
+        // Tables changed under a run are not read again by it.
+        xbase::Table::remove(caminho("KRDD9907.MAR"));
+        xbase::Table::remove(caminho("KRDD9908.MAR"));
+        EXPECT_EQ(p.AliquotaINSS(2000), "11");
+        EXPECT_EQ(p.AliquotaIRRF(500), "15");
+    }
+    // Outside a run every rate reads its table.
+    EXPECT_THROW(p.AliquotaINSS(500), xbase::Error);
+    criaFaixas("KRDD9907.MAR", {{0, 99999, 9}});
+    EXPECT_EQ(p.AliquotaINSS(500), "9");
+}
+
 TEST(PrincipalChecks, DocumentNumbers)
 {
     struct Caso {

@@ -161,6 +161,82 @@ TEST_F(MesDemo, EveryServantIsRecomputedAndSavedWithTheNetWorkedOutByHand)
     EXPECT_FALSE(dm->Qry_Cargo.active());
 }
 
+// A second registration adds the pay its row has at the aggregating servant's turn: the row the run has
+// just saved for it, not what the file held when the run began.
+TEST_F(MesDemo, AnAggregatedRegistrationCountsWithThePayTheRunSavedForIt)
+{
+    const QHash<QString, Servidor> servidores = registro();
+    QStringList gerais; // servants of the general regime, in file order
+    {
+        ds::Table p;
+        p.setDatabaseName(demo.databaseFolder);
+        p.setTableName(tabela("01"));
+        p.open();
+        for (p.first(); !p.eof(); p.next())
+            if (p.fieldByName("SISTEMA")->asString().trimmed() != QLatin1String("2"))
+                gerais.append(p.fieldByName("MATRICULA")->asString().trimmed());
+    }
+    ASSERT_GE(gerais.size(), 4);
+    // Two aggregating servants, each with a second registration; the second registrations are placed after
+    // them in the file, so only the run's order (R/INSS first) computes them before their aggregators.
+    const QString agregador1 = gerais.at(0), agregador2 = gerais.at(1);
+    const QString agregada1 = gerais.at(2), agregada2 = gerais.at(3);
+    {
+        ds::Table p;
+        p.setDatabaseName(demo.databaseFolder);
+        p.setTableName(tabela("01"));
+        p.open();
+        const QList<std::pair<QString, QString>> obs{{agregador1, "#MAT2#" + agregada1},
+                                                     {agregador2, "#MAT3#" + agregada2},
+                                                     {agregada1, "S/D S/IR R/INSS"},
+                                                     {agregada2, "S/D S/IR R/INSS"}};
+        for (const auto &[m, o] : obs) {
+            ASSERT_TRUE(p.locate("MATRICULA", m));
+            p.edit();
+            p.fieldByName("OBS")->setValue(o);
+            p.post();
+        }
+        // A stale total on the second registrations: it must not be what is added.
+        ds::Table f;
+        f.setDatabaseName(demo.databaseFolder);
+        f.setTableName(tabela("02"));
+        f.open();
+        for (const QString &m : {agregada1, agregada2}) {
+            ASSERT_TRUE(f.locate("MATRICULA", m));
+            f.edit();
+            f.fieldByName("REMUNTOT")->setValue(99999.0);
+            f.post();
+        }
+    }
+
+    krd::RecalculoMes run(krd::fontesRecalculoDosModulos());
+    const krd::ResultadoRecalculo r = run.executa();
+    EXPECT_TRUE(r.falhas.isEmpty()) << r.falhas.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(r.recalculados, 40);
+
+    ds::Table f;
+    f.setDatabaseName(demo.databaseFolder);
+    f.setTableName(tabela("02"));
+    f.open();
+    auto coluna = [&](const QString &m, const char *campo) {
+        EXPECT_TRUE(f.locate("MATRICULA", m)) << m.toStdString();
+        return f.fieldByName(campo)->asFloat();
+    };
+    for (const auto &[agregador, agregada] :
+         {std::pair{agregador1, agregada1}, std::pair{agregador2, agregada2}}) {
+        const double propria = coluna(agregador, "REMUNTOT");
+        const double daOutra = coluna(agregada, "REMUNTOT");
+        EXPECT_LT(daOutra, 99999.0);
+        EXPECT_GT(daOutra, 0);
+        const double base = propria + daOutra;
+        const double taxa = base <= 868.29 ? 7.65 : base <= 1140.00 ? 8.65 : base <= 1447.14 ? 9.00 : 11.00;
+        EXPECT_NEAR(coluna(agregador, "INSS"), std::min(base * taxa / 100, 318.37), 0.006)
+            << agregador.toStdString();
+        // The second registration itself pays no INSS (S/D).
+        EXPECT_EQ(coluna(agregada, "INSS"), 0);
+    }
+}
+
 TEST_F(MesDemo, AFailingServantIsListedAndTheOthersAreStillSaved)
 {
     // The first servant carries an event the catalogue does not know: his save is refused.

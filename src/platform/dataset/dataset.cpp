@@ -329,8 +329,15 @@ void DataSet::clearRowCache() const
     m_cache.clear();
 }
 
+void DataSet::calculatePending() const
+{
+    if (m_active && m_active->calculationPending && !m_calculating)
+        calculate(*m_active);
+}
+
 void DataSet::calculate(Buffer &buffer) const
 {
+    buffer.calculationPending = false;
     if (m_hasCalculated < 0)
         m_hasCalculated = std::any_of(m_fields.begin(), m_fields.end(),
                                       [](const auto &f) { return f->kind() != FieldKind::Data; });
@@ -826,16 +833,24 @@ void DataSet::post()
             throw Error(QStringLiteral("Field '%1' must have a value").arg(f->displayLabel()));
 
     const bool inserting = m_state == State::Insert;
-    QVariantList row;
-    if (inserting) {
-        row.resize(m_sourceDefs.size());
-    } else {
-        row = readRow(m_edit.key); // columns without a field keep their stored values
-        row.resize(m_sourceDefs.size());
-    }
+    QVariantList row(m_sourceDefs.size());
+    QList<bool> bound(m_sourceDefs.size(), false);
+    qsizetype boundCount = 0;
     for (const auto &f : m_fields)
-        if (f->kind() == FieldKind::Data && f->m_sourceColumn >= 0)
+        if (f->kind() == FieldKind::Data && f->m_sourceColumn >= 0 && f->m_sourceColumn < row.size()) {
             row[f->m_sourceColumn] = m_edit.values.at(f->m_index);
+            if (!bound[f->m_sourceColumn]) {
+                bound[f->m_sourceColumn] = true;
+                ++boundCount;
+            }
+        }
+    if (!inserting && boundCount < row.size()) {
+        // Columns without a field keep their stored values.
+        const QVariantList stored = readRow(m_edit.key);
+        for (qsizetype c = 0; c < row.size() && c < stored.size(); ++c)
+            if (!bound[c])
+                row[c] = stored.at(c);
+    }
 
     RowKey key = m_edit.key;
     if (inserting) {
@@ -983,8 +998,14 @@ void DataSet::appendRecord(const QVariantList &values)
 void DataSet::fieldChanged(Field *field)
 {
     m_modified = true;
-    if (field->kind() == FieldKind::Data)
-        calculate(*m_active);
+    // Calculated values are worked out when read, not on every write of a data value.
+    if (field->kind() == FieldKind::Data) {
+        if (m_hasCalculated < 0)
+            m_hasCalculated = std::any_of(m_fields.begin(), m_fields.end(),
+                                          [](const auto &f) { return f->kind() != FieldKind::Data; });
+        if (m_hasCalculated)
+            m_active->calculationPending = true;
+    }
     notify(DataEvent::RecordChange, m_state == State::Edit ? m_pos : -1, field);
 }
 
@@ -1242,8 +1263,11 @@ QVariant DataSet::valueAt(int row, int field) const
 {
     if (!active() || row < 0 || row >= m_view.size() || field < 0 || field >= fieldCount())
         return {};
-    if (m_state == State::Edit && row == m_pos)
+    if (m_state == State::Edit && row == m_pos) {
+        if (m_fields.at(size_t(field))->kind() != FieldKind::Data && m_edit.calculationPending && !m_calculating)
+            calculate(const_cast<Buffer &>(m_edit));
         return m_edit.values.at(field);
+    }
     return cachedBuffer(m_view.at(row)).values.at(field);
 }
 

@@ -255,6 +255,9 @@ private:
     struct Buffer {
         RowKey key = -1;
         QVariantList values; // one per field
+        // A data value changed since the calculated and lookup values were last worked out: they are worked
+        // out again when one of them is read.
+        bool calculationPending = false;
     };
     struct IndexDef {
         QString name;
@@ -268,6 +271,8 @@ private:
     Buffer loadBuffer(RowKey key) const;
     const Buffer &cachedBuffer(RowKey key) const;
     void calculate(Buffer &buffer) const;
+    // Works out the calculated values of the active row when a data value changed since (see Buffer).
+    void calculatePending() const;
     void loadCurrent();
     void rebuildView(RowKey stayOn);
     bool acceptsRow(RowKey key) const;

@@ -83,6 +83,8 @@ QVariant Field::value() const
 {
     if (!m_dataSet->active() || m_index < 0)
         return {};
+    if (m_kind != FieldKind::Data)
+        m_dataSet->calculatePending();
     const auto &values = m_dataSet->activeBuffer().values;
     return m_index < values.size() ? values.at(m_index) : QVariant();
 }
@@ -300,6 +302,8 @@ void Field::setValue(const QVariant &value)
         throw Error(QStringLiteral("%1: Dataset not in edit or insert mode").arg(d->name()));
     if (readOnly && m_kind == FieldKind::Data)
         throw Error(QStringLiteral("Field '%1' cannot be modified").arg(m_name));
+    if (m_kind != FieldKind::Data)
+        d->calculatePending(); // a value set by hand stays until a data value changes again
 
     const QVariant newValue = convert(value);
     QVariant &slot = d->activeBuffer().values[m_index];

@@ -4,12 +4,14 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
 
@@ -473,6 +475,142 @@ void saveDocument(const Document &doc, const QString &path)
     openForWriting(file, path);
     writeAll(file, data, path);
     commit(file, path);
+}
+
+// ---- Page list ----
+
+struct PageList::Spill {
+    QTemporaryFile file;
+    bool usable = false;
+};
+
+PageList::PageList() = default;
+PageList::~PageList() = default;
+PageList::PageList(PageList &&) noexcept = default;
+PageList &PageList::operator=(PageList &&) noexcept = default;
+
+PageList::PageList(const PageList &other) : m_spill(other.m_spill)
+{
+    m_slots.reserve(other.m_slots.size());
+    for (const Slot &s : other.m_slots)
+        m_slots.push_back({s.resident ? std::make_unique<Page>(*s.resident) : nullptr, s.offset, s.length});
+}
+
+PageList &PageList::operator=(const PageList &other)
+{
+    if (this != &other) {
+        PageList copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+void PageList::push_back(Page page)
+{
+    if (!m_slots.empty() && m_slots.size() >= ResidentPages)
+        spill(m_slots.size() - 1);
+    m_slots.push_back({std::make_unique<Page>(std::move(page)), -1, 0});
+}
+
+void PageList::spill(size_t i)
+{
+    Slot &slot = m_slots[i];
+    if (!slot.resident)
+        return;
+    if (!m_spill) {
+        m_spill = std::make_shared<Spill>();
+        m_spill->file.setFileTemplate(QDir::tempPath() + QStringLiteral("/krdwin-paginas-XXXXXX"));
+        m_spill->usable = m_spill->file.open();
+    }
+    if (!m_spill->usable)
+        return; // no room aside: the page stays in memory
+    QByteArray data;
+    {
+        QDataStream out(&data, QIODevice::WriteOnly);
+        const Page &p = *slot.resident;
+        out << p.size << quint32(p.items.size());
+        for (const PageItem &item : p.items)
+            out << quint8(item.kind) << quint8(item.wordWrap) << item.font << qint32(item.alignment) << item.penWidth
+                << quint32(item.color) << quint32(item.fill) << qint32(item.image) << item.rect << item.textStart
+                << item.textLength;
+        out << p.texts;
+    }
+    QFile &f = m_spill->file;
+    const qint64 offset = f.size();
+    if (!f.seek(offset) || f.write(data) != data.size()) {
+        m_spill->usable = false; // a full disk: this page and the next stay in memory
+        return;
+    }
+    slot.offset = offset;
+    slot.length = data.size();
+    slot.resident.reset();
+}
+
+Page PageList::load(size_t i) const
+{
+    const Slot &slot = m_slots[i];
+    QFile &f = m_spill->file;
+    QByteArray data;
+    if (f.seek(slot.offset))
+        data = f.read(slot.length);
+    if (data.size() != slot.length)
+        throw Error(QStringLiteral("Não foi possível ler a página %1 do arquivo temporário %2")
+                        .arg(i + 1)
+                        .arg(f.fileName()));
+    QDataStream in(data);
+    Page p;
+    quint32 count = 0;
+    in >> p.size >> count;
+    p.items.resize(count);
+    for (PageItem &item : p.items) {
+        quint8 kind = 0, wrap = 0;
+        qint32 alignment = 0, image = 0;
+        quint32 color = 0, fill = 0;
+        in >> kind >> wrap >> item.font >> alignment >> item.penWidth >> color >> fill >> image >> item.rect >>
+            item.textStart >> item.textLength;
+        item.kind = PageItem::Kind(kind);
+        item.wordWrap = wrap != 0;
+        item.alignment = alignment;
+        item.color = color;
+        item.fill = fill;
+        item.image = image;
+    }
+    in >> p.texts;
+    return p;
+}
+
+const Page &PageList::operator[](size_t i) const
+{
+    const Slot &slot = m_slots[i];
+    if (slot.resident)
+        return *slot.resident;
+    for (const Cached &c : m_cache)
+        if (c.index == i)
+            return *c.page;
+    Cached &c = m_cache[m_nextCache];
+    m_nextCache = (m_nextCache + 1) % m_cache.size();
+    c.page = std::make_unique<Page>(load(i));
+    c.index = i;
+    return *c.page;
+}
+
+Page &PageList::operator[](size_t i)
+{
+    Slot &slot = m_slots[i];
+    if (!slot.resident) {
+        slot.resident = std::make_unique<Page>(load(i));
+        for (Cached &c : m_cache)
+            if (c.index == i)
+                c = Cached{};
+    }
+    return *slot.resident;
+}
+
+const Page &PageList::at(size_t i) const
+{
+    if (i >= m_slots.size())
+        throw std::out_of_range("report page out of range");
+    return (*this)[i];
 }
 
 Document loadDocument(const QString &path)

@@ -14,6 +14,9 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <array>
+#include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -77,11 +80,83 @@ struct Page {
     }
 };
 
+// The pages of a document. The first pages stay in memory; past them, every page but the last is written to a
+// temporary file once the next one starts and read back when asked for, so a long report holds a small index
+// per page instead of its display lists. A page asked for through the non-const accessors stays in memory
+// from then on (it may be changed). A reference returned by a const accessor stays valid until a few other
+// pages have been read through them.
+class PageList {
+public:
+    PageList();
+    ~PageList();
+    PageList(const PageList &other);
+    PageList &operator=(const PageList &other);
+    PageList(PageList &&) noexcept;
+    PageList &operator=(PageList &&) noexcept;
+
+    size_t size() const { return m_slots.size(); }
+    bool empty() const { return m_slots.empty(); }
+    void reserve(size_t n) { m_slots.reserve(n); }
+    void push_back(Page page);
+    const Page &operator[](size_t i) const;
+    Page &operator[](size_t i);
+    const Page &at(size_t i) const;
+    const Page &front() const { return (*this)[0]; }
+    const Page &back() const { return (*this)[size() - 1]; }
+    Page &back() { return (*this)[size() - 1]; }
+    // Pages kept in memory before any is written aside; 0 keeps them all.
+    static constexpr size_t ResidentPages = 64;
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Page;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const Page *;
+        using reference = const Page &;
+        const_iterator(const PageList *list, size_t i) : m_list(list), m_i(i) {}
+        const Page &operator*() const { return (*m_list)[m_i]; }
+        const Page *operator->() const { return &(*m_list)[m_i]; }
+        const_iterator &operator++()
+        {
+            ++m_i;
+            return *this;
+        }
+        bool operator==(const const_iterator &o) const { return m_i == o.m_i; }
+        bool operator!=(const const_iterator &o) const { return m_i != o.m_i; }
+
+    private:
+        const PageList *m_list;
+        size_t m_i;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+private:
+    struct Spill;
+    struct Slot {
+        std::unique_ptr<Page> resident;
+        qint64 offset = -1; // in the spill file
+        qint64 length = 0;
+    };
+    void spill(size_t i);
+    Page load(size_t i) const;
+
+    std::vector<Slot> m_slots;
+    std::shared_ptr<Spill> m_spill; // shared by copies: pages written aside never change
+    struct Cached {
+        size_t index = size_t(-1);
+        std::unique_ptr<Page> page;
+    };
+    mutable std::array<Cached, 4> m_cache;
+    mutable size_t m_nextCache = 0;
+};
+
 struct Document {
     QString title;
     QList<FontSpec> fonts;
     QList<QImage> images;
-    std::vector<Page> pages;
+    PageList pages;
     bool cancelled = false; // the layout was stopped before its end
 
     int pageCount() const { return int(pages.size()); }

@@ -502,6 +502,37 @@ TEST(CalculatedFields, FollowScrollEditAndPost)
     EXPECT_EQ(d->recNo(), 2);
 }
 
+TEST(CalculatedFields, AreWorkedOutWhenReadNotOnEveryWrite)
+{
+    MemDataSet d;
+    d.addFieldDef("A", FieldType::Float);
+    d.addFieldDef("B", FieldType::Float);
+    d.addCalcField("SOMA", FieldType::Float);
+    int calls = 0;
+    d.onCalcFields = [&](DataSet &ds) {
+        ++calls;
+        ds["SOMA"]->setValue(ds["A"]->asFloat() + ds["B"]->asFloat());
+    };
+    d.createDataSet();
+    d.appendRecord({1.0, 2.0});
+    d.edit();
+    calls = 0;
+    for (int i = 1; i <= 20; ++i)
+        d.fieldByName("A")->setValue(double(i));
+    d.fieldByName("B")->setValue(5.0);
+    EXPECT_EQ(calls, 0) << "writes only mark the row";
+    EXPECT_DOUBLE_EQ(d.fieldByName("SOMA")->asFloat(), 25.0);
+    EXPECT_DOUBLE_EQ(d.valueAt(0, d.fieldByName("SOMA")->index()).toDouble(), 25.0);
+    EXPECT_EQ(calls, 1);
+    // A value set by hand stays until a data value changes again.
+    d.fieldByName("SOMA")->setValue(99.0);
+    EXPECT_DOUBLE_EQ(d.fieldByName("SOMA")->asFloat(), 99.0);
+    d.fieldByName("B")->setValue(6.0);
+    EXPECT_DOUBLE_EQ(d.fieldByName("SOMA")->asFloat(), 26.0);
+    d.post();
+    EXPECT_DOUBLE_EQ(d.fieldByName("SOMA")->asFloat(), 26.0);
+}
+
 TEST(CalculatedFields, CalcHandlerMayNotWriteDataFields)
 {
     MemDataSet d;

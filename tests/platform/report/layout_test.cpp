@@ -3,6 +3,7 @@
 
 
 #include <QImage>
+#include <QTemporaryDir>
 #include <QPainter>
 
 using namespace report;
@@ -38,7 +39,9 @@ TEST_F(LayoutTest, PagesRepeatHeaderAndFooterAndTitleOnlyOnTheFirst)
         int pages;
     };
     // Body 310 units; the first page also holds the 50-unit title: 260/20 = 13 rows, then 310/20 = 15.
-    for (const Case c : {Case{0, 1}, Case{1, 1}, Case{13, 1}, Case{14, 2}, Case{28, 2}, Case{29, 3}}) {
+    // 1498 rows: most of the pages are written aside and read back.
+    for (const Case c : {Case{0, 1}, Case{1, 1}, Case{13, 1}, Case{14, 2}, Case{28, 2}, Case{29, 3},
+                         Case{1498, 100}}) {
         SCOPED_TRACE(c.rows);
         auto data = rtest::makeRows(numbered(c.rows));
         Report r;
@@ -324,3 +327,42 @@ TEST_F(LayoutTest, PainterDrawsTheDisplayListAtTheGivenScale)
 }
 
 } // namespace
+
+// A long document keeps its first pages in memory and the others aside; copies, the page file and a change of
+// a page written aside all see the same pages.
+TEST_F(LayoutTest, PagesWrittenAsideReadBackAsLaidOut)
+{
+    auto data = rtest::makeRows(numbered(3200));
+    Report r;
+    smallPage(r);
+    r.dataSet = data.get();
+    r.addBand(BandType::PageHeader, 30, "cab")->add<SysData>("pag", 0, 0, 100, 20)->text = "Pag ";
+    r.addBand(BandType::Detail, 20, "det")->add<DBText>("c", 0, 0, 100, 20)->setField(data.get(), "CODIGO");
+    Document doc = r.prepare();
+    ASSERT_EQ(doc.pageCount(), 200); // 16 rows a page
+    ASSERT_GT(size_t(doc.pageCount()), PageList::ResidentPages);
+
+    const Document copy = doc;
+    QTemporaryDir dir;
+    const QString qrp = dir.filePath("longo.QRP");
+    saveDocument(doc, qrp);
+    const Document loaded = loadDocument(qrp);
+    // Pages in an order that runs past the few kept decoded.
+    for (int p : {199, 0, 150, 151, 70, 199, 64, 63, 120}) {
+        SCOPED_TRACE(p);
+        const QStringList lines = rtest::pageFlat(doc, p);
+        ASSERT_EQ(lines.size(), 17);
+        EXPECT_EQ(lines.first(), QStringLiteral("Pag %1").arg(p + 1));
+        EXPECT_EQ(lines.at(1), QStringLiteral("%1").arg(p * 16 + 1, 3, 10, QLatin1Char('0')));
+        EXPECT_EQ(rtest::pageFlat(copy, p), lines);
+        EXPECT_EQ(rtest::pageFlat(loaded, p), lines);
+        EXPECT_EQ(copy.pages[size_t(p)].size, doc.pages[size_t(p)].size);
+    }
+    // A page changed through the list keeps the change.
+    Page &changed = doc.pages[150];
+    changed.setText(changed.items[0], u"MUDADA");
+    for (int p : {10, 100, 180, 190, 199})
+        rtest::pageFlat(doc, p);
+    EXPECT_EQ(rtest::pageFlat(doc, 150).first(), QStringLiteral("MUDADA"));
+    EXPECT_EQ(rtest::pageFlat(copy, 150).first(), QStringLiteral("Pag 151"));
+}
