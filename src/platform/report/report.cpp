@@ -402,13 +402,38 @@ bool Report::pageHasBody(const Run &run) const
     return run.bodyPrinted;
 }
 
+void Report::captureBand(Run &run, const Band *band, size_t firstItem)
+{
+    if (!captureTexts)
+        return;
+    const Page &pg = run.page();
+    BandText t;
+    t.band = band->name;
+    t.page = int(run.doc->pages.size()) - 1;
+    for (size_t i = firstItem; i < pg.items.size(); ++i)
+        if (pg.items[i].kind == PageItem::Text)
+            t.texts << pg.text(pg.items[i]).toString();
+    capturedTexts << t;
+}
+
+QList<QStringList> Report::capturedTextsOf(const QString &band) const
+{
+    QList<QStringList> out;
+    for (const BandText &t : capturedTexts)
+        if (t.band == band)
+            out << t.texts;
+    return out;
+}
+
 void Report::placeBand(Run &run, Band *band, double height)
 {
     Page &pg = run.page();
     const double x = page.leftMargin;
+    const size_t firstItem = pg.items.size();
     for (const auto &e : band->elements())
         if (e->enabled)
             e->render(*this, *run.doc, pg, x, run.y);
+    captureBand(run, band, firstItem);
     const Band::Frame &f = band->frame;
     const double w = page.width() - page.leftMargin - page.rightMargin;
     auto line = [&](QPointF a, QPointF b) {
@@ -479,8 +504,10 @@ void Report::printBand(Run &run, Band *band)
                     if (first) {
                         placeBand(run, band, needed);
                     } else {
+                        const size_t firstItem = run.page().items.size();
                         for (Memo *m : memos)
                             m->render(*this, *run.doc, run.page(), page.leftMargin, run.y - m->top);
+                        captureBand(run, band, firstItem);
                         run.y += needed;
                         run.bodyPrinted = true;
                     }
@@ -504,8 +531,10 @@ void Report::printBand(Run &run, Band *band)
                 if (first)
                     placeBand(run, band, available);
                 else {
+                    const size_t firstItem = run.page().items.size();
                     for (Memo *m : memos)
                         m->render(*this, *run.doc, run.page(), page.leftMargin, run.y - m->top);
+                    captureBand(run, band, firstItem);
                     run.bodyPrinted = true;
                 }
                 for (Memo *m : memos)
@@ -539,6 +568,7 @@ void Report::prepare(Document &out, const PrepareHooks &hooks)
 
     out = Document();
     out.title = title;
+    capturedTexts.clear();
     m_cancel = false;
     m_pageNumber = 0;
     m_detailNumber = 0;

@@ -226,6 +226,13 @@ struct PageSetup {
     double height() const { return landscape ? paperWidth : paperHeight; }
 };
 
+// The texts one band printed where it was placed: what a test compares instead of pixels.
+struct BandText {
+    QString band;      // the band's name
+    int page = 0;      // 0-based page index
+    QStringList texts; // the texts of its elements in the order they were placed (a memo: one per line)
+};
+
 // What a running layout tells its caller.
 struct PrepareHooks {
     // Called after each page is complete (0-based index); the page stays in the document.
@@ -276,11 +283,18 @@ public:
     QDateTime printDateTime; // the run's date and time; set at each layout unless fixed
     bool fixedDateTime = false;
 
+    // Text capture: while on, every layout records each placed band's texts (cleared at its start).
+    bool captureTexts = false;
+    QList<BandText> capturedTexts;
+    // The captured texts of the bands named `band`, in placing order.
+    QList<QStringList> capturedTextsOf(const QString &band) const;
+
 private:
     friend class Memo;
     struct Run;
     void printBand(Run &run, Band *band);
     void placeBand(Run &run, Band *band, double height);
+    void captureBand(Run &run, const Band *band, size_t firstItem);
     void startPage(Run &run);
     void endPage(Run &run);
     bool pageHasBody(const Run &run) const;

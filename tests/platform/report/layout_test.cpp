@@ -366,3 +366,40 @@ TEST_F(LayoutTest, PagesWrittenAsideReadBackAsLaidOut)
     EXPECT_EQ(rtest::pageFlat(doc, 150).first(), QStringLiteral("MUDADA"));
     EXPECT_EQ(rtest::pageFlat(copy, 150).first(), QStringLiteral("Pag 151"));
 }
+
+// The text capture records what each band printed, per page, after the handlers changed it; a memo split
+// across pages is captured once per part, and a refused band not at all. Off, nothing is kept.
+TEST_F(LayoutTest, TextCaptureRecordsEachPlacedBandsTexts)
+{
+    auto data = rtest::makeRows(numbered(3));
+    Report r;
+    smallPage(r);
+    r.dataSet = data.get();
+    r.captureTexts = true;
+    r.addBand(BandType::PageHeader, 30, "cab")->add<SysData>("pag", 0, 0, 100, 20)->text = "Pag ";
+    auto *det = r.addBand(BandType::Detail, 20, "det");
+    det->add<DBText>("c", 0, 0, 100, 20)->setField(data.get(), "CODIGO");
+    auto *extra = det->add<Label>("x", 120, 0, 100, 20);
+    extra->onPrint = [](Element &, QString &text) { text = QStringLiteral("TROCADO"); };
+    det->beforePrint = [&](Band &, bool &print) { print = data->fieldByName("CODIGO")->asString() != "002"; };
+    auto *sum = r.addBand(BandType::Summary, 16, "sum");
+    auto *memo = sum->add<Memo>("m", 0, 0, 500, 16);
+    for (int i = 1; i <= 40; ++i)
+        memo->lines << QStringLiteral("L%1").arg(i);
+    r.prepare();
+    EXPECT_EQ(r.capturedTextsOf("det"), (QList<QStringList>{{"001", "TROCADO"}, {"003", "TROCADO"}}));
+    const QList<QStringList> cab = r.capturedTextsOf("cab");
+    ASSERT_EQ(cab.size(), 2);
+    EXPECT_EQ(cab[1], QStringList{"Pag 2"});
+    const QList<QStringList> partes = r.capturedTextsOf("sum");
+    ASSERT_EQ(partes.size(), 2);
+    EXPECT_EQ(partes[0].size() + partes[1].size(), 40);
+    EXPECT_EQ(partes[1].last(), "L40");
+    EXPECT_EQ(r.capturedTexts.last().page, 1);
+
+    r.prepare(); // cleared at each layout
+    EXPECT_EQ(r.capturedTextsOf("det").size(), 2);
+    r.captureTexts = false;
+    r.prepare();
+    EXPECT_TRUE(r.capturedTexts.isEmpty());
+}
