@@ -1,6 +1,7 @@
 #include "reports/registro.h"
-#include "reports/exporta_excel.h"
 
+#include "reports/comparece.h"
+#include "reports/exporta_excel.h"
 #include "reports/folhas_geradas.h"
 
 namespace krd::reports {
@@ -48,6 +49,8 @@ void registerStandardKinds()
                      QStringLiteral("Relatórios"), [](Context &c) { GerarArqExcel(c); }};
     excel.usaSelecao = true;
     registerKind(excel);
+    registerKind({QString::fromLatin1(kAttendanceKind), QStringLiteral("Boletim de Frequência"),
+                  QStringLiteral("Relatórios"), [](Context &c) { TRel_Comparece::run(c); }, true});
 }
 
 } // namespace krd::reports

@@ -70,6 +70,7 @@ struct CondicoesFiltro {
 struct OpcoesRelatorio {
     int Tag = 0; // the report sub-kind
     int RG_OrdemImp = 0;
+    int RadioGroupordem_boletimfreq = 0; // attendance list: 0 by department, 1 by school, 2 general
     bool CheckBoxTrocaMatricula = false;
     bool CheckBoxTrocaMatricula_FichaPessoal = false;
     int RG_TipoResumo_Folha = 0, RG_TipoResumo_13o = 0;

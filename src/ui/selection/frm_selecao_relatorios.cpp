@@ -289,6 +289,15 @@ void TFrm_SelecaoRelatorios::montaTela()
         layout->addWidget(p);
         p->hide(); // no kind of the program shows them yet
     }
+    PanelBoletimFreq = nomeado(new QGroupBox(QStringLiteral("Boletim de frequência"), this), "PanelBoletimFreq");
+    auto *fb = new QFormLayout(PanelBoletimFreq);
+    RadioGroupordem_boletimfreq =
+        nomeado(new QComboBox(PanelBoletimFreq), "RadioGroupordem_boletimfreq");
+    RadioGroupordem_boletimfreq->addItems(
+        {QStringLiteral("Por lotação"), QStringLiteral("Por escola"), QStringLiteral("Geral")});
+    fb->addRow(QStringLiteral("Ordem"), RadioGroupordem_boletimfreq);
+    layout->addWidget(PanelBoletimFreq);
+    PanelBoletimFreq->hide(); // shown for its kind
     // Working values of the file kinds (filled on showing, shown by those kinds).
     MaskEditAno = nomeado(new QLineEdit(this), "MaskEditAno");
     MaskEditAno_Calendario = nomeado(new QLineEdit(this), "MaskEditAno_Calendario");
@@ -427,6 +436,7 @@ void TFrm_SelecaoRelatorios::FormShow()
         EditFraseVerso->setText(DM->Tab_Prefeituras.fieldByName(QStringLiteral("DESCRICAO"))->asString());
     if (TipoRelatorio == QLatin1String("GERASAGRES"))
         MONTA_SAGRES();
+    PanelBoletimFreq->setVisible(TipoRelatorio == QLatin1String("BOLETIMFREQ"));
 }
 
 void TFrm_SelecaoRelatorios::closeEvent(QCloseEvent *event)
@@ -1051,6 +1061,7 @@ krd::selection::SelectionState TFrm_SelecaoRelatorios::fillSelectionState() cons
     p.Ano = Frm_Principal ? Frm_Principal->ano() : QString();
     e.filtro = filtroDosControles();
     e.opcoes.Tag = Tag;
+    e.opcoes.RadioGroupordem_boletimfreq = RadioGroupordem_boletimfreq->currentIndex();
     e.banco.MemoDirf = MemoDirf->toPlainText().split(u'\n');
     e.banco.MaskEditAno_Calendario = MaskEditAno_Calendario->text();
     e.banco.Memo_ValRendAcima_DIRF = Memo_ValRendAcima_DIRF->toPlainText().split(u'\n');

@@ -140,6 +140,8 @@ public:
     QButtonGroup *RadioGroupMatUnica;
     // Options of kinds that run files (shown by those kinds).
     QGroupBox *PanelSagres, *PanelSIM, *PanelEContas, *PanelPersonalizado;
+    QGroupBox *PanelBoletimFreq; // attendance list: its order
+    QComboBox *RadioGroupordem_boletimfreq;
     std::array<QLineEdit *, 14> EditsSagres; // EditLegislacaRJ .. EditDescontos
     QLineEdit *EditCodMunicipio, *EditVERSAOORCAMENTO, *MaskEditDataPagtoEcontas3, *MaskEditDataPagtoEcontas4;
     QComboBox *Radio_TIPOFOLHA, *RadioGroupTipo_Personalizado, *ComboBoxFonte_Personalizado;
