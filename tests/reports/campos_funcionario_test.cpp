@@ -377,3 +377,105 @@ TEST(RelComparece, GeneralOrderPrintsGeralAndRunsThePages)
     EXPECT_TRUE(cab[0].contains("01"));
     EXPECT_TRUE(cab[1].contains("02"));
 }
+
+// ---- On the demo installation, through the registered kind ----
+
+#include "data/demo.h"
+#include "platform/sql/connection.h"
+#include "reports/preview.h"
+#include "reports/registro.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+// Rows of a table as python3-dbfread reads them: the named columns joined by '|', one row a line.
+QStringList lidoPorDbfread(const QString &arquivo, const QStringList &colunas)
+{
+    QProcess p2;
+    p2.start(QStringLiteral("/usr/bin/python3"),
+             QStringList{QStringLiteral("-c"),
+                         QStringLiteral("import dbfread,sys\n"
+                                        "for r in dbfread.DBF(sys.argv[1], encoding='cp1252'):\n"
+                                        "  print('|'.join(str(r[c] or '').strip() for c in sys.argv[2:]))\n"),
+                         arquivo} +
+                 colunas);
+    EXPECT_TRUE(p2.waitForFinished(30000));
+    EXPECT_EQ(p2.exitCode(), 0) << p2.readAllStandardError().toStdString();
+    return QString::fromUtf8(p2.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+TEST(RelCompareceNaDemo, TheKindListsTheSelectedServantsGroupedByDepartment)
+{
+    ensureApp();
+    QTemporaryDir dir;
+    const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path());
+    sql::Connection conexao;
+    conexao.open(demo.databaseFolder);
+    registerStandardKinds();
+    const ReportKind *k = findKind(QString::fromLatin1(kAttendanceKind));
+    ASSERT_NE(k, nullptr);
+    EXPECT_TRUE(k->usaSelecao);
+    EXPECT_EQ(k->menu, QStringLiteral("Relatórios"));
+
+    Context c;
+    c.connection = &conexao;
+    c.folder = demo.databaseFolder;
+    c.entityCode = demo.entidade;
+    c.year = QString::number(demo.ano);
+    c.selection.TipoRelatorio = QString::fromLatin1(kAttendanceKind);
+    c.selection.periodo.ComboBoxMes = QStringLiteral("JAN");
+    c.selection.periodo.NomeMesSelecionado = QStringLiteral("JANEIRO");
+    c.selection.periodo.Ano = c.year;
+    c.selection.opcoes.RadioGroupordem_boletimfreq = 0;
+
+    QList<QStringList> cabecalhos, detalhes;
+    QStringList total;
+    setPreviewHandler([&](report::Report &r) {
+        r.captureTexts = true;
+        r.prepare();
+        cabecalhos = r.capturedTextsOf(QStringLiteral("PageHeaderBand1"));
+        detalhes = r.capturedTextsOf(QStringLiteral("DetailBand1"));
+        total = r.capturedTextsOf(QStringLiteral("SummaryBand1")).value(0);
+    });
+    k->run(c);
+    setPreviewHandler({});
+
+    // Independent reading of the month's servants and departments.
+    const QString pasta = demo.databaseFolder;
+    const QStringList pessoal = lidoPorDbfread(pasta + QStringLiteral("/KRDD") + demo.entidade + QStringLiteral("01.JAN"),
+                                               {QStringLiteral("MATRICULA"), QStringLiteral("LOTACAO")});
+    QHash<QString, QString> lotacoes;
+    for (const QString &l : lidoPorDbfread(pasta + QStringLiteral("/KRDD") + demo.entidade + QStringLiteral("06.JAN"),
+                                           {QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO")}))
+        lotacoes.insert(l.section(u'|', 0, 0), l.section(u'|', 1));
+    QSet<QString> departamentos;
+    for (const QString &l : pessoal)
+        departamentos.insert(l.section(u'|', 1, 1));
+    ASSERT_FALSE(pessoal.isEmpty());
+    ASSERT_GE(departamentos.size(), 2);
+    EXPECT_GE(cabecalhos.size(), departamentos.size());
+
+    EXPECT_EQ(detalhes.size(), pessoal.size());
+    EXPECT_EQ(total, QStringList{QStringLiteral("TOTAL DE SERVIDORES: %1").arg(pessoal.size())});
+    // One group (at least one page) per department, each starting at page 01 with its secretaria line.
+    QSet<QString> vistos;
+    for (const QStringList &cab : cabecalhos) {
+        EXPECT_TRUE(cab.contains(QStringLiteral("BOLETIM DE FREQUÊNCIA")));
+        EXPECT_TRUE(cab.contains(QStringLiteral("JANEIRO / 2007")));
+        for (const QString &lot : departamentos) {
+            const QString sec = lot.left(3) + QStringLiteral(". ") + lotacoes.value(lot.left(3) + QStringLiteral("000"));
+            const QString setor = lot.mid(3, 3) + QStringLiteral(". ") + lotacoes.value(lot);
+            if (cab.contains(setor) && cab.contains(sec)) {
+                if (!vistos.contains(lot)) {
+                    EXPECT_TRUE(cab.contains(QStringLiteral("01"))) << cab.join('|').toStdString();
+                }
+                vistos.insert(lot);
+            }
+        }
+    }
+    EXPECT_EQ(vistos, departamentos);
+}
