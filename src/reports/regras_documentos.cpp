@@ -1,0 +1,113 @@
+#include "reports/regras_documentos.h"
+
+#include "common/numberformat.h"
+#include "common/numbertext.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace krd::reports {
+
+DeducaoIrAp deducaoIrAp(const QString &textoEntidade)
+{
+    DeducaoIrAp d;
+    static const QString marcador = QStringLiteral("[DES_IR_AP]");
+    const qsizetype inicio = textoEntidade.indexOf(marcador);
+    if (inicio < 0)
+        return d;
+    d.marcador = true;
+    QString trecho = textoEntidade.mid(inicio);
+    const qsizetype fim = trecho.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    if (fim >= 0)
+        trecho.truncate(fim);
+    const qsizetype igual = trecho.indexOf(QLatin1Char('='));
+    if (igual < 0)
+        return d;
+    d.texto = trecho.mid(igual + 1, 99).trimmed();
+    static const QRegularExpression numero(QStringLiteral("^[+-]?(\\d+(,\\d*)?|,\\d+)$"));
+    if (!numero.match(d.texto).hasMatch())
+        return d;
+    bool ok = false;
+    const double v = QString(d.texto).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    d.valido = ok;
+    d.valor = ok ? v : 0;
+    return d;
+}
+
+double baseIRRF(const EntradaBaseIRRF &e)
+{
+    double base = e.SALARIO + e.eventosIncidentes + e.VALAULAS + e.VALEXTRAS + e.VALEXTRA1 + e.VALADNOT + e.POGIZ -
+                  e.VALFALTAS;
+    if (e.deducaoPorDependente)
+        base -= e.NUMDEPIR * *e.deducaoPorDependente;
+    base -= e.INSS;
+    if (!e.obsPessoal.contains(QLatin1String("N/PREV")))
+        base -= e.IMPOSTO;
+    if (e.obsPessoal.contains(QLatin1String("D/IRAP")) && e.deducaoIrAp.marcador && e.deducaoIrAp.valido)
+        base -= e.deducaoIrAp.valor;
+    return base;
+}
+
+int faixaDasQuatroPrimeiras(const QList<FaixaImposto> &faixas, double base)
+{
+    if (faixas.isEmpty())
+        return -1;
+    const int n = int(std::min<qsizetype>(4, faixas.size()));
+    for (int i = 0; i < n; ++i)
+        if (faixas[i].VALINF <= base && base <= faixas[i].VALSUP)
+            return i;
+    return n - 1;
+}
+
+QString horasExtras(double coluna, VarianteHorasExtras v)
+{
+    switch (v) {
+    case VarianteHorasExtras::FolhaPagamento: {
+        double h = coluna >= 1 ? coluna : roundTo(coluna * 1000, 6);
+        if (h > 999)
+            h = 0;
+        return floatToStr(h);
+    }
+    case VarianteHorasExtras::Contracheque:
+        return formatFloat(u"######", coluna < 1 ? coluna * 1000 : coluna);
+    case VarianteHorasExtras::FichaFinanceira: {
+        const double h = roundTo(coluna * 1000, 6);
+        return h > 998 ? QStringLiteral("   ") : FormataNumeroAlinhado(QStringLiteral("###"), h);
+    }
+    case VarianteHorasExtras::ListaEventos: {
+        const double h = roundTo(coluna * 1000, 6);
+        if (floatToStr(h).trimmed() == QLatin1String("999999") || h == 0)
+            return {};
+        return formatFloat(u"######", h);
+    }
+    case VarianteHorasExtras::Rescisao:
+        return floatToStr(coluna >= 1 ? coluna : roundTo(coluna * 1000, 6));
+    case VarianteHorasExtras::DecimoTerceiro:
+        return formatFloat(u"######", coluna);
+    }
+    return {};
+}
+
+bool horasExtrasEntramNoTotal(double coluna)
+{
+    return roundTo(coluna * 1000, 6) <= 998;
+}
+
+QString vencimentoGuia(const QString &mesCompetencia, const QString &ano)
+{
+    static const QStringList meses{QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"),
+                                   QStringLiteral("04"), QStringLiteral("05"), QStringLiteral("06"),
+                                   QStringLiteral("07"), QStringLiteral("08"), QStringLiteral("09"),
+                                   QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12")};
+    const int m = int(meses.indexOf(mesCompetencia)) + 1;
+    if (m == 0)
+        return {};
+    if (m < 12)
+        return QStringLiteral("02/%1/").arg(m + 1, 2, 10, QLatin1Char('0')) + ano;
+    bool ok = false;
+    const int a = ano.trimmed().toInt(&ok);
+    return ok ? QStringLiteral("02/01/") + QString::number(a + 1) : QString();
+}
+
+} // namespace krd::reports

@@ -1,0 +1,69 @@
+// Rules the payroll documents share: the income-tax base they rebuild for display, the deduction the entity
+// writes after "[DES_IR_AP]", the bracket of the first four rows of a tax table, the overtime-hour texts and
+// the social-security guide's due date. Each document keeps its own variant; the variants are named here.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace krd::reports {
+
+// The amount after "[DES_IR_AP]" in the entity's TEXTO: from the marker to the end of its line, what follows
+// the first "=" (at most 99 characters), trimmed, read as a number with a decimal comma ("150,50"; no
+// thousands separator). `marcador` false: no marker (nothing to deduct). `valido` false: the marker holds no
+// number (the text is in `texto`); the caller deducts nothing and says so once.
+struct DeducaoIrAp {
+    bool marcador = false;
+    bool valido = false;
+    double valor = 0;
+    QString texto;
+};
+DeducaoIrAp deducaoIrAp(const QString &textoEntidade);
+
+// What the income-tax base of a servant's month is built from.
+struct EntradaBaseIRRF {
+    double SALARIO = 0;
+    double eventosIncidentes = 0; // earnings of events whose catalogue row has INCIDEIRRF "S" (0 when the
+                                  // document has no events, as the termination statement)
+    double VALAULAS = 0, VALEXTRAS = 0, VALEXTRA1 = 0, VALADNOT = 0, POGIZ = 0, VALFALTAS = 0;
+    double NUMDEPIR = 0;                         // the personnel row's income-tax dependants
+    std::optional<double> deducaoPorDependente; // VALOR of "DEDUCAO POR DEP.IRRF"; none: no row
+    double INSS = 0, IMPOSTO = 0;
+    QString obsPessoal;    // the personnel OBS ("N/PREV", "D/IRAP")
+    DeducaoIrAp deducaoIrAp; // of the entity
+};
+
+// Earnings + incident events + classes + overtime + night work + chalk − absences, − dependants × the
+// dependant deduction, − INSS, − IMPOSTO unless "N/PREV", − the "[DES_IR_AP]" amount when "D/IRAP" and the
+// marker holds a number.
+double baseIRRF(const EntradaBaseIRRF &e);
+
+// A row of a tax table (INSS or IR brackets) in physical order.
+struct FaixaImposto {
+    double VALINF = 0, VALSUP = 0, ALIQUOTA = 0;
+};
+// The bracket of the first four rows holding the base (VALINF <= base <= VALSUP, bounds included as in the
+// rate of the main window), else the fourth row, or the last when the table has fewer; -1 for an empty
+// table.
+int faixaDasQuatroPrimeiras(const QList<FaixaImposto> &faixas, double base);
+
+// Overtime quantities are stored in thousandths of an hour below 1. How each document prints them.
+enum class VarianteHorasExtras {
+    FolhaPagamento, // the column when 1 or more, else ×1000; above 999 prints 0; general number text
+    Contracheque,   // below 1 ×1000 first; "######"
+    FichaFinanceira, // ×1000; above 998 three blanks (and no total); else "###" right-aligned in 3
+    ListaEventos,   // ×1000; "999999" or 0 prints nothing; else "######"
+    Rescisao,       // the column when 1 or more, else ×1000; general number text
+    DecimoTerceiro, // rounded to a whole number; "######"
+};
+QString horasExtras(double coluna, VarianteHorasExtras v);
+// The financial record's total takes the hours only when they printed.
+bool horasExtrasEntramNoTotal(double coluna);
+
+// The social-security guide's due date: day 2 of the month after the competence month "01".."12"
+// ("12" → "02/01/" + the next year); empty for any other month text or a year that is not a number.
+QString vencimentoGuia(const QString &mesCompetencia, const QString &ano);
+
+} // namespace krd::reports

@@ -1,0 +1,124 @@
+// The rules the payroll documents share, as tables of cases per variant.
+#include "reports/regras_documentos.h"
+
+#include <gtest/gtest.h>
+
+using namespace krd::reports;
+
+TEST(RegrasDocumentos, DeductionWrittenAfterTheEntityMarker)
+{
+    struct Caso {
+        const char *texto;
+        bool marcador, valido;
+        double valor;
+    };
+    const Caso casos[] = {
+        {"", false, false, 0},
+        {"OUTRO TEXTO=10", false, false, 0},
+        {"LINHA 1\n[DES_IR_AP]=150,50\nOUTRA=3", true, true, 150.5},
+        {"[DES_IR_AP] = 200 ", true, true, 200},
+        {"[DES_IR_AP]=1500.50", true, false, 0}, // decimal point: not the class library's number
+        {"[DES_IR_AP]=abc", true, false, 0},
+        {"[DES_IR_AP]\r\n=5", true, false, 0}, // the "=" of another line does not count
+        {"[DES_IR_AP]=", true, false, 0},
+        {"[des_ir_ap]=5", false, false, 0},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.texto);
+        const DeducaoIrAp d = deducaoIrAp(QString::fromLatin1(c.texto));
+        EXPECT_EQ(d.marcador, c.marcador);
+        EXPECT_EQ(d.valido, c.valido);
+        EXPECT_DOUBLE_EQ(d.valor, c.valor);
+    }
+    EXPECT_EQ(deducaoIrAp(QStringLiteral("[DES_IR_AP]=1500.50")).texto, QStringLiteral("1500.50"));
+    // At most 99 characters follow the "=".
+    const DeducaoIrAp longo = deducaoIrAp(QStringLiteral("[DES_IR_AP]=") + QString(120, QLatin1Char('1')));
+    EXPECT_EQ(longo.texto.size(), 99);
+}
+
+TEST(RegrasDocumentos, IncomeTaxBase)
+{
+    EntradaBaseIRRF e;
+    e.SALARIO = 3000;
+    e.INSS = 330;
+    e.NUMDEPIR = 2;
+    e.deducaoPorDependente = 150;
+    EXPECT_DOUBLE_EQ(baseIRRF(e), 2370);
+
+    EntradaBaseIRRF sem = e;
+    sem.deducaoPorDependente.reset(); // no "DEDUCAO POR DEP.IRRF" row
+    EXPECT_DOUBLE_EQ(baseIRRF(sem), 2670);
+
+    EntradaBaseIRRF t = e;
+    t.eventosIncidentes = 100;
+    t.VALAULAS = 10;
+    t.VALEXTRAS = 20;
+    t.VALEXTRA1 = 30;
+    t.VALADNOT = 40;
+    t.POGIZ = 50;
+    t.VALFALTAS = 200;
+    t.IMPOSTO = 90;
+    EXPECT_DOUBLE_EQ(baseIRRF(t), 2370 + 100 + 150 - 200 - 90);
+    t.obsPessoal = QStringLiteral("#N/PREV#");
+    EXPECT_DOUBLE_EQ(baseIRRF(t), 2370 + 100 + 150 - 200);
+
+    EntradaBaseIRRF irap = e;
+    irap.deducaoIrAp = deducaoIrAp(QStringLiteral("[DES_IR_AP]=100,25"));
+    EXPECT_DOUBLE_EQ(baseIRRF(irap), 2370); // without "D/IRAP" in the servant's note
+    irap.obsPessoal = QStringLiteral("D/IRAP");
+    EXPECT_DOUBLE_EQ(baseIRRF(irap), 2269.75);
+    irap.deducaoIrAp = deducaoIrAp(QStringLiteral("[DES_IR_AP]=xyz"));
+    EXPECT_DOUBLE_EQ(baseIRRF(irap), 2370); // no number: nothing deducted
+}
+
+TEST(RegrasDocumentos, BracketOfTheFirstFourRowsBoundsIncluded)
+{
+    const QList<FaixaImposto> tabela{{0, 1000, 7.5},       {1000.01, 2000, 9},  {2000.01, 3000, 12},
+                                     {3000.01, 4000, 14}, {4000.01, 99999, 99}};
+    struct Caso {
+        double base;
+        int faixa;
+    };
+    for (const Caso c : {Caso{500, 0}, Caso{1000, 0}, Caso{2000, 1}, Caso{2500, 2}, Caso{4000, 3},
+                         Caso{5000, 3}, Caso{-1, 3}, Caso{1000.005, 3}})
+        EXPECT_EQ(faixaDasQuatroPrimeiras(tabela, c.base), c.faixa) << c.base;
+    EXPECT_EQ(faixaDasQuatroPrimeiras({}, 10), -1);
+    EXPECT_EQ(faixaDasQuatroPrimeiras(tabela.mid(0, 2), 9999), 1);
+}
+
+TEST(RegrasDocumentos, OvertimeHoursPerDocument)
+{
+    using V = VarianteHorasExtras;
+    struct Caso {
+        double coluna;
+        V v;
+        const char *texto;
+    };
+    const Caso casos[] = {
+        {0.5, V::FolhaPagamento, "500"},     {1.2, V::FolhaPagamento, "1,2"},
+        {0.9995, V::FolhaPagamento, "0"},    {0.012, V::FolhaPagamento, "12"},
+        {0.012, V::Contracheque, "12"},      {12, V::Contracheque, "12"},
+        {0.05, V::FichaFinanceira, " 50"},   {0.999, V::FichaFinanceira, "   "},
+        {1, V::FichaFinanceira, "   "},      {1.5, V::FichaFinanceira, "   "},
+        {0.998, V::FichaFinanceira, "998"},  {0.010, V::ListaEventos, "10"},
+        {999.999, V::ListaEventos, ""},      {0, V::ListaEventos, ""},
+        {2, V::Rescisao, "2"},               {0.5, V::Rescisao, "500"},
+        {10.6, V::DecimoTerceiro, "11"},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(horasExtras(c.coluna, c.v).toStdString(), c.texto) << c.coluna << " " << int(c.v);
+    EXPECT_TRUE(horasExtrasEntramNoTotal(0.05));
+    EXPECT_FALSE(horasExtrasEntramNoTotal(0.999));
+}
+
+TEST(RegrasDocumentos, GuideDueDate)
+{
+    struct Caso {
+        const char *mes, *ano, *vencimento;
+    };
+    const Caso casos[] = {{"12", "2008", "02/01/2009"}, {"01", "2008", "02/02/2008"}, {"11", "2008", "02/12/2008"},
+                          {"13", "2008", ""},           {"1", "2008", ""},           {"", "2008", ""},
+                          {"12", "", ""}};
+    for (const Caso &c : casos)
+        EXPECT_EQ(vencimentoGuia(c.mes, c.ano).toStdString(), c.vencimento) << c.mes;
+}
