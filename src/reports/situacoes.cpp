@@ -1,5 +1,8 @@
 #include "reports/situacoes.h"
 
+#include "common/numbertext.h"
+#include "common/text.h"
+
 namespace krd::reports {
 
 const std::array<PalavraSituacao, 23> &palavrasSituacao()
@@ -60,6 +63,98 @@ QString textoSituacaoComparece(const QString &obs, const DemissaoEncontrada &dem
     if (palavra == QLatin1String("AUXFUNDO"))
         return QStringLiteral("AUXILIO DOENCA ") + nomeImpost;
     return QString::fromUtf8(palavrasSituacao()[size_t(i)].texto);
+}
+
+SituacaoFolha situacaoFolha(const QString &obsFolha, const QString &nomeImpost)
+{
+    struct Banner {
+        const char *palavra, *banner;
+    };
+    static const Banner banners[] = {
+        {"ELETIVO", "*** LIC. MANDATO ELETIVO ***"},
+        {"DEMISSAO", nullptr},
+        {"RESCISAO", "*** DEMISSÃO ***"},
+        {"MEDICA", "*** LICENÇA MÉDICA ***"},
+        {"INSS", "*** LICENÇA INSS ***"},
+        {"CONVENIADO", "*** CONVENIADO ***"},
+        {"DISPOSICAO", "*** DISPOSIÇÃO SEM ÔNUS***"},
+        {"PREMIO", "*** LICENÇA PRÊMIO ***"},
+        {"AFASTAMENTO", "*** AFASTAMENTO ***"},
+        {"DISPONIBILIDADE", "*** EM DISPONIBILIDADE ***"},
+        {"GESTANTE", "*** LICENÇA MATERNIDADE ***"},
+        {"LICENCA", "***LICENÇA SEM VENCIMENTO***"},
+        {"FERIAS", "*** FÉRIAS ***"},
+        {"AUXFUNDO", ""},
+        {"APOSENTADORIA", "*** AFAST. APOSENTADORIA ***"},
+        {"DISPOSICAO2", "*** DISPOSIÇÃO COM ÔNUS***"},
+        {"SAUDE", "*** LIC. TRATAMENTO SAÚDE ***"},
+        {"DOENCA", "*** LIC. DOENÇA P. FAMÍLIA ***"},
+        {"MILITAR", "*** LIC. SERVIÇO MILITAR ***"},
+        {"CONJUGE", "*** LIC. ACOMP. CONJUGE ***"},
+        {"PARTICULAR", "*** LIC. INTERESSE PARTIC. ***"},
+        {"ABANDONO", "*** PROC. ABANDONO CARGO ***"},
+        {"COMISSIONADO", "* OPCAO CARGO COMISSIONADO *"},
+        {"AGAPOSENTADORIA", "*** AGUARD. APOSENTADORIA ***"},
+    };
+    const QString obs = obsFolha.trimmed();
+    for (const Banner &b : banners) {
+        if (obs != QLatin1String(b.palavra))
+            continue;
+        SituacaoFolha s;
+        s.palavra = obs;
+        if (!b.banner)
+            return s; // DEMISSAO
+        s.conta = true;
+        const QString banner = obs == QLatin1String("AUXFUNDO")
+                                   ? QStringLiteral("*** AUXILIO DOENCA ") + nomeImpost + QStringLiteral(" ***")
+                                   : QString::fromUtf8(b.banner);
+        s.linha = QLatin1Char(' ') + CompletaDireita(banner, obs == QLatin1String("LICENCA") ? 26 : 30);
+        return s;
+    }
+    return {};
+}
+
+QString textoSituacoesResumo(const ContagemSituacao &contagem, int largura)
+{
+    struct Texto {
+        const char *chave, *um, *varios;
+    };
+    static const Texto textos[] = {
+        {"SEMPROCESSAMENTO", "=SEM PROCESSAMENTO", nullptr},
+        {"ADMITIDOS", "=A D M I T I D O", "=A D M I T I D O S"},
+        {"ELETIVO", "=LIC. MANDATO ELETIVO", nullptr},
+        {"RESCISAO", "=DEMITIDO/EXONERADO", "=DEMITIDOS/EXONERADOS"},
+        {"MEDICA", "=LIC. MÉDICA", nullptr},
+        {"INSS", "=LIC. I N S S", nullptr},
+        {"CONVENIADO", "=CONVENIADO", "=CONVENIADOS"},
+        {"DISPOSICAO", "=DISPOSIÇÃO SEM ÔNUS", nullptr},
+        {"PREMIO", "=LIC. PRÊMIO", nullptr},
+        {"AFASTAMENTO", "=AFASTAMENTO", nullptr},
+        {"DISPONIBILIDADE", "=EM DISPONIBILIDADE", nullptr},
+        {"GESTANTE", "=LIC. MATERNIDADE", nullptr},
+        {"LICENCA", "=LIC. SEM VENCIMENTO", nullptr},
+        {"FERIAS", "=F É R I A S", nullptr},
+        {"AUXFUNDO", "=AUXÍLIO DOENÇA", nullptr},
+        {"APOSENTADORIA", "=AFAST. APOSENTADORIA", nullptr},
+        {"DISPOSICAO2", "=DISPOSIÇÃO COM ÔNUS", nullptr},
+        {"SAUDE", "=LIC. TRATAMENTO SAÚDE", nullptr},
+        {"DOENCA", "=LIC. DOENÇA FAMÍLIA", nullptr},
+        {"MILITAR", "=LIC. SERVIÇO MILITAR", nullptr},
+        {"CONJUGE", "=LIC. ACOMP. CONJUGE", nullptr},
+        {"PARTICULAR", "=LIC. INTERESSE PARTIC.", nullptr},
+        {"ABANDONO", "=PROC. ABANDONO CARGO", nullptr},
+        {"COMISSIONADO", "=CARGO COMISSIONADO", nullptr},
+        {"AGAPOSENTADORIA", "=AGUARD. APOSENTADORIA", nullptr},
+    };
+    QString out;
+    for (const Texto &t : textos) {
+        const int n = contagem.value(QLatin1String(t.chave));
+        if (n == 0)
+            continue;
+        const char *texto = n >= 2 && t.varios ? t.varios : t.um;
+        out += FormataNumeroAlinhado(QStringLiteral("000"), n) + CompletaDireita(QString::fromUtf8(texto), largura);
+    }
+    return out;
 }
 
 } // namespace krd::reports

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 
 #include <array>
@@ -36,5 +37,25 @@ struct DemissaoEncontrada {
     QString codigo, causa;
 };
 QString textoSituacaoComparece(const QString &obs, const DemissaoEncontrada &demissao, const QString &nomeImpost);
+
+// ---- The payroll sheet ----
+
+// The sheet tests the payroll row's OBS (OBS_1), trimmed, against the attendance list's words plus
+// "RESCISAO" (after "DEMISSAO"). `linha` is the banner line of the earnings column: " " + the banner fitted to
+// 30 characters ("LICENCA": to 26); empty for "DEMISSAO", which prints and counts nothing.
+struct SituacaoFolha {
+    QString palavra;
+    QString linha;
+    bool conta = false; // adds to the word's situation count (GESTANTE counts as the maternity count)
+};
+// Nothing (std::nullopt-like: empty palavra) when the text is no word.
+SituacaoFolha situacaoFolha(const QString &obsFolha, const QString &nomeImpost);
+
+// The summary's situation counts, keyed by word; "SEMPROCESSAMENTO", "ADMITIDOS" and "GESTANTE" for the
+// sheet's own counts.
+using ContagemSituacao = QHash<QString, int>;
+// Each count that is not zero, in the summary's order: "000" of the count + its text fitted to `largura`
+// (31: entries of 34 characters), the plural text for two or more where there is one. One line.
+QString textoSituacoesResumo(const ContagemSituacao &contagem, int largura = 31);
 
 } // namespace krd::reports

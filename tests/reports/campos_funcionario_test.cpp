@@ -479,3 +479,38 @@ TEST(RelCompareceNaDemo, TheKindListsTheSelectedServantsGroupedByDepartment)
     }
     EXPECT_EQ(vistos, departamentos);
 }
+
+TEST(Situacoes, PayrollSheetBannersAndSummaryTexts)
+{
+    struct Caso {
+        const char *obs, *linha;
+        bool conta;
+    };
+    const Caso casos[] = {
+        {"FERIAS", " *** FÉRIAS ***                ", true},
+        {" FERIAS ", " *** FÉRIAS ***                ", true}, // the sheet trims the payroll OBS
+        {"RESCISAO", " *** DEMISSÃO ***              ", true},
+        {"LICENCA", " ***LICENÇA SEM VENCIMENTO*", true},
+        {"AUXFUNDO", " *** AUXILIO DOENCA IPREV ***  ", true},
+        {"DISPOSICAO2", " *** DISPOSIÇÃO COM ÔNUS***    ", true},
+        {"COMISSIONADO", " * OPCAO CARGO COMISSIONADO *  ", true},
+        {"DEMISSAO", "", false},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.obs);
+        const SituacaoFolha s = situacaoFolha(QString::fromLatin1(c.obs), QStringLiteral("IPREV"));
+        EXPECT_EQ(s.palavra, QString::fromLatin1(c.obs).trimmed());
+        EXPECT_EQ(s.linha.toStdString(), c.linha);
+        EXPECT_EQ(s.conta, c.conta);
+    }
+    EXPECT_TRUE(situacaoFolha(QStringLiteral("ferias"), {}).palavra.isEmpty());
+    EXPECT_TRUE(situacaoFolha(QStringLiteral("LICENCA PREMIO"), {}).palavra.isEmpty());
+
+    const QString texto = textoSituacoesResumo(
+        {{"APOSENTADORIA", 1}, {"ADMITIDOS", 2}, {"CONVENIADO", 1}, {"FERIAS", 0}, {"RESCISAO", 3}});
+    EXPECT_EQ(texto, QStringLiteral("002=A D M I T I D O S").leftJustified(34) +
+                         QStringLiteral("003=DEMITIDOS/EXONERADOS").leftJustified(34) +
+                         QStringLiteral("001=CONVENIADO").leftJustified(34) +
+                         QStringLiteral("001=AFAST. APOSENTADORIA").leftJustified(34));
+    EXPECT_EQ(textoSituacoesResumo({}), QString());
+}
