@@ -2,6 +2,7 @@
 
 #include "common/numberformat.h"
 #include "common/numbertext.h"
+#include "common/text.h"
 
 #include <QRegularExpression>
 
@@ -108,6 +109,38 @@ QString vencimentoGuia(const QString &mesCompetencia, const QString &ano)
     bool ok = false;
     const int a = ano.trimmed().toInt(&ok);
     return ok ? QStringLiteral("02/01/") + QString::number(a + 1) : QString();
+}
+
+Assinantes assinantesDoGrupo(const QString &lotacao, const Assinantes &entidade,
+                             const QHash<QString, AssinantesLotacao> &lotacoes)
+{
+    Assinantes a = entidade;
+    for (const QString &codigo : {lotacao.left(3) + QStringLiteral("000"), lotacao}) {
+        const auto it = lotacoes.constFind(codigo);
+        if (it == lotacoes.constEnd())
+            continue;
+        if (!it->ASSINA1B.isEmpty())
+            a.esquerda = {it->ASSINA1A, it->ASSINA1B};
+        if (!it->ASSINA2B.isEmpty())
+            a.direita = {it->ASSINA2A, it->ASSINA2B};
+    }
+    return a;
+}
+
+QString linhaAssinatura(const QString &texto)
+{
+    return Espacos(5) + CompletaDireita(texto, 35);
+}
+
+QString reguaAssinatura()
+{
+    return linhaAssinatura(QString(30, QLatin1Char('_')));
+}
+
+QString linhaAssinaturaCentrada(const QString &texto)
+{
+    const int k = std::max(0, int((30 - texto.size()) / 2));
+    return Espacos(5) + Espacos(k) + texto;
 }
 
 } // namespace krd::reports

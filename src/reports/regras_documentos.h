@@ -3,6 +3,7 @@
 // the social-security guide's due date. Each document keeps its own variant; the variants are named here.
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -65,5 +66,31 @@ bool horasExtrasEntramNoTotal(double coluna);
 // The social-security guide's due date: day 2 of the month after the competence month "01".."12"
 // ("12" → "02/01/" + the next year); empty for any other month text or a year that is not a number.
 QString vencimentoGuia(const QString &mesCompetencia, const QString &ano);
+
+// ---- Signatures ----
+
+// A signer: the first line (title or name) and the second.
+struct ParAssinatura {
+    QString linha1, linha2;
+};
+struct Assinantes {
+    ParAssinatura esquerda, direita;
+};
+// A department's signers (Qry_ConSecretario: ASSINA1A/1B, ASSINA2A/2B).
+struct AssinantesLotacao {
+    QString ASSINA1A, ASSINA1B, ASSINA2A, ASSINA2B;
+};
+// The payroll sheet's group signers: the entity's pairs (RODAPE1A/1B left, RODAPE2A/2B right), overridden by
+// the secretaria's row (the first three characters of LOTACAO + "000") and then by the department's own row,
+// each pair only where the row's second line is filled.
+Assinantes assinantesDoGrupo(const QString &lotacao, const Assinantes &entidade,
+                             const QHash<QString, AssinantesLotacao> &lotacoes);
+
+// A signature line: five blanks and the text fitted to 35 characters.
+QString linhaAssinatura(const QString &texto);
+// The signing rule: 30 underscores as a signature line.
+QString reguaAssinatura();
+// The extra signer's line: five blanks, then (30 − length) / 2 blanks (none when negative), then the text.
+QString linhaAssinaturaCentrada(const QString &texto);
 
 } // namespace krd::reports

@@ -122,3 +122,35 @@ TEST(RegrasDocumentos, GuideDueDate)
     for (const Caso &c : casos)
         EXPECT_EQ(vencimentoGuia(c.mes, c.ano).toStdString(), c.vencimento) << c.mes;
 }
+
+TEST(RegrasDocumentos, GroupSignersAndSignatureLines)
+{
+    const Assinantes entidade{{"PREFEITO", "JOSE"}, {"TESOUREIRO", "MARIA"}};
+    const QHash<QString, AssinantesLotacao> lotacoes{
+        {"001000", {"SECRETARIO", "PEDRO", "", ""}},
+        {"001002", {"", "", "CHEFE", "ANA"}},
+        {"002003", {"DIRETOR", "", "GERENTE", ""}}, // second lines empty: nothing overridden
+    };
+    struct Caso {
+        const char *lotacao, *esq1, *esq2, *dir1, *dir2;
+    };
+    const Caso casos[] = {
+        {"001002", "SECRETARIO", "PEDRO", "CHEFE", "ANA"}, // department over secretaria over entity
+        {"001005", "SECRETARIO", "PEDRO", "TESOUREIRO", "MARIA"}, // no own row: the secretaria's
+        {"002003", "PREFEITO", "JOSE", "TESOUREIRO", "MARIA"},
+        {"009001", "PREFEITO", "JOSE", "TESOUREIRO", "MARIA"},
+    };
+    for (const Caso &c : casos) {
+        const Assinantes a = assinantesDoGrupo(QString::fromLatin1(c.lotacao), entidade, lotacoes);
+        EXPECT_EQ(a.esquerda.linha1.toStdString(), c.esq1) << c.lotacao;
+        EXPECT_EQ(a.esquerda.linha2.toStdString(), c.esq2) << c.lotacao;
+        EXPECT_EQ(a.direita.linha1.toStdString(), c.dir1) << c.lotacao;
+        EXPECT_EQ(a.direita.linha2.toStdString(), c.dir2) << c.lotacao;
+    }
+    EXPECT_EQ(reguaAssinatura(), QString(5, ' ') + QString(30, '_') + QString(5, ' '));
+    EXPECT_EQ(linhaAssinatura(QString(40, 'N')), QString(5, ' ') + QString(35, 'N'));
+    // A 40-character extra signer: no blanks after the five-blank margin; a 10-character one: 10 more.
+    EXPECT_EQ(linhaAssinaturaCentrada(QString(40, 'N')), QString(5, ' ') + QString(40, 'N'));
+    EXPECT_EQ(linhaAssinaturaCentrada(QString(10, 'N')), QString(15, ' ') + QString(10, 'N'));
+    EXPECT_EQ(linhaAssinaturaCentrada(QString(29, 'N')), QString(5, ' ') + QString(29, 'N'));
+}
