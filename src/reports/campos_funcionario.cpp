@@ -3,19 +3,21 @@
 #include "common/text.h"
 #include "data/tablenames.h"
 #include "platform/sql/connection.h"
+#include "reports/consulta_selecao.h"
 
 namespace krd::reports {
 
 namespace {
 
-// The rows of a statement, or none when it fails (a table of the installation that does not exist).
-sql::Result seleciona(sql::Connection &db, const QString &texto, const QVariantMap &parametros = {})
+// The rows of a statement over `tabelas`, or none when one of those files does not exist in the database
+// folder (an installation without schools, a month without dismissals). Other failures propagate.
+sql::Result seleciona(sql::Connection &db, const QStringList &tabelas, const QString &texto,
+                      const QVariantMap &parametros = {})
 {
-    try {
-        return db.select(texto, parametros);
-    } catch (const std::exception &) {
-        return {};
-    }
+    for (const QString &t : tabelas)
+        if (!existeArquivo(db.folder(), t))
+            return {};
+    return db.select(texto, parametros);
 }
 
 QString coluna(const sql::Result &r, const QVariantList &linha, const char *nome)
@@ -29,25 +31,33 @@ QString coluna(const sql::Result &r, const QVariantList &linha, const char *nome
 DadosRelatorio DadosRelatorio::carrega(sql::Connection &db, const QString &entidade, const QString &mes)
 {
     DadosRelatorio d;
-    auto tabela = [&](const QString &texto) { return seleciona(db, AjustaNomeTabelas(texto, entidade, mes)); };
+    auto tabela = [&](const QStringList &arquivos, const QString &texto) {
+        QStringList nomes;
+        for (const QString &a : arquivos)
+            nomes << AjustaNomeTabelas(a, entidade, mes);
+        return seleciona(db, nomes, AjustaNomeTabelas(texto, entidade, mes));
+    };
     {
-        const sql::Result r = tabela(QStringLiteral("SELECT CODIGO, DESCRICAO FROM \"KRDDXX06.MMM\" KRDDXX06"));
+        const sql::Result r = tabela({QStringLiteral("KRDDXX06.MMM")},
+                                      QStringLiteral("SELECT CODIGO, DESCRICAO FROM \"KRDDXX06.MMM\" KRDDXX06"));
         for (const QVariantList &l : r.rows)
             d.lotacoes.insert(coluna(r, l, "CODIGO"), coluna(r, l, "DESCRICAO"));
     }
     {
-        const sql::Result r = tabela(QStringLiteral("SELECT CODIGO, CARGO FROM \"KRDDXX05.MMM\" KRDDXX05"));
+        const sql::Result r = tabela({QStringLiteral("KRDDXX05.MMM")},
+                                      QStringLiteral("SELECT CODIGO, CARGO FROM \"KRDDXX05.MMM\" KRDDXX05"));
         for (const QVariantList &l : r.rows)
             d.cargos.insert(coluna(r, l, "CODIGO"), coluna(r, l, "CARGO"));
     }
     {
-        const sql::Result r = tabela(QStringLiteral("SELECT CODIGO, ESCOLA FROM \"KRDD9924.DBF\" KRDD9924"));
+        const sql::Result r = tabela({QStringLiteral("KRDD9924.DBF")},
+                                      QStringLiteral("SELECT CODIGO, ESCOLA FROM \"KRDD9924.DBF\" KRDD9924"));
         for (const QVariantList &l : r.rows)
             d.escolas.insert(coluna(r, l, "CODIGO"), coluna(r, l, "ESCOLA"));
     }
     {
         const sql::Result r = seleciona(
-            db, QStringLiteral("SELECT * FROM \"KRDD9903.DBF\" KRDD9903 WHERE CODIGO = :CODIGO"),
+            db, {QStringLiteral("KRDD9903.DBF")}, QStringLiteral("SELECT * FROM \"KRDD9903.DBF\" KRDD9903 WHERE CODIGO = :CODIGO"),
             QVariantMap{{QStringLiteral("CODIGO"), entidade}});
         if (!r.rows.isEmpty()) {
             const QVariantList &l = r.rows.first();
@@ -62,7 +72,7 @@ DadosRelatorio DadosRelatorio::carrega(sql::Connection &db, const QString &entid
         }
     }
     {
-        const sql::Result r = tabela(QStringLiteral(
+        const sql::Result r = tabela({QStringLiteral("KRDD9913.DBF"), QStringLiteral("KRDDXX01.MMM")}, QStringLiteral(
             "SELECT DEMISSAO.MATRICULA, DEMISSAO.DTAFAST, DEMISSAO.CODAFAST, DEMISSAO.CAUSAFAST FROM "
             "\"KRDD9913.DBF\" DEMISSAO INNER JOIN \"KRDDXX01.MMM\" PESSOAL ON (PESSOAL.MATRICULA = "
             "DEMISSAO.MATRICULA) ORDER BY DEMISSAO.MATRICULA"));

@@ -385,6 +385,8 @@ TEST(RelComparece, GeneralOrderPrintsGeralAndRunsThePages)
 #include "reports/preview.h"
 #include "reports/registro.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -513,4 +515,29 @@ TEST(Situacoes, PayrollSheetBannersAndSummaryTexts)
                          QStringLiteral("001=CONVENIADO").leftJustified(34) +
                          QStringLiteral("001=AFAST. APOSENTADORIA").leftJustified(34));
     EXPECT_EQ(textoSituacoesResumo({}), QString());
+}
+
+TEST(RelCompareceNaDemo, TheTablesTheFieldsReadAndTheMissingOnes)
+{
+    QTemporaryDir dir;
+    const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path());
+    sql::Connection conexao;
+    conexao.open(demo.databaseFolder);
+    const DadosRelatorio d = DadosRelatorio::carrega(conexao, demo.entidade, QStringLiteral("JAN"));
+    EXPECT_FALSE(d.lotacoes.isEmpty());
+    EXPECT_FALSE(d.cargos.isEmpty());
+    EXPECT_TRUE(d.nomeEntidade.startsWith(QStringLiteral("PREFEITURA"))) << d.nomeEntidade.toStdString();
+    EXPECT_FALSE(d.nomesVinculo[0].isEmpty());
+
+    // Without the schools and the dismissals tables: those parts stay empty, the others are read.
+    conexao.releaseTables();
+    for (const char *t : {"KRDD9924.DBF", "KRDD9913.DBF"})
+        for (const QString &f : QDir(demo.databaseFolder).entryList({QString::fromLatin1(t)}, QDir::Files))
+            ASSERT_TRUE(QFile::remove(QDir(demo.databaseFolder).filePath(f)));
+    const DadosRelatorio sem = DadosRelatorio::carrega(conexao, demo.entidade, QStringLiteral("JAN"));
+    EXPECT_TRUE(sem.escolas.isEmpty());
+    EXPECT_TRUE(sem.demissoes.isEmpty());
+    EXPECT_EQ(sem.lotacoes, d.lotacoes);
+    // A month that was not opened: no departments, no failure.
+    EXPECT_TRUE(DadosRelatorio::carrega(conexao, demo.entidade, QStringLiteral("MAR")).lotacoes.isEmpty());
 }
