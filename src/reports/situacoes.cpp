@@ -157,4 +157,47 @@ QString textoSituacoesResumo(const ContagemSituacao &contagem, int largura)
     return out;
 }
 
+QStringList linhasSituacaoFicha(const std::array<QString, 12> &obsFolha)
+{
+    struct Rotulo {
+        const char *palavra, *rotulo;
+    };
+    static const Rotulo rotulos[] = {
+        {"FERIAS", " F É R I A S             - "},
+        {"LICENCA", " LICENÇA SEM REMUNERAÇÃO - "},
+        {"GESTANTE", " LICENÇA MATERNIDADE     - "},
+        {"DISPONIBILIDADE", " EM DISPONIBILIDADE     - "},
+        {"AFASTAMENTO", " AFASTAMENTO            - "},
+        {"PREMIO", " LICENÇA PRÊMIO          - "},
+        {"DISPOSICAO", " DISPOSIÇÃO SEM ÔNUS     - "},
+        {"CONVENIADO", " CONVENIADO              - "},
+        {"INSS", " LICENÇA I N S S         - "},
+        {"MEDICA", " LICENÇA MÉDICA          - "},
+        {"ELETIVO", " LIC. MANDATO ELETIVO    - "},
+        {"AUXFUNDO", " AUXILIO DOENCA          - "},
+        {"APOSENTADORIA", " AFAST. APOSENTADORIA    - "},
+        {"DISPOSICAO2", " DISPOSIÇÃO COM ÔNUS     - "},
+        {"SAUDE", " LIC. TRATAMENTO SAÚDE   - "},
+        {"DOENCA", " LIC. DOENÇA P. FAMÍLIA  - "},
+        {"MILITAR", " LIC. SERVIÇO MILITAR    - "},
+        {"CONJUGE", " LIC. ACOMP. CONJUGE     - "},
+        {"PARTICULAR", " LIC. INTERESSE PARTIC.  - "},
+        {"ABANDONO", " PROC. ABANDONO CARGO    - "},
+        {"COMISSIONADO", " OPCAO CARGO COMISSIONADO- "},
+        {"AGAPOSENTADORIA", " AGUARD. APOSENTADORIA   - "},
+    };
+    static const char *marcas[12] = {"*JAN*", "*FEV*", "*MAR*", "*ABR*", "*MAI*", "*JUN*",
+                                     "*JUL*", "*AGO*", "*SET*", "*OUT*", "*NOV*", "*DEZ*"};
+    QStringList linhas;
+    for (const Rotulo &r : rotulos) {
+        QString meses;
+        for (size_t m = 0; m < 12; ++m)
+            if (obsFolha[m] == QLatin1String(r.palavra))
+                meses += QLatin1String(marcas[m]);
+        if (!meses.isEmpty())
+            linhas << QString::fromUtf8(r.rotulo) + meses;
+    }
+    return linhas;
+}
+
 } // namespace krd::reports

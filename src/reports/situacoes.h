@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -57,5 +58,12 @@ using ContagemSituacao = QHash<QString, int>;
 // Each count that is not zero, in the summary's order: "000" of the count + its text fitted to `largura`
 // (31: entries of 34 characters), the plural text for two or more where there is one. One line.
 QString textoSituacoesResumo(const ContagemSituacao &contagem, int largura = 31);
+
+// ---- The financial record ----
+
+// The situation lines of a year: for each word in the record's order whose text equals the payroll OBS of some
+// month (whole text), its label followed by the markers "*JAN*" .. "*DEZ*" of those months run together.
+// `obsFolha`: the twelve months' payroll OBS, January first (empty for a month not read).
+QStringList linhasSituacaoFicha(const std::array<QString, 12> &obsFolha);
 
 } // namespace krd::reports

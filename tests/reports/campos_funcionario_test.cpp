@@ -541,3 +541,16 @@ TEST(RelCompareceNaDemo, TheTablesTheFieldsReadAndTheMissingOnes)
     // A month that was not opened: no departments, no failure.
     EXPECT_TRUE(DadosRelatorio::carrega(conexao, demo.entidade, QStringLiteral("MAR")).lotacoes.isEmpty());
 }
+
+TEST(Situacoes, FinancialRecordLinesMarkTheMonthsOfEachWord)
+{
+    std::array<QString, 12> obs;
+    obs[0] = QStringLiteral("FERIAS");
+    obs[2] = QStringLiteral("DISPOSICAO2");
+    obs[6] = QStringLiteral("FERIAS");
+    obs[7] = QStringLiteral("FERIAS "); // not the word
+    obs[11] = QStringLiteral("ferias");
+    EXPECT_EQ(linhasSituacaoFicha(obs), (QStringList{QStringLiteral(" F É R I A S             - *JAN**JUL*"),
+                                                     QStringLiteral(" DISPOSIÇÃO COM ÔNUS     - *MAR*")}));
+    EXPECT_TRUE(linhasSituacaoFicha({}).isEmpty());
+}
