@@ -127,6 +127,24 @@ Assinantes assinantesDoGrupo(const QString &lotacao, const Assinantes &entidade,
     return a;
 }
 
+Assinantes assinantesDecimoTerceiro(const QString &lotacao, const Assinantes &entidade,
+                                    const QHash<QString, AssinantesLotacao> &lotacoes)
+{
+    auto daLinha = [](const AssinantesLotacao &l) {
+        return Assinantes{{l.ASSINA1A, l.ASSINA1B}, {l.ASSINA2A, l.ASSINA2B}};
+    };
+    auto nomeia = [](const AssinantesLotacao &l) { return !l.ASSINA1B.isEmpty() || !l.ASSINA2B.isEmpty(); };
+    const auto lotacaoDele = lotacoes.constFind(lotacao);
+    if (lotacaoDele == lotacoes.constEnd())
+        return entidade;
+    if (nomeia(*lotacaoDele))
+        return daLinha(*lotacaoDele);
+    const auto secretaria = lotacoes.constFind(lotacao.left(3) + QStringLiteral("000"));
+    if (secretaria != lotacoes.constEnd() && nomeia(*secretaria))
+        return daLinha(*secretaria);
+    return entidade;
+}
+
 QString linhaAssinatura(const QString &texto)
 {
     return Espacos(5) + CompletaDireita(texto, 35);

@@ -86,6 +86,12 @@ struct AssinantesLotacao {
 Assinantes assinantesDoGrupo(const QString &lotacao, const Assinantes &entidade,
                              const QHash<QString, AssinantesLotacao> &lotacoes);
 
+// The 13th-salary sheet's signers: the department's own row when it names a signer on either side (both
+// sides taken from it); when it names none, the secretaria's row the same way; else, and also when the
+// department or its secretaria has no row, the entity's footers (never the previous group's signers).
+Assinantes assinantesDecimoTerceiro(const QString &lotacao, const Assinantes &entidade,
+                                    const QHash<QString, AssinantesLotacao> &lotacoes);
+
 // A signature line: five blanks and the text fitted to 35 characters.
 QString linhaAssinatura(const QString &texto);
 // The signing rule: 30 underscores as a signature line.

@@ -154,3 +154,33 @@ TEST(RegrasDocumentos, GroupSignersAndSignatureLines)
     EXPECT_EQ(linhaAssinaturaCentrada(QString(10, 'N')), QString(15, ' ') + QString(10, 'N'));
     EXPECT_EQ(linhaAssinaturaCentrada(QString(29, 'N')), QString(5, ' ') + QString(29, 'N'));
 }
+
+TEST(RegrasDocumentos, ThirteenthSalarySignersFallBackToTheEntity)
+{
+    const Assinantes entidade{{"PREFEITO", "JOSE"}, {"TESOUREIRO", "MARIA"}};
+    const QHash<QString, AssinantesLotacao> lotacoes{
+        {"001000", {"SECRETARIO", "PEDRO", "", ""}},
+        {"001002", {"", "", "CHEFE", "ANA"}},
+        {"001003", {"X", "", "Y", ""}}, // names no signer: the secretaria's
+        {"002000", {"", "", "", ""}},
+        {"002001", {"", "", "", ""}}, // neither names one: the entity's
+        {"003001", {"", "", "", ""}}, // no secretaria row: the entity's
+    };
+    struct Caso {
+        const char *lotacao, *esq1, *esq2, *dir1, *dir2;
+    };
+    const Caso casos[] = {
+        {"001002", "", "", "CHEFE", "ANA"}, // both sides from the department's row
+        {"001003", "SECRETARIO", "PEDRO", "", ""},
+        {"002001", "PREFEITO", "JOSE", "TESOUREIRO", "MARIA"},
+        {"003001", "PREFEITO", "JOSE", "TESOUREIRO", "MARIA"},
+        {"009009", "PREFEITO", "JOSE", "TESOUREIRO", "MARIA"}, // no row: never the previous group's
+    };
+    for (const Caso &c : casos) {
+        const Assinantes a = assinantesDecimoTerceiro(QString::fromLatin1(c.lotacao), entidade, lotacoes);
+        EXPECT_EQ(a.esquerda.linha1.toStdString(), c.esq1) << c.lotacao;
+        EXPECT_EQ(a.esquerda.linha2.toStdString(), c.esq2) << c.lotacao;
+        EXPECT_EQ(a.direita.linha1.toStdString(), c.dir1) << c.lotacao;
+        EXPECT_EQ(a.direita.linha2.toStdString(), c.dir2) << c.lotacao;
+    }
+}
