@@ -65,6 +65,13 @@ QString textoSituacaoComparece(const QString &obs, const DemissaoEncontrada &dem
     return QString::fromUtf8(palavrasSituacao()[size_t(i)].texto);
 }
 
+QString textoSituacaoListaFerias(const QString &obs, const DemissaoEncontrada &demissao, const QString &nomeImpost)
+{
+    if (obs == QLatin1String("COMISSIONADO") || obs == QLatin1String("AGAPOSENTADORIA"))
+        return {};
+    return textoSituacaoComparece(obs, demissao, nomeImpost);
+}
+
 SituacaoFolha situacaoFolha(const QString &obsFolha, const QString &nomeImpost)
 {
     struct Banner {

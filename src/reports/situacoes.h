@@ -39,6 +39,10 @@ struct DemissaoEncontrada {
 };
 QString textoSituacaoComparece(const QString &obs, const DemissaoEncontrada &demissao, const QString &nomeImpost);
 
+// The vacation listing's text: the attendance list's, except "COMISSIONADO" and "AGAPOSENTADORIA", which
+// print nothing there.
+QString textoSituacaoListaFerias(const QString &obs, const DemissaoEncontrada &demissao, const QString &nomeImpost);
+
 // ---- The payroll sheet ----
 
 // The sheet tests the payroll row's OBS (OBS_1), trimmed, against the attendance list's words plus

@@ -285,6 +285,13 @@ TEST(Situacoes, WholeTextCaseSensitiveWordsAndTheirTexts)
             << c.obs;
     EXPECT_EQ(palavrasSituacao().size(), 23u);
     EXPECT_EQ(indiceSituacao("DISPOSICAO2"), 14);
+    // The vacation listing: the same texts, but two words print nothing there.
+    for (const Caso &c : casos) {
+        const QString obs = QString::fromLatin1(c.obs);
+        const bool fora = obs == "COMISSIONADO" || obs == "AGAPOSENTADORIA";
+        EXPECT_EQ(textoSituacaoListaFerias(obs, d, QStringLiteral("IPREV")).toStdString(), fora ? "" : c.texto)
+            << c.obs;
+    }
     // A dismissal without its row: the fixed pieces alone.
     EXPECT_EQ(textoSituacaoComparece("DEMISSAO", {}, {}),
               QStringLiteral("DEMISSÃO / EXONERAÇÃO  EM  MOTIVO *** - ***"));
