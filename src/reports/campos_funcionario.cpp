@@ -243,6 +243,21 @@ ContaBancaria contaBancaria(const QString &contabanco)
             formataMascara(QStringLiteral("00000000000\\-0;0;_"), contabanco.mid(8, 12).trimmed())};
 }
 
+QString contaCorrenteCurta(const QString &contabanco)
+{
+    return formataMascara(QStringLiteral("00000000\\-0;0;_"), contabanco.mid(11, 9).trimmed());
+}
+
+QString contaBancoCompleta(const QString &contabanco)
+{
+    return formataMascara(QStringLiteral("000.0000-0*00000000000\\-0;0;_"), contabanco);
+}
+
+bool semContaBancaria(const QString &contabanco)
+{
+    return contabanco.isEmpty() || contabanco == QLatin1String("00000000000000000000");
+}
+
 CabecalhoFicha::Legendas CabecalhoFicha::antesDaPagina(const Linha &linha, const DadosRelatorio &d,
                                                        bool trocaMatricula)
 {

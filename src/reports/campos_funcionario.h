@@ -112,6 +112,12 @@ struct ContaBancaria {
     QString banco, agencia, conta;
 };
 ContaBancaria contaBancaria(const QString &contabanco);
+// The other documents' account texts: characters 12-20 trimmed through "00000000\-0;0;_" (payroll and
+// 13th-salary sheets), and the whole CONTABANCO through "000.0000-0*00000000000\-0;0;_" (bank lists, payslip).
+QString contaCorrenteCurta(const QString &contabanco);
+QString contaBancoCompleta(const QString &contabanco);
+// Paid in cash or by cheque: CONTABANCO empty (null) or twenty zeros.
+bool semContaBancaria(const QString &contabanco);
 
 // The employee sheet header: one per report run (remembers the registration for the page number).
 struct CabecalhoFicha {

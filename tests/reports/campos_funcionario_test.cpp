@@ -221,6 +221,12 @@ TEST(CamposFuncionario, RegistrationMasksAndTheEmployeeSheetHeader)
     EXPECT_EQ(curta.agencia, QStringLiteral("0123-_"));
     EXPECT_EQ(curta.conta, QStringLiteral("___________-_"));
 
+    EXPECT_EQ(contaCorrenteCurta(QStringLiteral("00112345000012345678")), QStringLiteral("01234567-8"));
+    EXPECT_EQ(contaBancoCompleta(QStringLiteral("00112345000012345678")), QStringLiteral("001.1234-5*00001234567-8"));
+    EXPECT_TRUE(semContaBancaria(QString()));
+    EXPECT_TRUE(semContaBancaria(QString(20, QLatin1Char('0'))));
+    EXPECT_FALSE(semContaBancaria(QStringLiteral("00112345000012345678")));
+
     DadosRelatorio d = dados();
     d.obsEntidade = QStringLiteral("#MAT=00#");
     CabecalhoFicha ficha;
