@@ -50,6 +50,69 @@ double baseIRRF(const EntradaBaseIRRF &e)
     return base;
 }
 
+int dependentesDoTexto(const QString &texto)
+{
+    bool ok = false;
+    const int n = texto.trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+double eventosIncidentesFicha(const QList<EventoMes> &eventos)
+{
+    double total = 0;
+    for (const EventoMes &e : eventos) {
+        if (e.INCIDEIRRF != QLatin1String("S"))
+            continue;
+        if (e.NATUREZA == QLatin1String("P")) {
+            if (!e.OBS.contains(QLatin1String("/DECIMO")))
+                total += e.VALOR;
+        } else if (!e.OBS.contains(QLatin1String("/INSS")) && !e.OBS.contains(QLatin1String("/PENSAO"))) {
+            total -= e.VALOR;
+        }
+    }
+    return total;
+}
+
+BasesRescisao basesRescisao(double SAL13PROP, double INSS13, double IMPOSTO13, double FERIASVEN,
+                            double FERIASPROP, double ADICFERIAS, int dependentes, double deducaoDependente)
+{
+    const double dep = dependentes * deducaoDependente;
+    return {std::max(0.0, SAL13PROP - INSS13 - IMPOSTO13 - dep),
+            std::max(0.0, FERIASVEN + FERIASPROP + ADICFERIAS - dep)};
+}
+
+double baseIRRFFicha(const MesFicha &t, double deducaoDependente, double deducaoIRAP,
+                     const BasesRescisao *rescisaoDoMes)
+{
+    double base = eventosIncidentesFicha(t.eventos);
+    base += t.SALARIO + t.VALEXTRA1 + t.VALEXTRAS + t.VALADNOT + t.POGIZ + t.VALAULAS -
+            (t.dependentesIR * deducaoDependente + t.IMPOSTO + t.VALFALTAS + t.INSS);
+    if (t.ObsFuncionario.contains(QLatin1String("S/IR")))
+        base = 0;
+    if (t.ObsFuncionario.contains(QLatin1String("D/IRAP")))
+        base -= deducaoIRAP;
+    if (rescisaoDoMes)
+        base += rescisaoDoMes->base13 + rescisaoDoMes->baseFerias;
+    return std::max(0.0, base);
+}
+
+double rendimentosIRRFFicha(const MesFicha &t, double deducaoIRAP, std::optional<double> feriasDaRescisao)
+{
+    double bruto =
+        std::max(0.0, t.SALARIO + t.VALEXTRA1 + t.VALEXTRAS + t.VALADNOT + t.POGIZ + t.VALAULAS - t.VALFALTAS);
+    double eventos = eventosIncidentesFicha(t.eventos);
+    if (t.ObsFuncionario.contains(QLatin1String("D/IRAP")))
+        bruto -= deducaoIRAP;
+    if (t.ObsFuncionario.contains(QLatin1String("S/IR"))) {
+        bruto = 0;
+        eventos = 0;
+    }
+    double renda = bruto + eventos;
+    if (feriasDaRescisao && t.ObsFolha.contains(QLatin1String("RESCISAO")))
+        renda += *feriasDaRescisao;
+    return std::max(0.0, renda);
+}
+
 int faixaDasQuatroPrimeiras(const QList<FaixaImposto> &faixas, double base)
 {
     if (faixas.isEmpty())

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <optional>
@@ -40,6 +41,42 @@ struct EntradaBaseIRRF {
 // dependant deduction, − INSS, − IMPOSTO unless "N/PREV", − the "[DES_IR_AP]" amount when "D/IRAP" and the
 // marker holds a number.
 double baseIRRF(const EntradaBaseIRRF &e);
+
+// ---- The financial record's income-tax passes (one month T of the year) ----
+
+// An event of a month's slot, with its catalogue row's NATUREZA, INCIDEIRRF and OBS.
+struct EventoMes {
+    double VALOR = 0;
+    QString NATUREZA, INCIDEIRRF, OBS;
+};
+// The month's payroll values the passes read.
+struct MesFicha {
+    double SALARIO = 0, VALEXTRA1 = 0, VALEXTRAS = 0, VALADNOT = 0, POGIZ = 0, VALAULAS = 0, VALFALTAS = 0,
+           IMPOSTO = 0, INSS = 0;
+    int dependentesIR = 0;  // d(T): see dependentesDoTexto
+    QString ObsFolha;       // the payroll row's OBS
+    QString ObsFuncionario; // the personnel row's OBS
+    QList<EventoMes> eventos; // the slots that took part (1-9, and 11-17 where that month has them)
+};
+// d(T): the month's dependants text trimmed as an integer; 0 when empty, "-" or not a number.
+int dependentesDoTexto(const QString &texto);
+// The events' share: incident earnings added unless "/DECIMO", other incident natures subtracted unless
+// "/INSS" or "/PENSAO".
+double eventosIncidentesFicha(const QList<EventoMes> &eventos);
+// The termination's 13th-salary and vacation bases, each 0 when negative.
+struct BasesRescisao {
+    double base13 = 0, baseFerias = 0;
+};
+BasesRescisao basesRescisao(double SAL13PROP, double INSS13, double IMPOSTO13, double FERIASVEN,
+                            double FERIASPROP, double ADICFERIAS, int dependentes, double deducaoDependente);
+// The month's income-tax base: events + pay − (dependants × deduction + IMPOSTO + absences + INSS); 0 with
+// "S/IR"; − the IRAP deduction with "D/IRAP"; + the termination bases in the termination month; 0 when
+// negative.
+double baseIRRFFicha(const MesFicha &t, double deducaoDependente, double deducaoIRAP,
+                     const BasesRescisao *rescisaoDoMes = nullptr);
+// The month's taxable income: pay − absences (0 when negative), − the IRAP deduction with "D/IRAP"; with
+// "S/IR" nothing; + the events; + the termination's vacation amounts when given; 0 when negative.
+double rendimentosIRRFFicha(const MesFicha &t, double deducaoIRAP, std::optional<double> feriasDaRescisao = {});
 
 // A row of a tax table (INSS or IR brackets) in physical order.
 struct FaixaImposto {

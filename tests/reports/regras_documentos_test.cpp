@@ -184,3 +184,59 @@ TEST(RegrasDocumentos, ThirteenthSalarySignersFallBackToTheEntity)
         EXPECT_EQ(a.direita.linha2.toStdString(), c.dir2) << c.lotacao;
     }
 }
+
+TEST(RegrasDocumentos, FinancialRecordIncomeTaxPassesOfAMonth)
+{
+    EXPECT_EQ(dependentesDoTexto(QStringLiteral(" 2 ")), 2);
+    EXPECT_EQ(dependentesDoTexto(QStringLiteral("  -")), 0);
+    EXPECT_EQ(dependentesDoTexto(QString()), 0);
+
+    const QList<EventoMes> eventos{
+        {100, "P", "S", ""},        {50, "P", "S", "/DECIMO"}, // 13th-salary earning: left out
+        {30, "D", "S", ""},         {20, "D", "S", "/INSS"},   // INSS-like deduction: left out
+        {10, "D", "S", "/PENSAO"},  {500, "P", "N", ""},       // not incident
+    };
+    EXPECT_DOUBLE_EQ(eventosIncidentesFicha(eventos), 70);
+
+    MesFicha t;
+    t.SALARIO = 3000;
+    t.VALEXTRAS = 100;
+    t.VALFALTAS = 50;
+    t.INSS = 330;
+    t.IMPOSTO = 20;
+    t.dependentesIR = 2;
+    t.eventos = eventos;
+    // 70 + 3100 − (300 + 20 + 50 + 330)
+    EXPECT_DOUBLE_EQ(baseIRRFFicha(t, 150, 0), 2470);
+    // Taxable income: 3100 − 50 + 70.
+    EXPECT_DOUBLE_EQ(rendimentosIRRFFicha(t, 0), 3120);
+
+    MesFicha irap = t;
+    irap.ObsFuncionario = QStringLiteral("D/IRAP");
+    EXPECT_DOUBLE_EQ(baseIRRFFicha(irap, 150, 100), 2370);
+    EXPECT_DOUBLE_EQ(rendimentosIRRFFicha(irap, 100), 3020);
+    // "S/IR" zeroes the base before the IRAP deduction (then 0 when negative) and the income entirely.
+    MesFicha isento = t;
+    isento.ObsFuncionario = QStringLiteral("S/IR D/IRAP");
+    EXPECT_DOUBLE_EQ(baseIRRFFicha(isento, 150, 100), 0);
+    EXPECT_DOUBLE_EQ(rendimentosIRRFFicha(isento, 100), 0);
+
+    // Termination month: the 13th-salary and vacation bases are added; the taxable income takes the vacation
+    // amounts when the payroll note says "RESCISAO".
+    const BasesRescisao b = basesRescisao(1000, 80, 20, 500, 300, 100, 2, 150);
+    EXPECT_DOUBLE_EQ(b.base13, 600);
+    EXPECT_DOUBLE_EQ(b.baseFerias, 600);
+    EXPECT_DOUBLE_EQ(basesRescisao(100, 80, 20, 0, 0, 0, 2, 150).base13, 0);
+    EXPECT_DOUBLE_EQ(baseIRRFFicha(t, 150, 0, &b), 2470 + 1200);
+    MesFicha resc = t;
+    resc.ObsFolha = QStringLiteral("#RESCISAO#");
+    EXPECT_DOUBLE_EQ(rendimentosIRRFFicha(resc, 0, 900), 4020);
+    EXPECT_DOUBLE_EQ(rendimentosIRRFFicha(t, 0, 900), 3120); // no "RESCISAO": nothing added
+
+    // Negative results print 0.
+    MesFicha faltas;
+    faltas.SALARIO = 100;
+    faltas.VALFALTAS = 300;
+    EXPECT_DOUBLE_EQ(baseIRRFFicha(faltas, 0, 0), 0);
+    EXPECT_DOUBLE_EQ(rendimentosIRRFFicha(faltas, 0), 0);
+}
