@@ -113,6 +113,20 @@ double rendimentosIRRFFicha(const MesFicha &t, double deducaoIRAP, std::optional
     return std::max(0.0, renda);
 }
 
+double rendimentoTributavelDeclaracao(const MesFicha &t, double deducaoIRAP, bool descontaMatriculasAgregadas)
+{
+    double base =
+        std::max(0.0, t.SALARIO + t.VALEXTRA1 + t.VALEXTRAS + t.VALADNOT + t.POGIZ + t.VALAULAS - t.VALFALTAS);
+    double outros = eventosIncidentesFicha(t.eventos);
+    if (t.ObsFuncionario.contains(QLatin1String("D/IRAP")))
+        base -= deducaoIRAP;
+    if (t.ObsFuncionario.contains(QLatin1String("S/IR")) && !descontaMatriculasAgregadas) {
+        base = 0;
+        outros = 0;
+    }
+    return base + outros;
+}
+
 int faixaDasQuatroPrimeiras(const QList<FaixaImposto> &faixas, double base)
 {
     if (faixas.isEmpty())

@@ -78,6 +78,11 @@ double baseIRRFFicha(const MesFicha &t, double deducaoDependente, double deducao
 // "S/IR" nothing; + the events; + the termination's vacation amounts when given; 0 when negative.
 double rendimentosIRRFFicha(const MesFicha &t, double deducaoIRAP, std::optional<double> feriasDaRescisao = {});
 
+// The income statement's taxable amount of one month: pay − absences (0 when negative), − the IRAP deduction
+// with "D/IRAP", + the events' share; "S/IR" zeroes both parts unless the registrations of one person are
+// declared apart (`descontaMatriculasAgregadas`). Not clamped: the year's total becomes 0 when negative.
+double rendimentoTributavelDeclaracao(const MesFicha &t, double deducaoIRAP, bool descontaMatriculasAgregadas);
+
 // A row of a tax table (INSS or IR brackets) in physical order.
 struct FaixaImposto {
     double VALINF = 0, VALSUP = 0, ALIQUOTA = 0;

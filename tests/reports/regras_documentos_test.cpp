@@ -240,3 +240,18 @@ TEST(RegrasDocumentos, FinancialRecordIncomeTaxPassesOfAMonth)
     EXPECT_DOUBLE_EQ(baseIRRFFicha(faltas, 0, 0), 0);
     EXPECT_DOUBLE_EQ(rendimentosIRRFFicha(faltas, 0), 0);
 }
+
+TEST(RegrasDocumentos, IncomeStatementTaxableAmountOfAMonth)
+{
+    MesFicha t;
+    t.SALARIO = 1000;
+    t.VALFALTAS = 1200; // pay below zero: 0
+    t.eventos = {{300, "P", "S", ""}, {500, "D", "S", ""}};
+    EXPECT_DOUBLE_EQ(rendimentoTributavelDeclaracao(t, 0, false), -200); // the year's total is clamped
+    t.VALFALTAS = 0;
+    t.ObsFuncionario = QStringLiteral("D/IRAP");
+    EXPECT_DOUBLE_EQ(rendimentoTributavelDeclaracao(t, 100, false), 700);
+    t.ObsFuncionario = QStringLiteral("S/IR");
+    EXPECT_DOUBLE_EQ(rendimentoTributavelDeclaracao(t, 100, false), 0);
+    EXPECT_DOUBLE_EQ(rendimentoTributavelDeclaracao(t, 100, true), 800);
+}
