@@ -1,6 +1,6 @@
 #include "reports/registro.h"
-
 #include "reports/comparece.h"
+#include "reports/contratos.h"
 #include "reports/exporta_excel.h"
 #include "reports/folhas_geradas.h"
 
@@ -51,6 +51,14 @@ void registerStandardKinds()
     registerKind(excel);
     registerKind({QString::fromLatin1(kAttendanceKind), QStringLiteral("Boletim de Frequência"),
                   QStringLiteral("Relatórios"), [](Context &c) { TRel_Comparece::run(c); }, true});
+    ReportKind contratos{QString::fromLatin1(kTipoContratos), QStringLiteral("Contratos"),
+                         QStringLiteral("Relatórios"), [](Context &c) { GerarContrato(c); }};
+    contratos.usaDocumentos = true;
+    registerKind(contratos);
+    ReportKind aditivos{QString::fromLatin1(kTipoAditivos), QStringLiteral("Aditivos de Contrato"),
+                        QStringLiteral("Relatórios"), [](Context &c) { GerarAditivo(c); }};
+    aditivos.usaDocumentos = true;
+    registerKind(aditivos);
 }
 
 } // namespace krd::reports

@@ -10,6 +10,7 @@
 // Kinds are offered by the main window only once registered: a menu entry that does nothing is never shown.
 #pragma once
 
+#include "reports/documentos_office.h"
 #include "selection/config_impressao.h"
 #include "selection/estado_selecao.h"
 
@@ -31,6 +32,9 @@ struct Context {
     QString year;                          // the working year
     selection::SelectionState selection;
     PrintSettings config;
+    // Office documents (kinds with usaDocumentos): appends the rows to the member's workbook, hands the
+    // operator's template to the desktop and tells the numbers (the selection window's GeraDocumentosOffice).
+    std::function<void(MembroOffice, const QStringList &, const std::vector<LinhaDocumento> &)> documentos;
 };
 
 struct ReportKind {
@@ -41,6 +45,9 @@ struct ReportKind {
     // The kind reads the selected servants: the window runs the selection first (a warning stops it there),
     // and the kind gets its condition pieces and texts in Context::selection.condicoes.
     bool usaSelecao = false;
+    // An Office document kind: the window opens the documents query (DM_FILTRO->Qry_GeraArqWord) instead,
+    // shows its document options and gives Context::documentos.
+    bool usaDocumentos = false;
 };
 
 // Adds or replaces a kind.

@@ -105,6 +105,13 @@ struct EventoSelecionado {
     QString EditProcEventoCodigo, EditProcEventoDesc, EditProcEventoPerc;
 };
 
+// The Office document kinds: the template typed by the operator and how a contract's period is obtained.
+struct OpcoesDocumento {
+    QString EditNomeArq;     // the template, a name inside the documents folder
+    int RadioGroupOpcao = 0; // 0: the period typed (DataDiaINI..DataDiaFIM); 1: admission (or today) + days
+    QString MaskEditDias;    // the contract's length in days (item 1)
+};
+
 struct SelectionState {
     QString TipoRelatorio;
     SelecaoPeriodo periodo;
@@ -115,6 +122,7 @@ struct SelectionState {
     OpcoesArquivoSIM sim;
     OpcoesArquivosTribunal tribunal;
     EventoSelecionado evento;
+    OpcoesDocumento documento;
     QStringList NomesVinculos; // the names of bond codes "1".."9"
     int QtdRegistrosSelecao = 0;
 };

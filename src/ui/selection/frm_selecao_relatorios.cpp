@@ -91,6 +91,8 @@ TFrm_SelecaoRelatorios::TFrm_SelecaoRelatorios(QWidget *parent) : TFrm_Pai(paren
     montaTela();
     if (Frm_Principal)
         TipoRelatorio = Frm_Principal->TipoRelatorio;
+    if (const krd::reports::ReportKind *k = krd::reports::findKind(TipoRelatorio); k && k->usaDocumentos)
+        PanelDocumentos->show();
     showList = [](TFrm_GridDiversos &lista) { lista.exec(); };
     endProgram = [] {
         // Takes effect when the current event has returned to the loop.
@@ -285,7 +287,19 @@ void TFrm_SelecaoRelatorios::montaTela()
     fp->addRow(QStringLiteral("Fonte"), ComboBoxFonte_Personalizado);
     fp->addRow(QStringLiteral("Caracteres por linha"), Labelqtdcarac);
     fp->addRow(QStringLiteral("Caracteres das colunas"), Labelqtdlcartgrid);
-    for (QGroupBox *p : {PanelSagres, PanelSIM, PanelEContas, PanelPersonalizado}) {
+    PanelDocumentos = nomeado(new QGroupBox(QStringLiteral("Documentos"), this), "PanelDocumentos");
+    auto *fd = new QFormLayout(PanelDocumentos);
+    EditNomeArq = nomeado(new QLineEdit(PanelDocumentos), "EditNomeArq");
+    EditNomeArq->setPlaceholderText(QStringLiteral("modelo na pasta de documentos"));
+    RadioGroupOpcao = nomeado(new QComboBox(PanelDocumentos), "RadioGroupOpcao");
+    RadioGroupOpcao->addItems({QStringLiteral("Período informado (Data Inicial e Data Final)"),
+                               QStringLiteral("A partir da admissão (ou de hoje), com os dias informados")});
+    MaskEditDias = nomeado(new QLineEdit(PanelDocumentos), "MaskEditDias");
+    MaskEditDias->setMaxLength(4);
+    fd->addRow(QStringLiteral("Modelo do documento"), EditNomeArq);
+    fd->addRow(QStringLiteral("Período do contrato"), RadioGroupOpcao);
+    fd->addRow(QStringLiteral("Dias do contrato"), MaskEditDias);
+    for (QGroupBox *p : {PanelSagres, PanelSIM, PanelEContas, PanelPersonalizado, PanelDocumentos}) {
         layout->addWidget(p);
         p->hide(); // no kind of the program shows them yet
     }
@@ -1072,6 +1086,9 @@ krd::selection::SelectionState TFrm_SelecaoRelatorios::fillSelectionState() cons
         e.tribunal.ArquivosSagres[i] = EditsSagres[i]->text();
     e.tribunal.MaskEditDataPagtoEcontas3 = MaskEditDataPagtoEcontas3->text();
     e.tribunal.MaskEditDataPagtoEcontas4 = MaskEditDataPagtoEcontas4->text();
+    e.documento.EditNomeArq = EditNomeArq->text();
+    e.documento.RadioGroupOpcao = RadioGroupOpcao->currentIndex();
+    e.documento.MaskEditDias = MaskEditDias->text();
     e.NomesVinculos = QStringList(NomesVinculos.begin(), NomesVinculos.end());
     e.QtdRegistrosSelecao = QtdRegistrosSelecao;
     e.condicoes = condicoes;
@@ -1225,7 +1242,9 @@ void TFrm_SelecaoRelatorios::BitBtnVisualizarClick()
     if (!tipo || !Frm_Principal || !DM)
         return;
     RECARREGATABELAS();
-    if (tipo->usaSelecao)
+    if (tipo->usaDocumentos)
+        Selecao();
+    else if (tipo->usaSelecao)
         GerarFiltro();
     krd::reports::Context c;
     c.connection = &DM->DB_KRD;
@@ -1234,6 +1253,12 @@ void TFrm_SelecaoRelatorios::BitBtnVisualizarClick()
     c.year = Frm_Principal->ano();
     c.selection = fillSelectionState();
     c.config = Frm_Principal->printSettings;
+    if (tipo->usaDocumentos)
+        c.documentos = [this, modelo = c.selection.documento.EditNomeArq](
+                           krd::reports::MembroOffice m, const QStringList &campos,
+                           const std::vector<krd::reports::LinhaDocumento> &linhas) {
+            GeraDocumentosOffice(m, campos, linhas, modelo);
+        };
     Mensagem_Acompanha_Relat(QStringLiteral("Preparando o relatório ... Aguarde..."));
     try {
         tipo->run(c);

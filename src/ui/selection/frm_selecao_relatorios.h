@@ -148,6 +148,10 @@ public:
     QLineEdit *MaskEditAno, *MaskEditAno_Calendario, *MaskEditNomeArquivo, *EditFraseVerso;
     QPlainTextEdit *MemoDirf, *Memo_ValRendAcima_DIRF;
     QPushButton *BitBtnVisualizar, *BitBtnFechar;
+    // Options of the Office document kinds: the template and how a contract's period is obtained.
+    QGroupBox *PanelDocumentos;
+    QLineEdit *EditNomeArq, *MaskEditDias;
+    QComboBox *RadioGroupOpcao;
 
 protected:
     void showEvent(QShowEvent *event) override;

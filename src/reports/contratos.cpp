@@ -1,0 +1,248 @@
+#include "reports/contratos.h"
+
+#include "common/messages.h"
+#include "data/dm.h"
+#include "data/dm_filtro.h"
+#include "platform/dataset/dataset.h"
+#include "platform/sql/connection.h"
+#include "reports/registro.h"
+#include "selection/estado_selecao.h"
+
+#include <exception>
+#include <stdexcept>
+
+namespace krd::reports {
+
+#define KRD_BLOCO                                                                                           \
+    "NOME_CONTRATANTE", "END_CONTRATANTE", "NUM_CONTRATANTE", "CEP_CONTRATANTE", "BAIRRO_CONTRATANTE",      \
+        "CIDADE_CONTRATANTE", "UF_CONTRATANTE", "CGF_CONTRATANTE", "CNPJ_CONTRATANTE", "NOME_CONTRATADO",   \
+        "END_CONTRATADO", "NUM_CONTRATADO", "CEP_CONTRATADO", "BAIRRO_CONTRATADO", "CIDADE_CONTRATADO",     \
+        "UF_CONTRATADO", "CPF_CONTRATADO", "RG_CONTRATADO", "ORGEXP_CONTRATADO", "FUNCAO_CONTRATADO",       \
+        "CARGAHOR_CONTRATADO", "ESTCIVIL_CONTRATADO", "SALARIOBASE_CONTRATO", "SALARIOBASE_EXTENSO",        \
+        "REMUNTOTAL_CONTRATADO", "REMUNTOT_EXTENSO", "SECRETARIA_CONTRATADO"
+
+const char *const kCamposContrato[41] = {
+    KRD_BLOCO,           "INICIO_CONTRATO",     "FIM_CONTRATO", "TITULORESP_CONTRATANTE", "RESP_CONTRATANTE",
+    "NUM_CONTRATO",      "DATA",                "INICIO_CONTRATO_EXT", "FIM_CONTRATO_EXT", "SETOR_CONTRATADO",
+    "CLASSIF",           "CLASSIF2",            "DTADMISSÃO",   "PISPASEP",               "GRAU DE INSTRUÇÃO",
+};
+
+const char *const kCamposAditivo[36] = {
+    KRD_BLOCO,          "INICIO_CONTRATO", "FIM_CONTRATO", "TITULORESP_CONTRATANTE", "RESP_CONTRATANTE",
+    "NUM_CONTRATO",     "DATA",            "SETOR_CONTRATADO", "CLASSIF",            "CLASSIF2",
+};
+
+#undef KRD_BLOCO
+
+namespace {
+
+const ds::Field *campo(const ds::DataSet &d, const char *nome)
+{
+    return d.findField(QString::fromLatin1(nome));
+}
+
+QString texto(const ds::DataSet &d, const char *nome)
+{
+    const ds::Field *f = campo(d, nome);
+    return f ? f->asString() : QString();
+}
+
+QDate data(const ds::DataSet &d, const char *nome)
+{
+    const ds::Field *f = campo(d, nome);
+    return f && !f->isNull() ? f->asDate() : QDate();
+}
+
+// A date of a legal document: a missing date is an empty cell, never the zero date.
+QString curta(const QDate &d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+QString extenso(const QDate &d)
+{
+    return d.isValid() ? dataPorExtenso(d) : QString();
+}
+
+QStringList nomes(const char *const *campos, int n)
+{
+    QStringList r;
+    for (int i = 0; i < n; ++i)
+        r << QString::fromUtf8(campos[i]);
+    return r;
+}
+
+} // namespace
+
+QString grauInstrucao(const QString &codigo)
+{
+    static const char *const graus[10] = {
+        "Não Informado",     "Analfabeto",          "Primário Incompleto", "Primário Completo",
+        "Ginasial Incompleto", "Ginasial Completo", "Colegial Incompleto", "Colegial Completo",
+        "Superior Incompleto", "Superior Completo",
+    };
+    if (codigo.size() == 1 && codigo[0] >= u'0' && codigo[0] <= u'9')
+        return QString::fromUtf8(graus[codigo[0].unicode() - u'0']);
+    return QString::fromUtf8(graus[0]);
+}
+
+bool periodoContrato(const selection::OpcoesDocumento &o, const QDate &admissao, const QDate &hoje,
+                     const QDate &ini, const QDate &fim, PeriodoContrato *p, QString *erro)
+{
+    if (o.RadioGroupOpcao == 1) {
+        bool ok = false;
+        const int dias = o.MaskEditDias.trimmed().toInt(&ok);
+        if (!ok || dias < 0) {
+            *erro = QStringLiteral("Informe a quantidade de dias do contrato (um número inteiro).");
+            return false;
+        }
+        const QDate inicio = admissao.isValid() && admissao != QDate(1899, 12, 30) ? admissao : hoje;
+        *p = {inicio, inicio.addDays(dias)};
+        return true;
+    }
+    if (!ini.isValid() || !fim.isValid()) {
+        *erro = QStringLiteral("Informe o período do contrato (Data Inicial e Data Final).");
+        return false;
+    }
+    *p = {ini, fim};
+    return true;
+}
+
+Signatario quemAssina(const Secretarias &s, const QString &lotacao, const QString &edLot,
+                      const ds::DataSet &entidade)
+{
+    const Secretaria sec = s.value(lotacao.left(3) + QStringLiteral("000"));
+    return signatario(sec.assina2bNulo, sec.assina2b, sec.assina2a, edLot, texto(entidade, "RODAPE2B"),
+                      texto(entidade, "RODAPE2A"));
+}
+
+LinhaDocumento linhaContrato(const ds::DataSet &entidade, const ds::DataSet &servidor, const Signatario &assina,
+                             const PeriodoContrato &p, const QDate &hoje)
+{
+    LinhaDocumento l = blocoEntidadeServidor(entidade, servidor, 35);
+    l.insert(l.end(), {
+                          curta(p.inicio),
+                          curta(p.fim),
+                          assina.titulo,
+                          assina.nome,
+                          texto(servidor, "CODIGOFUN"),
+                          dataPorExtenso(hoje),
+                          extenso(p.inicio),
+                          extenso(p.fim),
+                          texto(servidor, "SETOR"),
+                          texto(servidor, "CLASSIFIC"),
+                          texto(servidor, "CLASSIFIC2"),
+                          curta(data(servidor, "DTADMISSAO")),
+                          texto(servidor, "PISPASEP"),
+                          grauInstrucao(texto(servidor, "GRINSTR").trimmed()),
+                      });
+    return l;
+}
+
+LinhaDocumento linhaAditivo(const ds::DataSet &entidade, const ds::DataSet &servidor, const Signatario &assina,
+                            const PeriodoContrato &p, const QDate &hoje)
+{
+    LinhaDocumento l = blocoEntidadeServidor(entidade, servidor, 35);
+    l.insert(l.end(), {
+                          curta(p.inicio),
+                          curta(p.fim),
+                          assina.titulo,
+                          assina.nome,
+                          texto(servidor, "CODIGOFUN"),
+                          dataPorExtenso(hoje),
+                          texto(servidor, "SETOR"),
+                          texto(servidor, "CLASSIFIC"),
+                          texto(servidor, "CLASSIFIC2"),
+                      });
+    return l;
+}
+
+namespace {
+
+// The month's department table, read once: its secretaria rows by code.
+bool leSecretarias(Context &c, Secretarias *s, QString *erro)
+{
+    const QString tabela =
+        QStringLiteral("KRDD") + c.entityCode + QStringLiteral("06.") + c.selection.periodo.ComboBoxMes;
+    try {
+        const sql::Result r = c.connection->select(QStringLiteral("SELECT * FROM \"") + tabela + u'"');
+        const int codigo = r.columnIndex(QStringLiteral("CODIGO"));
+        const int a = r.columnIndex(QStringLiteral("ASSINA2A"));
+        const int b = r.columnIndex(QStringLiteral("ASSINA2B"));
+        if (codigo < 0)
+            throw std::runtime_error("CODIGO");
+        for (const QVariantList &row : r.rows) {
+            Secretaria sec;
+            sec.assina2bNulo = b < 0 || row.value(b).isNull();
+            sec.assina2b = b < 0 ? QString() : row.value(b).toString();
+            sec.assina2a = a < 0 ? QString() : row.value(a).toString();
+            s->insert(row.value(codigo).toString().trimmed(), sec);
+        }
+    } catch (const std::exception &) {
+        *erro = QStringLiteral("Tabela de SECRETARIAS não encontrada. Verifique as tabelas");
+        return false;
+    }
+    return true;
+}
+
+enum class Tipo { Contrato, Aditivo };
+
+void gera(Context &c, Tipo tipo)
+{
+    if (!DM || !DM_FILTRO || !c.connection || !c.documentos)
+        return;
+    ds::DataSet &servidor = DM_FILTRO->Qry_GeraArqWord;
+    ds::DataSet &entidade = DM->Tab_Prefeituras;
+    const selection::SelectionState &e = c.selection;
+    const QDate hoje = QDate::currentDate();
+    QString erro;
+    Secretarias secretarias;
+    if (!leSecretarias(c, &secretarias, &erro)) {
+        Mensagem(4, erro);
+        return;
+    }
+    const QString edLot = e.filtro.EdLot.trimmed();
+    std::vector<LinhaDocumento> linhas;
+    if (servidor.active())
+        for (servidor.first(); !servidor.eof(); servidor.next()) {
+            PeriodoContrato p;
+            // The period of each contract stays here: the window's period pair is the selection's.
+            if (!periodoContrato(tipo == Tipo::Contrato ? e.documento : selection::OpcoesDocumento{},
+                                 data(servidor, "DTADMISSAO"), hoje, e.periodo.DataDiaINI, e.periodo.DataDiaFIM,
+                                 &p, &erro)) {
+                Mensagem(4, erro);
+                return;
+            }
+            if (tipo == Tipo::Contrato) {
+                const Signatario s = quemAssina(secretarias, texto(servidor, "LOTACAO"), edLot, entidade);
+                linhas.push_back(linhaContrato(entidade, servidor, s, p, hoje));
+            } else {
+                // The addenda sign for the secretaria of the department filter when one is typed.
+                const Signatario s = quemAssina(
+                    secretarias, edLot.isEmpty() ? texto(servidor, "LOTACAO") : edLot, edLot, entidade);
+                linhas.push_back(linhaAditivo(entidade, servidor, s, p, hoje));
+            }
+        }
+    if (linhas.empty()) {
+        Mensagem(4, QStringLiteral("Não Existem Registros selecionados!!! "));
+        return;
+    }
+    if (tipo == Tipo::Contrato)
+        c.documentos(MembroOffice::Contrato, nomes(kCamposContrato, 41), linhas);
+    else
+        c.documentos(MembroOffice::Aditivo, nomes(kCamposAditivo, 36), linhas);
+}
+
+} // namespace
+
+void GerarContrato(Context &c)
+{
+    gera(c, Tipo::Contrato);
+}
+
+void GerarAditivo(Context &c)
+{
+    gera(c, Tipo::Aditivo);
+}
+
+} // namespace krd::reports
