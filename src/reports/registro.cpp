@@ -3,6 +3,7 @@
 #include "reports/contratos.h"
 #include "reports/exporta_excel.h"
 #include "reports/folhas_geradas.h"
+#include "reports/recibos.h"
 
 namespace krd::reports {
 
@@ -59,6 +60,11 @@ void registerStandardKinds()
                         QStringLiteral("Relatórios"), [](Context &c) { GerarAditivo(c); }};
     aditivos.usaDocumentos = true;
     registerKind(aditivos);
+    ReportKind recibos{QString::fromLatin1(kTipoRecibos), QStringLiteral("Recibos de Eventos"),
+                       QStringLiteral("Relatórios"), [](Context &c) { GerarRecibos(c); }};
+    recibos.usaSelecao = true; // the selection's condition, built first
+    recibos.usaDocumentos = true;
+    registerKind(recibos);
 }
 
 } // namespace krd::reports

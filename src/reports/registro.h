@@ -45,8 +45,8 @@ struct ReportKind {
     // The kind reads the selected servants: the window runs the selection first (a warning stops it there),
     // and the kind gets its condition pieces and texts in Context::selection.condicoes.
     bool usaSelecao = false;
-    // An Office document kind: the window opens the documents query (DM_FILTRO->Qry_GeraArqWord) instead,
-    // shows its document options and gives Context::documentos.
+    // An Office document kind: the window shows its document options and gives Context::documentos; without
+    // usaSelecao it opens the documents query (DM_FILTRO->Qry_GeraArqWord) instead of the selection.
     bool usaDocumentos = false;
 };
 

@@ -110,6 +110,10 @@ struct OpcoesDocumento {
     QString EditNomeArq;     // the template, a name inside the documents folder
     int RadioGroupOpcao = 0; // 0: the period typed (DataDiaINI..DataDiaFIM); 1: admission (or today) + days
     QString MaskEditDias;    // the contract's length in days (item 1)
+    QString EditEvento;      // receipts: the event code, as typed
+    QString EditMarca;       // receipts: the mark that ends the dependant's note
+    QString MaskEditDataRec; // receipts: the receipt date as typed
+    QDate DataRecibo;        // ... and as a date (invalid when the text is not a date)
 };
 
 struct SelectionState {

@@ -299,6 +299,15 @@ void TFrm_SelecaoRelatorios::montaTela()
     fd->addRow(QStringLiteral("Modelo do documento"), EditNomeArq);
     fd->addRow(QStringLiteral("Período do contrato"), RadioGroupOpcao);
     fd->addRow(QStringLiteral("Dias do contrato"), MaskEditDias);
+    EditEvento_GerarArqWord = nomeado(new QLineEdit(PanelDocumentos), "EditEvento_GerarArqWord");
+    EditEvento_GerarArqWord->setMaxLength(3);
+    EditMarca = nomeado(new QLineEdit(PanelDocumentos), "EditMarca");
+    EditMarca->setMaxLength(2);
+    MaskEditDataRec = nomeado(new QLineEdit(PanelDocumentos), "MaskEditDataRec");
+    MaskEditDataRec->setMaxLength(10);
+    fd->addRow(QStringLiteral("Evento do recibo"), EditEvento_GerarArqWord);
+    fd->addRow(QStringLiteral("Marca do dependente"), EditMarca);
+    fd->addRow(QStringLiteral("Data do recibo"), MaskEditDataRec);
     for (QGroupBox *p : {PanelSagres, PanelSIM, PanelEContas, PanelPersonalizado, PanelDocumentos}) {
         layout->addWidget(p);
         p->hide(); // no kind of the program shows them yet
@@ -1089,6 +1098,14 @@ krd::selection::SelectionState TFrm_SelecaoRelatorios::fillSelectionState() cons
     e.documento.EditNomeArq = EditNomeArq->text();
     e.documento.RadioGroupOpcao = RadioGroupOpcao->currentIndex();
     e.documento.MaskEditDias = MaskEditDias->text();
+    e.documento.EditEvento = EditEvento_GerarArqWord->text();
+    e.documento.EditMarca = EditMarca->text();
+    e.documento.MaskEditDataRec = MaskEditDataRec->text();
+    try {
+        e.documento.DataRecibo = QDate::fromString(krd::NormalizaData(MaskEditDataRec->text().trimmed()),
+                                                   QStringLiteral("dd/MM/yyyy"));
+    } catch (const krd::ConversionError &) {
+    }
     e.NomesVinculos = QStringList(NomesVinculos.begin(), NomesVinculos.end());
     e.QtdRegistrosSelecao = QtdRegistrosSelecao;
     e.condicoes = condicoes;
@@ -1242,10 +1259,10 @@ void TFrm_SelecaoRelatorios::BitBtnVisualizarClick()
     if (!tipo || !Frm_Principal || !DM)
         return;
     RECARREGATABELAS();
-    if (tipo->usaDocumentos)
-        Selecao();
-    else if (tipo->usaSelecao)
+    if (tipo->usaSelecao)
         GerarFiltro();
+    else if (tipo->usaDocumentos)
+        Selecao();
     krd::reports::Context c;
     c.connection = &DM->DB_KRD;
     c.folder = Frm_Principal->PastaDados();

@@ -150,7 +150,7 @@ public:
     QPushButton *BitBtnVisualizar, *BitBtnFechar;
     // Options of the Office document kinds: the template and how a contract's period is obtained.
     QGroupBox *PanelDocumentos;
-    QLineEdit *EditNomeArq, *MaskEditDias;
+    QLineEdit *EditNomeArq, *MaskEditDias, *EditEvento_GerarArqWord, *EditMarca, *MaskEditDataRec;
     QComboBox *RadioGroupOpcao;
 
 protected:
