@@ -90,8 +90,9 @@ ConsultaRecibos consultaRecibos(const selection::SelectionState &e, const QStrin
         r.parametros.insert(QStringLiteral("EVENTO%1").arg(n), e.documento.EditEvento);
     }
     const QString condEvento = u'(' + evento.join(QStringLiteral(" OR ")) + u')';
-    const QString condMarca = QStringLiteral("(KRDD9912.OBS LIKE :MARCA)");
-    r.parametros.insert(QStringLiteral("MARCA"), QStringLiteral("%") + e.documento.EditMarca);
+    // Every note ends with an empty mark, a blank note too (the table reads a blank note as null).
+    const QString marca = e.documento.EditMarca;
+    const QString condMarca = marca.isEmpty() ? QString() : QStringLiteral("(KRDD9912.OBS LIKE :MARCA)");
     const bool periodo = !e.periodo.MaskEditDiaINI.trimmed().isEmpty() &&
                          !e.periodo.MaskEditDiaFIM.trimmed().isEmpty() && e.periodo.DataDiaINI.isValid() &&
                          e.periodo.DataDiaFIM.isValid();
@@ -120,7 +121,11 @@ ConsultaRecibos consultaRecibos(const selection::SelectionState &e, const QStrin
         }
         if (item == 0 && !e.condicoes.CondicaoSelecao.trimmed().isEmpty())
             partes << u'(' + e.condicoes.CondicaoSelecao + u')';
-        partes << condEvento << condMarca;
+        partes << condEvento;
+        if (!condMarca.isEmpty()) {
+            partes << condMarca;
+            r.parametros.insert(QStringLiteral("MARCA"), QStringLiteral("%") + marca);
+        }
         linhas << QStringLiteral("WHERE ") + partes.join(QStringLiteral(" AND "));
         linhas << QStringLiteral("ORDER BY PESSOAL.NOME");
     } else {

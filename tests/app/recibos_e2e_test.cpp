@@ -1,0 +1,103 @@
+// Receipts of a chosen event as the operator reaches them: the kind chosen in the main window's menu, the event
+// typed on the selection window, the workbook of the documents folder read back by python3-openpyxl and the
+// expected receipts counted from the month's files by python3-dbfread.
+#include "programa_na_demo.h"
+
+#include "reports/recibos.h"
+#include "ui/selection/frm_selecao_relatorios.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+class RecibosNaDemo : public apptest::ProgramaNaDemo {
+protected:
+    void SetUp() override
+    {
+        ProgramaNaDemo::SetUp();
+        ASSERT_NO_FATAL_FAILURE(loga());
+        QAction *a = menu(QStringLiteral("Recibos de Eventos"));
+        ASSERT_NE(a, nullptr);
+        a->trigger();
+        w = Frm_SelecaoRelatorios;
+        ASSERT_NE(w, nullptr);
+        docs = pasta() + QStringLiteral("DOCUMENTOS/");
+        QDir().mkpath(docs);
+        QFile modelo(docs + QStringLiteral("RECIBO.docx"));
+        ASSERT_TRUE(modelo.open(QIODevice::WriteOnly));
+        modelo.close();
+        w->openDocument = [](const QString &) { return true; };
+        w->EditNomeArq->setText(QStringLiteral("RECIBO.docx"));
+    }
+    void TearDown() override
+    {
+        if (Frm_SelecaoRelatorios)
+            Frm_SelecaoRelatorios->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ProgramaNaDemo::TearDown();
+    }
+    QString python(const QString &script, const QStringList &args)
+    {
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args);
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
+    }
+    TFrm_SelecaoRelatorios *w = nullptr;
+    QString docs;
+};
+
+} // namespace
+
+TEST_F(RecibosNaDemo, OneReceiptPerDependantOfTheServantsPaidUnderTheEvent)
+{
+    // The most used event among servants with dependants, and how many receipts it must give.
+    const QString contagem = python(
+        QStringLiteral(
+            "import sys, os, collections, dbfread\n"
+            "p = sys.argv[1]\n"
+            "def t(n):\n"
+            "  f = [x for x in os.listdir(p) if x.upper() == n.upper()]\n"
+            "  return dbfread.DBF(os.path.join(p, f[0]), encoding='cp1252')\n"
+            "pes = set(r['MATRICULA'] for r in t('KRDD0101.JAN'))\n"
+            "deps = collections.Counter(r['MATRICULA'] for r in t('KRDD9912.DBF') if r['MATRICULA'] in pes)\n"
+            "folha = [r for r in t('KRDD0102.JAN') if r['MATRICULA'] in pes]\n"
+            "por = collections.Counter()\n"
+            "for r in folha:\n"
+            "  for c in set((r['COD%d' % n] or '').strip() for n in range(1, 10)) - {''}:\n"
+            "    por[c] += deps[r['MATRICULA']]\n"
+            "c, n = por.most_common(1)[0]\n"
+            "print(c, n)\n"),
+        {pasta()});
+    const QStringList cn = contagem.trimmed().split(u' ');
+    ASSERT_EQ(cn.size(), 2) << contagem.toStdString();
+    const QString evento = cn[0];
+    const int esperados = cn[1].toInt();
+    ASSERT_GT(esperados, 0);
+
+    // An event nobody is paid under: nothing is written.
+    w->EditEvento_GerarArqWord->setText(QStringLiteral("ZZZ"));
+    mensagens->clear();
+    w->BitBtnVisualizar->click();
+    EXPECT_EQ(mensagens->texts(), QStringList{QString::fromUtf8(krd::reports::kSemRecibos)});
+    EXPECT_FALSE(QFile::exists(docs + QStringLiteral("DADOSREC.xlsx")));
+
+    w->EditEvento_GerarArqWord->setText(evento);
+    mensagens->clear();
+    w->BitBtnVisualizar->click();
+    ASSERT_TRUE(QFile::exists(docs + QStringLiteral("DADOSREC.xlsx"))) << todas().toStdString();
+    EXPECT_EQ(mensagens->texts().constLast(),
+              QStringLiteral("Os Recibos Foram Geradas... Iniciam-se no nº 1 e Teminam no nº %1").arg(esperados));
+    const QString out = python(
+        QStringLiteral("import sys, openpyxl\n"
+                       "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                       "print(ws.max_row, ws.max_column, ws['AB1'].value, ws['AK1'].value)\n"
+                       "print(set(ws.cell(r, 37).value for r in range(2, ws.max_row + 1)))\n"
+                       "print(all(ws.cell(r, 28).value not in (None, '0,00') for r in range(2, ws.max_row + 1)))\n"
+                       "print(set(ws.cell(r, 33).value is not None for r in range(2, ws.max_row + 1)))\n"),
+        {docs + QStringLiteral("DADOSREC.xlsx")});
+    EXPECT_EQ(out.trimmed(), QStringLiteral("%1 38 VALOR_REC MES\n{'Janeiro'}\nTrue\n{True}").arg(esperados + 1));
+}
