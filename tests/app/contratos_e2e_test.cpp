@@ -73,6 +73,8 @@ const char *const kLeLinhas = "import sys, openpyxl\n"
 TEST_F(ContratosNaDemo, ContractsCountTheDaysFromTheAdmissionOfEachServant)
 {
     ASSERT_NO_FATAL_FAILURE(abre("Contratos"));
+    EXPECT_FALSE(w->MaskEditDias->isHidden());
+    EXPECT_TRUE(w->EditEvento_GerarArqWord->isHidden()); // the receipts' options are not shown here
     const QString pessoal = pasta() + QStringLiteral("KRDD0101.JAN");
     const auto admissoes = apptest::colunaLida(pessoal, QStringLiteral("DTADMISSAO"), QStringLiteral("NOME"));
     const auto instrucao = apptest::colunaLida(pessoal, QStringLiteral("GRINSTR"), QStringLiteral("NOME"));

@@ -29,6 +29,8 @@ protected:
         QFile modelo(docs + QStringLiteral("RECIBO.docx"));
         ASSERT_TRUE(modelo.open(QIODevice::WriteOnly));
         modelo.close();
+        EXPECT_FALSE(w->EditEvento_GerarArqWord->isHidden());
+        EXPECT_TRUE(w->MaskEditDias->isHidden()); // the contracts' option is not shown here
         w->openDocument = [](const QString &) { return true; };
         w->EditNomeArq->setText(QStringLiteral("RECIBO.docx"));
     }

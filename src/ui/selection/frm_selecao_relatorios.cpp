@@ -14,6 +14,8 @@
 #include "registry/legenda.h"
 #include "reports/consulta_selecao.h"
 #include "reports/exporta_excel.h"
+#include "reports/contratos.h"
+#include "reports/recibos.h"
 #include "reports/registro.h"
 #include "reports/retidos.h"
 #include "ui/base/frm_grid_diversos.h"
@@ -91,8 +93,17 @@ TFrm_SelecaoRelatorios::TFrm_SelecaoRelatorios(QWidget *parent) : TFrm_Pai(paren
     montaTela();
     if (Frm_Principal)
         TipoRelatorio = Frm_Principal->TipoRelatorio;
-    if (const krd::reports::ReportKind *k = krd::reports::findKind(TipoRelatorio); k && k->usaDocumentos)
+    if (const krd::reports::ReportKind *k = krd::reports::findKind(TipoRelatorio); k && k->usaDocumentos) {
+        // Only the options the kind reads: the contract's period for contracts, the event for receipts.
+        auto *fd = static_cast<QFormLayout *>(PanelDocumentos->layout());
+        const bool contrato = TipoRelatorio == QLatin1String(krd::reports::kTipoContratos);
+        const bool recibo = TipoRelatorio == QLatin1String(krd::reports::kTipoRecibos);
+        for (QWidget *c : {static_cast<QWidget *>(RadioGroupOpcao), static_cast<QWidget *>(MaskEditDias)})
+            fd->setRowVisible(c, contrato);
+        for (QWidget *c : {EditEvento_GerarArqWord, EditMarca, MaskEditDataRec})
+            fd->setRowVisible(c, recibo);
         PanelDocumentos->show();
+    }
     showList = [](TFrm_GridDiversos &lista) { lista.exec(); };
     endProgram = [] {
         // Takes effect when the current event has returned to the loop.
