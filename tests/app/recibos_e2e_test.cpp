@@ -3,6 +3,7 @@
 // expected receipts counted from the month's files by python3-dbfread.
 #include "programa_na_demo.h"
 
+#include "platform/xbase/table.h"
 #include "reports/recibos.h"
 #include "ui/selection/frm_selecao_relatorios.h"
 
@@ -102,4 +103,53 @@ TEST_F(RecibosNaDemo, OneReceiptPerDependantOfTheServantsPaidUnderTheEvent)
                        "print(set(ws.cell(r, 33).value is not None for r in range(2, ws.max_row + 1)))\n"),
         {docs + QStringLiteral("DADOSREC.xlsx")});
     EXPECT_EQ(out.trimmed(), QStringLiteral("%1 38 VALOR_REC MES\n{'Janeiro'}\nTrue\n{True}").arg(esperados + 1));
+}
+
+TEST_F(RecibosNaDemo, OnlyTheDependantsWhoseNoteEndsWithTheMark)
+{
+    // The first dependant of a servant in the month gets a long note ending with the mark.
+    auto pessoal = xbase::Table::open(pasta() + QStringLiteral("KRDD0102.JAN"), xbase::OpenMode::ReadOnly);
+    QHash<QString, QString> evento; // registration -> its first event code
+    for (int r = 1; r <= pessoal->recordCount(); ++r) {
+        const QString cod = pessoal->value(r, pessoal->fieldIndex("COD1")).toString().trimmed();
+        if (!cod.isEmpty())
+            evento.insert(pessoal->value(r, pessoal->fieldIndex("MATRICULA")).toString().trimmed(), cod);
+    }
+    pessoal.reset();
+    QString arquivoDep = pasta() + QStringLiteral("KRDD9912.DBF");
+    if (!QFile::exists(arquivoDep))
+        arquivoDep = pasta() + QStringLiteral("krdd9912.dbf");
+    auto dep = xbase::Table::open(arquivoDep, xbase::OpenMode::Shared);
+    QString matricula, nota;
+    for (int r = 1; r <= dep->recordCount() && matricula.isEmpty(); ++r) {
+        const QString m = dep->value(r, dep->fieldIndex("MATRICULA")).toString().trimmed();
+        if (!evento.contains(m))
+            continue;
+        matricula = m;
+        dep->setValue(r, dep->fieldIndex("OBS"), QString(37, u'n') + QStringLiteral(" XZ"));
+        nota = dep->value(r, dep->fieldIndex("OBS")).toString().trimmed();
+    }
+    dep.reset();
+    ASSERT_FALSE(matricula.isEmpty());
+    ASSERT_TRUE(nota.endsWith(QStringLiteral("XZ"))) << nota.toStdString();
+
+    w->EditEvento_GerarArqWord->setText(evento.value(matricula));
+    w->EditMarca->setText(QStringLiteral("XZ"));
+    w->MaskEditDataRec->setText(QStringLiteral("20/12/2006"));
+    mensagens->clear();
+    w->BitBtnVisualizar->click();
+    ASSERT_TRUE(QFile::exists(docs + QStringLiteral("DADOSREC.xlsx"))) << todas().toStdString();
+    EXPECT_EQ(mensagens->texts().constLast(),
+              QStringLiteral("Os Recibos Foram Geradas... Iniciam-se no nº 1 e Teminam no nº 1"));
+    const QString out = python(QStringLiteral("import sys, openpyxl\n"
+                                              "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                                              "print(ws.max_row)\n"
+                                              "print(ws.cell(2, 35).value)\n"
+                                              "print(ws.cell(2, 32).value)\n"),
+                               {docs + QStringLiteral("DADOSREC.xlsx")});
+    const QStringList l = out.split(u'\n');
+    ASSERT_GE(l.size(), 3) << out.toStdString();
+    EXPECT_EQ(l[0], QStringLiteral("2"));
+    EXPECT_EQ(l[1], nota.left(39)); // the mark's last letter is cut at 39
+    EXPECT_TRUE(l[2].endsWith(QStringLiteral(" de 2006"))) << l[2].toStdString();
 }

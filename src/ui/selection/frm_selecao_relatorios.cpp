@@ -1113,8 +1113,9 @@ krd::selection::SelectionState TFrm_SelecaoRelatorios::fillSelectionState() cons
     e.documento.EditMarca = EditMarca->text();
     e.documento.MaskEditDataRec = MaskEditDataRec->text();
     try {
-        e.documento.DataRecibo = QDate::fromString(krd::NormalizaData(MaskEditDataRec->text().trimmed()),
-                                                   QStringLiteral("dd/MM/yyyy"));
+        // Typed with or without the separators of its mask.
+        const QString digitos = MaskEditDataRec->text().trimmed().remove(u'/');
+        e.documento.DataRecibo = QDate::fromString(krd::NormalizaData(digitos), QStringLiteral("dd/MM/yyyy"));
     } catch (const krd::ConversionError &) {
     }
     e.NomesVinculos = QStringList(NomesVinculos.begin(), NomesVinculos.end());
