@@ -1,6 +1,7 @@
 #include "reports/registro.h"
 #include "reports/comparece.h"
 #include "reports/contratos.h"
+#include "reports/contracheque.h"
 #include "reports/exporta_excel.h"
 #include "reports/folhas_geradas.h"
 #include "reports/recibos.h"
@@ -65,6 +66,8 @@ void registerStandardKinds()
     recibos.usaSelecao = true; // the selection's condition, built first
     recibos.usaDocumentos = true;
     registerKind(recibos);
+    registerKind({QString::fromLatin1(kPayslipKind), QStringLiteral("Contracheque"), QStringLiteral("Relatórios"),
+                  [](Context &c) { TRel_ContCheque::run(c); }, true});
 }
 
 } // namespace krd::reports

@@ -1,0 +1,89 @@
+// The payslip: for every selected servant of the month, two identical copies with the entity, the servant's
+// identification, one 84-column text line per earning and deduction, the totals and the net pay.
+//
+//   DadosContracheque d = DadosContracheque::carrega(db, entidade, "JAN");
+//   Contracheque c = compoeContracheque(linha, d);       // linha: the servant's selection row by column name
+//   c.linhas[0] == "     SALARIO ...                30      1.500,00"
+//
+// As a report kind ("CONTRACHEQUE") it reads the servants the selection chose and previews the payslips.
+#pragma once
+
+#include "platform/dataset/memdataset.h"
+#include "reports/campos_funcionario.h"
+#include "reports/rel_geral.h"
+
+#include <QVariantMap>
+
+namespace krd::reports {
+
+struct Context;
+
+inline constexpr const char *kPayslipKind = "CONTRACHEQUE";
+
+// What the payslip reads besides the servant's row.
+struct DadosContracheque {
+    DadosRelatorio rel;
+    QString cgc, texto;                 // the entity's CGC and TEXTO
+    double percImpost = 0, percIss = 0; // the entity's rates
+    bool nomeImpostNulo = true;
+    struct Faixa {
+        double inf = 0, sup = 0, taxa = 0;
+    };
+    QList<Faixa> faixasInss, faixasIrrf;
+    struct Evento {
+        QString descricao, natureza, incideIrrf;
+    };
+    QHash<QString, Evento> eventos;           // event catalogue by CODIGO
+    QHash<QString, QVariantMap> rescisoes;     // termination rows by MATRICULA
+    QHash<QString, QVariantMap> novosEventos;  // extended slots 11-17 by MATRICULA
+    bool eventosEstendidos = false;
+    bool temDeducaoDependente = false;
+    double deducaoDependente = 0;              // "DEDUCAO POR DEP.IRRF" of the monthly values
+    std::array<QString, 9> descricaoSalario;   // the salary line's caption per bond "1".."9"
+    QString nomeMes, ano, mesAniversario;      // "JANEIRO", "2007", "01"
+
+    static DadosContracheque carrega(sql::Connection &db, const QString &entidade, const QString &mes);
+    // The rate of the bracket holding the base (bounds included; above the last row its rate; else 0).
+    static double aliquota(const QList<Faixa> &faixas, double base);
+};
+
+// One item line: code field (5), description (42), quantity or rate with its marker, then the value in
+// columns 60-69 (earning) or 75-84 (deduction). `quantidade` is the text of columns 48-55 (wider pushes).
+QString linhaItem(const QString &codigo, const QString &descricao, const QString &quantidade, double valor,
+                  bool desconto);
+
+struct Contracheque {
+    QStringList linhas;
+    double proventos = 0, descontos = 0;
+    QString prefeitura, cnpj, mesAno, secretaria, funcao, cbo, cargaHoraria, vinculo, localidade, matII,
+        aniversario, documento, contaCorrente, afastamento, vantagens, descontosTexto, liquido;
+    QString avisoDeducao; // the entity's "[DES_IR_AP]" text when it is not a number
+};
+
+Contracheque compoeContracheque(const QVariantMap &linha, const DadosContracheque &d);
+
+class TRel_ContCheque : public TRel_Geral {
+public:
+    TRel_ContCheque(DadosContracheque dados, bool mostraConta);
+
+    void adiciona(const QVariantMap &linha);
+
+    ds::MemDataSet CDS_Pessoal;
+    report::Memo *QR_MemoLanc, *QRMemo1;
+    report::Band *ChildBand1;
+    // First copy's labels by name and their twins in the second copy.
+    QHash<QString, report::Label *> rotulos, rotulos2;
+
+    static void run(Context &c);
+
+private:
+    void DetailBand1BeforePrint();
+    void ChildBand1BeforePrint();
+
+    DadosContracheque m_dados;
+    QList<QVariantMap> m_linhas;
+    Contracheque m_atual;
+    QStringList m_avisos;
+};
+
+} // namespace krd::reports
