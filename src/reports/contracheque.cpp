@@ -89,6 +89,9 @@ DadosContracheque DadosContracheque::carrega(sql::Connection &db, const QString 
         const QVariantMap e = mapa(ent, ent.rows.first());
         d.cgc = campoTexto(e, QStringLiteral("CGC"));
         d.texto = campoTexto(e, QStringLiteral("TEXTO"));
+        d.cidade = campoTexto(e, QStringLiteral("CIDADE")).trimmed();
+        d.endereco = campoTexto(e, QStringLiteral("ENDERECO")).trimmed();
+        d.uf = campoTexto(e, QStringLiteral("UF")).trimmed();
         d.percImpost = numero(e, QStringLiteral("PERCIMPOST"));
         d.percIss = numero(e, QStringLiteral("PERCISS"));
         d.nomeImpostNulo = e.value(QStringLiteral("NOMEIMPOST")).isNull();
@@ -188,10 +191,12 @@ Contracheque compoeContracheque(const QVariantMap &linha, const DadosContrachequ
 
     auto provento = [&](const QString &cod, const QString &desc, const QString &q, double v) {
         c.linhas << linhaItem(cod, desc, q, v, false);
+        c.itens << ItemContracheque{cod, desc, q, v, false};
         c.proventos += v;
     };
     auto desconto = [&](const QString &cod, const QString &desc, const QString &q, double v) {
         c.linhas << linhaItem(cod, desc, q, v, true);
+        c.itens << ItemContracheque{cod, desc, q, v, true};
         c.descontos += v;
     };
     const QString sem = QStringLiteral("  ");
@@ -456,7 +461,7 @@ void TRel_ContCheque::ChildBand1BeforePrint()
     QRMemo1->lines = QR_MemoLanc->lines;
 }
 
-void TRel_ContCheque::run(Context &c)
+QList<QVariantMap> servidoresSelecionados(Context &c)
 {
     selection::SelectionState &s = c.selection;
     QList<QVariantList> linhas;
@@ -482,19 +487,34 @@ void TRel_ContCheque::run(Context &c)
             colunas << col.name;
         linhas = r.rows;
     }
+    QList<QVariantMap> out;
+    for (const QVariantList &l : linhas) {
+        QVariantMap m;
+        for (int i = 0; i < colunas.size(); ++i)
+            m.insert(colunas[i].toUpper(), l.value(i));
+        out << m;
+    }
+    return out;
+}
+
+DadosContracheque dadosDoContexto(Context &c)
+{
+    const selection::SelectionState &s = c.selection;
     DadosContracheque d = DadosContracheque::carrega(*c.connection, c.entityCode, s.periodo.ComboBoxMes);
     d.nomeMes = s.periodo.NomeMesSelecionado;
     d.ano = s.periodo.Ano.isEmpty() ? c.year : s.periodo.Ano;
     d.mesAniversario = s.opcoes.MesAniversario;
     if (Frm_Principal)
         d.eventosEstendidos = Frm_Principal->EventosEstendidos;
-    TRel_ContCheque rel(std::move(d), c.config.CheckBoxContaCor_13o /* line 24: the payslip shows it */);
-    for (const QVariantList &l : linhas) {
-        QVariantMap m;
-        for (int i = 0; i < colunas.size(); ++i)
-            m.insert(colunas[i].toUpper(), l.value(i));
+    return d;
+}
+
+void TRel_ContCheque::run(Context &c)
+{
+    const QList<QVariantMap> servidores = servidoresSelecionados(c);
+    TRel_ContCheque rel(dadosDoContexto(c), c.config.CheckBoxContaCor_13o /* line 24: the payslip shows it */);
+    for (const QVariantMap &m : servidores)
         rel.adiciona(m);
-    }
     preview(rel);
 }
 

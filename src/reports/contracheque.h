@@ -24,6 +24,7 @@ inline constexpr const char *kPayslipKind = "CONTRACHEQUE";
 struct DadosContracheque {
     DadosRelatorio rel;
     QString cgc, texto;                 // the entity's CGC and TEXTO
+    QString cidade, endereco, uf;       // the entity's CIDADE, ENDERECO, UF
     double percImpost = 0, percIss = 0; // the entity's rates
     bool nomeImpostNulo = true;
     struct Faixa {
@@ -52,8 +53,15 @@ struct DadosContracheque {
 QString linhaItem(const QString &codigo, const QString &descricao, const QString &quantidade, double valor,
                   bool desconto);
 
+struct ItemContracheque {
+    QString codigo, descricao, quantidade;
+    double valor = 0;
+    bool desconto = false;
+};
+
 struct Contracheque {
     QStringList linhas;
+    QList<ItemContracheque> itens; // the printed items, in order, before the line layout
     double proventos = 0, descontos = 0;
     QString prefeitura, cnpj, mesAno, secretaria, funcao, cbo, cargaHoraria, vinculo, localidade, matII,
         aniversario, documento, contaCorrente, afastamento, vantagens, descontosTexto, liquido;
@@ -61,6 +69,12 @@ struct Contracheque {
 };
 
 Contracheque compoeContracheque(const QVariantMap &linha, const DadosContracheque &d);
+
+// The servants the selection chose (by name), one map of column → value each; runs the selection when the
+// window did not.
+QList<QVariantMap> servidoresSelecionados(Context &c);
+// The reference data of the selected month with the selection's month, year and birthday month.
+DadosContracheque dadosDoContexto(Context &c);
 
 class TRel_ContCheque : public TRel_Geral {
 public:

@@ -2,6 +2,7 @@
 #include "reports/comparece.h"
 #include "reports/contratos.h"
 #include "reports/contracheque.h"
+#include "reports/contracheque_variantes.h"
 #include "reports/exporta_excel.h"
 #include "reports/folhas_geradas.h"
 #include "reports/recibos.h"
@@ -68,6 +69,12 @@ void registerStandardKinds()
     registerKind(recibos);
     registerKind({QString::fromLatin1(kPayslipKind), QStringLiteral("Contracheque"), QStringLiteral("Relatórios"),
                   [](Context &c) { TRel_ContCheque::run(c); }, true});
+    registerKind({QString::fromLatin1(kPayslip2Kind), QStringLiteral("Contracheque - Formato 2"),
+                  QStringLiteral("Relatórios"), runContracheque2, true});
+    registerKind({QString::fromLatin1(kPayslip3Kind), QStringLiteral("Contracheque - Formato 3"),
+                  QStringLiteral("Relatórios"), runContracheque3, true});
+    registerKind({QString::fromLatin1(kReceiptKind), QStringLiteral("Recibo de Contribuinte Individual"),
+                  QStringLiteral("Relatórios"), runRecibo, true});
 }
 
 } // namespace krd::reports

@@ -208,6 +208,12 @@ TEST(ContrachequeNaDemo, TheMonthsPayslipsPrintToPdfWithEveryServantsNet)
     ensureApp();
     QTemporaryDir dir;
     const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path());
+    {
+        // A different net for every servant, in cents.
+        sql::Connection w(demo.databaseFolder);
+        w.exec(QStringLiteral("UPDATE \"KRDD") + demo.entidade +
+               QStringLiteral("02.JAN\" SET LIQUIDO = 1000.5 + CAST(SUBSTR(MATRICULA, 1, 6) AS INTEGER) / 100.0"));
+    }
     sql::Connection conexao;
     conexao.open(demo.databaseFolder);
     registerStandardKinds();
@@ -273,5 +279,5 @@ TEST(ContrachequeNaDemo, TheMonthsPayslipsPrintToPdfWithEveryServantsNet)
     }
     EXPECT_EQ(conferidos, liquidos.size());
     EXPECT_GT(conferidos, 10);
-    EXPECT_GT(comLiquido, 0);
+    EXPECT_EQ(comLiquido, conferidos);
 }

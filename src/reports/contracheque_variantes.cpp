@@ -1,0 +1,353 @@
+#include "reports/contracheque_variantes.h"
+
+#include "common/numbertext.h"
+#include "common/text.h"
+#include "data/tablenames.h"
+#include "platform/sql/connection.h"
+#include "reports/consulta_selecao.h"
+#include "reports/preview.h"
+#include "reports/registro.h"
+#include "reports/regras_documentos.h"
+
+namespace krd::reports {
+
+namespace {
+
+constexpr double kLargura = 717;
+
+QString valor(double v)
+{
+    return FormataNumeroAlinhado(QStringLiteral("###,##0.00"), v);
+}
+
+double num(const QVariantMap &m, const char *nome)
+{
+    return m.value(QLatin1String(nome)).toDouble();
+}
+
+QString txt(const QVariantMap &m, const char *nome)
+{
+    return m.value(QLatin1String(nome)).toString();
+}
+
+QString emPalavras(double v)
+{
+    return ValorPorExtenso(valor(v).trimmed());
+}
+
+// A document per servant: labels stacked as rows and one fixed-pitch memo.
+struct Pagina {
+    QList<std::pair<QString, QString>> rotulos; // name, text
+    QStringList memo;
+};
+
+class TRel_Documento : public TRel_Geral {
+public:
+    TRel_Documento(const QString &nome, const QString &titulo, QStringList nomesRotulos,
+                   std::function<Pagina(const QVariantMap &)> compoe)
+        : TRel_Geral(nome), CDS(QStringLiteral("CDS_Pessoal")), m_compoe(std::move(compoe))
+    {
+        title = titulo;
+        CDS.addFieldDef(QStringLiteral("INDICE"), ds::FieldType::Integer);
+        CDS.createDataSet();
+        dataSet = &CDS;
+        QRLabel1->enabled = false;
+        PageHeaderBand1->enabled = false;
+        double y = 0;
+        for (const QString &n : nomesRotulos) {
+            auto *l = DetailBand1->add<report::Label>(n, 0, y, kLargura, 14);
+            m_rotulos.insert(n, l);
+            y += 14;
+        }
+        m_memo = DetailBand1->add<report::Memo>(QStringLiteral("QR_MemoLanc"), 0, y + 2, kLargura, 12);
+        m_memo->font.family = QStringLiteral("DejaVu Sans Mono");
+        m_memo->font.pointSize = 7;
+        DetailBand1->height = y + 20;
+        DetailBand1->frame.bottom = true;
+        DetailBand1->beforePrint = [this](report::Band &, bool &) {
+            const Pagina p = m_compoe(m_linhas.at(CDS.fieldByName(QStringLiteral("INDICE"))->asInteger()));
+            for (report::Label *l : std::as_const(m_rotulos))
+                l->caption.clear();
+            for (const auto &[n, t] : p.rotulos)
+                if (report::Label *l = m_rotulos.value(n))
+                    l->caption = t;
+            m_memo->lines = p.memo;
+        };
+    }
+    void adiciona(const QVariantMap &m)
+    {
+        CDS.appendRecord({int(m_linhas.size())});
+        m_linhas << m;
+    }
+
+private:
+    ds::MemDataSet CDS;
+    std::function<Pagina(const QVariantMap &)> m_compoe;
+    QHash<QString, report::Label *> m_rotulos;
+    report::Memo *m_memo;
+    QList<QVariantMap> m_linhas;
+};
+
+QStringList nomes(const QList<std::pair<QString, QString>> &l)
+{
+    QStringList n;
+    for (const auto &p : l)
+        n << p.first;
+    return n;
+}
+
+void executa(Context &c, const QString &nome, const QString &titulo,
+             const std::function<Pagina(const QVariantMap &)> &compoe)
+{
+    const QList<QVariantMap> servidores = servidoresSelecionados(c);
+    const QStringList rotulos = servidores.isEmpty() ? QStringList() : nomes(compoe(servidores.first()).rotulos);
+    TRel_Documento rel(nome, titulo, rotulos, compoe);
+    for (const QVariantMap &m : servidores)
+        rel.adiciona(m);
+    preview(rel);
+}
+
+QString cabecalho(const QVariantMap &l)
+{
+    return QStringLiteral("Matrícula: ") + txt(l, "MATRICULA") + QStringLiteral(" - ") + txt(l, "NOME").trimmed();
+}
+
+} // namespace
+
+ContrachequeFormato2 compoeFormato2(const QVariantMap &linha, const DadosContracheque &d, const QString &numeroMes,
+                                    const QString &cidade)
+{
+    ContrachequeFormato2 f;
+    const QString conta = txt(linha, "CONTABANCO");
+    const QString banco = conta.left(3), agencia = conta.mid(3, 5);
+    f.bancoAgencia = banco + QStringLiteral(" Agência-") + agencia;
+    f.contaCorrente = formataMascara(QStringLiteral("00000000000\\-0;0;_"), conta.mid(8, 12).trimmed());
+    f.bancoConta = banco + QStringLiteral(" C/C-") + f.contaCorrente;
+    f.agencia = agencia;
+    f.municipio = cidade;
+    f.mesAno = numeroMes + QStringLiteral("/") + d.ano;
+    const QString extenso = emPalavras(num(linha, "LIQUIDO"));
+    f.extenso1 = extenso.left(50);
+    f.extenso2 = extenso.mid(50, 150);
+    const Contracheque c = compoeContracheque(linha, d);
+    f.aniversario = c.aniversario;
+    f.localidade = c.localidade;
+    for (const ItemContracheque &i : c.itens)
+        f.linhas << (i.desconto ? QStringLiteral("DC ") : QStringLiteral("PV ")) +
+                        CompletaDireita(i.descricao, 25).left(25) + valor(i.valor);
+    f.vant = c.vantagens;
+    f.desc = c.descontosTexto;
+    return f;
+}
+
+ContrachequeFormato3 compoeFormato3(const QVariantMap &linha, const DadosContracheque &d,
+                                    const QHash<QString, Banco> &bancos)
+{
+    ContrachequeFormato3 f;
+    const QString cb = txt(linha, "CONTABANCO");
+    const QString banco = cb.left(3), agencia = cb.mid(3, 5), conta = cb.mid(8, 11), digito = cb.mid(19, 1);
+    if (const auto it = bancos.constFind(banco + agencia); it != bancos.cend()) {
+        f.banco = banco + QStringLiteral(" - ") + it->nomeBanco.trimmed();
+        f.agencia = agencia + QStringLiteral(" - ") + it->nomeAgencia.trimmed();
+    }
+    f.conta = (conta.trimmed().isEmpty() || conta == QStringLiteral("00000000000"))
+                  ? QStringLiteral("SEM CONTA")
+                  : conta + QStringLiteral("-") + digito;
+    const Contracheque c = compoeContracheque(linha, d);
+    for (const ItemContracheque &i : c.itens) {
+        const QString cod = CompletaDireita(i.codigo, 4).left(4);
+        const QString q = CompletaDireita(i.quantidade, 8);
+        if (i.desconto)
+            f.descontos << cod + CompletaDireita(i.descricao, 23).left(23) + q + QStringLiteral("  ") + valor(i.valor);
+        else
+            f.proventos << cod + CompletaDireita(i.descricao, 23).left(23) + q + valor(i.valor);
+    }
+    f.totProv = c.vantagens;
+    f.totDesc = c.descontosTexto;
+    // The printed net is the stored net, the same amount the words state.
+    f.liquido = valor(num(linha, "LIQUIDO"));
+    f.extenso = emPalavras(num(linha, "LIQUIDO"));
+    return f;
+}
+
+ContrachequeDecimo compoeDecimoTerceiro(const QVariantMap &linha, const DadosContracheque &d, int parcela,
+                                        const QString &textoParcela)
+{
+    ContrachequeDecimo r;
+    const double sal1 = num(linha, "SALARIO1"), avos1 = num(linha, "AVOS1"), adianta = num(linha, "ADIANTA13");
+    const double produto = sal1 * avos1;
+    if (sal1 != 0 && produto > 0)
+        r.calValoe13 = produto / 12;
+    if (sal1 == 0)
+        r.calcPerc = QStringLiteral("00");
+    else if (produto > 0)
+        r.calcPerc = FormataNumeroAlinhado(QStringLiteral("00"), adianta / (produto / 12) * 100).trimmed();
+    r.calcLiquido13 = parcela == 0 ? adianta - num(linha, "DESCADIANT") : num(linha, "LIQUIDO13");
+    auto duas = [](double v) { return FormataNumeroAlinhado(QStringLiteral("00"), v).trimmed(); };
+    auto desconto = [&](const QString &desc, const QString &q, double v) {
+        r.linhas << linhaItem({}, desc, q, v, true);
+        r.descontos += v;
+    };
+    if (parcela == 0) {
+        r.linhas << CompletaDireita(r.calcPerc + QStringLiteral("%"), 5).left(5) +
+                        CompletaDireita(textoParcela + QStringLiteral(" 13o. SALARIO"), 42).left(42) + duas(avos1) +
+                        QStringLiteral("/12") + QString(6, QLatin1Char(' ')) + valor(adianta);
+        r.proventos += adianta;
+        if (num(linha, "DESCADIANT") > 0)
+            desconto(QStringLiteral("DESCONTO DE PENSÃO"), {}, num(linha, "DESCADIANT"));
+    } else if (parcela == 1) {
+        const double sal13 = num(linha, "SALARIO13");
+        r.linhas << QString(5, QLatin1Char(' ')) + CompletaDireita(QStringLiteral("13o. SALARIO"), 42) +
+                        QStringLiteral("  ") + duas(num(linha, "AVOS2")) + QStringLiteral("/12") +
+                        QString(6, QLatin1Char(' ')) + valor(sal13);
+        r.proventos += sal13;
+        if (num(linha, "OUTRASVANT") != 0) {
+            r.linhas << QString(5, QLatin1Char(' ')) + CompletaDireita(QStringLiteral("OUTRAS VANTAGENS"), 42) +
+                            QString(13, QLatin1Char(' ')) + valor(num(linha, "OUTRASVANT"));
+            r.proventos += num(linha, "OUTRASVANT");
+        }
+        const QString pct = QStringLiteral("% ");
+        auto taxa = [](double v) { return FormataNumeroAlinhado(QStringLiteral("##0.00"), v); };
+        if (num(linha, "IMPOSTO13") != 0)
+            desconto(d.nomeImpostNulo ? QStringLiteral("IMPOSTO") : d.rel.nomeImpost, taxa(d.percImpost) + pct,
+                     num(linha, "IMPOSTO13"));
+        if (num(linha, "INSS13") != 0)
+            desconto(QStringLiteral("I N S S"), taxa(DadosContracheque::aliquota(d.faixasInss, sal13)) + pct,
+                     num(linha, "INSS13"));
+        if (num(linha, "IRRF13") != 0) {
+            double base = sal13;
+            if (d.temDeducaoDependente)
+                base -= num(linha, "NUMDEPIR") * d.deducaoDependente;
+            base -= num(linha, "INSS13");
+            if (!txt(linha, "OBS").contains(QLatin1String("N/PREV")))
+                base -= num(linha, "IMPOSTO13");
+            desconto(QStringLiteral("I R R F"),
+                     taxa(DadosContracheque::aliquota(d.faixasIrrf, base)) + QStringLiteral("%") +
+                         FormataNumeroAlinhado(QStringLiteral("0"), num(linha, "NUMDEPIR")),
+                     num(linha, "IRRF13"));
+        }
+        if (adianta != 0)
+            desconto(QStringLiteral("ADIANTAMENTO 13o. SALARIO"),
+                     QStringLiteral("    ") + CompletaDireita(r.calcPerc + QStringLiteral("% "), 5), adianta);
+        if (num(linha, "OUTROSDESC") != 0)
+            desconto(QStringLiteral("OUTROS DESCONTOS"), {}, num(linha, "OUTROSDESC"));
+    }
+    return r;
+}
+
+ReciboAutonomo compoeRecibo(const QVariantMap &linha, const DadosContracheque &d, const QString &codigoEventoIss,
+                            const QString &percPatronal, int tipoPagto, const QString &mes, const QString &ano)
+{
+    ReciboAutonomo r;
+    auto fmt = [](double v) { return valor(v).trimmed(); };
+    for (int i = 1; i <= 9; ++i) {
+        const QString s = QString::number(i);
+        const QString cod = linha.value(QStringLiteral("COD") + s).toString();
+        const double v = linha.value(QStringLiteral("VALOR") + s).toDouble();
+        if (cod == codigoEventoIss)
+            r.iss += v;
+        else if (const auto it = d.eventos.constFind(cod); it != d.eventos.cend() && it->natureza == QLatin1String("D"))
+            r.outros += v;
+    }
+    const double iss = num(linha, "ISS"), inss = num(linha, "INSS"), irrf = num(linha, "IRRF");
+    r.totIss = fmt(iss + r.iss);
+    r.outDescontos = fmt(r.outros);
+    r.totDesc = fmt(inss + irrf + iss + r.outros + r.iss);
+    const QString perc = percPatronal.trimmed().isEmpty() ? QStringLiteral("0") : percPatronal.trimmed();
+    r.percPat = perc + QStringLiteral("%");
+    r.inssPat = fmt(QString(perc).replace(QLatin1Char(','), QLatin1Char('.')).toDouble() / 100 * num(linha, "REMUNTOT"));
+    r.competencia = QStringLiteral("COMPETÊNCIA ") + mes + QStringLiteral("/") + ano;
+    if (tipoPagto == 0 || tipoPagto == 1) {
+        const QString quantia = fmt(tipoPagto == 0 ? num(linha, "REMUNTOT") : num(linha, "LIQUIDO"));
+        r.declaracao = QStringLiteral("Recebí da empresa acima identificada, conforme descriminado, a importância de R$ ") +
+                       quantia + QStringLiteral("(") + ValorPorExtenso(quantia) + QStringLiteral(")");
+    }
+    r.liquido = fmt(num(linha, "LIQUIDO"));
+    return r;
+}
+
+void runContracheque2(Context &c)
+{
+    const DadosContracheque d = dadosDoContexto(c);
+    const QString mes = c.selection.periodo.NumeroMesSelecionado;
+    const bool conta = c.config.CheckBoxContaCor_13o;
+    executa(c, QStringLiteral("Rel_ContCheq2"), QStringLiteral("Contracheque - Formato 2"), [=](const QVariantMap &l) {
+        const ContrachequeFormato2 f = compoeFormato2(l, d, mes, d.cidade);
+        Pagina p;
+        p.rotulos = {{QStringLiteral("QRLabelPref"), d.rel.nomeEntidade},
+                     {QStringLiteral("QRLabelMunicipio"), f.municipio + QStringLiteral("  ") + f.mesAno},
+                     {QStringLiteral("QRLabelNome"), cabecalho(l)},
+                     {QStringLiteral("QRLabelBanco_Ag"), conta ? f.bancoAgencia : QString()},
+                     {QStringLiteral("QRLabelCONTA_CORRENTE"), conta ? f.contaCorrente : QString()},
+                     {QStringLiteral("QRLabelLOCALIDADE"), f.localidade},
+                     {QStringLiteral("QRLabelAniver"), f.aniversario},
+                     {QStringLiteral("QRLabelVant"), QStringLiteral("Vantagens: ") + f.vant.trimmed() +
+                                                         QStringLiteral("   Descontos: ") + f.desc.trimmed()},
+                     {QStringLiteral("QRLabelLiquido"), QStringLiteral("LÍQUIDO A RECEBER: ") + valor(num(l, "LIQUIDO")).trimmed()},
+                     {QStringLiteral("QRLabelExt1"), f.extenso1},
+                     {QStringLiteral("QRLabelExt2"), f.extenso2}};
+        p.memo = f.linhas;
+        return p;
+    });
+}
+
+void runContracheque3(Context &c)
+{
+    const DadosContracheque d = dadosDoContexto(c);
+    QHash<QString, Banco> bancos;
+    if (existeArquivo(c.connection->folder(), QStringLiteral("KRDD9911.DBF"))) {
+        const sql::Result r = c.connection->select(
+            QStringLiteral("SELECT NUMBANCO, NUMAGENCIA, NOMEBANCO, NOMAGENCIA FROM \"KRDD9911.DBF\" B"));
+        for (const QVariantList &l : r.rows)
+            bancos.insert(l.value(0).toString() + l.value(1).toString(), {l.value(2).toString(), l.value(3).toString()});
+    }
+    const bool conta = c.config.CheckBoxContaCor_13o;
+    const QString mensagem = c.config.MemoContCheque;
+    executa(c, QStringLiteral("Rel_ContCheq3"), QStringLiteral("Contracheque - Formato 3"), [=](const QVariantMap &l) {
+        const ContrachequeFormato3 f = compoeFormato3(l, d, bancos);
+        Pagina p;
+        p.rotulos = {{QStringLiteral("QRLabelPref"), d.rel.nomeEntidade + QStringLiteral("  ") + d.nomeMes +
+                                                         QStringLiteral("-") + d.ano},
+                     {QStringLiteral("QRLabelNome"), cabecalho(l)},
+                     {QStringLiteral("QRLabelBanco"), f.banco + QStringLiteral("  ") + f.agencia},
+                     {QStringLiteral("QRLabelCONTA"), conta ? QStringLiteral("Conta: ") + f.conta : QString()},
+                     {QStringLiteral("QRLabelTotProv"), QStringLiteral("Total de vantagens: ") + f.totProv.trimmed() +
+                                                            QStringLiteral("   Total de descontos: ") + f.totDesc.trimmed()},
+                     {QStringLiteral("QRLiquido"), QStringLiteral("LÍQUIDO A RECEBER: ") + f.liquido.trimmed()},
+                     {QStringLiteral("QRMemoExt"), f.extenso},
+                     {QStringLiteral("QRMemoMensagem"), mensagem}};
+        p.memo = QStringList{QStringLiteral("VANTAGENS")} + f.proventos + QStringList{QStringLiteral("DESCONTOS")} +
+                 f.descontos;
+        return p;
+    });
+}
+
+void runRecibo(Context &c)
+{
+    const DadosContracheque d = dadosDoContexto(c);
+    const QString codIss = c.config.MEditCodEventoISS_CompPagto.trimmed();
+    const QString perc = c.config.MEditPercVPat_CompPagto;
+    const QString mes = c.selection.periodo.ComboBoxMes, ano = d.ano;
+    const QString descricao = c.config.MemoDescServPrest;
+    executa(c, QStringLiteral("RelRPCI"), QStringLiteral("Recibo de Contribuinte Individual"), [=](const QVariantMap &l) {
+        const ReciboAutonomo r = compoeRecibo(l, d, codIss, perc, 1, mes, ano);
+        const CamposFuncionario cf = camposFuncionario(txt(l, "LOTACAO"), txt(l, "SISTEMA"), d.rel, VarianteCampos::SemVinculo);
+        Pagina p;
+        p.rotulos = {{QStringLiteral("QRLabelNOMEPREF"), d.rel.nomeEntidade},
+                     {QStringLiteral("QRLabelENDPREF"), d.endereco},
+                     {QStringLiteral("QRLabelCNPJPREF"), formataMascara(QStringLiteral("00\\.000\\.000\\/0000\\-00;0;_"), d.cgc)},
+                     {QStringLiteral("QRLabel_MESCOMP"), r.competencia},
+                     {QStringLiteral("QRLabelNome"), cabecalho(l)},
+                     {QStringLiteral("QRLabelSecretaria"), cf.CODSECRETARIA + QStringLiteral(". ") + cf.SECRETARIA},
+                     {QStringLiteral("QRLabelDesServ"), descricao},
+                     {QStringLiteral("QRLabelTotISS"), QStringLiteral("ISS: ") + r.totIss + QStringLiteral("   Outros descontos: ") +
+                                                           r.outDescontos + QStringLiteral("   Total de descontos: ") + r.totDesc},
+                     {QStringLiteral("QRLabelPercPat"), QStringLiteral("INSS patronal ") + r.percPat + QStringLiteral(": ") + r.inssPat},
+                     {QStringLiteral("QRLabelDesRec"), r.declaracao},
+                     {QStringLiteral("QRLabelLiq"), QStringLiteral("LÍQUIDO A RECEBER: ") + r.liquido},
+                     {QStringLiteral("QRLabelLocalData"), d.cidade}};
+        return p;
+    });
+}
+
+} // namespace krd::reports

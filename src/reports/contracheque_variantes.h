@@ -1,0 +1,59 @@
+// The other payslips: format 2 (compact, "PV"/"DC" items, net in words), format 3 (earnings and deductions
+// in two columns, bank names, net in figures and words), the 13th-salary payslip and the individual
+// contributor's receipt. Each is composed from the servant's row by a plain function; formats 2 and 3 and the
+// receipt are report kinds of the selection window.
+#pragma once
+
+#include "reports/contracheque.h"
+
+namespace krd::reports {
+
+inline constexpr const char *kPayslip2Kind = "CONTRACHEQUE2";
+inline constexpr const char *kPayslip3Kind = "CONTRACHEQUE3";
+inline constexpr const char *kReceiptKind = "RPCI";
+
+struct ContrachequeFormato2 {
+    QStringList linhas; // "PV "/"DC " + description (25) + value (10)
+    QString bancoAgencia, contaCorrente, bancoConta, agencia, municipio, mesAno, extenso1, extenso2, vant, desc,
+        aniversario, localidade;
+};
+// numeroMes: "01".."12"; cidade: the entity's CIDADE.
+ContrachequeFormato2 compoeFormato2(const QVariantMap &linha, const DadosContracheque &d, const QString &numeroMes,
+                                    const QString &cidade);
+
+struct Banco {
+    QString nomeBanco, nomeAgencia;
+};
+struct ContrachequeFormato3 {
+    QStringList proventos, descontos;
+    QString banco, agencia, conta, totProv, totDesc, liquido, extenso;
+};
+// bancos: by bank number + agency ("001" + "12345").
+ContrachequeFormato3 compoeFormato3(const QVariantMap &linha, const DadosContracheque &d,
+                                    const QHash<QString, Banco> &bancos);
+
+struct ContrachequeDecimo {
+    QStringList linhas;
+    double proventos = 0, descontos = 0;
+    QString calcPerc; // CALC_PERC
+    double calValoe13 = 0, calcLiquido13 = 0;
+};
+// parcela 0: the advance (first instalment), 1: the balance; textoParcela the instalment's caption.
+ContrachequeDecimo compoeDecimoTerceiro(const QVariantMap &linha, const DadosContracheque &d, int parcela,
+                                        const QString &textoParcela);
+
+struct ReciboAutonomo {
+    QString totIss, outDescontos, totDesc, percPat, inssPat, declaracao, liquido, competencia;
+    double iss = 0, outros = 0;
+};
+// codigoEventoIss: the settings' service-tax event code; percPatronal: the employer's rate text (empty reads
+// "0"); tipoPagto 0 declares REMUNTOT, 1 LIQUIDO.
+ReciboAutonomo compoeRecibo(const QVariantMap &linha, const DadosContracheque &d, const QString &codigoEventoIss,
+                            const QString &percPatronal, int tipoPagto, const QString &mes, const QString &ano);
+
+// The report kinds' runs.
+void runContracheque2(Context &c);
+void runContracheque3(Context &c);
+void runRecibo(Context &c);
+
+} // namespace krd::reports
