@@ -68,3 +68,35 @@ TEST_F(ContrachequeNaDemoE2E, ThePayslipsRunFromTheMenuAndPreview)
     EXPECT_GT(n, 0);
     EXPECT_LT(n, 80);
 }
+
+TEST_F(ContrachequeNaDemoE2E, TheOtherFormatsAndTheReceiptRunFromTheMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(loga());
+    const std::pair<const char *, const char *> tipos[] = {{"Contracheque - Formato 2", "CONTRACHEQUE2"},
+                                                           {"Contracheque - Formato 3", "CONTRACHEQUE3"},
+                                                           {"Recibo de Contribuinte Individual", "RPCI"}};
+    int previews = 0;
+    QStringList mostrados;
+    krd::setPreviewHook([&](TQzFrmReportPreview &p) {
+        ++previews;
+        ASSERT_TRUE(p.QzQRPreview->document());
+        mostrados = textos(*p.QzQRPreview->document());
+    });
+    for (const auto &[titulo, tipo] : tipos) {
+        QAction *a = menu(QString::fromUtf8(titulo));
+        ASSERT_NE(a, nullptr) << titulo;
+        a->trigger();
+        TFrm_SelecaoRelatorios *w = Frm_SelecaoRelatorios;
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->TipoRelatorio, QString::fromLatin1(tipo));
+        const int antes = previews;
+        w->BitBtnVisualizar->click();
+        ASSERT_EQ(previews, antes + 1) << titulo << todas().toStdString();
+        qsizetype liquidos = 0;
+        for (const QString &t : mostrados)
+            liquidos += t.startsWith(QStringLiteral("LÍQUIDO A RECEBER: "));
+        EXPECT_EQ(liquidos, 40) << titulo;
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
