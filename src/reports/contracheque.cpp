@@ -390,24 +390,25 @@ TRel_ContCheque::TRel_ContCheque(DadosContracheque dados, bool mostraConta)
         rotulo("QRLabelCC", 0, 72, 40)->caption = QStringLiteral("Conta:");
         rotulo("QRLabelCONTA_CORRENTE", 40, 72, 260);
         rotulo("QRLabelAniver", 300, 72, 220);
-        memo = b->add<report::Memo>(QStringLiteral("QR_MemoLanc") + sufixo, 0, 90, kLargura, 12);
+        // Totals above the items: the item memo grows downwards with its lines.
+        rotulo("QRLabelAFASTAMENTO", 0, 88, 260);
+        rotulo("QRLabelTotais", 260, 88, 200)->caption = QStringLiteral("Vantagens / Descontos:");
+        rotulo("QRLabelVant", 460, 88, 80)->alignment = Qt::AlignRight | Qt::AlignVCenter;
+        rotulo("QRLabelDesc", 560, 88, kLargura - 560)->alignment = Qt::AlignRight | Qt::AlignVCenter;
+        rotulo("QRLabelLiquidoCap", 420, 102, 140, true)->caption = QStringLiteral("LÍQUIDO A RECEBER:");
+        rotulo("QRLabelLiquido", 560, 102, kLargura - 560, true)->alignment = Qt::AlignRight | Qt::AlignVCenter;
+        memo = b->add<report::Memo>(QStringLiteral("QR_MemoLanc") + sufixo, 0, 120, kLargura, 12);
         memo->font.family = QStringLiteral("DejaVu Sans Mono");
         memo->font.pointSize = 7;
-        rotulo("QRLabelAFASTAMENTO", 0, 106, 260);
-        rotulo("QRLabelTotais", 260, 106, 200)->caption = QStringLiteral("Vantagens / Descontos:");
-        rotulo("QRLabelVant", 460, 106, 80)->alignment = Qt::AlignRight | Qt::AlignVCenter;
-        rotulo("QRLabelDesc", 560, 106, kLargura - 560)->alignment = Qt::AlignRight | Qt::AlignVCenter;
-        rotulo("QRLabelLiquidoCap", 460, 122, 100, true)->caption = QStringLiteral("LÍQUIDO A RECEBER:");
-        rotulo("QRLabelLiquido", 560, 122, kLargura - 560, true)->alignment = Qt::AlignRight | Qt::AlignVCenter;
         if (!mostraConta) {
             rot.value(QStringLiteral("QRLabelCC"))->enabled = false;
             rot.value(QStringLiteral("QRLabelCONTA_CORRENTE"))->enabled = false;
         }
         b->frame.bottom = true;
     };
-    DetailBand1->height = 142;
+    DetailBand1->height = 136;
     copia(DetailBand1, rotulos, QR_MemoLanc, QString());
-    ChildBand1 = addChildBand(DetailBand1, 150, QStringLiteral("ChildBand1"));
+    ChildBand1 = addChildBand(DetailBand1, 144, QStringLiteral("ChildBand1"));
     copia(ChildBand1, rotulos2, QRMemo1, QStringLiteral("_2"));
 
     DetailBand1->beforePrint = [this](report::Band &, bool &) { DetailBand1BeforePrint(); };
