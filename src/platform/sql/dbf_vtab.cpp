@@ -125,6 +125,8 @@ struct DbfCursor {
     int recno = 0;     // current record; 0 before the first
     int lastRecno = 0; // FullScan: records present when the scan began
     bool eof = true;
+    std::string row;   // the current record's bytes, read once for all its columns
+    std::string text;  // a column's UTF-8 text, reused
 };
 
 void setError(sqlite3_vtab *vtab, const QString &message)
@@ -437,7 +439,10 @@ void advance(DbfCursor *cur)
     if (cur->useCandidates) {
         while (cur->index < cur->candidates.size()) {
             const int r = cur->candidates[cur->index++];
-            if (r >= 1 && r <= cur->lastRecno && !t.isDeleted(r)) {
+            if (r < 1 || r > cur->lastRecno)
+                continue;
+            t.recordBytes(r, cur->row);
+            if (cur->row[0] != '*') {
                 cur->recno = r;
                 return;
             }
@@ -445,7 +450,8 @@ void advance(DbfCursor *cur)
     } else {
         while (cur->recno < cur->lastRecno) {
             ++cur->recno;
-            if (!t.isDeleted(cur->recno))
+            t.recordBytes(cur->recno, cur->row);
+            if (cur->row[0] != '*')
                 return;
         }
     }
@@ -558,7 +564,30 @@ int dbfColumn(sqlite3_vtab_cursor *pCursor, sqlite3_context *ctx, int column)
     if (sqlite3_vtab_nochange(ctx))
         return SQLITE_OK;
     try {
-        values::result(ctx, cur->vtab->table->value(cur->recno, column));
+        const xbase::Table &t = *cur->vtab->table;
+        if (column < 0 || column >= t.fields().size())
+            throw xbase::Error(cur->vtab->path, QStringLiteral("field %1 out of range").arg(column));
+        // Texts and numbers, nearly every column, go to SQLite without a QVariant; the same values as
+        // values::result() makes of Table::value().
+        switch (t.fields()[column].type) {
+        case xbase::FieldType::Character:
+            if (t.text(cur->row, column, cur->text))
+                sqlite3_result_text(ctx, cur->text.data(), int(cur->text.size()), SQLITE_TRANSIENT);
+            else
+                sqlite3_result_null(ctx);
+            break;
+        case xbase::FieldType::Numeric:
+        case xbase::FieldType::Float: {
+            double d = 0;
+            if (t.number(cur->row, cur->recno, column, d))
+                values::resultNumber(ctx, d);
+            else
+                sqlite3_result_null(ctx);
+            break;
+        }
+        default:
+            values::result(ctx, t.decode(cur->row, cur->recno, column));
+        }
     } catch (const std::exception &e) {
         setError(pCursor->pVtab, messageOf(e));
         return SQLITE_ERROR;
