@@ -267,7 +267,10 @@ void Connection::open(const QString &folder)
     close();
     if (!QFileInfo(folder).isDir())
         throw Error(QStringLiteral("database folder not found: %1").arg(folder));
-    if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+    // A connection serves one thread at a time (its tables' read buffers are no more shared than that), so
+    // SQLite's lock around every call, one per column value read, is left out.
+    if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) !=
         SQLITE_OK) {
         const QString message =
             m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");

@@ -29,6 +29,7 @@
 #include <QList>
 #include <QStringList>
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -571,9 +572,13 @@ int dbfColumn(sqlite3_vtab_cursor *pCursor, sqlite3_context *ctx, int column)
         // values::result() makes of Table::value().
         switch (t.fields()[column].type) {
         case xbase::FieldType::Character:
-            if (t.text(cur->row, column, cur->text))
-                sqlite3_result_text(ctx, cur->text.data(), int(cur->text.size()), SQLITE_TRANSIENT);
-            else
+            if (t.text(cur->row, column, cur->text)) {
+                // Without a length SQLite copies the closing zero too, and need not add one (a second
+                // allocation) when the text is read; a text holding a zero byte keeps its length.
+                const bool zeroInside = std::memchr(cur->text.data(), 0, cur->text.size()) != nullptr;
+                sqlite3_result_text(ctx, cur->text.c_str(), zeroInside ? int(cur->text.size()) : -1,
+                                    SQLITE_TRANSIENT);
+            } else
                 sqlite3_result_null(ctx);
             break;
         case xbase::FieldType::Numeric:

@@ -154,6 +154,20 @@ TEST_F(SqlEngine, EveryColumnReadsAsTheTableDecodesIt)
     EXPECT_EQ(rows(R"(SELECT NOME, LENGTH(NOME), VALOR, QTD, TAXA FROM "TIPOS3.DBF" WHERE rowid < 3)"),
               (QStringList{"Ação € Œ ü|10|1234.5|7|0.125", "  A  B|6|-0.01|0|-3"}));
 
+    // A zero byte inside a text stays in it.
+    {
+        QFile f(dir.filePath("TIPOS3.DBF"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const qsizetype at = f.readAll().indexOf("  A  B ");
+        ASSERT_GT(at, 0);
+        ASSERT_TRUE(f.seek(at + 2));
+        f.write("\0", 1);
+    }
+    db.releaseTables();
+    const QString withZero = xbase::Table::open(dir.filePath("TIPOS3.DBF"))->value(2, 0).toString();
+    ASSERT_EQ(withZero, QStringLiteral("  ") + QChar(0) + QStringLiteral("  B"));
+    EXPECT_EQ(rows(R"(SELECT NOME FROM "TIPOS3.DBF" WHERE rowid = 2)"), QStringList{withZero});
+
     // A number field holding no number is an error naming the file, not a zero.
     {
         QFile f(dir.filePath("krdd0102.mar"));
