@@ -29,6 +29,7 @@
 #include <QList>
 #include <QStringList>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -588,6 +589,19 @@ int dbfColumn(sqlite3_vtab_cursor *pCursor, sqlite3_context *ctx, int column)
                 values::resultNumber(ctx, d);
             else
                 sqlite3_result_null(ctx);
+            break;
+        }
+        case xbase::FieldType::Date: {
+            // ISO text as values::result() writes it, without going through a QString.
+            const QVariant v = t.decode(cur->row, cur->recno, column);
+            const QDate date = v.toDate();
+            if (!v.isValid() || !date.isValid() || date.year() < 1 || date.year() > 9999) {
+                values::result(ctx, v);
+                break;
+            }
+            char iso[16];
+            const int n = std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", date.year(), date.month(), date.day());
+            sqlite3_result_text(ctx, iso, n, SQLITE_TRANSIENT);
             break;
         }
         default:

@@ -149,6 +149,22 @@ QVariant column(sqlite3_stmt *stmt, int index, Kind declared)
     };
     {
         if (declared == Kind::Date) {
+            // The usual 'yyyy-mm-dd' read straight from its digits; anything else as Qt reads it.
+            const auto *z = reinterpret_cast<const unsigned char *>(sqlite3_column_text(stmt, index));
+            const int n = sqlite3_column_bytes(stmt, index);
+            auto digit = [z](int i) { return z[i] >= '0' && z[i] <= '9'; };
+            if (n == 10 && z[4] == '-' && z[7] == '-' && digit(0) && digit(1) && digit(2) && digit(3) && digit(5) &&
+                digit(6) && digit(8) && digit(9)) {
+                auto number = [z](int i, int k) {
+                    int v = 0;
+                    for (int j = i; j < i + k; ++j)
+                        v = v * 10 + (z[j] - '0');
+                    return v;
+                };
+                const QDate d(number(0, 4), number(5, 2), number(8, 2));
+                if (d.isValid())
+                    return QVariant(d);
+            }
             const QDate d = QDate::fromString(text().left(10), Qt::ISODate);
             return d.isValid() ? QVariant(d) : QVariant(text());
         }

@@ -1621,25 +1621,23 @@ bool Table::text(const std::string &record, int field, std::string &utf8) const
     const auto &l = d->layout[size_t(field)];
     const char *p = record.data() + l.offset;
     const int n = textLength(p, l.length);
-    utf8.clear();
+    utf8.resize(size_t(n) * 3); // at most three bytes a character
+    char *out = utf8.data();
     for (int i = 0; i < n; ++i) {
         const auto byte = static_cast<unsigned char>(p[i]);
-        if (byte < 0x80) {
-            utf8.push_back(char(byte));
-            continue;
-        }
-        const char16_t c = d->codePage->charOf(byte);
+        const char16_t c = byte < 0x80 ? char16_t(byte) : d->codePage->charOf(byte);
         if (c < 0x80) {
-            utf8.push_back(char(c));
+            *out++ = char(c);
         } else if (c < 0x800) {
-            utf8.push_back(char(0xC0 | (c >> 6)));
-            utf8.push_back(char(0x80 | (c & 0x3F)));
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
         } else {
-            utf8.push_back(char(0xE0 | (c >> 12)));
-            utf8.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            utf8.push_back(char(0x80 | (c & 0x3F)));
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
         }
     }
+    utf8.resize(size_t(out - utf8.data()));
     return n > 0;
 }
 
