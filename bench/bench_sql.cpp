@@ -212,6 +212,22 @@ WHERE (PESSOAL.LOTACAO = :LOTACAO) ORDER BY NOME)";
     }
     sqlite3_close(native);
 
+    // For information (not the ratio): every row and column of each table, as a selection of a whole month
+    // reads them. Three of each, alternating, medians.
+    std::vector<double> scanPersonnel, scanPayroll;
+    for (int run = 0; run < 3; ++run) {
+        for (auto [table, times] : {std::pair{"KRDD0101.MAR", &scanPersonnel}, std::pair{"KRDD0102.MAR", &scanPayroll}}) {
+            QElapsedTimer t;
+            t.start();
+            const sql::Result r = db.select(QStringLiteral(R"(SELECT * FROM "%1")").arg(QLatin1String(table)));
+            times->push_back(t.nsecsElapsed() / 1e6);
+            if (int(r.rows.size()) != rows) {
+                std::fprintf(stderr, "full read of %s: %d rows\n", table, int(r.rows.size()));
+                return 1;
+            }
+        }
+    }
+
     const double dbf = median(dbfTimes);
     const double nat = median(nativeTimes);
     double dbfTotal = firstDbf, nativeTotal = firstNative;
@@ -225,6 +241,8 @@ WHERE (PESSOAL.LOTACAO = :LOTACAO) ORDER BY NOME)";
     std::printf("median of the %d following: dbf %.3f ms, native %.3f ms (ratio without the first %.3f)\n", Runs,
                 dbf, nat, dbf / nat);
     std::printf("total of %d queries: dbf %.3f ms, native %.3f ms\n", Runs + 1, dbfTotal, nativeTotal);
+    std::printf("full read through the SQL layer (median of 3): personnel %.1f ms, payroll %.1f ms\n",
+                median(scanPersonnel), median(scanPayroll));
     std::printf("ratio=%.3f\n", dbfTotal / nativeTotal);
     return 0;
 }

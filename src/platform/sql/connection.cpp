@@ -157,6 +157,7 @@ Statement &Statement::operator=(Statement &&other) noexcept
         m_tables = std::move(other.m_tables);
         m_params = std::move(other.m_params);
         m_columns = std::move(other.m_columns);
+        m_kinds = std::move(other.m_kinds);
     }
     return *this;
 }
@@ -215,6 +216,8 @@ int Statement::columnIndex(const QString &name) const
 
 QVariant Statement::value(int column) const
 {
+    if (column >= 0 && column < m_kinds.size())
+        return values::column(m_stmt, column, values::Kind(m_kinds[column]));
     return values::column(m_stmt, column);
 }
 
@@ -223,7 +226,7 @@ QVariantList Statement::row() const
     QVariantList r;
     r.reserve(m_columns.size());
     for (int i = 0; i < m_columns.size(); ++i)
-        r.append(values::column(m_stmt, i));
+        r.append(values::column(m_stmt, i, values::Kind(m_kinds[i])));
     return r;
 }
 
@@ -264,7 +267,10 @@ void Connection::open(const QString &folder)
     close();
     if (!QFileInfo(folder).isDir())
         throw Error(QStringLiteral("database folder not found: %1").arg(folder));
-    if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+    // A connection serves one thread at a time (its tables' read buffers are no more shared than that), so
+    // SQLite's lock around every call, one per column value read, is left out.
+    if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) !=
         SQLITE_OK) {
         const QString message =
             m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
@@ -449,8 +455,10 @@ Statement Connection::prepare(const QString &text)
             c.table = QString::fromUtf8(t);
         if (const char *o = sqlite3_column_origin_name(st.m_stmt, i))
             c.origin = QString::fromUtf8(o);
-        if (const char *d = sqlite3_column_decltype(st.m_stmt, i))
+        const char *d = sqlite3_column_decltype(st.m_stmt, i);
+        if (d)
             c.declType = QString::fromUtf8(d);
+        st.m_kinds.append(char(values::kindOf(d)));
         st.m_columns.append(c);
     }
     return st;

@@ -100,6 +100,7 @@ private:
     QStringList m_tables;
     QStringList m_params;
     QList<Column> m_columns;
+    QByteArray m_kinds; // per column, its values::Kind
 };
 
 struct Result {

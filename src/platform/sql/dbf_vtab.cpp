@@ -29,6 +29,8 @@
 #include <QList>
 #include <QStringList>
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -125,6 +127,8 @@ struct DbfCursor {
     int recno = 0;     // current record; 0 before the first
     int lastRecno = 0; // FullScan: records present when the scan began
     bool eof = true;
+    std::string row;   // the current record's bytes, read once for all its columns
+    std::string text;  // a column's UTF-8 text, reused
 };
 
 void setError(sqlite3_vtab *vtab, const QString &message)
@@ -437,7 +441,10 @@ void advance(DbfCursor *cur)
     if (cur->useCandidates) {
         while (cur->index < cur->candidates.size()) {
             const int r = cur->candidates[cur->index++];
-            if (r >= 1 && r <= cur->lastRecno && !t.isDeleted(r)) {
+            if (r < 1 || r > cur->lastRecno)
+                continue;
+            t.recordBytes(r, cur->row);
+            if (cur->row[0] != '*') {
                 cur->recno = r;
                 return;
             }
@@ -445,7 +452,8 @@ void advance(DbfCursor *cur)
     } else {
         while (cur->recno < cur->lastRecno) {
             ++cur->recno;
-            if (!t.isDeleted(cur->recno))
+            t.recordBytes(cur->recno, cur->row);
+            if (cur->row[0] != '*')
                 return;
         }
     }
@@ -558,7 +566,47 @@ int dbfColumn(sqlite3_vtab_cursor *pCursor, sqlite3_context *ctx, int column)
     if (sqlite3_vtab_nochange(ctx))
         return SQLITE_OK;
     try {
-        values::result(ctx, cur->vtab->table->value(cur->recno, column));
+        const xbase::Table &t = *cur->vtab->table;
+        if (column < 0 || column >= t.fields().size())
+            throw xbase::Error(cur->vtab->path, QStringLiteral("field %1 out of range").arg(column));
+        // Texts and numbers, nearly every column, go to SQLite without a QVariant; the same values as
+        // values::result() makes of Table::value().
+        switch (t.fields()[column].type) {
+        case xbase::FieldType::Character:
+            if (t.text(cur->row, column, cur->text)) {
+                // Without a length SQLite copies the closing zero too, and need not add one (a second
+                // allocation) when the text is read; a text holding a zero byte keeps its length.
+                const bool zeroInside = std::memchr(cur->text.data(), 0, cur->text.size()) != nullptr;
+                sqlite3_result_text(ctx, cur->text.c_str(), zeroInside ? int(cur->text.size()) : -1,
+                                    SQLITE_TRANSIENT);
+            } else
+                sqlite3_result_null(ctx);
+            break;
+        case xbase::FieldType::Numeric:
+        case xbase::FieldType::Float: {
+            double d = 0;
+            if (t.number(cur->row, cur->recno, column, d))
+                values::resultNumber(ctx, d);
+            else
+                sqlite3_result_null(ctx);
+            break;
+        }
+        case xbase::FieldType::Date: {
+            // ISO text as values::result() writes it, without going through a QString.
+            const QVariant v = t.decode(cur->row, cur->recno, column);
+            const QDate date = v.toDate();
+            if (!v.isValid() || !date.isValid() || date.year() < 1 || date.year() > 9999) {
+                values::result(ctx, v);
+                break;
+            }
+            char iso[16];
+            const int n = std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", date.year(), date.month(), date.day());
+            sqlite3_result_text(ctx, iso, n, SQLITE_TRANSIENT);
+            break;
+        }
+        default:
+            values::result(ctx, t.decode(cur->row, cur->recno, column));
+        }
     } catch (const std::exception &e) {
         setError(pCursor->pVtab, messageOf(e));
         return SQLITE_ERROR;

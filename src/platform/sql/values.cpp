@@ -78,6 +78,15 @@ int bind(sqlite3_stmt *stmt, int index, const QVariant &value)
     }
 }
 
+void resultNumber(sqlite3_context *ctx, double d)
+{
+    // Whole numbers travel as integers: 3 and 3.0 then print and compare alike.
+    if (d == double(qint64(d)) && d > -9.0e15 && d < 9.0e15)
+        sqlite3_result_int64(ctx, qint64(d));
+    else
+        sqlite3_result_double(ctx, d);
+}
+
 void result(sqlite3_context *ctx, const QVariant &value)
 {
     if (isNull(value)) {
@@ -92,15 +101,9 @@ void result(sqlite3_context *ctx, const QVariant &value)
     case QMetaType::LongLong:
         sqlite3_result_int64(ctx, value.toLongLong());
         return;
-    case QMetaType::Double: {
-        const double d = value.toDouble();
-        // Whole numbers travel as integers: 3 and 3.0 then print and compare alike.
-        if (d == double(qint64(d)) && d > -9.0e15 && d < 9.0e15)
-            sqlite3_result_int64(ctx, qint64(d));
-        else
-            sqlite3_result_double(ctx, d);
+    case QMetaType::Double:
+        resultNumber(ctx, value.toDouble());
         return;
-    }
     default: {
         const QByteArray utf8 = textOf(value).toUtf8();
         sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
@@ -108,39 +111,75 @@ void result(sqlite3_context *ctx, const QVariant &value)
     }
 }
 
-QVariant column(sqlite3_stmt *stmt, int index)
+Kind kindOf(const char *decl)
 {
-    const int kind = sqlite3_column_type(stmt, index);
-    if (kind == SQLITE_NULL)
-        return QVariant();
-    const char *decl = sqlite3_column_decltype(stmt, index);
-    auto text = [&] {
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, index)),
-                                 sqlite3_column_bytes(stmt, index));
-    };
+    if (!decl)
+        return Kind::Storage;
     // Declared types carry the width: "DATETEXT(8,0)".
     auto is = [decl](const char *type) {
         const size_t n = std::strlen(type);
         return !std::strncmp(decl, type, n) && (decl[n] == 0 || decl[n] == '(');
     };
-    if (decl) {
-        if (is(decltypes::Date)) {
+    if (is(decltypes::Date))
+        return Kind::Date;
+    if (is(decltypes::DateTime))
+        return Kind::DateTime;
+    if (is(decltypes::Logical))
+        return Kind::Logical;
+    if (is(decltypes::Number) || is(decltypes::Real))
+        return Kind::Number;
+    if (is(decltypes::Integer))
+        return Kind::Integer;
+    return Kind::Storage;
+}
+
+QVariant column(sqlite3_stmt *stmt, int index)
+{
+    return column(stmt, index, kindOf(sqlite3_column_decltype(stmt, index)));
+}
+
+QVariant column(sqlite3_stmt *stmt, int index, Kind declared)
+{
+    const int kind = sqlite3_column_type(stmt, index);
+    if (kind == SQLITE_NULL)
+        return QVariant();
+    auto text = [&] {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, index)),
+                                 sqlite3_column_bytes(stmt, index));
+    };
+    {
+        if (declared == Kind::Date) {
+            // The usual 'yyyy-mm-dd' read straight from its digits; anything else as Qt reads it.
+            const auto *z = reinterpret_cast<const unsigned char *>(sqlite3_column_text(stmt, index));
+            const int n = sqlite3_column_bytes(stmt, index);
+            auto digit = [z](int i) { return z[i] >= '0' && z[i] <= '9'; };
+            if (n == 10 && z[4] == '-' && z[7] == '-' && digit(0) && digit(1) && digit(2) && digit(3) && digit(5) &&
+                digit(6) && digit(8) && digit(9)) {
+                auto number = [z](int i, int k) {
+                    int v = 0;
+                    for (int j = i; j < i + k; ++j)
+                        v = v * 10 + (z[j] - '0');
+                    return v;
+                };
+                const QDate d(number(0, 4), number(5, 2), number(8, 2));
+                if (d.isValid())
+                    return QVariant(d);
+            }
             const QDate d = QDate::fromString(text().left(10), Qt::ISODate);
             return d.isValid() ? QVariant(d) : QVariant(text());
         }
-        if (is(decltypes::DateTime)) {
+        if (declared == Kind::DateTime) {
             const QString t = text();
             QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             if (!dt.isValid())
                 dt = QDate::fromString(t, Qt::ISODate).startOfDay();
             return dt.isValid() ? QVariant(dt) : QVariant(t);
         }
-        if (is(decltypes::Logical))
+        if (declared == Kind::Logical)
             return QVariant(sqlite3_column_int64(stmt, index) != 0);
-        if ((is(decltypes::Number) || is(decltypes::Real)) &&
-            (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT))
+        if (declared == Kind::Number && (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT))
             return QVariant(sqlite3_column_double(stmt, index));
-        if (is(decltypes::Integer) && kind == SQLITE_INTEGER)
+        if (declared == Kind::Integer && kind == SQLITE_INTEGER)
             return QVariant(int(sqlite3_column_int64(stmt, index)));
     }
     switch (kind) {

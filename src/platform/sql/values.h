@@ -18,8 +18,14 @@ QString isoDateTime(const QDateTime &dateTime);
 int bind(sqlite3_stmt *stmt, int index, const QVariant &value);
 // Sets the result of a function or of a virtual-table column.
 void result(sqlite3_context *ctx, const QVariant &value);
+void resultNumber(sqlite3_context *ctx, double value);
 // Reads a result column as the declared type asks (see decltypes in dbf_vtab.h); expressions by storage
 // class.
 QVariant column(sqlite3_stmt *stmt, int index);
+// The same with the column's declared type worked out once per statement (kindOf its decltype, which may be
+// null).
+enum class Kind : unsigned char { Storage, Date, DateTime, Logical, Number, Integer };
+Kind kindOf(const char *declType);
+QVariant column(sqlite3_stmt *stmt, int index, Kind kind);
 
 } // namespace sql::values

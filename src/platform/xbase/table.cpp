@@ -1603,6 +1603,60 @@ QList<QVariant> Table::record(int recno) const
     return values;
 }
 
+void Table::recordBytes(int recno, std::string &out) const
+{
+    const char *rec = d->recordPtr(recno);
+    out.assign(rec, size_t(d->recordLength));
+}
+
+QVariant Table::decode(const std::string &record, int recno, int field) const
+{
+    if (field < 0 || field >= d->fields.size())
+        d->fail(QStringLiteral("field %1 out of range").arg(field));
+    return d->decode(record.data(), field, recno);
+}
+
+bool Table::text(const std::string &record, int field, std::string &utf8) const
+{
+    const auto &l = d->layout[size_t(field)];
+    const char *p = record.data() + l.offset;
+    const int n = textLength(p, l.length);
+    utf8.resize(size_t(n) * 3); // at most three bytes a character
+    char *out = utf8.data();
+    for (int i = 0; i < n; ++i) {
+        const auto byte = static_cast<unsigned char>(p[i]);
+        const char16_t c = byte < 0x80 ? char16_t(byte) : d->codePage->charOf(byte);
+        if (c < 0x80) {
+            *out++ = char(c);
+        } else if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else {
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    utf8.resize(size_t(out - utf8.data()));
+    return n > 0;
+}
+
+bool Table::number(const std::string &record, int recno, int field, double &out) const
+{
+    const auto &l = d->layout[size_t(field)];
+    const char *p = record.data() + l.offset;
+    switch (parseNumber(p, l.length, out)) {
+    case Parse::Ok:
+        return true;
+    case Parse::Null:
+        return false;
+    case Parse::Garbage:
+        break;
+    }
+    d->failField(recno, field, QStringLiteral("\"%1\" is not a number").arg(QString::fromLatin1(p, l.length)));
+    return false;
+}
+
 int Table::append(const QList<QVariant> &values)
 {
     d->requireWritable();

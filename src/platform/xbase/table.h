@@ -37,6 +37,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace xbase {
 
@@ -136,6 +137,17 @@ public:
     bool isDeleted(int recno) const;
     QVariant value(int recno, int field) const;
     QList<QVariant> record(int recno) const;
+
+    // For readers that take several fields of one record, or many records in a row (the SQL layer's scans):
+    // copies the stored bytes of a record (deletion mark first) into `out`, then decodes fields from the copy
+    // without reading the file again. decode() gives what value() gives. text() and number() skip the
+    // QVariant: text() writes a character field's right-trimmed text as UTF-8 into `utf8` (false when blank:
+    // value() is null); number() reads a numeric field (N, F) into `out` (false when blank). Both throw as
+    // value() does for the same bytes.
+    void recordBytes(int recno, std::string &out) const;
+    QVariant decode(const std::string &record, int recno, int field) const;
+    bool text(const std::string &record, int field, std::string &utf8) const;
+    bool number(const std::string &record, int recno, int field, double &out) const;
 
     // Appends a record; missing trailing values are blank. Returns the new record number.
     int append(const QList<QVariant> &values);

@@ -118,6 +118,75 @@ TEST_F(SqlEngine, ReadsTablesAsTheProgramExpects)
         EXPECT_EQ(rows(QString::fromUtf8(c.statement)), c.expected) << c.what;
 }
 
+TEST_F(SqlEngine, EveryColumnReadsAsTheTableDecodesIt)
+{
+    // Every field type; texts with two- and three-byte UTF-8 characters, inner and trailing blanks; blank
+    // fields; a deleted record. The same file read as Windows-1252 and as code page 850 (its language byte).
+    for (const char language : {char(0x03), char(0x02)}) {
+        const QString file = QStringLiteral("TIPOS%1.DBF").arg(int(language));
+        makeTable(dir.path(), file, "NOME C 14; VALOR N 10 2; QTD N 3; TAXA F 8 3; DATA D; ATIVO L; OBS M",
+                  {
+                      {"Ação € Œ ü", 1234.5, 7, 0.125, d("2007-01-31"), true, "memória"},
+                      {"  A  B ", -0.01, 0, -3.0, QVariant(), false, QVariant()},
+                      {QVariant(), QVariant(), QVariant(), QVariant(), d("1999-12-31"), QVariant(), "x"},
+                      {"APAGADO", 1.0, 1, 1.0, QVariant(), true, QVariant()},
+                  });
+        {
+            QFile f(QDir(dir.path()).filePath(file));
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.seek(29));
+            ASSERT_EQ(f.write(&language, 1), 1);
+        }
+        auto t = xbase::Table::open(QDir(dir.path()).filePath(file));
+        t->setDeleted(4, true);
+        QStringList expected;
+        for (int r = 1; r <= 3; ++r) {
+            QVariantList row;
+            for (int i = 0; i < t->fields().size(); ++i)
+                row.append(t->value(r, i));
+            expected.append(showRow(row));
+        }
+        EXPECT_EQ(rows(QStringLiteral(R"(SELECT * FROM "%1")").arg(file)), expected) << int(language);
+        EXPECT_EQ(rows(QStringLiteral(R"(SELECT OBS, NOME FROM "%1" WHERE rowid = 1)").arg(file)),
+                  QStringList{show(t->value(1, 6)) + u'|' + show(t->value(1, 0))})
+            << int(language);
+    }
+    EXPECT_EQ(rows(R"(SELECT NOME, LENGTH(NOME), VALOR, QTD, TAXA FROM "TIPOS3.DBF" WHERE rowid < 3)"),
+              (QStringList{"Ação € Œ ü|10|1234.5|7|0.125", "  A  B|6|-0.01|0|-3"}));
+
+    // A zero byte inside a text stays in it.
+    {
+        QFile f(dir.filePath("TIPOS3.DBF"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const qsizetype at = f.readAll().indexOf("  A  B ");
+        ASSERT_GT(at, 0);
+        ASSERT_TRUE(f.seek(at + 2));
+        f.write("\0", 1);
+    }
+    db.releaseTables();
+    const QString withZero = xbase::Table::open(dir.filePath("TIPOS3.DBF"))->value(2, 0).toString();
+    ASSERT_EQ(withZero, QStringLiteral("  ") + QChar(0) + QStringLiteral("  B"));
+    EXPECT_EQ(rows(R"(SELECT NOME FROM "TIPOS3.DBF" WHERE rowid = 2)"), QStringList{withZero});
+
+    // A number field holding no number is an error naming the file, not a zero.
+    {
+        QFile f(dir.filePath("krdd0102.mar"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray bytes = f.readAll();
+        const qsizetype at = bytes.indexOf("1200.00");
+        ASSERT_GT(at, 0);
+        ASSERT_TRUE(f.seek(at));
+        f.write("12x0.00");
+    }
+    try {
+        db.select(R"(SELECT LIQUIDO FROM "KRDD0102.MAR" F)");
+        ADD_FAILURE() << "no error";
+    } catch (const sql::Error &e) {
+        EXPECT_TRUE(e.message().contains("is not a number")) << e.what();
+        EXPECT_TRUE(e.message().contains("krdd0102.mar", Qt::CaseInsensitive)) << e.what();
+    }
+}
+
 TEST_F(SqlEngine, LongOrChainsOfAListRun)
 {
     // One term per servant of a selection: thousands of ORs, beyond SQLite's nesting limit when left flat.
