@@ -3,6 +3,7 @@
 #include "reports/contratos.h"
 #include "reports/contracheque.h"
 #include "reports/contracheque_variantes.h"
+#include "reports/folha_pagamento.h"
 #include "reports/exporta_excel.h"
 #include "reports/folhas_geradas.h"
 #include "reports/recibos.h"
@@ -75,6 +76,8 @@ void registerStandardKinds()
                   QStringLiteral("Relatórios"), runContracheque3, true});
     registerKind({QString::fromLatin1(kReceiptKind), QStringLiteral("Recibo de Contribuinte Individual"),
                   QStringLiteral("Relatórios"), runRecibo, true});
+    registerKind({QString::fromLatin1(kPayrollSheetKind), QStringLiteral("Folha de Pagamento"),
+                  QStringLiteral("Relatórios"), [](Context &c) { TRel_Folha::run(c); }, true});
 }
 
 } // namespace krd::reports
