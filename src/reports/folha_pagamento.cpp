@@ -4,6 +4,7 @@
 #include "common/numbertext.h"
 #include "common/text.h"
 #include "platform/sql/connection.h"
+#include "data/tablenames.h"
 #include "reports/consulta_selecao.h"
 #include "reports/preview.h"
 #include "reports/registro.h"
@@ -49,9 +50,73 @@ QString tituloFolha(int tipo, int edicao, const QString &nomeMes, const QString 
     return prefixo + nomeMes + QLatin1Char('-') + ano;
 }
 
-TRel_Folha::TRel_Folha(const selection::SelectionState &estado, DadosRelatorio dados)
+ReferenciasFolha carregaReferenciasFolha(sql::Connection &db, const QString &entidade, const QString &mes)
+{
+    ReferenciasFolha r;
+    auto seleciona = [&](const QString &arquivo, const QString &texto, const QVariantMap &p = {}) {
+        const QString nome = AjustaNomeTabelas(arquivo, entidade, mes);
+        if (!existeArquivo(db.folder(), nome))
+            return sql::Result{};
+        return db.select(AjustaNomeTabelas(texto, entidade, mes), p);
+    };
+    auto col = [](const sql::Result &res, const QVariantList &l, const char *nome) {
+        const int i = res.columnIndex(QLatin1String(nome));
+        return i < 0 ? QVariant() : l.value(i);
+    };
+    {
+        const sql::Result res =
+            seleciona(QStringLiteral("KRDD9903.DBF"),
+                      QStringLiteral("SELECT * FROM \"KRDD9903.DBF\" KRDD9903 WHERE CODIGO = :CODIGO"),
+                      {{QStringLiteral("CODIGO"), entidade}});
+        if (!res.rows.isEmpty()) {
+            const QVariantList &l = res.rows.first();
+            r.obsEntidade = col(res, l, "OBS").toString();
+            r.nomeImpost = col(res, l, "NOMEIMPOST").toString().trimmed();
+            r.textoEntidade = col(res, l, "TEXTO").toString();
+            r.PERCIMPOST = col(res, l, "PERCIMPOST").toDouble();
+            r.PERCISS = col(res, l, "PERCISS").toDouble();
+        }
+    }
+    auto faixas = [&](const char *arquivo) {
+        QList<FaixaAliquota> f;
+        const QString a = QLatin1String(arquivo);
+        const sql::Result res = seleciona(a + QStringLiteral(".MMM"),
+                                          QStringLiteral("SELECT VALINF, VALSUP, ALIQUOTA FROM \"") + a +
+                                              QStringLiteral(".MMM\" F ORDER BY VALINF"));
+        for (const QVariantList &l : res.rows)
+            f << FaixaAliquota{l.value(0).toDouble(), l.value(1).toDouble(), l.value(2).toDouble()};
+        return f;
+    };
+    r.faixasINSS = faixas("KRDD9907");
+    r.faixasIRRF = faixas("KRDD9908");
+    {
+        const sql::Result res = seleciona(QStringLiteral("KRDD9909.MMM"),
+                                          QStringLiteral("SELECT DESCRICAO, VALOR FROM \"KRDD9909.MMM\" V"));
+        for (const QVariantList &l : res.rows)
+            if (l.value(0).toString().trimmed() == QLatin1String("DEDUCAO POR DEP.IRRF")) {
+                r.deducaoPorDependente = l.value(1).toDouble();
+                break;
+            }
+    }
+    {
+        const sql::Result res = seleciona(
+            QStringLiteral("KRDD9910.DBF"),
+            QStringLiteral("SELECT CODIGO, DESCRICAO, NATUREZA, OBS, INCIDEIRRF FROM \"KRDD9910.DBF\" E ORDER BY CODIGO"));
+        for (const QVariantList &l : res.rows)
+            r.eventos.insert(l.value(0).toString().trimmed(),
+                             {l.value(1).toString().trimmed(), l.value(2).toString().trimmed(), l.value(3).toString(),
+                              l.value(4).toString().trimmed()});
+    }
+    // The salary line's caption: the base salary's catalogue text for every bond.
+    const QString salario = r.eventos.value(QStringLiteral("K1")).DESCRICAO;
+    r.DescricaoSalario.fill(salario.isEmpty() ? QStringLiteral("SALÁRIO BASE") : salario);
+    return r;
+}
+
+TRel_Folha::TRel_Folha(const selection::SelectionState &estado, DadosRelatorio dados, ReferenciasFolha referencias)
     : TRel_Geral(QStringLiteral("Rel_Folha")), CDS_Pessoal(QStringLiteral("Qry_Pessoal")), m_estado(estado),
-      m_dados(std::move(dados)), m_tipo(estado.opcoes.RG_TipoResumo_Folha == 1 ? 1 : 0)
+      m_dados(std::move(dados)), m_ref(std::move(referencias)),
+      m_tipo(estado.opcoes.RG_TipoResumo_Folha == 1 ? 1 : 0)
 {
     title = QStringLiteral("Folha de Pagamento");
     for (const char *c : {"MATRICULA", "NOME", "LOTACAO", "CODESC", "CODSECRETARIA", "CODSETOR", "SECRETARIA",
@@ -63,9 +128,9 @@ TRel_Folha::TRel_Folha(const selection::SelectionState &estado, DadosRelatorio d
 
     QRLabel1->enabled = false;
     PageHeaderBand1->height = 76;
-    QRLabelEmpresa = rotulo(PageHeaderBand1, QStringLiteral("QRLabelEmpresa"), 0, 0, 400, 16, m_dados.nomeEntidade);
+    QRLabelEmpresa = rotulo(PageHeaderBand1, QStringLiteral("QRLabelEmpresa"), 0, 0, 360, 16, m_dados.nomeEntidade);
     QRLabelEmpresa->font.bold = true;
-    QRLabelMes_Ano = rotulo(PageHeaderBand1, QStringLiteral("QRLabelMes_Ano"), 400, 0, kLargura - 400, 16);
+    QRLabelMes_Ano = rotulo(PageHeaderBand1, QStringLiteral("QRLabelMes_Ano"), 360, 0, kLargura - 360, 16);
     QRLabelMes_Ano->alignment = Qt::AlignRight | Qt::AlignVCenter;
     QRLabelMes_Ano->font.bold = true;
     QRLabelSecretaria = rotulo(PageHeaderBand1, QStringLiteral("QRLabelSecretaria"), 0, 20, 600, 16);
@@ -74,75 +139,66 @@ TRel_Folha::TRel_Folha(const selection::SelectionState &estado, DadosRelatorio d
     rotulo(PageHeaderBand1, QStringLiteral("QRLabelPag"), 620, 20, 40, 16, QStringLiteral("Pág.:"));
     QRLabelNum_Pag = rotulo(PageHeaderBand1, QStringLiteral("QRLabelNum_Pag"), 660, 20, kLargura - 660, 16);
     QRLabelNum_Pag->alignment = Qt::AlignRight | Qt::AlignVCenter;
-    rotulo(PageHeaderBand1, QStringLiteral("QRMemoTitP"), 0, 58, kLargura, 16,
-           QStringLiteral("COD  DISCRIMINAÇÃO                              VALOR"));
+    const QString titulo = QStringLiteral("COD DISCRIMINAÇÃO                QTDE.      VALOR");
+    rotulo(PageHeaderBand1, QStringLiteral("QRMemoTitP"), 0, 58, 355, 16, QStringLiteral("PROVENTOS: ") + titulo)
+        ->font.family = QStringLiteral("DejaVu Sans Mono");
+    rotulo(PageHeaderBand1, QStringLiteral("QRMemoTitD"), 362, 58, 355, 16, QStringLiteral("DESCONTOS: ") + titulo)
+        ->font.family = QStringLiteral("DejaVu Sans Mono");
 
     if (m_tipo == 0) {
-        QRGroup1 = addGroup(QStringLiteral("LOTACAO"), 1, 0, QStringLiteral("QRGroup1"));
+        QRGroup1 = addGroup(QStringLiteral("LOTACAO"), 1, 20, QStringLiteral("QRGroup1"), QStringLiteral("QRfooterBand"));
         QRGroup1->forceNewPage = true;
+        QRfooterBand = band(QStringLiteral("QRfooterBand"));
+    } else {
+        QRfooterBand = addBand(report::BandType::Summary, 20, QStringLiteral("QRfooterBand"));
     }
 
     DetailBand1->height = 20;
-    DetailBand1->frame.bottom = true;
-    DetailBand1->frame.width = 0.5;
-    QRLabelMatricula = rotulo(DetailBand1, QStringLiteral("QRLabelMatricula"), 0, 2, 80, 16);
+    QRLabelMatricula = rotulo(DetailBand1, QStringLiteral("QRLabelMatricula"), 0, 2, 70, 16);
     QRLabelMatricula->font.bold = true;
-    QRLabelNome = rotulo(DetailBand1, QStringLiteral("QRLabelNome"), 85, 2, 400, 16);
+    QRLabelNome = rotulo(DetailBand1, QStringLiteral("QRLabelNome"), 72, 2, 470, 16);
     QRLabelNome->font.bold = true;
-    QRMemoValoresP = memo(DetailBand1, QStringLiteral("QRMemoValoresP"), 0, 18, kLargura, 0);
-    QRMemoTP = memo(DetailBand1, QStringLiteral("QRMemoTP"), 0, 18, kLargura, 0);
-    QRMemoTP->stretch = false;
+    QRLabelLOTACAO = rotulo(DetailBand1, QStringLiteral("QRDBTextLOTACAO"), 560, 2, kLargura - 560, 16);
+    QRMemoValoresP = memo(DetailBand1, QStringLiteral("QRMemoValoresP"), 0, 18, 355, 0);
+    QRMemoValoresD = memo(DetailBand1, QStringLiteral("QRMemoValoresD"), 362, 18, 355, 0);
+    ChildBandAssinatura = addChildBand(DetailBand1, 14, QStringLiteral("ChildBandAssinatura"));
+    ChildBandAssinatura->frame.bottom = true;
+    ChildBandAssinatura->frame.width = 0.5;
+    QRMemoTP = memo(ChildBandAssinatura, QStringLiteral("QRMemoTP"), 0, 0, 355, 12);
+    QRMemoTD = memo(ChildBandAssinatura, QStringLiteral("QRMemoTD"), 362, 0, 355, 12);
 
-    QRfooterBand = addBand(report::BandType::Summary, 20, QStringLiteral("QRfooterBand"));
     QRfooterBand->frame.top = true;
-    QRMemoResumo = memo(QRfooterBand, QStringLiteral("QRMemoResumo"), 0, 4, kLargura, 12);
+    QRMemo1 = rotulo(QRfooterBand, QStringLiteral("QRMemo1"), 0, 2, kLargura, 16);
+    QRMemo1->alignment = Qt::AlignHCenter | Qt::AlignVCenter;
+    QRMemo1->font.bold = true;
+    QRMemoTotalProventos = memo(QRfooterBand, QStringLiteral("QRMemoTotalProventos"), 0, 20, 355, 0);
+    QRMemoTotalDescontos = memo(QRfooterBand, QStringLiteral("QRMemoTotalDescontos"), 362, 20, 355, 0);
+    ChildBand1 = addChildBand(QRfooterBand, 20, QStringLiteral("ChildBand1"));
+    QRMemoValores = memo(ChildBand1, QStringLiteral("QRMemoValores"), 0, 4, kLargura, 0);
+    QRMemoObs = memo(ChildBand1, QStringLiteral("QRMemoObs"), 0, 6, kLargura, 0);
 
     beforePrint = [this](report::Report &) { QuickRepBeforePrint(); };
     PageHeaderBand1->beforePrint = [this](report::Band &, bool &) { PageHeaderBand1BeforePrint(); };
     DetailBand1->beforePrint = [this](report::Band &b, bool &) { DetailBand1BeforePrint(b); };
-    QRfooterBand->beforePrint = [this](report::Band &, bool &) { QRMemoResumo->lines = linhasResumo(); };
+    QRfooterBand->beforePrint = [this](report::Band &, bool &) { QRfooterBandBeforePrint(); };
 }
 
-void TRel_Folha::adiciona(const Servidor &s)
+void TRel_Folha::adiciona(const QVariantMap &linha)
 {
-    const CamposFuncionario c = camposFuncionario(s.LOTACAO, s.SISTEMA, m_dados);
-    CDS_Pessoal.appendRecord({s.MATRICULA, s.NOME, s.LOTACAO, s.CODESC, c.CODSECRETARIA, c.CODSETOR,
-                              c.SECRETARIA, m_dados.lotacoes.value(s.LOTACAO), c.NOMEVINCULO,
-                              int(m_servidores.size())});
-    m_servidores << s;
-}
-
-QStringList TRel_Folha::linhasDoBloco(const Servidor &s)
-{
-    QStringList linhas;
-    for (const Item &i : s.itens)
-        linhas << CompletaDireita(QLatin1Char(' ') + CompletaDireita(i.codigo, 3) + CompletaDireita(i.descricao, 33), 37)
-                      + FormataNumeroAlinhado(QString::fromLatin1(kMascara), i.valor);
-    linhas << CompletaDireita(QStringLiteral("    PROVENTOS"), 37) +
-                  FormataNumeroAlinhado(QString::fromLatin1(kMascara), s.REMUNTOT) +
-                  QStringLiteral("   DESCONTOS ") +
-                  FormataNumeroAlinhado(QString::fromLatin1(kMascara), s.REMUNTOT - s.LIQUIDO) +
-                  QStringLiteral("   LÍQUIDO ") + FormataNumeroAlinhado(QString::fromLatin1(kMascara), s.LIQUIDO);
-    return linhas;
-}
-
-QStringList TRel_Folha::linhasResumo() const
-{
-    const QString mascara = QString::fromLatin1(kMascara);
-    return {CompletaDireita(QStringLiteral("    TOTAL DE PROVENTOS > > >"), 38) + FormataNumeroAlinhado(mascara, TotRemuneracao),
-            CompletaDireita(QStringLiteral("    TOTAL DE DESCONTOS > > >"), 38) +
-                FormataNumeroAlinhado(mascara, TotRemuneracao - TotLiquido),
-            CompletaDireita(QStringLiteral("    TOTAL LÍQUIDO > > >"), 38) + FormataNumeroAlinhado(mascara, TotLiquido),
-            CompletaDireita(QStringLiteral("    TOTAL DE SERVIDORES > > >"), 38) +
-                FormataNumeroAlinhado(QStringLiteral("########0"), QtdServidores)};
+    auto t = [&](const char *c) { return linha.value(QLatin1String(c)).toString().trimmed(); };
+    const QString lotacao = t("LOTACAO");
+    const CamposFuncionario c = camposFuncionario(lotacao, t("SISTEMA"), m_dados);
+    CDS_Pessoal.appendRecord({t("MATRICULA"), t("NOME"), lotacao, t("CODESC"), c.CODSECRETARIA, c.CODSETOR,
+                              c.SECRETARIA, m_dados.lotacoes.value(lotacao), c.NOMEVINCULO, int(m_servidores.size())});
+    m_servidores << linha;
 }
 
 void TRel_Folha::QuickRepBeforePrint()
 {
     cabecalho = CabecalhoAgrupado{};
     paginacao = PaginacaoFolha{};
-    TotRemuneracao = TotLiquido = 0;
-    QtdServidores = 0;
+    totais = TotaisFolha{};
+    mensagens.clear();
     QRLabelMes_Ano->caption = tituloFolha(m_tipo, m_edicao, m_estado.periodo.NomeMesSelecionado, m_estado.periodo.Ano);
     CDS_Pessoal.first();
 }
@@ -170,17 +226,30 @@ void TRel_Folha::PageHeaderBand1BeforePrint()
 
 void TRel_Folha::DetailBand1BeforePrint(report::Band &b)
 {
-    const Servidor &s = m_servidores.at(CDS_Pessoal.fieldByName(QStringLiteral("INDICE"))->asInteger());
-    QRLabelMatricula->caption = textoMatricula(s.MATRICULA, s.CODIGOFUN, m_dados.obsEntidade);
-    QRLabelNome->caption = s.NOME + QStringLiteral("  -  ") + m_dados.cargos.value(s.FUNCAO);
-    QStringList linhas = linhasDoBloco(s);
-    QRMemoTP->lines.clear();
-    QRMemoValoresP->lines = linhas;
-    TotRemuneracao += s.REMUNTOT;
-    TotLiquido += s.LIQUIDO;
-    ++QtdServidores;
-    // The name line, the items and the totals line.
-    b.forceNewPage = paginacao.fimDoBloco(int(linhas.size()) + 1);
+    const QVariantMap &s = m_servidores.at(CDS_Pessoal.fieldByName(QStringLiteral("INDICE"))->asInteger());
+    auto t = [&](const char *c) { return s.value(QLatin1String(c)).toString().trimmed(); };
+    QRLabelMatricula->caption = textoMatricula(t("MATRICULA"), t("CODIGOFUN"), m_dados.obsEntidade);
+    QRLabelNome->caption = t("NOME") + QStringLiteral("  -  ") + m_dados.cargos.value(t("FUNCAO"));
+    QRLabelLOTACAO->caption = formataMascara(QStringLiteral("000\\-000;0;_"), t("LOTACAO"));
+    const BlocoFolha bloco = compoeBloco(s, m_ref, m_edicao, totais);
+    QRMemoValoresP->lines = bloco.proventos;
+    QRMemoValoresD->lines = bloco.descontos;
+    QRMemoTP->lines = QStringList{bloco.TP};
+    QRMemoTD->lines = QStringList{bloco.TD};
+    b.forceNewPage = paginacao.fimDoBloco(bloco.LinhasBloco);
+}
+
+void TRel_Folha::QRfooterBandBeforePrint()
+{
+    QRMemo1->caption = m_edicao == 1
+                           ? QStringLiteral("R E S U M O  D O  A D I A N T A M E N T O   D E  S A L Á R I O")
+                           : QStringLiteral("R E S U M O  D A  F O L H A  D E  P A G A M E N T O");
+    mensagens << totais.mensagens;
+    const ResumoFolha r = compoeResumo(totais, m_ref, m_edicao);
+    QRMemoTotalProventos->lines = r.proventos;
+    QRMemoTotalDescontos->lines = r.descontos;
+    QRMemoValores->lines = r.valores;
+    QRMemoObs->lines = r.situacoes.isEmpty() ? QStringList() : QStringList{r.situacoes};
 }
 
 void TRel_Folha::run(Context &c)
@@ -208,39 +277,27 @@ void TRel_Folha::run(Context &c)
             colunas << col.name;
         linhas = r.rows;
     }
-    auto indice = [&](const QString &nome) { return int(colunas.indexOf(nome)); };
-    auto i = [&](const char *nome) { return indice(QLatin1String(nome)); };
-    const int iMat = i("MATRICULA"), iNome = i("NOME"), iFuncao = i("FUNCAO"), iLot = i("LOTACAO"),
-              iEsc = i("CODESC"), iSis = i("SISTEMA"), iCod = i("CODIGOFUN"), iObs = i("OBS"),
-              iRem = i("REMUNTOT"), iLiq = i("LIQUIDO"), iSal = i("SALARIO");
-    QList<int> iCods, iVals;
-    // The event slots 1..9 and, when the table has them, 11..17 (there is no slot 10).
-    for (int slot = 1; slot <= 17; ++slot) {
-        if (slot == 10)
-            continue;
-        iCods << indice(QStringLiteral("COD%1").arg(slot));
-        iVals << indice(QStringLiteral("VALOR%1").arg(slot));
-    }
-    QList<Servidor> servidores;
+    QList<QVariantMap> servidores;
     for (const QVariantList &l : linhas) {
-        auto texto = [&](int k) { return k < 0 ? QString() : l.value(k).toString().trimmed(); };
-        auto numero = [&](int k) { return k < 0 ? 0.0 : l.value(k).toDouble(); };
-        Servidor sv{texto(iMat), texto(iNome), texto(iFuncao), texto(iLot), texto(iEsc), texto(iSis),
-                    texto(iCod), texto(iObs), numero(iRem), numero(iLiq), {}};
-        if (numero(iSal) != 0)
-            sv.itens << Item{QString(), QStringLiteral("SALÁRIO"), numero(iSal)};
-        for (int k = 0; k < iCods.size(); ++k)
-            if (iVals[k] >= 0 && numero(iVals[k]) != 0)
-                sv.itens << Item{texto(iCods[k]), QStringLiteral("EVENTO ") + texto(iCods[k]), numero(iVals[k])};
-        servidores << sv;
+        QVariantMap m;
+        for (int i = 0; i < colunas.size(); ++i)
+            m.insert(colunas[i].toUpper(), l.value(i));
+        servidores << m;
     }
     if (s.opcoes.RG_TipoResumo_Folha != 1)
-        std::stable_sort(servidores.begin(), servidores.end(),
-                         [](const Servidor &a, const Servidor &b) { return a.LOTACAO < b.LOTACAO; });
-    TRel_Folha rel(s, DadosRelatorio::carrega(*c.connection, c.entityCode, s.periodo.ComboBoxMes));
-    for (const Servidor &sv : servidores)
-        rel.adiciona(sv);
+        std::stable_sort(servidores.begin(), servidores.end(), [](const QVariantMap &a, const QVariantMap &b) {
+            return a.value(QStringLiteral("LOTACAO")).toString() < b.value(QStringLiteral("LOTACAO")).toString();
+        });
+    TRel_Folha rel(s, DadosRelatorio::carrega(*c.connection, c.entityCode, s.periodo.ComboBoxMes),
+                   carregaReferenciasFolha(*c.connection, c.entityCode, s.periodo.ComboBoxMes));
+    rel.m_ref.MesReferencia = selection::monthNumber(s.periodo.ComboBoxMes);
+    rel.m_ref.Ano = s.periodo.Ano;
+    for (const QVariantMap &m : servidores)
+        rel.adiciona(m);
     preview(rel);
+    // One message for the maternity values that are not numbers.
+    if (!rel.mensagens.isEmpty())
+        Mensagem(6, rel.mensagens.join(QLatin1Char('\n')));
 }
 
 } // namespace krd::reports

@@ -10,7 +10,12 @@
 
 #include "platform/dataset/memdataset.h"
 #include "reports/campos_funcionario.h"
+#include "reports/folha_bloco.h"
 #include "reports/rel_geral.h"
+
+namespace sql {
+class Connection;
+}
 
 namespace krd::reports {
 
@@ -39,52 +44,44 @@ struct PaginacaoFolha {
     }
 };
 
+// The references of the sheet read from the database: entity register, INSS and IRRF brackets and the
+// monthly values of the month, the event catalogue. A missing table leaves its part empty.
+ReferenciasFolha carregaReferenciasFolha(sql::Connection &db, const QString &entidade, const QString &mes);
+
 class TRel_Folha : public TRel_Geral {
 public:
-    TRel_Folha(const selection::SelectionState &estado, DadosRelatorio dados);
+    TRel_Folha(const selection::SelectionState &estado, DadosRelatorio dados, ReferenciasFolha referencias);
 
-    struct Item {
-        QString codigo, descricao;
-        double valor = 0;
-    };
-    // One servant as the selection read it with the month's payroll row.
-    struct Servidor {
-        QString MATRICULA, NOME, FUNCAO, LOTACAO, CODESC, SISTEMA, CODIGOFUN, OBS;
-        double REMUNTOT = 0, LIQUIDO = 0;
-        QList<Item> itens; // the paid items of the row (salary and slots), in order
-    };
-    void adiciona(const Servidor &s);
+    // One servant as the selection read it: every column by name (personnel OBS as OBS, the payroll row's as
+    // OBS_1 ...). Rows must come grouped by department.
+    void adiciona(const QVariantMap &linha);
 
-    // The sheet totals (cleared before each run).
-    double TotRemuneracao = 0, TotLiquido = 0;
-    int QtdServidores = 0;
-
+    TotaisFolha totais;
     ds::MemDataSet CDS_Pessoal;
     CabecalhoAgrupado cabecalho;
     PaginacaoFolha paginacao;
+    QStringList mensagens; // shown once after the layout
 
     report::Label *QRLabelEmpresa, *QRLabelMes_Ano, *QRLabelSecretaria, *QRLabelSetor, *QRLabelNum_Pag;
-    report::Label *QRLabelMatricula, *QRLabelNome;
-    report::Memo *QRMemoValoresP, *QRMemoTP;
-    report::Band *QRGroup1 = nullptr, *QRfooterBand;
-    report::Memo *QRMemoResumo;
+    report::Label *QRLabelMatricula, *QRLabelNome, *QRLabelLOTACAO;
+    report::Memo *QRMemoValoresP, *QRMemoValoresD, *QRMemoTP, *QRMemoTD;
+    report::Band *QRGroup1 = nullptr, *ChildBandAssinatura, *QRfooterBand, *ChildBand1;
+    report::Memo *QRMemoTotalProventos, *QRMemoTotalDescontos, *QRMemoValores, *QRMemoObs;
+    report::Label *QRMemo1;
 
     // Reads the selected servants with their payroll row, sorted by department, and previews the sheet.
     static void run(Context &c);
-
-    // Lines of the block of one servant (the item lines and the totals line), as the detail band prints them.
-    static QStringList linhasDoBloco(const Servidor &s);
-    // The summary's lines for the totals.
-    QStringList linhasResumo() const;
 
 private:
     void QuickRepBeforePrint();
     void PageHeaderBand1BeforePrint();
     void DetailBand1BeforePrint(report::Band &b);
+    void QRfooterBandBeforePrint();
 
     selection::SelectionState m_estado;
     DadosRelatorio m_dados;
-    QList<Servidor> m_servidores;
+    ReferenciasFolha m_ref;
+    QList<QVariantMap> m_servidores;
     int m_tipo = 0, m_edicao = 0;
 };
 

@@ -49,11 +49,6 @@ QStringList lidoPorDbfread(const QString &arquivo, const QStringList &colunas)
     return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 
-QString brl(double v)
-{
-    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', 2);
-}
-
 } // namespace
 
 TEST(FolhaPagamento, TitlesByKindAndEdition)
@@ -97,17 +92,21 @@ TEST(FolhaPagamentoNaDemo, TheKindPrintsEveryServantAndTheTotalsOfThePayrollFile
     ensureApp();
     QTemporaryDir dir;
     const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path());
+    const QString pasta = demo.databaseFolder + QStringLiteral("/KRDD") + demo.entidade;
     {
-        // The demo month waits for its recalculation: give each payroll row a remuneration and a net pay.
-        auto t = xbase::Table::open(
-            xbase::resolvePath(demo.databaseFolder, QStringLiteral("KRDD") + demo.entidade + QStringLiteral("02.JAN")));
+        // The demo month waits for its recalculation: give each payroll row a remuneration, an INSS and a
+        // net pay.
+        auto t = xbase::Table::open(xbase::resolvePath(demo.databaseFolder,
+                                                       QStringLiteral("KRDD") + demo.entidade + QStringLiteral("02.JAN")));
         const int sal = t->fieldIndex(QStringLiteral("SALARIO")), rem = t->fieldIndex(QStringLiteral("REMUNTOT")),
-                  liq = t->fieldIndex(QStringLiteral("LIQUIDO"));
+                  liq = t->fieldIndex(QStringLiteral("LIQUIDO")), inss = t->fieldIndex(QStringLiteral("INSS"));
         ASSERT_GE(rem, 0);
         for (int r = 1; r <= t->recordCount(); ++r) {
             const double bruto = t->value(r, sal).toDouble() + 12.34 * r;
+            const double desconto = std::round(bruto * 8.0) / 100.0;
             t->setValue(r, rem, bruto);
-            t->setValue(r, liq, std::round(bruto * 89.0) / 100.0);
+            t->setValue(r, inss, desconto);
+            t->setValue(r, liq, bruto - desconto);
         }
     }
     sql::Connection conexao;
@@ -128,42 +127,83 @@ TEST(FolhaPagamentoNaDemo, TheKindPrintsEveryServantAndTheTotalsOfThePayrollFile
     c.selection.periodo.NomeMesSelecionado = QStringLiteral("JANEIRO");
     c.selection.periodo.Ano = c.year;
 
-    QList<QStringList> cabecalhos, detalhes;
-    QStringList resumo;
+    QList<QStringList> cabecalhos, detalhes, resumos, valores;
     setPreviewHandler([&](report::Report &r) {
         r.captureTexts = true;
         r.prepare();
         cabecalhos = r.capturedTextsOf(QStringLiteral("PageHeaderBand1"));
         detalhes = r.capturedTextsOf(QStringLiteral("DetailBand1"));
-        resumo = r.capturedTextsOf(QStringLiteral("QRfooterBand")).value(0);
+        resumos = r.capturedTextsOf(QStringLiteral("QRfooterBand"));
+        valores = r.capturedTextsOf(QStringLiteral("ChildBand1"));
     });
     k->run(c);
     setPreviewHandler({});
 
-    const QString pasta = demo.databaseFolder + QStringLiteral("/KRDD") + demo.entidade;
-    QSet<QString> doMes;
-    for (const QString &l : lidoPorDbfread(pasta + QStringLiteral("01.JAN"), {QStringLiteral("MATRICULA")}))
-        doMes.insert(l);
-    double remuneracao = 0, liquido = 0;
+    // Independent reading: the month's servants, their payroll rows and the event catalogue.
+    QSet<QString> doMes, lotacoes;
+    for (const QString &l : lidoPorDbfread(pasta + QStringLiteral("01.JAN"), {QStringLiteral("MATRICULA"), QStringLiteral("LOTACAO")})) {
+        doMes.insert(l.section(u'|', 0, 0));
+        lotacoes.insert(l.section(u'|', 1, 1));
+    }
+    QHash<QString, QString> natureza;
+    for (const QString &l : lidoPorDbfread(demo.databaseFolder + QStringLiteral("/KRDD9910.DBF"),
+                                           {QStringLiteral("CODIGO"), QStringLiteral("NATUREZA")}))
+        natureza.insert(l.section(u'|', 0, 0), l.section(u'|', 1, 1));
+    QStringList colunas{QStringLiteral("MATRICULA"), QStringLiteral("REMUNTOT"), QStringLiteral("LIQUIDO"),
+                        QStringLiteral("SALARIO"), QStringLiteral("INSS")};
+    for (int i = 1; i <= 9; ++i)
+        colunas << QStringLiteral("COD%1").arg(i) << QStringLiteral("VALOR%1").arg(i);
+    double remuneracao = 0, liquido = 0, proventos = 0, descontos = 0;
     int servidores = 0;
-    for (const QString &l : lidoPorDbfread(pasta + QStringLiteral("02.JAN"),
-                                           {QStringLiteral("MATRICULA"), QStringLiteral("REMUNTOT"),
-                                            QStringLiteral("LIQUIDO")})) {
-        if (!doMes.contains(l.section(u'|', 0, 0)))
+    for (const QString &l : lidoPorDbfread(pasta + QStringLiteral("02.JAN"), colunas)) {
+        const QStringList v = l.split(u'|');
+        if (!doMes.contains(v[0]))
             continue;
         ++servidores;
-        remuneracao += l.section(u'|', 1, 1).toDouble();
-        liquido += l.section(u'|', 2, 2).toDouble();
+        remuneracao += v[1].toDouble();
+        liquido += v[2].toDouble();
+        proventos += v[3].toDouble();
+        descontos += v[4].toDouble();
+        for (int i = 0; i < 9; ++i) {
+            const double valor = v[6 + 2 * i].toDouble();
+            if (natureza.value(v[5 + 2 * i]) == QLatin1String("P"))
+                proventos += valor;
+            else if (natureza.value(v[5 + 2 * i]) == QLatin1String("D"))
+                descontos += valor;
+        }
     }
     ASSERT_GT(servidores, 0);
     ASSERT_GT(remuneracao, 0);
     EXPECT_EQ(detalhes.size(), servidores);
-    ASSERT_EQ(resumo.size(), 4) << resumo.join('\n').toStdString();
-    EXPECT_TRUE(resumo[0].startsWith(QStringLiteral("    TOTAL DE PROVENTOS > > >")));
-    EXPECT_EQ(resumo[0].section(u' ', -1), brl(remuneracao)) << resumo[0].toStdString();
-    EXPECT_EQ(resumo[1].section(u' ', -1), brl(remuneracao - liquido)) << resumo[1].toStdString();
-    EXPECT_EQ(resumo[2].section(u' ', -1), brl(liquido)) << resumo[2].toStdString();
-    EXPECT_EQ(resumo[3].section(u' ', -1), QString::number(servidores));
+    // One summary per department; their totals add up to the payroll file's.
+    ASSERT_EQ(resumos.size(), lotacoes.size());
+    ASSERT_EQ(valores.size(), lotacoes.size());
+    auto valorDe = [](const QString &texto) {
+        return QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(texto.trimmed());
+    };
+    double somaProventos = 0, somaDescontos = 0, somaRemuneracao = 0, somaLiquido = 0;
+    int somaServidores = 0;
+    for (const QStringList &r : resumos)
+        for (const QString &linha : r) {
+            if (linha.startsWith(QStringLiteral("    TOTAL DE PROVENTOS > > >")))
+                somaProventos += valorDe(linha.mid(38));
+            if (linha.startsWith(QStringLiteral("    TOTAL DE DESCONTOS > > >")))
+                somaDescontos += valorDe(linha.mid(38));
+        }
+    for (const QStringList &r : valores)
+        for (const QString &linha : r) {
+            if (linha.startsWith(QStringLiteral("REMUNERAÇÃO TOTAL: ")))
+                somaRemuneracao += valorDe(linha.section(u' ', 2, 2));
+            if (linha.startsWith(QStringLiteral("LÍQUIDO TOTAL: ")))
+                somaLiquido += valorDe(linha.section(u' ', 2, 2));
+            if (linha.startsWith(QStringLiteral("TOTAL DE SERVIDORES: ")))
+                somaServidores += linha.section(u' ', -1).toInt();
+        }
+    EXPECT_NEAR(somaProventos, proventos, 0.005);
+    EXPECT_NEAR(somaDescontos, descontos, 0.005);
+    EXPECT_NEAR(somaRemuneracao, remuneracao, 0.005);
+    EXPECT_NEAR(somaLiquido, liquido, 0.005);
+    EXPECT_EQ(somaServidores, servidores);
     ASSERT_FALSE(cabecalhos.isEmpty());
     EXPECT_TRUE(cabecalhos[0].contains(QStringLiteral("FOLHA DE PAGAMENTO / JANEIRO-%1").arg(demo.ano)))
         << cabecalhos[0].join('|').toStdString();

@@ -1,0 +1,95 @@
+// The payroll sheet's employee block and summary, widget-free: the fixed-width item lines of one servant
+// (earnings left, deductions right, the closing lines with his totals), the sheet totals and item list they
+// feed, and the summary composed from them.
+//
+//   krd::reports::TotaisFolha t;
+//   auto b = krd::reports::compoeBloco(linha, referencias, 0, t);   // per servant, in the sheet's order
+//   auto r = krd::reports::compoeResumo(t, referencias);            // per group; clears the totals
+#pragma once
+
+#include "reports/situacoes.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <array>
+#include <optional>
+
+namespace krd::reports {
+
+// One row of a bracket table (INSS, IRRF): VALINF <= base <= VALSUP.
+struct FaixaAliquota {
+    double VALINF = 0, VALSUP = 0, ALIQUOTA = 0;
+};
+// The rate of the bracket holding the base, bounds included; none holding it → the last row; no rows → 0.
+double aliquotaDaFaixa(const QList<FaixaAliquota> &faixas, double base);
+
+struct EventoCatalogo {
+    QString DESCRICAO, NATUREZA, OBS, INCIDEIRRF;
+};
+
+// What the sheet reads besides the servant row.
+struct ReferenciasFolha {
+    QString obsEntidade, nomeImpost, textoEntidade; // entity register OBS, NOMEIMPOST, TEXTO
+    double PERCIMPOST = 0, PERCISS = 0;
+    QList<FaixaAliquota> faixasINSS, faixasIRRF;
+    std::optional<double> deducaoPorDependente; // "DEDUCAO POR DEP.IRRF" of the month's values
+    QHash<QString, EventoCatalogo> eventos;     // the event catalogue by CODIGO
+    std::array<QString, 9> DescricaoSalario;    // salary caption per bond "1".."9"
+    QString MesReferencia, Ano;                  // "03", "2008": the admissions count
+    // Summary settings: the employer's INSS percentage and the municipal one ("99,99": what the servants paid).
+    QString PercPatronalINSS = QStringLiteral("0"), PercPatronalPrev = QStringLiteral("0");
+};
+
+// One row of the item list (CDS_EVENT): "001".."012" fixed earnings, "201".."212" fixed deductions,
+// "1" + code event earnings, "3" + code event deductions.
+struct ItemFolha {
+    QString COD_EVENTO, NOME_EVENTO;
+    double VALOR_EVENTO = 0;
+};
+
+// The sheet totals and counts; the summary prints them and clears them.
+struct TotaisFolha {
+    double TotRemuneracao = 0, TotBaseINSS = 0, TotBasePrev = 0, TotPrev = 0, TotSalFam = 0, TotSalFamINSS = 0,
+           TotSalFamPrev = 0, TotLiquido = 0, TotLiqBanco = 0, TotLiqCaixa = 0, TotFGTS = 0, TotBaseFGTS = 0,
+           TotLiqPensao = 0, TotGestante = 0, TotGestanteINSS = 0, TotGestantePrev = 0;
+    int QtdRemuneracao = 0, QtdBaseINSS = 0, QtdBasePrev = 0, QtdSalFam = 0, QtdDependentesSalFam = 0,
+        QtdSalFamINSS = 0, QtdDependentesINSS = 0, QtdSalFamPrev = 0, QtdDependentesPrev = 0, QtdLiquido = 0,
+        QtdLiqBanco = 0, QtdLiqCaixa = 0, QtdFGTS = 0, QtdGestante = 0, QtdGestanteINSS = 0, QtdServidores = 0,
+        QtdAdmitidos = 0, QtdSemProcessamento = 0;
+    ContagemSituacao contagem; // situation words of the payroll OBS
+    QList<ItemFolha> itens;
+    QStringList mensagens; // "/GEST=" values that are not numbers (one message each)
+};
+
+struct BlocoFolha {
+    QStringList proventos, descontos; // QRMemoValoresP, QRMemoValoresD
+    QString TP, TD;                   // the closing lines (REMUNERAÇÃO / LÍQUIDO)
+    double TotalProventosServidor = 0, TotalDescontosServidor = 0, BaseIRRF = 0;
+    int LinhasBloco = 0; // lines of the block for the pagination
+};
+
+// An item line: " K1 " + description fitted to 26 + quantity right-aligned in 6 (never cut) + separator + value
+// ("###,##0.00"); 49 characters as a rule, wider when the value needs it.
+QString linhaItem(const QString &codigo, const QString &descricao, const QString &quantidade,
+                  const QString &separador, double valor);
+
+// One servant's block of the regular sheet (edicao 0) or the salary-advance sheet (1). `linha` holds the
+// selection's columns by name: personnel columns (OBS, NUMDEPSF, NUMDEPIR, CONTABANCO, DTADMISSAO ...) and
+// the payroll row's (OBS_1, NUMDEPSF_1, NUMDEPIR_1, SALARIO ... COD1..VALOR9, COD11..VALOR17 when present).
+BlocoFolha compoeBloco(const QVariantMap &linha, const ReferenciasFolha &r, int edicao, TotaisFolha &t);
+
+struct ResumoFolha {
+    QStringList proventos, descontos; // QRMemoTotalProventos / QRMemoTotalDescontos, with headings and totals
+    double totalProventos = 0, totalDescontos = 0, TotGuiaINSS = 0, TotGuiaPrev = 0;
+    QStringList valores;   // "caption: value" lines of the summary labels, in the summary's order
+    QString situacoes;     // the situation text
+    double patronalINSS = 0, patronalPrev = 0;
+};
+// The summary of the servants since the previous one; then every total and count returns to zero.
+ResumoFolha compoeResumo(TotaisFolha &t, const ReferenciasFolha &r, int edicao);
+
+} // namespace krd::reports
