@@ -209,3 +209,159 @@ TEST(FolhaPagamentoNaDemo, TheKindPrintsEveryServantAndTheTotalsOfThePayrollFile
         << cabecalhos[0].join('|').toStdString();
     EXPECT_TRUE(cabecalhos[0].contains(QStringLiteral("01")));
 }
+
+namespace {
+
+ReferenciasFolha referencias()
+{
+    ReferenciasFolha r;
+    r.nomeImpost = QStringLiteral("IPM");
+    r.PERCIMPOST = 11;
+    r.PERCISS = 5;
+    r.faixasINSS = {{0, 1000, 8}, {1000.01, 2000, 9}, {2000.01, 3000, 11}};
+    r.faixasIRRF = {{0, 1499.15, 0}, {1499.16, 2246.75, 7.5}, {2246.76, 2995.70, 15}};
+    r.deducaoPorDependente = 150;
+    r.eventos = {{QStringLiteral("01"), {QStringLiteral("GRATIFICAÇÃO"), QStringLiteral("P"), {}, QStringLiteral("S")}},
+                 {QStringLiteral("50"), {QStringLiteral("CONSIGNADO"), QStringLiteral("D"), {}, QStringLiteral("N")}},
+                 {QStringLiteral("51"), {QStringLiteral("PENSÃO"), QStringLiteral("D"), QStringLiteral("#/LIQPENSAO#"), {}}}};
+    r.DescricaoSalario.fill(QStringLiteral("SALÁRIO BASE"));
+    r.MesReferencia = QStringLiteral("03");
+    r.Ano = QStringLiteral("2008");
+    return r;
+}
+
+} // namespace
+
+TEST(FolhaBloco, ItemLinesSalaryOvertimeAndWideValues)
+{
+    EXPECT_EQ(linhaItem(QStringLiteral("K1"), QStringLiteral("SALÁRIO BASE"), QStringLiteral("30"),
+                        QStringLiteral("   "), 1500),
+              QStringLiteral(" K1 SALÁRIO BASE                  30     1.500,00"));
+    EXPECT_EQ(linhaItem(QStringLiteral("K1"), QStringLiteral("X"), QStringLiteral("30"), QStringLiteral("   "), 1500).size(), 49);
+    // A value of millions widens the line; nothing is cut.
+    const QString larga = linhaItem(QStringLiteral("K1"), QStringLiteral("X"), QStringLiteral("30"), QStringLiteral("   "), 1234567.89);
+    EXPECT_GT(larga.size(), 49);
+    EXPECT_TRUE(larga.endsWith(QStringLiteral("1.234.567,89")));
+
+    struct Caso {
+        const char *coluna;
+        double valor;
+        const char *extra;
+        double extraValor;
+        const char *esperado;
+    } casos[] = {
+        {"DIAS", 99, nullptr, 0, " K1 SALÁRIO BASE                  30     1.000,00"},
+        {"VALEXTRAS", 50, "NUMEXTRAS", 0.5, " K3 HORAS EXTRAS 50%             500        50,00"},
+        {"VALEXTRAS", 50, "NUMEXTRAS", 1.2, " K3 HORAS EXTRAS 50%             1,2        50,00"},
+        {"VALEXTRAS", 50, "NUMEXTRAS", 0.9995, " K3 HORAS EXTRAS 50%               0        50,00"},
+    };
+    for (const Caso &c : casos) {
+        QVariantMap l{{QStringLiteral("SALARIO"), 1000}, {QStringLiteral("SISTEMA"), QStringLiteral("1")},
+                      {QStringLiteral("DIAS"), 30}, {QStringLiteral("PERCEXTRAS"), 150}};
+        l.insert(QLatin1String(c.coluna), c.valor);
+        if (c.extra)
+            l.insert(QLatin1String(c.extra), c.extraValor);
+        TotaisFolha t;
+        const BlocoFolha b = compoeBloco(l, referencias(), 0, t);
+        EXPECT_TRUE(b.proventos.contains(QString::fromUtf8(c.esperado))) << c.coluna << " " << b.proventos.join('|').toStdString();
+    }
+}
+
+TEST(FolhaBloco, DeductionsSlotsIncomeTaxBaseAndClosing)
+{
+    // SALARIO 3000, INSS 330, no IMPOSTO, two dependants at 150: base 2370.
+    QVariantMap l{{QStringLiteral("MATRICULA"), QStringLiteral("0001234")},
+                  {QStringLiteral("SISTEMA"), QStringLiteral("1")},
+                  {QStringLiteral("DIAS"), 30},
+                  {QStringLiteral("SALARIO"), 3000},
+                  {QStringLiteral("INSS"), 330},
+                  {QStringLiteral("IRRF"), 80.25},
+                  {QStringLiteral("NUMDEPIR"), 2},
+                  {QStringLiteral("NUMDEPIR_1"), 2},
+                  {QStringLiteral("REMUNTOT"), 3000},
+                  {QStringLiteral("LIQUIDO"), 2489.75},
+                  {QStringLiteral("COD9"), QStringLiteral("50")},
+                  {QStringLiteral("VALOR9"), 100},
+                  {QStringLiteral("COD1"), QStringLiteral("ZZ")},
+                  {QStringLiteral("VALOR1"), 7}};
+    TotaisFolha t;
+    const BlocoFolha b = compoeBloco(l, referencias(), 0, t);
+    EXPECT_DOUBLE_EQ(b.BaseIRRF, 2370);
+    EXPECT_TRUE(b.descontos.contains(QStringLiteral(" K8 I N S S                       11%      330,00")))
+        << b.descontos.join('|').toStdString();
+    EXPECT_TRUE(b.descontos.contains(QStringLiteral(" K9 I R R F                    15,00%2      80,25")))
+        << b.descontos.join('|').toStdString();
+    // Slot 9 prints and counts like every other slot.
+    EXPECT_TRUE(b.descontos.contains(QStringLiteral(" 50 CONSIGNADO                     0       100,00")));
+    // An event missing from the catalogue takes no other event's description and adds nothing.
+    EXPECT_TRUE(b.proventos.contains(QStringLiteral(" ZZ EVENTO NÃO CADASTRADO          0         7,00")));
+    EXPECT_DOUBLE_EQ(b.TotalProventosServidor, 3000);
+    EXPECT_DOUBLE_EQ(b.TotalDescontosServidor, 330 + 80.25 + 100);
+    EXPECT_EQ(b.TP, QStringLiteral("    REMUNERAÇÃO...:    3.000,00          3.000,00"));
+    EXPECT_EQ(b.TD, QStringLiteral("    LÍQUIDO.......:    2.489,75            510,25"));
+    EXPECT_EQ(b.TP.size(), 49);
+    EXPECT_DOUBLE_EQ(t.TotBaseINSS, 3000);
+    EXPECT_EQ(t.QtdBaseINSS, 1);
+    EXPECT_EQ(t.itens.size(), 4); // salary, INSS, slot 9, IRRF
+
+    // Markers "/1" and "/2" drop the rates; the dependant count stays.
+    l.insert(QStringLiteral("OBS_1"), QStringLiteral("X/1/2"));
+    TotaisFolha t2;
+    const BlocoFolha sem = compoeBloco(l, referencias(), 0, t2);
+    EXPECT_TRUE(sem.descontos.contains(QStringLiteral(" K8 I N S S                                330,00")));
+    EXPECT_TRUE(sem.descontos.contains(QStringLiteral(" K9 I R R F                          2      80,25")));
+
+    // Nothing paid, no situation: the no-processing line and its count.
+    TotaisFolha t3;
+    const BlocoFolha vazio = compoeBloco({{QStringLiteral("SISTEMA"), QStringLiteral("1")}}, referencias(), 0, t3);
+    EXPECT_EQ(vazio.proventos.value(0), QStringLiteral(" *** SEM PROCESSAMENTO ***     "));
+    EXPECT_EQ(t3.QtdSemProcessamento, 1);
+    // A servant on holiday: the banner first, the salary below it.
+    TotaisFolha t4;
+    const BlocoFolha ferias = compoeBloco({{QStringLiteral("SISTEMA"), QStringLiteral("1")}, {QStringLiteral("OBS_1"), QStringLiteral("FERIAS")},
+                                           {QStringLiteral("SALARIO"), 900}, {QStringLiteral("DIAS"), 30}},
+                                          referencias(), 0, t4);
+    ASSERT_EQ(ferias.proventos.size(), 2);
+    EXPECT_EQ(ferias.proventos[0], QLatin1Char(' ') + QStringLiteral("*** FÉRIAS ***").leftJustified(30));
+    EXPECT_EQ(t4.contagem.value(QStringLiteral("FERIAS")), 1);
+}
+
+TEST(FolhaBloco, SummaryCountsItemsAndTheEmployerShares)
+{
+    ReferenciasFolha r = referencias();
+    TotaisFolha t;
+    for (double v : {10.0, 20.0, 30.0})
+        t.itens << ItemFolha{QStringLiteral("101"), QStringLiteral("GRATIFICAÇÃO"), v};
+    t.itens << ItemFolha{QStringLiteral("001"), QStringLiteral("SALÁRIO BASE"), 1000};
+    t.itens << ItemFolha{QStringLiteral("201"), QStringLiteral("I N S S"), 110};
+    t.itens << ItemFolha{QStringLiteral("205"), QStringLiteral("IPM"), 50};
+    t.TotBaseINSS = 1000;
+    t.TotBasePrev = 1000;
+    t.TotPrev = 50;
+    t.QtdServidores = 3;
+    t.QtdAdmitidos = 2;
+    r.PercPatronalINSS = QStringLiteral("20");
+    r.PercPatronalPrev = QStringLiteral("99,99");
+    const ResumoFolha s = compoeResumo(t, r, 0);
+    EXPECT_TRUE(s.proventos.contains(QStringLiteral(" 01 GRATIFICAÇÃO                  3          60,00")))
+        << s.proventos.join('\n').toStdString();
+    EXPECT_TRUE(s.proventos.contains(QStringLiteral("    SALÁRIO BASE                  1       1.000,00")));
+    EXPECT_EQ(s.proventos.size(), s.descontos.size());
+    EXPECT_DOUBLE_EQ(s.totalProventos, 1060);
+    EXPECT_DOUBLE_EQ(s.totalDescontos, 160);
+    EXPECT_DOUBLE_EQ(s.TotGuiaINSS, 110);
+    EXPECT_DOUBLE_EQ(s.TotGuiaPrev, 50);
+    EXPECT_DOUBLE_EQ(s.patronalINSS, 200);
+    // "99,99": the employer pays what the servants paid, no percentage printed.
+    EXPECT_DOUBLE_EQ(s.patronalPrev, 50);
+    EXPECT_TRUE(s.valores.contains(QStringLiteral("PATRONAL PREVIDÊNCIA: 50,00")));
+    EXPECT_TRUE(s.situacoes.startsWith(QStringLiteral("002=A D M I T I D O S")));
+    // The totals return to zero for the next group.
+    EXPECT_TRUE(t.itens.isEmpty());
+    EXPECT_EQ(t.QtdServidores, 0);
+    EXPECT_DOUBLE_EQ(t.TotBaseINSS, 0);
+    // A percentage that is not a number counts as 0.
+    r.PercPatronalINSS = QStringLiteral("vinte");
+    t.TotBaseINSS = 1000;
+    EXPECT_DOUBLE_EQ(compoeResumo(t, r, 0).patronalINSS, 0);
+}
