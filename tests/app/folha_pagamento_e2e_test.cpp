@@ -7,6 +7,8 @@
 #include "ui/report/qz_report_preview.h"
 #include "ui/selection/frm_selecao_relatorios.h"
 
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLocale>
 #include <QProcess>
 #include <QPushButton>
@@ -80,6 +82,19 @@ TEST_F(FolhaPagamentoNaDemo, TheSheetRunsFromTheMenuPreviewsAndPrintsToPdf)
     for (auto m = qtd.globalMatch(texto); m.hasNext();)
         servidores += m.next().captured(1).toInt();
     EXPECT_EQ(servidores, 40);
+    const int paginasPorLotacao = executa(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), pdf}).trimmed().toInt();
+
+    // The general sheet: one summary for all, pages numbered through the sheet under "GERAL".
+    ASSERT_TRUE(w->PanelFolha->isVisible());
+    ASSERT_EQ(w->RG_TipoResumo_Folha->count(), 2);
+    w->RG_TipoResumo_Folha->setCurrentIndex(1);
+    w->BitBtnVisualizar->click();
+    ASSERT_EQ(previews, 2) << todas().toStdString();
+    const QString geral = executa(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(geral.contains(QStringLiteral("GERAL")));
+    EXPECT_EQ(geral.count(QStringLiteral("TOTAL DE SERVIDORES: 40")), 1);
+    EXPECT_LT(executa(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), pdf}).trimmed().toInt(), paginasPorLotacao);
+
     double esperado = 0;
     for (const QString &v : apptest::colunaLida(folha("JAN"), QStringLiteral("SALARIO")))
         esperado += v.toDouble();

@@ -332,6 +332,13 @@ void TFrm_SelecaoRelatorios::montaTela()
     fb->addRow(QStringLiteral("Ordem"), RadioGroupordem_boletimfreq);
     layout->addWidget(PanelBoletimFreq);
     PanelBoletimFreq->hide(); // shown for its kind
+    PanelFolha = nomeado(new QGroupBox(QStringLiteral("Folha de pagamento"), this), "PanelFolha");
+    auto *ff = new QFormLayout(PanelFolha);
+    RG_TipoResumo_Folha = nomeado(new QComboBox(PanelFolha), "RG_TipoResumo_Folha");
+    RG_TipoResumo_Folha->addItems({QStringLiteral("Folha por lotação"), QStringLiteral("Folha geral")});
+    ff->addRow(QStringLiteral("Tipo"), RG_TipoResumo_Folha);
+    layout->addWidget(PanelFolha);
+    PanelFolha->hide(); // shown for its kind
     // Working values of the file kinds (filled on showing, shown by those kinds).
     MaskEditAno = nomeado(new QLineEdit(this), "MaskEditAno");
     MaskEditAno_Calendario = nomeado(new QLineEdit(this), "MaskEditAno_Calendario");
@@ -471,6 +478,7 @@ void TFrm_SelecaoRelatorios::FormShow()
     if (TipoRelatorio == QLatin1String("GERASAGRES"))
         MONTA_SAGRES();
     PanelBoletimFreq->setVisible(TipoRelatorio == QLatin1String("BOLETIMFREQ"));
+    PanelFolha->setVisible(TipoRelatorio == QLatin1String("FOLHA"));
 }
 
 void TFrm_SelecaoRelatorios::closeEvent(QCloseEvent *event)
@@ -1096,6 +1104,7 @@ krd::selection::SelectionState TFrm_SelecaoRelatorios::fillSelectionState() cons
     e.filtro = filtroDosControles();
     e.opcoes.Tag = Tag;
     e.opcoes.RadioGroupordem_boletimfreq = RadioGroupordem_boletimfreq->currentIndex();
+    e.opcoes.RG_TipoResumo_Folha = RG_TipoResumo_Folha->currentIndex();
     e.banco.MemoDirf = MemoDirf->toPlainText().split(u'\n');
     e.banco.MaskEditAno_Calendario = MaskEditAno_Calendario->text();
     e.banco.Memo_ValRendAcima_DIRF = Memo_ValRendAcima_DIRF->toPlainText().split(u'\n');

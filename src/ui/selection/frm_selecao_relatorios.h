@@ -142,6 +142,8 @@ public:
     QGroupBox *PanelSagres, *PanelSIM, *PanelEContas, *PanelPersonalizado;
     QGroupBox *PanelBoletimFreq; // attendance list: its order
     QComboBox *RadioGroupordem_boletimfreq;
+    QGroupBox *PanelFolha;          // payroll sheet: its kind (0 by department, 1 general)
+    QComboBox *RG_TipoResumo_Folha;
     std::array<QLineEdit *, 14> EditsSagres; // EditLegislacaRJ .. EditDescontos
     QLineEdit *EditCodMunicipio, *EditVERSAOORCAMENTO, *MaskEditDataPagtoEcontas3, *MaskEditDataPagtoEcontas4;
     QComboBox *Radio_TIPOFOLHA, *RadioGroupTipo_Personalizado, *ComboBoxFonte_Personalizado;
