@@ -430,6 +430,10 @@ ResumoFolha compoeResumo(TotaisFolha &t, const ReferenciasFolha &r, int edicao)
     else
         s.patronalPrev = QString(textoPrev).replace(QLatin1Char(','), QLatin1Char('.')).toDouble() * t.TotBasePrev * 0.01;
 
+    s.valorGuiaINSS = s.patronalINSS + s.TotGuiaINSS - t.TotSalFamINSS - t.TotGestanteINSS;
+    // The municipal guide's employer share follows the summary's rule, "99,99" included.
+    s.valorGuiaPrev = s.patronalPrev + s.TotGuiaPrev - t.TotSalFamPrev - t.TotGestantePrev;
+
     const QString m = QStringLiteral("#,##0.00");
     auto v = [&](const QString &legenda, double valor, int qtd = -1) {
         s.valores << legenda + QStringLiteral(": ") + FormataNumeroAlinhado(m, valor).trimmed() +
@@ -454,6 +458,8 @@ ResumoFolha compoeResumo(TotaisFolha &t, const ReferenciasFolha &r, int edicao)
     v(QStringLiteral("FGTS 8,5%"), t.TotBaseFGTS * 0.085);
     v(QStringLiteral("PAGOS EM CHEQUE/CAIXA"), t.TotLiqCaixa, t.QtdLiqCaixa);
     v(QStringLiteral("PAGOS EM CONTA"), t.TotLiqBanco, t.QtdLiqBanco);
+    v(QStringLiteral("GUIA INSS (GPS)"), s.valorGuiaINSS);
+    v(QStringLiteral("GUIA PREVIDÊNCIA MUNICIPAL (GPM)"), s.valorGuiaPrev);
     s.valores << QStringLiteral("DEPENDENTES SAL. FAMÍLIA: ") + QString::number(t.QtdDependentesSalFam);
     s.valores << QStringLiteral("TOTAL DE SERVIDORES: ") + QString::number(t.QtdServidores);
 

@@ -88,6 +88,9 @@ struct ResumoFolha {
     QStringList valores;   // "caption: value" lines of the summary labels, in the summary's order
     QString situacoes;     // the situation text
     double patronalINSS = 0, patronalPrev = 0;
+    // The social-security guide (GPS): employer's share + the servants' INSS − family allowance and maternity
+    // pay of INSS contributors; the municipal guide (GPM) the same with the municipal figures.
+    double valorGuiaINSS = 0, valorGuiaPrev = 0;
 };
 // The summary of the servants since the previous one; then every total and count returns to zero.
 ResumoFolha compoeResumo(TotaisFolha &t, const ReferenciasFolha &r, int edicao);

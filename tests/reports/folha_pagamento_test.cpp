@@ -360,6 +360,16 @@ TEST(FolhaBloco, SummaryCountsItemsAndTheEmployerShares)
     EXPECT_TRUE(t.itens.isEmpty());
     EXPECT_EQ(t.QtdServidores, 0);
     EXPECT_DOUBLE_EQ(t.TotBaseINSS, 0);
+    // Municipal guide with "99,99": what the servants paid, twice.
+    EXPECT_DOUBLE_EQ(s.valorGuiaPrev, 100);
+
+    // GPS guide: base 1.000,00, 20 % employer's share, 110,00 withheld, 30,00 family allowance, no maternity.
+    t.itens << ItemFolha{QStringLiteral("201"), QStringLiteral("I N S S"), 110};
+    t.TotBaseINSS = 1000;
+    t.TotSalFamINSS = 30;
+    const ResumoFolha guia = compoeResumo(t, r, 0);
+    EXPECT_DOUBLE_EQ(guia.valorGuiaINSS, 280);
+    EXPECT_TRUE(guia.valores.contains(QStringLiteral("GUIA INSS (GPS): 280,00")));
     // A percentage that is not a number counts as 0.
     r.PercPatronalINSS = QStringLiteral("vinte");
     t.TotBaseINSS = 1000;
