@@ -365,6 +365,54 @@ BlocoFolha compoeBloco(const QVariantMap &valores, const ReferenciasFolha &r, in
     return b;
 }
 
+int assinaturaServidor(const ReferenciasFolha &r, QStringList &tp, QStringList &td)
+{
+    if (!r.AssinaturaServidor)
+        return 0;
+    tp << QStringLiteral(" ") << QStringLiteral("Ass.:") + QString(40, QLatin1Char('_'));
+    td << QStringLiteral(" ") << QStringLiteral(" ");
+    return 2;
+}
+
+int verificaAssinatura(int tipo, const QString &lotacao, const ReferenciasFolha &r, QStringList &tp, QStringList &td)
+{
+    tp << QStringLiteral(" ") << QStringLiteral(" ") << QStringLiteral(" ") << QStringLiteral(" ");
+    td << QStringLiteral(" ") << linhaAssinatura(QStringLiteral("Pague-se em ____/____/________")) << QStringLiteral(" ")
+       << QStringLiteral(" ");
+    int n = 5;
+    const QString nome = r.NomeAssinatura.trimmed();
+    if (tipo == 1) {
+        if (!r.entidade.esquerda.linha1.isEmpty()) {
+            tp << reguaAssinatura() << linhaAssinatura(r.entidade.esquerda.linha1) << linhaAssinatura(r.entidade.esquerda.linha2);
+            n += 3;
+        }
+        if (!r.entidade.direita.linha1.isEmpty()) {
+            td << reguaAssinatura() << linhaAssinatura(r.entidade.direita.linha1) << linhaAssinatura(r.entidade.direita.linha2);
+            n += 3;
+        }
+        if (!nome.isEmpty()) {
+            td << reguaAssinatura() << linhaAssinatura(nome) << linhaAssinatura(r.CargoAssinatura);
+            n += 3;
+        }
+        return n;
+    }
+    const Assinantes a = assinantesDoGrupo(lotacao, r.entidade, r.assinantes);
+    if (!a.esquerda.linha1.isEmpty()) {
+        tp << reguaAssinatura() << linhaAssinatura(a.esquerda.linha1) << linhaAssinatura(a.esquerda.linha2);
+        n += 3;
+    }
+    if (!a.direita.linha2.isEmpty()) {
+        td << reguaAssinatura() << linhaAssinatura(a.direita.linha1) << linhaAssinatura(a.direita.linha2);
+        n += 3;
+    }
+    if (!nome.isEmpty()) {
+        td << QStringLiteral(" ") << QStringLiteral(" ") << reguaAssinatura() << linhaAssinaturaCentrada(nome)
+           << linhaAssinaturaCentrada(r.CargoAssinatura);
+        n += 3;
+    }
+    return n;
+}
+
 ResumoFolha compoeResumo(TotaisFolha &t, const ReferenciasFolha &r, int edicao)
 {
     ResumoFolha s;

@@ -7,6 +7,7 @@
 //   auto r = krd::reports::compoeResumo(t, referencias);            // per group; clears the totals
 #pragma once
 
+#include "reports/regras_documentos.h"
 #include "reports/situacoes.h"
 
 #include <QHash>
@@ -42,6 +43,12 @@ struct ReferenciasFolha {
     QString MesReferencia, Ano;                  // "03", "2008": the admissions count
     // Summary settings: the employer's INSS percentage and the municipal one ("99,99": what the servants paid).
     QString PercPatronalINSS = QStringLiteral("0"), PercPatronalPrev = QStringLiteral("0");
+    // Signatures: the servant signs his block; the group's signers close each group (sheet by department) or
+    // the sheet (general sheet); the extra signer of the settings.
+    bool AssinaturaServidor = false, AssinaturaGrupo = false;
+    QString NomeAssinatura, CargoAssinatura;
+    Assinantes entidade;                            // RODAPE1A/1B, RODAPE2A/2B
+    QHash<QString, AssinantesLotacao> assinantes;   // the month's departments' signers by CODIGO
 };
 
 // One row of the item list (CDS_EVENT): "001".."012" fixed earnings, "201".."212" fixed deductions,
@@ -81,6 +88,13 @@ QString linhaItem(const QString &codigo, const QString &descricao, const QString
 // selection's columns by name: personnel columns (OBS, NUMDEPSF, NUMDEPIR, CONTABANCO, DTADMISSAO ...) and
 // the payroll row's (OBS_1, NUMDEPSF_1, NUMDEPIR_1, SALARIO ... COD1..VALOR9, COD11..VALOR17 when present).
 BlocoFolha compoeBloco(const QVariantMap &linha, const ReferenciasFolha &r, int edicao, TotaisFolha &t);
+
+// The servant's signature line under his block (when the settings ask for it): lines added to both closing
+// memos; returns the lines the block grows by.
+int assinaturaServidor(const ReferenciasFolha &r, QStringList &tp, QStringList &td);
+// The signature block closing a group (tipo 0, by `lotacao`) or the general sheet (tipo 1); returns the lines
+// the block grows by.
+int verificaAssinatura(int tipo, const QString &lotacao, const ReferenciasFolha &r, QStringList &tp, QStringList &td);
 
 struct ResumoFolha {
     QStringList proventos, descontos; // QRMemoTotalProventos / QRMemoTotalDescontos, with headings and totals

@@ -75,6 +75,8 @@ ReferenciasFolha carregaReferenciasFolha(sql::Connection &db, const QString &ent
             r.textoEntidade = col(res, l, "TEXTO").toString();
             r.PERCIMPOST = col(res, l, "PERCIMPOST").toDouble();
             r.PERCISS = col(res, l, "PERCISS").toDouble();
+            r.entidade = {{col(res, l, "RODAPE1A").toString().trimmed(), col(res, l, "RODAPE1B").toString().trimmed()},
+                          {col(res, l, "RODAPE2A").toString().trimmed(), col(res, l, "RODAPE2B").toString().trimmed()}};
         }
     }
     auto faixas = [&](const char *arquivo) {
@@ -106,6 +108,14 @@ ReferenciasFolha carregaReferenciasFolha(sql::Connection &db, const QString &ent
             r.eventos.insert(l.value(0).toString().trimmed(),
                              {l.value(1).toString().trimmed(), l.value(2).toString().trimmed(), l.value(3).toString(),
                               l.value(4).toString().trimmed()});
+    }
+    {
+        const sql::Result res = seleciona(QStringLiteral("KRDDXX06.MMM"),
+                                          QStringLiteral("SELECT * FROM \"KRDDXX06.MMM\" KRDDXX06"));
+        for (const QVariantList &l : res.rows)
+            r.assinantes.insert(col(res, l, "CODIGO").toString().trimmed(),
+                                {col(res, l, "ASSINA1A").toString().trimmed(), col(res, l, "ASSINA1B").toString().trimmed(),
+                                 col(res, l, "ASSINA2A").toString().trimmed(), col(res, l, "ASSINA2B").toString().trimmed()});
     }
     // The salary line's caption: the base salary's catalogue text for every bond.
     const QString salario = r.eventos.value(QStringLiteral("K1")).DESCRICAO;
@@ -234,9 +244,19 @@ void TRel_Folha::DetailBand1BeforePrint(report::Band &b)
     const BlocoFolha bloco = compoeBloco(s, m_ref, m_edicao, totais);
     QRMemoValoresP->lines = bloco.proventos;
     QRMemoValoresD->lines = bloco.descontos;
-    QRMemoTP->lines = QStringList{bloco.TP};
-    QRMemoTD->lines = QStringList{bloco.TD};
-    b.forceNewPage = paginacao.fimDoBloco(bloco.LinhasBloco);
+    QStringList tp{bloco.TP}, td{bloco.TD};
+    int linhas = bloco.LinhasBloco + assinaturaServidor(m_ref, tp, td);
+    // The signature step: the last servant of each department (the last of the sheet in the general sheet).
+    if (m_ref.AssinaturaGrupo) {
+        const int i = CDS_Pessoal.fieldByName(QStringLiteral("INDICE"))->asInteger();
+        const bool ultimo = i + 1 >= m_servidores.size();
+        const bool outroGrupo = ultimo || m_servidores.at(i + 1).value(QStringLiteral("LOTACAO")).toString().trimmed() != t("LOTACAO");
+        if ((m_tipo == 0 && outroGrupo) || (m_tipo == 1 && ultimo))
+            linhas += verificaAssinatura(m_tipo, t("LOTACAO"), m_ref, tp, td);
+    }
+    QRMemoTP->lines = tp;
+    QRMemoTD->lines = td;
+    b.forceNewPage = paginacao.fimDoBloco(linhas);
 }
 
 void TRel_Folha::QRfooterBandBeforePrint()
@@ -292,6 +312,12 @@ void TRel_Folha::run(Context &c)
                    carregaReferenciasFolha(*c.connection, c.entityCode, s.periodo.ComboBoxMes));
     rel.m_ref.MesReferencia = selection::monthNumber(s.periodo.ComboBoxMes);
     rel.m_ref.Ano = s.periodo.Ano;
+    rel.m_ref.AssinaturaServidor = c.config.CheckBoxAssFunc_Folha;
+    rel.m_ref.AssinaturaGrupo = c.config.CheckBoxAssGest_Folha;
+    rel.m_ref.NomeAssinatura = c.config.EditNomeAssinatura_Folha;
+    rel.m_ref.CargoAssinatura = c.config.EditCargoAssinatura_Folha;
+    rel.m_ref.PercPatronalINSS = c.config.MEditPercVPat_Folha;
+    rel.m_ref.PercPatronalPrev = c.config.MEditPercVPatPM_Folha;
     for (const QVariantMap &m : servidores)
         rel.adiciona(m);
     preview(rel);

@@ -375,3 +375,42 @@ TEST(FolhaBloco, SummaryCountsItemsAndTheEmployerShares)
     t.TotBaseINSS = 1000;
     EXPECT_DOUBLE_EQ(compoeResumo(t, r, 0).patronalINSS, 0);
 }
+
+TEST(FolhaBloco, SignatureBlockOfTheGroupAndOfTheServant)
+{
+    ReferenciasFolha r = referencias();
+    r.entidade = {{QStringLiteral("PREFEITO"), QStringLiteral("PREFEITO MUNICIPAL")},
+                  {QStringLiteral("TESOUREIRO"), QStringLiteral("TESOURARIA")}};
+    r.assinantes.insert(QStringLiteral("001000"), {QStringLiteral("SECRETARIO"), QStringLiteral("SEC. ADMINISTRACAO"), {}, {}});
+    r.assinantes.insert(QStringLiteral("001002"), {QStringLiteral("CHEFE"), QStringLiteral("CHEFE DO SETOR"),
+                                                   QStringLiteral("SO A PRIMEIRA"), QString()});
+    QStringList tp, td;
+    // The department overrides its secretaria on the left; its right pair has no second line: the entity's stays.
+    EXPECT_EQ(verificaAssinatura(0, QStringLiteral("001002"), r, tp, td), 11);
+    EXPECT_TRUE(tp.contains(linhaAssinatura(QStringLiteral("CHEFE DO SETOR"))));
+    EXPECT_FALSE(tp.contains(linhaAssinatura(QStringLiteral("SEC. ADMINISTRACAO"))));
+    EXPECT_TRUE(td.contains(linhaAssinatura(QStringLiteral("TESOURARIA"))));
+    EXPECT_TRUE(td.contains(linhaAssinatura(QStringLiteral("Pague-se em ____/____/________"))));
+    // Another department of the same secretaria: the secretaria's signers.
+    tp.clear();
+    td.clear();
+    verificaAssinatura(0, QStringLiteral("001003"), r, tp, td);
+    EXPECT_TRUE(tp.contains(linhaAssinatura(QStringLiteral("SEC. ADMINISTRACAO"))));
+    // A 40-character extra signer: no leading blanks after the five-blank margin.
+    r.NomeAssinatura = QString(40, QLatin1Char('N'));
+    tp.clear();
+    td.clear();
+    EXPECT_EQ(verificaAssinatura(0, QStringLiteral("002000"), r, tp, td), 14);
+    EXPECT_TRUE(td.contains(QStringLiteral("     ") + QString(40, QLatin1Char('N'))));
+    // The general sheet: the entity's footers.
+    tp.clear();
+    td.clear();
+    verificaAssinatura(1, QStringLiteral("001002"), r, tp, td);
+    EXPECT_TRUE(tp.contains(linhaAssinatura(QStringLiteral("PREFEITO MUNICIPAL"))));
+
+    QStringList p{QStringLiteral("x")}, d{QStringLiteral("y")};
+    EXPECT_EQ(assinaturaServidor(r, p, d), 0);
+    r.AssinaturaServidor = true;
+    EXPECT_EQ(assinaturaServidor(r, p, d), 2);
+    EXPECT_EQ(p.last().size(), 45);
+}
