@@ -365,6 +365,12 @@ BlocoFolha compoeBloco(const QVariantMap &valores, const ReferenciasFolha &r, in
     return b;
 }
 
+QString setorComDotacao(const QString &setor, const QString &obsLotacao)
+{
+    const QString dotacao = LeMarcaObs(obsLotacao, QStringLiteral("DOT=")).trimmed();
+    return dotacao.isEmpty() ? setor : setor + QStringLiteral(" - Dotação: ") + dotacao;
+}
+
 int assinaturaServidor(const ReferenciasFolha &r, QStringList &tp, QStringList &td)
 {
     if (!r.AssinaturaServidor)

@@ -49,7 +49,12 @@ struct ReferenciasFolha {
     QString NomeAssinatura, CargoAssinatura;
     Assinantes entidade;                            // RODAPE1A/1B, RODAPE2A/2B
     QHash<QString, AssinantesLotacao> assinantes;   // the month's departments' signers by CODIGO
+    QHash<QString, QString> obsLotacao;             // the month's departments' OBS by CODIGO
 };
+
+// The setor line of the sheet's header followed by " - Dotação: " and the department's budget allocation
+// ("DOT=" of its OBS) when there is one.
+QString setorComDotacao(const QString &setor, const QString &obsLotacao);
 
 // One row of the item list (CDS_EVENT): "001".."012" fixed earnings, "201".."212" fixed deductions,
 // "1" + code event earnings, "3" + code event deductions.

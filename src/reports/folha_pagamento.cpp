@@ -112,10 +112,12 @@ ReferenciasFolha carregaReferenciasFolha(sql::Connection &db, const QString &ent
     {
         const sql::Result res = seleciona(QStringLiteral("KRDDXX06.MMM"),
                                           QStringLiteral("SELECT * FROM \"KRDDXX06.MMM\" KRDDXX06"));
-        for (const QVariantList &l : res.rows)
+        for (const QVariantList &l : res.rows) {
+            r.obsLotacao.insert(col(res, l, "CODIGO").toString().trimmed(), col(res, l, "OBS").toString());
             r.assinantes.insert(col(res, l, "CODIGO").toString().trimmed(),
                                 {col(res, l, "ASSINA1A").toString().trimmed(), col(res, l, "ASSINA1B").toString().trimmed(),
                                  col(res, l, "ASSINA2A").toString().trimmed(), col(res, l, "ASSINA2B").toString().trimmed()});
+        }
     }
     // The salary line's caption: the base salary's catalogue text for every bond.
     const QString salario = r.eventos.value(QStringLiteral("K1")).DESCRICAO;
@@ -230,7 +232,7 @@ void TRel_Folha::PageHeaderBand1BeforePrint()
                                                                   descricaoFiltro(m_estado.filtro), m_estado.filtro,
                                                                   m_dados, VarianteCabecalho::Padrao);
     QRLabelSecretaria->caption = l.secretaria;
-    QRLabelSetor->caption = l.setor;
+    QRLabelSetor->caption = m_tipo == 0 ? setorComDotacao(l.setor, m_ref.obsLotacao.value(linha.LOTACAO)) : l.setor;
     QRLabelNum_Pag->caption = l.numPag;
 }
 

@@ -71,6 +71,14 @@ TEST(FolhaPagamento, TitlesByKindAndEdition)
             << c.tipo << "/" << c.edicao;
 }
 
+TEST(FolhaPagamento, SetorLineWithTheBudgetAllocation)
+{
+    EXPECT_EQ(setorComDotacao(QStringLiteral("002. SETOR"), QStringLiteral("X DOT=123 Y")),
+              QStringLiteral("002. SETOR - Dotação: 123"));
+    EXPECT_EQ(setorComDotacao(QStringLiteral("002. SETOR"), QStringLiteral("DOT=")), QStringLiteral("002. SETOR"));
+    EXPECT_EQ(setorComDotacao(QStringLiteral("002. SETOR"), QString()), QStringLiteral("002. SETOR"));
+}
+
 TEST(FolhaPagamento, PaginationKeepsFiftyOneLinesPerPage)
 {
     struct Caso {
