@@ -125,14 +125,20 @@ ReferenciasFolha carregaReferenciasFolha(sql::Connection &db, const QString &ent
     return r;
 }
 
+QString chaveGrupoFolha(const QVariantMap &linha, int ordem)
+{
+    return ordem == 1 ? linha.value(QStringLiteral("CODESC")).toString().left(3)
+                      : linha.value(QStringLiteral("LOTACAO")).toString().trimmed();
+}
+
 TRel_Folha::TRel_Folha(const selection::SelectionState &estado, DadosRelatorio dados, ReferenciasFolha referencias)
     : TRel_Geral(QStringLiteral("Rel_Folha")), CDS_Pessoal(QStringLiteral("Qry_Pessoal")), m_estado(estado),
       m_dados(std::move(dados)), m_ref(std::move(referencias)),
-      m_tipo(estado.opcoes.RG_TipoResumo_Folha == 1 ? 1 : 0)
+      m_tipo(estado.opcoes.RG_TipoResumo_Folha == 1 ? 1 : 0), m_ordem(estado.opcoes.RG_OrdemImp == 1 ? 1 : 0)
 {
     title = QStringLiteral("Folha de Pagamento");
     for (const char *c : {"MATRICULA", "NOME", "LOTACAO", "CODESC", "CODSECRETARIA", "CODSETOR", "SECRETARIA",
-                          "LOOKNOMELOT", "NOMEVINCULO"})
+                          "LOOKNOMELOT", "NOMEVINCULO", "GRUPO"})
         CDS_Pessoal.addFieldDef(QLatin1String(c), ds::FieldType::String, 60);
     CDS_Pessoal.addFieldDef(QStringLiteral("INDICE"), ds::FieldType::Integer);
     CDS_Pessoal.createDataSet();
@@ -158,7 +164,7 @@ TRel_Folha::TRel_Folha(const selection::SelectionState &estado, DadosRelatorio d
         ->font.family = QStringLiteral("DejaVu Sans Mono");
 
     if (m_tipo == 0) {
-        QRGroup1 = addGroup(QStringLiteral("LOTACAO"), 1, 20, QStringLiteral("QRGroup1"), QStringLiteral("QRfooterBand"));
+        QRGroup1 = addGroup(QStringLiteral("GRUPO"), 1, 20, QStringLiteral("QRGroup1"), QStringLiteral("QRfooterBand"));
         QRGroup1->forceNewPage = true;
         QRfooterBand = band(QStringLiteral("QRfooterBand"));
     } else {
@@ -201,7 +207,8 @@ void TRel_Folha::adiciona(const QVariantMap &linha)
     const QString lotacao = t("LOTACAO");
     const CamposFuncionario c = camposFuncionario(lotacao, t("SISTEMA"), m_dados);
     CDS_Pessoal.appendRecord({t("MATRICULA"), t("NOME"), lotacao, t("CODESC"), c.CODSECRETARIA, c.CODSETOR,
-                              c.SECRETARIA, m_dados.lotacoes.value(lotacao), c.NOMEVINCULO, int(m_servidores.size())});
+                              c.SECRETARIA, m_dados.lotacoes.value(lotacao), c.NOMEVINCULO,
+                              chaveGrupoFolha(linha, m_ordem), int(m_servidores.size())});
     m_servidores << linha;
 }
 
@@ -228,11 +235,11 @@ void TRel_Folha::PageHeaderBand1BeforePrint()
     linha.CODESC = campo("CODESC");
     linha.LOOKNOMELOT = campo("LOOKNOMELOT");
     linha.campos = {campo("CODSECRETARIA"), campo("CODSETOR"), campo("SECRETARIA"), campo("NOMEVINCULO")};
-    const CabecalhoAgrupado::Legendas l = cabecalho.antesDaPagina(m_tipo == 0 ? 0 : 2, linha,
+    const CabecalhoAgrupado::Legendas l = cabecalho.antesDaPagina(m_tipo == 0 ? m_ordem : 2, linha,
                                                                   descricaoFiltro(m_estado.filtro), m_estado.filtro,
                                                                   m_dados, VarianteCabecalho::Padrao);
     QRLabelSecretaria->caption = l.secretaria;
-    QRLabelSetor->caption = m_tipo == 0 ? setorComDotacao(l.setor, m_ref.obsLotacao.value(linha.LOTACAO)) : l.setor;
+    QRLabelSetor->caption = m_tipo == 0 && m_ordem == 0 ? setorComDotacao(l.setor, m_ref.obsLotacao.value(linha.LOTACAO)) : l.setor;
     QRLabelNum_Pag->caption = l.numPag;
 }
 
@@ -252,7 +259,8 @@ void TRel_Folha::DetailBand1BeforePrint(report::Band &b)
     if (m_ref.AssinaturaGrupo) {
         const int i = CDS_Pessoal.fieldByName(QStringLiteral("INDICE"))->asInteger();
         const bool ultimo = i + 1 >= m_servidores.size();
-        const bool outroGrupo = ultimo || m_servidores.at(i + 1).value(QStringLiteral("LOTACAO")).toString().trimmed() != t("LOTACAO");
+        // The same key as the group (a school: the first three characters of CODESC).
+        const bool outroGrupo = ultimo || chaveGrupoFolha(m_servidores.at(i + 1), m_ordem) != chaveGrupoFolha(s, m_ordem);
         if ((m_tipo == 0 && outroGrupo) || (m_tipo == 1 && ultimo))
             linhas += verificaAssinatura(m_tipo, t("LOTACAO"), m_ref, tp, td);
     }
@@ -306,10 +314,12 @@ void TRel_Folha::run(Context &c)
             m.insert(colunas[i].toUpper(), l.value(i));
         servidores << m;
     }
-    if (s.opcoes.RG_TipoResumo_Folha != 1)
-        std::stable_sort(servidores.begin(), servidores.end(), [](const QVariantMap &a, const QVariantMap &b) {
-            return a.value(QStringLiteral("LOTACAO")).toString() < b.value(QStringLiteral("LOTACAO")).toString();
+    if (s.opcoes.RG_TipoResumo_Folha != 1) {
+        const int ordem = s.opcoes.RG_OrdemImp == 1 ? 1 : 0;
+        std::stable_sort(servidores.begin(), servidores.end(), [ordem](const QVariantMap &a, const QVariantMap &b) {
+            return chaveGrupoFolha(a, ordem) < chaveGrupoFolha(b, ordem);
         });
+    }
     TRel_Folha rel(s, DadosRelatorio::carrega(*c.connection, c.entityCode, s.periodo.ComboBoxMes),
                    carregaReferenciasFolha(*c.connection, c.entityCode, s.periodo.ComboBoxMes));
     rel.m_ref.MesReferencia = selection::monthNumber(s.periodo.ComboBoxMes);

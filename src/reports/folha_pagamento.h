@@ -48,6 +48,9 @@ struct PaginacaoFolha {
 // monthly values of the month, the event catalogue. A missing table leaves its part empty.
 ReferenciasFolha carregaReferenciasFolha(sql::Connection &db, const QString &entidade, const QString &mes);
 
+// The group of a servant row: its LOTACAO (order 0) or the first school code of CODESC (order 1).
+QString chaveGrupoFolha(const QVariantMap &linha, int ordem);
+
 class TRel_Folha : public TRel_Geral {
 public:
     TRel_Folha(const selection::SelectionState &estado, DadosRelatorio dados, ReferenciasFolha referencias);
@@ -82,7 +85,7 @@ private:
     DadosRelatorio m_dados;
     ReferenciasFolha m_ref;
     QList<QVariantMap> m_servidores;
-    int m_tipo = 0, m_edicao = 0;
+    int m_tipo = 0, m_edicao = 0, m_ordem = 0;
 };
 
 } // namespace krd::reports

@@ -69,7 +69,7 @@ struct CondicoesFiltro {
 
 struct OpcoesRelatorio {
     int Tag = 0; // the report sub-kind
-    int RG_OrdemImp = 0;
+    int RG_OrdemImp = 0; // RG_OrdemImp_ListPagtoQuit: 0 by department, 1 by school
     int RadioGroupordem_boletimfreq = 0; // attendance list: 0 by department, 1 by school, 2 general
     bool CheckBoxTrocaMatricula = false;
     bool CheckBoxTrocaMatricula_FichaPessoal = false;

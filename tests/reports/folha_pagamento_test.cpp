@@ -422,3 +422,40 @@ TEST(FolhaBloco, SignatureBlockOfTheGroupAndOfTheServant)
     EXPECT_EQ(assinaturaServidor(r, p, d), 2);
     EXPECT_EQ(p.last().size(), 45);
 }
+
+TEST(FolhaPagamentoNaDemo, BySchoolOneGroupPerFirstSchoolCode)
+{
+    ensureApp();
+    QTemporaryDir dir;
+    const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path());
+    sql::Connection conexao;
+    conexao.open(demo.databaseFolder);
+    registerStandardKinds();
+    Context c;
+    c.connection = &conexao;
+    c.folder = demo.databaseFolder;
+    c.entityCode = demo.entidade;
+    c.year = QString::number(demo.ano);
+    c.selection.TipoRelatorio = QString::fromLatin1(kPayrollSheetKind);
+    c.selection.periodo.ComboBoxMes = QStringLiteral("JAN");
+    c.selection.periodo.NomeMesSelecionado = QStringLiteral("JANEIRO");
+    c.selection.periodo.Ano = c.year;
+    c.selection.opcoes.RG_OrdemImp = 1;
+    QList<QStringList> resumos, detalhes;
+    setPreviewHandler([&](report::Report &r) {
+        r.captureTexts = true;
+        r.prepare();
+        resumos = r.capturedTextsOf(QStringLiteral("QRfooterBand"));
+        detalhes = r.capturedTextsOf(QStringLiteral("DetailBand1"));
+    });
+    findKind(QString::fromLatin1(kPayrollSheetKind))->run(c);
+    setPreviewHandler({});
+    QSet<QString> escolas;
+    const QStringList linhas = lidoPorDbfread(demo.databaseFolder + QStringLiteral("/KRDD") + demo.entidade +
+                                                  QStringLiteral("01.JAN"),
+                                              {QStringLiteral("MATRICULA"), QStringLiteral("CODESC")});
+    for (const QString &l : linhas)
+        escolas.insert(l.section(u'|', 1).left(3)); // servants without a school make a group of their own
+    EXPECT_EQ(resumos.size(), escolas.size());
+    EXPECT_EQ(detalhes.size(), linhas.size());
+}

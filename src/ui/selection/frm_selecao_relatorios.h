@@ -144,6 +144,7 @@ public:
     QComboBox *RadioGroupordem_boletimfreq;
     QGroupBox *PanelFolha;          // payroll sheet: its kind (0 by department, 1 general)
     QComboBox *RG_TipoResumo_Folha;
+    QComboBox *RG_OrdemImp_ListPagtoQuit; // payroll sheet: by department or by school
     std::array<QLineEdit *, 14> EditsSagres; // EditLegislacaRJ .. EditDescontos
     QLineEdit *EditCodMunicipio, *EditVERSAOORCAMENTO, *MaskEditDataPagtoEcontas3, *MaskEditDataPagtoEcontas4;
     QComboBox *Radio_TIPOFOLHA, *RadioGroupTipo_Personalizado, *ComboBoxFonte_Personalizado;
