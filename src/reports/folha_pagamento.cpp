@@ -136,6 +136,7 @@ TRel_Folha::TRel_Folha(const selection::SelectionState &estado, DadosRelatorio d
       m_dados(std::move(dados)), m_ref(std::move(referencias)),
       m_tipo(estado.opcoes.RG_TipoResumo_Folha == 1 ? 1 : 0), m_ordem(estado.opcoes.RG_OrdemImp == 1 ? 1 : 0)
 {
+    m_edicao = estado.opcoes.EdicaoFolha == 1 ? 1 : 0;
     title = QStringLiteral("Folha de Pagamento");
     for (const char *c : {"MATRICULA", "NOME", "LOTACAO", "CODESC", "CODSECRETARIA", "CODSETOR", "SECRETARIA",
                           "LOOKNOMELOT", "NOMEVINCULO", "GRUPO"})
@@ -199,6 +200,14 @@ TRel_Folha::TRel_Folha(const selection::SelectionState &estado, DadosRelatorio d
     PageHeaderBand1->beforePrint = [this](report::Band &, bool &) { PageHeaderBand1BeforePrint(); };
     DetailBand1->beforePrint = [this](report::Band &b, bool &) { DetailBand1BeforePrint(b); };
     QRfooterBand->beforePrint = [this](report::Band &, bool &) { QRfooterBandBeforePrint(); };
+    // The salary-advance sheet prints no situation text, and its closing band only when it holds a text (either
+    // side: a right-hand signature without a left one still prints).
+    ChildBand1->beforePrint = [this](report::Band &, bool &imprime) { imprime = m_edicao != 1; };
+    ChildBandAssinatura->beforePrint = [this](report::Band &, bool &imprime) {
+        if (m_edicao == 1)
+            imprime = !QRMemoTP->lines.join(QString()).trimmed().isEmpty() ||
+                      !QRMemoTD->lines.join(QString()).trimmed().isEmpty();
+    };
 }
 
 void TRel_Folha::adiciona(const QVariantMap &linha)

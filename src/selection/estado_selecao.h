@@ -74,6 +74,7 @@ struct OpcoesRelatorio {
     bool CheckBoxTrocaMatricula = false;
     bool CheckBoxTrocaMatricula_FichaPessoal = false;
     int RG_TipoResumo_Folha = 0, RG_TipoResumo_13o = 0;
+    int EdicaoFolha = 0; // payroll sheet: 0 regular, 1 salary advance (the report's Tag)
     std::array<QString, 3> CamposListaEventos;
     double ValorAdicionalRendimentos = 0;
     int DivisorCalcFerias = 0;

@@ -459,3 +459,54 @@ TEST(FolhaPagamentoNaDemo, BySchoolOneGroupPerFirstSchoolCode)
     EXPECT_EQ(resumos.size(), escolas.size());
     EXPECT_EQ(detalhes.size(), linhas.size());
 }
+
+TEST(FolhaPagamentoNaDemo, TheSalaryAdvanceSheet)
+{
+    ensureApp();
+    QTemporaryDir dir;
+    const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path());
+    {
+        auto t = xbase::Table::open(xbase::resolvePath(demo.databaseFolder,
+                                                       QStringLiteral("KRDD") + demo.entidade + QStringLiteral("02.JAN")));
+        const int adianta = t->fieldIndex(QStringLiteral("ADIANTA")), perc = t->fieldIndex(QStringLiteral("PERCADIANT"));
+        t->setValue(1, adianta, 400.0);
+        t->setValue(1, perc, 40.0);
+    }
+    sql::Connection conexao;
+    conexao.open(demo.databaseFolder);
+    registerStandardKinds();
+    Context c;
+    c.connection = &conexao;
+    c.folder = demo.databaseFolder;
+    c.entityCode = demo.entidade;
+    c.year = QString::number(demo.ano);
+    c.selection.TipoRelatorio = QString::fromLatin1(kPayrollSheetKind);
+    c.selection.periodo.ComboBoxMes = QStringLiteral("JAN");
+    c.selection.periodo.NomeMesSelecionado = QStringLiteral("JANEIRO");
+    c.selection.periodo.Ano = c.year;
+    c.selection.opcoes.EdicaoFolha = 1;
+    QList<QStringList> cabecalhos, detalhes, resumos, situacoes, fechamentos;
+    setPreviewHandler([&](report::Report &r) {
+        r.captureTexts = true;
+        r.prepare();
+        cabecalhos = r.capturedTextsOf(QStringLiteral("PageHeaderBand1"));
+        detalhes = r.capturedTextsOf(QStringLiteral("DetailBand1"));
+        resumos = r.capturedTextsOf(QStringLiteral("QRfooterBand"));
+        situacoes = r.capturedTextsOf(QStringLiteral("ChildBand1"));
+        fechamentos = r.capturedTextsOf(QStringLiteral("ChildBandAssinatura"));
+    });
+    findKind(QString::fromLatin1(kPayrollSheetKind))->run(c);
+    setPreviewHandler({});
+    ASSERT_FALSE(cabecalhos.isEmpty());
+    EXPECT_TRUE(cabecalhos[0].contains(QStringLiteral("FOLHA DE ADIANTAMENTO DE SALÁRIO / JANEIRO-%1").arg(demo.ano)));
+    EXPECT_TRUE(situacoes.isEmpty());
+    EXPECT_TRUE(fechamentos.isEmpty());
+    int adiantamentos = 0;
+    for (const QStringList &d : detalhes)
+        adiantamentos += d.count(QStringLiteral(" K6 ADIANTAMENTO                  40%      400,00"));
+    EXPECT_EQ(adiantamentos, 1);
+    bool total = false;
+    for (const QStringList &r : resumos)
+        total = total || r.contains(QStringLiteral("R E S U M O  D O  A D I A N T A M E N T O   D E  S A L Á R I O"));
+    EXPECT_TRUE(total);
+}

@@ -340,6 +340,9 @@ void TFrm_SelecaoRelatorios::montaTela()
     RG_OrdemImp_ListPagtoQuit = nomeado(new QComboBox(PanelFolha), "RG_OrdemImp_ListPagtoQuit");
     RG_OrdemImp_ListPagtoQuit->addItems({QStringLiteral("Por lotação"), QStringLiteral("Por escola")});
     ff->addRow(QStringLiteral("Agrupamento"), RG_OrdemImp_ListPagtoQuit);
+    ComboBoxEdicaoFolha = nomeado(new QComboBox(PanelFolha), "ComboBoxEdicaoFolha");
+    ComboBoxEdicaoFolha->addItems({QStringLiteral("Folha de pagamento"), QStringLiteral("Adiantamento de salário")});
+    ff->addRow(QStringLiteral("Edição"), ComboBoxEdicaoFolha);
     layout->addWidget(PanelFolha);
     PanelFolha->hide(); // shown for its kind
     // Working values of the file kinds (filled on showing, shown by those kinds).
@@ -1109,6 +1112,7 @@ krd::selection::SelectionState TFrm_SelecaoRelatorios::fillSelectionState() cons
     e.opcoes.RadioGroupordem_boletimfreq = RadioGroupordem_boletimfreq->currentIndex();
     e.opcoes.RG_TipoResumo_Folha = RG_TipoResumo_Folha->currentIndex();
     e.opcoes.RG_OrdemImp = RG_OrdemImp_ListPagtoQuit->currentIndex();
+    e.opcoes.EdicaoFolha = ComboBoxEdicaoFolha->currentIndex();
     e.banco.MemoDirf = MemoDirf->toPlainText().split(u'\n');
     e.banco.MaskEditAno_Calendario = MaskEditAno_Calendario->text();
     e.banco.Memo_ValRendAcima_DIRF = Memo_ValRendAcima_DIRF->toPlainText().split(u'\n');

@@ -145,6 +145,7 @@ public:
     QGroupBox *PanelFolha;          // payroll sheet: its kind (0 by department, 1 general)
     QComboBox *RG_TipoResumo_Folha;
     QComboBox *RG_OrdemImp_ListPagtoQuit; // payroll sheet: by department or by school
+    QComboBox *ComboBoxEdicaoFolha;       // payroll sheet: regular or salary advance
     std::array<QLineEdit *, 14> EditsSagres; // EditLegislacaRJ .. EditDescontos
     QLineEdit *EditCodMunicipio, *EditVERSAOORCAMENTO, *MaskEditDataPagtoEcontas3, *MaskEditDataPagtoEcontas4;
     QComboBox *Radio_TIPOFOLHA, *RadioGroupTipo_Personalizado, *ComboBoxFonte_Personalizado;
