@@ -5,6 +5,7 @@
 #include "reports/contracheque_variantes.h"
 #include "reports/folha_pagamento.h"
 #include "reports/exporta_excel.h"
+#include "reports/ficha_financeira.h"
 #include "reports/folhas_geradas.h"
 #include "reports/recibos.h"
 
@@ -78,6 +79,8 @@ void registerStandardKinds()
                   QStringLiteral("Relatórios"), runRecibo, true});
     registerKind({QString::fromLatin1(kPayrollSheetKind), QStringLiteral("Folha de Pagamento"),
                   QStringLiteral("Relatórios"), [](Context &c) { TRel_Folha::run(c); }, true});
+    registerKind({QString::fromLatin1(kFinancialRecordKind), QStringLiteral("Ficha Financeira"),
+                  QStringLiteral("Relatórios"), [](Context &c) { TRel_Ficha_Financ::run(c); }, true});
 }
 
 } // namespace krd::reports

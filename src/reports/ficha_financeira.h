@@ -1,0 +1,134 @@
+// The financial record: for every selected servant the pay of one year month by month, as fixed-width text
+// lines (a pair of lines per item: odd months above, even months below, the year's total at the end of the
+// first line), the servant's events merged by code, the income-tax base and taxable income of each month, net
+// pay and FGTS, the yearly quantities and the situations of each month.
+//
+//   krd::reports::ParametrosFicha p{3, 5};                 // months March .. May
+//   krd::reports::AnoFicha ano = reuneAno(meses, catalogo, p, rescisoes);
+//   QStringList linhas = linhasFicha(ano, legendas);       // the record's text
+//
+// As a report kind ("FICHA_FINANCEIRA") it reads the servants the selection chose and the month tables of the
+// year, and previews one text block per servant.
+#pragma once
+
+#include "reports/rel_geral.h"
+
+#include <QHash>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+namespace ds {
+class MemDataSet;
+}
+
+namespace krd::reports {
+
+struct Context;
+
+inline constexpr const char *kFinancialRecordKind = "FICHA_FINANCEIRA";
+
+// An event slot of a month: code and value from the payroll row, the rest from the event catalogue.
+struct SlotFicha {
+    QString COD;
+    double VALOR = 0;
+    QString DESCRICAO, NATUREZA, INCIDEIRRF, OBS;
+};
+
+// One month of the year (TMes). Positions 1-9 and 11-17 are slots[0..8] and slots[10..16]; slots[9] stays
+// empty.
+struct MesRegistro {
+    std::array<SlotFicha, 17> slots;
+    double SALARIO = 0, VALEXTRAS = 0, VALEXTRA1 = 0, VALADNOT = 0, VALFALTAS = 0, ADIANTA = 0, INSS = 0,
+           ISS = 0, IRRF = 0, IMPOSTO = 0, VALVT = 0, VALCS = 0, FGTS = 0, LIQUIDO = 0, SALFAM = 0, VALAULAS = 0,
+           REMUNTOT = 0, POGIZ = 0;
+    double BaseCalculoIRRF = 0, RendimentosIRRF = 0;
+    QString ObsFuncionario, ObsFolha;
+    QString TextoNUMDEPSF = QStringLiteral("  -"), TextoNUMDEPIR = QStringLiteral("  -"),
+            TextoNUMEXTRAS = QStringLiteral("  -"), TextoNUMEXTRA1 = QStringLiteral("  -"),
+            TextoNUMADNOT = QStringLiteral("  -"), TextoHORAULAS = QStringLiteral("  -"),
+            TextoNUMFALTAS = QStringLiteral("  -");
+    bool estendidos = false; // positions 11-17 were filled from this month's own row
+};
+
+// The termination values the record prints.
+struct ValoresRescisao {
+    double REMUNBASE = 0, INSS13 = 0, IMPOSTO13 = 0, IRRF13 = 0, IRRFFER = 0, AVISOPREV = 0, SAL13PROP = 0,
+           FERIASPROP = 0, FERIASVEN = 0, ADICFERIAS = 0;
+    int AVOS13 = 0, AVOSFER = 0;
+};
+
+// One servant's year as gathered.
+struct AnoFicha {
+    std::array<MesRegistro, 12> meses;
+    ValoresRescisao rescisao;
+    int MesRescisao = 0; // 1..12; 0 none
+    double Base13Rescisao = 0, BaseFeriasRescisao = 0;
+    double TotalNUMEXTRAS = 0, TotalNUMEXTRA1 = 0, TotalNUMADNOT = 0, TotalHORAULAS = 0, TotalNUMFALTAS = 0;
+};
+
+// A month as read for one servant: the payroll row (column name in upper case → value) and the OBS of the
+// month's personnel row.
+struct LinhaMes {
+    QVariantMap folha;
+    QString obsPessoal;
+};
+
+struct EventoCatalogo {
+    QString DESCRICAO, NATUREZA, INCIDEIRRF, OBS;
+};
+
+struct ParametrosFicha {
+    int mesInicial = 1, mesFinal = 12; // the months read; none when the last is before the first
+    double deducaoDependente = 0;      // the income-tax deduction per dependant
+    double deducaoIRAP = 0;            // subtracted for servants marked "D/IRAP"
+    bool anoApos2005 = true;           // termination values from the year's terminations query, else the report's own
+};
+
+// The termination rows of the servant (by the year's rule and the report's own table); none: not found.
+struct RescisoesServidor {
+    std::optional<ValoresRescisao> doAno;   // the data module's terminations query
+    std::optional<ValoresRescisao> proprio; // the report's own query over table 28
+};
+
+// Gathers a servant's year: `meses[m-1]` is the servant's row of month m, none when that month's payroll is
+// closed or lacks the servant. Months outside the range are left empty; both income-tax passes run over all
+// twelve months. Positions 11-17 of each month enter the passes only when that month's own row filled them.
+AnoFicha reuneAno(const std::array<std::optional<LinhaMes>, 12> &meses, const QHash<QString, EventoCatalogo> &catalogo,
+                  const ParametrosFicha &p, const RescisoesServidor &rescisoes);
+
+// The captions that vary per entity and servant.
+struct LegendasFicha {
+    QString salario = QStringLiteral("SALÁRIO"); // DescricaoSalarioN of the servant's bond
+    QString imposto = QStringLiteral("IMPOSTO"); // NOMEIMPOST, or "IMPOSTO"
+    QString poGiz = QStringLiteral("PÓ DE GIZ");
+    QString horasAulas = QStringLiteral("HORAS AULAS");
+};
+
+// The record's text for the gathered year. Merges the event positions (the year is changed).
+QStringList linhasFicha(AnoFicha &ano, const LegendasFicha &legendas);
+
+// A row of the record: three lines (odd months with the total, even months, the ruler).
+QStringList linhasItem(const QString &margem, const QString &legenda, const std::array<double, 12> &valores);
+
+class TRel_Ficha_Financ : public TRel_Geral {
+public:
+    TRel_Ficha_Financ(const QString &nomeEntidade, const QString &mesAno);
+    ~TRel_Ficha_Financ() override;
+    // One servant: the header line and the record's lines.
+    void adiciona(const QString &cabecalho, const QStringList &linhas);
+    report::Label *QRLabelEmpresa, *QRLabelTitulo, *QRLabelMes_Ano, *QRLabelServidor;
+    report::Memo *QRMemoValores;
+
+    // Reads the selected servants and the year's month tables and previews the records.
+    static void run(Context &c);
+
+private:
+    std::unique_ptr<ds::MemDataSet> m_dados; // one row per servant, in print order
+    QList<QPair<QString, QStringList>> m_blocos;
+};
+
+} // namespace krd::reports

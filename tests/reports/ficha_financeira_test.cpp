@@ -1,0 +1,205 @@
+// The financial record: the year's gathering, the income-tax passes per month and the record's text lines.
+#include "reports/ficha_financeira.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace krd::reports;
+
+namespace {
+
+using Meses = std::array<std::optional<LinhaMes>, 12>;
+
+LinhaMes mes(QVariantMap folha, const QString &obsPessoal = QString())
+{
+    return LinhaMes{std::move(folha), obsPessoal};
+}
+
+QHash<QString, EventoCatalogo> catalogo()
+{
+    return {
+        {QStringLiteral("05"), {QStringLiteral("GRATIFICACAO"), QStringLiteral("P"), QStringLiteral("S"), QString()}},
+        {QStringLiteral("07"), {QStringLiteral("PENSAO"), QStringLiteral("D"), QStringLiteral("S"), QStringLiteral("/PENSAO")}},
+        {QStringLiteral("11"), {QStringLiteral("ABONO"), QStringLiteral("P"), QStringLiteral("S"), QString()}},
+    };
+}
+
+// The line of the record that starts with the text, or empty.
+QStringList linhaQueComeca(const QStringList &linhas, const QString &inicio, int quantas = 2)
+{
+    for (int i = 0; i < linhas.size(); ++i)
+        if (linhas[i].startsWith(inicio))
+            return linhas.mid(i, quantas);
+    return {};
+}
+
+} // namespace
+
+TEST(FichaFinanceira, MonthRangeAndQuantities)
+{
+    Meses meses;
+    for (auto &m : meses)
+        m = mes({{"SALARIO", 1000.0}, {"NUMEXTRAS", 0.05}, {"NUMDEPIR", 2}});
+    // MAR..JAN: no month is read; every record stays empty and the passes still give 0.
+    {
+        const AnoFicha ano = reuneAno(meses, catalogo(), {3, 1}, {});
+        for (const MesRegistro &t : ano.meses) {
+            EXPECT_EQ(t.SALARIO, 0);
+            EXPECT_EQ(t.TextoNUMEXTRAS, QStringLiteral("  -"));
+            EXPECT_EQ(t.BaseCalculoIRRF, 0);
+        }
+        EXPECT_EQ(ano.TotalNUMEXTRAS, 0);
+    }
+    // March .. April only.
+    {
+        const AnoFicha ano = reuneAno(meses, catalogo(), {3, 4}, {});
+        for (int m = 1; m <= 12; ++m) {
+            SCOPED_TRACE(m);
+            const bool lido = m == 3 || m == 4;
+            EXPECT_EQ(ano.meses[size_t(m - 1)].SALARIO, lido ? 1000 : 0);
+            EXPECT_EQ(ano.meses[size_t(m - 1)].TextoNUMEXTRAS, lido ? QStringLiteral(" 50") : QStringLiteral("  -"));
+        }
+        EXPECT_EQ(ano.TotalNUMEXTRAS, 100);
+    }
+    // Overtime texts: 0.05 → " 50" and +50; 0.999, 1 and 1.5 → three blanks and nothing added.
+    struct Caso {
+        double coluna;
+        const char *texto;
+        double total;
+    };
+    const Caso casos[] = {{0.05, " 50", 50}, {0.999, "   ", 0}, {1, "   ", 0}, {1.5, "   ", 0}, {0, "   ", 0}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.coluna);
+        Meses um;
+        um[0] = mes({{"NUMEXTRAS", c.coluna}, {"NUMEXTRA1", c.coluna}, {"NUMADNOT", c.coluna}});
+        const AnoFicha ano = reuneAno(um, catalogo(), {1, 12}, {});
+        EXPECT_EQ(ano.meses[0].TextoNUMEXTRAS, QLatin1String(c.texto));
+        EXPECT_EQ(ano.meses[0].TextoNUMEXTRA1, QLatin1String(c.texto));
+        EXPECT_EQ(ano.meses[0].TextoNUMADNOT, QLatin1String(c.texto));
+        EXPECT_EQ(ano.TotalNUMEXTRAS, c.total);
+        EXPECT_EQ(ano.TotalNUMADNOT, c.total);
+    }
+}
+
+TEST(FichaFinanceira, IncomeTaxPassesPerMonth)
+{
+    const ParametrosFicha p{1, 12, 100, 0, true};
+    Meses meses;
+    // January: 3000 salary, 2 dependants, INSS 300, event 05 (incident earning 200), event 07 (pension, not
+    // subtracted), an unknown code keeps its code with value 0.
+    meses[0] = mes({{"SALARIO", 3000.0}, {"INSS", 300.0}, {"NUMDEPIR", 2}, {"COD1", "05"}, {"VALOR1", 200.0},
+                    {"COD2", "07"}, {"VALOR2", 50.0}, {"COD3", "99"}, {"VALOR3", 70.0}});
+    // March: "S/IR" zeroes March only.
+    meses[2] = mes({{"SALARIO", 3000.0}}, QStringLiteral("S/IR"));
+    meses[3] = mes({{"SALARIO", 3000.0}});
+    // May: the termination month.
+    meses[4] = mes({{"SALARIO", 1000.0}, {"OBS", "RESCISAO"}});
+    meses[5] = mes({{"SALARIO", 1000.0}});
+    ValoresRescisao doAno;
+    doAno.SAL13PROP = 500;
+    doAno.FERIASVEN = 300;
+    ValoresRescisao proprio;
+    proprio.SAL13PROP = 9000;
+    const AnoFicha ano = reuneAno(meses, catalogo(), p, {doAno, proprio});
+
+    // Dependants lower the base by 2 × 100 and leave the taxable income alone.
+    EXPECT_DOUBLE_EQ(ano.meses[0].BaseCalculoIRRF, 3000 + 200 - 200 - 300);
+    EXPECT_DOUBLE_EQ(ano.meses[0].RendimentosIRRF, 3000 + 200);
+    EXPECT_EQ(ano.meses[0].slots[2].COD, QStringLiteral("99"));
+    EXPECT_EQ(ano.meses[0].slots[2].VALOR, 0);
+    EXPECT_TRUE(ano.meses[0].slots[2].DESCRICAO.isEmpty());
+    EXPECT_EQ(ano.meses[0].slots[0].DESCRICAO.size(), 25);
+    // "S/IR" zeroes its month only.
+    EXPECT_EQ(ano.meses[2].BaseCalculoIRRF, 0);
+    EXPECT_EQ(ano.meses[2].RendimentosIRRF, 0);
+    EXPECT_EQ(ano.meses[3].BaseCalculoIRRF, 3000);
+    EXPECT_EQ(ano.meses[3].RendimentosIRRF, 3000);
+    // Termination in May of a year after 2005: the year's row; its bases only in May.
+    EXPECT_EQ(ano.MesRescisao, 5);
+    EXPECT_EQ(ano.rescisao.SAL13PROP, 500);
+    EXPECT_DOUBLE_EQ(ano.meses[4].BaseCalculoIRRF, 1000 + 500 + 300);
+    EXPECT_DOUBLE_EQ(ano.meses[5].BaseCalculoIRRF, 1000);
+    // Up to 2005 the report's own table.
+    ParametrosFicha antigo = p;
+    antigo.anoApos2005 = false;
+    const AnoFicha ano2005 = reuneAno(meses, catalogo(), antigo, {doAno, proprio});
+    EXPECT_EQ(ano2005.rescisao.SAL13PROP, 9000);
+    EXPECT_DOUBLE_EQ(ano2005.meses[4].BaseCalculoIRRF, 1000 + 9000);
+}
+
+TEST(FichaFinanceira, ExtendedSlotsCountInTheirOwnMonth)
+{
+    // Slot 11 events in March and April of a servant terminated in May (no later rows): each month's own
+    // positions 11-17 enter the base and the taxable income.
+    Meses meses;
+    meses[2] = mes({{"SALARIO", 1000.0}, {"COD11", "11"}, {"VALOR11", 100.0}});
+    meses[3] = mes({{"SALARIO", 1000.0}, {"COD11", "11"}, {"VALOR11", 150.0}});
+    meses[4] = mes({{"SALARIO", 1000.0}, {"OBS", "RESCISAO"}, {"COD11", ""}});
+    const AnoFicha ano = reuneAno(meses, catalogo(), {1, 12}, {});
+    EXPECT_EQ(ano.meses[2].BaseCalculoIRRF, 1100);
+    EXPECT_EQ(ano.meses[3].BaseCalculoIRRF, 1150);
+    EXPECT_EQ(ano.meses[3].RendimentosIRRF, 1150);
+    EXPECT_EQ(ano.meses[4].BaseCalculoIRRF, 1000);
+}
+
+TEST(FichaFinanceira, RecordTextMergesEventsAndMarksSituations)
+{
+    Meses meses;
+    meses[0] = mes({{"SALARIO", 1000.0}, {"LIQUIDO", 900.0}, {"OBS", "FERIAS"}, {"COD1", "05"}, {"VALOR1", 100.0},
+                    {"COD2", "05"}, {"VALOR2", 20.0}});
+    meses[2] = mes({{"SALARIO", 12345.67}, {"COD4", "05"}, {"VALOR4", 150.0}, {"COD5", "11"}, {"VALOR5", 200.0}});
+    meses[6] = mes({{"OBS", "FERIAS"}});
+    meses[7] = mes({{"OBS", "FERIAS NOVAS"}});
+    AnoFicha ano = reuneAno(meses, catalogo(), {1, 12}, {});
+    const QStringList l = linhasFicha(ano, {});
+
+    // Event "05": one row, January 120, March 150, total 270.
+    const QStringList ev = linhaQueComeca(l, QStringLiteral("05  "), 3);
+    ASSERT_EQ(ev.size(), 3) << l.join('\n').toStdString();
+    // margin and code (4), description (25), January, March, May .. November as "  " + 8, four blanks, total
+    EXPECT_EQ(ev[0].toStdString(), QStringLiteral("05  GRATIFICACAO             ").toStdString() +
+                                       "    120,00    150,00      0,00      0,00      0,00      0,00      270,00");
+    EXPECT_EQ(ev[1].toStdString(), std::string(29, ' ') + "      0,00      0,00      0,00      0,00      0,00      0,00");
+    EXPECT_EQ(l.filter(QRegularExpression(QStringLiteral("^05  "))).size(), 1);
+    // Event "11" starts in March: January shows 0.
+    const QStringList ev11 = linhaQueComeca(l, QStringLiteral("11  "));
+    ASSERT_EQ(ev11.size(), 2);
+    EXPECT_TRUE(ev11[0].startsWith(QStringLiteral("11  ABONO                    ") + QStringLiteral("      0,00") +
+                                   QStringLiteral("    200,00")));
+    // A 9-character value pushes the rest of its line one place right.
+    const QStringList sal = linhaQueComeca(l, QStringLiteral("    SALÁRIO"));
+    ASSERT_EQ(sal.size(), 2);
+    // (the total 13.345,67 is nine characters too)
+    EXPECT_EQ(sal[0].size(), linhaQueComeca(l, QStringLiteral("    L Í Q U I D O"))[0].size() + 2);
+    EXPECT_EQ(sal[1].size(), linhaQueComeca(l, QStringLiteral("    L Í Q U I D O"))[1].size());
+    EXPECT_TRUE(sal[0].contains(QStringLiteral("  12.345,67")));
+    // Items of twelve zeros print nothing, except the four always printed.
+    EXPECT_TRUE(linhaQueComeca(l, QStringLiteral("    ADIANTAMENTO")).isEmpty());
+    for (const char *c : {"    REMUNERAÇÃO TOTAL", "    BASE CÁLCULO I.R.R.F.", "    RENDIMENTOS I.R.R.F.", "    L Í Q U I D O"})
+        EXPECT_EQ(linhaQueComeca(l, QString::fromUtf8(c)).size(), 2) << c;
+    // "FERIAS" in January and July; "FERIAS NOVAS" is no situation.
+    EXPECT_TRUE(l.contains(QStringLiteral(" F É R I A S             - *JAN**JUL*"))) << l.join('\n').toStdString();
+    EXPECT_EQ(l.last(), QStringLiteral(
+        "+------------------------------------------------------------------->>FIM DE PROCESSAMENTO DO REGISTRO"));
+    // No quantities were read: no quantities block.
+    EXPECT_TRUE(l.filter(QStringLiteral("QUANTIDADES ANUAIS")).isEmpty());
+}
+
+TEST(FichaFinanceira, QuantitiesBlockAndEmptyYear)
+{
+    Meses meses;
+    meses[1] = mes({{"NUMEXTRAS", 0.05}, {"NUMFALTAS", 2}});
+    AnoFicha ano = reuneAno(meses, catalogo(), {1, 12}, {});
+    const QStringList l = linhasFicha(ano, {});
+    const QStringList q = l.filter(QStringLiteral("HORAS EXTRAS 50%"));
+    ASSERT_EQ(q.size(), 1);
+    EXPECT_EQ(q[0].toStdString(), (QStringLiteral("HORAS EXTRAS 50%").leftJustified(47) + QStringLiteral("  -  50   -   -   -   -   -   -   -   -   -   -      50")).toStdString());
+    EXPECT_EQ(l.filter(QStringLiteral("FALTAS")).size(), 1); // the quantity line (the absences item has no value)
+    EXPECT_TRUE(l.filter(QStringLiteral("HORAS EXTRAS 100%")).isEmpty());
+
+    // A servant with no month read: the four rows, the heading and the closing line.
+    AnoFicha vazio = reuneAno({}, catalogo(), {1, 12}, {});
+    const QStringList v = linhasFicha(vazio, {});
+    EXPECT_EQ(v.size(), 4 * 3 + 2);
+}
