@@ -345,6 +345,18 @@ void TFrm_SelecaoRelatorios::montaTela()
     ff->addRow(QStringLiteral("Edição"), ComboBoxEdicaoFolha);
     layout->addWidget(PanelFolha);
     PanelFolha->hide(); // shown for its kind
+    FichaFinanc = nomeado(new QGroupBox(QStringLiteral("Ficha financeira"), this), "FichaFinanc");
+    auto *ff = new QFormLayout(FichaFinanc);
+    ComboBoxMesInicial = nomeado(new QComboBox(FichaFinanc), "ComboBoxMesInicial");
+    ComboBoxMesFinal = nomeado(new QComboBox(FichaFinanc), "ComboBoxMesFinal");
+    for (QComboBox *c : {ComboBoxMesInicial, ComboBoxMesFinal})
+        for (const char *m : {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"})
+            c->addItem(QLatin1String(m));
+    ComboBoxMesFinal->setCurrentIndex(11);
+    ff->addRow(QStringLiteral("Mês inicial"), ComboBoxMesInicial);
+    ff->addRow(QStringLiteral("Mês final"), ComboBoxMesFinal);
+    layout->addWidget(FichaFinanc);
+    FichaFinanc->hide(); // shown for its kind
     // Working values of the file kinds (filled on showing, shown by those kinds).
     MaskEditAno = nomeado(new QLineEdit(this), "MaskEditAno");
     MaskEditAno_Calendario = nomeado(new QLineEdit(this), "MaskEditAno_Calendario");
@@ -485,6 +497,7 @@ void TFrm_SelecaoRelatorios::FormShow()
         MONTA_SAGRES();
     PanelBoletimFreq->setVisible(TipoRelatorio == QLatin1String("BOLETIMFREQ"));
     PanelFolha->setVisible(TipoRelatorio == QLatin1String("FOLHA"));
+    FichaFinanc->setVisible(TipoRelatorio == QLatin1String("FICHA_FINANCEIRA"));
 }
 
 void TFrm_SelecaoRelatorios::closeEvent(QCloseEvent *event)
@@ -1113,6 +1126,8 @@ krd::selection::SelectionState TFrm_SelecaoRelatorios::fillSelectionState() cons
     e.opcoes.RG_TipoResumo_Folha = RG_TipoResumo_Folha->currentIndex();
     e.opcoes.RG_OrdemImp = RG_OrdemImp_ListPagtoQuit->currentIndex();
     e.opcoes.EdicaoFolha = ComboBoxEdicaoFolha->currentIndex();
+    e.periodo.ComboBoxMesInicial = ComboBoxMesInicial->currentText();
+    e.periodo.ComboBoxMesFinal = ComboBoxMesFinal->currentText();
     e.banco.MemoDirf = MemoDirf->toPlainText().split(u'\n');
     e.banco.MaskEditAno_Calendario = MaskEditAno_Calendario->text();
     e.banco.Memo_ValRendAcima_DIRF = Memo_ValRendAcima_DIRF->toPlainText().split(u'\n');

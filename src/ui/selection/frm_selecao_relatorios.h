@@ -146,6 +146,8 @@ public:
     QComboBox *RG_TipoResumo_Folha;
     QComboBox *RG_OrdemImp_ListPagtoQuit; // payroll sheet: by department or by school
     QComboBox *ComboBoxEdicaoFolha;       // payroll sheet: regular or salary advance
+    QGroupBox *FichaFinanc; // financial record: its first and last month
+    QComboBox *ComboBoxMesInicial, *ComboBoxMesFinal;
     std::array<QLineEdit *, 14> EditsSagres; // EditLegislacaRJ .. EditDescontos
     QLineEdit *EditCodMunicipio, *EditVERSAOORCAMENTO, *MaskEditDataPagtoEcontas3, *MaskEditDataPagtoEcontas4;
     QComboBox *Radio_TIPOFOLHA, *RadioGroupTipo_Personalizado, *ComboBoxFonte_Personalizado;

@@ -1,0 +1,119 @@
+// The financial record as the operator reaches it: "Ficha Financeira" in the main window's menu opens the
+// selection window with the first and last month; "Visualizar" selects the servants and previews one record
+// each, with the values of the month tables.
+#include "programa_na_demo.h"
+
+#include "common/numbertext.h"
+#include "platform/report/document.h"
+#include "ui/report/qz_report_preview.h"
+#include "ui/selection/frm_selecao_relatorios.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+
+namespace {
+
+class FichaFinanceiraNaDemo : public apptest::ProgramaNaDemo {
+protected:
+    void TearDown() override
+    {
+        krd::setPreviewHook({});
+        if (Frm_SelecaoRelatorios)
+            Frm_SelecaoRelatorios->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ProgramaNaDemo::TearDown();
+    }
+};
+
+// Every text of the laid-out pages in reading order.
+QStringList textos(const report::Document &doc)
+{
+    QStringList out;
+    for (int p = 0; p < doc.pageCount(); ++p)
+        for (const QStringList &linha : doc.pageLines(p))
+            out += linha;
+    return out;
+}
+
+QString F(double v)
+{
+    return krd::FormataNumeroAlinhado(QStringLiteral("#,##0.00"), v);
+}
+
+// An item's first line with January's value and the year's total (no other month read).
+QString linhaSoJaneiro(const QString &legenda, double janeiro)
+{
+    QString l = QStringLiteral("    ") + legenda.leftJustified(25) + QStringLiteral("  ") + F(janeiro);
+    for (int i = 0; i < 5; ++i)
+        l += QStringLiteral("  ") + F(0);
+    return l + QStringLiteral("    ") + F(janeiro);
+}
+
+} // namespace
+
+TEST_F(FichaFinanceiraNaDemo, TheRecordRunsFromTheMenuWithTheMonthValues)
+{
+    ASSERT_NO_FATAL_FAILURE(loga());
+    QAction *a = menu(QStringLiteral("Ficha Financeira"));
+    ASSERT_NE(a, nullptr);
+    a->trigger();
+    TFrm_SelecaoRelatorios *w = Frm_SelecaoRelatorios;
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->TipoRelatorio, QStringLiteral("FICHA_FINANCEIRA"));
+    EXPECT_TRUE(w->FichaFinanc->isVisible());
+
+    QStringList mostrado;
+    int previews = 0;
+    krd::setPreviewHook([&](TQzFrmReportPreview &p) {
+        ++previews;
+        ASSERT_TRUE(p.QzQRPreview->document());
+        mostrado = textos(*p.QzQRPreview->document());
+    });
+
+    // January to December of the demo year: only January has tables.
+    w->ComboBoxMesInicial->setCurrentText(QStringLiteral("JAN"));
+    w->ComboBoxMesFinal->setCurrentText(QStringLiteral("DEZ"));
+    w->BitBtnVisualizar->click();
+    ASSERT_EQ(previews, 1) << todas().toStdString();
+    EXPECT_TRUE(mostrado.contains(QStringLiteral("FICHA FINANCEIRA")));
+
+    // Each servant's net pay and total pay as python3-dbfread reads the January payroll.
+    const QHash<QString, QString> liquido = apptest::colunaLida(folha("JAN"), QStringLiteral("LIQUIDO"));
+    const QHash<QString, QString> remuntot = apptest::colunaLida(folha("JAN"), QStringLiteral("REMUNTOT"));
+    const QHash<QString, QString> nomes =
+        apptest::colunaLida(pasta() + QStringLiteral("KRDD0101.JAN"), QStringLiteral("NOME"));
+    ASSERT_FALSE(liquido.isEmpty());
+    const int fins = int(mostrado.filter(QStringLiteral(">>FIM DE PROCESSAMENTO DO REGISTRO")).size());
+    EXPECT_EQ(fins, nomes.size());
+    int conferidos = 0;
+    for (auto it = liquido.constBegin(); it != liquido.constEnd(); ++it) {
+        const QString nome = nomes.value(it.key());
+        SCOPED_TRACE(nome.toStdString());
+        int i = 0;
+        while (i < mostrado.size() && !mostrado[i].endsWith(QStringLiteral(" - ") + nome))
+            ++i;
+        ASSERT_LT(i, mostrado.size());
+        int fim = i;
+        while (fim < mostrado.size() && !mostrado[fim].contains(QStringLiteral(">>FIM DE PROCESSAMENTO")))
+            ++fim;
+        ASSERT_LT(fim, mostrado.size());
+        ASSERT_GT(fim, i);
+        const QStringList bloco = mostrado.mid(i, fim - i + 1);
+        EXPECT_TRUE(bloco.contains(linhaSoJaneiro(QStringLiteral("L Í Q U I D O"), it.value().toDouble())))
+            << bloco.join('\n').toStdString();
+        EXPECT_TRUE(bloco.contains(linhaSoJaneiro(QStringLiteral("REMUNERAÇÃO TOTAL"), remuntot.value(it.key()).toDouble())));
+        ++conferidos;
+    }
+    EXPECT_EQ(conferidos, liquido.size());
+
+    // March to January reads no month: every record prints zeros.
+    w->ComboBoxMesInicial->setCurrentText(QStringLiteral("MAR"));
+    w->ComboBoxMesFinal->setCurrentText(QStringLiteral("JAN"));
+    w->BitBtnVisualizar->click();
+    ASSERT_EQ(previews, 2) << todas().toStdString();
+    EXPECT_EQ(mostrado.filter(QStringLiteral("    L Í Q U I D O")).size(),
+              mostrado.filter(QStringLiteral(">>FIM DE PROCESSAMENTO DO REGISTRO")).size());
+    for (const QString &l : mostrado.filter(QStringLiteral("    L Í Q U I D O")))
+        EXPECT_EQ(l, linhaSoJaneiro(QStringLiteral("L Í Q U I D O"), 0));
+}
