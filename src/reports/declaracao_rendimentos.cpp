@@ -6,6 +6,8 @@
 #include "reports/regras_documentos.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSet>
 #include <QSaveFile>
 
 #include <cmath>
@@ -178,6 +180,196 @@ ResultadoArquivoDeclaracao gravaArquivoDeclaracao(const QString &pasta, const QS
     }
     r.gravado = true;
     return r;
+}
+
+} // namespace krd::reports
+
+// ---- The statement report ----
+
+#include "common/messages.h"
+#include "platform/dataset/memdataset.h"
+#include "platform/sql/connection.h"
+#include "reports/consulta_selecao.h"
+#include "reports/preview.h"
+#include "reports/registro.h"
+
+namespace krd::reports {
+
+TotaisDeclaracao declaracaoDoServidor(const TabelasDoAno &tabelas, const QString &matricula, ParametrosDeclaracao p)
+{
+    std::array<MesDeclaracao, 12> meses;
+    for (int m = 0; m < 12; ++m) {
+        const auto &folha = tabelas.folhas[size_t(m)];
+        const auto it = folha.constFind(matricula);
+        if (it == folha.constEnd())
+            continue;
+        acumulaMesDeclaracao(meses[size_t(m)], *it, tabelas.catalogo);
+        meses[size_t(m)].obsPessoal = tabelas.obsPessoal[size_t(m)].value(matricula);
+        if (p.descontaMatriculasAgregadas)
+            continue;
+        for (const char *marcador : {"#MAT2#", "#MAT3#"}) {
+            const QString outra = matriculaAgregada(meses[size_t(m)].obsPessoal, QLatin1String(marcador));
+            if (outra.isEmpty())
+                continue;
+            const auto o = folha.constFind(outra);
+            if (o != folha.constEnd()) {
+                const QString obsFolha = meses[size_t(m)].obsFolha;
+                acumulaMesDeclaracao(meses[size_t(m)], *o, tabelas.catalogo);
+                meses[size_t(m)].obsFolha = meses[size_t(m)].obsFolha.isEmpty() ? obsFolha : meses[size_t(m)].obsFolha;
+            }
+        }
+    }
+    if (!p.rescisao)
+        if (const auto r = tabelas.rescisoes.constFind(matricula); r != tabelas.rescisoes.constEnd())
+            p.rescisao = *r;
+    if (!p.decimoTerceiro)
+        if (const auto d = tabelas.decimoTerceiro.constFind(matricula); d != tabelas.decimoTerceiro.constEnd())
+            p.decimoTerceiro = *d;
+    return totaisDeclaracao(meses, p);
+}
+
+TRel_DecRendimentos::TRel_DecRendimentos(const QString &nomeEntidade, const QString &ano)
+    : TRel_Geral(QStringLiteral("Rel_DecRendimentos"))
+{
+    title = QStringLiteral("Declaração de Rendimentos");
+    auto *cds = new ds::MemDataSet(QStringLiteral("CDS_Declaracoes"));
+    cds->addFieldDef(QStringLiteral("INDICE"), ds::FieldType::Integer);
+    cds->createDataSet();
+    m_dados.reset(cds);
+    dataSet = cds;
+    QRLabel1->enabled = false;
+    PageHeaderBand1->height = 40;
+    auto *empresa = PageHeaderBand1->add<report::Label>(QStringLiteral("QRLabelNOME_EMP"), 0, 0, 500, 16);
+    empresa->caption = nomeEntidade;
+    empresa->font.bold = true;
+    auto *lAno = PageHeaderBand1->add<report::Label>(QStringLiteral("QRLabelAno"), 500, 0, 217, 16);
+    lAno->caption = QStringLiteral("ANO-CALENDÁRIO ") + ano;
+    lAno->alignment = Qt::AlignRight | Qt::AlignVCenter;
+    QRLabelTitulo = PageHeaderBand1->add<report::Label>(QStringLiteral("QRLabelTitulo"), 0, 20, 717, 18);
+    QRLabelTitulo->caption = QStringLiteral("COMPROVANTE DE RENDIMENTOS PAGOS E DE RETENÇÃO DE IMPOSTO DE RENDA NA FONTE");
+    QRLabelTitulo->alignment = Qt::AlignHCenter | Qt::AlignVCenter;
+    QRLabelTitulo->font.bold = true;
+    DetailBand1->height = 20;
+    QRMemoDeclaracao = DetailBand1->add<report::Memo>(QStringLiteral("QRMemoDeclaracao"), 0, 2, 717, 16);
+    QRMemoDeclaracao->font.family = QStringLiteral("Courier New");
+    QRMemoDeclaracao->font.pointSize = 8;
+    DetailBand1->beforePrint = [this](report::Band &, bool &) {
+        QRMemoDeclaracao->lines = m_blocos.value(m_dados->fieldByName(QStringLiteral("INDICE"))->asInteger());
+    };
+}
+
+TRel_DecRendimentos::~TRel_DecRendimentos() = default;
+
+void TRel_DecRendimentos::adiciona(const ServidorDeclaracao &s, const TotaisDeclaracao &t, double diariasDaSelecao)
+{
+    auto linha = [](const QString &rotulo, double v) {
+        return rotulo.leftJustified(60, QLatin1Char('.')) + FormataNumeroAlinhado(QStringLiteral("###,###,##0.00"), v);
+    };
+    QStringList l;
+    l << QStringLiteral("MATRÍCULA: ") + s.MATRICULA + QStringLiteral("   NOME: ") + s.NOME +
+             QStringLiteral("   CPF: ") + s.CPF;
+    l << linha(QStringLiteral("TOTAL DOS RENDIMENTOS (INCLUSIVE FÉRIAS)"), t.tributavel);
+    l << linha(QStringLiteral("CONTRIBUIÇÃO PREVIDENCIÁRIA OFICIAL"), t.inss + t.imposto);
+    l << linha(QStringLiteral("PENSÃO ALIMENTÍCIA"), t.pensao);
+    l << linha(QStringLiteral("IMPOSTO RETIDO NA FONTE"), t.irrf);
+    l << linha(QStringLiteral("DIÁRIAS E AJUDAS DE CUSTO"), diariasDaSelecao + t.diarias);
+    l << linha(QStringLiteral("DÉCIMO TERCEIRO SALÁRIO"), t.decimo);
+    l << linha(QStringLiteral("INDENIZAÇÕES POR RESCISÃO"), t.indenizacao);
+    l << linha(QStringLiteral("OUTROS"), t.outros);
+    l << QStringLiteral("OUTROS: ") + t.nomesOutros;
+    l << QString(100, QLatin1Char('-'));
+    m_dados->appendRecord({int(m_blocos.size())});
+    m_blocos << l;
+}
+
+void TRel_DecRendimentos::run(Context &c)
+{
+    selection::SelectionState &s = c.selection;
+    QList<QVariantList> linhas;
+    QStringList colunas;
+    if (s.condicoes.SQLSelecao.isEmpty()) {
+        SelecaoAberta a = abreSelecao(s, *c.connection, {c.folder, c.entityCode, false, 1});
+        if (!a.consulta.ok()) {
+            Mensagem(4, a.consulta.mensagem);
+            throw SilentAbort();
+        }
+        linhas = a.linhas;
+        colunas = a.colunas;
+    } else {
+        QVariantMap parametros;
+        if (s.condicoes.SQLSelecao.contains(QLatin1String(":DIAINI"))) {
+            parametros.insert(QStringLiteral("DIAINI"), s.periodo.DataDiaINI);
+            parametros.insert(QStringLiteral("DIAFIM"), s.periodo.DataDiaFIM);
+        }
+        const sql::Result r = c.connection->select(s.condicoes.SQLSelecao + QStringLiteral("\n ORDER BY NOME"), parametros);
+        for (const sql::Column &col : r.columns)
+            colunas << col.name;
+        linhas = r.rows;
+    }
+    const int iMat = int(colunas.indexOf(QLatin1String("MATRICULA"))), iNome = int(colunas.indexOf(QLatin1String("NOME"))),
+              iCpf = int(colunas.indexOf(QLatin1String("CPF")));
+
+    // The entity's data for the text file.
+    LinhaDeclaracao entidade;
+    QString nomeEntidade;
+    if (QFileInfo::exists(c.folder + QStringLiteral("KRDD9903.DBF"))) {
+        const sql::Result r = c.connection->select(
+            QStringLiteral("SELECT CGC, FONE, DESCRICAO, ENDERECO, CIDADE, UF FROM \"KRDD9903.DBF\" WHERE CODIGO = :CODIGO"),
+            {{QStringLiteral("CODIGO"), c.entityCode}});
+        if (!r.rows.isEmpty()) {
+            const QVariantList &l = r.rows.first();
+            entidade.CGC = l.value(0).toString();
+            entidade.FONE = l.value(1).toString();
+            entidade.DESCRICAO = l.value(2).toString();
+            entidade.ENDERECO = l.value(3).toString();
+            entidade.CIDADE = l.value(4).toString();
+            entidade.UF = l.value(5).toString();
+            nomeEntidade = entidade.DESCRICAO.trimmed();
+        }
+    }
+
+    const TabelasDoAno tab = TabelasDoAno::carrega(*c.connection, c.folder, c.entityCode, c.year);
+    ParametrosDeclaracao p;
+    p.descontaMatriculasAgregadas = s.opcoes.CK_DescMatAgrg;
+    TRel_DecRendimentos rel(nomeEntidade, c.year);
+    QList<LinhaDeclaracao> arquivo;
+    QSet<QString> vistos;
+    for (const QVariantList &l : linhas) {
+        ServidorDeclaracao sv{l.value(iMat).toString().trimmed(), iNome < 0 ? QString() : l.value(iNome).toString().trimmed(),
+                              iCpf < 0 ? QString() : l.value(iCpf).toString().trimmed()};
+        if (vistos.contains(sv.MATRICULA))
+            continue; // one statement per registration
+        vistos.insert(sv.MATRICULA);
+        const TotaisDeclaracao t = declaracaoDoServidor(tab, sv.MATRICULA, p);
+        rel.adiciona(sv, t, s.opcoes.ValorDiariasDeclaracao);
+        LinhaDeclaracao d = entidade;
+        d.CPF = sv.CPF;
+        d.NOME = sv.NOME;
+        d.MATRICULA = sv.MATRICULA;
+        d.TOTALREMUNTOT = t.tributavel;
+        d.TOTALINSS = t.inss;
+        d.TOTALIMPOSTO = t.imposto;
+        d.TOTALPENSAO = t.pensao;
+        d.TOTALIRRF = t.irrf;
+        d.TOTALDIARIAS = t.diarias;
+        d.TOTALOUTROS = t.outros;
+        d.TOTAL13 = t.decimo;
+        arquivo << d;
+    }
+    preview(rel);
+    if (!s.opcoes.CheckBoxArquivo)
+        return;
+    const ResultadoArquivoDeclaracao r =
+        gravaArquivoDeclaracao(s.opcoes.EditPastaArquivoDec, s.opcoes.EditNomeArquivoDec, arquivo);
+    if (!r.gravado) {
+        Mensagem(4, r.mensagem);
+        return;
+    }
+    if (!r.recusados.isEmpty())
+        Mensagem(4, QStringLiteral("Valores acima de 999.999,99 ou negativos não cabem no arquivo; ficaram de fora "
+                                   "as matrículas: ") + r.recusados.join(QStringLiteral(", ")));
+    else
+        ShowMessage(QStringLiteral("Arquivo gerado: ") + QDir(s.opcoes.EditPastaArquivoDec).filePath(s.opcoes.EditNomeArquivoDec.trimmed()));
 }
 
 } // namespace krd::reports

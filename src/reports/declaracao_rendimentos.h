@@ -80,3 +80,39 @@ ResultadoArquivoDeclaracao gravaArquivoDeclaracao(const QString &pasta, const QS
                                                   const QList<LinhaDeclaracao> &declaracoes);
 
 } // namespace krd::reports
+
+namespace krd::reports {
+
+struct Context;
+
+inline constexpr const char *kIncomeStatementKind = "DECLARACAO_RENDIMENTOS";
+
+// A servant as the selection chose it.
+struct ServidorDeclaracao {
+    QString MATRICULA, NOME, CPF;
+};
+
+// The year's statement of a servant from the year's tables: each month the servant's own payroll row and,
+// unless declared apart, the rows of the registrations after "#MAT2#" and "#MAT3#" of that month's personnel
+// OBS.
+TotaisDeclaracao declaracaoDoServidor(const TabelasDoAno &tabelas, const QString &matricula,
+                                      ParametrosDeclaracao p);
+
+class TRel_DecRendimentos : public TRel_Geral {
+public:
+    TRel_DecRendimentos(const QString &nomeEntidade, const QString &ano);
+    ~TRel_DecRendimentos() override;
+    void adiciona(const ServidorDeclaracao &s, const TotaisDeclaracao &t, double diariasDaSelecao);
+    report::Label *QRLabelTitulo;
+    report::Memo *QRMemoDeclaracao;
+
+    // Reads the selected servants and the year's month tables, previews the statements and, when asked,
+    // writes the text file.
+    static void run(Context &c);
+
+private:
+    std::unique_ptr<ds::MemDataSet> m_dados;
+    QList<QStringList> m_blocos;
+};
+
+} // namespace krd::reports

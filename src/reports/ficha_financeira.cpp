@@ -353,11 +353,6 @@ void TRel_Ficha_Financ::adiciona(const QString &cabecalho, const QStringList &li
 namespace {
 
 // A table of the database folder, by its file name; the query text quotes it as the SQL layer expects.
-bool existe(const Context &c, const QString &arquivo)
-{
-    return QFileInfo::exists(c.folder + arquivo);
-}
-
 int numeroMes(const QString &codigo)
 {
     for (int m = 0; m < 12; ++m)
@@ -390,6 +385,71 @@ std::optional<ValoresRescisao> valoresDe(const sql::Result &r, const QVariantLis
 
 } // namespace
 
+int numeroDoMes(const QString &codigo)
+{
+    return numeroMes(codigo);
+}
+
+TabelasDoAno TabelasDoAno::carrega(sql::Connection &db, const QString &pasta, const QString &entidade,
+                                   const QString &ano, int primeiro, int ultimo)
+{
+    TabelasDoAno t;
+    auto existe = [&](const QString &arquivo) { return QFileInfo::exists(pasta + arquivo); };
+    if (existe(QStringLiteral("KRDD9910.DBF"))) {
+        const sql::Result r =
+            db.select(QStringLiteral("SELECT CODIGO, DESCRICAO, NATUREZA, INCIDEIRRF, OBS FROM \"KRDD9910.DBF\""));
+        for (const QVariantList &l : r.rows)
+            t.catalogo.insert(l.value(0).toString().trimmed(),
+                              {l.value(1).toString().trimmed(), l.value(2).toString().trimmed(),
+                               l.value(3).toString().trimmed(), l.value(4).toString()});
+    }
+    for (int m = std::max(1, primeiro); m <= std::min(12, ultimo); ++m) {
+        const QString cod = QLatin1String(kMeses[size_t(m - 1)]);
+        const QString folha = QStringLiteral("KRDD") + entidade + QStringLiteral("02.") + cod;
+        const QString pessoal = QStringLiteral("KRDD") + entidade + QStringLiteral("01.") + cod;
+        if (!existe(folha))
+            continue;
+        const sql::Result r = db.select(QStringLiteral("SELECT * FROM \"%1\"").arg(folha));
+        QStringList nomes;
+        for (const sql::Column &col : r.columns)
+            nomes << col.name.toUpper();
+        const int iMat = int(nomes.indexOf(QLatin1String("MATRICULA")));
+        for (const QVariantList &l : r.rows) {
+            QVariantMap linha;
+            for (int i = 0; i < nomes.size(); ++i)
+                linha.insert(nomes[i], l.value(i));
+            t.folhas[size_t(m - 1)].insert(l.value(iMat).toString().trimmed(), linha);
+        }
+        if (existe(pessoal)) {
+            const sql::Result o =
+                db.select(QStringLiteral("SELECT MATRICULA, OBS FROM \"%1\" PESSOAL").arg(pessoal));
+            for (const QVariantList &l : o.rows)
+                t.obsPessoal[size_t(m - 1)].insert(l.value(0).toString().trimmed(), l.value(1).toString());
+        }
+    }
+    const QString tabResc = QStringLiteral("KRDD") + entidade + QStringLiteral("28.DBF");
+    if (existe(tabResc)) {
+        const sql::Result r = db.select(QStringLiteral("SELECT * FROM \"%1\"").arg(tabResc));
+        const int iMat = r.columnIndex(QStringLiteral("MATRICULA"));
+        for (const QVariantList &l : r.rows) {
+            const QString mat = l.value(iMat).toString().trimmed();
+            if (!t.rescisoes.contains(mat))
+                t.rescisoes.insert(mat, *valoresDe(r, l));
+        }
+    }
+    const QString tab13 = QStringLiteral("KRDD") + entidade + QStringLiteral("14.D") + ano.right(2);
+    if (existe(tab13)) {
+        t.temDecimoTerceiro = true;
+        const sql::Result r = db.select(QStringLiteral("SELECT MATRICULA, LIQUIDO13, ADIANTA13 FROM \"%1\"").arg(tab13));
+        for (const QVariantList &l : r.rows) {
+            const QString mat = l.value(0).toString().trimmed();
+            if (!t.decimoTerceiro.contains(mat))
+                t.decimoTerceiro.insert(mat, l.value(1).toDouble() + l.value(2).toDouble());
+        }
+    }
+    return t;
+}
+
 void TRel_Ficha_Financ::run(Context &c)
 {
     selection::SelectionState &s = c.selection;
@@ -421,55 +481,11 @@ void TRel_Ficha_Financ::run(Context &c)
     p.mesFinal = numeroMes(s.periodo.ComboBoxMesFinal.isEmpty() ? QStringLiteral("DEZ") : s.periodo.ComboBoxMesFinal);
     p.anoApos2005 = c.year > QLatin1String("2005");
 
-    // The event catalogue.
-    QHash<QString, EventoCatalogo> catalogo;
-    if (existe(c, QStringLiteral("KRDD9910.DBF"))) {
-        const sql::Result r =
-            c.connection->select(QStringLiteral("SELECT CODIGO, DESCRICAO, NATUREZA, INCIDEIRRF, OBS FROM \"KRDD9910.DBF\""));
-        for (const QVariantList &l : r.rows)
-            catalogo.insert(l.value(0).toString().trimmed(),
-                            {l.value(1).toString().trimmed(), l.value(2).toString().trimmed(),
-                             l.value(3).toString().trimmed(), l.value(4).toString()});
-    }
-
-    // The year's month tables, each read once, by registration.
-    std::array<QHash<QString, QVariantMap>, 12> folhas;
-    std::array<QHash<QString, QString>, 12> obsPessoal;
-    for (int m = p.mesInicial; m <= p.mesFinal; ++m) {
-        const QString cod = QLatin1String(kMeses[size_t(m - 1)]);
-        const QString folha = QStringLiteral("KRDD%102.%2").arg(c.entityCode, cod);
-        const QString pessoal = QStringLiteral("KRDD%101.%2").arg(c.entityCode, cod);
-        if (!existe(c, folha))
-            continue;
-        const sql::Result r = c.connection->select(QStringLiteral("SELECT * FROM \"%1\"").arg(folha));
-        QStringList nomes;
-        for (const sql::Column &col : r.columns)
-            nomes << col.name.toUpper();
-        const int iMat = nomes.indexOf(QLatin1String("MATRICULA"));
-        for (const QVariantList &l : r.rows) {
-            QVariantMap linha;
-            for (int i = 0; i < nomes.size(); ++i)
-                linha.insert(nomes[i], l.value(i));
-            folhas[size_t(m - 1)].insert(l.value(iMat).toString().trimmed(), linha);
-        }
-        if (existe(c, pessoal)) {
-            const sql::Result o = c.connection->select(QStringLiteral("SELECT MATRICULA, OBS FROM \"%1\" PESSOAL").arg(pessoal));
-            for (const QVariantList &l : o.rows)
-                obsPessoal[size_t(m - 1)].insert(l.value(0).toString().trimmed(), l.value(1).toString());
-        }
-    }
-    // The year's terminations (table 28): the same rows serve both sources here.
-    QHash<QString, ValoresRescisao> rescisoes;
-    const QString tabResc = QStringLiteral("KRDD%128.DBF").arg(c.entityCode);
-    if (existe(c, tabResc)) {
-        const sql::Result r = c.connection->select(QStringLiteral("SELECT * FROM \"%1\"").arg(tabResc));
-        const int iMat = r.columnIndex(QStringLiteral("MATRICULA"));
-        for (const QVariantList &l : r.rows) {
-            const QString mat = l.value(iMat).toString().trimmed();
-            if (!rescisoes.contains(mat))
-                rescisoes.insert(mat, *valoresDe(r, l));
-        }
-    }
+    const TabelasDoAno tab = TabelasDoAno::carrega(*c.connection, c.folder, c.entityCode, c.year, p.mesInicial, p.mesFinal);
+    const auto &catalogo = tab.catalogo;
+    const auto &folhas = tab.folhas;
+    const auto &obsPessoal = tab.obsPessoal;
+    const auto &rescisoes = tab.rescisoes;
 
     const DadosRelatorio dados = DadosRelatorio::carrega(*c.connection, c.entityCode, s.periodo.ComboBoxMes);
     LegendasFicha legendas;

@@ -24,6 +24,9 @@
 namespace ds {
 class MemDataSet;
 }
+namespace sql {
+class Connection;
+}
 
 namespace krd::reports {
 
@@ -99,6 +102,23 @@ struct RescisoesServidor {
 // twelve months. Positions 11-17 of each month enter the passes only when that month's own row filled them.
 AnoFicha reuneAno(const std::array<std::optional<LinhaMes>, 12> &meses, const QHash<QString, EventoCatalogo> &catalogo,
                   const ParametrosFicha &p, const RescisoesServidor &rescisoes);
+
+// The year's tables as the yearly reports read them, each month table once: the payroll rows and the
+// personnel OBS of the months first..last (by registration; a month without its table stays empty), the event
+// catalogue and the terminations table 28 (first row per registration).
+struct TabelasDoAno {
+    std::array<QHash<QString, QVariantMap>, 12> folhas; // column names in upper case
+    std::array<QHash<QString, QString>, 12> obsPessoal;
+    QHash<QString, EventoCatalogo> catalogo;
+    QHash<QString, ValoresRescisao> rescisoes;
+    QHash<QString, double> decimoTerceiro; // LIQUIDO13 + ADIANTA13 of the year's 13th-salary table
+    bool temDecimoTerceiro = false;
+    static TabelasDoAno carrega(sql::Connection &db, const QString &pasta, const QString &entidade,
+                                const QString &ano, int primeiro = 1, int ultimo = 12);
+};
+
+// The month number of a code "JAN".."DEZ"; 0 for any other text.
+int numeroDoMes(const QString &codigo);
 
 // The captions that vary per entity and servant.
 struct LegendasFicha {

@@ -4,6 +4,7 @@
 #include "reports/contracheque.h"
 #include "reports/contracheque_variantes.h"
 #include "reports/folha_pagamento.h"
+#include "reports/declaracao_rendimentos.h"
 #include "reports/exporta_excel.h"
 #include "reports/ficha_financeira.h"
 #include "reports/folhas_geradas.h"
@@ -81,6 +82,8 @@ void registerStandardKinds()
                   QStringLiteral("Relatórios"), [](Context &c) { TRel_Folha::run(c); }, true});
     registerKind({QString::fromLatin1(kFinancialRecordKind), QStringLiteral("Ficha Financeira"),
                   QStringLiteral("Relatórios"), [](Context &c) { TRel_Ficha_Financ::run(c); }, true});
+    registerKind({QString::fromLatin1(kIncomeStatementKind), QStringLiteral("Declaração de Rendimentos"),
+                  QStringLiteral("Relatórios"), [](Context &c) { TRel_DecRendimentos::run(c); }, true});
 }
 
 } // namespace krd::reports

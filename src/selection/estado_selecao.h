@@ -73,6 +73,12 @@ struct OpcoesRelatorio {
     int RadioGroupordem_boletimfreq = 0; // attendance list: 0 by department, 1 by school, 2 general
     bool CheckBoxTrocaMatricula = false;
     bool CheckBoxTrocaMatricula_FichaPessoal = false;
+    // Income statement: its text file (folder and plain file name), the registrations declared apart, the
+    // daily allowances added to the expense allowances.
+    bool CheckBoxArquivo = false;
+    QString EditPastaArquivoDec, EditNomeArquivoDec;
+    bool CK_DescMatAgrg = false;
+    double ValorDiariasDeclaracao = 0;
     int RG_TipoResumo_Folha = 0, RG_TipoResumo_13o = 0;
     int EdicaoFolha = 0; // payroll sheet: 0 regular, 1 salary advance (the report's Tag)
     std::array<QString, 3> CamposListaEventos;

@@ -81,17 +81,19 @@ TEST_F(FichaFinanceiraNaDemo, TheRecordRunsFromTheMenuWithTheMonthValues)
     // Each servant's net pay and total pay as python3-dbfread reads the January payroll.
     const QHash<QString, QString> liquido = apptest::colunaLida(folha("JAN"), QStringLiteral("LIQUIDO"));
     const QHash<QString, QString> remuntot = apptest::colunaLida(folha("JAN"), QStringLiteral("REMUNTOT"));
+    const QHash<QString, QString> salario = apptest::colunaLida(folha("JAN"), QStringLiteral("SALARIO"));
     const QHash<QString, QString> nomes =
         apptest::colunaLida(pasta() + QStringLiteral("KRDD0101.JAN"), QStringLiteral("NOME"));
     ASSERT_FALSE(liquido.isEmpty());
     const int fins = int(mostrado.filter(QStringLiteral(">>FIM DE PROCESSAMENTO DO REGISTRO")).size());
     EXPECT_EQ(fins, nomes.size());
-    int conferidos = 0;
+    int conferidos = 0, comSalario = 0;
     for (auto it = liquido.constBegin(); it != liquido.constEnd(); ++it) {
         const QString nome = nomes.value(it.key());
         SCOPED_TRACE(nome.toStdString());
         int i = 0;
-        while (i < mostrado.size() && !mostrado[i].endsWith(QStringLiteral(" - ") + nome))
+        // (names of the demo may repeat: the header holds the registration too)
+        while (i < mostrado.size() && mostrado[i] != it.key() + QStringLiteral(" - ") + nome)
             ++i;
         ASSERT_LT(i, mostrado.size());
         int fim = i;
@@ -103,9 +105,20 @@ TEST_F(FichaFinanceiraNaDemo, TheRecordRunsFromTheMenuWithTheMonthValues)
         EXPECT_TRUE(bloco.contains(linhaSoJaneiro(QStringLiteral("L Í Q U I D O"), it.value().toDouble())))
             << bloco.join('\n').toStdString();
         EXPECT_TRUE(bloco.contains(linhaSoJaneiro(QStringLiteral("REMUNERAÇÃO TOTAL"), remuntot.value(it.key()).toDouble())));
+        // The salary row (captioned by the servant's bond): January's value and the same total.
+        const double sal = salario.value(it.key()).toDouble();
+        if (sal != 0) {
+            ++comSalario;
+            const QString jan = QStringLiteral("  ") + F(sal), total = QStringLiteral("    ") + F(sal);
+            bool achou = false;
+            for (const QString &l : bloco)
+                achou = achou || (l.startsWith(QStringLiteral("    ")) && l.mid(29, jan.size()) == jan && l.endsWith(total));
+            EXPECT_TRUE(achou) << bloco.join('\n').toStdString();
+        }
         ++conferidos;
     }
     EXPECT_EQ(conferidos, liquido.size());
+    EXPECT_GT(comSalario, 0);
 
     // March to January reads no month: every record prints zeros.
     w->ComboBoxMesInicial->setCurrentText(QStringLiteral("MAR"));

@@ -24,6 +24,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QLocale>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -357,6 +358,22 @@ void TFrm_SelecaoRelatorios::montaTela()
     ff->addRow(QStringLiteral("Mês final"), ComboBoxMesFinal);
     layout->addWidget(FichaFinanc);
     FichaFinanc->hide(); // shown for its kind
+    PanelDecRendimentos =
+        nomeado(new QGroupBox(QStringLiteral("Declaração de rendimentos"), this), "PanelDecRendimentos");
+    auto *fd = new QFormLayout(PanelDecRendimentos);
+    CheckBoxArquivo = nomeado(new QCheckBox(QStringLiteral("Gerar arquivo texto"), PanelDecRendimentos), "CheckBoxArquivo");
+    EditPastaArquivoDec = nomeado(new QLineEdit(PanelDecRendimentos), "EditPastaArquivoDec");
+    EditNomeArquivoDec = nomeado(new QLineEdit(QStringLiteral("DECREND.TXT"), PanelDecRendimentos), "EditNomeArquivoDec");
+    CK_DescMatAgrg = nomeado(new QCheckBox(QStringLiteral("Declarar matrículas agregadas em separado"), PanelDecRendimentos),
+                             "CK_DescMatAgrg");
+    EditValorDiarias = nomeado(new QLineEdit(QStringLiteral("0,00"), PanelDecRendimentos), "EditValorDiarias");
+    fd->addRow(CheckBoxArquivo);
+    fd->addRow(QStringLiteral("Pasta do arquivo"), EditPastaArquivoDec);
+    fd->addRow(QStringLiteral("Nome do arquivo"), EditNomeArquivoDec);
+    fd->addRow(CK_DescMatAgrg);
+    fd->addRow(QStringLiteral("Valor de diárias"), EditValorDiarias);
+    layout->addWidget(PanelDecRendimentos);
+    PanelDecRendimentos->hide(); // shown for its kind
     // Working values of the file kinds (filled on showing, shown by those kinds).
     MaskEditAno = nomeado(new QLineEdit(this), "MaskEditAno");
     MaskEditAno_Calendario = nomeado(new QLineEdit(this), "MaskEditAno_Calendario");
@@ -498,6 +515,9 @@ void TFrm_SelecaoRelatorios::FormShow()
     PanelBoletimFreq->setVisible(TipoRelatorio == QLatin1String("BOLETIMFREQ"));
     PanelFolha->setVisible(TipoRelatorio == QLatin1String("FOLHA"));
     FichaFinanc->setVisible(TipoRelatorio == QLatin1String("FICHA_FINANCEIRA"));
+    PanelDecRendimentos->setVisible(TipoRelatorio == QLatin1String("DECLARACAO_RENDIMENTOS"));
+    if (EditPastaArquivoDec->text().isEmpty())
+        EditPastaArquivoDec->setText(pasta);
 }
 
 void TFrm_SelecaoRelatorios::closeEvent(QCloseEvent *event)
@@ -1128,6 +1148,12 @@ krd::selection::SelectionState TFrm_SelecaoRelatorios::fillSelectionState() cons
     e.opcoes.EdicaoFolha = ComboBoxEdicaoFolha->currentIndex();
     e.periodo.ComboBoxMesInicial = ComboBoxMesInicial->currentText();
     e.periodo.ComboBoxMesFinal = ComboBoxMesFinal->currentText();
+    e.opcoes.CheckBoxArquivo = CheckBoxArquivo->isChecked();
+    e.opcoes.EditPastaArquivoDec = EditPastaArquivoDec->text().trimmed();
+    e.opcoes.EditNomeArquivoDec = EditNomeArquivoDec->text().trimmed();
+    e.opcoes.CK_DescMatAgrg = CK_DescMatAgrg->isChecked();
+    e.opcoes.ValorDiariasDeclaracao = QLocale(QLocale::Portuguese, QLocale::Brazil)
+                                          .toDouble(EditValorDiarias->text().trimmed().remove(QLatin1Char('.')));
     e.banco.MemoDirf = MemoDirf->toPlainText().split(u'\n');
     e.banco.MaskEditAno_Calendario = MaskEditAno_Calendario->text();
     e.banco.Memo_ValRendAcima_DIRF = Memo_ValRendAcima_DIRF->toPlainText().split(u'\n');

@@ -148,6 +148,9 @@ public:
     QComboBox *ComboBoxEdicaoFolha;       // payroll sheet: regular or salary advance
     QGroupBox *FichaFinanc; // financial record: its first and last month
     QComboBox *ComboBoxMesInicial, *ComboBoxMesFinal;
+    QGroupBox *PanelDecRendimentos; // income statement: its text file and options
+    QCheckBox *CheckBoxArquivo, *CK_DescMatAgrg;
+    QLineEdit *EditPastaArquivoDec, *EditNomeArquivoDec, *EditValorDiarias;
     std::array<QLineEdit *, 14> EditsSagres; // EditLegislacaRJ .. EditDescontos
     QLineEdit *EditCodMunicipio, *EditVERSAOORCAMENTO, *MaskEditDataPagtoEcontas3, *MaskEditDataPagtoEcontas4;
     QComboBox *Radio_TIPOFOLHA, *RadioGroupTipo_Personalizado, *ComboBoxFonte_Personalizado;
