@@ -252,6 +252,31 @@ QStringList linhasFicha(AnoFicha &ano, const LegendasFicha &legendas)
     item(QStringLiteral("L Í Q U I D O"), &MesRegistro::LIQUIDO, true);
     item(QStringLiteral("F G T S"), &MesRegistro::FGTS, false);
 
+    // Termination box.
+    if (ano.MesRescisao >= 1 && ano.MesRescisao <= 12) {
+        static const char *const titulos[] = {
+            "  MES RESCISÃO JANEIRO   ", "  MES RESCISÃO FEVEREIRO ", "    MES RESCISÃO MARCO   ",
+            "    MES RESCISÃO ABRIL   ", "     MES RESCISÃO MAIO   ", "    MES RESCISÃO JUNHO   ",
+            "    MES RESCISÃO JULHO   ", "    MES RESCISÃO AGOSTO  ", "   MES RESCISÃO SETEMBRO ",
+            "   MES RESCISÃO OUTUBRO  ", "   MES RESCISÃO NOVEMBRO ", "  MES RESCISÃO DEZEMBRO  "};
+        const ValoresRescisao &r = ano.rescisao;
+        auto G = [](double v) { return FormataNumeroAlinhado(QStringLiteral("###,##0.00"), v); };
+        auto A = [](int v) { return FormataNumeroAlinhado(QStringLiteral("00"), v); };
+        const QString borda = QStringLiteral("+--------------------------------------+--------------------------------------+");
+        out << Espacos(18) + QStringLiteral("*********") + QString::fromUtf8(titulos[ano.MesRescisao - 1]) +
+                   QStringLiteral("*********") + Espacos(18)
+            << borda
+            << QStringLiteral(" REMUNERACAO BASE         ") + G(r.REMUNBASE) + Espacos(3) + QStringLiteral("| AVISO PREVIO        ") + G(r.AVISOPREV)
+            << QStringLiteral(" FERIAS PROP AVOS         ") + Espacos(5) + A(r.AVOSFER) + QStringLiteral("/12") + Espacos(3) +
+                   QStringLiteral("| FERIAS PORP. VALOR  ") + G(r.FERIASPROP)
+            << QStringLiteral(" FERIAS VENCIDAS          ") + G(r.FERIASVEN) + Espacos(3) + QStringLiteral("| ADIC.1/3 FERIAS     ") + G(r.ADICFERIAS)
+            << QStringLiteral(" 13o SALARIO AVOS         ") + Espacos(5) + A(r.AVOS13) + QStringLiteral("/12") + Espacos(3) +
+                   QStringLiteral("| VALOR 13o SALARIO   ") + G(r.SAL13PROP)
+            << QStringLiteral(" INSS 13o                 ") + G(r.INSS13) + Espacos(3) + QStringLiteral("| IRRF FERIAS         ") + G(r.IRRFFER)
+            << QStringLiteral(" IMPOSTO 13o              ") + G(r.IMPOSTO13) + Espacos(3) + QStringLiteral("| IRRF 13o            ") + G(r.IRRF13)
+            << borda;
+    }
+
     // Yearly quantities.
     struct Qtd {
         const char *legenda;

@@ -203,3 +203,27 @@ TEST(FichaFinanceira, QuantitiesBlockAndEmptyYear)
     const QStringList v = linhasFicha(vazio, {});
     EXPECT_EQ(v.size(), 4 * 3 + 2);
 }
+
+TEST(FichaFinanceira, TerminationBox)
+{
+    Meses meses;
+    meses[2] = mes({{"SALARIO", 1000.0}, {"OBS", "RESCISAO"}});
+    ValoresRescisao v;
+    v.REMUNBASE = 1234.5;
+    v.AVOSFER = 3;
+    v.SAL13PROP = 250;
+    AnoFicha ano = reuneAno(meses, {}, {1, 12}, {v, {}});
+    const QStringList l = linhasFicha(ano, {});
+    const qsizetype i = l.indexOf(QStringLiteral("                  *********    MES RESCISÃO MARCO   *********                  "));
+    ASSERT_GE(i, 0) << l.join('\n').toStdString();
+    EXPECT_EQ(l[i].size(), 79);
+    EXPECT_EQ(l[i + 2], QStringLiteral(" REMUNERACAO BASE           1.234,50   | AVISO PREVIO              0,00"));
+    EXPECT_EQ(l[i + 3], QStringLiteral(" FERIAS PROP AVOS              03/12   | FERIAS PORP. VALOR        0,00"));
+    EXPECT_EQ(l[i + 5], QStringLiteral(" 13o SALARIO AVOS              00/12   | VALOR 13o SALARIO       250,00"));
+    EXPECT_EQ(l[i + 8], l[i + 1]);
+    // Without a termination no box.
+    Meses sem;
+    sem[2] = mes({{"SALARIO", 1000.0}});
+    AnoFicha a2 = reuneAno(sem, {}, {1, 12}, {v, {}});
+    EXPECT_TRUE(linhasFicha(a2, {}).filter(QStringLiteral("MES RESCISÃO")).isEmpty());
+}

@@ -360,18 +360,18 @@ void TFrm_SelecaoRelatorios::montaTela()
     FichaFinanc->hide(); // shown for its kind
     PanelDecRendimentos =
         nomeado(new QGroupBox(QStringLiteral("Declaração de rendimentos"), this), "PanelDecRendimentos");
-    auto *fd = new QFormLayout(PanelDecRendimentos);
+    auto *fdr = new QFormLayout(PanelDecRendimentos);
     CheckBoxArquivo = nomeado(new QCheckBox(QStringLiteral("Gerar arquivo texto"), PanelDecRendimentos), "CheckBoxArquivo");
     EditPastaArquivoDec = nomeado(new QLineEdit(PanelDecRendimentos), "EditPastaArquivoDec");
     EditNomeArquivoDec = nomeado(new QLineEdit(QStringLiteral("DECREND.TXT"), PanelDecRendimentos), "EditNomeArquivoDec");
     CK_DescMatAgrg = nomeado(new QCheckBox(QStringLiteral("Declarar matrículas agregadas em separado"), PanelDecRendimentos),
                              "CK_DescMatAgrg");
     EditValorDiarias = nomeado(new QLineEdit(QStringLiteral("0,00"), PanelDecRendimentos), "EditValorDiarias");
-    fd->addRow(CheckBoxArquivo);
-    fd->addRow(QStringLiteral("Pasta do arquivo"), EditPastaArquivoDec);
-    fd->addRow(QStringLiteral("Nome do arquivo"), EditNomeArquivoDec);
-    fd->addRow(CK_DescMatAgrg);
-    fd->addRow(QStringLiteral("Valor de diárias"), EditValorDiarias);
+    fdr->addRow(CheckBoxArquivo);
+    fdr->addRow(QStringLiteral("Pasta do arquivo"), EditPastaArquivoDec);
+    fdr->addRow(QStringLiteral("Nome do arquivo"), EditNomeArquivoDec);
+    fdr->addRow(CK_DescMatAgrg);
+    fdr->addRow(QStringLiteral("Valor de diárias"), EditValorDiarias);
     layout->addWidget(PanelDecRendimentos);
     PanelDecRendimentos->hide(); // shown for its kind
     // Working values of the file kinds (filled on showing, shown by those kinds).
