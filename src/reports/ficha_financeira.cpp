@@ -13,6 +13,7 @@
 #include "reports/situacoes.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 namespace krd::reports {
 
@@ -410,6 +411,25 @@ std::optional<ValoresRescisao> valoresDe(const sql::Result &r, const QVariantLis
 
 } // namespace
 
+// The payroll columns the financial record and the income statement read.
+static const QSet<QString> &colunasDoAno()
+{
+    static const QSet<QString> c = [] {
+        QSet<QString> s;
+        for (const char *n : {"MATRICULA", "SALARIO", "VALFALTAS", "ADIANTA", "INSS", "IRRF", "IMPOSTO", "ISS", "VALVT",
+                              "VALCS", "FGTS", "LIQUIDO", "REMUNTOT", "SALFAM", "POGIZ", "VALAULAS", "VALEXTRA1",
+                              "VALEXTRAS", "VALADNOT", "OBS", "NUMDEPSF", "NUMDEPIR", "HORAULAS", "NUMFALTAS",
+                              "NUMEXTRAS", "NUMEXTRA1", "NUMADNOT"})
+            s.insert(QLatin1String(n));
+        for (int i = 1; i <= 17; ++i) {
+            s.insert(QStringLiteral("COD%1").arg(i));
+            s.insert(QStringLiteral("VALOR%1").arg(i));
+        }
+        return s;
+    }();
+    return c;
+}
+
 int numeroDoMes(const QString &codigo)
 {
     return numeroMes(codigo);
@@ -434,7 +454,14 @@ TabelasDoAno TabelasDoAno::carrega(sql::Connection &db, const QString &pasta, co
         const QString pessoal = QStringLiteral("KRDD") + entidade + QStringLiteral("01.") + cod;
         if (!existe(folha))
             continue;
-        const sql::Result r = db.select(QStringLiteral("SELECT * FROM \"%1\"").arg(folha));
+        // Only the columns the yearly reports read (fewer values to convert).
+        const sql::Result vazio = db.select(QStringLiteral("SELECT * FROM \"%1\" LIMIT 0").arg(folha));
+        QStringList lista;
+        for (const sql::Column &col : vazio.columns)
+            if (colunasDoAno().contains(col.name.toUpper()))
+                lista << col.name;
+        const sql::Result r = db.select(QStringLiteral("SELECT ") + lista.join(QStringLiteral(", ")) +
+                                        QStringLiteral(" FROM \"%1\"").arg(folha));
         QStringList nomes;
         for (const sql::Column &col : r.columns)
             nomes << col.name.toUpper();
