@@ -24,7 +24,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QLocale>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -39,6 +38,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -347,15 +347,15 @@ void TFrm_SelecaoRelatorios::montaTela()
     layout->addWidget(PanelFolha);
     PanelFolha->hide(); // shown for its kind
     FichaFinanc = nomeado(new QGroupBox(QStringLiteral("Ficha financeira"), this), "FichaFinanc");
-    auto *ff = new QFormLayout(FichaFinanc);
+    auto *ffi = new QFormLayout(FichaFinanc);
     ComboBoxMesInicial = nomeado(new QComboBox(FichaFinanc), "ComboBoxMesInicial");
     ComboBoxMesFinal = nomeado(new QComboBox(FichaFinanc), "ComboBoxMesFinal");
     for (QComboBox *c : {ComboBoxMesInicial, ComboBoxMesFinal})
         for (const char *m : {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"})
             c->addItem(QLatin1String(m));
     ComboBoxMesFinal->setCurrentIndex(11);
-    ff->addRow(QStringLiteral("Mês inicial"), ComboBoxMesInicial);
-    ff->addRow(QStringLiteral("Mês final"), ComboBoxMesFinal);
+    ffi->addRow(QStringLiteral("Mês inicial"), ComboBoxMesInicial);
+    ffi->addRow(QStringLiteral("Mês final"), ComboBoxMesFinal);
     layout->addWidget(FichaFinanc);
     FichaFinanc->hide(); // shown for its kind
     PanelDecRendimentos =
