@@ -14,7 +14,7 @@
 
 namespace krd::reports {
 
-void acumulaMesDeclaracao(MesDeclaracao &mes, const QVariantMap &r, const QHash<QString, EventoCatalogo> &catalogo)
+void acumulaMesDeclaracao(MesDeclaracao &mes, const QVariantMap &r, const QHash<QString, EventoDoCatalogo> &catalogo)
 {
     auto v = [&](const char *c) { return r.value(QLatin1String(c)).toDouble(); };
     mes.encontrado = true;

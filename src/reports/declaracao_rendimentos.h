@@ -33,7 +33,7 @@ struct MesDeclaracao {
 
 // Adds a payroll row of the month (column names in upper case) into the month: sums, the row's OBS, the slot
 // codes, and for codes the catalogue knows the values and the catalogue's fields.
-void acumulaMesDeclaracao(MesDeclaracao &mes, const QVariantMap &folha, const QHash<QString, EventoCatalogo> &catalogo);
+void acumulaMesDeclaracao(MesDeclaracao &mes, const QVariantMap &folha, const QHash<QString, EventoDoCatalogo> &catalogo);
 
 // The other registration of the same person after "#MAT2#" or "#MAT3#" in the personnel OBS (the 8 characters
 // after the marker, trimmed); empty when there is none.

@@ -78,7 +78,7 @@ MesFicha paraPasses(const MesRegistro &t)
     return m;
 }
 
-void preencheSlot(SlotFicha &s, const QVariantMap &r, int n, const QHash<QString, EventoCatalogo> &catalogo)
+void preencheSlot(SlotFicha &s, const QVariantMap &r, int n, const QHash<QString, EventoDoCatalogo> &catalogo)
 {
     s.COD = texto(r, QStringLiteral("COD%1").arg(n));
     if (s.COD.isEmpty())
@@ -95,7 +95,7 @@ void preencheSlot(SlotFicha &s, const QVariantMap &r, int n, const QHash<QString
 
 } // namespace
 
-AnoFicha reuneAno(const std::array<std::optional<LinhaMes>, 12> &meses, const QHash<QString, EventoCatalogo> &catalogo,
+AnoFicha reuneAno(const std::array<std::optional<LinhaMes>, 12> &meses, const QHash<QString, EventoDoCatalogo> &catalogo,
                   const ParametrosFicha &p, const RescisoesServidor &rescisoes)
 {
     AnoFicha ano;

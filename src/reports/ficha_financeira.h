@@ -80,7 +80,7 @@ struct LinhaMes {
     QString obsPessoal;
 };
 
-struct EventoCatalogo {
+struct EventoDoCatalogo {
     QString DESCRICAO, NATUREZA, INCIDEIRRF, OBS;
 };
 
@@ -100,7 +100,7 @@ struct RescisoesServidor {
 // Gathers a servant's year: `meses[m-1]` is the servant's row of month m, none when that month's payroll is
 // closed or lacks the servant. Months outside the range are left empty; both income-tax passes run over all
 // twelve months. Positions 11-17 of each month enter the passes only when that month's own row filled them.
-AnoFicha reuneAno(const std::array<std::optional<LinhaMes>, 12> &meses, const QHash<QString, EventoCatalogo> &catalogo,
+AnoFicha reuneAno(const std::array<std::optional<LinhaMes>, 12> &meses, const QHash<QString, EventoDoCatalogo> &catalogo,
                   const ParametrosFicha &p, const RescisoesServidor &rescisoes);
 
 // The year's tables as the yearly reports read them, each month table once: the payroll rows and the
@@ -109,7 +109,7 @@ AnoFicha reuneAno(const std::array<std::optional<LinhaMes>, 12> &meses, const QH
 struct TabelasDoAno {
     std::array<QHash<QString, QVariantMap>, 12> folhas; // column names in upper case
     std::array<QHash<QString, QString>, 12> obsPessoal;
-    QHash<QString, EventoCatalogo> catalogo;
+    QHash<QString, EventoDoCatalogo> catalogo;
     QHash<QString, ValoresRescisao> rescisoes;
     QHash<QString, double> decimoTerceiro; // LIQUIDO13 + ADIANTA13 of the year's 13th-salary table
     bool temDecimoTerceiro = false;

@@ -14,7 +14,7 @@ using namespace krd::reports;
 
 namespace {
 
-QHash<QString, EventoCatalogo> catalogo()
+QHash<QString, EventoDoCatalogo> catalogo()
 {
     return {
         {QStringLiteral("05"), {QStringLiteral("GRATIFICACAO"), QStringLiteral("P"), QStringLiteral("S"), QStringLiteral("/OUTROS")}},

@@ -16,7 +16,7 @@ LinhaMes mes(QVariantMap folha, const QString &obsPessoal = QString())
     return LinhaMes{std::move(folha), obsPessoal};
 }
 
-QHash<QString, EventoCatalogo> catalogo()
+QHash<QString, EventoDoCatalogo> catalogo()
 {
     return {
         {QStringLiteral("05"), {QStringLiteral("GRATIFICACAO"), QStringLiteral("P"), QStringLiteral("S"), QString()}},
