@@ -55,11 +55,6 @@ std::unique_ptr<OperacaoExclusiva> bloqueiaBanco(TPrincipal &principal, const QS
     return nullptr;
 }
 
-QString sistema(int erro)
-{
-    return QString::fromLocal8Bit(std::strerror(erro));
-}
-
 // "0" into a text column, 0 into a number column.
 QVariant zero(const xbase::Table &t, int campo)
 {
@@ -73,72 +68,6 @@ int campoObrigatorio(const xbase::Table &t, const QString &nome)
     if (i < 0)
         throw xbase::Error(t.path(), QStringLiteral("field %1 missing").arg(nome));
     return i;
-}
-
-// Copies `origem` to `destino`, which must not exist; every write goes through the engine's I/O seam. On a
-// failure the partial target is removed and xbase::Error names the file. Without `sincroniza` the caller
-// syncs the copy later (sincronizaArquivo).
-void copiaArquivo(const QString &origem, const QString &destino, bool substitui = false,
-                  bool sincroniza = true)
-{
-    const int in = ::open(QFile::encodeName(origem).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        throw xbase::Error(origem, sistema(errno));
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (substitui ? O_TRUNC : O_EXCL);
-    const int out = ::open(QFile::encodeName(destino).constData(), flags, 0666);
-    if (out < 0) {
-        const int erro = errno;
-        ::close(in);
-        throw xbase::Error(destino, sistema(erro));
-    }
-    // The copy keeps the permissions and the group of its source (a table of a shared folder stays shared, a
-    // private one private).
-    struct stat st {};
-    if (::fstat(in, &st) == 0) {
-        if (::fchown(out, uid_t(-1), st.st_gid) != 0) {
-            // not a member of that group: the folder's default stays
-        }
-        ::fchmod(out, st.st_mode & 07777);
-    }
-    try {
-        QByteArray buf(1 << 16, Qt::Uninitialized);
-        qint64 pos = 0;
-        for (;;) {
-            const qint64 n = xbase::io::readAt(in, origem, buf.data(), buf.size(), pos);
-            if (n <= 0)
-                break;
-            xbase::io::writeAt(out, destino, buf.constData(), n, pos);
-            pos += n;
-        }
-        if (sincroniza)
-            xbase::io::sync(out, destino);
-    } catch (...) {
-        ::close(in);
-        ::close(out);
-        QFile::remove(destino);
-        throw;
-    }
-    ::close(in);
-    if (::close(out) != 0) {
-        const int erro = errno;
-        QFile::remove(destino);
-        throw xbase::Error(destino, sistema(erro));
-    }
-}
-
-// Writes a file's data to the disk.
-void sincronizaArquivo(const QString &caminho)
-{
-    const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw xbase::Error(caminho, sistema(errno));
-    try {
-        xbase::io::sync(fd, caminho);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    ::close(fd);
 }
 
 // Whether `nome` exists in `pasta`, letter case aside.
@@ -181,7 +110,7 @@ public:
 
     void copia(const QString &origem, const QString &nome, bool sincroniza = true)
     {
-        copiaArquivo(origem, aparte(nome), false, sincroniza);
+        xbase::io::copyFile(origem, aparte(nome), false, sincroniza);
         m_nomes.append(nome);
     }
     const QStringList &nomes() const { return m_nomes; }
@@ -268,7 +197,7 @@ public:
             for (const QString &nome : nomes) {
                 const QString original = xbase::resolvePath(pasta, nome);
                 const QString copia = QDir(m_aparte).filePath(QFileInfo(original).fileName());
-                copiaArquivo(original, copia);
+                xbase::io::copyFile(original, copia);
                 m_pares.append({copia, original});
                 linhas.append(QFileInfo(original).fileName() + QLatin1Char('\t') + QFileInfo(original).fileName());
             }
@@ -678,7 +607,7 @@ bool AberturaMes::abre()
         folha.reset();
         pessoal.reset();
         for (const QString &nome : {tabela02, tabela01})
-            sincronizaArquivo(xbase::resolvePath(gravacao->aparte(QString()), nome));
+            xbase::io::syncFile(xbase::resolvePath(gravacao->aparte(QString()), nome));
         gravacao->publica(tabela02);
         gravacao->commit();
     } catch (const std::exception &e) {
@@ -921,7 +850,7 @@ bool AberturaMes::transfere()
         // The target is replaced whole: written beside it, then renamed over it.
         const QString provisorio = destino + QStringLiteral(".tmp");
         try {
-            copiaArquivo(origem, provisorio, true);
+            xbase::io::copyFile(origem, provisorio, true);
             xbase::io::rename(provisorio, destino);
         } catch (const std::exception &) {
             QFile::remove(provisorio);

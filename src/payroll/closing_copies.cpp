@@ -24,62 +24,6 @@ namespace {
 // files' prefix; the payroll closing's own run, fechamento_folha.cpp, uses the same names).
 constexpr char kNewPrefix[] = "NOVO.";
 
-QString systemError(int erro)
-{
-    return QString::fromLocal8Bit(std::strerror(erro));
-}
-
-// Copies a file through the engine's I/O seam; the partial target is removed on failure.
-void copyFile(const QString &origem, const QString &destino)
-{
-    const int in = ::open(QFile::encodeName(origem).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        throw xbase::Error(origem, systemError(errno));
-    const int out =
-        ::open(QFile::encodeName(destino).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (out < 0) {
-        const int erro = errno;
-        ::close(in);
-        throw xbase::Error(destino, systemError(erro));
-    }
-    try {
-        QByteArray buf(1 << 16, Qt::Uninitialized);
-        qint64 pos = 0;
-        for (;;) {
-            const qint64 n = xbase::io::readAt(in, origem, buf.data(), buf.size(), pos);
-            if (n <= 0)
-                break;
-            xbase::io::writeAt(out, destino, buf.constData(), n, pos);
-            pos += n;
-        }
-    } catch (...) {
-        ::close(in);
-        ::close(out);
-        QFile::remove(destino);
-        throw;
-    }
-    ::close(in);
-    if (::close(out) != 0) {
-        const int erro = errno;
-        QFile::remove(destino);
-        throw xbase::Error(destino, systemError(erro));
-    }
-}
-
-void syncToDisk(const QString &caminho)
-{
-    const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw xbase::Error(caminho, systemError(errno));
-    try {
-        xbase::io::sync(fd, caminho);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    ::close(fd);
-}
-
 } // namespace
 
 void ClosingCopies::recover(const QString &pasta)
@@ -125,7 +69,7 @@ xbase::Table *ClosingCopies::copy(const QString &nomeDado, bool obrigatoria)
         return nullptr;
     }
     const QString novo = QDir(m_workFolder).filePath(QLatin1String(kNewPrefix) + nome);
-    copyFile(caminho, novo);
+    xbase::io::copyFile(caminho, novo, true, false);
     m_names << nome;
     m_origin[nome] = caminho;
     auto &t = m_tables[nome];
@@ -143,7 +87,7 @@ void ClosingCopies::commit(sql::Connection &db)
         return QDir(m_workFolder).filePath(QLatin1String(kClosingOldPrefix) + nome);
     };
     for (const QString &nome : std::as_const(m_names))
-        syncToDisk(novo(nome));
+        xbase::io::syncFile(novo(nome));
     db.releaseTables();
     // The month control is replaced under the processing module's tables: they reopen it when next used.
     if (DMProc) {
@@ -159,7 +103,7 @@ void ClosingCopies::commit(sql::Connection &db)
         const QByteArray de = QFile::encodeName(m_origin[nome]);
         const QByteArray para = QFile::encodeName(antigo(nome));
         if (::link(de.constData(), para.constData()) != 0)
-            copyFile(m_origin[nome], antigo(nome));
+            xbase::io::copyFile(m_origin[nome], antigo(nome), true, false);
     }
     QStringList movidos;
     try {

@@ -547,7 +547,7 @@ void ExportacaoContabil::saidas()
         const QString nome = x.prefixo + QLatin1String(extensao);
         const QString destino = x.saida(nome);
         try {
-            copiaArquivo(x.novo(QLatin1String(tabela)), destino);
+            xbase::io::copyFile(x.novo(QLatin1String(tabela)), destino, true, false);
         } catch (const std::exception &) {
             x.descartaSaida(nome);
             ShowMessage(QStringLiteral("Erro ao copiar ") +

@@ -38,57 +38,6 @@ QString sistema(int erro)
     return QString::fromLocal8Bit(std::strerror(erro));
 }
 
-// Copies a file through the engine's I/O seam; the partial target is removed on failure.
-void copiaArquivo(const QString &origem, const QString &destino)
-{
-    const int in = ::open(QFile::encodeName(origem).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        throw xbase::Error(origem, sistema(errno));
-    const int out =
-        ::open(QFile::encodeName(destino).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (out < 0) {
-        const int erro = errno;
-        ::close(in);
-        throw xbase::Error(destino, sistema(erro));
-    }
-    try {
-        QByteArray buf(1 << 16, Qt::Uninitialized);
-        qint64 pos = 0;
-        for (;;) {
-            const qint64 n = xbase::io::readAt(in, origem, buf.data(), buf.size(), pos);
-            if (n <= 0)
-                break;
-            xbase::io::writeAt(out, destino, buf.constData(), n, pos);
-            pos += n;
-        }
-    } catch (...) {
-        ::close(in);
-        ::close(out);
-        QFile::remove(destino);
-        throw;
-    }
-    ::close(in);
-    if (::close(out) != 0) {
-        const int erro = errno;
-        QFile::remove(destino);
-        throw xbase::Error(destino, sistema(erro));
-    }
-}
-
-void sincroniza(const QString &caminho)
-{
-    const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw xbase::Error(caminho, sistema(errno));
-    try {
-        xbase::io::sync(fd, caminho);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    ::close(fd);
-}
-
 // The columns of the payroll row that the normal and complementary kinds select, in order.
 QStringList colunasFolha(bool estendidos)
 {

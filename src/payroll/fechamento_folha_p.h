@@ -52,8 +52,6 @@ struct Recusa {};
 
 QString sistema(int erro);
 // Copies a file through the engine's I/O seam; the partial target is removed on failure.
-void copiaArquivo(const QString &origem, const QString &destino);
-void sincroniza(const QString &caminho);
 
 // The columns of the payroll row that the normal and complementary kinds select, in order.
 QStringList colunasFolha(bool estendidos);
@@ -182,7 +180,7 @@ struct FechamentoFolha::Execucao {
                     throw xbase::Error(caminho, QStringLiteral("tabela não encontrada"));
                 continue;
             }
-            copiaArquivo(caminho, novo(nome));
+            xbase::io::copyFile(caminho, novo(nome), true, false);
             nomes << nome;
             origem[nome] = caminho;
             tabelas[nome] = xbase::Table::open(novo(nome), xbase::OpenMode::Exclusive);
@@ -205,7 +203,7 @@ struct FechamentoFolha::Execucao {
                 it->second->pack();
         tabelas.clear();
         for (const QString &nome : std::as_const(nomes))
-            sincroniza(novo(nome));
+            xbase::io::syncFile(novo(nome));
         db.releaseTables();
         // The month control is replaced under the processing module's tables: they reopen it when next used.
         if (DMProc) {
@@ -225,7 +223,7 @@ struct FechamentoFolha::Execucao {
                 continue;
             }
             if (::link(de.constData(), para.constData()) != 0)
-                copiaArquivo(origem[nome], antigo(nome));
+                xbase::io::copyFile(origem[nome], antigo(nome), true, false);
         }
         QStringList movidos;
         try {

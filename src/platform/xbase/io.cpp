@@ -124,4 +124,73 @@ qint64 size(int fd, const QString &path)
     return qint64(st.st_size);
 }
 
+namespace {
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+void copyFile(const QString &from, const QString &to, bool replace, bool syncData)
+{
+    const int in = ::open(native(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        throw Error(from, systemError(errno));
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL);
+    const int out = ::open(native(to).constData(), flags, 0666);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        throw Error(to, systemError(error));
+    }
+    // A table of a shared folder stays shared, a private one private.
+    struct stat st {};
+    if (::fstat(in, &st) == 0) {
+        if (::fchown(out, uid_t(-1), st.st_gid) != 0) {
+            // not a member of that group: the folder's default stays
+        }
+        ::fchmod(out, st.st_mode & 07777);
+    }
+    try {
+        QByteArray buf(1 << 16, Qt::Uninitialized);
+        qint64 pos = 0;
+        for (;;) {
+            const qint64 n = readAt(in, from, buf.data(), buf.size(), pos);
+            if (n <= 0)
+                break;
+            writeAt(out, to, buf.constData(), n, pos);
+            pos += n;
+        }
+        if (syncData)
+            sync(out, to);
+    } catch (...) {
+        ::close(in);
+        ::close(out);
+        QFile::remove(to);
+        throw;
+    }
+    ::close(in);
+    if (::close(out) != 0) {
+        const int error = errno;
+        QFile::remove(to);
+        throw Error(to, systemError(error));
+    }
+}
+
+void syncFile(const QString &path)
+{
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw Error(path, systemError(errno));
+    try {
+        sync(fd, path);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+}
+
 } // namespace xbase::io
