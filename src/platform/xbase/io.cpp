@@ -26,7 +26,8 @@ Fault fault(Op op, const QString &path)
 
 [[noreturn]] void fail(const QString &path, const char *what, int error)
 {
-    throw Error(path, QStringLiteral("%1 failed: %2").arg(QLatin1StringView(what), QString::fromLocal8Bit(std::strerror(error))));
+    throw Error(path, QStringLiteral("%1 failed: %2")
+                          .arg(QLatin1StringView(what), QString::fromLocal8Bit(std::strerror(error))));
 }
 
 QByteArray native(const QString &path)

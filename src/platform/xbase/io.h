@@ -30,9 +30,9 @@ void remove(const QString &path);
 qint64 size(int fd, const QString &path);
 
 // Copies `from` to `to` through this seam (its writes and sync can be failed). The copy keeps the permissions
-// and, where the user may, the group of its source. `replace` allows an existing target (otherwise it must not
-// exist); without `syncData` the caller syncs the copy later (syncFile). On a failure the partial target is
-// removed; xbase::Error names the file.
+// and, where the user may, the group of its source. `replace` allows an existing target (otherwise it must
+// not exist); without `syncData` the caller syncs the copy later (syncFile). On a failure the partial target
+// is removed; xbase::Error names the file.
 void copyFile(const QString &from, const QString &to, bool replace = false, bool syncData = true);
 // Writes a file's data to the disk.
 void syncFile(const QString &path);

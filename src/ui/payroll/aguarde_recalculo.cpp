@@ -1,6 +1,12 @@
 #include "ui/payroll/aguarde_recalculo.h"
 
 #include "common/messages.h"
+#include "data/dm.h"
+#include "data/dm_apollo.h"
+#include "data/dm_cad.h"
+#include "data/principal.h"
+#include "ui/base/operacao_longa.h"
+#include "ui/base/run_action.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -8,12 +14,14 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 TFrm_AguardeRecalculo *Frm_AguardeRecalculo = nullptr;
 
@@ -174,3 +182,50 @@ void TFrm_AguardeRecalculo::keyPressEvent(QKeyEvent *event)
     }
     QDialog::keyPressEvent(event);
 }
+
+namespace krd {
+
+bool ExecutaPassoDoMes(
+    QWidget *parent, const TFrm_AguardeRecalculo::Relogio &relogio, const QString &semMes,
+    const QString &titulo,
+    const std::function<void(const ProgressoDoPasso &, const std::function<bool()> &)> &passo)
+{
+    static bool emCurso = false;
+    if (emCurso)
+        return false;
+    if (!Frm_Principal || !DM || !DM_Cad || !DM_Apollo || !Frm_Principal->sessao().aberta() ||
+        Frm_Principal->mes().isEmpty()) {
+        Mensagem(4, semMes);
+        return false;
+    }
+    emCurso = true;
+    struct Fim {
+        ~Fim() { emCurso = false; }
+    } fim;
+
+    QPointer<TFrm_AguardeRecalculo> aguarde;
+    const OperacaoLonga operacao([&] {
+        if (aguarde)
+            aguarde->Interrompido = true;
+    });
+    auto janela = std::make_unique<TFrm_AguardeRecalculo>(parent, relogio);
+    aguarde = janela.get();
+    janela->setInterrompivel(true);
+    janela->LabelAcompanha->setText(titulo);
+    janela->show();
+    QCoreApplication::processEvents();
+
+    const ProgressoDoPasso progresso = [&](int feitos, int total, const QString &servidor) {
+        if (!aguarde)
+            return;
+        aguarde->Gauge1->setMaximum(total);
+        aguarde->Gauge1->setValue(feitos);
+        if (!servidor.isEmpty())
+            aguarde->Label_Funcionario->setText(servidor);
+        QCoreApplication::processEvents();
+    };
+    const std::function<bool()> interromper = [&] { return !aguarde || aguarde->Interrompido; };
+    return runAction([&] { passo(progresso, interromper); });
+}
+
+} // namespace krd

@@ -61,3 +61,22 @@ private:
 
 // The window of the run in progress (nullptr when none).
 extern TFrm_AguardeRecalculo *Frm_AguardeRecalculo;
+
+namespace krd {
+
+// What a pass reports before each servant: the servants done, the total and "MATRICULA - NOME".
+using ProgressoDoPasso = std::function<void(int feitos, int total, const QString &servidor)>;
+
+// Runs a pass over the working month on the window thread under the wait window: the gauge and the servant
+// follow `progresso`, the stop button (or closing the main window) makes `interromper` true. Refused with
+// kind 4 `semMes` without a session on a working month; one pass at a time. False when the pass did not
+// start or threw (the operator was told); the caller shows its own summary otherwise.
+//
+//   ExecutaPassoDoMes(parent, relogio, "Nenhum mês ...", "Recálculo ...", [&](auto &progresso, auto &para) {
+//       run.progresso = progresso; run.interromper = para; r = run.executa(); });
+bool ExecutaPassoDoMes(QWidget *parent, const TFrm_AguardeRecalculo::Relogio &relogio, const QString &semMes,
+                       const QString &titulo,
+                       const std::function<void(const ProgressoDoPasso &progresso,
+                                                const std::function<bool()> &interromper)> &passo);
+
+} // namespace krd

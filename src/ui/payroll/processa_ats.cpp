@@ -5,21 +5,10 @@
 #include "data/dm_apollo.h"
 #include "data/dm_cad.h"
 #include "data/principal.h"
-#include "ui/base/operacao_longa.h"
-#include "ui/base/run_action.h"
-
-#include <QCoreApplication>
-#include <QLabel>
-#include <QPointer>
-#include <QProgressBar>
-
-#include <memory>
 
 namespace krd {
 
 namespace {
-
-bool g_emCurso = false;
 
 QString resumo(const ResultadoATS &r)
 {
@@ -49,43 +38,15 @@ QString resumo(const ResultadoATS &r)
 ResultadoATS ProcessaATSDoMes(QWidget *parent, const TFrm_AguardeRecalculo::Relogio &relogio)
 {
     ResultadoATS r;
-    if (g_emCurso)
-        return r;
-    if (!Frm_Principal || !DM || !DM_Cad || !DM_Apollo || !Frm_Principal->sessao().aberta() ||
-        Frm_Principal->mes().isEmpty()) {
-        Mensagem(4, QStringLiteral("Nenhum mês de folha aberto para o Processamento do ATS."));
-        return r;
-    }
-    g_emCurso = true;
-    struct Fim {
-        ~Fim() { g_emCurso = false; }
-    } fim;
-
-    QPointer<TFrm_AguardeRecalculo> aguarde;
-    const OperacaoLonga emCurso([&] {
-        if (aguarde)
-            aguarde->Interrompido = true;
-    });
-    auto janela = std::make_unique<TFrm_AguardeRecalculo>(parent, relogio);
-    aguarde = janela.get();
-    janela->setInterrompivel(true);
-    janela->LabelAcompanha->setText(QStringLiteral("Processando ATS"));
-    janela->show();
-    QCoreApplication::processEvents();
-
-    ProcessamentoATS ats(fontesATSDosModulos());
-    ats.progresso = [&](int feitos, int total, const QString &servidor) {
-        if (!aguarde)
-            return;
-        aguarde->Gauge1->setMaximum(total);
-        aguarde->Gauge1->setValue(feitos);
-        if (!servidor.isEmpty())
-            aguarde->Label_Funcionario->setText(servidor);
-        QCoreApplication::processEvents();
-    };
-    ats.interromper = [&] { return !aguarde || aguarde->Interrompido; };
-    const bool terminou = runAction([&] { r = ats.ProcessaATS(); });
-    janela.reset();
+    const bool terminou = ExecutaPassoDoMes(
+        parent, relogio, QStringLiteral("Nenhum mês de folha aberto para o Processamento do ATS."),
+        QStringLiteral("Processando ATS"),
+        [&](const ProgressoDoPasso &progresso, const std::function<bool()> &interromper) {
+            ProcessamentoATS ats(fontesATSDosModulos());
+            ats.progresso = progresso;
+            ats.interromper = interromper;
+            r = ats.ProcessaATS();
+        });
     if (!terminou)
         return r;
     if (r.semEventos)
