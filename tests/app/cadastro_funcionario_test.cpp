@@ -1,6 +1,5 @@
 // The employee record window on the demo, reached as the operator reaches it: the program starts as main()
 // does, the launcher's login opens the demo database, and the window opens from the Cadastros menu.
-#include "app/programa.h"
 #include "programa_na_demo.h"
 
 #include "common/messages.h"
@@ -31,53 +30,18 @@ inline void PrintTo(const QString &s, std::ostream *os)
 
 namespace {
 
-using apptest::ensureApp;
+class CadastroFuncionario : public apptest::ProgramaNaDemo {};
 
-QAction *entradaDeMenu(TFrm_Principal &w, const QString &texto)
+TEST_F(CadastroFuncionario, AServantOfTheDemoIsChangedFromTheMenuAndReadBackByAnotherReader)
 {
-    for (QAction *m : w.menuBar()->actions())
-        if (m->menu())
-            for (QAction *a : m->menu()->actions())
-                if (a->text() == texto)
-                    return a;
-    return nullptr;
-}
-
-TEST(CadastroFuncionario, AServantOfTheDemoIsChangedFromTheMenuAndReadBackByAnotherReader)
-{
-    ensureApp();
-    for (const char *v : {"KRD_UNIDADES", "KRD_RAIZ", "KRD_PROGRAMA", krd::kVariavelIntegracao})
-        qunsetenv(v);
-    QTemporaryDir demo;
-
-    // As main() starts the program.
-    krd::Programa programa({"krdwin", "--demo", demo.path()});
-    krd::ScriptedMessages msgs; // after the window's own message service
-    ASSERT_TRUE(programa.configurado());
-    programa.inicia();
-    TFrm_Principal &w = programa.janela();
-
-    // The launcher's login: the demo's entry of the tree, then its administrator.
-    TFrm_Acesso *acesso = nullptr;
-    for (QWidget *t : QApplication::topLevelWidgets())
-        if (auto *a = qobject_cast<TFrm_Acesso *>(t); a && a->isVisible())
-            acesso = a;
-    ASSERT_NE(acesso, nullptr);
-    QTreeWidgetItem *entrada = nullptr;
-    for (QTreeWidgetItemIterator it(acesso->TW_Items); *it; ++it)
-        if ((*it)->childCount() == 0 && (*it)->text(0).contains(QLatin1String("PREFEITURA")))
-            entrada = *it;
-    ASSERT_NE(entrada, nullptr);
-    acesso->TW_Items->setCurrentItem(entrada);
-    acesso->TW_ItemsDblClick();
-    acesso->TSCAESSO->findChild<QLineEdit *>("edt_usu")->setText("ADMIN");
-    acesso->TSCAESSO->findChild<QLineEdit *>("edt_sen")->setText("admin");
-    acesso->ImageContinua->click();
+    ASSERT_NO_FATAL_FAILURE(loga());
+    TFrm_Principal &w = janela();
+    krd::ScriptedMessages &msgs = *mensagens;
     QCoreApplication::processEvents();
     ASSERT_FALSE(w.PastaDados().isEmpty()) << msgs.texts().join("\n").toStdString();
     msgs.clear();
 
-    QAction *funcionarios = entradaDeMenu(w, QString::fromUtf8("Funcionários"));
+    QAction *funcionarios = menu(QString::fromUtf8("Funcionários"));
     ASSERT_NE(funcionarios, nullptr);
     ASSERT_TRUE(funcionarios->isEnabled());
 

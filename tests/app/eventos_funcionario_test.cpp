@@ -1,7 +1,7 @@
 // A servant's month events changed from the employee record window, reached as the operator reaches it: the
 // program starts as main() does, the launcher's login opens the demo database, the window opens from the
 // Cadastros menu, and an event is added through the event picker and the entry dialog, then written back.
-#include "app/programa.h"
+#include "programa_na_demo.h"
 
 #include "common/messages.h"
 #include "data/dm_apollo.h"
@@ -32,25 +32,6 @@
 
 namespace {
 
-void ensureApp()
-{
-    static int argc = 1;
-    static char arg0[] = "app_tests";
-    static char *argv[] = {arg0, nullptr};
-    static QApplication *app = QApplication::instance() ? nullptr : new QApplication(argc, argv);
-    (void)app;
-}
-
-QAction *entradaDeMenu(TFrm_Principal &w, const QString &texto)
-{
-    for (QAction *m : w.menuBar()->actions())
-        if (m->menu())
-            for (QAction *a : m->menu()->actions())
-                if (a->text() == texto)
-                    return a;
-    return nullptr;
-}
-
 double liquidoNoArquivo(const QString &folha, const QString &matricula)
 {
     QProcess p;
@@ -65,45 +46,25 @@ double liquidoNoArquivo(const QString &folha, const QString &matricula)
     return QString::fromUtf8(p.readAllStandardOutput()).toDouble();
 }
 
-TEST(EventosFuncionario, AnEventAddedFromTheWindowChangesTheNetPayInThePayrollFile)
+class EventosFuncionario : public apptest::ProgramaNaDemo {};
+
+TEST_F(EventosFuncionario, AnEventAddedFromTheWindowChangesTheNetPayInThePayrollFile)
 {
-    ensureApp();
-    for (const char *v : {"KRD_UNIDADES", "KRD_RAIZ", "KRD_PROGRAMA", krd::kVariavelIntegracao})
-        qunsetenv(v);
-    QTemporaryDir demo;
-
-    krd::Programa programa({"krdwin", "--demo", demo.path()});
-    krd::ScriptedMessages msgs;
-    ASSERT_TRUE(programa.configurado());
-    programa.inicia();
-    TFrm_Principal &w = programa.janela();
-
-    TFrm_Acesso *acesso = nullptr;
-    for (QWidget *t : QApplication::topLevelWidgets())
-        if (auto *a = qobject_cast<TFrm_Acesso *>(t); a && a->isVisible())
-            acesso = a;
-    ASSERT_NE(acesso, nullptr);
-    QTreeWidgetItem *entrada = nullptr;
-    for (QTreeWidgetItemIterator it(acesso->TW_Items); *it; ++it)
-        if ((*it)->childCount() == 0 && (*it)->text(0).contains(QLatin1String("PREFEITURA")))
-            entrada = *it;
-    ASSERT_NE(entrada, nullptr);
-    acesso->TW_Items->setCurrentItem(entrada);
-    acesso->TW_ItemsDblClick();
-    acesso->TSCAESSO->findChild<QLineEdit *>("edt_usu")->setText("ADMIN");
-    acesso->TSCAESSO->findChild<QLineEdit *>("edt_sen")->setText("admin");
-    acesso->ImageContinua->click();
+    ASSERT_NO_FATAL_FAILURE(loga());
+    TFrm_Principal &w = janela();
+    krd::ScriptedMessages &msgs = *mensagens;
     QCoreApplication::processEvents();
     ASSERT_FALSE(w.PastaDados().isEmpty()) << msgs.texts().join("\n").toStdString();
     msgs.clear();
 
-    QAction *funcionarios = entradaDeMenu(w, QString::fromUtf8("Funcionários"));
+    QAction *funcionarios = menu(QString::fromUtf8("Funcionários"));
     ASSERT_NE(funcionarios, nullptr);
 
     // A servant in service.
     QString matricula;
     {
-        auto t = xbase::Table::open(xbase::resolvePath(w.PastaDados(), "KRDD0101.JAN"), xbase::OpenMode::ReadOnly);
+        auto t =
+            xbase::Table::open(xbase::resolvePath(w.PastaDados(), "KRDD0101.JAN"), xbase::OpenMode::ReadOnly);
         for (int r = 1; r <= t->recordCount() && matricula.isEmpty(); ++r)
             if (!t->value(r, t->fieldIndex("OBS")).toString().contains("DEMISSAO"))
                 matricula = t->value(r, t->fieldIndex("MATRICULA")).toString();
