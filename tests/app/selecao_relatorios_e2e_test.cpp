@@ -1,6 +1,6 @@
 // The selection window as the operator reaches it: the program started as main() starts it, the login through
 // the launcher, then the report kind chosen in the main window's menu.
-#include "app/programa.h"
+#include "programa_na_demo.h"
 
 #include "common/messages.h"
 #include "data/dm.h"
@@ -37,35 +37,20 @@
 
 namespace {
 
-void ensureApp()
-{
-    static int argc = 1;
-    static char arg0[] = "app_tests";
-    static char *argv[] = {arg0, nullptr};
-    static QApplication *app = QApplication::instance() ? nullptr : new QApplication(argc, argv);
-    (void)app;
-}
-
 void liberaFechadas()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-class SelecaoNaDemo : public ::testing::Test {
+class SelecaoNaDemo : public apptest::ProgramaNaDemo {
 protected:
     void SetUp() override
     {
-        ensureApp();
-        for (const char *v : {"KRD_UNIDADES", "KRD_RAIZ", "KRD_PROGRAMA", krd::kVariavelIntegracao})
-            qunsetenv(v);
-        ASSERT_TRUE(dir.isValid());
-        programa = std::make_unique<krd::Programa>(QStringList{"krdwin", "--demo", dir.path()});
-        mensagens = std::make_unique<krd::ScriptedMessages>();
-        ASSERT_TRUE(programa->configurado());
-        programa->inicia();
-        pasta = dir.filePath("TORVAN/KRD/CE0123/PM01/2007") + "/";
+        ProgramaNaDemo::SetUp();
+        ASSERT_NO_FATAL_FAILURE(loga());
+        ASSERT_EQ(lancador(), nullptr) << todas().toStdString();
         janela = &programa->janela();
-        entra();
+        pasta = ProgramaNaDemo::pasta();
     }
     void TearDown() override
     {
@@ -73,38 +58,9 @@ protected:
             Frm_SelecaoRelatorios->close();
         liberaFechadas();
         krd::setPreviewHook({});
-        mensagens.reset();
-        programa.reset();
+        ProgramaNaDemo::TearDown();
     }
 
-    void entra()
-    {
-        TFrm_Acesso *acesso = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *a = qobject_cast<TFrm_Acesso *>(w); a && a->isVisible())
-                acesso = a;
-        ASSERT_NE(acesso, nullptr);
-        QTreeWidgetItem *entrada = nullptr;
-        for (QTreeWidgetItemIterator it(acesso->TW_Items); *it; ++it)
-            if ((*it)->childCount() == 0 && (*it)->text(0).contains("PREFEITURA"))
-                entrada = *it;
-        ASSERT_NE(entrada, nullptr);
-        acesso->TW_Items->setCurrentItem(entrada);
-        acesso->TW_ItemsDblClick();
-        acesso->TSCAESSO->findChild<QLineEdit *>("edt_usu")->setText("ADMIN");
-        acesso->TSCAESSO->findChild<QLineEdit *>("edt_sen")->setText("admin");
-        acesso->ImageContinua->click();
-        ASSERT_TRUE(acesso->AcessoConcluido) << mensagens->texts().join("\n").toStdString();
-    }
-    QAction *menu(const QString &texto)
-    {
-        for (QAction *m : janela->menuBar()->actions())
-            if (m->menu())
-                for (QAction *a : m->menu()->actions())
-                    if (a->text() == texto)
-                        return a;
-        return nullptr;
-    }
     // The window of the totals kind, opened from the menu, its program end counted instead of done.
     TFrm_SelecaoRelatorios *abre()
     {
@@ -118,7 +74,6 @@ protected:
             w->endProgram = [this] { ++encerramentos; };
         return w;
     }
-    QString todas() const { return mensagens->texts().join('\n'); }
     QList<krd::ScriptedMessages::Entry> avisos() const
     {
         QList<krd::ScriptedMessages::Entry> r;
@@ -128,10 +83,7 @@ protected:
         return r;
     }
 
-    QTemporaryDir dir;
     QString pasta;
-    std::unique_ptr<krd::Programa> programa;
-    std::unique_ptr<krd::ScriptedMessages> mensagens;
     TFrm_Principal *janela = nullptr;
     int encerramentos = 0;
 };
