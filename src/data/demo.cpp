@@ -652,7 +652,7 @@ private:
                 {"SALÁRIO FAMÍLIA - 2ª FAIXA", 16.26},
                 {"LIMITE DA 1ª FAIXA", 449.93},
                 {"LIMITE DA 2ª FAIXA", 676.27},
-                {"DEDUÇÃO POR DEPENDENTE - IRRF", 132.05},
+                {"DEDUCAO POR DEP.IRRF", 132.05},
                 {"SALÁRIO FAMÍLIA PRÓPRIO - 1ª FAIXA", 23.08},
                 {"SALÁRIO FAMÍLIA PRÓPRIO - 2ª FAIXA", 16.26},
                 {"LIMITE DA 1ª FAIXA - REGIME PRÓPRIO", 449.93},

@@ -64,6 +64,7 @@ DadosRelatorio DadosRelatorio::carrega(sql::Connection &db, const QString &entid
             d.nomeEntidade = coluna(r, l, "DESCRICAO").trimmed();
             d.obsEntidade = coluna(r, l, "OBS");
             d.nomeImpost = coluna(r, l, "NOMEIMPOST");
+            d.textoEntidade = coluna(r, l, "TEXTO");
             for (int i = 0; i < 9; ++i) {
                 const int c = r.columnIndex(QStringLiteral("NOMEVINC%1").arg(i + 1));
                 if (c >= 0)

@@ -34,6 +34,7 @@ struct DadosRelatorio {
     QString nomeEntidade;                // DESCRICAO of the entity
     QString obsEntidade;                 // OBS of the entity (markers such as "#MAT=00#")
     QString nomeImpost;                  // NOMEIMPOST: the entity's own pension fund
+    QString textoEntidade;               // TEXTO of the entity (tags such as "[DES_IR_AP]")
     struct Demissao {
         QDate data;
         QString codigo, causa;

@@ -224,7 +224,7 @@ TotaisDeclaracao declaracaoDoServidor(const TabelasDoAno &tabelas, const QString
             p.rescisao = *r;
     if (!p.decimoTerceiro)
         if (const auto d = tabelas.decimoTerceiro.constFind(matricula); d != tabelas.decimoTerceiro.constEnd())
-            p.decimoTerceiro = *d;
+            p.decimoTerceiro = d->LIQUIDO13 + d->ADIANTA13;
     return totaisDeclaracao(meses, p);
 }
 
@@ -312,24 +312,30 @@ void TRel_DecRendimentos::run(Context &c)
     // The entity's data for the text file.
     LinhaDeclaracao entidade;
     QString nomeEntidade;
+    ParametrosDeclaracao p;
     if (QFileInfo::exists(c.folder + QStringLiteral("KRDD9903.DBF"))) {
-        const sql::Result r = c.connection->select(
-            QStringLiteral("SELECT CGC, FONE, DESCRICAO, ENDERECO, CIDADE, UF FROM \"KRDD9903.DBF\" WHERE CODIGO = :CODIGO"),
-            {{QStringLiteral("CODIGO"), c.entityCode}});
+        const sql::Result r = c.connection->select(QStringLiteral("SELECT * FROM \"KRDD9903.DBF\" WHERE CODIGO = :CODIGO"),
+                                                   {{QStringLiteral("CODIGO"), c.entityCode}});
         if (!r.rows.isEmpty()) {
             const QVariantList &l = r.rows.first();
-            entidade.CGC = l.value(0).toString();
-            entidade.FONE = l.value(1).toString();
-            entidade.DESCRICAO = l.value(2).toString();
-            entidade.ENDERECO = l.value(3).toString();
-            entidade.CIDADE = l.value(4).toString();
-            entidade.UF = l.value(5).toString();
+            auto v = [&](const char *nome) {
+                const int i = r.columnIndex(QLatin1String(nome));
+                return i < 0 ? QString() : l.value(i).toString();
+            };
+            entidade.CGC = v("CGC");
+            entidade.FONE = v("FONE");
+            entidade.DESCRICAO = v("DESCRICAO");
+            entidade.ENDERECO = v("ENDERECO");
+            entidade.CIDADE = v("CIDADE");
+            entidade.UF = v("UF");
             nomeEntidade = entidade.DESCRICAO.trimmed();
+            // The entity's income-tax deduction for servants marked "D/IRAP", as the payslip reads it.
+            if (const DeducaoIrAp irap = deducaoIrAp(v("TEXTO")); irap.valido)
+                p.deducaoIRAP = irap.valor;
         }
     }
 
     const TabelasDoAno tab = TabelasDoAno::carrega(*c.connection, c.folder, c.entityCode, c.year);
-    ParametrosDeclaracao p;
     p.descontaMatriculasAgregadas = s.opcoes.CK_DescMatAgrg;
     TRel_DecRendimentos rel(nomeEntidade, c.year);
     QList<LinhaDeclaracao> arquivo;

@@ -13,6 +13,8 @@
 #include "reports/situacoes.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 #include <QSet>
 
 namespace krd::reports {
@@ -253,6 +255,25 @@ QStringList linhasFicha(AnoFicha &ano, const LegendasFicha &legendas)
     item(QStringLiteral("L Í Q U I D O"), &MesRegistro::LIQUIDO, true);
     item(QStringLiteral("F G T S"), &MesRegistro::FGTS, false);
 
+    if (ano.decimo) {
+        const ValoresDecimo &d = *ano.decimo;
+        auto A = [](int v) { return FormataNumeroAlinhado(QStringLiteral("00"), v); };
+        const QString imposto = CompletaDireita(legendas.imposto, 17);
+        out << QStringLiteral("                             *********    13º S A L Á R I O    *********                              ")
+            << QStringLiteral("+---------PRIMEIRA PARCELA---------+-----------SEGUNDA PARCELA---------+-----------RESULTADO---------+")
+            << QStringLiteral(" BASE DE CÁLCULO          ") + F(d.SALARIO1) + QStringLiteral(" | BASE CALCULO             ") +
+                   F(d.SALARIO2) + QStringLiteral(" | OUTRAS VANTAGENS    ") + F(d.OUTRASVANT)
+            << QStringLiteral(" AVOS                        ") + A(d.AVOS1) + QStringLiteral("/12 | AVOS                        ") +
+                   A(d.AVOS2) + QStringLiteral("/12 | ") + imposto + Espacos(3) + F(d.IMPOSTO13)
+            << QStringLiteral(" ADIANTAMENTO             ") + F(d.ADIANTA13) + QStringLiteral(" | 13º SALÁRIO              ") +
+                   F(d.SALARIO13) + QStringLiteral(" | INSS                ") + F(d.INSS13)
+            << QStringLiteral(" FGTS                     ") + F(d.FGTS13A) + QStringLiteral(" | FGTS                     ") +
+                   F(d.FGTS13B) + QStringLiteral(" | IRRF                ") + F(d.IRRF13)
+            << QStringLiteral(" DESC. PENSÃO ALIMENTÍCIA ") + F(d.DESCADIANT) + QStringLiteral(" | DESC. PENSÃO ALIMENTÍCIA ") +
+                   F(d.OUTROSDESC) + QStringLiteral(" | LÍQUIDO             ") + F(d.LIQUIDO13)
+            << QStringLiteral("+----------------------------------+-----------------------------------+-----------------------------+");
+    }
+
     // Termination box.
     if (ano.MesRescisao >= 1 && ano.MesRescisao <= 12) {
         static const char *const titulos[] = {
@@ -325,6 +346,15 @@ QStringList linhasFicha(AnoFicha &ano, const LegendasFicha &legendas)
     for (int m = 0; m < 12; ++m)
         obs[size_t(m)] = ano.meses[size_t(m)].ObsFolha;
     out += linhasSituacaoFicha(obs);
+    const bool afastado = std::any_of(obs.begin(), obs.end(), [](const QString &o) {
+        return o == QLatin1String("DEMISSAO") || o == QLatin1String("RESCISAO");
+    });
+    if (afastado && ano.demissao)
+        out << QStringLiteral(" DEMISSÃO / EXONERAÇÃO  EM ") +
+                   (ano.demissao->DTAFAST.isValid() ? ano.demissao->DTAFAST.toString(QStringLiteral("dd/MM/yyyy"))
+                                                    : QStringLiteral("XX/XX/XXXX ")) +
+                   QStringLiteral(" MOTIVO *** ") + ano.demissao->CODAFAST + QLatin1Char('-') +
+                   ano.demissao->CAUSAFAST + QStringLiteral(" ***");
     out << QStringLiteral(
         "+------------------------------------------------------------------->>FIM DE PROCESSAMENTO DO REGISTRO");
     return out;
@@ -332,8 +362,8 @@ QStringList linhasFicha(AnoFicha &ano, const LegendasFicha &legendas)
 
 // ---- The report ----
 
-TRel_Ficha_Financ::TRel_Ficha_Financ(const QString &nomeEntidade, const QString &mesAno)
-    : TRel_Geral(QStringLiteral("Rel_Ficha_Financ"))
+TRel_Ficha_Financ::TRel_Ficha_Financ(const DadosRelatorio &dados, const QString &mesAno, bool trocaMatricula)
+    : TRel_Geral(QStringLiteral("Rel_Ficha_Financ")), m_dadosRelatorio(dados), m_trocaMatricula(trocaMatricula)
 {
     title = QStringLiteral("Ficha Financeira");
     auto *cds = new ds::MemDataSet(QStringLiteral("CDS_Fichas"));
@@ -343,37 +373,89 @@ TRel_Ficha_Financ::TRel_Ficha_Financ(const QString &nomeEntidade, const QString 
     dataSet = cds;
 
     QRLabel1->enabled = false;
-    PageHeaderBand1->height = 40;
-    QRLabelEmpresa = PageHeaderBand1->add<report::Label>(QStringLiteral("QRLabelEmpresa"), 0, 0, 500, 16);
-    QRLabelEmpresa->caption = nomeEntidade;
+    PageHeaderBand1->height = 112;
+    auto rotulo = [&](const char *nome, double x, double y, double w, const QString &texto = {}) {
+        auto *l = PageHeaderBand1->add<report::Label>(QLatin1String(nome), x, y, w, 14);
+        l->caption = texto;
+        return l;
+    };
+    QRLabelEmpresa = rotulo("QRLabelEmpresa", 0, 0, 500, dados.nomeEntidade);
     QRLabelEmpresa->font.bold = true;
-    QRLabelMes_Ano = PageHeaderBand1->add<report::Label>(QStringLiteral("QRLabelMes_Ano"), 500, 0, 217, 16);
-    QRLabelMes_Ano->caption = mesAno;
+    QRLabelMes_Ano = rotulo("QRLabelMes_Ano", 500, 0, 217, mesAno);
     QRLabelMes_Ano->alignment = Qt::AlignRight | Qt::AlignVCenter;
-    QRLabelTitulo = PageHeaderBand1->add<report::Label>(QStringLiteral("QRLabelTitulo"), 0, 20, 717, 18);
-    QRLabelTitulo->caption = QStringLiteral("FICHA FINANCEIRA");
+    QRLabelTitulo = rotulo("QRLabelTitulo", 0, 18, 717, QStringLiteral("FICHA FINANCEIRA"));
     QRLabelTitulo->alignment = Qt::AlignHCenter | Qt::AlignVCenter;
     QRLabelTitulo->font.bold = true;
+    rotulo("QRLabelPag", 640, 18, 45, QStringLiteral("Página:"));
+    QRLabelNum_Pag = rotulo("QRLabelNum_Pag", 685, 18, 32);
+    QRLabelNum_Pag->alignment = Qt::AlignRight | Qt::AlignVCenter;
+    QRLabelCodSecretaria = rotulo("QRLabelCodSecretaria", 0, 38, 45);
+    QRLabelSecretaria = rotulo("QRLabelSecretaria", 45, 38, 355);
+    QRLabelCodSetor = rotulo("QRLabelCodSetor", 0, 52, 45);
+    QRLabelSetor = rotulo("QRLabelSetor", 45, 52, 355);
+    QRLabelFuncionario = rotulo("QRLabelFuncionario", 0, 66, 400);
+    QRLabelFuncionario->font.bold = true;
+    QRLabelLocalidade1 = rotulo("QRLabelLocalidade1", 410, 38, 307);
+    QRLabelLocalidade2 = rotulo("QRLabelLocalidade2", 410, 52, 307);
+    QRLabelLocalidade3 = rotulo("QRLabelLocalidade3", 410, 66, 307);
+    rotulo("QRLabelTitBanco", 0, 80, 40, QStringLiteral("Banco:"));
+    QRLabelBANCO = rotulo("QRLabelBANCO", 40, 80, 60);
+    rotulo("QRLabelTitAgencia", 110, 80, 50, QStringLiteral("Agência:"));
+    QRLabelAGENCIA = rotulo("QRLabelAGENCIA", 160, 80, 80);
+    rotulo("QRLabelTitConta", 250, 80, 40, QStringLiteral("Conta:"));
+    QRLabelCONTA_CORRENTE = rotulo("QRLabelCONTA_CORRENTE", 290, 80, 150);
+    // The month headings over the record's value columns (the memo's font, so they line up).
+    QString colunas = Espacos(29);
+    for (const char *par : {"JAN/FEV", "MAR/ABR", "MAI/JUN", "JUL/AGO", "SET/OUT", "NOV/DEZ"})
+        colunas += QStringLiteral("  ") + QString::fromLatin1(par).rightJustified(8);
+    colunas += Espacos(4) + QStringLiteral("TOTAL").rightJustified(8);
+    auto *meses = rotulo("QRLabelMeses", 0, 96, 717, colunas);
+    meses->font.family = QStringLiteral("Courier New");
+    meses->font.pointSize = 5;
+    meses->font.bold = true;
+    PageHeaderBand1->beforePrint = [this](report::Band &, bool &) {
+        if (m_blocos.isEmpty())
+            return;
+        const CabecalhoFicha::Legendas l =
+            m_cabecalho.antesDaPagina(m_blocos.value(m_atual).first, m_dadosRelatorio, m_trocaMatricula);
+        QRLabelCodSecretaria->caption = l.codSecretaria;
+        QRLabelSecretaria->caption = l.secretaria;
+        QRLabelCodSetor->caption = l.codSetor;
+        QRLabelSetor->caption = l.setor;
+        QRLabelFuncionario->caption = l.funcionario;
+        QRLabelBANCO->caption = l.conta.banco;
+        QRLabelAGENCIA->caption = l.conta.agencia;
+        QRLabelCONTA_CORRENTE->caption = l.conta.conta;
+        QRLabelLocalidade1->caption = l.localidades[0];
+        QRLabelLocalidade2->caption = l.localidades[1];
+        QRLabelLocalidade3->caption = l.localidades[2];
+        QRLabelNum_Pag->caption = l.numPag;
+    };
+    beforePrint = [this, anterior = beforePrint](report::Report &r) {
+        if (anterior)
+            anterior(r);
+        m_atual = 0;
+        m_cabecalho = CabecalhoFicha();
+    };
 
-    DetailBand1->height = 40;
-    QRLabelServidor = DetailBand1->add<report::Label>(QStringLiteral("QRLabelServidor"), 0, 2, 717, 16);
-    QRLabelServidor->font.bold = true;
-    QRMemoValores = DetailBand1->add<report::Memo>(QStringLiteral("QRMemoValores"), 0, 20, 717, 16);
+    DetailBand1->height = 16;
+    QRMemoValores = DetailBand1->add<report::Memo>(QStringLiteral("QRMemoValores"), 0, 0, 717, 16);
     QRMemoValores->font.family = QStringLiteral("Courier New");
     QRMemoValores->font.pointSize = 5;
-    DetailBand1->beforePrint = [this](report::Band &, bool &) {
+    DetailBand1->beforePrint = [this](report::Band &band, bool &) {
         const int i = m_dados->fieldByName(QStringLiteral("INDICE"))->asInteger();
-        QRLabelServidor->caption = m_blocos.value(i).first;
+        band.forceNewPage = i > 0;
+        m_atual = i;
         QRMemoValores->lines = m_blocos.value(i).second;
     };
 }
 
 TRel_Ficha_Financ::~TRel_Ficha_Financ() = default;
 
-void TRel_Ficha_Financ::adiciona(const QString &cabecalho, const QStringList &linhas)
+void TRel_Ficha_Financ::adiciona(const CabecalhoFicha::Linha &servidor, const QStringList &linhas)
 {
     m_dados->appendRecord({int(m_blocos.size())});
-    m_blocos.append({cabecalho, linhas});
+    m_blocos.append({servidor, linhas});
 }
 
 namespace {
@@ -409,7 +491,44 @@ std::optional<ValoresRescisao> valoresDe(const sql::Result &r, const QVariantLis
     return x;
 }
 
+ValoresDecimo decimoDe(const sql::Result &r, const QVariantList &l)
+{
+    auto v = [&](const char *c) {
+        const int i = r.columnIndex(QLatin1String(c));
+        return i < 0 ? 0.0 : l.value(i).toDouble();
+    };
+    ValoresDecimo d;
+    d.SALARIO1 = v("SALARIO1");
+    d.AVOS1 = int(v("AVOS1"));
+    d.ADIANTA13 = v("ADIANTA13");
+    d.FGTS13A = v("FGTS13A");
+    d.DESCADIANT = v("DESCADIANT");
+    d.SALARIO2 = v("SALARIO2");
+    d.AVOS2 = int(v("AVOS2"));
+    d.SALARIO13 = v("SALARIO13");
+    d.FGTS13B = v("FGTS13B");
+    d.OUTRASVANT = v("OUTRASVANT");
+    d.IMPOSTO13 = v("IMPOSTO13");
+    d.INSS13 = v("INSS13");
+    d.IRRF13 = v("IRRF13");
+    d.OUTROSDESC = v("OUTROSDESC");
+    d.LIQUIDO13 = v("LIQUIDO13");
+    return d;
+}
+
 } // namespace
+
+double deducaoPorDependente(sql::Connection &db, const QString &pasta, const QString &mes)
+{
+    const QString tabela = QStringLiteral("KRDD9909.") + mes.trimmed().toUpper();
+    if (numeroMes(mes) == 0 || !QFileInfo::exists(pasta + tabela))
+        return 0;
+    const sql::Result r = db.select(QStringLiteral("SELECT DESCRICAO, VALOR FROM \"%1\"").arg(tabela));
+    for (const QVariantList &l : r.rows)
+        if (l.value(0).toString().trimmed() == QLatin1String("DEDUCAO POR DEP.IRRF"))
+            return l.value(1).toDouble();
+    return 0;
+}
 
 // The payroll columns the financial record and the income statement read.
 static const QSet<QString> &colunasDoAno()
@@ -483,20 +602,26 @@ TabelasDoAno TabelasDoAno::carrega(sql::Connection &db, const QString &pasta, co
     if (existe(tabResc)) {
         const sql::Result r = db.select(QStringLiteral("SELECT * FROM \"%1\"").arg(tabResc));
         const int iMat = r.columnIndex(QStringLiteral("MATRICULA"));
+        const int iData = r.columnIndex(QStringLiteral("DTAFAST")), iCod = r.columnIndex(QStringLiteral("CODAFAST")),
+                  iCausa = r.columnIndex(QStringLiteral("CAUSAFAST"));
         for (const QVariantList &l : r.rows) {
             const QString mat = l.value(iMat).toString().trimmed();
-            if (!t.rescisoes.contains(mat))
-                t.rescisoes.insert(mat, *valoresDe(r, l));
+            if (t.rescisoes.contains(mat))
+                continue;
+            t.rescisoes.insert(mat, *valoresDe(r, l));
+            t.afastamentos.insert(mat, {l.value(iData).toDate(), l.value(iCod).toString().trimmed(),
+                                        l.value(iCausa).toString().trimmed()});
         }
     }
     const QString tab13 = QStringLiteral("KRDD") + entidade + QStringLiteral("14.D") + ano.right(2);
     if (existe(tab13)) {
         t.temDecimoTerceiro = true;
-        const sql::Result r = db.select(QStringLiteral("SELECT MATRICULA, LIQUIDO13, ADIANTA13 FROM \"%1\"").arg(tab13));
+        const sql::Result r = db.select(QStringLiteral("SELECT * FROM \"%1\"").arg(tab13));
+        const int iMat = r.columnIndex(QStringLiteral("MATRICULA"));
         for (const QVariantList &l : r.rows) {
-            const QString mat = l.value(0).toString().trimmed();
+            const QString mat = l.value(iMat).toString().trimmed();
             if (!t.decimoTerceiro.contains(mat))
-                t.decimoTerceiro.insert(mat, l.value(1).toDouble() + l.value(2).toDouble());
+                t.decimoTerceiro.insert(mat, decimoDe(r, l));
         }
     }
     return t;
@@ -540,16 +665,23 @@ void TRel_Ficha_Financ::run(Context &c)
     const auto &rescisoes = tab.rescisoes;
 
     const DadosRelatorio dados = DadosRelatorio::carrega(*c.connection, c.entityCode, s.periodo.ComboBoxMes);
+    p.deducaoDependente = deducaoPorDependente(*c.connection, c.folder, s.periodo.ComboBoxMes);
+    if (const DeducaoIrAp irap = deducaoIrAp(dados.textoEntidade); irap.valido)
+        p.deducaoIRAP = irap.valor;
     LegendasFicha legendas;
     if (!dados.nomeImpost.trimmed().isEmpty())
         legendas.imposto = dados.nomeImpost.trimmed();
-    TRel_Ficha_Financ rel(dados.nomeEntidade, s.periodo.ComboBoxMesInicial + QStringLiteral(" a ") +
-                                                  s.periodo.ComboBoxMesFinal + QStringLiteral(" / ") + c.year);
-    const int iMat = sel.columnIndex(QStringLiteral("MATRICULA")), iNome = sel.columnIndex(QStringLiteral("NOME")),
-              iSis = sel.columnIndex(QStringLiteral("SISTEMA")), iCod = sel.columnIndex(QStringLiteral("CODIGOFUN"));
+    TRel_Ficha_Financ rel(dados,
+                          s.periodo.ComboBoxMesInicial + QStringLiteral(" a ") + s.periodo.ComboBoxMesFinal +
+                              QStringLiteral(" / ") + c.year,
+                          s.opcoes.CheckBoxTrocaMatricula);
+    auto coluna = [&](const QVariantList &l, const char *nome) {
+        const int i = sel.columnIndex(QLatin1String(nome));
+        return i < 0 ? QString() : l.value(i).toString();
+    };
     QSet<QString> vistos;
     for (const QVariantList &l : sel.rows) {
-        const QString mat = l.value(iMat).toString().trimmed();
+        const QString mat = coluna(l, "MATRICULA").trimmed();
         if (vistos.contains(mat))
             continue;
         vistos.insert(mat);
@@ -561,14 +693,28 @@ void TRel_Ficha_Financ::run(Context &c)
         if (const auto it = rescisoes.constFind(mat); it != rescisoes.constEnd())
             rs.doAno = rs.proprio = *it;
         AnoFicha ano = reuneAno(meses, catalogo, p, rs);
+        if (tab.temDecimoTerceiro)
+            ano.decimo = tab.decimoTerceiro.value(mat);
+        if (p.anoApos2005) {
+            if (const auto it = tab.afastamentos.constFind(mat); it != tab.afastamentos.constEnd())
+                ano.demissao = *it;
+        } else if (const auto it = dados.demissoes.constFind(mat); it != dados.demissoes.constEnd()) {
+            ano.demissao = DemissaoFicha{it->data, it->codigo.trimmed(), it->causa.trimmed()};
+        }
         LegendasFicha lg = legendas;
-        const int vinc = iSis < 0 ? 0 : l.value(iSis).toString().trimmed().toInt();
+        const QString sistema = coluna(l, "SISTEMA").trimmed();
+        const int vinc = sistema.toInt();
         if (vinc >= 1 && vinc <= 9 && !dados.nomesVinculo[size_t(vinc - 1)].trimmed().isEmpty())
             lg.salario = dados.nomesVinculo[size_t(vinc - 1)].trimmed();
-        const QString codigo = iCod < 0 ? QString() : l.value(iCod).toString();
-        rel.adiciona(textoMatricula(mat, codigo, dados.obsEntidade, s.opcoes.CheckBoxTrocaMatricula) + QStringLiteral(" - ") +
-                         (iNome < 0 ? QString() : l.value(iNome).toString().trimmed()),
-                     linhasFicha(ano, lg));
+        const QString lotacao = coluna(l, "LOTACAO").trimmed();
+        CabecalhoFicha::Linha servidor{mat,
+                                       coluna(l, "CODIGOFUN"),
+                                       coluna(l, "NOME").trimmed(),
+                                       coluna(l, "CONTABANCO").trimmed(),
+                                       coluna(l, "CODESC"),
+                                       dados.lotacoes.value(lotacao),
+                                       camposFuncionario(lotacao, sistema, dados)};
+        rel.adiciona(servidor, linhasFicha(ano, lg));
     }
     preview(rel);
 }

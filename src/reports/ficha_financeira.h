@@ -11,8 +11,10 @@
 // year, and previews one text block per servant.
 #pragma once
 
+#include "reports/campos_funcionario.h"
 #include "reports/rel_geral.h"
 
+#include <QDate>
 #include <QHash>
 #include <QStringList>
 #include <QVariantMap>
@@ -64,6 +66,19 @@ struct ValoresRescisao {
     int AVOS13 = 0, AVOSFER = 0;
 };
 
+// The servant's row of the year's 13th-salary table, as the record's box prints it.
+struct ValoresDecimo {
+    double SALARIO1 = 0, ADIANTA13 = 0, FGTS13A = 0, DESCADIANT = 0, SALARIO2 = 0, SALARIO13 = 0, FGTS13B = 0,
+           OUTRASVANT = 0, IMPOSTO13 = 0, INSS13 = 0, IRRF13 = 0, OUTROSDESC = 0, LIQUIDO13 = 0;
+    int AVOS1 = 0, AVOS2 = 0;
+};
+
+// The dismissal the record's last line names.
+struct DemissaoFicha {
+    QDate DTAFAST;
+    QString CODAFAST, CAUSAFAST;
+};
+
 // One servant's year as gathered.
 struct AnoFicha {
     std::array<MesRegistro, 12> meses;
@@ -71,6 +86,10 @@ struct AnoFicha {
     int MesRescisao = 0; // 1..12; 0 none
     double Base13Rescisao = 0, BaseFeriasRescisao = 0;
     double TotalNUMEXTRAS = 0, TotalNUMEXTRA1 = 0, TotalNUMADNOT = 0, TotalHORAULAS = 0, TotalNUMFALTAS = 0;
+    // The 13th-salary box prints when the year has its 13th-salary table (zeros for a servant without a row).
+    std::optional<ValoresDecimo> decimo;
+    // The servant's dismissal (the terminations table after 2005, else the dismissals table); none: not found.
+    std::optional<DemissaoFicha> demissao;
 };
 
 // A month as read for one servant: the payroll row (column name in upper case → value) and the OBS of the
@@ -111,11 +130,16 @@ struct TabelasDoAno {
     std::array<QHash<QString, QString>, 12> obsPessoal;
     QHash<QString, EventoDoCatalogo> catalogo;
     QHash<QString, ValoresRescisao> rescisoes;
-    QHash<QString, double> decimoTerceiro; // LIQUIDO13 + ADIANTA13 of the year's 13th-salary table
+    QHash<QString, DemissaoFicha> afastamentos;   // DTAFAST, CODAFAST, CAUSAFAST of the same rows
+    QHash<QString, ValoresDecimo> decimoTerceiro; // the year's 13th-salary table
     bool temDecimoTerceiro = false;
     static TabelasDoAno carrega(sql::Connection &db, const QString &pasta, const QString &entidade,
                                 const QString &ano, int primeiro = 1, int ultimo = 12);
 };
+
+// The deduction per income-tax dependant of the month's monthly values ("DEDUCAO POR DEP.IRRF" of
+// KRDD9909.<month>); 0 when the month has no such table or row.
+double deducaoPorDependente(sql::Connection &db, const QString &pasta, const QString &mes);
 
 // The month number of a code "JAN".."DEZ"; 0 for any other text.
 int numeroDoMes(const QString &codigo);
@@ -136,19 +160,27 @@ QStringList linhasItem(const QString &margem, const QString &legenda, const std:
 
 class TRel_Ficha_Financ : public TRel_Geral {
 public:
-    TRel_Ficha_Financ(const QString &nomeEntidade, const QString &mesAno);
+    // `dados` gives the header its department, school and bond names; `trocaMatricula` is the
+    // swap-registration switch.
+    TRel_Ficha_Financ(const DadosRelatorio &dados, const QString &mesAno, bool trocaMatricula);
     ~TRel_Ficha_Financ() override;
-    // One servant: the header line and the record's lines.
-    void adiciona(const QString &cabecalho, const QStringList &linhas);
-    report::Label *QRLabelEmpresa, *QRLabelTitulo, *QRLabelMes_Ano, *QRLabelServidor;
+    // One servant (each starts on a new page): the header's row and the record's lines.
+    void adiciona(const CabecalhoFicha::Linha &servidor, const QStringList &linhas);
+    report::Label *QRLabelEmpresa, *QRLabelTitulo, *QRLabelMes_Ano, *QRLabelCodSecretaria, *QRLabelSecretaria,
+        *QRLabelCodSetor, *QRLabelSetor, *QRLabelFuncionario, *QRLabelBANCO, *QRLabelAGENCIA,
+        *QRLabelCONTA_CORRENTE, *QRLabelLocalidade1, *QRLabelLocalidade2, *QRLabelLocalidade3, *QRLabelNum_Pag;
     report::Memo *QRMemoValores;
 
     // Reads the selected servants and the year's month tables and previews the records.
     static void run(Context &c);
 
 private:
+    const DadosRelatorio &m_dadosRelatorio;
+    const bool m_trocaMatricula;
     std::unique_ptr<ds::MemDataSet> m_dados; // one row per servant, in print order
-    QList<QPair<QString, QStringList>> m_blocos;
+    QList<QPair<CabecalhoFicha::Linha, QStringList>> m_blocos;
+    CabecalhoFicha m_cabecalho;
+    int m_atual = 0; // the servant being printed (the first page's header prints before its row is read)
 };
 
 } // namespace krd::reports

@@ -64,11 +64,12 @@ TEST_F(FichaFinanceiraNaDemo, TheRecordRunsFromTheMenuWithTheMonthValues)
     EXPECT_TRUE(w->FichaFinanc->isVisible());
 
     QStringList mostrado;
-    int previews = 0;
+    int previews = 0, paginas = 0;
     krd::setPreviewHook([&](TQzFrmReportPreview &p) {
         ++previews;
         ASSERT_TRUE(p.QzQRPreview->document());
         mostrado = textos(*p.QzQRPreview->document());
+        paginas = p.QzQRPreview->document()->pageCount();
     });
 
     // January to December of the demo year: only January has tables.
@@ -87,7 +88,14 @@ TEST_F(FichaFinanceiraNaDemo, TheRecordRunsFromTheMenuWithTheMonthValues)
     ASSERT_FALSE(liquido.isEmpty());
     const int fins = int(mostrado.filter(QStringLiteral(">>FIM DE PROCESSAMENTO DO REGISTRO")).size());
     EXPECT_EQ(fins, nomes.size());
-    int conferidos = 0, comSalario = 0;
+    // Every servant starts a page under the employee sheet header: department, account and page number.
+    EXPECT_GE(paginas, nomes.size());
+    EXPECT_EQ(mostrado.count(QStringLiteral("Página:")), paginas);
+    const QHash<QString, QString> lotacoes =
+        apptest::colunaLida(pasta() + QStringLiteral("KRDD0101.JAN"), QStringLiteral("LOTACAO"));
+    const QHash<QString, QString> setores =
+        apptest::colunaLida(pasta() + QStringLiteral("KRDD0106.JAN"), QStringLiteral("DESCRICAO"), QStringLiteral("CODIGO"));
+    int conferidos = 0, comSalario = 0, comSetor = 0;
     for (auto it = liquido.constBegin(); it != liquido.constEnd(); ++it) {
         const QString nome = nomes.value(it.key());
         SCOPED_TRACE(nome.toStdString());
@@ -102,6 +110,12 @@ TEST_F(FichaFinanceiraNaDemo, TheRecordRunsFromTheMenuWithTheMonthValues)
         ASSERT_LT(fim, mostrado.size());
         ASSERT_GT(fim, i);
         const QStringList bloco = mostrado.mid(i, fim - i + 1);
+        // The header above the servant's record names the servant's department.
+        const QString setor = setores.value(lotacoes.value(it.key()).trimmed()).trimmed();
+        if (!setor.isEmpty()) {
+            ++comSetor;
+            EXPECT_TRUE(mostrado.mid(std::max(0, i - 12), 12).contains(setor)) << setor.toStdString();
+        }
         EXPECT_TRUE(bloco.contains(linhaSoJaneiro(QStringLiteral("L Í Q U I D O"), it.value().toDouble())))
             << bloco.join('\n').toStdString();
         EXPECT_TRUE(bloco.contains(linhaSoJaneiro(QStringLiteral("REMUNERAÇÃO TOTAL"), remuntot.value(it.key()).toDouble())));
@@ -119,6 +133,7 @@ TEST_F(FichaFinanceiraNaDemo, TheRecordRunsFromTheMenuWithTheMonthValues)
     }
     EXPECT_EQ(conferidos, liquido.size());
     EXPECT_GT(comSalario, 0);
+    EXPECT_GT(comSetor, 0);
 
     // March to January reads no month: every record prints zeros.
     w->ComboBoxMesInicial->setCurrentText(QStringLiteral("MAR"));

@@ -227,3 +227,100 @@ TEST(FichaFinanceira, TerminationBox)
     AnoFicha a2 = reuneAno(sem, {}, {1, 12}, {v, {}});
     EXPECT_TRUE(linhasFicha(a2, {}).filter(QStringLiteral("MES RESCISÃO")).isEmpty());
 }
+
+TEST(FichaFinanceira, ThirteenthSalaryBox)
+{
+    Meses meses;
+    meses[0] = mes({{"SALARIO", 1000.0}});
+    AnoFicha ano = reuneAno(meses, {}, {1, 12}, {});
+    // The year without a 13th-salary table: no box.
+    EXPECT_TRUE(linhasFicha(ano, {}).filter(QStringLiteral("13º S A L Á R I O")).isEmpty());
+
+    ValoresDecimo d;
+    d.SALARIO1 = 1500;
+    d.AVOS1 = 6;
+    d.ADIANTA13 = 750;
+    d.SALARIO2 = 1500;
+    d.AVOS2 = 12;
+    d.SALARIO13 = 12345.67; // nine characters: pushes the rest of its line one place
+    d.IMPOSTO13 = 45;
+    d.LIQUIDO13 = 600.5;
+    ano.decimo = d;
+    LegendasFicha lg;
+    lg.imposto = QStringLiteral("PREVIDENCIA MUNICIPAL DE SAO JOSE"); // cut to 17 in the box
+    const QStringList l = linhasFicha(ano, lg);
+    const qsizetype i = l.indexOf(QStringLiteral(
+        "                             *********    13º S A L Á R I O    *********                              "));
+    ASSERT_GE(i, 0) << l.join('\n').toStdString();
+    const QStringList esperado = {
+        "+---------PRIMEIRA PARCELA---------+-----------SEGUNDA PARCELA---------+-----------RESULTADO---------+",
+        " BASE DE CÁLCULO          1.500,00 | BASE CALCULO             1.500,00 | OUTRAS VANTAGENS        0,00",
+        " AVOS                        06/12 | AVOS                        12/12 | PREVIDENCIA MUNIC      45,00",
+        " ADIANTAMENTO               750,00 | 13º SALÁRIO              12.345,67 | INSS                    0,00",
+        " FGTS                         0,00 | FGTS                         0,00 | IRRF                    0,00",
+        " DESC. PENSÃO ALIMENTÍCIA     0,00 | DESC. PENSÃO ALIMENTÍCIA     0,00 | LÍQUIDO               600,50",
+        "+----------------------------------+-----------------------------------+-----------------------------+",
+    };
+    for (int k = 0; k < esperado.size(); ++k)
+        EXPECT_EQ(l.value(i + 1 + k).toStdString(), esperado[k].toStdString()) << k;
+    // The box comes after the fixed rows and before the observation heading.
+    auto primeira = [&](const QString &texto) {
+        for (qsizetype k = 0; k < l.size(); ++k)
+            if (l[k].contains(texto))
+                return k;
+        return qsizetype(-1);
+    };
+    EXPECT_GE(primeira(QStringLiteral("    L Í Q U I D O")), 0);
+    EXPECT_LT(primeira(QStringLiteral("    L Í Q U I D O")), i);
+    EXPECT_GT(primeira(QStringLiteral("O B S E R V A Ç Ã O")), i);
+
+    // A servant without a row in a year that has the table: the box with zeros; the pension caption
+    // "IMPOSTO" padded to 17.
+    ano.decimo = ValoresDecimo{};
+    const QStringList z = linhasFicha(ano, {});
+    EXPECT_EQ(z.filter(QStringLiteral(" AVOS                        00/12 | AVOS                        00/12 | ") +
+                       QStringLiteral("IMPOSTO").leftJustified(17) + QStringLiteral("       0,00"))
+                  .size(),
+              1)
+        << z.join('\n').toStdString();
+}
+
+TEST(FichaFinanceira, DismissalLine)
+{
+    DemissaoFicha dem{QDate(2026, 5, 14), QStringLiteral("J"), QStringLiteral("PEDIDO")};
+    struct Caso {
+        const char *obs; // the payroll OBS of May
+        bool temDemissao;
+        const char *linha; // empty: no line
+    };
+    const Caso casos[] = {
+        {"RESCISAO", true, " DEMISSÃO / EXONERAÇÃO  EM 14/05/2026 MOTIVO *** J-PEDIDO ***"},
+        {"DEMISSAO", true, " DEMISSÃO / EXONERAÇÃO  EM 14/05/2026 MOTIVO *** J-PEDIDO ***"},
+        {"RESCISAO COMPLEMENTAR", true, ""}, // the whole text must match
+        {"RESCISAO", false, ""},             // no termination or dismissal row
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.obs);
+        Meses meses;
+        meses[4] = mes({{"SALARIO", 1000.0}, {"OBS", QString::fromUtf8(c.obs)}});
+        AnoFicha ano = reuneAno(meses, {}, {1, 12}, {});
+        if (c.temDemissao)
+            ano.demissao = dem;
+        const QStringList l = linhasFicha(ano, {});
+        const QStringList achadas = l.filter(QStringLiteral("DEMISSÃO / EXONERAÇÃO"));
+        if (*c.linha) {
+            ASSERT_EQ(achadas.size(), 1);
+            EXPECT_EQ(achadas[0].toStdString(), c.linha);
+            EXPECT_EQ(l.indexOf(achadas[0]), l.size() - 2); // just before the closing line
+        } else {
+            EXPECT_TRUE(achadas.isEmpty());
+        }
+    }
+    // A row without a date.
+    Meses meses;
+    meses[4] = mes({{"OBS", "DEMISSAO"}});
+    AnoFicha ano = reuneAno(meses, {}, {1, 12}, {});
+    ano.demissao = DemissaoFicha{QDate(), QStringLiteral("K"), QString()};
+    EXPECT_EQ(linhasFicha(ano, {}).filter(QStringLiteral("DEMISSÃO")).value(0),
+              QStringLiteral(" DEMISSÃO / EXONERAÇÃO  EM XX/XX/XXXX  MOTIVO *** K- ***"));
+}
