@@ -4,7 +4,6 @@
 #include "common/dates.h"
 #include "common/errors.h"
 #include "common/messages.h"
-#include "common/settings_imp.h"
 #include "data/dm.h"
 #include "data/principal.h"
 #include "platform/sql/connection.h"
@@ -345,19 +344,12 @@ void TFrm_Folha::FormShow()
         QStringLiteral("Informe o(s) código(s) do(s) vínculo(s)\ncriado(s) para seleção dos pensionistas"));
     Sb_fp_Inativo->setToolTip(
         QStringLiteral("Informe o(s) código(s) do(s) vínculo(s) \ncriado(s) para seleção dos inativos "));
-    if (Frm_ConfImpressao) {
-        ed_ATIVO->setText(Frm_ConfImpressao->ed_ATIVO->text());
-        ed_PENSIONISTA->setText(Frm_ConfImpressao->ed_PENSIONISTA->text());
-        ed_INATIVO->setText(Frm_ConfImpressao->ed_INATIVO->text());
-        fechamento.DiaEmissaoConfigurado = Frm_ConfImpressao->MaskEditDiaEmissaoFolha->text();
-    } else {
-        // No settings window yet: the same values, from the session's settings lines.
-        const QStringList &linhas = m_principal.MemoConfiguracoes;
-        ed_ATIVO->setText(krd::imp::valor(linhas, 28).trimmed());
-        ed_PENSIONISTA->setText(krd::imp::valor(linhas, 29).trimmed());
-        ed_INATIVO->setText(krd::imp::valor(linhas, 30).trimmed());
-        fechamento.DiaEmissaoConfigurado = krd::imp::valor(linhas, 56).trimmed();
-    }
+    // The bonds and the issue day of the saved settings (not the settings window's unsaved controls).
+    const krd::PrintSettings &config = m_principal.printSettings;
+    ed_ATIVO->setText(config.ed_ATIVO);
+    ed_PENSIONISTA->setText(config.ed_PENSIONISTA);
+    ed_INATIVO->setText(config.ed_INATIVO);
+    fechamento.DiaEmissaoConfigurado = config.MaskEditDiaEmissaoFolha;
     fechamento.FormShow();
     const QRect trabalho = m_principal.painelTrabalho();
     if (trabalho.height() > 200)
@@ -559,9 +551,10 @@ void TFrm_Folha::SpeedButton10Click()
     }
     Frm_ConfImpressao->PageControlConfig->setCurrentWidget(Frm_ConfImpressao->TSFechaFolha);
     Frm_ConfImpressao->exec();
-    ed_ATIVO->setText(Frm_ConfImpressao->ed_ATIVO->text());
-    ed_PENSIONISTA->setText(Frm_ConfImpressao->ed_PENSIONISTA->text());
-    ed_INATIVO->setText(Frm_ConfImpressao->ed_INATIVO->text());
+    const krd::PrintSettings &config = m_principal.printSettings;
+    ed_ATIVO->setText(config.ed_ATIVO);
+    ed_PENSIONISTA->setText(config.ed_PENSIONISTA);
+    ed_INATIVO->setText(config.ed_INATIVO);
 }
 
 void TFrm_Folha::Button1Click()

@@ -170,15 +170,15 @@ TEST_F(JanelaFolha, TheMarkPickersTakeAMarkOfTheLegendWithOrWithoutIt)
     EXPECT_EQ(janela->MemoCondicoes->toPlainText(), "");
 }
 
-TEST_F(JanelaFolha, WithoutTheSettingsWindowTheBondGroupsAndDayComeFromTheSettingsLines)
+TEST_F(JanelaFolha, TheBondGroupsAndDayComeFromTheSavedSettings)
 {
-    ASSERT_EQ(Frm_ConfImpressao, nullptr);
     QStringList linhas(76);
     linhas[28] = QString("12").leftJustified(20) + " = VÍNCULOS DA FOLHA DE ATIVOS";
     linhas[29] = QString("3").leftJustified(20) + " = VÍNCULOS DA FOLHA DE PENSIONISTAS";
     linhas[30] = QString("4").leftJustified(20) + " = VÍNCULOS DA FOLHA DE INATIVOS";
     linhas[56] = "25 = DIA DE EMISSÃO DA FOLHA";
     sessao.MemoConfiguracoes = linhas;
+    sessao.printSettings = krd::PrintSettings::read(linhas);
     TFrm_Folha outra(nullptr, *db, &sessao);
     outra.FormShow();
     EXPECT_EQ(outra.ed_ATIVO->text(), "12");
