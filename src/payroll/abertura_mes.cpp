@@ -6,6 +6,7 @@
 #include "data/sessao.h"
 #include "data/principal.h"
 #include "data/recuperacao.h"
+#include "data/texto_erro.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/io.h"
 #include "platform/xbase/table.h"
@@ -252,8 +253,6 @@ private:
     bool m_confirmado = false;
 };
 
-QString textoErro(const std::exception &e);
-
 // Finishes or undoes what a run that died left in the folder (the caller holds it exclusively). False after
 // a message when that failed: nothing may run then. `concluida` tells whether an opening was completed.
 bool recupera(TPrincipal &principal, const QString &pasta, bool *concluida = nullptr)
@@ -267,19 +266,10 @@ bool recupera(TPrincipal &principal, const QString &pasta, bool *concluida = nul
         }
     } catch (const std::exception &e) {
         principal.Mensagem(6, QStringLiteral("Uma operação interrompida não pôde ser concluída nem desfeita: ") +
-                                  textoErro(e));
+                                  TextoErro(e));
         return false;
     }
     return true;
-}
-
-QString textoErro(const std::exception &e)
-{
-    if (auto *x = dynamic_cast<const xbase::Error *>(&e))
-        return x->message() + QStringLiteral(" (") + x->file() + QLatin1Char(')');
-    if (auto *s = dynamic_cast<const sql::Error *>(&e))
-        return s->message();
-    return QString::fromLocal8Bit(e.what());
 }
 
 // Guards an operation against re-entry through the pending events it runs.
@@ -436,7 +426,7 @@ bool AberturaMes::abre()
             temporarios.insert(cat->value(r, cCod).toString().trimmed(), soNoMes);
         }
     } catch (const std::exception &e) {
-        m_principal.Mensagem(6, textoErro(e));
+        m_principal.Mensagem(6, TextoErro(e));
         return false;
     }
 
@@ -480,7 +470,7 @@ bool AberturaMes::abre()
             gravacao->copia(fi.filePath(), destino, !percorrida);
         }
     } catch (const std::exception &e) {
-        return cancela(QStringLiteral("Erro ao copiar: ") + textoErro(e));
+        return cancela(QStringLiteral("Erro ao copiar: ") + TextoErro(e));
     }
 
     // The payroll rows of the new month, prepared on the copies.
@@ -611,7 +601,7 @@ bool AberturaMes::abre()
         gravacao->publica(tabela02);
         gravacao->commit();
     } catch (const std::exception &e) {
-        return cancela(textoErro(e));
+        return cancela(TextoErro(e));
     }
     m_interrompivel = false;
     gravacao.reset();
@@ -668,7 +658,7 @@ bool AberturaMes::reconstroi()
         db->releaseTables();
         seguranca.emplace(pasta, QStringList{folhaSeguinte, pessoalSeguinte});
     } catch (const std::exception &e) {
-        m_principal.Mensagem(6, textoErro(e));
+        m_principal.Mensagem(6, TextoErro(e));
         return false;
     }
 
@@ -811,12 +801,12 @@ bool AberturaMes::reconstroi()
         }
         db->releaseTables();
     } catch (const std::exception &e) {
-        return falha(textoErro(e));
+        return falha(TextoErro(e));
     }
     try {
         seguranca->commit();
     } catch (const std::exception &e) {
-        return falha(textoErro(e));
+        return falha(TextoErro(e));
     }
     progresso(lbMSG, 0, 0);
     m_principal.adicionaMes(EMES_2);
