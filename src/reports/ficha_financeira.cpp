@@ -411,7 +411,7 @@ TRel_Ficha_Financ::TRel_Ficha_Financ(const DadosRelatorio &dados, const QString 
     colunas += Espacos(4) + QStringLiteral("TOTAL").rightJustified(8);
     auto *meses = rotulo("QRLabelMeses", 0, 96, 717, colunas);
     meses->font.family = QStringLiteral("Courier New");
-    meses->font.pointSize = 5;
+    meses->font.pointSize = 8;
     meses->font.bold = true;
     PageHeaderBand1->beforePrint = [this](report::Band &, bool &) {
         if (m_blocos.isEmpty())
@@ -441,7 +441,7 @@ TRel_Ficha_Financ::TRel_Ficha_Financ(const DadosRelatorio &dados, const QString 
     DetailBand1->height = 16;
     QRMemoValores = DetailBand1->add<report::Memo>(QStringLiteral("QRMemoValores"), 0, 0, 717, 16);
     QRMemoValores->font.family = QStringLiteral("Courier New");
-    QRMemoValores->font.pointSize = 5;
+    QRMemoValores->font.pointSize = 8;
     DetailBand1->beforePrint = [this](report::Band &band, bool &) {
         const int i = m_dados->fieldByName(QStringLiteral("INDICE"))->asInteger();
         band.forceNewPage = i > 0;
