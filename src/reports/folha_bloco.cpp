@@ -68,7 +68,8 @@ QString linhaItem(const QString &codigo, const QString &descricao, const QString
            preencheEsquerda(quantidade, 6) + separador + FormataNumeroAlinhado(kValor, valor);
 }
 
-BlocoFolha compoeBloco(const QVariantMap &valores, const ReferenciasFolha &r, int edicao, TotaisFolha &t)
+BlocoFolha compoeBloco(const QVariantMap &valores, const ReferenciasFolha &r, int edicao, TotaisFolha &t,
+                       ClassificacaoContabil *classificacao)
 {
     const Linha l(valores);
     BlocoFolha b;
@@ -83,6 +84,18 @@ BlocoFolha compoeBloco(const QVariantMap &valores, const ReferenciasFolha &r, in
     const int numdepsf = int(l.n(QStringLiteral("NUMDEPSF")));
 
     ++t.QtdServidores;
+    // The month's termination row of a servant whose payroll marks the termination.
+    const QVariantMap *rescisao = nullptr;
+    if ((r.OpcaoRescisao == 1 || r.OpcaoRescisao == 2) && obsFolha.contains(QLatin1String("RESCISAO"))) {
+        const auto it = r.rescisoes.constFind(l.t(QStringLiteral("MATRICULA")).trimmed());
+        if (it != r.rescisoes.constEnd())
+            rescisao = &*it;
+    }
+    auto classifica = [&](const char *coluna, const char *codigo) {
+        if (classificacao)
+            classificacao->Acumula_totais(valores, rescisao ? *rescisao : QVariantMap(), QLatin1String(coluna),
+                                          QLatin1String(codigo));
+    };
     auto item = [&](const QString &cod, const QString &nome, double valor) {
         t.itens << ItemFolha{cod, CompletaDireita(nome, 26), valor};
     };
@@ -161,6 +174,7 @@ BlocoFolha compoeBloco(const QVariantMap &valores, const ReferenciasFolha &r, in
             ++linhasP;
             b.TotalProventosServidor += adianta;
             item(QStringLiteral("004"), QStringLiteral("ADIANTAMENTO"), adianta);
+            classifica("ADIANTA", "K6");
         }
     } else if (edicao == 0) {
         // Sheet totals.
@@ -187,13 +201,21 @@ BlocoFolha compoeBloco(const QVariantMap &valores, const ReferenciasFolha &r, in
             ++t.QtdRemuneracao;
         }
 
-        // Earnings.
+        // Earnings. The overtime item is classed once, for both overtime columns.
+        bool horasExtrasClassificadas = false;
         auto fixo = [&](const char *cod, const char *coluna, const char *it, const QString &desc,
                         const QString &qtd, const QString &sep) {
             const double v = l.n(QLatin1String(coluna));
             if (v == 0)
                 return;
             provento(linhaItem(QLatin1String(cod), desc, qtd, sep, v), QLatin1String(it), desc, v);
+            if (qstrcmp(cod, "K3") == 0) {
+                if (!horasExtrasClassificadas)
+                    classifica("VALEXTRAS", "K3");
+                horasExtrasClassificadas = true;
+            } else {
+                classifica(coluna, cod);
+            }
         };
         const double dias = l.n(QStringLiteral("DIAS"));
         fixo("K1", "SALARIO", "001", legendaSalario, inteiro(qRound64(dias) == 99 ? 30 : dias), QStringLiteral("   "));
@@ -219,6 +241,38 @@ BlocoFolha compoeBloco(const QVariantMap &valores, const ReferenciasFolha &r, in
             t.QtdDependentesSalFam += numdepsf;
         }
 
+        // Termination earnings of a servant paid this month: appended, never counted as block lines.
+        auto linhaRescisao = [&](bool provento_, const char *cod, const char *coluna, const char *it,
+                                 const QString &desc, const QString &qtd) {
+            const double v = rescisao->value(QLatin1String(coluna)).toDouble();
+            if (v == 0)
+                return false;
+            const QString linha = linhaItem(QLatin1String(cod), desc, qtd, QStringLiteral("   "), v);
+            if (provento_) {
+                b.proventos << linha;
+                b.TotalProventosServidor += v;
+            } else {
+                b.descontos << linha;
+                b.TotalDescontosServidor += v;
+            }
+            item(QLatin1String(it), desc, v);
+            classifica(coluna, cod);
+            return true;
+        };
+        if (rescisao && l.n(QStringLiteral("LIQUIDO")) > 0) {
+            auto avos = [&](const char *c) {
+                return FormataNumeroAlinhado(QStringLiteral("###"), rescisao->value(QLatin1String(c)).toDouble()) +
+                       QStringLiteral("/12");
+            };
+            if (linhaRescisao(true, "Y1", "SAL13PROP", "008", QStringLiteral("RESC.> 13º SALÁRIO"), avos("AVOS13")) &&
+                rescisao->value(QStringLiteral("INSS13")).toDouble() != 0)
+                t.TotBaseINSS += rescisao->value(QStringLiteral("SAL13PROP")).toDouble();
+            linhaRescisao(true, "W8", "FERIASVEN", "009", QStringLiteral("RESC.> FÉRIAS VENCIDAS"), QString());
+            linhaRescisao(true, "W7", "FERIASPROP", "010", QStringLiteral("RESC.> FÉRIAS PROPORC."), avos("AVOSFER"));
+            linhaRescisao(true, "W9", "ADICFERIAS", "011", QStringLiteral("RESC.> ADICIONAL DE FÉRIAS"), QString());
+            linhaRescisao(true, "W6", "AVISOPREV", "012", QStringLiteral("RESC.> AVISO PRÉVIO"), QString());
+        }
+
         // Deductions.
         const double aliqINSS = aliquotaDaFaixa(r.faixasINSS, REMUNTOT);
         if (INSS != 0) {
@@ -228,6 +282,7 @@ BlocoFolha compoeBloco(const QVariantMap &valores, const ReferenciasFolha &r, in
             desconto(linhaItem(QStringLiteral("K8"), QStringLiteral("I N S S"), semTaxa ? QString() : numero(aliqINSS),
                                semTaxa ? QStringLiteral("   ") : QStringLiteral("%  "), INSS),
                      QStringLiteral("201"), QStringLiteral("I N S S"), INSS);
+            classifica("INSS", "K8");
             if (SALFAM != 0) {
                 ++t.QtdSalFamINSS;
                 t.TotSalFamINSS += SALFAM;
@@ -248,6 +303,7 @@ BlocoFolha compoeBloco(const QVariantMap &valores, const ReferenciasFolha &r, in
             if (v == 0)
                 return false;
             desconto(linhaItem(cod, desc, qtd, sep, v), QLatin1String(it), desc, v);
+            classifica(coluna, cod.toLatin1().constData());
             return true;
         };
         descontoFixo("VALFALTAS", "203", QStringLiteral("K7"), QStringLiteral("FALTAS"),
@@ -274,6 +330,16 @@ BlocoFolha compoeBloco(const QVariantMap &valores, const ReferenciasFolha &r, in
                      QStringLiteral("   "));
         descontoFixo("VALCS", "208", QStringLiteral("W4"), QStringLiteral("CONT. SINDICAL"), QStringLiteral("0"),
                      QStringLiteral("   "));
+        // Termination deductions (whatever the net).
+        if (rescisao) {
+            linhaRescisao(false, "Y2", "INSS13", "209", QStringLiteral("RESC.> INSS 13º"), QString());
+            if (linhaRescisao(false, "Y3", "IMPOSTO13", "210", QStringLiteral("RESC.> IMPOSTO 13º"), QString())) {
+                ++t.QtdBasePrev;
+                t.TotBasePrev += REMUNTOT;
+            }
+            linhaRescisao(false, "Y5", "IRRF13", "211", QStringLiteral("RESC.> IRRF 13º"), QString());
+            linhaRescisao(false, "Y4", "IRRFFER", "212", QStringLiteral("RESC.> IRRF FÉRIASº"), QString());
+        }
 
         // Event slots: 1 to 9, then 11 to 17 when the row has them.
         double incidentes = 0;
@@ -309,6 +375,8 @@ BlocoFolha compoeBloco(const QVariantMap &valores, const ReferenciasFolha &r, in
                 desconto(linha, QStringLiteral("3") + cod, ev->DESCRICAO, v);
             else
                 provento(linha, QStringLiteral("1") + cod, ev->DESCRICAO, v);
+            if (classificacao)
+                classificacao->Acumula_totais_Criados(valores, cod, v);
             if (ev->OBS.contains(slot < 10 ? QLatin1String("#/LIQPENSAO#") : QLatin1String("#SALPENSAO")))
                 t.TotLiqPensao += v;
             if (ev->INCIDEIRRF == QLatin1String("S"))
@@ -343,6 +411,7 @@ BlocoFolha compoeBloco(const QVariantMap &valores, const ReferenciasFolha &r, in
             desconto(QStringLiteral(" K9 ") + CompletaDireita(QStringLiteral("I R R F"), 26) + meio +
                          FormataNumeroAlinhado(kValor, IRRF),
                      QStringLiteral("202"), QStringLiteral("I R R F"), IRRF);
+            classifica("IRRF", "K9");
         }
     }
 

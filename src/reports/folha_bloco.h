@@ -7,6 +7,7 @@
 //   auto r = krd::reports::compoeResumo(t, referencias);            // per group; clears the totals
 #pragma once
 
+#include "reports/folha_contabil.h"
 #include "reports/regras_documentos.h"
 #include "reports/situacoes.h"
 
@@ -50,6 +51,10 @@ struct ReferenciasFolha {
     Assinantes entidade;                            // RODAPE1A/1B, RODAPE2A/2B
     QHash<QString, AssinantesLotacao> assinantes;   // the month's departments' signers by CODIGO
     QHash<QString, QString> obsLotacao;             // the month's departments' OBS by CODIGO
+    // Terminations: with OpcaoRescisao 1 or 2, the month's termination rows by MATRICULA (their lines print for
+    // servants whose payroll OBS holds "RESCISAO").
+    int OpcaoRescisao = 0;
+    QHash<QString, QVariantMap> rescisoes;
 };
 
 // The setor line of the sheet's header followed by " - Dotação: " and the department's budget allocation
@@ -92,7 +97,9 @@ QString linhaItem(const QString &codigo, const QString &descricao, const QString
 // One servant's block of the regular sheet (edicao 0) or the salary-advance sheet (1). `linha` holds the
 // selection's columns by name: personnel columns (OBS, NUMDEPSF, NUMDEPIR, CONTABANCO, DTADMISSAO ...) and
 // the payroll row's (OBS_1, NUMDEPSF_1, NUMDEPIR_1, SALARIO ... COD1..VALOR9, COD11..VALOR17 when present).
-BlocoFolha compoeBloco(const QVariantMap &linha, const ReferenciasFolha &r, int edicao, TotaisFolha &t);
+// With `classificacao` every printed item is also classed for the accounting summary.
+BlocoFolha compoeBloco(const QVariantMap &linha, const ReferenciasFolha &r, int edicao, TotaisFolha &t,
+                       ClassificacaoContabil *classificacao = nullptr);
 
 // The servant's signature line under his block (when the settings ask for it): lines added to both closing
 // memos; returns the lines the block grows by.

@@ -1,6 +1,7 @@
 #include "reports/folha_pagamento.h"
 
 #include "common/messages.h"
+#include "data/principal.h"
 #include "common/numbertext.h"
 #include "common/text.h"
 #include "platform/sql/connection.h"
@@ -125,6 +126,38 @@ ReferenciasFolha carregaReferenciasFolha(sql::Connection &db, const QString &ent
     return r;
 }
 
+QHash<QString, QVariantMap> carregaRescisoesFolha(sql::Connection &db, const QString &entidade, const QDate &inicio,
+                                                  const QDate &fim)
+{
+    QHash<QString, QVariantMap> r;
+    const QString tabela = QStringLiteral("KRDD") + entidade + QStringLiteral("28");
+    if (!existeArquivo(db.folder(), tabela + QStringLiteral(".DBF")))
+        return r;
+    QStringList linhas;
+    static const char *const colunas[] = {
+        "MATRICULA", "ANORESC",   "MESRESC",    "CATEGORIA",  "DTAFAST", "CODAFAST", "CAUSAFAST", "DTAVISO",  "AVISOPREV",
+        "REMUNBASE", "AVOS13",    "SAL13PROP",  "FERIASVEN",  "AVOSFER", "FERIASPROP", "ADICFERIAS", "IMPOSTO13",
+        "INSS13",    "IRRF13",    "IRRFFER",    "FGTSBANCO",  "FGTSATRASO", "FGTS13", "FGTSMULTA", "OBSRESC", "PROCESSAR"};
+    for (const char *c : colunas)
+        linhas << tabela + QLatin1Char('.') + QLatin1String(c);
+    const QString sql = QStringLiteral("SELECT ") + linhas.join(QStringLiteral(",\n")) + QStringLiteral("\nFROM \"") + tabela +
+                        QStringLiteral(".DBF\" ") + tabela + QStringLiteral("\n WHERE (DTAFAST BETWEEN :DIAINI1 and :DIAFIM1)");
+    try {
+        const sql::Result res = db.select(sql, {{QStringLiteral("DIAINI1"), inicio}, {QStringLiteral("DIAFIM1"), fim}});
+        for (const QVariantList &l : res.rows) {
+            QVariantMap m;
+            for (int i = 0; i < res.columns.size(); ++i)
+                m.insert(res.columns.at(i).name.toUpper(), l.value(i));
+            const QString mat = m.value(QStringLiteral("MATRICULA")).toString().trimmed();
+            if (!r.contains(mat))
+                r.insert(mat, m);
+        }
+    } catch (const std::exception &) {
+        // A table that cannot be read gives no termination lines.
+    }
+    return r;
+}
+
 QString chaveGrupoFolha(const QVariantMap &linha, int ordem)
 {
     return ordem == 1 ? linha.value(QStringLiteral("CODESC")).toString().left(3)
@@ -195,6 +228,9 @@ TRel_Folha::TRel_Folha(const selection::SelectionState &estado, DadosRelatorio d
     ChildBand1 = addChildBand(QRfooterBand, 20, QStringLiteral("ChildBand1"));
     QRMemoValores = memo(ChildBand1, QStringLiteral("QRMemoValores"), 0, 4, kLargura, 0);
     QRMemoObs = memo(ChildBand1, QStringLiteral("QRMemoObs"), 0, 6, kLargura, 0);
+    ChildBand_Contab = addChildBand(QRfooterBand, 4, QStringLiteral("ChildBand_Contab"));
+    QRMemoContab = memo(ChildBand_Contab, QStringLiteral("QRMemoContab"), 0, 2, kLargura, 0);
+    m_classificacao = std::make_unique<ClassificacaoContabil>(m_contabeis);
 
     beforePrint = [this](report::Report &) { QuickRepBeforePrint(); };
     PageHeaderBand1->beforePrint = [this](report::Band &, bool &) { PageHeaderBand1BeforePrint(); };
@@ -203,11 +239,19 @@ TRel_Folha::TRel_Folha(const selection::SelectionState &estado, DadosRelatorio d
     // The salary-advance sheet prints no situation text, and its closing band only when it holds a text (either
     // side: a right-hand signature without a left one still prints).
     ChildBand1->beforePrint = [this](report::Band &, bool &imprime) { imprime = m_edicao != 1; };
+    ChildBand_Contab->beforePrint = [this](report::Band &, bool &imprime) { ChildBand_ContabBeforePrint(imprime); };
     ChildBandAssinatura->beforePrint = [this](report::Band &, bool &imprime) {
         if (m_edicao == 1)
             imprime = !QRMemoTP->lines.join(QString()).trimmed().isEmpty() ||
                       !QRMemoTD->lines.join(QString()).trimmed().isEmpty();
     };
+}
+
+TRel_Folha::~TRel_Folha() = default;
+
+void TRel_Folha::defineReferenciasContabeis(ReferenciasContabeis referencias)
+{
+    m_contabeis = std::move(referencias);
 }
 
 void TRel_Folha::adiciona(const QVariantMap &linha)
@@ -226,6 +270,9 @@ void TRel_Folha::QuickRepBeforePrint()
     cabecalho = CabecalhoAgrupado{};
     paginacao = PaginacaoFolha{};
     totais = TotaisFolha{};
+    m_classificacao->tabelas.limpa();
+    m_classificacao->mensagens.clear();
+    m_ultimaLotacao.clear();
     mensagens.clear();
     QRLabelMes_Ano->caption = tituloFolha(m_tipo, m_edicao, m_estado.periodo.NomeMesSelecionado, m_estado.periodo.Ano);
     CDS_Pessoal.first();
@@ -259,7 +306,9 @@ void TRel_Folha::DetailBand1BeforePrint(report::Band &b)
     QRLabelMatricula->caption = textoMatricula(t("MATRICULA"), t("CODIGOFUN"), m_dados.obsEntidade);
     QRLabelNome->caption = t("NOME") + QStringLiteral("  -  ") + m_dados.cargos.value(t("FUNCAO"));
     QRLabelLOTACAO->caption = formataMascara(QStringLiteral("000\\-000;0;_"), t("LOTACAO"));
-    const BlocoFolha bloco = compoeBloco(s, m_ref, m_edicao, totais);
+    const BlocoFolha bloco =
+        compoeBloco(s, m_ref, m_edicao, totais, m_contabeis.IntegracaoAtiva ? m_classificacao.get() : nullptr);
+    m_ultimaLotacao = t("LOTACAO");
     QRMemoValoresP->lines = bloco.proventos;
     QRMemoValoresD->lines = bloco.descontos;
     QStringList tp{bloco.TP}, td{bloco.TD};
@@ -289,6 +338,19 @@ void TRel_Folha::QRfooterBandBeforePrint()
     QRMemoTotalDescontos->lines = r.descontos;
     QRMemoValores->lines = r.valores;
     QRMemoObs->lines = r.situacoes.isEmpty() ? QStringList() : QStringList{r.situacoes};
+    // The accounting summary of the same servants: composed here, so that the class tables never reach a
+    // later group even when it does not print.
+    mensagens << m_classificacao->mensagens;
+    m_classificacao->mensagens.clear();
+    QRMemoContab->lines = compoeResumoContabil(
+        m_classificacao->tabelas, m_contabeis, m_ultimaLotacao,
+        imprimeResumoContabil(m_contabeis.IntegracaoAtiva, m_estado.filtro.CKLotacao, m_estado.filtro.EdLot,
+                              m_estado.TipoRelatorio, m_tipo));
+}
+
+void TRel_Folha::ChildBand_ContabBeforePrint(bool &imprime)
+{
+    imprime = !QRMemoContab->lines.join(QString()).trimmed().isEmpty();
 }
 
 void TRel_Folha::run(Context &c)
@@ -339,6 +401,18 @@ void TRel_Folha::run(Context &c)
     rel.m_ref.CargoAssinatura = c.config.EditCargoAssinatura_Folha;
     rel.m_ref.PercPatronalINSS = c.config.MEditPercVPat_Folha;
     rel.m_ref.PercPatronalPrev = c.config.MEditPercVPatPM_Folha;
+    // The main window's termination option and accounting integration (the program's defaults without it).
+    rel.m_ref.OpcaoRescisao = Frm_Principal ? Frm_Principal->OpcaoRescisao : 1;
+    if (rel.m_ref.OpcaoRescisao == 1 || rel.m_ref.OpcaoRescisao == 2) {
+        const QDate inicio(s.periodo.Ano.toInt(), rel.m_ref.MesReferencia.toInt(), 1);
+        if (inicio.isValid())
+            rel.m_ref.rescisoes = carregaRescisoesFolha(*c.connection, c.entityCode, inicio,
+                                                        inicio.addMonths(1).addDays(-1));
+    }
+    const bool integracao = Frm_Principal && Frm_Principal->IntegracaoAtiva;
+    rel.defineReferenciasContabeis(carregaReferenciasContabeis(
+        *c.connection, c.folder, c.entityCode, s.periodo.ComboBoxMes,
+        Frm_Principal ? Frm_Principal->PrefixoIntegracao : QString(), s.periodo.Ano, integracao));
     for (const QVariantMap &m : servidores)
         rel.adiciona(m);
     preview(rel);

@@ -13,6 +13,8 @@
 #include "reports/folha_bloco.h"
 #include "reports/rel_geral.h"
 
+#include <memory>
+
 namespace sql {
 class Connection;
 }
@@ -48,12 +50,22 @@ struct PaginacaoFolha {
 // monthly values of the month, the event catalogue. A missing table leaves its part empty.
 ReferenciasFolha carregaReferenciasFolha(sql::Connection &db, const QString &entidade, const QString &mes);
 
+// The month's terminations (terminations table 28) whose DTAFAST falls in the month, by MATRICULA; empty
+// when the table is missing.
+QHash<QString, QVariantMap> carregaRescisoesFolha(sql::Connection &db, const QString &entidade, const QDate &inicio,
+                                                  const QDate &fim);
+
 // The group of a servant row: its LOTACAO (order 0) or the first school code of CODESC (order 1).
 QString chaveGrupoFolha(const QVariantMap &linha, int ordem);
 
 class TRel_Folha : public TRel_Geral {
 public:
     TRel_Folha(const selection::SelectionState &estado, DadosRelatorio dados, ReferenciasFolha referencias);
+    ~TRel_Folha() override;
+
+    // The accounting integration's references: with the integration on, every printed item is classed and
+    // the accounting summary follows each group summary when the sheet asks for it.
+    void defineReferenciasContabeis(ReferenciasContabeis referencias);
 
     // One servant as the selection read it: every column by name (personnel OBS as OBS, the payroll row's as
     // OBS_1 ...). Rows must come grouped by department.
@@ -71,6 +83,8 @@ public:
     report::Band *QRGroup1 = nullptr, *ChildBandAssinatura, *QRfooterBand, *ChildBand1;
     report::Memo *QRMemoTotalProventos, *QRMemoTotalDescontos, *QRMemoValores, *QRMemoObs;
     report::Label *QRMemo1;
+    report::Band *ChildBand_Contab;
+    report::Memo *QRMemoContab;
 
     // Reads the selected servants with their payroll row, sorted by department, and previews the sheet.
     static void run(Context &c);
@@ -80,12 +94,16 @@ private:
     void PageHeaderBand1BeforePrint();
     void DetailBand1BeforePrint(report::Band &b);
     void QRfooterBandBeforePrint();
+    void ChildBand_ContabBeforePrint(bool &imprime);
 
     selection::SelectionState m_estado;
     DadosRelatorio m_dados;
     ReferenciasFolha m_ref;
     QList<QVariantMap> m_servidores;
     int m_tipo = 0, m_edicao = 0, m_ordem = 0;
+    ReferenciasContabeis m_contabeis;
+    std::unique_ptr<ClassificacaoContabil> m_classificacao;
+    QString m_ultimaLotacao; // the department of the last servant printed: the group's
 };
 
 } // namespace krd::reports
