@@ -566,8 +566,9 @@ ResumoFolha compoeResumo(TotaisFolha &t, const ReferenciasFolha &r, int edicao)
     v(QStringLiteral("REMUNERAÇÃO TOTAL"), t.TotRemuneracao, t.QtdRemuneracao);
     v(QStringLiteral("LÍQUIDO TOTAL"), t.TotLiquido, t.QtdLiquido);
     v(QStringLiteral("LÍQUIDO + PENSÕES"), t.TotLiquido + t.TotLiqPensao);
-    v(QStringLiteral("PATRONAL INSS ") + (ok ? r.PercPatronalINSS.trimmed() : QStringLiteral("0")) + QLatin1Char('%'),
-      s.patronalINSS);
+    s.percentualINSS = ok ? r.PercPatronalINSS.trimmed() : QStringLiteral("0");
+    s.percentualPrev = textoPrev == QLatin1String("99,99") ? QString() : textoPrev;
+    v(QStringLiteral("PATRONAL INSS ") + s.percentualINSS + QLatin1Char('%'), s.patronalINSS);
     v(QStringLiteral("BASE DE CÁLCULO PREVIDÊNCIA"), t.TotBasePrev, t.QtdBasePrev);
     v(QStringLiteral("PATRONAL PREVIDÊNCIA") +
           (textoPrev == QLatin1String("99,99") ? QString() : QLatin1Char(' ') + textoPrev + QLatin1Char('%')),
@@ -593,8 +594,43 @@ ResumoFolha compoeResumo(TotaisFolha &t, const ReferenciasFolha &r, int edicao)
         c.insert(QStringLiteral("GESTANTE"), t.QtdGestante);
         s.situacoes = textoSituacoesResumo(c);
     }
+    s.totais = t;
     t = TotaisFolha{};
     return s;
+}
+
+GuiaFolha compoeGuia(const ResumoFolha &s, const ReferenciasFolha &r, const QString &mesTexto,
+                     const QString &mesCompetencia, const QString &ano, const QString &cabecalho)
+{
+    GuiaFolha g;
+    const QString m = QStringLiteral("####,##0.00");
+    auto valor = [&](double v) { return FormataNumeroAlinhado(m, v).trimmed(); };
+    g.QRLabelCodPag = r.CodigoPagamentoGuia;
+    g.QRLabelComp = mesTexto + QLatin1Char('/') + ano;
+    g.QRLabelvENC = vencimentoGuia(mesCompetencia, ano);
+    g.QRLabelIdent = formataMascara(QStringLiteral("00\\.000\\.000\\/0000\\-00;0;_"), r.CGC);
+    const TotaisFolha &t = s.totais;
+    const bool municipal = r.TipoGuia == QLatin1String("GPM");
+    // The servants' part is the summary's own total, never a value read back from a label.
+    g.QRLabel_PATRONAL = valor(municipal ? s.patronalPrev : s.patronalINSS);
+    g.QRLabel_SEGURADO = valor(municipal ? s.TotGuiaPrev : s.TotGuiaINSS);
+    g.QRLabel_SALFAM = valor(municipal ? t.TotSalFamPrev : t.TotSalFamINSS);
+    g.QRLabel_GESTANTE = valor(municipal ? t.TotGestantePrev : t.TotGestanteINSS);
+    g.QRLabel_BCALC = FormataNumeroAlinhado(QStringLiteral("#,##0.00"), municipal ? t.TotBasePrev : t.TotBaseINSS).trimmed();
+    g.QRLabel_PERC_BCALC = municipal ? s.percentualPrev : s.percentualINSS;
+    g.QRLabelVICULOS = QStringLiteral("Vinculos = ") + QString::number(t.QtdServidores);
+    g.QRLabelValINSS =
+        FormataNumeroAlinhado(QStringLiteral("#,##0.00"), municipal ? s.valorGuiaPrev : s.valorGuiaINSS).trimmed();
+    if (municipal)
+        g.titulos = r.LinhasGPM;
+    g.QRMemoDesc = {QStringLiteral("1 - NOME OU RAZÃO SOCIAL / NOME / FONE / ENDEREÇO"),
+                    r.DESCRICAO,
+                    r.ENDERECO,
+                    r.BAIRRO,
+                    r.CIDADE + QLatin1Char('-') + r.UF,
+                    QStringLiteral("CEP:") + formataMascara(QStringLiteral("00\\.000\\-000;0;_"), r.CEP),
+                    cabecalho};
+    return g;
 }
 
 } // namespace krd::reports

@@ -55,6 +55,12 @@ struct ReferenciasFolha {
     // servants whose payroll OBS holds "RESCISAO").
     int OpcaoRescisao = 0;
     QHash<QString, QVariantMap> rescisoes;
+    // The payment guide (sheet kind 4): "GPS" (social security) or "GPM" (municipal pension), its payment
+    // code, the municipal guide's title lines, " - PASEP" in its heading; the entity's identification.
+    QString TipoGuia = QStringLiteral("GPS"), CodigoPagamentoGuia;
+    std::array<QString, 3> LinhasGPM;
+    bool GuiaPASEP = false;
+    QString CGC, DESCRICAO, ENDERECO, BAIRRO, CIDADE, UF, CEP;
 };
 
 // The setor line of the sheet's header followed by " - Dotação: " and the department's budget allocation
@@ -117,8 +123,22 @@ struct ResumoFolha {
     // The social-security guide (GPS): employer's share + the servants' INSS − family allowance and maternity
     // pay of INSS contributors; the municipal guide (GPM) the same with the municipal figures.
     double valorGuiaINSS = 0, valorGuiaPrev = 0;
+    QString percentualINSS, percentualPrev; // the percentages as printed ("" for the "99,99" rule)
+    TotaisFolha totais;                     // what the summary covered (the totals themselves return to zero)
 };
 // The summary of the servants since the previous one; then every total and count returns to zero.
 ResumoFolha compoeResumo(TotaisFolha &t, const ReferenciasFolha &r, int edicao);
+
+// The payment guide of a summary (both copies show the same values).
+struct GuiaFolha {
+    QString QRLabelCodPag, QRLabelComp, QRLabelvENC, QRLabelIdent, QRLabelValINSS, QRLabel_PATRONAL,
+        QRLabel_SEGURADO, QRLabel_SALFAM, QRLabel_GESTANTE, QRLabel_BCALC, QRLabel_PERC_BCALC, QRLabelVICULOS;
+    QStringList QRMemoDesc;
+    std::array<QString, 3> titulos; // the municipal guide's title lines
+};
+// The guide of the summary `s`: `mesTexto` the month as the selection names it ("MAR"), `mesCompetencia`
+// its number ("03"), `cabecalho` the guide heading (the filter description, " GERAL " without a filter).
+GuiaFolha compoeGuia(const ResumoFolha &s, const ReferenciasFolha &r, const QString &mesTexto,
+                     const QString &mesCompetencia, const QString &ano, const QString &cabecalho);
 
 } // namespace krd::reports

@@ -9,6 +9,9 @@
 #include "reports/consulta_selecao.h"
 #include "reports/preview.h"
 #include "reports/registro.h"
+#include "platform/shell/pathmap.h"
+
+#include <QImage>
 
 #include <algorithm>
 
@@ -17,6 +20,7 @@ namespace krd::reports {
 namespace {
 
 constexpr double kLargura = 717;
+constexpr double kAlturaGuia = 230;
 const char kMascara[] = "#####,##0.00";
 
 report::Label *rotulo(report::Band *b, const QString &nome, double x, double y, double w, double h,
@@ -76,6 +80,13 @@ ReferenciasFolha carregaReferenciasFolha(sql::Connection &db, const QString &ent
             r.textoEntidade = col(res, l, "TEXTO").toString();
             r.PERCIMPOST = col(res, l, "PERCIMPOST").toDouble();
             r.PERCISS = col(res, l, "PERCISS").toDouble();
+            r.CGC = col(res, l, "CGC").toString().trimmed();
+            r.DESCRICAO = col(res, l, "DESCRICAO").toString().trimmed();
+            r.ENDERECO = col(res, l, "ENDERECO").toString().trimmed();
+            r.BAIRRO = col(res, l, "BAIRRO").toString().trimmed();
+            r.CIDADE = col(res, l, "CIDADE").toString().trimmed();
+            r.UF = col(res, l, "UF").toString().trimmed();
+            r.CEP = col(res, l, "CEP").toString().trimmed();
             r.entidade = {{col(res, l, "RODAPE1A").toString().trimmed(), col(res, l, "RODAPE1B").toString().trimmed()},
                           {col(res, l, "RODAPE2A").toString().trimmed(), col(res, l, "RODAPE2B").toString().trimmed()}};
         }
@@ -167,7 +178,10 @@ QString chaveGrupoFolha(const QVariantMap &linha, int ordem)
 TRel_Folha::TRel_Folha(const selection::SelectionState &estado, DadosRelatorio dados, ReferenciasFolha referencias)
     : TRel_Geral(QStringLiteral("Rel_Folha")), CDS_Pessoal(QStringLiteral("Qry_Pessoal")), m_estado(estado),
       m_dados(std::move(dados)), m_ref(std::move(referencias)),
-      m_tipo(estado.opcoes.RG_TipoResumo_Folha == 1 ? 1 : 0), m_ordem(estado.opcoes.RG_OrdemImp == 1 ? 1 : 0)
+      m_tipo(estado.opcoes.RG_TipoResumo_Folha >= 0 && estado.opcoes.RG_TipoResumo_Folha <= 4
+                 ? estado.opcoes.RG_TipoResumo_Folha
+                 : 0),
+      m_ordem(estado.opcoes.RG_OrdemImp == 1 ? 1 : 0)
 {
     m_edicao = estado.opcoes.EdicaoFolha == 1 ? 1 : 0;
     title = QStringLiteral("Folha de Pagamento");
@@ -197,7 +211,8 @@ TRel_Folha::TRel_Folha(const selection::SelectionState &estado, DadosRelatorio d
     rotulo(PageHeaderBand1, QStringLiteral("QRMemoTitD"), 362, 58, 355, 16, QStringLiteral("DESCONTOS: ") + titulo)
         ->font.family = QStringLiteral("DejaVu Sans Mono");
 
-    if (m_tipo == 0) {
+    // The sheet and the summary by department (or school) close each group; the others close the sheet.
+    if (m_tipo == 0 || m_tipo == 3) {
         QRGroup1 = addGroup(QStringLiteral("GRUPO"), 1, 20, QStringLiteral("QRGroup1"), QStringLiteral("QRfooterBand"));
         QRGroup1->forceNewPage = true;
         QRfooterBand = band(QStringLiteral("QRfooterBand"));
@@ -228,18 +243,38 @@ TRel_Folha::TRel_Folha(const selection::SelectionState &estado, DadosRelatorio d
     ChildBand1 = addChildBand(QRfooterBand, 20, QStringLiteral("ChildBand1"));
     QRMemoValores = memo(ChildBand1, QStringLiteral("QRMemoValores"), 0, 4, kLargura, 0);
     QRMemoObs = memo(ChildBand1, QStringLiteral("QRMemoObs"), 0, 6, kLargura, 0);
+    ChildBandGPS = addChildBand(QRfooterBand, 2 * kAlturaGuia + 12, QStringLiteral("ChildBandGPS"));
+    for (int via = 0; via < 2; ++via)
+        criaViaGuia(via);
     ChildBand_Contab = addChildBand(QRfooterBand, 4, QStringLiteral("ChildBand_Contab"));
     QRMemoContab = memo(ChildBand_Contab, QStringLiteral("QRMemoContab"), 0, 2, kLargura, 0);
     m_classificacao = std::make_unique<ClassificacaoContabil>(m_contabeis);
+    // The summary's child bands of this kind and edition, in page order (a band that does not print would
+    // stop the ones after it): the situation band (not in the salary-advance sheet), the guide (kind 4 only)
+    // and the accounting summary.
+    QList<report::Band *> filhos;
+    if (m_edicao != 1)
+        filhos << ChildBand1;
+    if (m_tipo == 4)
+        filhos << ChildBandGPS;
+    filhos << ChildBand_Contab;
+    for (report::Band *f : {ChildBand1, ChildBandGPS, ChildBand_Contab})
+        f->childBand = nullptr;
+    report::Band *anterior = QRfooterBand;
+    for (report::Band *f : std::as_const(filhos)) {
+        anterior->childBand = f;
+        anterior = f;
+    }
 
     beforePrint = [this](report::Report &) { QuickRepBeforePrint(); };
     PageHeaderBand1->beforePrint = [this](report::Band &, bool &) { PageHeaderBand1BeforePrint(); };
-    DetailBand1->beforePrint = [this](report::Band &b, bool &) { DetailBand1BeforePrint(b); };
+    DetailBand1->beforePrint = [this](report::Band &b, bool &imprime) { DetailBand1BeforePrint(b, imprime); };
     QRfooterBand->beforePrint = [this](report::Band &, bool &) { QRfooterBandBeforePrint(); };
     // The salary-advance sheet prints no situation text, and its closing band only when it holds a text (either
     // side: a right-hand signature without a left one still prints).
     ChildBand1->beforePrint = [this](report::Band &, bool &imprime) { imprime = m_edicao != 1; };
     ChildBand_Contab->beforePrint = [this](report::Band &, bool &imprime) { ChildBand_ContabBeforePrint(imprime); };
+    ChildBandGPS->beforePrint = [this](report::Band &, bool &imprime) { imprime = m_tipo == 4; };
     ChildBandAssinatura->beforePrint = [this](report::Band &, bool &imprime) {
         if (m_edicao == 1)
             imprime = !QRMemoTP->lines.join(QString()).trimmed().isEmpty() ||
@@ -248,6 +283,67 @@ TRel_Folha::TRel_Folha(const selection::SelectionState &estado, DadosRelatorio d
 }
 
 TRel_Folha::~TRel_Folha() = default;
+
+void TRel_Folha::criaViaGuia(int via)
+{
+    const QString sufixo = via == 0 ? QString() : QStringLiteral("_2");
+    const double y0 = via * (kAlturaGuia + 12);
+    report::Band *b = ChildBandGPS;
+    auto *moldura = b->add<report::Shape>(QStringLiteral("QRShapeGuia") + sufixo, 0, y0, kLargura, kAlturaGuia);
+    (void)moldura;
+    auto *imagem = b->add<report::Image>(QStringLiteral("ImageGPS") + (via == 0 ? QString() : QStringLiteral("2")), 4,
+                                         y0 + 4, 120, 44);
+    (via == 0 ? ImageGPS : ImageGPS2) = imagem;
+    ViaGuia &v = m_vias[size_t(via)];
+    for (int i = 0; i < 3; ++i)
+        v.titulos[size_t(i)] = rotulo(b, QStringLiteral("QRLabelTITULO%1_LINHA_%2").arg(via + 1).arg(i + 1), 130,
+                                      y0 + 4 + i * 15, 230, 14);
+    v.QRMemoDesc = memo(b, QStringLiteral("QRMemoDesc") + sufixo, 4, y0 + 54, 356, kAlturaGuia - 80);
+    v.QRLabelVICULOS = rotulo(b, QStringLiteral("QRLabelVICULOS") + sufixo, 4, y0 + kAlturaGuia - 20, 356, 14);
+    const double xl = 370, xv = 580, w = kLargura - xv - 6;
+    double y = y0 + 4;
+    auto campo = [&](const char *nome, const QString &legenda) {
+        rotulo(b, QStringLiteral("QRLabelLeg_") + QLatin1String(nome) + sufixo, xl, y, xv - xl, 14, legenda);
+        report::Label *l = rotulo(b, QLatin1String(nome) + sufixo, xv, y, w, 14);
+        l->alignment = Qt::AlignRight | Qt::AlignVCenter;
+        y += 17;
+        return l;
+    };
+    v.QRLabelCodPag = campo("QRLabelCodPag", QStringLiteral("3 - CÓDIGO DE PAGAMENTO"));
+    v.QRLabelComp = campo("QRLabelComp", QStringLiteral("4 - COMPETÊNCIA"));
+    v.QRLabelIdent = campo("QRLabelIdent", QStringLiteral("5 - IDENTIFICADOR"));
+    v.QRLabelvENC = campo("QRLabelvENC", QStringLiteral("VENCIMENTO"));
+    v.QRLabel_BCALC = campo("QRLabel_BCALC", QStringLiteral("BASE DE CÁLCULO"));
+    v.QRLabel_PERC_BCALC = campo("QRLabel_PERC_BCALC", QStringLiteral("PERCENTUAL PATRONAL"));
+    v.QRLabel_PATRONAL = campo("QRLabel_PATRONAL", QStringLiteral("PARTE PATRONAL"));
+    v.QRLabel_SEGURADO = campo("QRLabel_SEGURADO", QStringLiteral("PARTE DOS SEGURADOS"));
+    v.QRLabel_SALFAM = campo("QRLabel_SALFAM", QStringLiteral("(-) SALÁRIO FAMÍLIA"));
+    v.QRLabel_GESTANTE = campo("QRLabel_GESTANTE", QStringLiteral("(-) SALÁRIO MATERNIDADE"));
+    y += 6;
+    v.QRLabelValINSS = campo("QRLabelValINSS", QStringLiteral("11 - TOTAL"));
+    v.QRLabelValINSS->font.bold = true;
+}
+
+void TRel_Folha::mostraGuia(const GuiaFolha &g)
+{
+    for (ViaGuia &v : m_vias) {
+        v.QRLabelCodPag->caption = g.QRLabelCodPag;
+        v.QRLabelComp->caption = g.QRLabelComp;
+        v.QRLabelvENC->caption = g.QRLabelvENC;
+        v.QRLabelIdent->caption = g.QRLabelIdent;
+        v.QRLabelValINSS->caption = g.QRLabelValINSS;
+        v.QRLabel_PATRONAL->caption = g.QRLabel_PATRONAL;
+        v.QRLabel_SEGURADO->caption = g.QRLabel_SEGURADO;
+        v.QRLabel_SALFAM->caption = g.QRLabel_SALFAM;
+        v.QRLabel_GESTANTE->caption = g.QRLabel_GESTANTE;
+        v.QRLabel_BCALC->caption = g.QRLabel_BCALC;
+        v.QRLabel_PERC_BCALC->caption = g.QRLabel_PERC_BCALC;
+        v.QRLabelVICULOS->caption = g.QRLabelVICULOS;
+        v.QRMemoDesc->lines = g.QRMemoDesc;
+        for (size_t i = 0; i < 3; ++i)
+            v.titulos[i]->caption = g.titulos[i];
+    }
+}
 
 void TRel_Folha::defineReferenciasContabeis(ReferenciasContabeis referencias)
 {
@@ -291,15 +387,18 @@ void TRel_Folha::PageHeaderBand1BeforePrint()
     linha.CODESC = campo("CODESC");
     linha.LOOKNOMELOT = campo("LOOKNOMELOT");
     linha.campos = {campo("CODSECRETARIA"), campo("CODSETOR"), campo("SECRETARIA"), campo("NOMEVINCULO")};
-    const CabecalhoAgrupado::Legendas l = cabecalho.antesDaPagina(m_tipo == 0 ? m_ordem : 2, linha,
+    const bool agrupada = m_tipo == 0 || m_tipo == 3;
+    const CabecalhoAgrupado::Legendas l = cabecalho.antesDaPagina(agrupada ? m_ordem : 2, linha,
                                                                   descricaoFiltro(m_estado.filtro), m_estado.filtro,
                                                                   m_dados, VarianteCabecalho::Padrao);
-    QRLabelSecretaria->caption = l.secretaria;
-    QRLabelSetor->caption = m_tipo == 0 && m_ordem == 0 ? setorComDotacao(l.setor, m_ref.obsLotacao.value(linha.LOTACAO)) : l.setor;
     QRLabelNum_Pag->caption = l.numPag;
+    if (m_tipo == 4) // the guide page: its heading is the guide's
+        return;
+    QRLabelSecretaria->caption = l.secretaria;
+    QRLabelSetor->caption = agrupada && m_ordem == 0 ? setorComDotacao(l.setor, m_ref.obsLotacao.value(linha.LOTACAO)) : l.setor;
 }
 
-void TRel_Folha::DetailBand1BeforePrint(report::Band &b)
+void TRel_Folha::DetailBand1BeforePrint(report::Band &b, bool &imprime)
 {
     const QVariantMap &s = m_servidores.at(CDS_Pessoal.fieldByName(QStringLiteral("INDICE"))->asInteger());
     auto t = [&](const char *c) { return s.value(QLatin1String(c)).toString().trimmed(); };
@@ -324,6 +423,12 @@ void TRel_Folha::DetailBand1BeforePrint(report::Band &b)
     }
     QRMemoTP->lines = tp;
     QRMemoTD->lines = td;
+    // The summary and guide kinds print no blocks: the block only feeds the totals.
+    if (m_tipo >= 2) {
+        imprime = false;
+        b.forceNewPage = false;
+        return;
+    }
     b.forceNewPage = paginacao.fimDoBloco(linhas);
 }
 
@@ -338,6 +443,18 @@ void TRel_Folha::QRfooterBandBeforePrint()
     QRMemoTotalDescontos->lines = r.descontos;
     QRMemoValores->lines = r.valores;
     QRMemoObs->lines = r.situacoes.isEmpty() ? QStringList() : QStringList{r.situacoes};
+    if (m_tipo == 4) {
+        // The guide page shows no item lines.
+        QRMemoTotalProventos->lines.clear();
+        QRMemoTotalDescontos->lines.clear();
+        QString cabecalhoGuia = m_estado.filtro.MemoCondicoes.value(0).trimmed().isEmpty()
+                                    ? QStringLiteral(" GERAL ")
+                                    : descricaoFiltro(m_estado.filtro);
+        if (m_ref.GuiaPASEP)
+            cabecalhoGuia += QStringLiteral(" - PASEP");
+        mostraGuia(compoeGuia(r, m_ref, m_estado.periodo.ComboBoxMes, m_ref.MesReferencia, m_estado.periodo.Ano,
+                              cabecalhoGuia));
+    }
     // The accounting summary of the same servants: composed here, so that the class tables never reach a
     // later group even when it does not print.
     mensagens << m_classificacao->mensagens;
@@ -401,6 +518,22 @@ void TRel_Folha::run(Context &c)
     rel.m_ref.CargoAssinatura = c.config.EditCargoAssinatura_Folha;
     rel.m_ref.PercPatronalINSS = c.config.MEditPercVPat_Folha;
     rel.m_ref.PercPatronalPrev = c.config.MEditPercVPatPM_Folha;
+    rel.m_ref.CodigoPagamentoGuia = c.config.MaskEditCOD_GPS_Folha.trimmed();
+    rel.m_ref.LinhasGPM = {c.config.Edit_GPM_LINHA1, c.config.Edit_GPM_LINHA2, c.config.Edit_GPM_LINHA3};
+    rel.m_ref.GuiaPASEP = c.config.CheckBoxGPS_PASEP_Folha;
+    if (Frm_Principal) {
+        rel.m_ref.TipoGuia = Frm_Principal->GuiaPrevidencia;
+        // The guide's picture of the installation; none when its file is missing.
+        const QString arquivo = rel.m_ref.TipoGuia == QLatin1String("GPM") ? QStringLiteral("GPM.BMP")
+                                : rel.m_ref.TipoGuia == QLatin1String("GPS") ? QStringLiteral("GPS.BMP")
+                                                                                : QString();
+        const QString raiz = Frm_Principal->ParametrosAcesso[3].trimmed();
+        if (!arquivo.isEmpty() && !raiz.isEmpty()) {
+            const QImage figura(shell::pathMap().toLocal(raiz + QStringLiteral("\\IMG\\") + arquivo));
+            rel.ImageGPS->picture = figura;
+            rel.ImageGPS2->picture = figura;
+        }
+    }
     // The main window's termination option and accounting integration (the program's defaults without it).
     rel.m_ref.OpcaoRescisao = Frm_Principal ? Frm_Principal->OpcaoRescisao : 1;
     if (rel.m_ref.OpcaoRescisao == 1 || rel.m_ref.OpcaoRescisao == 2) {

@@ -85,6 +85,8 @@ public:
     report::Label *QRMemo1;
     report::Band *ChildBand_Contab;
     report::Memo *QRMemoContab;
+    report::Band *ChildBandGPS; // the payment guide, two copies (sheet kind 4)
+    report::Image *ImageGPS = nullptr, *ImageGPS2 = nullptr;
 
     // Reads the selected servants with their payroll row, sorted by department, and previews the sheet.
     static void run(Context &c);
@@ -92,9 +94,20 @@ public:
 private:
     void QuickRepBeforePrint();
     void PageHeaderBand1BeforePrint();
-    void DetailBand1BeforePrint(report::Band &b);
+    void DetailBand1BeforePrint(report::Band &b, bool &imprime);
     void QRfooterBandBeforePrint();
     void ChildBand_ContabBeforePrint(bool &imprime);
+    void criaViaGuia(int via);
+    void mostraGuia(const GuiaFolha &g);
+
+    struct ViaGuia {
+        report::Label *QRLabelCodPag, *QRLabelComp, *QRLabelvENC, *QRLabelIdent, *QRLabelValINSS, *QRLabel_PATRONAL,
+            *QRLabel_SEGURADO, *QRLabel_SALFAM, *QRLabel_GESTANTE, *QRLabel_BCALC, *QRLabel_PERC_BCALC,
+            *QRLabelVICULOS;
+        std::array<report::Label *, 3> titulos;
+        report::Memo *QRMemoDesc;
+    };
+    std::array<ViaGuia, 2> m_vias{};
 
     selection::SelectionState m_estado;
     DadosRelatorio m_dados;

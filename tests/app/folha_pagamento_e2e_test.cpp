@@ -90,7 +90,7 @@ TEST_F(FolhaPagamentoNaDemo, TheSheetRunsFromTheMenuPreviewsAndPrintsToPdf)
 
     // The general sheet: one summary for all, pages numbered through the sheet under "GERAL".
     ASSERT_TRUE(w->PanelFolha->isVisible());
-    ASSERT_EQ(w->RG_TipoResumo_Folha->count(), 2);
+    ASSERT_EQ(w->RG_TipoResumo_Folha->count(), 5);
     w->RG_TipoResumo_Folha->setCurrentIndex(1);
     w->BitBtnVisualizar->click();
     ASSERT_EQ(previews, 2) << todas().toStdString();
@@ -111,6 +111,25 @@ TEST_F(FolhaPagamentoNaDemo, TheSheetRunsFromTheMenuPreviewsAndPrintsToPdf)
     }
     EXPECT_GT(esperado, 0);
     EXPECT_NEAR(proventos, esperado, 0.005);
+
+    // The general summary: one summary of every servant and no servant's block; the guide page: both copies
+    // of the guide for the whole selection.
+    w->RG_TipoResumo_Folha->setCurrentIndex(2);
+    w->BitBtnVisualizar->click();
+    ASSERT_EQ(previews, 3) << todas().toStdString();
+    const QString resumo = executa(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(resumo.contains(QStringLiteral("RESUMO DA FOLHA DE PAGAMENTO / JANEIRO-2007")));
+    EXPECT_EQ(resumo.count(QStringLiteral("TOTAL DE SERVIDORES: 40")), 1);
+    EXPECT_FALSE(resumo.contains(QStringLiteral("REMUNERAÇÃO...:")));
+    w->RG_TipoResumo_Folha->setCurrentIndex(4);
+    w->BitBtnVisualizar->click();
+    ASSERT_EQ(previews, 4) << todas().toStdString();
+    executa(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, &codigo);
+    EXPECT_EQ(codigo, 0);
+    const QString guia = executa(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_EQ(guia.count(QStringLiteral("Vinculos = 40")), 2) << guia.toStdString();
+    EXPECT_EQ(guia.count(QStringLiteral("JAN/2007")), 2);
+    EXPECT_FALSE(guia.contains(QStringLiteral("REMUNERAÇÃO...:")));
 }
 
 namespace {

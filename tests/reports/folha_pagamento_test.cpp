@@ -510,3 +510,126 @@ TEST(FolhaPagamentoNaDemo, TheSalaryAdvanceSheet)
         total = total || r.contains(QStringLiteral("R E S U M O  D O  A D I A N T A M E N T O   D E  S A L Á R I O"));
     EXPECT_TRUE(total);
 }
+
+TEST(FolhaBloco, TheGuideOfASummary)
+{
+    ReferenciasFolha r = referencias();
+    r.PercPatronalINSS = QStringLiteral("20");
+    r.PercPatronalPrev = QStringLiteral("99,99");
+    r.CodigoPagamentoGuia = QStringLiteral("2402");
+    r.CGC = QStringLiteral("12345678000190");
+    r.DESCRICAO = QStringLiteral("PREFEITURA MUNICIPAL DE TESTE");
+    r.ENDERECO = QStringLiteral("RUA A, 1");
+    r.BAIRRO = QStringLiteral("CENTRO");
+    r.CIDADE = QStringLiteral("TESTE");
+    r.UF = QStringLiteral("CE");
+    r.CEP = QStringLiteral("63999000");
+    r.LinhasGPM = {QStringLiteral("INSTITUTO DE PREVIDÊNCIA"), QStringLiteral("DO MUNICÍPIO"), QString()};
+    auto resumo = [&] {
+        TotaisFolha t;
+        t.itens << ItemFolha{QStringLiteral("201"), QStringLiteral("I N S S"), 110}
+                << ItemFolha{QStringLiteral("205"), QStringLiteral("IPM"), 50};
+        t.TotBaseINSS = 1000;
+        t.TotSalFamINSS = 30;
+        t.TotBasePrev = 500;
+        t.TotPrev = 50;
+        t.TotSalFamPrev = 10;
+        t.QtdServidores = 4;
+        return compoeResumo(t, r, 0);
+    };
+    // GPS: base 1.000,00 at 20 %, 110,00 withheld, 30,00 family allowance, no maternity pay: 280,00, due on
+    // the 2nd of the next month (December 2008: 02/01/2009).
+    const GuiaFolha gps = compoeGuia(resumo(), r, QStringLiteral("DEZ"), QStringLiteral("12"), QStringLiteral("2008"),
+                                     QStringLiteral(" GERAL "));
+    EXPECT_EQ(gps.QRLabelValINSS, QStringLiteral("280,00"));
+    EXPECT_EQ(gps.QRLabel_PATRONAL, QStringLiteral("200,00"));
+    EXPECT_EQ(gps.QRLabel_SEGURADO, QStringLiteral("110,00"));
+    EXPECT_EQ(gps.QRLabel_SALFAM, QStringLiteral("30,00"));
+    EXPECT_EQ(gps.QRLabel_GESTANTE, QStringLiteral("0,00"));
+    EXPECT_EQ(gps.QRLabel_BCALC, QStringLiteral("1.000,00"));
+    EXPECT_EQ(gps.QRLabel_PERC_BCALC, QStringLiteral("20"));
+    EXPECT_EQ(gps.QRLabelvENC, QStringLiteral("02/01/2009"));
+    EXPECT_EQ(gps.QRLabelComp, QStringLiteral("DEZ/2008"));
+    EXPECT_EQ(gps.QRLabelCodPag, QStringLiteral("2402"));
+    EXPECT_EQ(gps.QRLabelIdent, QStringLiteral("12.345.678/0001-90"));
+    EXPECT_EQ(gps.QRLabelVICULOS, QStringLiteral("Vinculos = 4"));
+    EXPECT_EQ(gps.QRMemoDesc,
+              (QStringList{QStringLiteral("1 - NOME OU RAZÃO SOCIAL / NOME / FONE / ENDEREÇO"),
+                           QStringLiteral("PREFEITURA MUNICIPAL DE TESTE"), QStringLiteral("RUA A, 1"),
+                           QStringLiteral("CENTRO"), QStringLiteral("TESTE-CE"), QStringLiteral("CEP:63.999-000"),
+                           QStringLiteral(" GERAL ")}));
+    EXPECT_EQ(gps.titulos[0], QString());
+
+    // GPM with "99,99": the employer's share is what the servants paid (50,00), no percentage; the servants'
+    // 50,00, less 10,00 of family allowance: 90,00.
+    r.TipoGuia = QStringLiteral("GPM");
+    const GuiaFolha gpm = compoeGuia(resumo(), r, QStringLiteral("MAR"), QStringLiteral("03"), QStringLiteral("2008"),
+                                     QStringLiteral(" GERAL "));
+    EXPECT_EQ(gpm.QRLabel_PATRONAL, QStringLiteral("50,00"));
+    EXPECT_EQ(gpm.QRLabel_SEGURADO, QStringLiteral("50,00"));
+    EXPECT_EQ(gpm.QRLabel_PERC_BCALC, QString());
+    EXPECT_EQ(gpm.QRLabel_BCALC, QStringLiteral("500,00"));
+    EXPECT_EQ(gpm.QRLabelValINSS, QStringLiteral("90,00"));
+    EXPECT_EQ(gpm.QRLabelvENC, QStringLiteral("02/04/2008"));
+    EXPECT_EQ(gpm.titulos[0], QStringLiteral("INSTITUTO DE PREVIDÊNCIA"));
+}
+
+TEST(FolhaPagamentoNaDemo, SummaryAndGuideKindsPrintNoBlocks)
+{
+    ensureApp();
+    QTemporaryDir dir;
+    const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path());
+    sql::Connection conexao;
+    conexao.open(demo.databaseFolder);
+    registerStandardKinds();
+    QSet<QString> lotacoes;
+    for (const QString &l : lidoPorDbfread(demo.databaseFolder + QStringLiteral("/KRDD") + demo.entidade +
+                                               QStringLiteral("01.JAN"),
+                                           {QStringLiteral("LOTACAO")}))
+        lotacoes.insert(l);
+    struct Caso {
+        int tipo;
+        const char *titulo;
+        int resumos; // -1: one per department
+    } casos[] = {{2, "RESUMO DA FOLHA DE PAGAMENTO / JANEIRO-", 1}, {3, "RESUMO DA FOLHA DE PAGAMENTO / JANEIRO-", -1},
+                 {4, nullptr, 1}};
+    for (const Caso &k : casos) {
+        Context c;
+        c.connection = &conexao;
+        c.folder = demo.databaseFolder;
+        c.entityCode = demo.entidade;
+        c.year = QString::number(demo.ano);
+        c.selection.TipoRelatorio = QString::fromLatin1(kPayrollSheetKind);
+        c.selection.periodo.ComboBoxMes = QStringLiteral("JAN");
+        c.selection.periodo.NomeMesSelecionado = QStringLiteral("JANEIRO");
+        c.selection.periodo.Ano = c.year;
+        c.selection.opcoes.RG_TipoResumo_Folha = k.tipo;
+        c.config.MaskEditCOD_GPS_Folha = QStringLiteral("2402");
+        QList<QStringList> cabecalhos, detalhes, resumos, guias;
+        setPreviewHandler([&](report::Report &r) {
+            r.captureTexts = true;
+            r.prepare();
+            cabecalhos = r.capturedTextsOf(QStringLiteral("PageHeaderBand1"));
+            detalhes = r.capturedTextsOf(QStringLiteral("DetailBand1"));
+            resumos = r.capturedTextsOf(QStringLiteral("QRfooterBand"));
+            guias = r.capturedTextsOf(QStringLiteral("ChildBandGPS"));
+        });
+        findKind(QString::fromLatin1(kPayrollSheetKind))->run(c);
+        setPreviewHandler({});
+        EXPECT_TRUE(detalhes.isEmpty()) << k.tipo;
+        EXPECT_EQ(resumos.size(), k.resumos < 0 ? lotacoes.size() : k.resumos) << k.tipo;
+        ASSERT_FALSE(cabecalhos.isEmpty());
+        if (k.titulo) {
+            EXPECT_TRUE(cabecalhos[0].join('|').contains(QLatin1String(k.titulo))) << cabecalhos[0].join('|').toStdString();
+            EXPECT_TRUE(guias.isEmpty()) << k.tipo;
+        } else {
+            // The guide: both copies, every servant, no item lines in the summary.
+            ASSERT_EQ(guias.size(), 1);
+            EXPECT_EQ(guias[0].count(QStringLiteral("Vinculos = 40")), 2) << guias[0].join('|').toStdString();
+            EXPECT_EQ(guias[0].count(QStringLiteral("JAN/%1").arg(demo.ano)), 2);
+            EXPECT_EQ(guias[0].count(QStringLiteral("2402")), 2);
+            EXPECT_EQ(guias[0].count(QStringLiteral(" GERAL ")), 2);
+            EXPECT_FALSE(resumos[0].join('|').contains(QStringLiteral("TOTAL DE PROVENTOS")));
+        }
+    }
+}

@@ -336,7 +336,9 @@ void TFrm_SelecaoRelatorios::montaTela()
     PanelFolha = nomeado(new QGroupBox(QStringLiteral("Folha de pagamento"), this), "PanelFolha");
     auto *ff = new QFormLayout(PanelFolha);
     RG_TipoResumo_Folha = nomeado(new QComboBox(PanelFolha), "RG_TipoResumo_Folha");
-    RG_TipoResumo_Folha->addItems({QStringLiteral("Folha por lotação"), QStringLiteral("Folha geral")});
+    RG_TipoResumo_Folha->addItems({QStringLiteral("Folha por lotação"), QStringLiteral("Folha geral"),
+                                   QStringLiteral("Resumo geral"), QStringLiteral("Resumo por lotação"),
+                                   QStringLiteral("Guia de recolhimento")});
     ff->addRow(QStringLiteral("Tipo"), RG_TipoResumo_Folha);
     RG_OrdemImp_ListPagtoQuit = nomeado(new QComboBox(PanelFolha), "RG_OrdemImp_ListPagtoQuit");
     RG_OrdemImp_ListPagtoQuit->addItems({QStringLiteral("Por lotação"), QStringLiteral("Por escola")});
