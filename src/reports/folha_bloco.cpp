@@ -434,6 +434,42 @@ BlocoFolha compoeBloco(const QVariantMap &valores, const ReferenciasFolha &r, in
     return b;
 }
 
+IdentificacaoFolha identificacaoFolha(const QVariantMap &linha, const ReferenciasFolha &r,
+                                      const std::array<QString, 9> &nomesVinculo,
+                                      const QHash<QString, QString> &escolas)
+{
+    auto t = [&](const char *c) { return linha.value(QLatin1String(c)).toString().trimmed(); };
+    IdentificacaoFolha id;
+    id.QRLabelCARGAHOR = t("HORTRAB").isEmpty() ? r.horasCargo.value(t("FUNCAO")).trimmed() : t("HORTRAB");
+    if (r.CargoII) {
+        const QString funcao2 = t("FUNCAO2");
+        if (!funcao2.isEmpty() && r.cargos2.contains(funcao2))
+            id.QRLabelEscola = funcao2 + QLatin1Char('-') + r.cargos2.value(funcao2).trimmed();
+    } else {
+        const QString codesc = linha.value(QStringLiteral("CODESC")).toString();
+        for (int i = 0; i < 3; ++i) {
+            const QString codigo = codesc.mid(i * 3, 3).trimmed();
+            if (codigo.isEmpty())
+                continue;
+            if (escolas.contains(codigo))
+                id.QRLabelEscola = codigo + QLatin1Char('-') + escolas.value(codigo).trimmed();
+            break;
+        }
+    }
+    const QString sistema = t("SISTEMA");
+    if (sistema.size() == 1 && sistema.at(0) >= QLatin1Char('1') && sistema.at(0) <= QLatin1Char('9'))
+        id.QRDBText6 = nomesVinculo[size_t(sistema.at(0).unicode() - '1')].trimmed();
+    if (r.ContaCorrente)
+        id.QRLabelCONTA_CORRENTE =
+            formataMascara(QStringLiteral("00000000\\-0;0;_"), linha.value(QStringLiteral("CONTABANCO")).toString().mid(11, 9).trimmed());
+    if (r.DataAdmissao) {
+        const QDate adm = linha.value(QStringLiteral("DTADMISSAO")).toDate();
+        if (adm.isValid())
+            id.QRDBText7 = adm.toString(QStringLiteral("dd/MM/yyyy"));
+    }
+    return id;
+}
+
 QString setorComDotacao(const QString &setor, const QString &obsLotacao)
 {
     const QString dotacao = LeMarcaObs(obsLotacao, QStringLiteral("DOT=")).trimmed();

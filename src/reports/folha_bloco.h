@@ -61,6 +61,11 @@ struct ReferenciasFolha {
     std::array<QString, 3> LinhasGPM;
     bool GuiaPASEP = false;
     QString CGC, DESCRICAO, ENDERECO, BAIRRO, CIDADE, UF, CEP;
+    // The block's identification: what the settings show (the second position instead of the school, the
+    // bank account, the admission date), the positions' working hours and the second positions' names.
+    bool CargoII = false, ContaCorrente = false, DataAdmissao = false;
+    QHash<QString, QString> horasCargo; // HORATRAB by position CODIGO
+    QHash<QString, QString> cargos2;    // CARGO2 by second-position CODIGO
 };
 
 // The setor line of the sheet's header followed by " - Dotação: " and the department's budget allocation
@@ -87,6 +92,18 @@ struct TotaisFolha {
     QList<ItemFolha> itens;
     QStringList mensagens; // "/GEST=" values that are not numbers (one message each)
 };
+
+// The identification labels of a servant's block.
+struct IdentificacaoFolha {
+    QString QRLabelCARGAHOR;       // HORTRAB, or the position's hours
+    QString QRLabelEscola;         // the first school of CODESC, or the second position ("003-ESCOLA X")
+    QString QRDBText6;             // the bond's name
+    QString QRLabelCONTA_CORRENTE; // the account's last nine characters, "12345678-9" (empty unless asked)
+    QString QRDBText7;             // the admission date (empty unless asked)
+};
+IdentificacaoFolha identificacaoFolha(const QVariantMap &linha, const ReferenciasFolha &r,
+                                      const std::array<QString, 9> &nomesVinculo,
+                                      const QHash<QString, QString> &escolas);
 
 struct BlocoFolha {
     QStringList proventos, descontos; // QRMemoValoresP, QRMemoValoresD

@@ -131,6 +131,18 @@ ReferenciasFolha carregaReferenciasFolha(sql::Connection &db, const QString &ent
                                  col(res, l, "ASSINA2A").toString().trimmed(), col(res, l, "ASSINA2B").toString().trimmed()});
         }
     }
+    {
+        const sql::Result res = seleciona(QStringLiteral("KRDDXX05.MMM"),
+                                          QStringLiteral("SELECT * FROM \"KRDDXX05.MMM\" KRDDXX05"));
+        for (const QVariantList &l : res.rows)
+            r.horasCargo.insert(col(res, l, "CODIGO").toString().trimmed(), col(res, l, "HORATRAB").toString().trimmed());
+    }
+    {
+        const sql::Result res = seleciona(QStringLiteral("KRDDXX25.MMM"),
+                                          QStringLiteral("SELECT * FROM \"KRDDXX25.MMM\" KRDDXX25"));
+        for (const QVariantList &l : res.rows)
+            r.cargos2.insert(col(res, l, "CODIGO").toString().trimmed(), col(res, l, "CARGO2").toString().trimmed());
+    }
     // The salary line's caption: the base salary's catalogue text for every bond.
     const QString salario = r.eventos.value(QStringLiteral("K1")).DESCRICAO;
     r.DescricaoSalario.fill(salario.isEmpty() ? QStringLiteral("SALÁRIO BASE") : salario);
@@ -167,6 +179,39 @@ QHash<QString, QVariantMap> carregaRescisoesFolha(sql::Connection &db, const QSt
         // A table that cannot be read gives no termination lines.
     }
     return r;
+}
+
+void acrescentaEventosEstendidos(sql::Connection &db, const QString &entidade, const QString &mes,
+                                 QList<QVariantMap> &servidores)
+{
+    const QString tabela = AjustaNomeTabelas(QStringLiteral("KRDDXX02.MMM"), entidade, mes);
+    if (!existeArquivo(db.folder(), tabela))
+        return;
+    QStringList colunas{QStringLiteral("FOLHA.MATRICULA")};
+    for (const char *pre : {"COD", "PERC", "TEMPO", "QUANT", "VALOR"})
+        for (int i = 11; i <= 17; ++i)
+            colunas << QStringLiteral("FOLHA.") + QLatin1String(pre) + QString::number(i);
+    QHash<QString, QVariantMap> porMatricula;
+    try {
+        const sql::Result res = db.select(QStringLiteral("SELECT ") + colunas.join(QStringLiteral(", ")) +
+                                          QStringLiteral(" FROM \"") + tabela + QStringLiteral("\" FOLHA"));
+        for (const QVariantList &l : res.rows) {
+            QVariantMap m;
+            for (int i = 1; i < res.columns.size(); ++i)
+                m.insert(res.columns.at(i).name.toUpper(), l.value(i));
+            porMatricula.insert(l.value(0).toString().trimmed(), m);
+        }
+    } catch (const std::exception &) {
+        return; // a payroll table without the extended slots
+    }
+    for (QVariantMap &s : servidores) {
+        if (s.contains(QStringLiteral("VALOR11")))
+            continue;
+        const auto it = porMatricula.constFind(s.value(QStringLiteral("MATRICULA")).toString().trimmed());
+        if (it != porMatricula.constEnd())
+            for (auto c = it->constBegin(); c != it->constEnd(); ++c)
+                s.insert(c.key(), c.value());
+    }
 }
 
 QString chaveGrupoFolha(const QVariantMap &linha, int ordem)
@@ -220,14 +265,28 @@ TRel_Folha::TRel_Folha(const selection::SelectionState &estado, DadosRelatorio d
         QRfooterBand = addBand(report::BandType::Summary, 20, QStringLiteral("QRfooterBand"));
     }
 
-    DetailBand1->height = 20;
     QRLabelMatricula = rotulo(DetailBand1, QStringLiteral("QRLabelMatricula"), 0, 2, 70, 16);
     QRLabelMatricula->font.bold = true;
     QRLabelNome = rotulo(DetailBand1, QStringLiteral("QRLabelNome"), 72, 2, 470, 16);
     QRLabelNome->font.bold = true;
     QRLabelLOTACAO = rotulo(DetailBand1, QStringLiteral("QRDBTextLOTACAO"), 560, 2, kLargura - 560, 16);
-    QRMemoValoresP = memo(DetailBand1, QStringLiteral("QRMemoValoresP"), 0, 18, 355, 0);
-    QRMemoValoresD = memo(DetailBand1, QStringLiteral("QRMemoValoresD"), 362, 18, 355, 0);
+    // The second identification line: bond, working hours, school or second position, account, admission.
+    auto pequeno = [this](const char *nome, double x, double w, const QString &texto = QString()) {
+        report::Label *l = rotulo(DetailBand1, QLatin1String(nome), x, 17, w, 12, texto);
+        l->font.pointSize = 7;
+        return l;
+    };
+    QRDBText6 = pequeno("QRDBText6", 0, 130);
+    pequeno("QRLabelCH", 132, 22, QStringLiteral("CH:"));
+    QRLabelCARGAHOR = pequeno("QRLabelCARGAHOR", 154, 40);
+    QRLabelEscola = pequeno("QRLabelEscola", 196, 250);
+    QRLabelCC = pequeno("QRLabelCC", 448, 26, QStringLiteral("C/C:"));
+    QRLabelCONTA_CORRENTE = pequeno("QRLabelCONTA_CORRENTE", 474, 80);
+    QRLabelADM = pequeno("QRLabelADM", 560, 70, QStringLiteral("ADMISSÃO:"));
+    QRDBText7 = pequeno("QRDBText7", 630, kLargura - 630);
+    DetailBand1->height = 32;
+    QRMemoValoresP = memo(DetailBand1, QStringLiteral("QRMemoValoresP"), 0, 30, 355, 0);
+    QRMemoValoresD = memo(DetailBand1, QStringLiteral("QRMemoValoresD"), 362, 30, 355, 0);
     ChildBandAssinatura = addChildBand(DetailBand1, 14, QStringLiteral("ChildBandAssinatura"));
     ChildBandAssinatura->frame.bottom = true;
     ChildBandAssinatura->frame.width = 0.5;
@@ -405,11 +464,26 @@ void TRel_Folha::DetailBand1BeforePrint(report::Band &b, bool &imprime)
     QRLabelMatricula->caption = textoMatricula(t("MATRICULA"), t("CODIGOFUN"), m_dados.obsEntidade);
     QRLabelNome->caption = t("NOME") + QStringLiteral("  -  ") + m_dados.cargos.value(t("FUNCAO"));
     QRLabelLOTACAO->caption = formataMascara(QStringLiteral("000\\-000;0;_"), t("LOTACAO"));
+    const IdentificacaoFolha id = identificacaoFolha(s, m_ref, m_dados.nomesVinculo, m_dados.escolas);
+    QRDBText6->caption = id.QRDBText6;
+    QRLabelCARGAHOR->caption = id.QRLabelCARGAHOR;
+    QRLabelEscola->caption = id.QRLabelEscola;
+    QRLabelCONTA_CORRENTE->caption = id.QRLabelCONTA_CORRENTE;
+    QRDBText7->caption = id.QRDBText7;
+    QRLabelCC->enabled = QRLabelCONTA_CORRENTE->enabled = m_ref.ContaCorrente;
+    QRLabelADM->enabled = QRDBText7->enabled = m_ref.DataAdmissao;
     const BlocoFolha bloco =
         compoeBloco(s, m_ref, m_edicao, totais, m_contabeis.IntegracaoAtiva ? m_classificacao.get() : nullptr);
     m_ultimaLotacao = t("LOTACAO");
     QRMemoValoresP->lines = bloco.proventos;
     QRMemoValoresD->lines = bloco.descontos;
+    // A block moves whole to the next page rather than being split, unless it is taller than a page.
+    const double altura = std::max(bloco.proventos.size(), bloco.descontos.size()) * QRMemoValoresP->lineHeight();
+    const bool inteiro = QRMemoValoresP->top + altura < 0.8 * (page.height() - page.topMargin - page.bottomMargin);
+    for (report::Memo *m : {QRMemoValoresP, QRMemoValoresD}) {
+        m->stretch = !inteiro;
+        m->height = inteiro ? altura : 0;
+    }
     QStringList tp{bloco.TP}, td{bloco.TD};
     int linhas = bloco.LinhasBloco + assinaturaServidor(m_ref, tp, td);
     // The signature step: the last servant of each department (the last of the sheet in the general sheet).
@@ -502,6 +576,10 @@ void TRel_Folha::run(Context &c)
             m.insert(colunas[i].toUpper(), l.value(i));
         servidores << m;
     }
+    // Event slots 11 to 17 of the month's payroll rows, when the tables carry them and the selection did not
+    // read them.
+    if (Frm_Principal && Frm_Principal->EventosEstendidos)
+        acrescentaEventosEstendidos(*c.connection, c.entityCode, s.periodo.ComboBoxMes, servidores);
     if (s.opcoes.RG_TipoResumo_Folha != 1) {
         const int ordem = s.opcoes.RG_OrdemImp == 1 ? 1 : 0;
         std::stable_sort(servidores.begin(), servidores.end(), [ordem](const QVariantMap &a, const QVariantMap &b) {
@@ -521,6 +599,9 @@ void TRel_Folha::run(Context &c)
     rel.m_ref.CodigoPagamentoGuia = c.config.MaskEditCOD_GPS_Folha.trimmed();
     rel.m_ref.LinhasGPM = {c.config.Edit_GPM_LINHA1, c.config.Edit_GPM_LINHA2, c.config.Edit_GPM_LINHA3};
     rel.m_ref.GuiaPASEP = c.config.CheckBoxGPS_PASEP_Folha;
+    rel.m_ref.CargoII = c.config.CheckBoxCargoII_Folha;
+    rel.m_ref.ContaCorrente = c.config.CheckBoxContaCor_Folha;
+    rel.m_ref.DataAdmissao = c.config.CheckBoxDTAdmis_Folha;
     if (Frm_Principal) {
         rel.m_ref.TipoGuia = Frm_Principal->GuiaPrevidencia;
         // The guide's picture of the installation; none when its file is missing.

@@ -55,6 +55,11 @@ ReferenciasFolha carregaReferenciasFolha(sql::Connection &db, const QString &ent
 QHash<QString, QVariantMap> carregaRescisoesFolha(sql::Connection &db, const QString &entidade, const QDate &inicio,
                                                   const QDate &fim);
 
+// Adds the month payroll's event slots 11 to 17 to the servant rows that lack them (by MATRICULA); nothing
+// when the table does not carry them.
+void acrescentaEventosEstendidos(sql::Connection &db, const QString &entidade, const QString &mes,
+                                 QList<QVariantMap> &servidores);
+
 // The group of a servant row: its LOTACAO (order 0) or the first school code of CODESC (order 1).
 QString chaveGrupoFolha(const QVariantMap &linha, int ordem);
 
@@ -79,6 +84,8 @@ public:
 
     report::Label *QRLabelEmpresa, *QRLabelMes_Ano, *QRLabelSecretaria, *QRLabelSetor, *QRLabelNum_Pag;
     report::Label *QRLabelMatricula, *QRLabelNome, *QRLabelLOTACAO;
+    report::Label *QRDBText6, *QRLabelCARGAHOR, *QRLabelEscola, *QRLabelCC, *QRLabelCONTA_CORRENTE, *QRLabelADM,
+        *QRDBText7;
     report::Memo *QRMemoValoresP, *QRMemoValoresD, *QRMemoTP, *QRMemoTD;
     report::Band *QRGroup1 = nullptr, *ChildBandAssinatura, *QRfooterBand, *ChildBand1;
     report::Memo *QRMemoTotalProventos, *QRMemoTotalDescontos, *QRMemoValores, *QRMemoObs;

@@ -456,7 +456,11 @@ TEST(FolhaPagamentoNaDemo, BySchoolOneGroupPerFirstSchoolCode)
                                               {QStringLiteral("MATRICULA"), QStringLiteral("CODESC")});
     for (const QString &l : linhas)
         escolas.insert(l.section(u'|', 1).left(3)); // servants without a school make a group of their own
-    EXPECT_EQ(resumos.size(), escolas.size());
+    // A summary that runs past the page's foot goes on at the top of the next one: count their titles.
+    int titulos = 0;
+    for (const QStringList &r : resumos)
+        titulos += r.count(QStringLiteral("R E S U M O  D A  F O L H A  D E  P A G A M E N T O"));
+    EXPECT_EQ(titulos, escolas.size());
     EXPECT_EQ(detalhes.size(), linhas.size());
 }
 
@@ -632,4 +636,76 @@ TEST(FolhaPagamentoNaDemo, SummaryAndGuideKindsPrintNoBlocks)
             EXPECT_FALSE(resumos[0].join('|').contains(QStringLiteral("TOTAL DE PROVENTOS")));
         }
     }
+}
+
+TEST(FolhaBloco, IdentificationOfTheBlock)
+{
+    ReferenciasFolha r = referencias();
+    r.horasCargo = {{QStringLiteral("003"), QStringLiteral("40")}};
+    r.cargos2 = {{QStringLiteral("007"), QStringLiteral("VIGIA")}};
+    std::array<QString, 9> vinculos;
+    vinculos[0] = QStringLiteral("ESTATUTÁRIO");
+    const QHash<QString, QString> escolas{{QStringLiteral("002"), QStringLiteral("ESCOLA SÃO JOSÉ")}};
+    QVariantMap l{{QStringLiteral("SISTEMA"), QStringLiteral("1")},
+                  {QStringLiteral("FUNCAO"), QStringLiteral("003")},
+                  {QStringLiteral("FUNCAO2"), QStringLiteral("007")},
+                  {QStringLiteral("CODESC"), QStringLiteral("   002001")},
+                  {QStringLiteral("CONTABANCO"), QStringLiteral("00100012345123456789")},
+                  {QStringLiteral("DTADMISSAO"), QDate(2001, 3, 5)}};
+    IdentificacaoFolha id = identificacaoFolha(l, r, vinculos, escolas);
+    EXPECT_EQ(id.QRLabelCARGAHOR, QStringLiteral("40")); // the position's hours when the servant has none
+    EXPECT_EQ(id.QRLabelEscola, QStringLiteral("002-ESCOLA SÃO JOSÉ")); // the first school code given
+    EXPECT_EQ(id.QRDBText6, QStringLiteral("ESTATUTÁRIO"));
+    EXPECT_EQ(id.QRLabelCONTA_CORRENTE, QString()); // not asked for
+    EXPECT_EQ(id.QRDBText7, QString());
+
+    r.CargoII = r.ContaCorrente = r.DataAdmissao = true;
+    l.insert(QStringLiteral("HORTRAB"), QStringLiteral(" 20 "));
+    id = identificacaoFolha(l, r, vinculos, escolas);
+    EXPECT_EQ(id.QRLabelCARGAHOR, QStringLiteral("20"));
+    EXPECT_EQ(id.QRLabelEscola, QStringLiteral("007-VIGIA"));
+    EXPECT_EQ(id.QRLabelCONTA_CORRENTE, QStringLiteral("12345678-9"));
+    EXPECT_EQ(id.QRDBText7, QStringLiteral("05/03/2001"));
+    // Unknown codes and bonds leave their labels empty.
+    l.insert(QStringLiteral("FUNCAO2"), QStringLiteral("099"));
+    l.insert(QStringLiteral("SISTEMA"), QStringLiteral("0"));
+    id = identificacaoFolha(l, r, vinculos, escolas);
+    EXPECT_EQ(id.QRLabelEscola, QString());
+    EXPECT_EQ(id.QRDBText6, QString());
+}
+
+TEST(FolhaPagamento, ExtendedEventSlotsJoinTheServantRows)
+{
+    QTemporaryDir dir;
+    QList<xbase::FieldDef> campos{{QStringLiteral("MATRICULA"), xbase::FieldType::Character, 8, 0}};
+    for (const char *pre : {"COD", "PERC", "TEMPO", "QUANT", "VALOR"})
+        for (int i = 11; i <= 17; ++i)
+            campos << xbase::FieldDef{QLatin1String(pre) + QString::number(i),
+                                      qstrcmp(pre, "COD") == 0 ? xbase::FieldType::Character : xbase::FieldType::Numeric,
+                                      qstrcmp(pre, "COD") == 0 ? 2 : 12, qstrcmp(pre, "COD") == 0 ? 0 : 2};
+    {
+        auto t = xbase::Table::create(dir.filePath(QStringLiteral("KRDD0102.JAN")), campos);
+        QVariantList linha(campos.size());
+        linha[0] = QStringLiteral("0001");
+        linha[1] = QStringLiteral("51");      // COD11
+        linha[1 + 4 * 7] = 45.5;             // VALOR11
+        t->append(linha);
+    }
+    sql::Connection db;
+    db.open(dir.path() + QLatin1Char('/'));
+    QList<QVariantMap> servidores{{{QStringLiteral("MATRICULA"), QStringLiteral("0001")}},
+                                  {{QStringLiteral("MATRICULA"), QStringLiteral("0002")}}};
+    acrescentaEventosEstendidos(db, QStringLiteral("01"), QStringLiteral("JAN"), servidores);
+    EXPECT_EQ(servidores[0].value(QStringLiteral("COD11")).toString().trimmed(), QStringLiteral("51"));
+    EXPECT_DOUBLE_EQ(servidores[0].value(QStringLiteral("VALOR11")).toDouble(), 45.5);
+    EXPECT_FALSE(servidores[1].contains(QStringLiteral("VALOR11")));
+    // The block prints the extended slot (a pension deduction, rounded percentage rule aside).
+    TotaisFolha t;
+    const BlocoFolha b = compoeBloco(servidores[0], referencias(), 0, t);
+    EXPECT_TRUE(b.descontos.contains(QStringLiteral(" 51 PENSÃO                         0        45,50")))
+        << b.descontos.join('|').toStdString();
+    // A month without the extended slots: nothing changes.
+    QList<QVariantMap> outros{{{QStringLiteral("MATRICULA"), QStringLiteral("0001")}}};
+    acrescentaEventosEstendidos(db, QStringLiteral("01"), QStringLiteral("FEV"), outros);
+    EXPECT_EQ(outros[0].size(), 1);
 }
