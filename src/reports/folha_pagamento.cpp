@@ -541,7 +541,12 @@ void TRel_Folha::QRfooterBandBeforePrint()
 
 void TRel_Folha::ChildBand_ContabBeforePrint(bool &imprime)
 {
-    imprime = !QRMemoContab->lines.join(QString()).trimmed().isEmpty();
+    // Without an accounting summary the band takes no room; it still "prints", so that bands chained after
+    // it follow the summary as ever.
+    const bool vazio = QRMemoContab->lines.join(QString()).trimmed().isEmpty();
+    QRMemoContab->enabled = !vazio;
+    ChildBand_Contab->height = vazio ? 0 : 4;
+    imprime = true;
 }
 
 void TRel_Folha::run(Context &c)

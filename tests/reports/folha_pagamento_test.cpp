@@ -609,10 +609,15 @@ TEST(FolhaPagamentoNaDemo, SummaryAndGuideKindsPrintNoBlocks)
         c.selection.periodo.Ano = c.year;
         c.selection.opcoes.RG_TipoResumo_Folha = k.tipo;
         c.config.MaskEditCOD_GPS_Folha = QStringLiteral("2402");
-        QList<QStringList> cabecalhos, detalhes, resumos, guias;
+        QList<QStringList> cabecalhos, detalhes, resumos, guias, extras;
         setPreviewHandler([&](report::Report &r) {
+            // A band another report chains to the summary follows every summary.
+            r.addChildBand(r.band(QStringLiteral("QRfooterBand")), 10, QStringLiteral("ChildBandExtra"))
+                ->add<report::Label>(QStringLiteral("QRLabelExtra"), 0, 0, 100, 10)
+                ->caption = QStringLiteral("EXTRA");
             r.captureTexts = true;
             r.prepare();
+            extras = r.capturedTextsOf(QStringLiteral("ChildBandExtra"));
             cabecalhos = r.capturedTextsOf(QStringLiteral("PageHeaderBand1"));
             detalhes = r.capturedTextsOf(QStringLiteral("DetailBand1"));
             resumos = r.capturedTextsOf(QStringLiteral("QRfooterBand"));
@@ -622,6 +627,7 @@ TEST(FolhaPagamentoNaDemo, SummaryAndGuideKindsPrintNoBlocks)
         setPreviewHandler({});
         EXPECT_TRUE(detalhes.isEmpty()) << k.tipo;
         EXPECT_EQ(resumos.size(), k.resumos < 0 ? lotacoes.size() : k.resumos) << k.tipo;
+        EXPECT_EQ(extras.size(), resumos.size()) << k.tipo;
         ASSERT_FALSE(cabecalhos.isEmpty());
         if (k.titulo) {
             EXPECT_TRUE(cabecalhos[0].join('|').contains(QLatin1String(k.titulo))) << cabecalhos[0].join('|').toStdString();
