@@ -7,6 +7,7 @@
 #include "platform/sql/connection.h"
 #include "data/tablenames.h"
 #include "reports/consulta_selecao.h"
+#include "reports/planilha_resumo_folha.h"
 #include "reports/preview.h"
 #include "reports/registro.h"
 #include "platform/shell/pathmap.h"
@@ -431,6 +432,8 @@ void TRel_Folha::QuickRepBeforePrint()
     mensagens.clear();
     QRLabelMes_Ano->caption = tituloFolha(m_tipo, m_edicao, m_estado.periodo.NomeMesSelecionado, m_estado.periodo.Ano);
     CDS_Pessoal.first();
+    if (aoIniciar)
+        aoIniciar();
 }
 
 void TRel_Folha::PageHeaderBand1BeforePrint()
@@ -512,7 +515,10 @@ void TRel_Folha::QRfooterBandBeforePrint()
                            ? QStringLiteral("R E S U M O  D O  A D I A N T A M E N T O   D E  S A L Á R I O")
                            : QStringLiteral("R E S U M O  D A  F O L H A  D E  P A G A M E N T O");
     mensagens << totais.mensagens;
+    const TotaisFolha impressos = aposResumo ? totais : TotaisFolha{};
     const ResumoFolha r = compoeResumo(totais, m_ref, m_edicao);
+    if (aposResumo)
+        aposResumo(impressos, r);
     QRMemoTotalProventos->lines = r.proventos;
     QRMemoTotalDescontos->lines = r.descontos;
     QRMemoValores->lines = r.valores;
@@ -634,6 +640,7 @@ void TRel_Folha::run(Context &c)
         Frm_Principal ? Frm_Principal->PrefixoIntegracao : QString(), s.periodo.Ano, integracao));
     for (const QVariantMap &m : servidores)
         rel.adiciona(m);
+    const auto planilha = ligaPlanilhaResumo(rel, c);
     preview(rel);
     // One message for the maternity values that are not numbers.
     if (!rel.mensagens.isEmpty())

@@ -13,6 +13,7 @@
 #include "reports/folha_bloco.h"
 #include "reports/rel_geral.h"
 
+#include <functional>
 #include <memory>
 
 namespace sql {
@@ -94,6 +95,11 @@ public:
     report::Memo *QRMemoContab;
     report::Band *ChildBandGPS; // the payment guide, two copies (sheet kind 4)
     report::Image *ImageGPS = nullptr, *ImageGPS2 = nullptr;
+
+    // Listeners of the layout (the summary workbook): at its start, and after each summary with the totals it
+    // printed (taken before they return to zero) and what it composed.
+    std::function<void()> aoIniciar;
+    std::function<void(const TotaisFolha &, const ResumoFolha &)> aposResumo;
 
     // Reads the selected servants with their payroll row, sorted by department, and previews the sheet.
     static void run(Context &c);

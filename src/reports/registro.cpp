@@ -4,6 +4,7 @@
 #include "reports/contracheque.h"
 #include "reports/contracheque_variantes.h"
 #include "reports/folha_pagamento.h"
+#include "reports/gastos_pessoal.h"
 #include "reports/declaracao_rendimentos.h"
 #include "reports/exporta_excel.h"
 #include "reports/ficha_financeira.h"
@@ -80,6 +81,8 @@ void registerStandardKinds()
                   QStringLiteral("Relatórios"), runRecibo, true});
     registerKind({QString::fromLatin1(kPayrollSheetKind), QStringLiteral("Folha de Pagamento"),
                   QStringLiteral("Relatórios"), [](Context &c) { TRel_Folha::run(c); }, true});
+    registerKind({QString::fromLatin1(kExpenditureKind), QStringLiteral("Gastos com Pessoal"),
+                  QStringLiteral("Relatórios"), [](Context &c) { TRel_Gastos_Pessoal::run(c); }, true});
     registerKind({QString::fromLatin1(kFinancialRecordKind), QStringLiteral("Ficha Financeira"),
                   QStringLiteral("Relatórios"), [](Context &c) { TRel_Ficha_Financ::run(c); }, true});
     registerKind({QString::fromLatin1(kIncomeStatementKind), QStringLiteral("Declaração de Rendimentos"),

@@ -81,6 +81,7 @@ struct OpcoesRelatorio {
     double ValorDiariasDeclaracao = 0;
     int RG_TipoResumo_Folha = 0, RG_TipoResumo_13o = 0;
     int EdicaoFolha = 0; // payroll sheet: 0 regular, 1 salary advance (the report's Tag)
+    bool Ck_ArqExcel_Folha = false, Ck_ArqExcelSec_Folha = false; // payroll summary workbook rows
     std::array<QString, 3> CamposListaEventos;
     double ValorAdicionalRendimentos = 0;
     int DivisorCalcFerias = 0;

@@ -3,11 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <pugixml.hpp>
 #include <zip.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <list>
@@ -463,6 +465,17 @@ void Workbook::setText(int row, int column, const QString &text)
     if (clean.front().isSpace() || clean.back().isSpace())
         t.append_attribute("xml:space") = "preserve";
     t.text() = clean.toUtf8().constData();
+}
+
+void Workbook::setNumber(int row, int column, double value)
+{
+    setText(row, column, QString());
+    if (!std::isfinite(value))
+        return;
+    pugi::xml_node r = d->row(row, false);
+    pugi::xml_node c = d->cell(r, row, column, false);
+    c.append_child(sameNamespace(c, "v").c_str()).text() =
+        QString::number(value, 'f', QLocale::FloatingPointShortest).toUtf8().constData();
 }
 
 void Workbook::removeRowsFrom(int row)

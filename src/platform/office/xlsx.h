@@ -38,6 +38,8 @@ public:
     QString cellText(int row, int column) const;
     // The cell becomes inline text (an empty text empties it but keeps its style).
     void setText(int row, int column, const QString &text);
+    // The cell becomes a number (keeping its style); a value that is not finite empties it.
+    void setNumber(int row, int column, double value);
     // Removes every row from `row` on.
     void removeRowsFrom(int row);
     // The last row that holds a cell with a value; 0 when none.

@@ -346,6 +346,12 @@ void TFrm_SelecaoRelatorios::montaTela()
     ComboBoxEdicaoFolha = nomeado(new QComboBox(PanelFolha), "ComboBoxEdicaoFolha");
     ComboBoxEdicaoFolha->addItems({QStringLiteral("Folha de pagamento"), QStringLiteral("Adiantamento de salário")});
     ff->addRow(QStringLiteral("Edição"), ComboBoxEdicaoFolha);
+    Ck_ArqExcel_Folha = nomeado(new QCheckBox(QStringLiteral("Planilha com uma linha por resumo"), PanelFolha),
+                                "Ck_ArqExcel_Folha");
+    Ck_ArqExcelSec_Folha = nomeado(new QCheckBox(QStringLiteral("Planilha com uma linha por secretaria"), PanelFolha),
+                                   "Ck_ArqExcelSec_Folha");
+    ff->addRow(QString(), Ck_ArqExcel_Folha);
+    ff->addRow(QString(), Ck_ArqExcelSec_Folha);
     layout->addWidget(PanelFolha);
     PanelFolha->hide(); // shown for its kind
     FichaFinanc = nomeado(new QGroupBox(QStringLiteral("Ficha financeira"), this), "FichaFinanc");
@@ -1148,6 +1154,8 @@ krd::selection::SelectionState TFrm_SelecaoRelatorios::fillSelectionState() cons
     e.opcoes.RG_TipoResumo_Folha = RG_TipoResumo_Folha->currentIndex();
     e.opcoes.RG_OrdemImp = RG_OrdemImp_ListPagtoQuit->currentIndex();
     e.opcoes.EdicaoFolha = ComboBoxEdicaoFolha->currentIndex();
+    e.opcoes.Ck_ArqExcel_Folha = Ck_ArqExcel_Folha->isChecked();
+    e.opcoes.Ck_ArqExcelSec_Folha = Ck_ArqExcelSec_Folha->isChecked();
     e.periodo.ComboBoxMesInicial = ComboBoxMesInicial->currentText();
     e.periodo.ComboBoxMesFinal = ComboBoxMesFinal->currentText();
     e.opcoes.CheckBoxArquivo = CheckBoxArquivo->isChecked();

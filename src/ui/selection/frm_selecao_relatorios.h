@@ -146,6 +146,7 @@ public:
     QComboBox *RG_TipoResumo_Folha;
     QComboBox *RG_OrdemImp_ListPagtoQuit; // payroll sheet: by department or by school
     QComboBox *ComboBoxEdicaoFolha;       // payroll sheet: regular or salary advance
+    QCheckBox *Ck_ArqExcel_Folha, *Ck_ArqExcelSec_Folha; // payroll sheet: summary workbook rows
     QGroupBox *FichaFinanc; // financial record: its first and last month
     QComboBox *ComboBoxMesInicial, *ComboBoxMesFinal;
     QGroupBox *PanelDecRendimentos; // income statement: its text file and options

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 // Runs a python3 script (argument 1 = the workbook); its standard output.
@@ -247,4 +249,32 @@ TEST(OfficeXlsx, ALongListIsWrittenRowAfterRow)
     office::Workbook back;
     ASSERT_TRUE(back.open(dir.filePath(QStringLiteral("L.xlsx")), &error));
     EXPECT_EQ(back.cellText(5000, 46), QStringLiteral("v"));
+}
+
+TEST(OfficeXlsx, NumbersAreNumericCellsForOpenpyxl)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("NUMEROS.xlsx"));
+    office::Workbook w = office::Workbook::create();
+    w.setText(1, 1, QStringLiteral("texto antes"));
+    w.setNumber(1, 1, 1234567.89); // a text cell becomes a number
+    w.setNumber(1, 2, 3);
+    w.setNumber(1, 3, -0.1);
+    w.setNumber(1, 4, 1e15);
+    w.setNumber(1, 5, std::numeric_limits<double>::quiet_NaN());
+    QString error;
+    ASSERT_TRUE(w.save(path, &error)) << error.toStdString();
+    office::Workbook back;
+    ASSERT_TRUE(back.open(path, &error)) << error.toStdString();
+    EXPECT_EQ(back.cellText(1, 1), QStringLiteral("1234567.89"));
+    EXPECT_EQ(back.cellText(1, 2), QStringLiteral("3"));
+    EXPECT_EQ(back.cellText(1, 5), QString());
+
+    if (!haveOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl not installed";
+    const QString out = python(QStringLiteral("import sys, openpyxl\n"
+                                              "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                                              "print(repr([ws.cell(1, c).value for c in range(1, 6)]))\n"),
+                               {path});
+    EXPECT_EQ(out.trimmed(), QStringLiteral("[1234567.89, 3, -0.1, 1000000000000000, None]"));
 }
