@@ -236,7 +236,7 @@ TRel_Gastos_Pessoal::TRel_Gastos_Pessoal(const selection::SelectionState &estado
     DetailBand1->afterPrint = [this](report::Band &, bool) { DetailBand1AfterPrint(); };
     QRChildBand1->beforePrint = [this](report::Band &, bool &) { mmALTERACAO->lines = listaAlteracoes(); };
     QRBand3->beforePrint = [this](report::Band &, bool &) { QRMemoIRRF->lines = linhasIRRF(); };
-    SummaryBand1->afterPrint = [this](report::Band &, bool) {
+    QRChildBand1->afterPrint = [this](report::Band &, bool) {
         // The changes are prepared for one listing only.
         QRY_Adm_Dem.clear();
         Qry_Demissao.clear();
