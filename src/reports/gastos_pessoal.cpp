@@ -190,12 +190,14 @@ TRel_Gastos_Pessoal::TRel_Gastos_Pessoal(const selection::SelectionState &estado
     QRLabelqtd = rotulo(TitleBand1, QStringLiteral("QRLabelqtd"), 480, 94, kLargura - 480, 16);
     TitleBand1->frame.bottom = true;
 
-    PageHeaderBand1->height = 20;
-    const double x[] = {0, 60, 270, 365, 435, 505, 575, 645, kLargura};
-    const char *titulos[] = {"MATRÍCULA", "NOME", "VÍNCULO", "REMUNER.", "INSS", "PREVID.", "IRRF", "SAL.FAM."};
+    PageHeaderBand1->enabled = false; // the column titles head every page
+    auto *colunas = addBand(report::BandType::ColumnHeader, 20, QStringLiteral("ColumnHeaderBand1"));
+    const double x[] = {0, 52, 292, 380, 450, 515, 580, 645, kLargura};
+    const char *titulos[] = {"MATRÍC.", "NOME", "VÍNCULO", "REMUNER.", "INSS", "PREVID.", "IRRF", "SAL.FAM."};
     for (int i = 0; i < 8; ++i) {
-        auto *l = rotulo(PageHeaderBand1, QStringLiteral("QRLabelTit%1").arg(i + 1), x[i], 2, x[i + 1] - x[i], 16,
+        auto *l = rotulo(colunas, QStringLiteral("QRLabelTit%1").arg(i + 1), x[i], 2, x[i + 1] - x[i], 16,
                          QString::fromUtf8(titulos[i]));
+        l->font.pointSize = 7;
         l->font.bold = true;
         if (i >= 3)
             l->alignment = Qt::AlignRight | Qt::AlignVCenter;
@@ -213,7 +215,8 @@ TRel_Gastos_Pessoal::TRel_Gastos_Pessoal(const selection::SelectionState &estado
     };
     DetailBand1->height = 14;
     for (int i = 0; i < 8; ++i) {
-        m_det[i] = rotulo(DetailBand1, QStringLiteral("QRDBText%1").arg(i + 1), x[i], 0, x[i + 1] - x[i], 14);
+        m_det[i] = rotulo(DetailBand1, QStringLiteral("QRDBText%1").arg(i + 1), x[i], 0, x[i + 1] - x[i] - 2, 14);
+        m_det[i]->font.pointSize = 7;
         if (i >= 3)
             m_det[i]->alignment = Qt::AlignRight | Qt::AlignVCenter;
     }
