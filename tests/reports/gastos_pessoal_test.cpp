@@ -155,7 +155,15 @@ struct DemoFevereiro {
                 for (auto [c, v] : {std::pair{"IRRF", 50.0}, {"NUMDEPIR", 2.0}, {"SALFAM", 40.0}, {"INSS", 100.0}})
                     folha->setValue(r, folha->fieldIndex(QLatin1String(c)), v);
         auto valores = xbase::Table::open(xbase::resolvePath(demo.databaseFolder, QStringLiteral("KRDD9909.FEV")));
-        valores->append({QStringLiteral("DEDUCAO POR DEP.IRRF"), 150.0});
+        // The month's deduction per dependant: 150.
+        int deducao = 0;
+        for (int r = 1; r <= valores->recordCount(); ++r)
+            if (valores->value(r, 0).toString().trimmed() == QLatin1String("DEDUCAO POR DEP.IRRF"))
+                deducao = r;
+        if (deducao > 0)
+            valores->setValue(deducao, 1, 150.0);
+        else
+            valores->append({QStringLiteral("DEDUCAO POR DEP.IRRF"), 150.0});
         auto demitidos = xbase::Table::open(xbase::resolvePath(demo.databaseFolder, QStringLiteral("KRDD0128.DBF")));
         auto campo = [&](const char *c) { return demitidos->fieldIndex(QLatin1String(c)); };
         QList<QVariant> v(demitidos->fields().size());
