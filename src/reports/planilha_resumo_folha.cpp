@@ -176,7 +176,9 @@ std::unique_ptr<PlanilhaResumoFolha> ligaPlanilhaResumo(TRel_Folha &rel, const C
         }
         p->resumo(v);
     };
-    rel.afterPrint = [p, completo](report::Report &) {
+    rel.afterPrint = [p, completo, antes = rel.afterPrint](report::Report &r) {
+        if (antes)
+            antes(r);
         // A layout stopped by the operator writes nothing.
         if (!p->ativa() || !*completo)
             return;

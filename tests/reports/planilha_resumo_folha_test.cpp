@@ -111,7 +111,7 @@ struct Execucao {
 };
 
 // The sheet by department of three servants: two departments of secretaria 001 and one of 002.
-Execucao imprimeFolha(Ambiente &a, bool porResumo, bool porSecretaria)
+Execucao imprimeFolha(Ambiente &a, bool porResumo, bool porSecretaria, bool cancela = false)
 {
     Context c;
     c.folder = a.dir.path() + QLatin1Char('/');
@@ -132,7 +132,11 @@ Execucao imprimeFolha(Ambiente &a, bool porResumo, bool porSecretaria)
     const auto planilha = ligaPlanilhaResumo(rel, c);
     EXPECT_EQ(planilha != nullptr, porResumo || porSecretaria);
     rel.captureTexts = true;
-    rel.prepare();
+    report::Document doc;
+    report::PrepareHooks hooks;
+    if (cancela) // the operator stops the layout at its first row
+        hooks.progress = [&rel](int) { rel.cancel(); };
+    rel.prepare(doc, hooks);
     return {rel.capturedTextsOf(QStringLiteral("QRfooterBand")), rel.capturedTextsOf(QStringLiteral("ChildBand1"))};
 }
 
@@ -241,4 +245,15 @@ TEST(PlanilhaResumoFolha, EachRunStartsAgainAndTheLastSecretariaIsAlwaysWritten)
     // A second layout (the preview's new run) starts from row 2 again.
     ASSERT_TRUE(p.inicia(nullptr));
     EXPECT_EQ(p.linhas().size(), 1u);
+}
+
+TEST(PlanilhaResumoFolha, AStoppedLayoutWritesNoWorkbook)
+{
+    Ambiente a;
+    a.criaModelo();
+    const Execucao r = imprimeFolha(a, true, true, true);
+    EXPECT_LT(r.resumos.size(), 3);
+    EXPECT_FALSE(QFile::exists(a.destino()));
+    EXPECT_TRUE(a.abridor.requests.isEmpty());
+    EXPECT_TRUE(a.mensagens.log().isEmpty());
 }
