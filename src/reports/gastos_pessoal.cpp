@@ -203,15 +203,13 @@ TRel_Gastos_Pessoal::TRel_Gastos_Pessoal(const selection::SelectionState &estado
             l->alignment = Qt::AlignRight | Qt::AlignVCenter;
     }
     QRGroup1 = addGroup(QStringLiteral("CODSECRETARIA"), 18, 0, QStringLiteral("QRGroup1"));
-    auto *sec = QRGroup1->add<report::DBText>(QStringLiteral("QRDBTextSecretaria"), 0, 2, kLargura, 14);
-    sec->setField(&Qry_Pessoal, QStringLiteral("SECRETARIA"));
+    auto *sec = rotulo(QRGroup1, QStringLiteral("QRLabelGrupo"), 0, 2, kLargura, 14);
     sec->font.bold = true;
     QRGroup1->beforePrint = [this, sec](report::Band &, bool &) {
-        const QString tcm = Qry_Pessoal.fieldByName(QStringLiteral("LOOK_TCMSECR"))->asString();
-        sec->onPrint = [this, tcm](report::Element &, QString &texto) {
-            texto = Qry_Pessoal.fieldByName(QStringLiteral("CODSECRETARIA"))->asString() + QStringLiteral(" - ") +
-                    texto + (tcm.isEmpty() ? QString() : QStringLiteral("  (TCM ") + tcm + QLatin1Char(')'));
-        };
+        auto campo = [this](const char *c) { return Qry_Pessoal.fieldByName(QLatin1String(c))->asString(); };
+        const QString tcm = campo("LOOK_TCMSECR");
+        sec->caption = campo("CODSECRETARIA") + QStringLiteral(" - ") + campo("SECRETARIA") +
+                       (tcm.isEmpty() ? QString() : QStringLiteral("  (TCM ") + tcm + QLatin1Char(')'));
     };
     DetailBand1->height = 14;
     for (int i = 0; i < 8; ++i) {

@@ -230,6 +230,7 @@ TEST_F(PlanilhaGastosNaDemo, TheExpenditureReportListsTheMonthsAdmission)
     const QString texto = executa(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     EXPECT_TRUE(texto.contains(QStringLiteral("DEMONSTRATIVO DE GASTOS COM PESSOAL"))) << texto.left(1500).toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("SERVIDORES: 40"))) << texto.left(1500).toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("001 - SECRETARIA"))) << texto.left(1500).toStdString(); // a group
     const QRegularExpression admissao(QRegularExpression::escape(matricula) + QStringLiteral("\\s*\\|.*\\|Admissão\\s*\\|\\s*\\|15/01/2007"));
     EXPECT_TRUE(admissao.match(texto).hasMatch()) << texto.toStdString();
     EXPECT_EQ(texto.count(QStringLiteral("|Admissão")), 1);
