@@ -7,6 +7,7 @@
 #include "reports/gastos_pessoal.h"
 #include "reports/declaracao_rendimentos.h"
 #include "reports/exporta_excel.h"
+#include "reports/ferias.h"
 #include "reports/ficha_financeira.h"
 #include "reports/folhas_geradas.h"
 #include "reports/recibos.h"
@@ -71,6 +72,11 @@ void registerStandardKinds()
     recibos.usaSelecao = true; // the selection's condition, built first
     recibos.usaDocumentos = true;
     registerKind(recibos);
+    ReportKind ferias{QString::fromLatin1(kTipoFerias), QStringLiteral("Recibos de Férias"),
+                      QStringLiteral("Relatórios"), [](Context &c) { GerarFerias(c); }};
+    ferias.usaSelecao = true; // the selection's condition and the month's tables, built first
+    ferias.usaDocumentos = true;
+    registerKind(ferias);
     registerKind({QString::fromLatin1(kPayslipKind), QStringLiteral("Contracheque"), QStringLiteral("Relatórios"),
                   [](Context &c) { TRel_ContCheque::run(c); }, true});
     registerKind({QString::fromLatin1(kPayslip2Kind), QStringLiteral("Contracheque - Formato 2"),

@@ -16,6 +16,7 @@
 #include "reports/exporta_excel.h"
 #include "reports/contratos.h"
 #include "reports/recibos.h"
+#include "reports/ferias.h"
 #include "reports/registro.h"
 #include "reports/retidos.h"
 #include "ui/base/frm_grid_diversos.h"
@@ -103,6 +104,13 @@ TFrm_SelecaoRelatorios::TFrm_SelecaoRelatorios(QWidget *parent) : TFrm_Pai(paren
             fd->setRowVisible(c, contrato);
         for (QWidget *c : {EditEvento_GerarArqWord, EditMarca, MaskEditDataRec})
             fd->setRowVisible(c, recibo);
+        const bool ferias = TipoRelatorio == QLatin1String(krd::reports::kTipoFerias);
+        for (QWidget *c : {static_cast<QWidget *>(EditAno), static_cast<QWidget *>(ComboBoxMes_Ferias)})
+            fd->setRowVisible(c, ferias);
+        if (ferias && Frm_Principal) {
+            EditAno->setText(Frm_Principal->ano());
+            ComboBoxMes_Ferias->setCurrentIndex(sel::monthNumber(Frm_Principal->mes()).toInt() - 1);
+        }
         PanelDocumentos->show();
     }
     showList = [](TFrm_GridDiversos &lista) { lista.exec(); };
@@ -320,6 +328,15 @@ void TFrm_SelecaoRelatorios::montaTela()
     fd->addRow(QStringLiteral("Evento do recibo"), EditEvento_GerarArqWord);
     fd->addRow(QStringLiteral("Marca do dependente"), EditMarca);
     fd->addRow(QStringLiteral("Data do recibo"), MaskEditDataRec);
+    EditAno = nomeado(new QLineEdit(PanelDocumentos), "EditAno");
+    EditAno->setMaxLength(4);
+    ComboBoxMes_Ferias = nomeado(new QComboBox(PanelDocumentos), "ComboBoxMes_Ferias");
+    ComboBoxMes_Ferias->addItems({QStringLiteral("Janeiro"), QStringLiteral("Fevereiro"), QStringLiteral("Março"),
+                                  QStringLiteral("Abril"), QStringLiteral("Maio"), QStringLiteral("Junho"),
+                                  QStringLiteral("Julho"), QStringLiteral("Agosto"), QStringLiteral("Setembro"),
+                                  QStringLiteral("Outubro"), QStringLiteral("Novembro"), QStringLiteral("Dezembro")});
+    fd->addRow(QStringLiteral("Ano das férias"), EditAno);
+    fd->addRow(QStringLiteral("Mês das férias"), ComboBoxMes_Ferias);
     for (QGroupBox *p : {PanelSagres, PanelSIM, PanelEContas, PanelPersonalizado, PanelDocumentos}) {
         layout->addWidget(p);
         p->hide(); // no kind of the program shows them yet
@@ -1180,6 +1197,8 @@ krd::selection::SelectionState TFrm_SelecaoRelatorios::fillSelectionState() cons
     e.documento.EditEvento = EditEvento_GerarArqWord->text();
     e.documento.EditMarca = EditMarca->text();
     e.documento.MaskEditDataRec = MaskEditDataRec->text();
+    e.documento.EditAno = EditAno->text().trimmed();
+    e.documento.ComboBoxMes_Ferias = ComboBoxMes_Ferias->currentIndex();
     try {
         // Typed with or without the separators of its mask.
         const QString digitos = MaskEditDataRec->text().trimmed().remove(u'/');

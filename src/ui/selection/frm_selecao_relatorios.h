@@ -162,6 +162,8 @@ public:
     QGroupBox *PanelDocumentos;
     QLineEdit *EditNomeArq, *MaskEditDias, *EditEvento_GerarArqWord, *EditMarca, *MaskEditDataRec;
     QComboBox *RadioGroupOpcao;
+    QLineEdit *EditAno;              // vacation documents: the vacation year
+    QComboBox *ComboBoxMes_Ferias;   // ... and month
 
 protected:
     void showEvent(QShowEvent *event) override;
