@@ -142,6 +142,11 @@ struct Workbook::Data {
     pugi::xml_document sheet;
     std::vector<QString> sharedStrings;
     bool changed = false;
+    QString stylesPart;         // opened workbooks: the styles part, when the package has one
+    QByteArray stylesXml;       // ... as stored
+    pugi::xml_document styles;  // ... parsed when a date is first written
+    bool stylesChanged = false;
+    int dateStyle = -1;         // index of a cell format showing dates; -1 not known yet
 
     pugi::xml_node sheetData() const { return childNamed(sheet.document_element(), "sheetData"); }
 
@@ -319,8 +324,9 @@ Workbook Workbook::create(const QString &sheetName)
         "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
         "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
         "borderId=\"0\"/></cellStyleXfs>"
-        "<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" "
-        "xfId=\"0\"/></cellXfs>"
+        "<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" "
+        "xfId=\"0\"/><xf numFmtId=\"14\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
+        "applyNumberFormat=\"1\"/></cellXfs>"
         "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
         "</styleSheet>";
     pugi::xml_node decl = d.sheet.append_child(pugi::node_declaration);
@@ -331,6 +337,7 @@ Workbook Workbook::create(const QString &sheetName)
     ws.append_attribute("xmlns") = kMainNs;
     ws.append_child("dimension").append_attribute("ref") = "A1";
     ws.append_child("sheetData");
+    d.dateStyle = 1;
     d.changed = true;
     return w;
 }
@@ -392,7 +399,7 @@ bool Workbook::open(const QString &path, QString *error)
         if (colon && std::strcmp(colon + 1, "id") == 0)
             rid = QString::fromUtf8(a.value());
     }
-    QString sheetPart, sharedPart;
+    QString sheetPart, sharedPart, stylesPart;
     for (pugi::xml_node r = rels.document_element().first_child(); r; r = r.next_sibling()) {
         const QString type = QString::fromUtf8(r.attribute("Type").value());
         const QString target = QString::fromUtf8(r.attribute("Target").value());
@@ -400,6 +407,8 @@ bool Workbook::open(const QString &path, QString *error)
             sheetPart = resolvePart(QStringLiteral("xl"), target);
         if (type.endsWith(QLatin1String("/sharedStrings")))
             sharedPart = resolvePart(QStringLiteral("xl"), target);
+        if (type.endsWith(QLatin1String("/styles")))
+            stylesPart = resolvePart(QStringLiteral("xl"), target);
     }
     if (sheetPart.isEmpty() || !readEntry(z, sheetPart.toUtf8().constData(), &sheetXml))
         return notWorkbook(QStringLiteral("sem a primeira planilha"));
@@ -419,6 +428,8 @@ bool Workbook::open(const QString &path, QString *error)
             if (isNamed(si, "si"))
                 data->sharedStrings.push_back(textOf(si));
     }
+    if (!stylesPart.isEmpty() && readEntry(z, stylesPart.toUtf8().constData(), &data->stylesXml))
+        data->stylesPart = stylesPart;
     data->package = std::move(bytes);
     d = std::move(data);
     return true;
@@ -476,6 +487,63 @@ void Workbook::setNumber(int row, int column, double value)
     pugi::xml_node c = d->cell(r, row, column, false);
     c.append_child(sameNamespace(c, "v").c_str()).text() =
         QString::number(value, 'f', QLocale::FloatingPointShortest).toUtf8().constData();
+}
+
+namespace {
+
+// The index of a cell format of `styles` that shows dates (the built-in short date), added when there is none.
+int dateFormatIndex(pugi::xml_document &styles, bool *changed)
+{
+    pugi::xml_node xfs = childNamed(styles.document_element(), "cellXfs");
+    if (!xfs)
+        return -1;
+    int index = 0;
+    for (pugi::xml_node xf = xfs.first_child(); xf; xf = xf.next_sibling()) {
+        if (!isNamed(xf, "xf"))
+            continue;
+        if (xf.attribute("numFmtId").as_int() == 14)
+            return index;
+        ++index;
+    }
+    pugi::xml_node xf = xfs.append_child(sameNamespace(xfs, "xf").c_str());
+    for (const char *a : {"fontId", "fillId", "borderId", "xfId"})
+        xf.append_attribute(a) = 0;
+    xf.prepend_attribute("numFmtId") = 14;
+    xf.append_attribute("applyNumberFormat") = 1;
+    pugi::xml_attribute count = xfs.attribute("count");
+    if (!count)
+        count = xfs.append_attribute("count");
+    count = index + 1;
+    *changed = true;
+    return index;
+}
+
+} // namespace
+
+void Workbook::setDate(int row, int column, const QDate &date)
+{
+    if (!date.isValid()) {
+        setText(row, column, QString());
+        return;
+    }
+    if (d->dateStyle < 0 && !d->stylesPart.isEmpty()) {
+        const unsigned opts = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
+        if (d->styles.document_element() ||
+            d->styles.load_buffer(d->stylesXml.constData(), static_cast<size_t>(d->stylesXml.size()), opts))
+            d->dateStyle = dateFormatIndex(d->styles, &d->stylesChanged);
+    }
+    if (d->dateStyle < 0) {
+        setText(row, column, date.toString(QStringLiteral("dd/MM/yyyy")));
+        return;
+    }
+    setText(row, column, QString());
+    pugi::xml_node c = d->cell(d->row(row, true), row, column, true);
+    pugi::xml_attribute s = c.attribute("s");
+    if (!s)
+        s = c.append_attribute("s");
+    s = d->dateStyle;
+    c.append_child(sameNamespace(c, "v").c_str()).text() =
+        static_cast<long long>(QDate(1899, 12, 30).daysTo(date));
 }
 
 void Workbook::removeRowsFrom(int row)
@@ -559,6 +627,8 @@ bool Workbook::save(const QString &path, QString *error)
             ok = ok && put(name, bytes);
     if (d->isNew || d->changed)
         ok = ok && put(d->sheetPart, saveXml(d->sheet));
+    if (!d->isNew && d->stylesChanged)
+        ok = ok && put(d->stylesPart, saveXml(d->styles));
     if (!ok) {
         QString why = zipError(z);
         zip_discard(z);
@@ -582,6 +652,12 @@ bool Workbook::save(const QString &path, QString *error)
         d->isNew = false;
         d->newParts.clear();
         d->changed = false;
+        if (d->stylesChanged) {
+            d->stylesXml = saveXml(d->styles);
+            d->stylesChanged = false;
+        }
+        if (d->stylesPart.isEmpty() && d->dateStyle >= 0) // the new workbook's own styles
+            d->stylesPart = QStringLiteral("xl/styles.xml");
     }
     return true;
 }

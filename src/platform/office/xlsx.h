@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 
 #include <map>
@@ -40,6 +41,10 @@ public:
     void setText(int row, int column, const QString &text);
     // The cell becomes a number (keeping its style); a value that is not finite empties it.
     void setNumber(int row, int column, double value);
+
+    // The cell becomes a date value (a serial day number under a date format), read by spreadsheets as a
+    // date. A workbook without a styles part gets the date as text "dd/mm/yyyy" instead.
+    void setDate(int row, int column, const QDate &date);
     // Removes every row from `row` on.
     void removeRowsFrom(int row);
     // The last row that holds a cell with a value; 0 when none.

@@ -278,3 +278,53 @@ TEST(OfficeXlsx, NumbersAreNumericCellsForOpenpyxl)
                                {path});
     EXPECT_EQ(out.trimmed(), QStringLiteral("[1234567.89, 3, -0.1, 1000000000000000, None]"));
 }
+
+TEST(OfficeXlsx, DatesReadBackAsDatesInNewAndOpenedWorkbooks)
+{
+    if (!haveOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl not installed";
+    QTemporaryDir dir;
+    // A new workbook, saved, then opened again and given a second date beside its text.
+    const QString nova = dir.filePath(QStringLiteral("N.xlsx"));
+    QString error;
+    {
+        office::Workbook w = office::Workbook::create();
+        w.setText(1, 1, QStringLiteral("DIA_SAIDA"));
+        w.setDate(2, 1, QDate(2024, 3, 5));
+        ASSERT_TRUE(w.save(nova, &error)) << error.toStdString();
+        office::Workbook o;
+        ASSERT_TRUE(o.open(nova, &error));
+        o.setDate(3, 1, QDate(1999, 12, 31));
+        o.setDate(4, 1, QDate()); // no date: an empty cell
+        ASSERT_TRUE(o.save(nova, &error)) << error.toStdString();
+    }
+    // A workbook of another program whose styles hold no date format: one is added, the rest stays.
+    const QString outra = dir.filePath(QStringLiteral("O.xlsx"));
+    int rc = -1;
+    python(QStringLiteral(
+               "import sys, openpyxl\n"
+               "from openpyxl.styles import Font\n"
+               "wb = openpyxl.Workbook(); ws = wb.active; ws['A1'] = 'x'; ws['A1'].font = Font(bold=True)\n"
+               "wb.save(sys.argv[1])\n"),
+           {outra}, &rc);
+    ASSERT_EQ(rc, 0);
+    {
+        office::Workbook w;
+        ASSERT_TRUE(w.open(outra, &error));
+        w.setDate(2, 2, QDate(2024, 2, 29));
+        w.setDate(3, 2, QDate(2024, 3, 1));
+        ASSERT_TRUE(w.save(outra, &error)) << error.toStdString();
+    }
+    const QString out = python(
+        QStringLiteral(
+            "import sys, openpyxl\n"
+            "for p in sys.argv[1:]:\n"
+            "  ws = openpyxl.load_workbook(p).worksheets[0]\n"
+            "  print([(c.coordinate, c.value.strftime('%d/%m/%Y') if c.is_date else c.value, c.font.b)\n"
+            "         for r in ws.iter_rows() for c in r if c.value is not None])\n"),
+        {nova, outra});
+    EXPECT_EQ(out, QStringLiteral(
+                       "[('A1', 'DIA_SAIDA', False), ('A2', '05/03/2024', False), ('A3', '31/12/1999', "
+                       "False)]\n"
+                       "[('A1', 'x', True), ('B2', '29/02/2024', False), ('B3', '01/03/2024', False)]\n"));
+}
