@@ -122,7 +122,7 @@ struct OpcoesDocumento {
     QString EditMarca;       // receipts: the mark that ends the dependant's note
     QString MaskEditDataRec; // receipts: the receipt date as typed
     QDate DataRecibo;        // ... and as a date (invalid when the text is not a date)
-    QString EditAno;            // vacation documents: the vacation year, as typed
+    QString EditAno;         // vacation documents: the vacation year, as typed
     int ComboBoxMes_Ferias = -1; // ... and the vacation month's item (0 = January; -1 none)
 };
 

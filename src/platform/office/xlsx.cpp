@@ -142,11 +142,11 @@ struct Workbook::Data {
     pugi::xml_document sheet;
     std::vector<QString> sharedStrings;
     bool changed = false;
-    QString stylesPart;         // opened workbooks: the styles part, when the package has one
-    QByteArray stylesXml;       // ... as stored
-    pugi::xml_document styles;  // ... parsed when a date is first written
+    QString stylesPart;        // opened workbooks: the styles part, when the package has one
+    QByteArray stylesXml;      // ... as stored
+    pugi::xml_document styles; // ... parsed when a date is first written
     bool stylesChanged = false;
-    int dateStyle = -1;         // index of a cell format showing dates; -1 not known yet
+    int dateStyle = -1; // index of a cell format showing dates; -1 not known yet
 
     pugi::xml_node sheetData() const { return childNamed(sheet.document_element(), "sheetData"); }
 
@@ -491,7 +491,8 @@ void Workbook::setNumber(int row, int column, double value)
 
 namespace {
 
-// The index of a cell format of `styles` that shows dates (the built-in short date), added when there is none.
+// The index of a cell format of `styles` that shows dates (the built-in short date), added when there is
+// none.
 int dateFormatIndex(pugi::xml_document &styles, bool *changed)
 {
     pugi::xml_node xfs = childNamed(styles.document_element(), "cellXfs");
