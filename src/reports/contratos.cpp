@@ -9,6 +9,7 @@
 #include "selection/estado_selecao.h"
 
 #include <exception>
+#include <functional>
 #include <stdexcept>
 
 namespace krd::reports {
@@ -157,8 +158,6 @@ LinhaDocumento linhaAditivo(const ds::DataSet &entidade, const ds::DataSet &serv
     return l;
 }
 
-namespace {
-
 // The month's department table, read once: its secretaria rows by code.
 bool leSecretarias(Context &c, Secretarias *s, QString *erro)
 {
@@ -185,6 +184,36 @@ bool leSecretarias(Context &c, Secretarias *s, QString *erro)
     return true;
 }
 
+CadastrosMes leCadastrosMes(Context &c)
+{
+    CadastrosMes m;
+    const QString mes = c.selection.periodo.ComboBoxMes;
+    auto le = [&](const char *tabela, const QString &colunas,
+                  const std::function<void(const QVariantList &)> &f) {
+        try {
+            const QString t = QStringLiteral("KRDD") + c.entityCode + QLatin1String(tabela) + u'.' + mes;
+            const sql::Result r =
+                c.connection->select(QStringLiteral("SELECT ") + colunas + QStringLiteral(" FROM \"") + t +
+                                     QStringLiteral("\" T"));
+            for (const QVariantList &row : r.rows)
+                f(row);
+        } catch (const std::exception &) {
+            // A month without the table shows no names; the window has already warned about it.
+        }
+    };
+    le("05", QStringLiteral("CODIGO, CARGO, DIARIA"), [&](const QVariantList &row) {
+        const QString codigo = row.value(0).toString().trimmed();
+        m.cargos.insert(codigo, row.value(1).toString());
+        m.diarias.insert(codigo, row.value(2).toDouble());
+    });
+    le("06", QStringLiteral("CODIGO, DESCRICAO"), [&](const QVariantList &row) {
+        m.lotacoes.insert(row.value(0).toString().trimmed(), row.value(1).toString());
+    });
+    return m;
+}
+
+namespace {
+
 enum class Tipo { Contrato, Aditivo };
 
 void gera(Context &c, Tipo tipo)
@@ -202,6 +231,7 @@ void gera(Context &c, Tipo tipo)
         return;
     }
     const QString edLot = e.filtro.EdLot.trimmed();
+    const CadastrosMes cadastros = leCadastrosMes(c);
     std::vector<LinhaDocumento> linhas;
     if (servidor.active())
         for (servidor.first(); !servidor.eof(); servidor.next()) {
@@ -213,15 +243,23 @@ void gera(Context &c, Tipo tipo)
                 Mensagem(4, erro);
                 return;
             }
+            LinhaDocumento l;
             if (tipo == Tipo::Contrato) {
                 const Signatario s = quemAssina(secretarias, texto(servidor, "LOTACAO"), edLot, entidade);
-                linhas.push_back(linhaContrato(entidade, servidor, s, p, hoje));
+                l = linhaContrato(entidade, servidor, s, p, hoje);
             } else {
                 // The addenda sign for the secretaria of the department filter when one is typed.
                 const Signatario s = quemAssina(
                     secretarias, edLot.isEmpty() ? texto(servidor, "LOTACAO") : edLot, edLot, entidade);
-                linhas.push_back(linhaAditivo(entidade, servidor, s, p, hoje));
+                l = linhaAditivo(entidade, servidor, s, p, hoje);
             }
+            // The position's and the sector's names from the month's tables.
+            if (!campo(servidor, "LOOKFUNCAO"))
+                l[19] = cadastros.cargos.value(texto(servidor, "FUNCAO").trimmed());
+            if (!campo(servidor, "SETOR"))
+                l[tipo == Tipo::Contrato ? 35 : 33] =
+                    cadastros.lotacoes.value(texto(servidor, "LOTACAO").trimmed());
+            linhas.push_back(l);
         }
     if (linhas.empty()) {
         Mensagem(4, QStringLiteral("Não Existem Registros selecionados!!! "));

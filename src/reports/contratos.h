@@ -42,14 +42,26 @@ struct Secretaria {
     QString assina2b, assina2a;
 };
 using Secretarias = QHash<QString, Secretaria>;
+// The month's department table read once (its name from the session and the month chosen only); false with
+// the reason in `erro` when the month has none.
+bool leSecretarias(Context &c, Secretarias *s, QString *erro);
+
+// The month's positions and departments by code: the names and the daily rate the documents show.
+struct CadastrosMes {
+    QHash<QString, QString> cargos;   // CODIGO -> CARGO
+    QHash<QString, double> diarias;   // CODIGO -> DIARIA
+    QHash<QString, QString> lotacoes; // CODIGO -> DESCRICAO
+};
+CadastrosMes leCadastrosMes(Context &c);
+
 // Who signs for the servant's secretaria (first three characters of `lotacao` + "000").
 Signatario quemAssina(const Secretarias &s, const QString &lotacao, const QString &edLot,
                       const ds::DataSet &entidade);
 
-LinhaDocumento linhaContrato(const ds::DataSet &entidade, const ds::DataSet &servidor, const Signatario &assina,
-                             const PeriodoContrato &p, const QDate &hoje);
-LinhaDocumento linhaAditivo(const ds::DataSet &entidade, const ds::DataSet &servidor, const Signatario &assina,
-                            const PeriodoContrato &p, const QDate &hoje);
+LinhaDocumento linhaContrato(const ds::DataSet &entidade, const ds::DataSet &servidor,
+                             const Signatario &assina, const PeriodoContrato &p, const QDate &hoje);
+LinhaDocumento linhaAditivo(const ds::DataSet &entidade, const ds::DataSet &servidor,
+                            const Signatario &assina, const PeriodoContrato &p, const QDate &hoje);
 
 // The registered kinds: read DM_FILTRO->Qry_GeraArqWord (opened by the window), the entity register and the
 // month's department table; every row is computed before the workbook is touched.

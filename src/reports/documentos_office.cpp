@@ -29,13 +29,23 @@ double numero(const ds::DataSet &d, const char *campo)
 const DadosMembro &membro(MembroOffice m)
 {
     static const DadosMembro membros[] = {
-        {QStringLiteral("DADOSCONT.xls"), QStringLiteral("Os Contratos foram Gerados... Iniciam-se no nº ")},
-        {QStringLiteral("DADOSADIT.xls"), QStringLiteral("Os Aditivos Foram Gerados... Iniciam-se no nº ")},
-        {QStringLiteral("DADOSPORT.xls"), QStringLiteral("As Portarias Foram Geradas... Iniciam-se no nº ")},
-        {QStringLiteral("DADOSDIA.xls"), QStringLiteral("As Diárias Foram Geradas... Iniciam-se no nº ")},
-        {QStringLiteral("DADOSDEC.xls"), QStringLiteral("As Declarações Foram Geradas... Iniciam-se no nº ")},
-        {QStringLiteral("DADOSREC.xls"), QStringLiteral("Os Recibos Foram Geradas... Iniciam-se no nº ")},
-        {QStringLiteral("DADOSPAG.xls"), QStringLiteral("Os Recibos Foram Geradas... Iniciam-se no nº ")},
+        {QStringLiteral("DADOSCONT.xls"),
+         QStringLiteral("Os Contratos foram Gerados... Iniciam-se no nº "),
+         {}},
+        {QStringLiteral("DADOSADIT.xls"),
+         QStringLiteral("Os Aditivos Foram Gerados... Iniciam-se no nº "),
+         {}},
+        {QStringLiteral("DADOSPORT.xls"),
+         QStringLiteral("As Portarias Foram Geradas... Iniciam-se no nº "),
+         {}},
+        {QStringLiteral("DADOSDIA.xls"),
+         QStringLiteral("As Diárias Foram Geradas... Iniciam-se no nº "),
+         {29, 30}},
+        {QStringLiteral("DADOSDEC.xls"),
+         QStringLiteral("As Declarações Foram Geradas... Iniciam-se no nº "),
+         {29, 30}},
+        {QStringLiteral("DADOSREC.xls"), QStringLiteral("Os Recibos Foram Geradas... Iniciam-se no nº "), {}},
+        {QStringLiteral("DADOSPAG.xls"), QStringLiteral("Os Recibos Foram Geradas... Iniciam-se no nº "), {}},
     };
     return membros[static_cast<int>(m)];
 }
@@ -98,7 +108,12 @@ ResultadoDocumento preencheDocumentos(const QString &pasta, const DadosMembro &d
     r.LinhaInicial = linha;
     for (const LinhaDocumento &valores : linhas) {
         for (size_t c = 0; c < valores.size(); ++c)
-            if (valores[c])
+            if (!valores[c])
+                continue;
+            else if (dados.colunasData.contains(static_cast<int>(c) + 1))
+                w.setDate(linha, static_cast<int>(c) + 1,
+                          QDate::fromString(*valores[c], QStringLiteral("dd/MM/yyyy")));
+            else
                 w.setText(linha, static_cast<int>(c) + 1, *valores[c]);
         ++linha;
     }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,7 @@ enum class MembroOffice { Contrato, Aditivo, Portarias, Diarias, Declaracao, Rec
 struct DadosMembro {
     QString planilha;       // the data workbook's name as the installation knows it ("DADOSCONT.xls")
     QString inicioMensagem; // the information message up to the first number
+    QList<int> colunasData; // columns (from 1) written as date values; their texts are dates "dd/MM/yyyy"
 };
 const DadosMembro &membro(MembroOffice m);
 

@@ -9,6 +9,7 @@
 #include "data/principal.h"
 #include "platform/dataset/dataset.h"
 #include "platform/sql/connection.h"
+#include "reports/contratos.h"
 #include "reports/recibos.h"
 #include "reports/registro.h"
 #include "selection/estado_selecao.h"
@@ -516,20 +517,6 @@ DadosFerias dadosFerias(Context &c, const ds::DataSet &entidade)
     return d;
 }
 
-// Code -> name of a table of the month (positions: CARGO, departments: DESCRICAO).
-QHash<QString, QString> nomesDaTabela(Context &c, const char *tabela, const char *coluna)
-{
-    QHash<QString, QString> h;
-    try {
-        const QString t = QStringLiteral("KRDD%1").arg(c.entityCode) + QLatin1String(tabela) + u'.' +
-                          c.selection.periodo.ComboBoxMes;
-        for (const QVariantList &l : seleciona(c, t, QStringLiteral("CODIGO, ") + QLatin1String(coluna)).rows)
-            h.insert(l.value(0).toString().trimmed(), l.value(1).toString());
-    } catch (const std::exception &) {
-    }
-    return h;
-}
-
 } // namespace
 
 void GerarFerias(Context &c)
@@ -558,8 +545,9 @@ void GerarFerias(Context &c)
     dados.mes = nomeMes(Frm_Principal->mes());
     dados.ano = Frm_Principal->ano();
     dados.hoje = QDate::currentDate();
-    const QHash<QString, QString> cargos = nomesDaTabela(c, "05", "CARGO");
-    const QHash<QString, QString> lotacoes = nomesDaTabela(c, "06", "DESCRICAO");
+    const CadastrosMes cadastros = leCadastrosMes(c);
+    const QHash<QString, QString> &cargos = cadastros.cargos;
+    const QHash<QString, QString> &lotacoes = cadastros.lotacoes;
     std::vector<LinhaDocumento> linhas;
     for (p.first(); !p.eof(); p.next()) {
         const QString lotacao = texto(p, QStringLiteral("LOTACAO")).trimmed();

@@ -1,4 +1,5 @@
 #include "reports/registro.h"
+#include "reports/atos.h"
 #include "reports/comparece.h"
 #include "reports/contratos.h"
 #include "reports/contracheque.h"
@@ -77,6 +78,17 @@ void registerStandardKinds()
     ferias.usaSelecao = true; // the selection's condition and the month's tables, built first
     ferias.usaDocumentos = true;
     registerKind(ferias);
+    const std::pair<const char *, std::pair<const char *, void (*)(Context &)>> atos[] = {
+        {kTipoPortarias, {"Portarias", GerarPortarias}},
+        {kTipoDiarias, {"Portarias de Diárias", GerarDiarias}},
+        {kTipoDeclaracao, {"Declarações de Diárias", GerarDeclaracao}},
+    };
+    for (const auto &[tipo, legenda] : atos) {
+        ReportKind k{QString::fromLatin1(tipo), QString::fromUtf8(legenda.first),
+                     QStringLiteral("Relatórios"), legenda.second};
+        k.usaDocumentos = true;
+        registerKind(k);
+    }
     registerKind({QString::fromLatin1(kPayslipKind), QStringLiteral("Contracheque"), QStringLiteral("Relatórios"),
                   [](Context &c) { TRel_ContCheque::run(c); }, true});
     registerKind({QString::fromLatin1(kPayslip2Kind), QStringLiteral("Contracheque - Formato 2"),

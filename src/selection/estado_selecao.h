@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 
 namespace krd::selection {
 
@@ -124,6 +125,17 @@ struct OpcoesDocumento {
     QDate DataRecibo;        // ... and as a date (invalid when the text is not a date)
     QString EditAno;         // vacation documents: the vacation year, as typed
     int ComboBoxMes_Ferias = -1; // ... and the vacation month's item (0 = January; -1 none)
+    // Acts, daily-allowance acts and declarations of a trip.
+    QString Editnumprot_port;               // the act's number (acts); empty: each servant's own act
+    QString EditNo_Port;                    // the act's number (allowance acts and declarations)
+    QString MaskEditIniSaidaPort;           // the act's date as typed
+    QDate DataPortaria;                     // ... as a date (invalid when the text is not a date)
+    QString MaskEditSaida, MaskEditRetorno; // departure and return as typed
+    QDate DataSaida, DataRetorno;           // ... as dates
+    QString MemoQtd, Memo_ValDiaria;        // number of allowances and the value of one, as typed
+    QString MemoMot_Diaria;                 // the reason (lines joined by line breaks)
+    QString LabelTotal;                     // the total as shown
+    std::optional<double> TotalDiarias;     // number x value; none when either is not a number
 };
 
 struct SelectionState {

@@ -17,6 +17,7 @@
 #include "reports/contratos.h"
 #include "reports/recibos.h"
 #include "reports/ferias.h"
+#include "reports/atos.h"
 #include "reports/registro.h"
 #include "reports/retidos.h"
 #include "ui/base/frm_grid_diversos.h"
@@ -81,6 +82,18 @@ bool ehPrograma(const QFileInfo &info)
     return info.isExecutable() || extensoes.contains(info.suffix().toLower());
 }
 
+// A date typed with or without the separators of its mask; invalid when the text is not a date.
+QDate dataDigitada(const QString &texto)
+{
+    try {
+        const QString digitos = texto.trimmed().remove(u'/');
+        if (!digitos.isEmpty())
+            return QDate::fromString(krd::NormalizaData(digitos), QStringLiteral("dd/MM/yyyy"));
+    } catch (const krd::ConversionError &) {
+    }
+    return {};
+}
+
 bool existeNaPasta(const QString &pasta, const QString &nome)
 {
     return QFileInfo::exists(xbase::resolvePath(pasta, nome));
@@ -107,6 +120,17 @@ TFrm_SelecaoRelatorios::TFrm_SelecaoRelatorios(QWidget *parent) : TFrm_Pai(paren
         const bool ferias = TipoRelatorio == QLatin1String(krd::reports::kTipoFerias);
         for (QWidget *c : {static_cast<QWidget *>(EditAno), static_cast<QWidget *>(ComboBoxMes_Ferias)})
             fd->setRowVisible(c, ferias);
+        const bool ato = TipoRelatorio == QLatin1String(krd::reports::kTipoPortarias) ||
+                         TipoRelatorio == QLatin1String(krd::reports::kTipoDiarias) ||
+                         TipoRelatorio == QLatin1String(krd::reports::kTipoDeclaracao);
+        for (QWidget *c :
+             {static_cast<QWidget *>(EditNo_Port), static_cast<QWidget *>(MaskEditIniSaidaPort),
+              static_cast<QWidget *>(MaskEditIniSaidaDiarias), static_cast<QWidget *>(MaskEditRetornoDiarias),
+              static_cast<QWidget *>(MemoMot_Diaria)})
+            fd->setRowVisible(c, ato);
+        for (QWidget *c : {static_cast<QWidget *>(MemoQtd), static_cast<QWidget *>(Memo_ValDiaria),
+                           static_cast<QWidget *>(LabelTotal)})
+            fd->setRowVisible(c, ato && TipoRelatorio != QLatin1String(krd::reports::kTipoPortarias));
         if (ferias && Frm_Principal) {
             EditAno->setText(Frm_Principal->ano());
             ComboBoxMes_Ferias->setCurrentIndex(sel::monthNumber(Frm_Principal->mes()).toInt() - 1);
@@ -331,12 +355,42 @@ void TFrm_SelecaoRelatorios::montaTela()
     EditAno = nomeado(new QLineEdit(PanelDocumentos), "EditAno");
     EditAno->setMaxLength(4);
     ComboBoxMes_Ferias = nomeado(new QComboBox(PanelDocumentos), "ComboBoxMes_Ferias");
-    ComboBoxMes_Ferias->addItems({QStringLiteral("Janeiro"), QStringLiteral("Fevereiro"), QStringLiteral("Março"),
-                                  QStringLiteral("Abril"), QStringLiteral("Maio"), QStringLiteral("Junho"),
-                                  QStringLiteral("Julho"), QStringLiteral("Agosto"), QStringLiteral("Setembro"),
-                                  QStringLiteral("Outubro"), QStringLiteral("Novembro"), QStringLiteral("Dezembro")});
+    ComboBoxMes_Ferias->addItems({QStringLiteral("Janeiro"), QStringLiteral("Fevereiro"),
+                                  QStringLiteral("Março"), QStringLiteral("Abril"), QStringLiteral("Maio"),
+                                  QStringLiteral("Junho"), QStringLiteral("Julho"), QStringLiteral("Agosto"),
+                                  QStringLiteral("Setembro"), QStringLiteral("Outubro"),
+                                  QStringLiteral("Novembro"), QStringLiteral("Dezembro")});
     fd->addRow(QStringLiteral("Ano das férias"), EditAno);
     fd->addRow(QStringLiteral("Mês das férias"), ComboBoxMes_Ferias);
+    EditNo_Port = nomeado(new QLineEdit(PanelDocumentos), "EditNo_Port");
+    EditNo_Port->setMaxLength(10);
+    EditNo_Port->setPlaceholderText(QStringLiteral("vazio: o ato de nomeação de cada servidor"));
+    MaskEditIniSaidaPort = nomeado(new QLineEdit(PanelDocumentos), "MaskEditIniSaidaPort");
+    MaskEditIniSaidaDiarias = nomeado(new QLineEdit(PanelDocumentos), "MaskEditIniSaidaDiarias");
+    MaskEditRetornoDiarias = nomeado(new QLineEdit(PanelDocumentos), "MaskEditRetornoDiarias");
+    for (QLineEdit *d : {MaskEditIniSaidaPort, MaskEditIniSaidaDiarias, MaskEditRetornoDiarias}) {
+        d->setMaxLength(10);
+        d->setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
+    }
+    MemoQtd = nomeado(new QLineEdit(PanelDocumentos), "MemoQtd");
+    Memo_ValDiaria = nomeado(new QLineEdit(PanelDocumentos), "Memo_ValDiaria");
+    LabelTotal = nomeado(new QLabel(PanelDocumentos), "LabelTotal");
+    MemoMot_Diaria = nomeado(new QPlainTextEdit(PanelDocumentos), "MemoMot_Diaria");
+    MemoMot_Diaria->setFixedHeight(60);
+    auto total = [this] {
+        const std::optional<double> t = krd::reports::totalDiarias(MemoQtd->text(), Memo_ValDiaria->text());
+        LabelTotal->setText(t ? krd::reports::formataValor(*t) : QString());
+    };
+    connect(MemoQtd, &QLineEdit::textChanged, this, total);
+    connect(Memo_ValDiaria, &QLineEdit::textChanged, this, total);
+    fd->addRow(QStringLiteral("Número da portaria"), EditNo_Port);
+    fd->addRow(QStringLiteral("Data da portaria"), MaskEditIniSaidaPort);
+    fd->addRow(QStringLiteral("Data de saída"), MaskEditIniSaidaDiarias);
+    fd->addRow(QStringLiteral("Data de retorno"), MaskEditRetornoDiarias);
+    fd->addRow(QStringLiteral("Quantidade de diárias"), MemoQtd);
+    fd->addRow(QStringLiteral("Valor da diária"), Memo_ValDiaria);
+    fd->addRow(QStringLiteral("Valor total"), LabelTotal);
+    fd->addRow(QStringLiteral("Motivo"), MemoMot_Diaria);
     for (QGroupBox *p : {PanelSagres, PanelSIM, PanelEContas, PanelPersonalizado, PanelDocumentos}) {
         layout->addWidget(p);
         p->hide(); // no kind of the program shows them yet
@@ -1199,6 +1253,19 @@ krd::selection::SelectionState TFrm_SelecaoRelatorios::fillSelectionState() cons
     e.documento.MaskEditDataRec = MaskEditDataRec->text();
     e.documento.EditAno = EditAno->text().trimmed();
     e.documento.ComboBoxMes_Ferias = ComboBoxMes_Ferias->currentIndex();
+    e.documento.Editnumprot_port = EditNo_Port->text();
+    e.documento.EditNo_Port = EditNo_Port->text();
+    e.documento.MaskEditIniSaidaPort = MaskEditIniSaidaPort->text();
+    e.documento.DataPortaria = dataDigitada(MaskEditIniSaidaPort->text());
+    e.documento.MaskEditSaida = MaskEditIniSaidaDiarias->text();
+    e.documento.DataSaida = dataDigitada(MaskEditIniSaidaDiarias->text());
+    e.documento.MaskEditRetorno = MaskEditRetornoDiarias->text();
+    e.documento.DataRetorno = dataDigitada(MaskEditRetornoDiarias->text());
+    e.documento.MemoQtd = MemoQtd->text();
+    e.documento.Memo_ValDiaria = Memo_ValDiaria->text();
+    e.documento.MemoMot_Diaria = MemoMot_Diaria->toPlainText();
+    e.documento.TotalDiarias = krd::reports::totalDiarias(MemoQtd->text(), Memo_ValDiaria->text());
+    e.documento.LabelTotal = LabelTotal->text();
     try {
         // Typed with or without the separators of its mask.
         const QString digitos = MaskEditDataRec->text().trimmed().remove(u'/');

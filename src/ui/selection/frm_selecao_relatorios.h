@@ -162,8 +162,13 @@ public:
     QGroupBox *PanelDocumentos;
     QLineEdit *EditNomeArq, *MaskEditDias, *EditEvento_GerarArqWord, *EditMarca, *MaskEditDataRec;
     QComboBox *RadioGroupOpcao;
-    QLineEdit *EditAno;              // vacation documents: the vacation year
-    QComboBox *ComboBoxMes_Ferias;   // ... and month
+    QLineEdit *EditAno;            // vacation documents: the vacation year
+    QComboBox *ComboBoxMes_Ferias; // ... and month
+    // Acts, daily-allowance acts and declarations: the trip.
+    QLineEdit *EditNo_Port, *MaskEditIniSaidaPort, *MaskEditIniSaidaDiarias, *MaskEditRetornoDiarias,
+        *MemoQtd, *Memo_ValDiaria;
+    QPlainTextEdit *MemoMot_Diaria;
+    QLabel *LabelTotal;
 
 protected:
     void showEvent(QShowEvent *event) override;
