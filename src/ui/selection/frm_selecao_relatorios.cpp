@@ -131,6 +131,8 @@ TFrm_SelecaoRelatorios::TFrm_SelecaoRelatorios(QWidget *parent) : TFrm_Pai(paren
         for (QWidget *c : {static_cast<QWidget *>(MemoQtd), static_cast<QWidget *>(Memo_ValDiaria),
                            static_cast<QWidget *>(LabelTotal)})
             fd->setRowVisible(c, ato && TipoRelatorio != QLatin1String(krd::reports::kTipoPortarias));
+        if (TipoRelatorio != QLatin1String(krd::reports::kTipoPortarias))
+            EditNo_Port->setPlaceholderText(QString()); // only the acts fall back to the servant's own act
         if (ferias && Frm_Principal) {
             EditAno->setText(Frm_Principal->ano());
             ComboBoxMes_Ferias->setCurrentIndex(sel::monthNumber(Frm_Principal->mes()).toInt() - 1);
