@@ -95,6 +95,8 @@ DadosContracheque DadosContracheque::carrega(sql::Connection &db, const QString 
         d.percImpost = numero(e, QStringLiteral("PERCIMPOST"));
         d.percIss = numero(e, QStringLiteral("PERCISS"));
         d.nomeImpostNulo = e.value(QStringLiteral("NOMEIMPOST")).isNull();
+        auto tx = [&](const char *n) { return campoTexto(e, QLatin1String(n)).trimmed(); };
+        d.assinaturasEntidade = {{tx("RODAPE1A"), tx("RODAPE1B")}, {tx("RODAPE2A"), tx("RODAPE2B")}};
     }
     auto faixas = [&](const QString &arquivo) {
         QList<Faixa> f;
@@ -126,6 +128,22 @@ DadosContracheque DadosContracheque::carrega(sql::Connection &db, const QString 
             }
     }
     {
+        const QString t = AjustaNomeTabelas(QStringLiteral("KRDDXX06.MMM"), entidade, mes);
+        const sql::Result r = seleciona(db, t, QStringLiteral("SELECT * FROM \"%1\" T").arg(t));
+        for (const QVariantList &l : r.rows) {
+            const QVariantMap m = mapa(r, l);
+            auto tx = [&](const char *n) { return campoTexto(m, QLatin1String(n)).trimmed(); };
+            d.assinantesLotacao.insert(tx("CODIGO"), {tx("ASSINA1A"), tx("ASSINA1B"), tx("ASSINA2A"), tx("ASSINA2B")});
+        }
+    }
+    {
+        const QString t = AjustaNomeTabelas(QStringLiteral("KRDDXX05.MMM"), entidade, mes);
+        const sql::Result r = seleciona(db, t, QStringLiteral("SELECT CODIGO, CBO FROM \"%1\" T").arg(t));
+        for (const QVariantList &l : r.rows)
+            if (!d.cbos.contains(l.value(0).toString()))
+                d.cbos.insert(l.value(0).toString(), l.value(1).toString().trimmed());
+    }
+    {
         const QString t = AjustaNomeTabelas(QStringLiteral("KRDDXX28.DBF"), entidade, mes);
         const sql::Result r = seleciona(db, t, QStringLiteral("SELECT * FROM \"%1\" T").arg(t));
         for (const QVariantList &l : r.rows) {
@@ -146,16 +164,9 @@ QString linhaItem(const QString &codigo, const QString &descricao, const QString
     return l + valor(v);
 }
 
-Contracheque compoeContracheque(const QVariantMap &linha, const DadosContracheque &d)
+void cabecalhoContracheque(Contracheque &c, const QVariantMap &linha, const DadosContracheque &d)
 {
-    Contracheque c;
     auto t = [&](const char *n) { return campoTexto(linha, QLatin1String(n)); };
-    auto n = [&](const char *n) { return numero(linha, QLatin1String(n)); };
-    const QString obs1 = linha.contains(QStringLiteral("OBS_1")) ? t("OBS_1") : t("OBS");
-    const QString obs = t("OBS");
-    const QString matricula = t("MATRICULA");
-
-    // Head.
     c.contaCorrente = contaBancoCompleta(t("CONTABANCO"));
     c.funcao = d.rel.cargos.value(t("FUNCAO"));
     const QString lot = t("LOTACAO");
@@ -179,7 +190,19 @@ Contracheque compoeContracheque(const QVariantMap &linha, const DadosContrachequ
         c.documento = QStringLiteral("RG : ") + t("IDENTIDADE");
     else if (!t("CPF").trimmed().isEmpty())
         c.documento = QStringLiteral("CPF : ") + formataMascara(QStringLiteral("000\\.000\\.000\\-00;0;_"), t("CPF"));
-    c.cbo.clear();
+    c.cbo = d.cbos.value(t("FUNCAO"));
+}
+
+Contracheque compoeContracheque(const QVariantMap &linha, const DadosContracheque &d)
+{
+    Contracheque c;
+    auto t = [&](const char *n) { return campoTexto(linha, QLatin1String(n)); };
+    auto n = [&](const char *n) { return numero(linha, QLatin1String(n)); };
+    const QString obs1 = linha.contains(QStringLiteral("OBS_1")) ? t("OBS_1") : t("OBS");
+    const QString obs = t("OBS");
+    const QString matricula = t("MATRICULA");
+
+    cabecalhoContracheque(c, linha, d);
     c.cargaHoraria = t("HORTRAB");
     QString descricaoSalario;
     const QString sis = t("SISTEMA").trimmed();
@@ -288,6 +311,7 @@ Contracheque compoeContracheque(const QVariantMap &linha, const DadosContrachequ
         if (ev == d.eventos.cend()) {
             // Never another event's fields: the code with a plain note, nothing added.
             c.linhas << linhaItem(campo, QStringLiteral("EVENTO NÃO CADASTRADO"), {}, v, false).left(55).trimmed();
+            c.itens << ItemContracheque{campo, QStringLiteral("EVENTO NÃO CADASTRADO"), {}, v, false, true};
             return;
         }
         const double tempo = numero(m, QStringLiteral("TEMPO") + s), perc = numero(m, QStringLiteral("PERC") + s),
@@ -337,6 +361,7 @@ Contracheque compoeContracheque(const QVariantMap &linha, const DadosContrachequ
         if (e.deducaoIrAp.marcador && !e.deducaoIrAp.valido && obs.contains(QLatin1String("D/IRAP")))
             c.avisoDeducao = e.deducaoIrAp.texto;
         const double base = baseIRRF(e);
+        c.baseIRRF = base;
         const QString dep = FormataNumeroAlinhado(
             QStringLiteral("0"), linha.contains(QStringLiteral("NUMDEPIR_1")) ? n("NUMDEPIR_1") : n("NUMDEPIR"));
         const QString q = obs1.contains(QLatin1String("/2"))
@@ -390,6 +415,8 @@ TRel_ContCheque::TRel_ContCheque(DadosContracheque dados, bool mostraConta)
         rotulo("QRLabelCC", 0, 72, 40)->caption = QStringLiteral("Conta:");
         rotulo("QRLabelCONTA_CORRENTE", 40, 72, 260);
         rotulo("QRLabelAniver", 300, 72, 220);
+        rotulo("QRLCBO", 520, 72, kLargura - 520);
+        rotulo("QRMemoMensagem", 0, 102, 420);
         // Totals above the items: the item memo grows downwards with its lines.
         rotulo("QRLabelAFASTAMENTO", 0, 88, 260);
         rotulo("QRLabelTotais", 260, 88, 200)->caption = QStringLiteral("Vantagens / Descontos:");
@@ -426,7 +453,7 @@ void TRel_ContCheque::DetailBand1BeforePrint()
 {
     const int i = CDS_Pessoal.fieldByName(QStringLiteral("INDICE"))->asInteger();
     const QVariantMap &linha = m_linhas.at(i);
-    m_atual = compoeContracheque(linha, m_dados);
+    m_atual = compoe ? compoe(linha) : compoeContracheque(linha, m_dados);
     if (!m_atual.avisoDeducao.isEmpty() && !m_avisos.contains(m_atual.avisoDeducao)) {
         m_avisos << m_atual.avisoDeducao;
         Mensagem(6, QStringLiteral("Valor de [DES_IR_AP] inválido no texto da entidade: ") + m_atual.avisoDeducao);
@@ -448,6 +475,8 @@ void TRel_ContCheque::DetailBand1BeforePrint()
     poe("QRLabelDOCUMENTO", c.documento);
     poe("QRLabelCONTA_CORRENTE", c.contaCorrente);
     poe("QRLabelAniver", c.aniversario);
+    poe("QRLCBO", c.cbo.isEmpty() ? QString() : QStringLiteral("CBO: ") + c.cbo);
+    poe("QRMemoMensagem", m_dados.mensagem);
     poe("QRLabelAFASTAMENTO", c.afastamento);
     poe("QRLabelVant", c.vantagens.trimmed());
     poe("QRLabelDesc", c.descontosTexto.trimmed());
@@ -505,6 +534,7 @@ DadosContracheque dadosDoContexto(Context &c)
     d.nomeMes = s.periodo.NomeMesSelecionado;
     d.ano = s.periodo.Ano.isEmpty() ? c.year : s.periodo.Ano;
     d.mesAniversario = s.opcoes.MesAniversario;
+    d.mensagem = c.config.MemoContCheque.trimmed();
     if (Frm_Principal)
         d.eventosEstendidos = Frm_Principal->EventosEstendidos;
     return d;

@@ -11,8 +11,11 @@
 #include "platform/dataset/memdataset.h"
 #include "reports/campos_funcionario.h"
 #include "reports/rel_geral.h"
+#include "reports/regras_documentos.h"
 
 #include <QVariantMap>
+
+#include <functional>
 
 namespace krd::reports {
 
@@ -41,6 +44,10 @@ struct DadosContracheque {
     bool temDeducaoDependente = false;
     double deducaoDependente = 0;              // "DEDUCAO POR DEP.IRRF" of the monthly values
     std::array<QString, 9> descricaoSalario;   // the salary line's caption per bond "1".."9"
+    QHash<QString, QString> cbos;              // position CODIGO -> CBO
+    QString mensagem;                          // the payslip's message (the settings' payslip text)
+    Assinantes assinaturasEntidade;            // RODAPE1A/1B, RODAPE2A/2B of the entity
+    QHash<QString, AssinantesLotacao> assinantesLotacao; // ASSINA1A.. of the departments
     QString nomeMes, ano, mesAniversario;      // "JANEIRO", "2007", "01"
 
     static DadosContracheque carrega(sql::Connection &db, const QString &entidade, const QString &mes);
@@ -57,18 +64,23 @@ struct ItemContracheque {
     QString codigo, descricao, quantidade;
     double valor = 0;
     bool desconto = false;
+    bool semEvento = false; // a slot whose code the catalogue lacks: printed, never totalled
 };
 
 struct Contracheque {
     QStringList linhas;
     QList<ItemContracheque> itens; // the printed items, in order, before the line layout
     double proventos = 0, descontos = 0;
+    double baseIRRF = 0; // the income-tax base (when IRRF is not 0)
     QString prefeitura, cnpj, mesAno, secretaria, funcao, cbo, cargaHoraria, vinculo, localidade, matII,
         aniversario, documento, contaCorrente, afastamento, vantagens, descontosTexto, liquido;
     QString avisoDeducao; // the entity's "[DES_IR_AP]" text when it is not a number
 };
 
 Contracheque compoeContracheque(const QVariantMap &linha, const DadosContracheque &d);
+// The head texts every payslip shares (entity, month, department, position and CBO, school, 2nd
+// registration, birthday, document, account).
+void cabecalhoContracheque(Contracheque &c, const QVariantMap &linha, const DadosContracheque &d);
 
 // The servants the selection chose (by name), one map of column → value each; runs the selection when the
 // window did not.
@@ -81,6 +93,8 @@ public:
     TRel_ContCheque(DadosContracheque dados, bool mostraConta);
 
     void adiciona(const QVariantMap &linha);
+    // What composes a servant's payslip (the month's payslip unless set).
+    std::function<Contracheque(const QVariantMap &)> compoe;
 
     ds::MemDataSet CDS_Pessoal;
     report::Memo *QR_MemoLanc, *QRMemo1;

@@ -1,7 +1,9 @@
 #include "reports/contracheque_variantes.h"
 
+#include "common/messages.h"
 #include "common/numbertext.h"
 #include "common/text.h"
+#include "data/principal.h"
 #include "data/tablenames.h"
 #include "platform/sql/connection.h"
 #include "reports/consulta_selecao.h"
@@ -133,15 +135,18 @@ ContrachequeFormato2 compoeFormato2(const QVariantMap &linha, const DadosContrac
     f.aniversario = c.aniversario;
     f.localidade = c.localidade;
     for (const ItemContracheque &i : c.itens)
-        f.linhas << (i.desconto ? QStringLiteral("DC ") : QStringLiteral("PV ")) +
-                        CompletaDireita(i.descricao, 25).left(25) + valor(i.valor);
+        if (i.semEvento)
+            f.linhas << QStringLiteral("   ") + CompletaDireita(i.codigo.trimmed() + QStringLiteral(" ") + i.descricao, 25);
+        else
+            f.linhas << (i.desconto ? QStringLiteral("DC ") : QStringLiteral("PV ")) +
+                            CompletaDireita(i.descricao, 25).left(25) + valor(i.valor);
     f.vant = c.vantagens;
     f.desc = c.descontosTexto;
     return f;
 }
 
 ContrachequeFormato3 compoeFormato3(const QVariantMap &linha, const DadosContracheque &d,
-                                    const QHash<QString, Banco> &bancos)
+                                    const QHash<QString, Banco> &bancos, const Assinantes *assinaturas)
 {
     ContrachequeFormato3 f;
     const QString cb = txt(linha, "CONTABANCO");
@@ -153,20 +158,147 @@ ContrachequeFormato3 compoeFormato3(const QVariantMap &linha, const DadosContrac
     f.conta = (conta.trimmed().isEmpty() || conta == QStringLiteral("00000000000"))
                   ? QStringLiteral("SEM CONTA")
                   : conta + QStringLiteral("-") + digito;
+
+    // The items of the month's payslip give the slots and the income-tax base; the fixed items have this
+    // format's own quantities.
     const Contracheque c = compoeContracheque(linha, d);
-    for (const ItemContracheque &i : c.itens) {
-        const QString cod = CompletaDireita(i.codigo, 4).left(4);
-        const QString q = CompletaDireita(i.quantidade, 8);
-        if (i.desconto)
-            f.descontos << cod + CompletaDireita(i.descricao, 23).left(23) + q + QStringLiteral("  ") + valor(i.valor);
-        else
-            f.proventos << cod + CompletaDireita(i.descricao, 23).left(23) + q + valor(i.valor);
+    auto mask = [](const char *m, double v) { return FormataNumeroAlinhado(QLatin1String(m), v); };
+    const QString sem = QStringLiteral("  "), pct = QStringLiteral("% ");
+    double prov = 0, desc = 0;
+    auto provento = [&](const QString &cod, const QString &descricao, const QString &q, double v) {
+        f.proventos << CompletaDireita(cod, 4).left(4) + CompletaDireita(descricao, 23).left(23) +
+                           CompletaDireita(q, 8) + valor(v);
+        prov += v;
+    };
+    auto desconto = [&](const QString &cod, const QString &descricao, const QString &q, double v) {
+        f.descontos << CompletaDireita(cod, 4).left(4) + CompletaDireita(descricao, 23).left(23) +
+                           CompletaDireita(q, 8) + QStringLiteral("  ") + valor(v);
+        desc += v;
+    };
+    auto n = [&](const char *col) { return num(linha, col); };
+    const QString obs1 = linha.contains(QStringLiteral("OBS_1")) ? txt(linha, "OBS_1") : txt(linha, "OBS");
+
+    if (n("SALARIO") != 0)
+        provento({}, QStringLiteral("SALÁRIO BASE "), mask("######", n("DIAS") == 99 ? 30 : n("DIAS")) + sem,
+                 n("SALARIO"));
+    if (n("VALAULAS") != 0) {
+        const QString h = LeMarcaObs(d.rel.obsEntidade, QStringLiteral("HA=")).trimmed();
+        provento({}, h.isEmpty() ? QStringLiteral("HORAS AULAS") : h, mask("######", n("HORAULAS")) + sem,
+                 n("VALAULAS"));
     }
-    f.totProv = c.vantagens;
-    f.totDesc = c.descontosTexto;
+    auto extras = [&](const char *valorCol, const char *percCol, const char *numCol) {
+        if (n(valorCol) == 0)
+            return;
+        provento({}, QStringLiteral("HORAS EXTRAS ") +
+                         QString::number(n(percCol) - 100, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(',')) +
+                         QStringLiteral("%"),
+                 horasExtras(n(numCol), VarianteHorasExtras::Contracheque).rightJustified(6) + sem, n(valorCol));
+    };
+    extras("VALEXTRAS", "PERCEXTRAS", "NUMEXTRAS");
+    extras("VALEXTRA1", "PERCEXTR1", "NUMEXTRA1");
+    if (n("VALADNOT") != 0)
+        provento({}, QStringLiteral("ADICIONAL NOTURNO"),
+                 n("NUMADNOT") == 999 ? QString() : mask("000000", n("NUMADNOT")) + QStringLiteral("h"), n("VALADNOT"));
+    if (n("POGIZ") != 0) {
+        const QString p = LeMarcaObs(d.rel.obsEntidade, QStringLiteral("PO=")).trimmed();
+        provento({}, p.isEmpty() ? QStringLiteral("PÓ DE GIZ") : p, mask("000000", n("PERCGIZ")) + sem, n("POGIZ"));
+    }
+    if (n("SALFAM") != 0)
+        provento({}, QStringLiteral("SALÁRIO FAMILIA"),
+                 mask("######", linha.contains(QStringLiteral("NUMDEPSF_1")) ? n("NUMDEPSF_1") : n("NUMDEPSF")) + sem,
+                 n("SALFAM"));
+    const QString mat = txt(linha, "MATRICULA");
+    const bool rescisao = obs1.contains(QLatin1String("RESCISAO")) && d.rescisoes.contains(mat);
+    const QVariantMap resc = d.rescisoes.value(mat);
+    auto r = [&](const char *col) { return num(resc, col); };
+    auto avos = [&](double v) { return mask("###", v) + QStringLiteral("/12"); };
+    if (rescisao) {
+        if (r("AVOS13") != 0)
+            provento({}, QStringLiteral("RESC.> 13º SALÁRIO"), avos(r("AVOS13")), r("SAL13PROP"));
+        if (r("FERIASVEN") != 0)
+            provento({}, QStringLiteral("RESC.> FÉRIAS VENCIDAS"), {}, r("FERIASVEN"));
+        if (r("AVOSFER") != 0)
+            provento({}, QStringLiteral("RESC.> FÉRIAS PROPORC."), avos(r("AVOSFER")), r("FERIASPROP"));
+        if (r("ADICFERIAS") != 0)
+            provento({}, QStringLiteral("RESC.> ADICIONAL DE FÉRIAS"), {}, r("ADICFERIAS"));
+        if (r("AVISOPREV") != 0)
+            provento({}, QStringLiteral("RESC.> AVISO PRÉVIO"), {}, r("AVISOPREV"));
+    }
+
+    // Deductions: the INSS rate of the first four brackets holding REMUNTOT; the OBS markers play no part.
+    if (n("INSS") != 0) {
+        QList<FaixaImposto> faixas;
+        for (const DadosContracheque::Faixa &fx : d.faixasInss)
+            faixas << FaixaImposto{fx.inf, fx.sup, fx.taxa};
+        const int i = faixaDasQuatroPrimeiras(faixas, n("REMUNTOT"));
+        desconto({}, QStringLiteral("I N S S"), mask("##0.00", i < 0 ? 0 : faixas[i].ALIQUOTA) + pct, n("INSS"));
+    }
+    if (n("VALFALTAS") != 0)
+        desconto({}, QStringLiteral("FALTAS"), mask("000000", n("NUMFALTAS")) + sem, n("VALFALTAS"));
+    if (n("ADIANTA") != 0)
+        desconto({}, QStringLiteral("ADIANTAMENTO"), mask("000000", n("PERCADIANT")) + pct, n("ADIANTA"));
+    if (n("IMPOSTO") != 0)
+        desconto({}, d.nomeImpostNulo ? QStringLiteral("IMPOSTO") : d.rel.nomeImpost, mask("##0.00", d.percImpost) + pct,
+                 n("IMPOSTO"));
+    if (n("ISS") != 0)
+        desconto({}, QStringLiteral("I. S. S."), mask("##0.00", d.percIss) + pct, n("ISS"));
+    if (n("VALVT") != 0)
+        desconto({}, QStringLiteral("VALE TRANSPORTE"), mask("000000", 0) + sem, n("VALVT"));
+    if (n("VALCS") != 0)
+        desconto({}, QStringLiteral("CONT. SINDICAL"), mask("000000", 0) + sem, n("VALCS"));
+    if (rescisao) {
+        if (r("INSS13") != 0)
+            desconto({}, QStringLiteral("RESC.> INSS 13º"), mask("000000", 0) + sem, r("INSS13"));
+        if (r("IMPOSTO13") != 0)
+            desconto({}, QStringLiteral("RESC.> IMPOSTO 13º"), {}, r("IMPOSTO13"));
+        if (r("IRRF13") != 0)
+            desconto({}, QStringLiteral("RESC.> IRRF 13º"), {}, r("IRRF13"));
+        if (r("IRRFFER") != 0)
+            desconto({}, QStringLiteral("RESC.> IRRF FÉRIASº"), {}, r("IRRFFER"));
+    }
+
+    // Event slots, as the payslip read them (slot 9 included); deductions carry a four-character marker.
+    for (const ItemContracheque &i : c.itens) {
+        if (i.codigo.isEmpty())
+            continue;
+        if (i.semEvento) {
+            f.proventos << CompletaDireita(i.codigo, 4).left(4) + i.descricao;
+            continue;
+        }
+        if (i.desconto)
+            f.descontos << CompletaDireita(i.codigo, 4).left(4) + CompletaDireita(i.descricao, 23).left(23) +
+                               CompletaDireita(i.quantidade, 8) + QStringLiteral("  ") + valor(i.valor);
+        else
+            f.proventos << CompletaDireita(i.codigo, 4).left(4) + CompletaDireita(i.descricao, 23).left(23) +
+                               CompletaDireita(i.quantidade, 8) + valor(i.valor);
+        (i.desconto ? desc : prov) += i.valor;
+    }
+    if (n("IRRF") != 0)
+        desconto({}, QStringLiteral("I R R F"),
+                 mask("##0.00", DadosContracheque::aliquota(d.faixasIrrf, c.baseIRRF)) + QStringLiteral("%") +
+                     mask("0", linha.contains(QStringLiteral("NUMDEPIR_1")) ? n("NUMDEPIR_1") : n("NUMDEPIR")),
+                 n("IRRF"));
+
+    f.totProv = valor(prov);
+    f.totDesc = valor(desc);
     // The printed net is the stored net, the same amount the words state.
-    f.liquido = valor(num(linha, "LIQUIDO"));
-    f.extenso = emPalavras(num(linha, "LIQUIDO"));
+    f.liquido = valor(n("LIQUIDO"));
+    f.extenso = emPalavras(n("LIQUIDO"));
+    f.afastamento = c.afastamento;
+    if (assinaturas) {
+        auto bloco = [](const ParAssinatura &p) {
+            QStringList l;
+            if (p.linha1.trimmed().isEmpty())
+                return l;
+            const QString dez(10, QLatin1Char(' '));
+            l << CompletaDireita(QString(30, QLatin1Char('_')), 35) + dez << CompletaDireita(p.linha1, 35) + dez
+              << CompletaDireita(p.linha2, 35) + dez;
+            return l;
+        };
+        const Assinantes a = assinantesDoGrupo(txt(linha, "LOTACAO"), *assinaturas, d.assinantesLotacao);
+        f.assinaturaE = bloco(a.esquerda);
+        f.assinaturaD = bloco(a.direita);
+    }
     return f;
 }
 
@@ -233,6 +365,57 @@ ContrachequeDecimo compoeDecimoTerceiro(const QVariantMap &linha, const DadosCon
             desconto(QStringLiteral("OUTROS DESCONTOS"), {}, num(linha, "OUTROSDESC"));
     }
     return r;
+}
+
+Contracheque compoeContrachequeDecimo(const QVariantMap &linha, const DadosContracheque &d, int parcela,
+                                      const QString &textoParcela)
+{
+    Contracheque c;
+    cabecalhoContracheque(c, linha, d);
+    const QString cb = txt(linha, "CONTABANCO");
+    c.contaCorrente = formataMascara(QStringLiteral("00000000\\-0;0;_"), cb.mid(11, 9).trimmed());
+    const QString lot = txt(linha, "LOTACAO");
+    const CamposFuncionario cf = camposFuncionario(lot, txt(linha, "SISTEMA"), d.rel);
+    c.secretaria = cf.CODSECRETARIA + QStringLiteral(" - ") + cf.SECRETARIA + QStringLiteral(" / ") + cf.CODSETOR +
+                   QStringLiteral(" - ") + d.rel.lotacoes.value(lot);
+    const ContrachequeDecimo dec = compoeDecimoTerceiro(linha, d, parcela, textoParcela);
+    c.linhas = dec.linhas;
+    c.proventos = dec.proventos;
+    c.descontos = dec.descontos;
+    c.vantagens = valor(c.proventos);
+    c.descontosTexto = valor(c.descontos);
+    c.liquido = valor(dec.calcLiquido13).trimmed();
+    if (Frm_Principal)
+        c.afastamento = Frm_Principal->ConverteSituacao(txt(linha, "OBS"), 1);
+    return c;
+}
+
+QList<QVariantMap> servidoresDecimo(Context &c)
+{
+    const QList<QVariantMap> servidores = servidoresSelecionados(c);
+    const QString tabela = NomeTabelaEntidade(c.entityCode, 14, ExtensaoDecimo(c.year.toInt()));
+    QHash<QString, QVariantMap> decimo;
+    if (existeArquivo(c.connection->folder(), tabela)) {
+        const sql::Result r = c.connection->select(QStringLiteral("SELECT * FROM \"%1\" D13").arg(tabela));
+        for (const QVariantList &l : r.rows) {
+            QVariantMap m;
+            for (int i = 0; i < r.columns.size(); ++i)
+                m.insert(r.columns[i].name.toUpper(), l.value(i));
+            const QString mat = m.value(QStringLiteral("MATRICULA")).toString().trimmed();
+            if (!decimo.contains(mat))
+                decimo.insert(mat, m);
+        }
+    }
+    QList<QVariantMap> out;
+    for (QVariantMap s : servidores) {
+        const auto it = decimo.constFind(s.value(QStringLiteral("MATRICULA")).toString().trimmed());
+        if (it == decimo.cend())
+            continue;
+        for (auto col = it->cbegin(); col != it->cend(); ++col)
+            s.insert(col.key(), col.value());
+        out << s;
+    }
+    return out;
 }
 
 ReciboAutonomo compoeRecibo(const QVariantMap &linha, const DadosContracheque &d, const QString &codigoEventoIss,
@@ -303,8 +486,9 @@ void runContracheque3(Context &c)
     }
     const bool conta = c.config.CheckBoxContaCor_13o;
     const QString mensagem = c.config.MemoContCheque;
+    const bool assina = c.config.CheckBoxAssGest_13o; // line 26: the payslip's manager-signature box
     executa(c, QStringLiteral("Rel_ContCheq3"), QStringLiteral("Contracheque - Formato 3"), [=](const QVariantMap &l) {
-        const ContrachequeFormato3 f = compoeFormato3(l, d, bancos);
+        const ContrachequeFormato3 f = compoeFormato3(l, d, bancos, assina ? &d.assinaturasEntidade : nullptr);
         Pagina p;
         p.rotulos = {{QStringLiteral("QRLabelPref"), d.rel.nomeEntidade + QStringLiteral("  ") + d.nomeMes +
                                                          QStringLiteral("-") + d.ano},
@@ -315,9 +499,12 @@ void runContracheque3(Context &c)
                                                             QStringLiteral("   Total de descontos: ") + f.totDesc.trimmed()},
                      {QStringLiteral("QRLiquido"), QStringLiteral("LÍQUIDO A RECEBER: ") + f.liquido.trimmed()},
                      {QStringLiteral("QRMemoExt"), f.extenso},
+                     {QStringLiteral("QRLabelAFASTAMENTO"), f.afastamento},
                      {QStringLiteral("QRMemoMensagem"), mensagem}};
         p.memo = QStringList{QStringLiteral("VANTAGENS")} + f.proventos + QStringList{QStringLiteral("DESCONTOS")} +
                  f.descontos;
+        for (int i = 0; i < std::max(f.assinaturaE.size(), f.assinaturaD.size()); ++i)
+            p.memo << CompletaDireita(f.assinaturaE.value(i), 45) + f.assinaturaD.value(i);
         return p;
     });
 }
@@ -329,8 +516,9 @@ void runRecibo(Context &c)
     const QString perc = c.config.MEditPercVPat_CompPagto;
     const QString mes = c.selection.periodo.ComboBoxMes, ano = d.ano;
     const QString descricao = c.config.MemoDescServPrest;
+    const int tipoPagto = c.selection.opcoes.RadioGroupTipoPagto_CompPagtos;
     executa(c, QStringLiteral("RelRPCI"), QStringLiteral("Recibo de Contribuinte Individual"), [=](const QVariantMap &l) {
-        const ReciboAutonomo r = compoeRecibo(l, d, codIss, perc, 1, mes, ano);
+        const ReciboAutonomo r = compoeRecibo(l, d, codIss, perc, tipoPagto, mes, ano);
         const CamposFuncionario cf = camposFuncionario(txt(l, "LOTACAO"), txt(l, "SISTEMA"), d.rel, VarianteCampos::SemVinculo);
         Pagina p;
         p.rotulos = {{QStringLiteral("QRLabelNOMEPREF"), d.rel.nomeEntidade},
@@ -348,6 +536,25 @@ void runRecibo(Context &c)
                      {QStringLiteral("QRLabelLocalData"), d.cidade}};
         return p;
     });
+}
+
+void runContracheque13(Context &c)
+{
+    const QList<QVariantMap> servidores = servidoresDecimo(c);
+    if (servidores.isEmpty()) {
+        Mensagem(4, QString::fromUtf8(kSemRegistros));
+        return;
+    }
+    DadosContracheque d = dadosDoContexto(c);
+    const int parcela = c.selection.opcoes.Parcela13;
+    const QString texto = c.selection.opcoes.ComboBoxParc13_CompPagtos;
+    // The 13th-salary payslip always shows the account.
+    TRel_ContCheque rel(d, true);
+    rel.title = QStringLiteral("Contracheque - 13º Salário");
+    rel.compoe = [d, parcela, texto](const QVariantMap &l) { return compoeContrachequeDecimo(l, d, parcela, texto); };
+    for (const QVariantMap &m : servidores)
+        rel.adiciona(m);
+    preview(rel);
 }
 
 } // namespace krd::reports

@@ -11,6 +11,7 @@ namespace krd::reports {
 inline constexpr const char *kPayslip2Kind = "CONTRACHEQUE2";
 inline constexpr const char *kPayslip3Kind = "CONTRACHEQUE3";
 inline constexpr const char *kReceiptKind = "RPCI";
+inline constexpr const char *kPayslip13Kind = "CONTRACHEQUE13";
 
 struct ContrachequeFormato2 {
     QStringList linhas; // "PV "/"DC " + description (25) + value (10)
@@ -26,11 +27,13 @@ struct Banco {
 };
 struct ContrachequeFormato3 {
     QStringList proventos, descontos;
-    QString banco, agencia, conta, totProv, totDesc, liquido, extenso;
+    QString banco, agencia, conta, totProv, totDesc, liquido, extenso, afastamento;
+    QStringList assinaturaE, assinaturaD; // three lines each, or none
 };
-// bancos: by bank number + agency ("001" + "12345").
+// bancos: by bank number + agency ("001" + "12345"); assinaturas: the entity's signers when the settings ask
+// for the signatures (the department's rows of `d` override them), nullptr for none.
 ContrachequeFormato3 compoeFormato3(const QVariantMap &linha, const DadosContracheque &d,
-                                    const QHash<QString, Banco> &bancos);
+                                    const QHash<QString, Banco> &bancos, const Assinantes *assinaturas = nullptr);
 
 struct ContrachequeDecimo {
     QStringList linhas;
@@ -41,6 +44,17 @@ struct ContrachequeDecimo {
 // parcela 0: the advance (first instalment), 1: the balance; textoParcela the instalment's caption.
 ContrachequeDecimo compoeDecimoTerceiro(const QVariantMap &linha, const DadosContracheque &d, int parcela,
                                         const QString &textoParcela);
+
+// The 13th-salary payslip of an instalment as the payslip report prints it: the payslip's head with the
+// 13th's account (the last nine characters of CONTABANCO, "00000000-0"), department ("sss - name / ttt -
+// name"), no bond or hours, the situation of the personnel OBS, the instalment's lines and totals, the net
+// CALC_LIQUIDO13. `linha`: the 13th-salary row merged into the servant's row.
+Contracheque compoeContrachequeDecimo(const QVariantMap &linha, const DadosContracheque &d, int parcela,
+                                      const QString &textoParcela);
+
+// The selected servants that have a row in the year's 13th-salary table, each row merged into the servant's
+// (by name).
+QList<QVariantMap> servidoresDecimo(Context &c);
 
 struct ReciboAutonomo {
     QString totIss, outDescontos, totDesc, percPat, inssPat, declaracao, liquido, competencia;
@@ -55,5 +69,6 @@ ReciboAutonomo compoeRecibo(const QVariantMap &linha, const DadosContracheque &d
 void runContracheque2(Context &c);
 void runContracheque3(Context &c);
 void runRecibo(Context &c);
+void runContracheque13(Context &c);
 
 } // namespace krd::reports

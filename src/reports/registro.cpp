@@ -97,6 +97,8 @@ void registerStandardKinds()
                   QStringLiteral("Relatórios"), runContracheque3, true});
     registerKind({QString::fromLatin1(kReceiptKind), QStringLiteral("Recibo de Contribuinte Individual"),
                   QStringLiteral("Relatórios"), runRecibo, true});
+    registerKind({QString::fromLatin1(kPayslip13Kind), QStringLiteral("Contracheque - 13º Salário"),
+                  QStringLiteral("Relatórios"), runContracheque13, true});
     registerKind({QString::fromLatin1(kPayrollSheetKind), QStringLiteral("Folha de Pagamento"),
                   QStringLiteral("Relatórios"), [](Context &c) { TRel_Folha::run(c); }, true});
     registerKind({QString::fromLatin1(kExpenditureKind), QStringLiteral("Gastos com Pessoal"),

@@ -88,6 +88,13 @@ struct OpcoesRelatorio {
     int DivisorCalcFerias = 0;
     QString TituloCalcFerias, MesAniversario;
     double FatorFichaFinanceira = 0;
+    // Payslips: the 13th-salary instalment (its text begins the advance's line; 0 the advance, 1 the
+    // balance), what the contributor's receipt declares (0 REMUNTOT, 1 LIQUIDO), the text-mode payslips with
+    // the stub on the right.
+    QString ComboBoxParc13_CompPagtos;
+    int Parcela13 = 0;
+    int RadioGroupTipoPagto_CompPagtos = 1;
+    bool ck_contch_matcanhotodireito_comppagto = false;
 };
 
 struct OpcoesArquivosBanco {

@@ -181,3 +181,133 @@ TEST(ContrachequeFormatosNaDemo, TheKindsPrintEveryServantsNet)
         EXPECT_EQ(documentos, 40) << tipo;
     }
 }
+
+TEST(ContrachequeFormatos, FormatThreeHasItsOwnQuantitiesAndSignatures)
+{
+    DadosContracheque d = dados();
+    d.faixasInss = {{0, 1000, 8}, {1000.01, 2000, 9}, {2000.01, 3000, 11}, {3000.01, 4000, 12}, {4000.01, 9999, 14}};
+    d.faixasIrrf = {{0, 1000, 0}, {1000.01, 99999, 15}};
+    d.assinantesLotacao = {{QStringLiteral("002000"), {QStringLiteral("JOSE"), QStringLiteral("SECRETARIO"), {}, {}}}};
+    const Assinantes entidade{{QStringLiteral("MARIA"), QStringLiteral("PREFEITA")},
+                              {QStringLiteral("PEDRO"), QStringLiteral("TESOUREIRO")}};
+    const QVariantMap l{{"SALARIO", 1500.0},   {"DIAS", 99.0},     {"VALADNOT", 50.0},  {"NUMADNOT", 8.0},
+                        {"INSS", 135.0},       {"REMUNTOT", 1500.0}, {"OBS_1", "/1"},   {"VALVT", 10.0},
+                        {"COD2", "05"},        {"PERC2", 5.0},     {"VALOR2", 75.0},    {"IRRF", 20.0},
+                        {"NUMDEPIR_1", 2.0},   {"LOTACAO", "002001"}, {"LIQUIDO", 1310.0}};
+    const ContrachequeFormato3 f = compoeFormato3(l, d, {}, &entidade);
+    ASSERT_EQ(f.proventos.size(), 2);
+    // code 4, description 23, quantity 6 and marker 2, the earning in columns 36-45.
+    EXPECT_EQ(f.proventos[0], QStringLiteral("    SALÁRIO BASE               30    1.500,00"));
+    EXPECT_EQ(f.proventos[1].mid(27, 8), QStringLiteral("000008h "));
+    ASSERT_EQ(f.descontos.size(), 4);
+    // The OBS markers play no part: the INSS rate of the bracket holding REMUNTOT, deductions in 38-47.
+    EXPECT_EQ(f.descontos[0].mid(4, 31), QStringLiteral("I N S S                  9,00% "));
+    EXPECT_EQ(f.descontos[0].mid(37, 10), QStringLiteral("    135,00"));
+    EXPECT_EQ(f.descontos[1].mid(27, 6), QStringLiteral("000000"));                    // VALE TRANSPORTE
+    EXPECT_EQ(f.descontos[2].left(4), QStringLiteral(" 05 "));                         // slot 2
+    EXPECT_EQ(f.descontos[2].mid(27, 10), QStringLiteral("  5,00%   "));
+    EXPECT_EQ(f.descontos[3].mid(27, 8), QStringLiteral(" 15,00%2"));                  // I R R F
+    EXPECT_EQ(f.totProv.trimmed(), QStringLiteral("1.550,00"));
+    EXPECT_EQ(f.totDesc.trimmed(), QStringLiteral("240,00"));
+    // NUMADNOT 999: the night-work line without hours.
+    QVariantMap semHoras = l;
+    semHoras.insert(QStringLiteral("NUMADNOT"), 999.0);
+    EXPECT_EQ(compoeFormato3(semHoras, d, {}).proventos[1].mid(27, 8), QString(8, QLatin1Char(' ')));
+    // Signatures: the secretaria's left signer replaces the entity's; the right one stays the entity's.
+    ASSERT_EQ(f.assinaturaE.size(), 3);
+    EXPECT_EQ(f.assinaturaE[0], QString(30, QLatin1Char('_')) + QString(15, QLatin1Char(' ')));
+    EXPECT_EQ(f.assinaturaE[1].trimmed(), QStringLiteral("JOSE"));
+    EXPECT_EQ(f.assinaturaD[2].trimmed(), QStringLiteral("TESOUREIRO"));
+    EXPECT_TRUE(compoeFormato3(l, d, {}).assinaturaE.isEmpty());
+    const Assinantes vazias;
+    EXPECT_TRUE(compoeFormato3(QVariantMap{{"LOTACAO", "009001"}}, d, {}, &vazias).assinaturaD.isEmpty());
+}
+
+TEST(ContrachequeFormatos, ThirteenthSalaryPayslipHead)
+{
+    DadosContracheque d = dados();
+    d.rel.lotacoes = {{QStringLiteral("002000"), QStringLiteral("EDUCACAO")}, {QStringLiteral("002001"), QStringLiteral("ENSINO")}};
+    d.rel.cargos = {{QStringLiteral("010"), QStringLiteral("PROFESSOR")}};
+    d.cbos = {{QStringLiteral("010"), QStringLiteral("231105")}};
+    d.rel.nomesVinculo[0] = QStringLiteral("EFETIVO");
+    const QVariantMap l{{"LOTACAO", "002001"}, {"FUNCAO", "010"},      {"SISTEMA", "1"},       {"HORTRAB", "40"},
+                        {"CONTABANCO", "00112345000123456789"}, {"SALARIO1", 2000.0}, {"AVOS1", 12.0},
+                        {"ADIANTA13", 1000.0}, {"DESCADIANT", 100.0}};
+    const Contracheque c = compoeContrachequeDecimo(l, d, 0, QStringLiteral("1a. PARCELA"));
+    EXPECT_EQ(c.contaCorrente, QStringLiteral("12345678-9"));
+    EXPECT_EQ(c.secretaria, QStringLiteral("002 - EDUCACAO / 001 - ENSINO"));
+    EXPECT_EQ(c.funcao, QStringLiteral("PROFESSOR"));
+    EXPECT_EQ(c.cbo, QStringLiteral("231105"));
+    EXPECT_TRUE(c.vinculo.isEmpty());
+    EXPECT_TRUE(c.cargaHoraria.isEmpty());
+    ASSERT_EQ(c.linhas.size(), 2);
+    EXPECT_TRUE(c.linhas[0].mid(5).startsWith(QStringLiteral("1a. PARCELA 13o. SALARIO")));
+    EXPECT_EQ(c.vantagens.trimmed(), QStringLiteral("1.000,00"));
+    EXPECT_EQ(c.descontosTexto.trimmed(), QStringLiteral("100,00"));
+    EXPECT_EQ(c.liquido, QStringLiteral("900,00")); // CALC_LIQUIDO13 of the advance
+    // The month's payslip shows the position's CBO too.
+    EXPECT_EQ(compoeContracheque(l, d).cbo, QStringLiteral("231105"));
+}
+
+TEST(ContrachequeFormatosNaDemo, TheThirteenthSalaryPayslipsOfTheYearsRows)
+{
+    if (!QGuiApplication::instance()) {
+        static int argc = 1;
+        static char arg0[] = "reports_tests";
+        static char *argv[] = {arg0, nullptr};
+        new QGuiApplication(argc, argv);
+    }
+    QTemporaryDir dir;
+    const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path());
+    sql::Connection conexao;
+    conexao.open(demo.databaseFolder);
+    const QString decimo = QStringLiteral("KRDD") + demo.entidade + QStringLiteral("14.D07");
+    const sql::Result mats = conexao.select(QStringLiteral("SELECT MATRICULA FROM \"KRDD") + demo.entidade +
+                                            QStringLiteral("02.JAN\" F ORDER BY MATRICULA"));
+    ASSERT_GE(mats.rows.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        conexao.exec(QStringLiteral("INSERT INTO \"") + decimo +
+                         QStringLiteral("\" (MATRICULA, SALARIO1, AVOS1, ADIANTA13, SALARIO13, AVOS2, LIQUIDO13) "
+                                        "VALUES (:M, 2000, 12, :A, 2000, 12, 1000)"),
+                     {{QStringLiteral("M"), mats.rows[i].value(0)}, {QStringLiteral("A"), 1000.0 + i}});
+    registerStandardKinds();
+    const ReportKind *k = findKind(QString::fromLatin1(kPayslip13Kind));
+    ASSERT_NE(k, nullptr);
+    EXPECT_TRUE(k->usaSelecao);
+    for (const int parcela : {0, 1}) {
+        Context c;
+        c.connection = &conexao;
+        c.folder = demo.databaseFolder;
+        c.entityCode = demo.entidade;
+        c.year = QString::number(demo.ano);
+        c.selection.TipoRelatorio = QString::fromLatin1(kPayslip13Kind);
+        c.selection.periodo.ComboBoxMes = QStringLiteral("JAN");
+        c.selection.periodo.NomeMesSelecionado = QStringLiteral("JANEIRO");
+        c.selection.periodo.Ano = c.year;
+        c.selection.opcoes.Parcela13 = parcela;
+        c.selection.opcoes.ComboBoxParc13_CompPagtos = QStringLiteral("1a. PARCELA");
+        QList<QStringList> primeira, segunda;
+        setPreviewHandler([&](report::Report &r) {
+            r.captureTexts = true;
+            r.prepare();
+            primeira = r.capturedTextsOf(QStringLiteral("DetailBand1"));
+            segunda = r.capturedTextsOf(QStringLiteral("ChildBand1"));
+        });
+        k->run(c);
+        setPreviewHandler({});
+        ASSERT_EQ(primeira.size(), 3) << parcela; // the servants with a row of the year's 13th salary
+        EXPECT_EQ(primeira, segunda);
+        QStringList tudo;
+        for (const QStringList &t : primeira)
+            tudo += t;
+        const QString todos = tudo.join(u'|');
+        EXPECT_TRUE(todos.contains(parcela == 0 ? QStringLiteral("1a. PARCELA 13o. SALARIO") : QStringLiteral("13o. SALARIO")));
+        // The earnings total: the advance of the first instalment (1.000,00 .. 1.002,00), the 13th of the second.
+        const QStringList esperados = parcela == 0 ? QStringList{QStringLiteral("1.000,00"), QStringLiteral("1.001,00"),
+                                                                 QStringLiteral("1.002,00")}
+                                                   : QStringList{QStringLiteral("2.000,00")};
+        for (const QStringList &t : primeira)
+            EXPECT_TRUE(std::any_of(esperados.begin(), esperados.end(), [&](const QString &e) { return t.contains(e); }))
+                << t.join(u'|').toStdString();
+    }
+}

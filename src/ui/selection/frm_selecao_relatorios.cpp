@@ -427,6 +427,7 @@ void TFrm_SelecaoRelatorios::montaTela()
     ff->addRow(QString(), Ck_ArqExcelSec_Folha);
     layout->addWidget(PanelFolha);
     PanelFolha->hide(); // shown for its kind
+    montaPainelContracheque(layout);
     FichaFinanc = nomeado(new QGroupBox(QStringLiteral("Ficha financeira"), this), "FichaFinanc");
     auto *ffi = new QFormLayout(FichaFinanc);
     ComboBoxMesInicial = nomeado(new QComboBox(FichaFinanc), "ComboBoxMesInicial");
@@ -597,6 +598,7 @@ void TFrm_SelecaoRelatorios::FormShow()
     PanelFolha->setVisible(TipoRelatorio == QLatin1String("FOLHA"));
     FichaFinanc->setVisible(TipoRelatorio == QLatin1String("FICHA_FINANCEIRA"));
     PanelDecRendimentos->setVisible(TipoRelatorio == QLatin1String("DECLARACAO_RENDIMENTOS"));
+    mostraPainelContracheque();
     if (EditPastaArquivoDec->text().isEmpty())
         EditPastaArquivoDec->setText(pasta);
 }
@@ -1277,6 +1279,7 @@ krd::selection::SelectionState TFrm_SelecaoRelatorios::fillSelectionState() cons
     e.NomesVinculos = QStringList(NomesVinculos.begin(), NomesVinculos.end());
     e.QtdRegistrosSelecao = QtdRegistrosSelecao;
     e.condicoes = condicoes;
+    opcoesContracheque(e);
     return e;
 }
 

@@ -20,6 +20,7 @@
 #include <array>
 #include <functional>
 
+class QBoxLayout;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -170,6 +171,16 @@ public:
     QPlainTextEdit *MemoMot_Diaria;
     QLabel *LabelTotal;
 
+    // Options of the payslip kinds: the 13th-salary instalment, what the contributor's receipt declares, the
+    // text-mode payslips (stub on the right) and the text-mode printing of the payslips or of the payroll
+    // summary (frm_selecao_contracheque.cpp).
+    QGroupBox *PanelContracheque;
+    QComboBox *ComboBoxParc13_CompPagtos, *RadioGroupTipoPagto_CompPagtos;
+    QCheckBox *ck_contch_matcanhotodireito_comppagto;
+    QPushButton *BitBtnModoTexto, *BitBtnResumoTexto;
+    // Opens the text-mode printing window: mode 1 the selected servants' payslips, mode 0 the payroll summary.
+    void ImpressaoModoTexto(int modo);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -177,6 +188,9 @@ protected:
 
 private:
     void montaTela();
+    void montaPainelContracheque(QBoxLayout *layout);
+    void mostraPainelContracheque();
+    void opcoesContracheque(krd::selection::SelectionState &e) const;
     void pintaCaixa(QCheckBox *caixa, bool marcado);
     void alternaFiltro(QCheckBox *caixa, QWidget *valor);
     // The school, department or position picker of a ticked box, beside the window.

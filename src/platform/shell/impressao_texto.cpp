@@ -1,0 +1,98 @@
+#include "platform/shell/impressao_texto.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace shell {
+
+ComandoFila ComandoFila::padrao()
+{
+    return {QStringLiteral("lp"), {QStringLiteral("-d"), QStringLiteral("%FILA%"), QStringLiteral("-o"), QStringLiteral("raw")}};
+}
+
+ComandoFila ComandoFila::deTexto(const QString &texto)
+{
+    QStringList palavras = texto.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (palavras.isEmpty())
+        return padrao();
+    ComandoFila c;
+    c.programa = palavras.takeFirst();
+    c.argumentos = palavras;
+    return c;
+}
+
+bool enviaTexto(const DestinoTexto &destino, const QByteArray &dados, const ComandoFila &comando, QString *erro,
+                int esperaMs)
+{
+    auto falha = [&](const QString &texto) {
+        if (erro)
+            *erro = texto;
+        return false;
+    };
+    switch (destino.tipo) {
+    case DestinoTexto::Arquivo: {
+        QSaveFile f(destino.alvo);
+        if (!f.open(QIODevice::WriteOnly))
+            return falha(f.errorString());
+        if (f.write(dados) != dados.size())
+            return falha(f.errorString());
+        if (!f.commit())
+            return falha(f.errorString());
+        return true;
+    }
+    case DestinoTexto::Dispositivo: {
+        QFile f(destino.alvo);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return falha(f.errorString());
+        if (f.write(dados) != dados.size())
+            return falha(f.errorString());
+        return true;
+    }
+    case DestinoTexto::Fila: {
+        const QString programa = QStandardPaths::findExecutable(comando.programa);
+        if (comando.programa.isEmpty() || programa.isEmpty())
+            return falha(QStringLiteral("comando de impressão não encontrado: ") + comando.programa);
+        QStringList args;
+        for (const QString &a : comando.argumentos)
+            args << (a == QLatin1String("%FILA%") ? destino.alvo : a);
+        QProcess p;
+        p.start(programa, args);
+        if (!p.waitForStarted(esperaMs))
+            return falha(p.errorString());
+        p.write(dados);
+        p.closeWriteChannel();
+        if (!p.waitForFinished(esperaMs)) {
+            p.kill();
+            p.waitForFinished(1000);
+            return falha(QStringLiteral("o comando de impressão não terminou"));
+        }
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return falha(QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
+        return true;
+    }
+    }
+    return falha(QStringLiteral("destino desconhecido"));
+}
+
+QStringList filasDoSistema()
+{
+    const QString lpstat = QStandardPaths::findExecutable(QStringLiteral("lpstat"));
+    if (lpstat.isEmpty())
+        return {};
+    QProcess p;
+    p.start(lpstat, {QStringLiteral("-e")});
+    if (!p.waitForFinished(5000) || p.exitCode() != 0) {
+        p.kill();
+        p.waitForFinished(1000);
+        return {};
+    }
+    QStringList filas;
+    for (const QByteArray &l : p.readAllStandardOutput().split('\n'))
+        if (!l.trimmed().isEmpty())
+            filas << QString::fromLocal8Bit(l.trimmed());
+    return filas;
+}
+
+} // namespace shell
