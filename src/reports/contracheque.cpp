@@ -533,7 +533,8 @@ DadosContracheque dadosDoContexto(Context &c)
     DadosContracheque d = DadosContracheque::carrega(*c.connection, c.entityCode, s.periodo.ComboBoxMes);
     d.nomeMes = s.periodo.NomeMesSelecionado;
     d.ano = s.periodo.Ano.isEmpty() ? c.year : s.periodo.Ano;
-    d.mesAniversario = s.opcoes.MesAniversario;
+    // The servants born in the selected month are greeted unless the window chose another month.
+    d.mesAniversario = s.opcoes.MesAniversario.isEmpty() ? s.periodo.NumeroMesSelecionado : s.opcoes.MesAniversario;
     d.mensagem = c.config.MemoContCheque.trimmed();
     if (Frm_Principal)
         d.eventosEstendidos = Frm_Principal->EventosEstendidos;
