@@ -109,6 +109,16 @@ DadosContracheque DadosContracheque::carrega(sql::Connection &db, const QString 
     d.faixasInss = faixas(QStringLiteral("KRDD9907.") + mes);
     d.faixasIrrf = faixas(QStringLiteral("KRDD9908.") + mes);
     {
+        const QString t = QStringLiteral("KRDD9907.") + mes;
+        const sql::Result r = seleciona(db, t, QStringLiteral("SELECT VALSUP, VALMAX FROM \"%1\" T").arg(t));
+        double sup = -1;
+        for (const QVariantList &l : r.rows)
+            if (l.value(0).toDouble() > sup) {
+                sup = l.value(0).toDouble();
+                d.tetoInss = l.value(1).toDouble();
+            }
+    }
+    {
         const sql::Result r = seleciona(db, QStringLiteral("KRDD9910.DBF"),
                                         QStringLiteral("SELECT * FROM \"KRDD9910.DBF\" KRDD9910"));
         for (const QVariantList &l : r.rows) {

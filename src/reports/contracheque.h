@@ -34,6 +34,7 @@ struct DadosContracheque {
         double inf = 0, sup = 0, taxa = 0;
     };
     QList<Faixa> faixasInss, faixasIrrf;
+    double tetoInss = 0; // VALMAX of the month's highest INSS bracket (the contribution ceiling)
     struct Evento {
         QString descricao, natureza, incideIrrf;
     };

@@ -446,6 +446,7 @@ ReciboAutonomo compoeRecibo(const QVariantMap &linha, const DadosContracheque &d
                        quantia + QStringLiteral("(") + ValorPorExtenso(quantia) + QStringLiteral(")");
     }
     r.liquido = fmt(num(linha, "LIQUIDO"));
+    r.tetoInss = fmt(d.tetoInss);
     return r;
 }
 
@@ -517,6 +518,8 @@ void runRecibo(Context &c)
     const QString mes = c.selection.periodo.ComboBoxMes, ano = d.ano;
     const QString descricao = c.config.MemoDescServPrest;
     const int tipoPagto = c.selection.opcoes.RadioGroupTipoPagto_CompPagtos;
+    // The service described per person: the servant's own note (the personnel OBS of the selection's row).
+    const bool servicoDoServidor = c.config.CheckBox_RPCI_DescServ_OBSFunc;
     executa(c, QStringLiteral("RelRPCI"), QStringLiteral("Recibo de Contribuinte Individual"), [=](const QVariantMap &l) {
         const ReciboAutonomo r = compoeRecibo(l, d, codIss, perc, tipoPagto, mes, ano);
         const CamposFuncionario cf = camposFuncionario(txt(l, "LOTACAO"), txt(l, "SISTEMA"), d.rel, VarianteCampos::SemVinculo);
@@ -527,10 +530,11 @@ void runRecibo(Context &c)
                      {QStringLiteral("QRLabel_MESCOMP"), r.competencia},
                      {QStringLiteral("QRLabelNome"), cabecalho(l)},
                      {QStringLiteral("QRLabelSecretaria"), cf.CODSECRETARIA + QStringLiteral(". ") + cf.SECRETARIA},
-                     {QStringLiteral("QRLabelDesServ"), descricao},
+                     {QStringLiteral("QRLabelDesServ"), servicoDoServidor ? txt(l, "OBS").trimmed() : descricao},
                      {QStringLiteral("QRLabelTotISS"), QStringLiteral("ISS: ") + r.totIss + QStringLiteral("   Outros descontos: ") +
                                                            r.outDescontos + QStringLiteral("   Total de descontos: ") + r.totDesc},
                      {QStringLiteral("QRLabelPercPat"), QStringLiteral("INSS patronal ") + r.percPat + QStringLiteral(": ") + r.inssPat},
+                     {QStringLiteral("QRLabelTETOINSS"), QStringLiteral("Teto do INSS: ") + r.tetoInss},
                      {QStringLiteral("QRLabelDesRec"), r.declaracao},
                      {QStringLiteral("QRLabelLiq"), QStringLiteral("LÍQUIDO A RECEBER: ") + r.liquido},
                      {QStringLiteral("QRLabelLocalData"), d.cidade}};

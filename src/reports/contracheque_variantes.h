@@ -57,7 +57,7 @@ Contracheque compoeContrachequeDecimo(const QVariantMap &linha, const DadosContr
 QList<QVariantMap> servidoresDecimo(Context &c);
 
 struct ReciboAutonomo {
-    QString totIss, outDescontos, totDesc, percPat, inssPat, declaracao, liquido, competencia;
+    QString totIss, outDescontos, totDesc, percPat, inssPat, declaracao, liquido, competencia, tetoInss;
     double iss = 0, outros = 0;
 };
 // codigoEventoIss: the settings' service-tax event code; percPatronal: the employer's rate text (empty reads

@@ -130,6 +130,13 @@ TEST(ContrachequeFormatos, ContributorReceiptTotalsAndDeclaration)
                                 krd::ValorPorExtenso(QStringLiteral("820,00")) + QStringLiteral(")"));
     EXPECT_EQ(compoeRecibo(l, dados(), {}, QStringLiteral("20"), 0, {}, {}).inssPat, QStringLiteral("200,00"));
     EXPECT_TRUE(compoeRecibo(l, dados(), {}, {}, 2, {}, {}).declaracao.isEmpty());
+    // The declaration of the total pay, and the INSS ceiling of the month's highest bracket.
+    DadosContracheque comTeto = dados();
+    comTeto.tetoInss = 2894.28;
+    const ReciboAutonomo total = compoeRecibo(l, comTeto, {}, {}, 0, {}, {});
+    EXPECT_TRUE(total.declaracao.endsWith(QStringLiteral("R$ 1.000,00(") + krd::ValorPorExtenso(QStringLiteral("1.000,00")) +
+                                          QStringLiteral(")")));
+    EXPECT_EQ(total.tetoInss, QStringLiteral("2.894,28"));
 }
 
 TEST(ContrachequeFormatosNaDemo, TheKindsPrintEveryServantsNet)
