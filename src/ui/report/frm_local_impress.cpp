@@ -177,6 +177,12 @@ void TFrm_LocalImpress::BitBtn2Click()
             krd::Mensagem(3, QStringLiteral("Arquivo para impressão não encontrado"));
             return;
         }
+        if (config.LinhaContato.trimmed().isEmpty()) {
+            // Without it no page of the file can be told from the next.
+            krd::Mensagem(4, QStringLiteral("A linha de contato que encerra as páginas do resumo não está configurada (") +
+                                 QString::fromLatin1(krd::reports::kArquivoConfigModoTexto) + QStringLiteral(")."));
+            return;
+        }
         bool ok1 = false, ok2 = false;
         const qint64 primeira = MaskEdit_INI->text().trimmed().toLongLong(&ok1);
         const qint64 ultima = MaskEdit_FIM->text().trimmed().toLongLong(&ok2);

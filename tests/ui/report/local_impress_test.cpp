@@ -109,6 +109,14 @@ TEST_F(LocalImpress, TypedPathsAreFilesOutsideTheDatabaseAndReplacedOnlyWhenConf
     EXPECT_EQ(le(saida), QByteArray("ANTIGO"));
 
     escreveResumo();
+    // Without the contact line no page can be told apart: told, nothing written.
+    w->config.LinhaContato.clear();
+    mensagens.clear();
+    w->BitBtn2Click();
+    ASSERT_EQ(mensagens.log().size(), 1);
+    EXPECT_EQ(mensagens.log()[0].kind, 4);
+    EXPECT_EQ(le(saida), QByteArray("ANTIGO"));
+    w->config.LinhaContato = kContato;
     // Page numbers that are not whole numbers from 1 on are refused before anything is opened.
     for (const char *pagina : {"x", "0", "-2", ""}) {
         mensagens.clear();
