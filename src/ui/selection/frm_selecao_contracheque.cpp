@@ -87,8 +87,10 @@ void TFrm_SelecaoRelatorios::ImpressaoModoTexto(int modo)
     if (!Frm_Principal || !DM)
         return;
     RECARREGATABELAS();
-    if (modo == 1)
+    if (modo == 1) {
         GerarFiltro(); // the servants the payslips are printed for
+        InteracaoVisual(QString(), 3, 0);
+    }
     krd::reports::Context c;
     c.connection = &DM->DB_KRD;
     c.folder = Frm_Principal->PastaDados();
