@@ -459,7 +459,8 @@ void runContracheque2(Context &c)
         const ContrachequeFormato2 f = compoeFormato2(l, d, mes, d.cidade);
         Pagina p;
         p.rotulos = {{QStringLiteral("QRLabelPref"), d.rel.nomeEntidade},
-                     {QStringLiteral("QRLabelMunicipio"), f.municipio + QStringLiteral("  ") + f.mesAno},
+                     {QStringLiteral("QRLabelMunicipio"), f.municipio},
+                     {QStringLiteral("QRLabelMes_Ano"), f.mesAno},
                      {QStringLiteral("QRLabelNome"), cabecalho(l)},
                      {QStringLiteral("QRLabelBanco_Ag"), conta ? f.bancoAgencia : QString()},
                      {QStringLiteral("QRLabelCONTA_CORRENTE"), conta ? f.contaCorrente : QString()},
@@ -469,7 +470,18 @@ void runContracheque2(Context &c)
                                                          QStringLiteral("   Descontos: ") + f.desc.trimmed()},
                      {QStringLiteral("QRLabelLiquido"), QStringLiteral("LÍQUIDO A RECEBER: ") + valor(num(l, "LIQUIDO")).trimmed()},
                      {QStringLiteral("QRLabelExt1"), f.extenso1},
-                     {QStringLiteral("QRLabelExt2"), f.extenso2}};
+                     {QStringLiteral("QRLabelExt2"), f.extenso2},
+                     // The heading repeated on the page's two stubs.
+                     {QStringLiteral("QRLabelMunicipio2"), f.municipio},
+                     {QStringLiteral("QRLabelMes_Ano2"), f.mesAno},
+                     {QStringLiteral("QRLabelBanco_Conta"), f.bancoConta},
+                     {QStringLiteral("QRLabelagencia"), f.agencia},
+                     {QStringLiteral("QRLabelExt3"), f.extenso1},
+                     {QStringLiteral("QRLabelExt4"), f.extenso2},
+                     {QStringLiteral("QRLabelMunicipio3"), f.municipio},
+                     {QStringLiteral("QRLabelMes_Ano3"), f.mesAno},
+                     {QStringLiteral("QRLabelBanco_Conta2"), f.bancoConta},
+                     {QStringLiteral("QRLabelAGENCIA2"), f.agencia}};
         p.memo = f.linhas;
         return p;
     });

@@ -184,6 +184,10 @@ TEST(ContrachequeFormatosNaDemo, TheKindsPrintEveryServantsNet)
             }
             documentos += temMatricula;
             EXPECT_EQ(temMatricula, temLiquido) << tipo << t.join('|').toStdString();
+            // Format 2 repeats its heading in three places of the page.
+            if (temMatricula && QLatin1String(tipo) == QLatin1String(kPayslip2Kind)) {
+                EXPECT_EQ(t.count(QStringLiteral("01/2007")), 3) << t.join('|').toStdString();
+            }
         }
         EXPECT_EQ(documentos, 40) << tipo;
     }
