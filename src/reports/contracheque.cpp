@@ -546,6 +546,9 @@ DadosContracheque dadosDoContexto(Context &c)
     // The servants born in the selected month are greeted unless the window chose another month.
     d.mesAniversario = s.opcoes.MesAniversario.isEmpty() ? s.periodo.NumeroMesSelecionado : s.opcoes.MesAniversario;
     d.mensagem = c.config.MemoContCheque.trimmed();
+    // The salary line of every bond is captioned as the catalogue names the salary column (K1).
+    if (const auto k1 = d.eventos.constFind(QStringLiteral("K1")); k1 != d.eventos.cend())
+        d.descricaoSalario.fill(k1->descricao.trimmed());
     if (Frm_Principal)
         d.eventosEstendidos = Frm_Principal->EventosEstendidos;
     return d;

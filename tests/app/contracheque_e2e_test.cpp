@@ -60,6 +60,8 @@ TEST_F(ContrachequeNaDemoE2E, ThePayslipsRunFromTheMenuAndPreview)
     // Two copies of each of the month's 40 servants, each with its net.
     EXPECT_EQ(mostrados.count(QStringLiteral("LÍQUIDO A RECEBER:")), 80);
     EXPECT_TRUE(mostrados.contains(QStringLiteral("JANEIRO-2007"))) << mostrados.mid(0, 20).join('|').toStdString();
+    // The salary line is captioned as the catalogue names the salary column.
+    EXPECT_EQ(mostrados.filter(QStringLiteral("     SALÁRIO BASE ")).size(), 80);
 
     // Restricted to bond 1: fewer payslips.
     w->CKVinculo->setChecked(true);
