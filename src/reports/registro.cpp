@@ -10,8 +10,11 @@
 #include "reports/exporta_excel.h"
 #include "reports/ferias.h"
 #include "reports/ficha_financeira.h"
+#include "reports/folha_sintetica.h"
 #include "reports/folhas_geradas.h"
+#include "reports/lista_quitacao.h"
 #include "reports/recibos.h"
+#include "reports/resumo_lotacao.h"
 
 namespace krd::reports {
 
@@ -103,6 +106,16 @@ void registerStandardKinds()
                   QStringLiteral("Relatórios"), [](Context &c) { TRel_Folha::run(c); }, true});
     registerKind({QString::fromLatin1(kExpenditureKind), QStringLiteral("Gastos com Pessoal"),
                   QStringLiteral("Relatórios"), [](Context &c) { TRel_Gastos_Pessoal::run(c); }, true});
+    registerKind({QString::fromLatin1(kResumoLotacaoKind), QStringLiteral("Resumo por Lotação"),
+                  QStringLiteral("Relatórios"), [](Context &c) { TRel_ResLotacao::run(c, MembroResumo::Completo); }, true});
+    registerKind({QString::fromLatin1(kResumoLotacaoPKind), QStringLiteral("Resumo por Lotação - Vínculos"),
+                  QStringLiteral("Relatórios"), [](Context &c) { TRel_ResLotacao::run(c, MembroResumo::Vinculos); }, true});
+    registerKind({QString::fromUtf8(kFolhaSinteticaKind), QStringLiteral("Folha de Pagamento por Dotação"),
+                  QStringLiteral("Relatórios"), [](Context &c) { TRel_FolhaS::run(c); }, true});
+    registerKind({QString::fromUtf8(kListaQuitacaoKind), QStringLiteral("Lista de Quitação"),
+                  QStringLiteral("Relatórios"), [](Context &c) { TRel_ListQuitfolha::run(c, false); }, true});
+    registerKind({QString::fromLatin1(kListaQuitacao13Kind), QStringLiteral("Lista de Quitação do 13º Salário"),
+                  QStringLiteral("Relatórios"), [](Context &c) { TRel_ListQuitfolha::run(c, true); }, true});
     registerKind({QString::fromLatin1(kFinancialRecordKind), QStringLiteral("Ficha Financeira"),
                   QStringLiteral("Relatórios"), [](Context &c) { TRel_Ficha_Financ::run(c); }, true});
     registerKind({QString::fromLatin1(kIncomeStatementKind), QStringLiteral("Declaração de Rendimentos"),

@@ -83,6 +83,11 @@ struct OpcoesRelatorio {
     int RG_TipoResumo_Folha = 0, RG_TipoResumo_13o = 0;
     int EdicaoFolha = 0; // payroll sheet: 0 regular, 1 salary advance (the report's Tag)
     bool Ck_ArqExcel_Folha = false, Ck_ArqExcelSec_Folha = false; // payroll summary workbook rows
+    // Sheet by budget allocation: the final summary; 13th-salary sheets: the guide names the department, the
+    // first instalment by department (0) or general (1), the instalment's name, the month in the title.
+    bool RBFolha_ResumoFinal = false, CheckBox_PorSetor_Folha_13o = false, CheckBoxMes_13o = false;
+    int RadioGroupAdianta_13o = 0;
+    QString ComboBoxParc_13o;
     std::array<QString, 3> CamposListaEventos;
     double ValorAdicionalRendimentos = 0;
     int DivisorCalcFerias = 0;

@@ -456,6 +456,7 @@ void TFrm_SelecaoRelatorios::montaTela()
     fdr->addRow(QStringLiteral("Valor de diárias"), EditValorDiarias);
     layout->addWidget(PanelDecRendimentos);
     PanelDecRendimentos->hide(); // shown for its kind
+    montaPainelResumos(layout);
     // Working values of the file kinds (filled on showing, shown by those kinds).
     MaskEditAno = nomeado(new QLineEdit(this), "MaskEditAno");
     MaskEditAno_Calendario = nomeado(new QLineEdit(this), "MaskEditAno_Calendario");
@@ -599,6 +600,7 @@ void TFrm_SelecaoRelatorios::FormShow()
     FichaFinanc->setVisible(TipoRelatorio == QLatin1String("FICHA_FINANCEIRA"));
     PanelDecRendimentos->setVisible(TipoRelatorio == QLatin1String("DECLARACAO_RENDIMENTOS"));
     mostraPainelContracheque();
+    mostraPainelResumos();
     if (EditPastaArquivoDec->text().isEmpty())
         EditPastaArquivoDec->setText(pasta);
 }
@@ -1231,6 +1233,7 @@ krd::selection::SelectionState TFrm_SelecaoRelatorios::fillSelectionState() cons
     e.opcoes.EdicaoFolha = ComboBoxEdicaoFolha->currentIndex();
     e.opcoes.Ck_ArqExcel_Folha = Ck_ArqExcel_Folha->isChecked();
     e.opcoes.Ck_ArqExcelSec_Folha = Ck_ArqExcelSec_Folha->isChecked();
+    lePainelResumos(e);
     e.periodo.ComboBoxMesInicial = ComboBoxMesInicial->currentText();
     e.periodo.ComboBoxMesFinal = ComboBoxMesFinal->currentText();
     e.opcoes.CheckBoxArquivo = CheckBoxArquivo->isChecked();

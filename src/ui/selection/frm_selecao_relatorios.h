@@ -31,6 +31,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 class TFrm_GridDiversos;
 
 class TFrm_SelecaoRelatorios : public TFrm_Pai, public TSelecaoRelatoriosBase {
@@ -181,6 +182,14 @@ public:
     // Opens the text-mode printing window: mode 1 the selected servants' payslips, mode 0 the payroll summary.
     void ImpressaoModoTexto(int modo);
 
+    // Options of the summaries, quittance lists and 13th-salary sheets (painel_resumos.cpp), shown by those
+    // kinds: the order of the lists, the 13th list's amount (Tag 8 or 9), the sheet by budget allocation's
+    // final summary, the 13th-salary sheet (Tag 1) or its first instalment (Tag 2) and their options.
+    QGroupBox *PanelResumos;
+    QComboBox *RG_OrdemImp_Quitacao, *ComboBoxValorQuit13, *ComboBoxFolha13, *RG_TipoResumo_13o,
+        *RadioGroupAdianta_13o, *ComboBoxParc_13o;
+    QCheckBox *RBFolha_ResumoFinal, *CheckBoxMes_13o;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -200,6 +209,9 @@ private:
     void saiDataEcontas(QLineEdit *edit);
     krd::selection::FiltroSelecao filtroDosControles() const;
     void recarregaMes();
+    void montaPainelResumos(QVBoxLayout *layout);
+    void mostraPainelResumos();
+    void lePainelResumos(krd::selection::SelectionState &e) const;
 
     QString m_mesValido; // the last month whose tables were found
     bool m_mostrado = false;

@@ -1,0 +1,213 @@
+// The summaries by department, the sheet by budget allocation and the quittance lists as the operator reaches
+// them: each entry of the main window's menu opens the selection window, "Visualizar" selects the servants of
+// the demo month and previews the report, which prints to a PDF whose totals are the payroll file's.
+#include "programa_na_demo.h"
+
+#include "platform/report/document.h"
+#include "platform/xbase/table.h"
+#include "ui/report/qz_report_preview.h"
+#include "ui/selection/frm_selecao_relatorios.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLocale>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+class ResumosNaDemo : public apptest::ProgramaNaDemo {
+protected:
+    void TearDown() override
+    {
+        krd::setPreviewHook({});
+        if (Frm_SelecaoRelatorios)
+            Frm_SelecaoRelatorios->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ProgramaNaDemo::TearDown();
+    }
+
+    QTemporaryDir saida;
+    int previews = 0;
+
+    // Opens the kind's selection window from the menu.
+    TFrm_SelecaoRelatorios *abre(const QString &item, const QString &tipo)
+    {
+        QAction *a = menu(item);
+        EXPECT_NE(a, nullptr) << item.toStdString();
+        if (!a)
+            return nullptr;
+        a->trigger();
+        TFrm_SelecaoRelatorios *w = Frm_SelecaoRelatorios;
+        EXPECT_NE(w, nullptr);
+        if (w) {
+            EXPECT_EQ(w->TipoRelatorio, tipo);
+        }
+        return w;
+    }
+    // "Visualizar": the preview's pages written to a PDF, checked by qpdf; its text as pdftotext reads it.
+    QString visualiza(TFrm_SelecaoRelatorios *w, const QString &nome)
+    {
+        const QString pdf = saida.filePath(nome + QStringLiteral(".pdf"));
+        const int antes = previews;
+        krd::setPreviewHook([&](TQzFrmReportPreview &p) {
+            ++previews;
+            ASSERT_TRUE(p.QzQRPreview->document());
+            report::writePdf(*p.QzQRPreview->document(), pdf);
+        });
+        w->BitBtnVisualizar->click();
+        EXPECT_EQ(previews, antes + 1) << todas().toStdString();
+        int codigo = -1;
+        executa(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, &codigo);
+        EXPECT_EQ(codigo, 0) << nome.toStdString();
+        return executa(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    }
+
+    static QString executa(const QString &programa, const QStringList &argumentos, int *codigo = nullptr)
+    {
+        QProcess p;
+        p.start(programa, argumentos);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        if (codigo)
+            *codigo = p.exitCode();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    // The month's earnings as python3-dbfread reads the payroll file: the fixed earnings and the earning events.
+    double proventosDoMes()
+    {
+        QHash<QString, QString> natureza = apptest::colunaLida(pasta() + QStringLiteral("KRDD9910.DBF"),
+                                                               QStringLiteral("NATUREZA"), QStringLiteral("CODIGO"));
+        double total = 0;
+        for (const char *c : {"SALARIO", "VALAULAS", "VALEXTRAS", "VALEXTRA1", "VALADNOT", "POGIZ", "SALFAM"})
+            for (const QString &v : apptest::colunaLida(folha("JAN"), QLatin1String(c)))
+                total += v.toDouble();
+        for (int slot = 1; slot <= 9; ++slot) {
+            const auto cods = apptest::colunaLida(folha("JAN"), QStringLiteral("COD%1").arg(slot));
+            const auto vals = apptest::colunaLida(folha("JAN"), QStringLiteral("VALOR%1").arg(slot));
+            for (auto it = cods.cbegin(); it != cods.cend(); ++it)
+                if (natureza.value(it.value()) == QLatin1String("P"))
+                    total += vals.value(it.key()).toDouble();
+        }
+        return total;
+    }
+};
+
+double valor(const QString &texto)
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(texto);
+}
+
+} // namespace
+
+TEST_F(ResumosNaDemo, TheSummariesByDepartmentAddUpToThePayrollFile)
+{
+    ASSERT_NO_FATAL_FAILURE(loga());
+    const double esperado = proventosDoMes();
+    ASSERT_GT(esperado, 0);
+    const QRegularExpression total(QStringLiteral("TOTAL GERAL\\s+(\\d+)\\s+(.*)"));
+    {
+        TFrm_SelecaoRelatorios *w = abre(QStringLiteral("Resumo por Lotação"), QStringLiteral("RES_POR_LOTACAO"));
+        ASSERT_NE(w, nullptr);
+        const QString texto = visualiza(w, QStringLiteral("resumo"));
+        EXPECT_TRUE(texto.contains(QStringLiteral("RESUMO DA FOLHA DE PAGAMENTO POR LOTAÇÃO - JANEIRO/2007")))
+            << texto.left(1500).toStdString();
+        const QRegularExpressionMatch m = total.match(texto);
+        ASSERT_TRUE(m.hasMatch()) << texto.toStdString();
+        EXPECT_EQ(m.captured(1).toInt(), 40);
+        const QStringList campos = m.captured(2).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        // share, base salary, earnings ...
+        ASSERT_GE(campos.size(), 3);
+        EXPECT_EQ(campos[0], QStringLiteral("100,00%"));
+        EXPECT_NEAR(valor(campos[2]), esperado, 0.005);
+        w->close();
+    }
+    TFrm_SelecaoRelatorios *w = abre(QStringLiteral("Resumo por Lotação - Vínculos"), QStringLiteral("RES_POR_LOTACAOP"));
+    ASSERT_NE(w, nullptr);
+    const QString texto = visualiza(w, QStringLiteral("resumop"));
+    const QRegularExpressionMatch m = total.match(texto);
+    ASSERT_TRUE(m.hasMatch()) << texto.toStdString();
+    EXPECT_EQ(m.captured(1).toInt(), 40);
+    EXPECT_NEAR(valor(m.captured(2).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).value(0)),
+                esperado, 0.005);
+    // The nine bond counts add up to the servants.
+    const QRegularExpression vinculos(QStringLiteral("(\\d{4}(;\\d{4}){8})"));
+    QString ultimo;
+    for (auto it = vinculos.globalMatch(texto); it.hasNext();)
+        ultimo = it.next().captured(1);
+    int soma = 0;
+    for (const QString &n : ultimo.split(u';'))
+        soma += n.toInt();
+    EXPECT_EQ(soma, 40) << ultimo.toStdString();
+}
+
+TEST_F(ResumosNaDemo, TheSheetByBudgetAllocationAndTheQuittanceLists)
+{
+    ASSERT_NO_FATAL_FAILURE(loga());
+    {
+        TFrm_SelecaoRelatorios *w = abre(QStringLiteral("Folha de Pagamento por Dotação"), QStringLiteral("SINTÉTICO"));
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->PanelResumos->isVisible());
+        EXPECT_TRUE(w->RBFolha_ResumoFinal->isVisible());
+        const QString texto = visualiza(w, QStringLiteral("sintetica"));
+        int registros = 0;
+        const QRegularExpression qtd(QStringLiteral("Total de Registros ==>\\s+(\\d+)"));
+        for (auto it = qtd.globalMatch(texto); it.hasNext();)
+            registros += it.next().captured(1).toInt();
+        EXPECT_EQ(registros, 40) << texto.left(3000).toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("FOLHA DE PAGAMENTO - JANEIRO/2007")));
+        w->close();
+    }
+    // The month's list: one line per servant, by department.
+    {
+        TFrm_SelecaoRelatorios *w = abre(QStringLiteral("Lista de Quitação"), QStringLiteral("LIST_QUITAÇÃO"));
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->RG_OrdemImp_Quitacao->isVisible());
+        EXPECT_FALSE(w->ComboBoxValorQuit13->isVisible());
+        const QString texto = visualiza(w, QStringLiteral("quitacao"));
+        int registros = 0;
+        const QRegularExpression qtd(QStringLiteral("(\\d+) Registros"));
+        for (auto it = qtd.globalMatch(texto); it.hasNext();)
+            registros += it.next().captured(1).toInt();
+        EXPECT_EQ(registros, 40) << texto.left(3000).toStdString();
+        // General order: one group.
+        w->RG_OrdemImp_Quitacao->setCurrentIndex(2);
+        const QString geral = visualiza(w, QStringLiteral("quitacao_geral"));
+        EXPECT_TRUE(geral.contains(QStringLiteral("40 Registros")));
+        EXPECT_TRUE(geral.contains(QStringLiteral("GERAL")));
+        w->close();
+    }
+    // The 13th-salary list: three servants with an advance in the year's 13th-salary table.
+    const QString pessoal = xbase::resolvePath(pasta(), "KRDD0101.JAN");
+    QStringList matriculas;
+    {
+        auto p = xbase::Table::open(pessoal, xbase::OpenMode::ReadOnly);
+        for (int r = 1; r <= 3; ++r)
+            matriculas << p->value(r, p->fieldIndex("MATRICULA")).toString();
+        auto t = xbase::Table::open(xbase::resolvePath(pasta(), "KRDD0114.D07"));
+        const double adiantamentos[] = {100, 200, 50.25};
+        for (int i = 0; i < 3; ++i) {
+            QList<QVariant> v(t->fields().size());
+            v[t->fieldIndex("MATRICULA")] = matriculas[i];
+            v[t->fieldIndex("ADIANTA13")] = adiantamentos[i];
+            v[t->fieldIndex("LIQUIDO13")] = 1000.0;
+            t->append(v);
+        }
+    }
+    TFrm_SelecaoRelatorios *w = abre(QStringLiteral("Lista de Quitação do 13º Salário"), QStringLiteral("LIST_QUIT13o"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->ComboBoxValorQuit13->isVisible());
+    w->RG_OrdemImp_Quitacao->setCurrentIndex(2);
+    w->ComboBoxValorQuit13->setCurrentIndex(0);
+    EXPECT_EQ(w->Tag, 8);
+    const QString adiantamento = visualiza(w, QStringLiteral("quitacao13"));
+    EXPECT_TRUE(adiantamento.contains(QStringLiteral("3 Registros"))) << adiantamento.toStdString();
+    EXPECT_TRUE(adiantamento.contains(QStringLiteral("350,25")));
+    EXPECT_TRUE(adiantamento.contains(QStringLiteral("ADIANTAMENTO DO 13º SALÁRIO")));
+    w->ComboBoxValorQuit13->setCurrentIndex(1);
+    EXPECT_EQ(w->Tag, 9);
+    const QString liquido = visualiza(w, QStringLiteral("quitacao13b"));
+    EXPECT_TRUE(liquido.contains(QStringLiteral("3.000,00"))) << liquido.toStdString();
+}
