@@ -4,6 +4,7 @@
 #include "reports/contratos.h"
 #include "reports/contracheque.h"
 #include "reports/contracheque_variantes.h"
+#include "reports/folha_decimo.h"
 #include "reports/folha_pagamento.h"
 #include "reports/gastos_pessoal.h"
 #include "reports/declaracao_rendimentos.h"
@@ -112,6 +113,8 @@ void registerStandardKinds()
                   QStringLiteral("Relatórios"), [](Context &c) { TRel_ResLotacao::run(c, MembroResumo::Vinculos); }, true});
     registerKind({QString::fromUtf8(kFolhaSinteticaKind), QStringLiteral("Folha de Pagamento por Dotação"),
                   QStringLiteral("Relatórios"), [](Context &c) { TRel_FolhaS::run(c); }, true});
+    registerKind({QString::fromLatin1(kFolhaDecimoKind), QStringLiteral("Folha do 13º Salário"),
+                  QStringLiteral("Relatórios"), [](Context &c) { TRel_Folha13::run(c); }, true});
     registerKind({QString::fromUtf8(kListaQuitacaoKind), QStringLiteral("Lista de Quitação"),
                   QStringLiteral("Relatórios"), [](Context &c) { TRel_ListQuitfolha::run(c, false); }, true});
     registerKind({QString::fromLatin1(kListaQuitacao13Kind), QStringLiteral("Lista de Quitação do 13º Salário"),

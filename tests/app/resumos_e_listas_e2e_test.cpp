@@ -75,6 +75,25 @@ protected:
         return QString::fromUtf8(p.readAllStandardOutput());
     }
 
+    // Rows of the year's 13th-salary table for the first servants of the month: each value of `colunas` per
+    // servant in turn.
+    QStringList preencheDecimo(int servidores, const QHash<QString, QList<QVariant>> &colunas)
+    {
+        QStringList matriculas;
+        auto p = xbase::Table::open(xbase::resolvePath(pasta(), "KRDD0101.JAN"), xbase::OpenMode::ReadOnly);
+        for (int r = 1; r <= servidores; ++r)
+            matriculas << p->value(r, p->fieldIndex("MATRICULA")).toString();
+        auto t = xbase::Table::open(xbase::resolvePath(pasta(), "KRDD0114.D07"));
+        for (int i = 0; i < servidores; ++i) {
+            QList<QVariant> v(t->fields().size());
+            v[t->fieldIndex("MATRICULA")] = matriculas[i];
+            for (auto it = colunas.cbegin(); it != colunas.cend(); ++it)
+                v[t->fieldIndex(it.key())] = it.value().value(i);
+            t->append(v);
+        }
+        return matriculas;
+    }
+
     // The month's earnings as python3-dbfread reads the payroll file: the fixed earnings and the earning events.
     double proventosDoMes()
     {
@@ -180,22 +199,8 @@ TEST_F(ResumosNaDemo, TheSheetByBudgetAllocationAndTheQuittanceLists)
         w->close();
     }
     // The 13th-salary list: three servants with an advance in the year's 13th-salary table.
-    const QString pessoal = xbase::resolvePath(pasta(), "KRDD0101.JAN");
-    QStringList matriculas;
-    {
-        auto p = xbase::Table::open(pessoal, xbase::OpenMode::ReadOnly);
-        for (int r = 1; r <= 3; ++r)
-            matriculas << p->value(r, p->fieldIndex("MATRICULA")).toString();
-        auto t = xbase::Table::open(xbase::resolvePath(pasta(), "KRDD0114.D07"));
-        const double adiantamentos[] = {100, 200, 50.25};
-        for (int i = 0; i < 3; ++i) {
-            QList<QVariant> v(t->fields().size());
-            v[t->fieldIndex("MATRICULA")] = matriculas[i];
-            v[t->fieldIndex("ADIANTA13")] = adiantamentos[i];
-            v[t->fieldIndex("LIQUIDO13")] = 1000.0;
-            t->append(v);
-        }
-    }
+    preencheDecimo(3, {{QStringLiteral("ADIANTA13"), {100.0, 200.0, 50.25}},
+                       {QStringLiteral("LIQUIDO13"), {1000.0, 1000.0, 1000.0}}});
     TFrm_SelecaoRelatorios *w = abre(QStringLiteral("Lista de Quitação do 13º Salário"), QStringLiteral("LIST_QUIT13o"));
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->ComboBoxValorQuit13->isVisible());
@@ -210,4 +215,44 @@ TEST_F(ResumosNaDemo, TheSheetByBudgetAllocationAndTheQuittanceLists)
     EXPECT_EQ(w->Tag, 9);
     const QString liquido = visualiza(w, QStringLiteral("quitacao13b"));
     EXPECT_TRUE(liquido.contains(QStringLiteral("3.000,00"))) << liquido.toStdString();
+}
+
+TEST_F(ResumosNaDemo, TheThirteenthSalarySheetsFromTheMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(loga());
+    preencheDecimo(3, {{QStringLiteral("SALARIO1"), {1200.0, 1200.0, 1200.0}},
+                       {QStringLiteral("AVOS1"), {12, 12, 6}},
+                       {QStringLiteral("ADIANTA13"), {600.0, 600.0, 300.0}},
+                       {QStringLiteral("MESADIANT"), {6, 6, 7}},
+                       {QStringLiteral("DESCADIANT"), {0.0, 0.0, 30.0}},
+                       {QStringLiteral("SALARIO13"), {1200.0, 1200.0, 600.0}},
+                       {QStringLiteral("LIQUIDO13"), {600.0, 600.0, 300.0}}});
+    TFrm_SelecaoRelatorios *w = abre(QStringLiteral("Folha do 13º Salário"), QStringLiteral("13SALARIO"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->ComboBoxFolha13->isVisible());
+    EXPECT_EQ(w->Tag, 1);
+    EXPECT_TRUE(w->RG_TipoResumo_13o->isVisible());
+    EXPECT_FALSE(w->RadioGroupAdianta_13o->isVisible());
+    // The general sheet: one summary of the three, the advances of June and July in the page header.
+    w->RG_TipoResumo_13o->setCurrentIndex(1);
+    const QString folha = visualiza(w, QStringLiteral("folha13"));
+    EXPECT_TRUE(folha.contains(QStringLiteral("FOLHA DE PAGAMENTO 13º SALÁRIO -2007"))) << folha.toStdString();
+    EXPECT_TRUE(folha.contains(QRegularExpression(QStringLiteral(" 06\\s+2\\s+1\\.200,00")))) << folha.toStdString();
+    EXPECT_TRUE(folha.contains(QRegularExpression(QStringLiteral(" 07\\s+1\\s+300,00"))));
+    const QRegularExpression salario(QStringLiteral("13o\\. SALÁRIO\\s+(\\d+)\\s+([0-9.,]+)"));
+    const QRegularExpressionMatch m = salario.match(folha);
+    ASSERT_TRUE(m.hasMatch()) << folha.toStdString();
+    EXPECT_EQ(m.captured(1).toInt(), 3);
+    EXPECT_NEAR(valor(m.captured(2)), 3000, 0.005);
+    EXPECT_TRUE(folha.contains(QStringLiteral("PAGAMENTO EM CHEQUE")));
+
+    // The first instalment, general: the advances, the pension deduction and the net.
+    w->ComboBoxFolha13->setCurrentIndex(1);
+    EXPECT_EQ(w->Tag, 2);
+    ASSERT_TRUE(w->RadioGroupAdianta_13o->isVisible());
+    w->RadioGroupAdianta_13o->setCurrentIndex(1);
+    const QString parcela = visualiza(w, QStringLiteral("parcela13"));
+    EXPECT_TRUE(parcela.contains(QStringLiteral("FOLHA DE PAGAMENTO - 1ª PARCELA 13º SALÁRIO / 2007"))) << parcela.toStdString();
+    EXPECT_TRUE(parcela.contains(QStringLiteral("DESCONTO DE PENSÃO")));
+    EXPECT_TRUE(parcela.contains(QStringLiteral("LÍQUIDO: 1.470,00 (3)"))) << parcela.toStdString();
 }
