@@ -71,20 +71,28 @@ TRel_FolhaS::TRel_FolhaS(const selection::SelectionState &estado, DadosRelatorio
     rotulo(PageHeaderBand1, QStringLiteral("QRLabelPag"), largura - 80, 0, 40, 16, QStringLiteral("Pág.:"));
     QRLabelNum_Pag = rotulo(PageHeaderBand1, QStringLiteral("QRLabelNum_Pag"), largura - 40, 0, 40, 16, {}, true);
 
-    ColumnHeaderBand1 = addBand(report::BandType::ColumnHeader, 20, QStringLiteral("ColumnHeaderBand1"));
+    ColumnHeaderBand1 = addBand(report::BandType::ColumnHeader, 30, QStringLiteral("ColumnHeaderBand1"));
     ColumnHeaderBand1->frame.top = ColumnHeaderBand1->frame.bottom = true;
-    rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCab1"), 0, 2, 60, 16, QStringLiteral("MATRÍCULA"));
-    rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCab2"), 62, 2, 200, 16, QStringLiteral("NOME"));
-    rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCab3"), 264, 2, 130, 16, QStringLiteral("CARGO"));
-    rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCab4"), 396, 2, 30, 16, QStringLiteral("C.H."), true);
+    QList<report::Label *> cabecalhos{
+        rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCab1"), 0, 2, 60, 26, QStringLiteral("MATRÍCULA")),
+        rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCab2"), 62, 2, 200, 26, QStringLiteral("NOME")),
+        rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCab3"), 264, 2, 130, 26, QStringLiteral("CARGO")),
+        rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCab4"), 396, 2, 30, 26, QStringLiteral("C.H."), true)};
     const char *const titulos[] = {"SALÁRIO", "PROVENTOS", "INSS", "IRRF", nullptr, "LÍQUIDO"};
     for (int i = 0; i < 6; ++i) {
-        report::Label *l = rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCabValor%1").arg(i), 430 + i * 74, 2, 72, 16,
+        report::Label *l = rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCabValor%1").arg(i), 430 + i * 74, 2, 72, 26,
                                   titulos[i] ? QString::fromUtf8(titulos[i]) : QString(), true);
-        if (!titulos[i])
-            QRLImpMunicipal = l, l->name = QStringLiteral("QRLImpMunicipal");
+        if (!titulos[i]) {
+            QRLImpMunicipal = l;
+            l->name = QStringLiteral("QRLImpMunicipal");
+            l->wordWrap = true; // a long name takes two lines
+        }
+        cabecalhos << l;
     }
-    QRLabel13 = rotulo(ColumnHeaderBand1, QStringLiteral("QRLabel13"), 880, 2, largura - 880, 16, QStringLiteral("ASSINATURA"));
+    QRLabel13 = rotulo(ColumnHeaderBand1, QStringLiteral("QRLabel13"), 880, 2, largura - 880, 26, QStringLiteral("ASSINATURA"));
+    cabecalhos << QRLabel13;
+    for (report::Label *l : cabecalhos)
+        l->font.pointSize = 7;
 
     QRGroup1 = addGroup(QStringLiteral("LOTACAO"), 1, 24, QStringLiteral("QRGroup1"), QStringLiteral("QRBand1"));
     QRGroup1->forceNewPage = true;

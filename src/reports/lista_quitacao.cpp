@@ -115,9 +115,9 @@ TRel_ListQuitfolha::TRel_ListQuitfolha(const selection::SelectionState &estado, 
     ColumnHeaderBand1 = addBand(report::BandType::ColumnHeader, 20, QStringLiteral("ColumnHeaderBand1"));
     ColumnHeaderBand1->frame.top = ColumnHeaderBand1->frame.bottom = true;
     rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCab1"), 0, 2, 70, 16, QStringLiteral("MATRÍCULA"));
-    rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCab2"), 72, 2, 240, 16, QStringLiteral("NOME"));
-    rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCab3"), 315, 2, 150, 16, QStringLiteral("CONTA CORRENTE"));
-    rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCab4"), 465, 2, 80, 16, QStringLiteral("VALOR"), true);
+    rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCab2"), 72, 2, 210, 16, QStringLiteral("NOME"));
+    rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCab3"), 285, 2, 170, 16, QStringLiteral("CONTA CORRENTE"));
+    rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCab4"), 458, 2, 80, 16, QStringLiteral("VALOR"), true);
     rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCab5"), 555, 2, kLargura - 555, 16, QStringLiteral("ASSINATURA"));
 
     if (m_ordem == 0 || m_ordem == 1) {
@@ -128,18 +128,18 @@ TRel_ListQuitfolha::TRel_ListQuitfolha(const selection::SelectionState &estado, 
         QRfooterBand = addBand(report::BandType::Summary, 36, QStringLiteral("QRfooterBand"));
     }
     QRfooterBand->frame.top = true;
-    QRLabelQtd_Reg = rotulo(QRfooterBand, QStringLiteral("QRLabelQtd_Reg"), 72, 4, 240, 16);
+    QRLabelQtd_Reg = rotulo(QRfooterBand, QStringLiteral("QRLabelQtd_Reg"), 72, 4, 210, 16);
     QRLabelQtd_Reg->font.bold = true;
-    QRLabelTotalLiq = rotulo(QRfooterBand, QStringLiteral("QRLabelTotalLiq"), 445, 4, 100, 16, {}, true);
+    QRLabelTotalLiq = rotulo(QRfooterBand, QStringLiteral("QRLabelTotalLiq"), 438, 4, 100, 16, {}, true);
     QRLabelTotalLiq->font.bold = true;
 
     DetailBand1->height = 26;
     DetailBand1->frame.bottom = true;
     DetailBand1->frame.width = 0.5;
     QRLabelMatricula = rotulo(DetailBand1, QStringLiteral("QRLabelMatricula"), 0, 5, 70, 16);
-    QRLabelNome = rotulo(DetailBand1, QStringLiteral("QRLabelNome"), 72, 5, 240, 16);
-    QRLabelCONTA_CORRENTE = rotulo(DetailBand1, QStringLiteral("QRLabelCONTA_CORRENTE"), 315, 5, 150, 16);
-    QRDBTextLiquido = rotulo(DetailBand1, QStringLiteral("QRDBTextLiquido"), 465, 5, 80, 16, {}, true);
+    QRLabelNome = rotulo(DetailBand1, QStringLiteral("QRLabelNome"), 72, 5, 210, 16);
+    QRLabelCONTA_CORRENTE = rotulo(DetailBand1, QStringLiteral("QRLabelCONTA_CORRENTE"), 285, 5, 170, 16);
+    QRDBTextLiquido = rotulo(DetailBand1, QStringLiteral("QRDBTextLiquido"), 458, 5, 80, 16, {}, true);
     auto *linha = DetailBand1->add<report::Shape>(QStringLiteral("QRShapeAssinatura"), 555, 20, kLargura - 555, 1);
     linha->shape = report::ShapeKind::HorizontalLine;
 

@@ -189,10 +189,10 @@ TRel_ResLotacao::TRel_ResLotacao(MembroResumo membro, const selection::Selection
         QRLabelNum_Pag = rotulo(PageHeaderBand1, QStringLiteral("QRLabelNum_Pag"), largura - 40, 0, 40, 16, {}, true);
     }
 
-    ColumnHeaderBand1 = addBand(report::BandType::ColumnHeader, 20, QStringLiteral("ColumnHeaderBand1"));
+    ColumnHeaderBand1 = addBand(report::BandType::ColumnHeader, 30, QStringLiteral("ColumnHeaderBand1"));
     ColumnHeaderBand1->frame.top = ColumnHeaderBand1->frame.bottom = true;
     const Linha cab = linhaDeTotais(ColumnHeaderBand1, QStringLiteral("Cab"), 2);
-    rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCabLotacao"), 0, 2, 250, 16, QStringLiteral("LOTAÇÃO"));
+    rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCabLotacao"), 0, 2, 210, 16, QStringLiteral("LOTAÇÃO"));
     cab.qtd->caption = QStringLiteral("QTD");
     if (cab.percQtd) {
         cab.percQtd->caption = QStringLiteral("% QTD");
@@ -206,17 +206,19 @@ TRel_ResLotacao::TRel_ResLotacao(MembroResumo membro, const selection::Selection
     QRLabel46 = cab.imposto;
     QRLabel46->name = QStringLiteral("QRLabel46");
     QRLabel46->caption = m_dados.nomeImpost.trimmed().isEmpty() ? QStringLiteral("IMPOSTO") : m_dados.nomeImpost.trimmed();
+    QRLabel46->wordWrap = true; // a long name takes two lines
+    QRLabel46->height = 28;
     cab.liq->caption = QStringLiteral("LÍQUIDO");
     cab.vinc->caption = QStringLiteral("VÍNCULOS");
 
     QRGroup2 = addGroup(QStringLiteral("SECRETARIA3"), 36, 0, QStringLiteral("QRGroup2"));
     QRGroup2->frame.top = true;
-    QRLabelNOMESEC = rotulo(QRGroup2, QStringLiteral("QRLabelNOMESEC"), 0, 2, 250, 32);
+    QRLabelNOMESEC = rotulo(QRGroup2, QStringLiteral("QRLabelNOMESEC"), 0, 2, 212, 32);
     QRLabelNOMESEC->font.bold = true;
     QRLabelNOMESEC->wordWrap = true;
     m_sec = linhaDeTotais(QRGroup2, QStringLiteral("SEC"), 2);
     QRGroup1 = addGroup(QStringLiteral("LOTACAO"), 36, 0, QStringLiteral("QRGroup1"));
-    QRLabelNOMESET = rotulo(QRGroup1, QStringLiteral("QRLabelNOMESET"), 12, 2, 238, 32);
+    QRLabelNOMESET = rotulo(QRGroup1, QStringLiteral("QRLabelNOMESET"), 12, 2, 200, 32);
     QRLabelNOMESET->wordWrap = true;
     m_set = linhaDeTotais(QRGroup1, QStringLiteral("SET"), 2);
     DetailBand1->height = 0;
@@ -226,7 +228,7 @@ TRel_ResLotacao::TRel_ResLotacao(MembroResumo membro, const selection::Selection
     };
     SummaryBand1 = addBand(report::BandType::Summary, 36, QStringLiteral("SummaryBand1"));
     SummaryBand1->frame.top = true;
-    rotulo(SummaryBand1, QStringLiteral("QRLabelTOTAL"), 0, 2, 250, 16, QStringLiteral("TOTAL GERAL"))->font.bold = true;
+    rotulo(SummaryBand1, QStringLiteral("QRLabelTOTAL"), 0, 2, 210, 16, QStringLiteral("TOTAL GERAL"))->font.bold = true;
     m_tot = linhaDeTotais(SummaryBand1, QStringLiteral("TOT"), 2);
     // The names the totals keep in the summary ("QRLabelSBASETOT").
     if (m_tot.salBase)
@@ -263,29 +265,29 @@ TRel_ResLotacao::Linha TRel_ResLotacao::linhaDeTotais(report::Band *b, const QSt
 {
     const bool completo = m_membro == MembroResumo::Completo;
     Linha l{};
-    double x = 255;
+    double x = 215;
     auto coluna = [&](const QString &nome, double w) {
         report::Label *r = rotulo(b, QStringLiteral("QRLabel") + nome + sufixo, x, y, w, 16, {}, true);
         x += w;
         return r;
     };
-    l.qtd = coluna(QStringLiteral("QTD"), 40);
+    l.qtd = coluna(QStringLiteral("QTD"), 32);
     if (completo) {
-        l.percQtd = coluna(QStringLiteral("PERCQTD"), 58);
-        l.salBase = coluna(QStringLiteral("SALBASE"), 85);
+        l.percQtd = coluna(QStringLiteral("PERCQTD"), 54);
+        l.salBase = coluna(QStringLiteral("SALBASE"), 80);
     }
-    l.prov = coluna(QStringLiteral("PROV"), 88);
-    l.desc = coluna(QStringLiteral("DESC"), 88);
-    l.inss = coluna(QStringLiteral("INSS"), 78);
-    l.irrf = coluna(QStringLiteral("IRRF"), 78);
-    l.imposto = coluna(QStringLiteral("Imposto"), 90);
-    l.liq = coluna(QStringLiteral("LIQ"), 88);
+    l.prov = coluna(QStringLiteral("PROV"), 82);
+    l.desc = coluna(QStringLiteral("DESC"), 80);
+    l.inss = coluna(QStringLiteral("INSS"), 72);
+    l.irrf = coluna(QStringLiteral("IRRF"), 72);
+    l.imposto = coluna(QStringLiteral("Imposto"), 86);
+    l.liq = coluna(QStringLiteral("LIQ"), 82);
     if (completo)
-        l.percVal = coluna(QStringLiteral("PERCVAL"), 58);
+        l.percVal = coluna(QStringLiteral("PERCVAL"), 54);
     const double largura = page.width() - page.leftMargin - page.rightMargin;
     // The nine counts of the bond-count member take a line of their own under the amounts.
     const bool abaixo = !completo && b->type() != report::BandType::ColumnHeader;
-    l.vinc = abaixo ? rotulo(b, QStringLiteral("QRLabelVINC") + sufixo, 255, y + 16, 500, 16)
+    l.vinc = abaixo ? rotulo(b, QStringLiteral("QRLabelVINC") + sufixo, 215, y + 16, 500, 16)
                     : rotulo(b, QStringLiteral("QRLabelVINC") + sufixo, x + 6, y, largura - x - 6, 16);
     return l;
 }
