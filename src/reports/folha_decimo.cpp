@@ -50,11 +50,12 @@ QString valorComQtd(double valor, int qtd)
 
 QStringList cabecalhoResumo()
 {
-    return {QString(),
-            CompletaDireita(QStringLiteral(" COD "), 5) + CompletaDireita(QStringLiteral("DESCRIÇÃO    "), 27) +
-                CompletaDireita(QStringLiteral("QTD."), 5) + CompletaDireita(QStringLiteral("        VALOR"), 13),
-            CompletaDireita(QStringLiteral(" --- "), 5) + CompletaDireita(QString(26, QLatin1Char('-')), 27) +
-                CompletaDireita(QStringLiteral("----"), 5) + CompletaDireita(QString(13, QLatin1Char('-')), 13)};
+    return {
+        QString(),
+        CompletaDireita(QStringLiteral(" COD "), 5) + CompletaDireita(QStringLiteral("DESCRIÇÃO    "), 27) +
+            CompletaDireita(QStringLiteral("QTD."), 5) + CompletaDireita(QStringLiteral("        VALOR"), 13),
+        CompletaDireita(QStringLiteral(" --- "), 5) + CompletaDireita(QString(26, QLatin1Char('-')), 27) +
+            CompletaDireita(QStringLiteral("----"), 5) + CompletaDireita(QString(13, QLatin1Char('-')), 13)};
 }
 
 void pagamento(const QVariantMap &linha, double valor, TotaisDecimo &t)
@@ -138,15 +139,19 @@ ResumoDecimo resumoDecimo(TotaisDecimo &t, const PercentuaisDecimo &p)
                 << linhaResumoDecimo(QStringLiteral("OUTRAS VANTAGENS"), t.OUTRASVANT.qtd, t.OUTRASVANT.soma);
     r.descontos << linhaResumoDecimo(QStringLiteral("INSS 13o. SALÁRIO"), t.INSS13.qtd, t.INSS13.soma)
                 << linhaResumoDecimo(QStringLiteral("IRRF 13o. SALÁRIO"), t.IRRF13.qtd, t.IRRF13.soma)
-                << linhaResumoDecimo(QStringLiteral("IMPOSTO 13o. SALÁRIO"), t.IMPOSTO13.qtd, t.IMPOSTO13.soma)
+                << linhaResumoDecimo(QStringLiteral("IMPOSTO 13o. SALÁRIO"), t.IMPOSTO13.qtd,
+                                     t.IMPOSTO13.soma)
                 << linhaResumoDecimo(p.outrosDescontos, t.OUTROSDESC.qtd, t.OUTROSDESC.soma)
-                << linhaResumoDecimo(QStringLiteral("ADIANT. 13º SALARIO"), t.ADIANTA13.qtd, t.ADIANTA13.soma);
+                << linhaResumoDecimo(QStringLiteral("ADIANT. 13º SALARIO"), t.ADIANTA13.qtd,
+                                     t.ADIANTA13.soma);
     const double patronalINSS = percentualDoTexto(p.inss) * t.baseINSS / 100;
     // "99,99": the employer pays what the servants paid.
     const bool igualServidores = p.prev.trimmed() == QLatin1String("99,99");
-    const double patronalPrev = igualServidores ? t.IMPOSTO13.soma : percentualDoTexto(p.prev) * t.basePrev / 100;
+    const double patronalPrev =
+        igualServidores ? t.IMPOSTO13.soma : percentualDoTexto(p.prev) * t.basePrev / 100;
     r.valores << QStringLiteral("BASE DE CÁLCULO INSS: ") + valorComQtd(t.baseINSS, t.INSS13.qtd)
-              << QStringLiteral("PATRONAL INSS ") + p.inss.trimmed() + QStringLiteral("%: ") + formatFloat(kMoeda, patronalINSS)
+              << QStringLiteral("PATRONAL INSS ") + p.inss.trimmed() + QStringLiteral("%: ") +
+                     formatFloat(kMoeda, patronalINSS)
               << QStringLiteral("BASE DE CÁLCULO PREVIDÊNCIA: ") + valorComQtd(t.basePrev, t.IMPOSTO13.qtd)
               << QStringLiteral("PATRONAL PREVIDÊNCIA") +
                      (igualServidores ? QString() : QLatin1Char(' ') + p.prev.trimmed() + QLatin1Char('%')) +
@@ -164,9 +169,11 @@ ResumoDecimo resumoPrimeiraParcela(TotaisDecimo &t)
     ResumoDecimo r;
     r.proventos = cabecalhoResumo();
     r.descontos = cabecalhoResumo();
-    r.proventos << linhaResumoDecimo(QStringLiteral("1ª PARC. 13o. SALÁRIO"), t.ADIANTA13.qtd, t.ADIANTA13.soma);
+    r.proventos << linhaResumoDecimo(QStringLiteral("1ª PARC. 13o. SALÁRIO"), t.ADIANTA13.qtd,
+                                     t.ADIANTA13.soma);
     if (t.DESCADIANT.soma > 0)
-        r.descontos << linhaResumoDecimo(QStringLiteral("DESCONTO DE PENSÃO"), t.DESCADIANT.qtd, t.DESCADIANT.soma);
+        r.descontos << linhaResumoDecimo(QStringLiteral("DESCONTO DE PENSÃO"), t.DESCADIANT.qtd,
+                                         t.DESCADIANT.soma);
     r.valores << QStringLiteral("PAGAMENTO EM CHEQUE: ") + valorComQtd(t.pagoCheque, t.qtdCheque)
               << QStringLiteral("PAGAMENTO EM CONTA: ") + valorComQtd(t.pagoBanco, t.qtdBanco)
               << QStringLiteral("FGTS: ") + valorComQtd(t.FGTS13A.soma, t.FGTS13A.qtd)
@@ -196,7 +203,8 @@ TabelaAdiantamentos tabelaAdiantamentos(const QList<QVariantMap> &linhas)
             memo << QStringLiteral("MES      QTD      VALOR");
         QString linha = FormataNumeroAlinhado(QStringLiteral("#00"), m);
         if (qtd[size_t(m - 1)] > 0) {
-            linha += Espacos(4) + FormataNumeroAlinhado(QStringLiteral("#####"), qtd[size_t(m - 1)]) + QLatin1Char(' ') +
+            linha += Espacos(4) + FormataNumeroAlinhado(QStringLiteral("#####"), qtd[size_t(m - 1)]) +
+                     QLatin1Char(' ') +
                      FormataNumeroAlinhado(QStringLiteral("###,##0.00"), soma[size_t(m - 1)]);
             total += soma[size_t(m - 1)];
             n += qtd[size_t(m - 1)];
@@ -212,7 +220,8 @@ void assinaturaPrimeiraParcela(const QString &lotacao, const ReferenciasFolha &r
                                QStringList &direita)
 {
     esquerda << QStringLiteral(" ") << QStringLiteral(" ") << QStringLiteral(" ");
-    direita << QStringLiteral(" ") << linhaAssinatura10(QStringLiteral("Pague-se em ____/____/________")) << QStringLiteral(" ");
+    direita << QStringLiteral(" ") << linhaAssinatura10(QStringLiteral("Pague-se em ____/____/________"))
+            << QStringLiteral(" ");
     const QString regua = linhaAssinatura10(QString(30, QLatin1Char('_')));
     const Assinantes a = assinantesDoGrupo(lotacao, r.entidade, r.assinantes);
     if (!a.esquerda.linha1.isEmpty())
@@ -242,13 +251,14 @@ QString tituloDecimo(int tipo, const QString &ano)
 
 QString tituloPrimeiraParcela(const QString &parcela, bool comMes, const QString &nomeMes, const QString &ano)
 {
-    return comMes ? QStringLiteral("FOLHA DE PAGAMENTO - ") + parcela + QStringLiteral(" 13º SALÁRIO - ") + nomeMes +
-                        QLatin1Char('/') + ano
-                  : QStringLiteral("FOLHA DE PAGAMENTO - ") + parcela + QStringLiteral(" 13º SALÁRIO / ") + ano;
+    return comMes
+               ? QStringLiteral("FOLHA DE PAGAMENTO - ") + parcela + QStringLiteral(" 13º SALÁRIO - ") +
+                     nomeMes + QLatin1Char('/') + ano
+               : QStringLiteral("FOLHA DE PAGAMENTO - ") + parcela + QStringLiteral(" 13º SALÁRIO / ") + ano;
 }
 
-TRel_Folha13::TRel_Folha13(bool primeiraParcela, const selection::SelectionState &estado, DadosRelatorio dados,
-                           ReferenciasFolha referencias, const PrintSettings &config)
+TRel_Folha13::TRel_Folha13(bool primeiraParcela, const selection::SelectionState &estado,
+                           DadosRelatorio dados, ReferenciasFolha referencias, const PrintSettings &config)
     : TRel_Geral(primeiraParcela ? QStringLiteral("Rel_Folha13A") : QStringLiteral("Rel_Folha13")),
       Qry_Pessoal(QStringLiteral("Qry_Pessoal")), m_parcela(primeiraParcela), m_estado(estado),
       m_dados(std::move(dados)), m_ref(std::move(referencias)), m_config(config),
@@ -256,7 +266,8 @@ TRel_Folha13::TRel_Folha13(bool primeiraParcela, const selection::SelectionState
 {
     m_porLotacao = m_parcela ? estado.opcoes.RadioGroupAdianta_13o == 0 : (m_tipo == 0 || m_tipo == 3);
     const bool soResumo = !m_parcela && (m_tipo == 2 || m_tipo == 3);
-    title = m_parcela ? QStringLiteral("Folha da Parcela do 13º Salário") : QStringLiteral("Folha do 13º Salário");
+    title = m_parcela ? QStringLiteral("Folha da Parcela do 13º Salário")
+                      : QStringLiteral("Folha do 13º Salário");
     page.landscape = true;
     const double largura = page.width() - page.leftMargin - page.rightMargin;
     Qry_Pessoal.addFieldDef(QStringLiteral("INDICE"), ds::FieldType::Integer);
@@ -266,7 +277,8 @@ TRel_Folha13::TRel_Folha13(bool primeiraParcela, const selection::SelectionState
 
     QRLabel1->enabled = false;
     PageHeaderBand1->height = m_parcela ? 60 : 150;
-    QRLabelEmpresa = rotulo(PageHeaderBand1, QStringLiteral("QRLabelEmpresa"), 0, 0, 700, 16, m_dados.nomeEntidade);
+    QRLabelEmpresa =
+        rotulo(PageHeaderBand1, QStringLiteral("QRLabelEmpresa"), 0, 0, 700, 16, m_dados.nomeEntidade);
     QRLabelEmpresa->font.bold = true;
     QRLabelMes_Ano = rotulo(PageHeaderBand1, QStringLiteral("QRLabelMes_Ano"), 0, 18, 800, 16);
     QRLabelMes_Ano->font.bold = true;
@@ -274,20 +286,27 @@ TRel_Folha13::TRel_Folha13(bool primeiraParcela, const selection::SelectionState
     QRLabelSecretaria->font.bold = true;
     QRLabelSetor = rotulo(PageHeaderBand1, QStringLiteral("QRLabelSetor"), 0, 52, 900, 16);
     rotulo(PageHeaderBand1, QStringLiteral("QRLabelPag"), largura - 80, 0, 40, 16, QStringLiteral("Pág.:"));
-    QRLabelNum_Pag = rotulo(PageHeaderBand1, QStringLiteral("QRLabelNum_Pag"), largura - 40, 0, 40, 16, {}, true);
+    QRLabelNum_Pag =
+        rotulo(PageHeaderBand1, QStringLiteral("QRLabelNum_Pag"), largura - 40, 0, 40, 16, {}, true);
     if (!m_parcela) {
-        QRLabelTITULO_RESADIANTAMENTO = rotulo(PageHeaderBand1, QStringLiteral("QRLabelTITULO_RESADIANTAMENTO"), 0, 72,
-                                               500, 14, QStringLiteral("ADIANTAMENTOS DO 13º SALÁRIO POR MÊS DE PAGAMENTO"));
+        QRLabelTITULO_RESADIANTAMENTO =
+            rotulo(PageHeaderBand1, QStringLiteral("QRLabelTITULO_RESADIANTAMENTO"), 0, 72, 500, 14,
+                   QStringLiteral("ADIANTAMENTOS DO 13º SALÁRIO POR MÊS DE PAGAMENTO"));
         for (int i = 0; i < 3; ++i) {
-            QRMemoDadosAdiantamento[size_t(i)] = memo(PageHeaderBand1, i == 0 ? QStringLiteral("QRMemoDadosAdiantamento")
-                                                                              : QStringLiteral("QRMemoDadosAdiantamento%1").arg(i + 1),
-                                                      i * 220, 88, 210);
+            QRMemoDadosAdiantamento[size_t(i)] =
+                memo(PageHeaderBand1,
+                     i == 0 ? QStringLiteral("QRMemoDadosAdiantamento")
+                            : QStringLiteral("QRMemoDadosAdiantamento%1").arg(i + 1),
+                     i * 220, 88, 210);
             QRMemoDadosAdiantamento[size_t(i)]->stretch = false;
             QRMemoDadosAdiantamento[size_t(i)]->height = 56;
         }
-        rotulo(PageHeaderBand1, QStringLiteral("QRLabelTotalAdianta"), 680, 88, 60, 14, QStringLiteral("TOTAL:"));
-        QRLabelTotal_QTD_GeralAdianta = rotulo(PageHeaderBand1, QStringLiteral("QRLabelTotal_QTD_GeralAdianta"), 740, 88, 60, 14, {}, true);
-        QRLabelTotalGeralAdianta = rotulo(PageHeaderBand1, QStringLiteral("QRLabelTotalGeralAdianta"), 800, 88, 90, 14, {}, true);
+        rotulo(PageHeaderBand1, QStringLiteral("QRLabelTotalAdianta"), 680, 88, 60, 14,
+               QStringLiteral("TOTAL:"));
+        QRLabelTotal_QTD_GeralAdianta = rotulo(
+            PageHeaderBand1, QStringLiteral("QRLabelTotal_QTD_GeralAdianta"), 740, 88, 60, 14, {}, true);
+        QRLabelTotalGeralAdianta =
+            rotulo(PageHeaderBand1, QStringLiteral("QRLabelTotalGeralAdianta"), 800, 88, 90, 14, {}, true);
     }
 
     ColumnHeaderBand1 = addBand(report::BandType::ColumnHeader, 20, QStringLiteral("ColumnHeaderBand1"));
@@ -299,31 +318,35 @@ TRel_Folha13::TRel_Folha13(bool primeiraParcela, const selection::SelectionState
         bool direita;
     };
     const std::vector<Coluna> cols =
-        m_parcela ? std::vector<Coluna>{{"MATRÍCULA", 60, false}, {"NOME", 220, false}, {"CONTA", 100, false},
-                                        {"AVOS", 35, true},       {"13º INTEGRAL", 80, true}, {"%", 30, true},
-                                        {"ADIANTAMENTO", 85, true}, {"DESC. PENSÃO", 85, true}, {"LÍQUIDO", 85, true}}
-                  : std::vector<Coluna>{{"MATRÍCULA", 55, false}, {"NOME", 180, false}, {"CONTA", 75, false},
-                                        {"AVOS", 30, true},       {"% AD.", 30, true},  {"13º SALÁRIO", 72, true},
-                                        {"OUT. VANT.", 66, true}, {"INSS", 62, true},    {"IRRF", 62, true},
-                                        {"IMPOSTO", 62, true},    {"OUT. DESC.", 66, true}, {"ADIANT.", 66, true},
-                                        {"LÍQUIDO", 72, true}};
+        m_parcela ? std::vector<Coluna>{{"MATRÍCULA", 60, false},   {"NOME", 220, false},
+                                        {"CONTA", 100, false},      {"AVOS", 35, true},
+                                        {"13º INTEGRAL", 80, true}, {"%", 30, true},
+                                        {"ADIANTAMENTO", 85, true}, {"DESC. PENSÃO", 85, true},
+                                        {"LÍQUIDO", 85, true}}
+                  : std::vector<Coluna>{
+                        {"MATRÍCULA", 55, false}, {"NOME", 180, false},     {"CONTA", 75, false},
+                        {"AVOS", 30, true},       {"% AD.", 30, true},      {"13º SALÁRIO", 72, true},
+                        {"OUT. VANT.", 66, true}, {"INSS", 62, true},       {"IRRF", 62, true},
+                        {"IMPOSTO", 62, true},    {"OUT. DESC.", 66, true}, {"ADIANT.", 66, true},
+                        {"LÍQUIDO", 72, true}};
     DetailBand1->height = 16;
     double x = 0;
     for (size_t i = 0; i < cols.size(); ++i) {
-        report::Label *c = rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCab%1").arg(i), x, 2, cols[i].largura, 16,
-                                  QString::fromUtf8(cols[i].titulo), cols[i].direita);
+        report::Label *c = rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCab%1").arg(i), x, 2,
+                                  cols[i].largura, 16, QString::fromUtf8(cols[i].titulo), cols[i].direita);
         c->font.pointSize = 7;
         if (!m_parcela && i == 10)
             c->name = QStringLiteral("QRLabelTitOutDesc");
-        report::Label *d = rotulo(DetailBand1, QStringLiteral("QRDBText%1").arg(i + 1), x, 0, cols[i].largura, 16, {},
-                                  cols[i].direita);
+        report::Label *d = rotulo(DetailBand1, QStringLiteral("QRDBText%1").arg(i + 1), x, 0, cols[i].largura,
+                                  16, {}, cols[i].direita);
         d->font.pointSize = 7;
         colunas.push_back(d);
         x += cols[i].largura + 2;
     }
 
     if (m_porLotacao) {
-        QRGroup1 = addGroup(QStringLiteral("LOTACAO"), 1, 30, QStringLiteral("QRGroup1"), QStringLiteral("QRfooterBand"));
+        QRGroup1 = addGroup(QStringLiteral("LOTACAO"), 1, 30, QStringLiteral("QRGroup1"),
+                            QStringLiteral("QRfooterBand"));
         QRGroup1->forceNewPage = true;
         QRfooterBand = band(QStringLiteral("QRfooterBand"));
     } else {
@@ -368,25 +391,29 @@ TRel_Folha13::TRel_Folha13(bool primeiraParcela, const selection::SelectionState
                                   ? QStringLiteral("GERAL")
                                   : descricaoFiltro(m_estado.filtro, true);
         if (m_parcela) {
-            QRLabelMes_Ano->caption = tituloPrimeiraParcela(m_estado.opcoes.ComboBoxParc_13o, m_estado.opcoes.CheckBoxMes_13o,
-                                                            m_estado.periodo.NomeMesSelecionado, m_estado.periodo.Ano);
+            QRLabelMes_Ano->caption =
+                tituloPrimeiraParcela(m_estado.opcoes.ComboBoxParc_13o, m_estado.opcoes.CheckBoxMes_13o,
+                                      m_estado.periodo.NomeMesSelecionado, m_estado.periodo.Ano);
             if (m_porLotacao) {
                 QRLabelSecretaria->caption = c.CODSECRETARIA + QStringLiteral(". ") + c.SECRETARIA;
-                QRLabelSetor->caption = setorComDotacao(c.CODSETOR + QStringLiteral(". ") + nomeSetor, m_ref.obsLotacao.value(lotacao));
+                QRLabelSetor->caption = setorComDotacao(c.CODSETOR + QStringLiteral(". ") + nomeSetor,
+                                                        m_ref.obsLotacao.value(lotacao));
             } else {
                 QRLabelSecretaria->caption = geral;
             }
         } else {
             QRLabelMes_Ano->caption = tituloDecimo(m_tipo, m_estado.periodo.Ano);
-            QRLabelSecretaria->caption = m_porLotacao ? c.CODSECRETARIA + QStringLiteral(" - ") + c.SECRETARIA +
-                                                            QStringLiteral(" / ") + c.CODSETOR + QStringLiteral(" - ") + nomeSetor
+            QRLabelSecretaria->caption = m_porLotacao ? c.CODSECRETARIA + QStringLiteral(" - ") +
+                                                            c.SECRETARIA + QStringLiteral(" / ") +
+                                                            c.CODSETOR + QStringLiteral(" - ") + nomeSetor
                                                       : geral;
             // The advances of the department (or of the selection), computed once per run.
             static const QString todos = QStringLiteral("*");
             const QString chave = m_porLotacao ? lotacao : todos;
             auto t = m_adiantamentos.constFind(chave);
             if (t == m_adiantamentos.constEnd())
-                t = m_adiantamentos.insert(chave, tabelaAdiantamentos(m_porLotacao ? m_porLotacaoLinhas.value(lotacao) : m_linhas));
+                t = m_adiantamentos.insert(
+                    chave, tabelaAdiantamentos(m_porLotacao ? m_porLotacaoLinhas.value(lotacao) : m_linhas));
             for (size_t i = 0; i < 3; ++i)
                 QRMemoDadosAdiantamento[i]->lines = t->memos[i];
             QRLabelTotalGeralAdianta->caption = t->total;
@@ -404,22 +431,25 @@ TRel_Folha13::TRel_Folha13(bool primeiraParcela, const selection::SelectionState
     };
     DetailBand1->beforePrint = [this, soResumo](report::Band &, bool &imprime) {
         const QVariantMap &s = atual();
-        const PercentualDecimo p = percentualDecimo(numero(s, "SALARIO1"), numero(s, "AVOS1"), numero(s, "ADIANTA13"), m_parcela);
+        const PercentualDecimo p =
+            percentualDecimo(numero(s, "SALARIO1"), numero(s, "AVOS1"), numero(s, "ADIANTA13"), m_parcela);
         QStringList v{textoMatricula(texto(s, "MATRICULA"), texto(s, "CODIGOFUN"), m_dados.obsEntidade,
                                      m_estado.opcoes.CheckBoxTrocaMatricula),
                       texto(s, "NOME")};
         auto moeda = [&](const char *c) { return formatFloat(kMoeda, numero(s, c)); };
         if (m_parcela) {
             acumulaPrimeiraParcela(s, m_totais);
-            v << formataMascara(QStringLiteral("00000000000\\-0;0;_"), texto(s, "CONTABANCO").mid(8, 12).trimmed())
-              << QString::number(int(numero(s, "AVOS1"))) << formatFloat(kMoeda, p.CAL_VALOE13.value_or(0)) << p.CALC_PERC
-              << moeda("ADIANTA13") << moeda("DESCADIANT")
+            v << formataMascara(QStringLiteral("00000000000\\-0;0;_"),
+                                texto(s, "CONTABANCO").mid(8, 12).trimmed())
+              << QString::number(int(numero(s, "AVOS1"))) << formatFloat(kMoeda, p.CAL_VALOE13.value_or(0))
+              << p.CALC_PERC << moeda("ADIANTA13") << moeda("DESCADIANT")
               << formatFloat(kMoeda, numero(s, "ADIANTA13") - numero(s, "DESCADIANT"));
         } else {
             acumulaDecimo(s, m_totais);
-            v << contaCorrenteCurta(texto(s, "CONTABANCO")) << QString::number(int(numero(s, "AVOS1"))) << p.CALC_PERC
-              << moeda("SALARIO13") << moeda("OUTRASVANT") << moeda("INSS13") << moeda("IRRF13") << moeda("IMPOSTO13")
-              << moeda("OUTROSDESC") << moeda("ADIANTA13") << moeda("LIQUIDO13");
+            v << contaCorrenteCurta(texto(s, "CONTABANCO")) << QString::number(int(numero(s, "AVOS1")))
+              << p.CALC_PERC << moeda("SALARIO13") << moeda("OUTRASVANT") << moeda("INSS13")
+              << moeda("IRRF13") << moeda("IMPOSTO13") << moeda("OUTROSDESC") << moeda("ADIANTA13")
+              << moeda("LIQUIDO13");
         }
         for (size_t i = 0; i < colunas.size(); ++i)
             colunas[i]->caption = v.value(int(i));
@@ -446,7 +476,8 @@ TRel_Folha13::TRel_Folha13(bool primeiraParcela, const selection::SelectionState
         imprime = !m_parcela && m_config.CheckBoxAssGest_13o;
         if (!imprime)
             return;
-        const Assinantes a = assinantesDecimoTerceiro(texto(atual(), "LOTACAO"), m_ref.entidade, m_ref.assinantes);
+        const Assinantes a =
+            assinantesDecimoTerceiro(texto(atual(), "LOTACAO"), m_ref.entidade, m_ref.assinantes);
         QRLabelNome_E->caption = a.esquerda.linha2;
         QRLabelCargo_E->caption = a.esquerda.linha1;
         QRLabelNome_D->caption = a.direita.linha2;
@@ -458,7 +489,8 @@ TRel_Folha13::TRel_Folha13(bool primeiraParcela, const selection::SelectionState
 
 const QVariantMap &TRel_Folha13::atual() const
 {
-    return m_linhas.at(const_cast<ds::MemDataSet &>(Qry_Pessoal).fieldByName(QStringLiteral("INDICE"))->asInteger());
+    return m_linhas.at(
+        const_cast<ds::MemDataSet &>(Qry_Pessoal).fieldByName(QStringLiteral("INDICE"))->asInteger());
 }
 
 void TRel_Folha13::adiciona(const QVariantMap &linha)
@@ -471,6 +503,9 @@ void TRel_Folha13::adiciona(const QVariantMap &linha)
 
 void TRel_Folha13::run(Context &c)
 {
+    // The registration swap of the sheets and lists is a saved setting.
+    if (c.config.CheckBoxTrocaMatricula)
+        c.selection.opcoes.CheckBoxTrocaMatricula = true;
     selection::SelectionState &s = c.selection;
     const bool parcela = s.opcoes.Tag == 2;
     QList<QVariantMap> linhas = linhasDoDecimo(c);
@@ -482,7 +517,8 @@ void TRel_Folha13::run(Context &c)
     ReferenciasFolha ref = carregaReferenciasFolha(*c.connection, c.entityCode, mes);
     ref.NomeAssinatura = c.config.EditNomeAssinatura_Folha;
     ref.CargoAssinatura = c.config.EditCargoAssinatura_Folha;
-    TRel_Folha13 rel(parcela, s, DadosRelatorio::carrega(*c.connection, c.entityCode, mes), std::move(ref), c.config);
+    TRel_Folha13 rel(parcela, s, DadosRelatorio::carrega(*c.connection, c.entityCode, mes), std::move(ref),
+                     c.config);
     for (const QVariantMap &l : linhas)
         rel.adiciona(l);
     preview(rel);

@@ -1,8 +1,8 @@
 // The 13th-salary sheets of the year's 13th-salary table: the 13th-salary payroll sheet (sub-kind 1: sheet by
 // department or general, summary general or by department) with the table of the advances by month of payment
-// in each page header, and the first-instalment sheet (sub-kind 2: the advance paid, its pension deduction and
-// the net instalment, by department or general). Each group closes with its summary and, when the settings ask
-// for it, its signers.
+// in each page header, and the first-instalment sheet (sub-kind 2: the advance paid, its pension deduction
+// and the net instalment, by department or general). Each group closes with its summary and, when the
+// settings ask for it, its signers.
 //
 //   krd::reports::TotaisDecimo t;
 //   krd::reports::acumulaDecimo(linha, t);                 // per servant
@@ -50,9 +50,11 @@ struct SomaContada {
 
 // A group's totals of the 13th-salary sheet and of the first-instalment sheet.
 struct TotaisDecimo {
-    SomaContada SALARIO13, OUTRASVANT, OUTROSDESC, INSS13, IRRF13, IMPOSTO13, ADIANTA13, FGTS13B, FGTS13A, DESCADIANT;
-    double baseINSS = 0, basePrev = 0;     // SALARIO13 of the rows with INSS13 / IMPOSTO13
-    double pagoCheque = 0, pagoBanco = 0;  // paid without a bank account (CONTABANCO null or twenty zeros) or to one
+    SomaContada SALARIO13, OUTRASVANT, OUTROSDESC, INSS13, IRRF13, IMPOSTO13, ADIANTA13, FGTS13B, FGTS13A,
+        DESCADIANT;
+    double baseINSS = 0, basePrev = 0; // SALARIO13 of the rows with INSS13 / IMPOSTO13
+    double pagoCheque = 0,
+           pagoBanco = 0; // paid without a bank account (CONTABANCO null or twenty zeros) or to one
     int qtdCheque = 0, qtdBanco = 0;
     int servidores = 0;
 };
@@ -61,7 +63,8 @@ struct TotaisDecimo {
 void acumulaDecimo(const QVariantMap &linha, TotaisDecimo &t);
 void acumulaPrimeiraParcela(const QVariantMap &linha, TotaisDecimo &t);
 
-// The employer's percentages of the settings (decimal comma; "99,99" for the pension: what the servants paid).
+// The employer's percentages of the settings (decimal comma; "99,99" for the pension: what the servants
+// paid).
 struct PercentuaisDecimo {
     QString inss = QStringLiteral("0"), prev = QStringLiteral("0");
     QString outrosDescontos; // the name of the other deductions
@@ -71,7 +74,8 @@ struct ResumoDecimo {
     QStringList proventos, descontos; // the two memos, with heading and ruler
     QStringList valores;              // "caption: value" lines of the summary's labels
 };
-// The summary line: five blanks, the description in 27, the count in 4 (blank when 0), three blanks, the value.
+// The summary line: five blanks, the description in 27, the count in 4 (blank when 0), three blanks, the
+// value.
 QString linhaResumoDecimo(const QString &descricao, int qtd, double valor);
 // The summaries of the two sheets; each clears the totals.
 ResumoDecimo resumoDecimo(TotaisDecimo &t, const PercentuaisDecimo &p);
@@ -92,7 +96,8 @@ void assinaturaPrimeiraParcela(const QString &lotacao, const ReferenciasFolha &r
 
 // The titles: the 13th-salary sheet by its kind (0..3), the first instalment by its options.
 QString tituloDecimo(int tipo, const QString &ano);
-QString tituloPrimeiraParcela(const QString &parcela, bool comMes, const QString &nomeMes, const QString &ano);
+QString tituloPrimeiraParcela(const QString &parcela, bool comMes, const QString &nomeMes,
+                              const QString &ano);
 
 class TRel_Folha13 : public TRel_Geral {
 public:
@@ -125,7 +130,7 @@ private:
     DadosRelatorio m_dados;
     ReferenciasFolha m_ref;
     PrintSettings m_config;
-    int m_tipo;   // 0 by department, 1 general sheet, 2 general summary, 3 summary by department
+    int m_tipo; // 0 by department, 1 general sheet, 2 general summary, 3 summary by department
     bool m_porLotacao;
     QList<QVariantMap> m_linhas;
     QHash<QString, QList<QVariantMap>> m_porLotacaoLinhas;

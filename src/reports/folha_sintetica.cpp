@@ -2,8 +2,8 @@
 
 #include "common/numberformat.h"
 #include "common/text.h"
-#include "platform/sql/connection.h"
 #include "data/tablenames.h"
+#include "platform/sql/connection.h"
 #include "reports/consulta_selecao.h"
 #include "reports/folha_pagamento.h"
 #include "reports/linhas_selecao.h"
@@ -44,8 +44,8 @@ QString cargaHoraria(const QVariantMap &linha, const QString &cargaDoCargo)
     return h.isEmpty() ? cargaDoCargo.trimmed() : h;
 }
 
-TRel_FolhaS::TRel_FolhaS(const selection::SelectionState &estado, DadosRelatorio dados, ReferenciasFolha referencias,
-                         const PrintSettings &config)
+TRel_FolhaS::TRel_FolhaS(const selection::SelectionState &estado, DadosRelatorio dados,
+                         ReferenciasFolha referencias, const PrintSettings &config)
     : TRel_Geral(QStringLiteral("Rel_FolhaS")), Qry_Pessoal(QStringLiteral("Qry_Pessoal")), m_estado(estado),
       m_dados(std::move(dados)), m_ref(std::move(referencias)), m_config(config)
 {
@@ -59,7 +59,8 @@ TRel_FolhaS::TRel_FolhaS(const selection::SelectionState &estado, DadosRelatorio
 
     QRLabel1->enabled = false;
     PageHeaderBand1->height = 76;
-    QRLabelEmpresa = rotulo(PageHeaderBand1, QStringLiteral("QRLabelEmpresa"), 0, 0, 600, 16, m_dados.nomeEntidade);
+    QRLabelEmpresa =
+        rotulo(PageHeaderBand1, QStringLiteral("QRLabelEmpresa"), 0, 0, 600, 16, m_dados.nomeEntidade);
     QRLabelEmpresa->font.bold = true;
     QRLabelMes_Ano = rotulo(PageHeaderBand1, QStringLiteral("QRLabelMes_Ano"), 0, 18, 600, 16,
                             QStringLiteral("FOLHA DE PAGAMENTO - ") + estado.periodo.NomeMesSelecionado +
@@ -69,7 +70,8 @@ TRel_FolhaS::TRel_FolhaS(const selection::SelectionState &estado, DadosRelatorio
     QRLabelSecretaria->font.bold = true;
     QRLabelSetor = rotulo(PageHeaderBand1, QStringLiteral("QRLabelSetor"), 0, 56, 800, 16);
     rotulo(PageHeaderBand1, QStringLiteral("QRLabelPag"), largura - 80, 0, 40, 16, QStringLiteral("Pág.:"));
-    QRLabelNum_Pag = rotulo(PageHeaderBand1, QStringLiteral("QRLabelNum_Pag"), largura - 40, 0, 40, 16, {}, true);
+    QRLabelNum_Pag =
+        rotulo(PageHeaderBand1, QStringLiteral("QRLabelNum_Pag"), largura - 40, 0, 40, 16, {}, true);
 
     ColumnHeaderBand1 = addBand(report::BandType::ColumnHeader, 30, QStringLiteral("ColumnHeaderBand1"));
     ColumnHeaderBand1->frame.top = ColumnHeaderBand1->frame.bottom = true;
@@ -77,11 +79,12 @@ TRel_FolhaS::TRel_FolhaS(const selection::SelectionState &estado, DadosRelatorio
         rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCab1"), 0, 2, 60, 26, QStringLiteral("MATRÍCULA")),
         rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCab2"), 62, 2, 200, 26, QStringLiteral("NOME")),
         rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCab3"), 264, 2, 130, 26, QStringLiteral("CARGO")),
-        rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCab4"), 396, 2, 30, 26, QStringLiteral("C.H."), true)};
+        rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCab4"), 396, 2, 30, 26, QStringLiteral("C.H."),
+               true)};
     const char *const titulos[] = {"SALÁRIO", "PROVENTOS", "INSS", "IRRF", nullptr, "LÍQUIDO"};
     for (int i = 0; i < 6; ++i) {
-        report::Label *l = rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCabValor%1").arg(i), 430 + i * 74, 2, 72, 26,
-                                  titulos[i] ? QString::fromUtf8(titulos[i]) : QString(), true);
+        report::Label *l = rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCabValor%1").arg(i), 430 + i * 74,
+                                  2, 72, 26, titulos[i] ? QString::fromUtf8(titulos[i]) : QString(), true);
         if (!titulos[i]) {
             QRLImpMunicipal = l;
             l->name = QStringLiteral("QRLImpMunicipal");
@@ -89,12 +92,14 @@ TRel_FolhaS::TRel_FolhaS(const selection::SelectionState &estado, DadosRelatorio
         }
         cabecalhos << l;
     }
-    QRLabel13 = rotulo(ColumnHeaderBand1, QStringLiteral("QRLabel13"), 880, 2, largura - 880, 26, QStringLiteral("ASSINATURA"));
+    QRLabel13 = rotulo(ColumnHeaderBand1, QStringLiteral("QRLabel13"), 880, 2, largura - 880, 26,
+                       QStringLiteral("ASSINATURA"));
     cabecalhos << QRLabel13;
     for (report::Label *l : cabecalhos)
         l->font.pointSize = 7;
 
-    QRGroup1 = addGroup(QStringLiteral("LOTACAO"), 1, 24, QStringLiteral("QRGroup1"), QStringLiteral("QRBand1"));
+    QRGroup1 =
+        addGroup(QStringLiteral("LOTACAO"), 1, 24, QStringLiteral("QRGroup1"), QStringLiteral("QRBand1"));
     QRGroup1->forceNewPage = true;
     QRBand1 = band(QStringLiteral("QRBand1"));
     QRBand1->frame.top = true;
@@ -111,7 +116,8 @@ TRel_FolhaS::TRel_FolhaS(const selection::SelectionState &estado, DadosRelatorio
     QRShape46 = linha(ChildBandAssinatura, QStringLiteral("QRShape46"), 740, y, 260);
     QRLabelNome_D = rotulo(ChildBandAssinatura, QStringLiteral("QRLabelNome_D"), 740, y + 2, 260, 14);
     QRLabelCargo_D = rotulo(ChildBandAssinatura, QStringLiteral("QRLabelCargo_D"), 740, y + 16, 260, 14);
-    for (report::Label *l : {QRLabelNome_E, QRLabelCargo_E, QRLabelNOMEFixo, QRLabelCARGOFixo, QRLabelNome_D, QRLabelCargo_D})
+    for (report::Label *l :
+         {QRLabelNome_E, QRLabelCargo_E, QRLabelNOMEFixo, QRLabelCARGOFixo, QRLabelNome_D, QRLabelCargo_D})
         l->alignment = Qt::AlignHCenter | Qt::AlignVCenter;
 
     DetailBand1->height = 16;
@@ -120,7 +126,8 @@ TRel_FolhaS::TRel_FolhaS(const selection::SelectionState &estado, DadosRelatorio
     QRLabelCargo = rotulo(DetailBand1, QStringLiteral("QRLabelCargo"), 264, 0, 130, 16);
     QRLabelCARGAHOR = rotulo(DetailBand1, QStringLiteral("QRLabelCARGAHOR"), 396, 0, 30, 16, {}, true);
     for (int i = 0; i < 6; ++i)
-        valores[size_t(i)] = rotulo(DetailBand1, QStringLiteral("QRExpr%1").arg(i + 1), 430 + i * 74, 0, 72, 16, {}, true);
+        valores[size_t(i)] =
+            rotulo(DetailBand1, QStringLiteral("QRExpr%1").arg(i + 1), 430 + i * 74, 0, 72, 16, {}, true);
     QRLabelSEMPROC = rotulo(DetailBand1, QStringLiteral("QRLabelSEMPROC"), 430, 0, 444, 16,
                             QStringLiteral("*** SEM PROCESSAMENTO ***"));
     QRLabelSEMPROC->alignment = Qt::AlignHCenter | Qt::AlignVCenter;
@@ -162,15 +169,16 @@ TRel_FolhaS::TRel_FolhaS(const selection::SelectionState &estado, DadosRelatorio
         QRLabelNum_Pag->caption = formatFloat(u"00", m_pagina);
     };
     ColumnHeaderBand1->beforePrint = [this](report::Band &, bool &) {
-        QRLImpMunicipal->caption = m_ref.nomeImpost.trimmed().isEmpty() ? QStringLiteral("Imp.Mun") : m_ref.nomeImpost;
+        QRLImpMunicipal->caption =
+            m_ref.nomeImpost.trimmed().isEmpty() ? QStringLiteral("Imp.Mun") : m_ref.nomeImpost;
     };
     DetailBand1->beforePrint = [this](report::Band &, bool &) {
         const QVariantMap &s = atual();
         ++m_quantidade;
         const bool semProc = semProcessamento(s);
         QRLabelSEMPROC->enabled = semProc;
-        QRLabelMatricula->caption = textoMatricula(texto(s, "MATRICULA"), texto(s, "CODIGOFUN"), m_ref.obsEntidade,
-                                                   m_estado.opcoes.CheckBoxTrocaMatricula);
+        QRLabelMatricula->caption = textoMatricula(texto(s, "MATRICULA"), texto(s, "CODIGOFUN"),
+                                                   m_ref.obsEntidade, m_estado.opcoes.CheckBoxTrocaMatricula);
         QRLabelNome->caption = texto(s, "NOME");
         QRLabelCargo->caption = m_dados.cargos.value(texto(s, "FUNCAO"));
         QRLabelCARGAHOR->caption = cargaHoraria(s, cargaDosCargos.value(texto(s, "FUNCAO")));
@@ -186,8 +194,8 @@ TRel_FolhaS::TRel_FolhaS(const selection::SelectionState &estado, DadosRelatorio
     };
     ChildBandAssinatura->beforePrint = [this](report::Band &, bool &) {
         for (report::Element *e : std::initializer_list<report::Element *>{
-                 QRLabelNome_E, QRLabelCargo_E, QRShape45, QRLabelNome_D, QRLabelCargo_D, QRShape46, QRLabelNOMEFixo,
-                 QRLabelCARGOFixo, QRShapeFixo})
+                 QRLabelNome_E, QRLabelCargo_E, QRShape45, QRLabelNome_D, QRLabelCargo_D, QRShape46,
+                 QRLabelNOMEFixo, QRLabelCARGOFixo, QRShapeFixo})
             e->enabled = false;
         if (!m_config.CheckBoxAssGest_Folha)
             return;
@@ -201,14 +209,17 @@ TRel_FolhaS::TRel_FolhaS(const selection::SelectionState &estado, DadosRelatorio
             QRLabelCARGOFixo->caption = m_config.EditCargoAssinatura_Folha.trimmed();
             QRLabelNOMEFixo->enabled = QRLabelCARGOFixo->enabled = QRShapeFixo->enabled = true;
         }
-        QRLabelNome_E->enabled = QRLabelCargo_E->enabled = QRShape45->enabled = !QRLabelNome_E->caption.isEmpty();
-        QRLabelNome_D->enabled = QRLabelCargo_D->enabled = QRShape46->enabled = !QRLabelNome_D->caption.isEmpty();
+        QRLabelNome_E->enabled = QRLabelCargo_E->enabled = QRShape45->enabled =
+            !QRLabelNome_E->caption.isEmpty();
+        QRLabelNome_D->enabled = QRLabelCargo_D->enabled = QRShape46->enabled =
+            !QRLabelNome_D->caption.isEmpty();
     };
 }
 
 const QVariantMap &TRel_FolhaS::atual() const
 {
-    return m_linhas.at(const_cast<ds::MemDataSet &>(Qry_Pessoal).fieldByName(QStringLiteral("INDICE"))->asInteger());
+    return m_linhas.at(
+        const_cast<ds::MemDataSet &>(Qry_Pessoal).fieldByName(QStringLiteral("INDICE"))->asInteger());
 }
 
 void TRel_FolhaS::adiciona(const QVariantMap &linha)
@@ -219,6 +230,9 @@ void TRel_FolhaS::adiciona(const QVariantMap &linha)
 
 void TRel_FolhaS::run(Context &c)
 {
+    // The registration swap of the sheets and lists is a saved setting.
+    if (c.config.CheckBoxTrocaMatricula)
+        c.selection.opcoes.CheckBoxTrocaMatricula = true;
     QList<QVariantMap> linhas = linhasDaSelecao(c);
     ordenaPorChave(linhas, [](const QVariantMap &l) { return texto(l, "LOTACAO"); });
     const QString mes = c.selection.periodo.ComboBoxMes;
@@ -226,8 +240,8 @@ void TRel_FolhaS::run(Context &c)
                     carregaReferenciasFolha(*c.connection, c.entityCode, mes), c.config);
     const QString cargos = AjustaNomeTabelas(QStringLiteral("KRDDXX05.MMM"), c.entityCode, mes);
     if (existeArquivo(c.folder, cargos)) {
-        const sql::Result r = c.connection->select(QStringLiteral("SELECT CODIGO, HORATRAB FROM \"") + cargos +
-                                                   QStringLiteral("\" CARGOS"));
+        const sql::Result r = c.connection->select(QStringLiteral("SELECT CODIGO, HORATRAB FROM \"") +
+                                                   cargos + QStringLiteral("\" CARGOS"));
         for (const QVariantList &l : r.rows)
             rel.cargaDosCargos.insert(l.value(0).toString().trimmed(), l.value(1).toString().trimmed());
     }

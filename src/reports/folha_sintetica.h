@@ -36,8 +36,10 @@ public:
     QHash<QString, QString> cargaDosCargos; // the positions' working hours (HORATRAB) by CODIGO
     ds::MemDataSet Qry_Pessoal;
     report::Band *ColumnHeaderBand1, *QRGroup1, *QRBand1, *ChildBandAssinatura;
-    report::Label *QRLabelEmpresa, *QRLabelMes_Ano, *QRLabelSecretaria, *QRLabelSetor, *QRLabelNum_Pag, *QRLImpMunicipal;
-    report::Label *QRLabelMatricula, *QRLabelNome, *QRLabelCargo, *QRLabelCARGAHOR, *QRLabelSEMPROC, *QRLabel13;
+    report::Label *QRLabelEmpresa, *QRLabelMes_Ano, *QRLabelSecretaria, *QRLabelSetor, *QRLabelNum_Pag,
+        *QRLImpMunicipal;
+    report::Label *QRLabelMatricula, *QRLabelNome, *QRLabelCargo, *QRLabelCARGAHOR, *QRLabelSEMPROC,
+        *QRLabel13;
     std::array<report::Label *, 6> valores; // SALARIO, REMUNTOT, INSS, IRRF, IMPOSTO, LIQUIDO
     report::Shape *QRShape37;
     report::Label *QRLabelQTD_REG;

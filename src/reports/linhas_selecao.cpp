@@ -39,12 +39,11 @@ QStringList nomes(const sql::Result &r)
     return c;
 }
 
-const char *const kColunasDecimo[] = {"SALARIO1",  "SALARIO2",  "AVOS1",      "AVOS2",      "SALARIO13",
-                                      "INSS13",    "IRRF13",    "IMPOSTO13",  "ADIANTA13",  "OUTROSDESC",
-                                      "OUTRASVANT", "LIQUIDO13", "FGTS13A",   "FGTS13B",    "DESCADIANT",
-                                      "MESADIANT"};
-const char *const kColunasPessoal[] = {"SISTEMA", "LOTACAO",    "NOME",     "FUNCAO", "CODESC", "DTADMISSAO",
-                                       "CONTABANCO", "HORTRAB", "CODIGOFUN", "OBS"};
+const char *const kColunasDecimo[] = {
+    "SALARIO1",  "SALARIO2",   "AVOS1",      "AVOS2",     "SALARIO13", "INSS13",  "IRRF13",     "IMPOSTO13",
+    "ADIANTA13", "OUTROSDESC", "OUTRASVANT", "LIQUIDO13", "FGTS13A",   "FGTS13B", "DESCADIANT", "MESADIANT"};
+const char *const kColunasPessoal[] = {"SISTEMA",    "LOTACAO",    "NOME",    "FUNCAO",    "CODESC",
+                                       "DTADMISSAO", "CONTABANCO", "HORTRAB", "CODIGOFUN", "OBS"};
 
 } // namespace
 
@@ -72,7 +71,8 @@ QList<QVariantMap> linhasDaSelecao(Context &c)
         parametros.insert(QStringLiteral("DIAINI"), s.periodo.DataDiaINI);
         parametros.insert(QStringLiteral("DIAFIM"), s.periodo.DataDiaFIM);
     }
-    const sql::Result r = c.connection->select(s.condicoes.SQLSelecao + QStringLiteral("\n ORDER BY NOME"), parametros);
+    const sql::Result r =
+        c.connection->select(s.condicoes.SQLSelecao + QStringLiteral("\n ORDER BY NOME"), parametros);
     if (r.rows.isEmpty())
         avisaEPara(QString::fromUtf8(kSemRegistros));
     return comoMapas(nomes(r), r.rows);
@@ -102,8 +102,10 @@ QList<QVariantMap> linhasDoDecimo(Context &c)
             avisaEPara(a.consulta.mensagem);
     }
     const QString ano = s.periodo.Ano.isEmpty() ? c.year : s.periodo.Ano;
-    if (!existeArquivo(c.folder, QStringLiteral("KRDD") + c.entityCode + QStringLiteral("14.D") + ano.right(2)))
-        avisaEPara(QStringLiteral("A tabela do 13º salário de ") + ano + QStringLiteral(" não foi criada !!!"));
+    if (!existeArquivo(c.folder,
+                       QStringLiteral("KRDD") + c.entityCode + QStringLiteral("14.D") + ano.right(2)))
+        avisaEPara(QStringLiteral("A tabela do 13º salário de ") + ano +
+                   QStringLiteral(" não foi criada !!!"));
     QString texto = sqlBaseDecimo(c.entityCode, s.periodo.ComboBoxMes, ano);
     if (!s.condicoes.CondicaoSelecao.trimmed().isEmpty())
         texto += QStringLiteral("\nWHERE ") + s.condicoes.CondicaoSelecao;

@@ -1,5 +1,5 @@
-// The selected servants as the summaries, lists and 13th-salary sheets read them: one map per row, every column
-// by its name in upper case (the payroll row's columns that repeat a personnel name end in "_1").
+// The selected servants as the summaries, lists and 13th-salary sheets read them: one map per row, every
+// column by its name in upper case (the payroll row's columns that repeat a personnel name end in "_1").
 //
 //   auto linhas = krd::reports::linhasDaSelecao(c);          // the month: personnel joined with payroll
 //   auto decimo = krd::reports::linhasDoDecimo(c);           // the year's 13th-salary rows of those servants

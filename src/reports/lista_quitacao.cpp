@@ -48,8 +48,8 @@ QString chaveQuitacao(const QVariantMap &linha, int ordem)
     return QString();
 }
 
-CabecalhoQuitacao::Legendas CabecalhoQuitacao::antesDaPagina(int ordem, const Linha &linha, const QString &edLot,
-                                                            const DadosRelatorio &d)
+CabecalhoQuitacao::Legendas CabecalhoQuitacao::antesDaPagina(int ordem, const Linha &linha,
+                                                             const QString &edLot, const DadosRelatorio &d)
 {
     Legendas l;
     const QString secretaria = linha.campos.CODSECRETARIA + QStringLiteral(" - ") + linha.campos.SECRETARIA;
@@ -81,10 +81,11 @@ CabecalhoQuitacao::Legendas CabecalhoQuitacao::antesDaPagina(int ordem, const Li
     return l;
 }
 
-TRel_ListQuitfolha::TRel_ListQuitfolha(const selection::SelectionState &estado, DadosRelatorio dados, bool decimo)
+TRel_ListQuitfolha::TRel_ListQuitfolha(const selection::SelectionState &estado, DadosRelatorio dados,
+                                       bool decimo)
     : TRel_Geral(decimo ? QStringLiteral("Rel_ListQuitfolha13") : QStringLiteral("Rel_ListQuitfolha")),
-      Qry_Pessoal(QStringLiteral("Qry_Pessoal")), m_estado(estado), m_dados(std::move(dados)), m_decimo(decimo),
-      m_ordem(estado.opcoes.RG_OrdemImp), m_tag(estado.opcoes.Tag)
+      Qry_Pessoal(QStringLiteral("Qry_Pessoal")), m_estado(estado), m_dados(std::move(dados)),
+      m_decimo(decimo), m_ordem(estado.opcoes.RG_OrdemImp), m_tag(estado.opcoes.Tag)
 {
     title = QStringLiteral("Lista de Quitação");
     Qry_Pessoal.addFieldDef(QStringLiteral("INDICE"), ds::FieldType::Integer);
@@ -94,15 +95,19 @@ TRel_ListQuitfolha::TRel_ListQuitfolha(const selection::SelectionState &estado, 
 
     QRLabel1->enabled = false;
     PageHeaderBand1->height = 116;
-    QRLabelEmpresa = rotulo(PageHeaderBand1, QStringLiteral("QRLabelEmpresa"), 0, 0, 560, 16, m_dados.nomeEntidade);
+    QRLabelEmpresa =
+        rotulo(PageHeaderBand1, QStringLiteral("QRLabelEmpresa"), 0, 0, 560, 16, m_dados.nomeEntidade);
     QRLabelEmpresa->font.bold = true;
     rotulo(PageHeaderBand1, QStringLiteral("QRLabelPag"), 620, 0, 40, 16, QStringLiteral("Pág.:"));
-    QRLabelNum_Pag = rotulo(PageHeaderBand1, QStringLiteral("QRLabelNum_Pag"), 660, 0, kLargura - 660, 16, {}, true);
+    QRLabelNum_Pag =
+        rotulo(PageHeaderBand1, QStringLiteral("QRLabelNum_Pag"), 660, 0, kLargura - 660, 16, {}, true);
     QString titulo = QStringLiteral("LISTA DE QUITAÇÃO");
     if (decimo)
-        titulo += m_tag == 8 ? QStringLiteral(" - ADIANTAMENTO DO 13º SALÁRIO") : QStringLiteral(" - 13º SALÁRIO");
+        titulo +=
+            m_tag == 8 ? QStringLiteral(" - ADIANTAMENTO DO 13º SALÁRIO") : QStringLiteral(" - 13º SALÁRIO");
     titulo += decimo ? QStringLiteral(" / ") + estado.periodo.Ano
-                     : QStringLiteral(" - ") + estado.periodo.NomeMesSelecionado + QLatin1Char('/') + estado.periodo.Ano;
+                     : QStringLiteral(" - ") + estado.periodo.NomeMesSelecionado + QLatin1Char('/') +
+                           estado.periodo.Ano;
     QRLabelMes_Ano = rotulo(PageHeaderBand1, QStringLiteral("QRLabelMes_Ano"), 0, 20, kLargura, 16, titulo);
     QRLabelMes_Ano->font.bold = true;
     QRLabelMes_Ano->alignment = Qt::AlignHCenter | Qt::AlignVCenter;
@@ -116,12 +121,15 @@ TRel_ListQuitfolha::TRel_ListQuitfolha(const selection::SelectionState &estado, 
     ColumnHeaderBand1->frame.top = ColumnHeaderBand1->frame.bottom = true;
     rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCab1"), 0, 2, 70, 16, QStringLiteral("MATRÍCULA"));
     rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCab2"), 72, 2, 210, 16, QStringLiteral("NOME"));
-    rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCab3"), 285, 2, 170, 16, QStringLiteral("CONTA CORRENTE"));
+    rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCab3"), 285, 2, 170, 16,
+           QStringLiteral("CONTA CORRENTE"));
     rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCab4"), 458, 2, 80, 16, QStringLiteral("VALOR"), true);
-    rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCab5"), 555, 2, kLargura - 555, 16, QStringLiteral("ASSINATURA"));
+    rotulo(ColumnHeaderBand1, QStringLiteral("QRLabelCab5"), 555, 2, kLargura - 555, 16,
+           QStringLiteral("ASSINATURA"));
 
     if (m_ordem == 0 || m_ordem == 1) {
-        QRGroup1 = addGroup(QStringLiteral("GRUPO"), 1, 36, QStringLiteral("QRGroup1"), QStringLiteral("QRfooterBand"));
+        QRGroup1 = addGroup(QStringLiteral("GRUPO"), 1, 36, QStringLiteral("QRGroup1"),
+                            QStringLiteral("QRfooterBand"));
         QRGroup1->forceNewPage = true;
         QRfooterBand = band(QStringLiteral("QRfooterBand"));
     } else {
@@ -140,7 +148,8 @@ TRel_ListQuitfolha::TRel_ListQuitfolha(const selection::SelectionState &estado, 
     QRLabelNome = rotulo(DetailBand1, QStringLiteral("QRLabelNome"), 72, 5, 210, 16);
     QRLabelCONTA_CORRENTE = rotulo(DetailBand1, QStringLiteral("QRLabelCONTA_CORRENTE"), 285, 5, 170, 16);
     QRDBTextLiquido = rotulo(DetailBand1, QStringLiteral("QRDBTextLiquido"), 458, 5, 80, 16, {}, true);
-    auto *linha = DetailBand1->add<report::Shape>(QStringLiteral("QRShapeAssinatura"), 555, 20, kLargura - 555, 1);
+    auto *linha =
+        DetailBand1->add<report::Shape>(QStringLiteral("QRShapeAssinatura"), 555, 20, kLargura - 555, 1);
     linha->shape = report::ShapeKind::HorizontalLine;
 
     beforePrint = [this](report::Report &) {
@@ -160,8 +169,8 @@ TRel_ListQuitfolha::TRel_ListQuitfolha(const selection::SelectionState &estado, 
         l.CODESC = texto(s, "CODESC");
         l.LOOKNOMELOT = m_dados.lotacoes.value(l.LOTACAO);
         l.campos = camposFuncionario(l.LOTACAO, texto(s, "SISTEMA"), m_dados);
-        const CabecalhoQuitacao::Legendas g =
-            m_cabecalho.antesDaPagina(m_ordem, l, m_estado.filtro.CKLotacao ? m_estado.filtro.EdLot : QString(), m_dados);
+        const CabecalhoQuitacao::Legendas g = m_cabecalho.antesDaPagina(
+            m_ordem, l, m_estado.filtro.CKLotacao ? m_estado.filtro.EdLot : QString(), m_dados);
         QRLabelSecretaria->caption = g.secretaria;
         QRLabelSetor->caption = g.setor;
         QRLabelLoc1->caption = g.loc1;
@@ -170,8 +179,9 @@ TRel_ListQuitfolha::TRel_ListQuitfolha(const selection::SelectionState &estado, 
     };
     DetailBand1->beforePrint = [this](report::Band &, bool &) {
         const QVariantMap &s = m_linhas.at(Qry_Pessoal.fieldByName(QStringLiteral("INDICE"))->asInteger());
-        QRLabelMatricula->caption = textoMatricula(texto(s, "MATRICULA"), texto(s, "CODIGOFUN"), m_dados.obsEntidade,
-                                                   m_estado.opcoes.CheckBoxTrocaMatricula);
+        QRLabelMatricula->caption =
+            textoMatricula(texto(s, "MATRICULA"), texto(s, "CODIGOFUN"), m_dados.obsEntidade,
+                           m_estado.opcoes.CheckBoxTrocaMatricula);
         QRLabelNome->caption = texto(s, "NOME");
         QRLabelCONTA_CORRENTE->caption = contaBancoCompleta(texto(s, "CONTABANCO"));
         const double valor = valorQuitacao(s, m_decimo, m_tag);
@@ -195,12 +205,16 @@ void TRel_ListQuitfolha::adiciona(const QVariantMap &linha)
 
 void TRel_ListQuitfolha::run(Context &c, bool decimo)
 {
+    // The registration swap of the sheets and lists is a saved setting.
+    if (c.config.CheckBoxTrocaMatricula)
+        c.selection.opcoes.CheckBoxTrocaMatricula = true;
     QList<QVariantMap> linhas = decimo ? linhasDoDecimo(c) : linhasDaSelecao(c);
     const int ordem = c.selection.opcoes.RG_OrdemImp;
     if (ordem == 0 || ordem == 1)
         ordenaPorChave(linhas, [ordem](const QVariantMap &l) { return chaveQuitacao(l, ordem); });
-    TRel_ListQuitfolha rel(c.selection, DadosRelatorio::carrega(*c.connection, c.entityCode, c.selection.periodo.ComboBoxMes),
-                           decimo);
+    TRel_ListQuitfolha rel(
+        c.selection, DadosRelatorio::carrega(*c.connection, c.entityCode, c.selection.periodo.ComboBoxMes),
+        decimo);
     for (const QVariantMap &l : linhas)
         rel.adiciona(l);
     preview(rel);

@@ -1,7 +1,7 @@
-// The quittance lists the servants sign when they receive their pay: one line per servant (registration, name,
-// bank account, amount), grouped by department, by school or general, each group closed by its number of
-// servants and its total. The month's list pays LIQUIDO; the 13th-salary list pays the advance (sub-kind 8) or
-// the net 13th salary (sub-kind 9).
+// The quittance lists the servants sign when they receive their pay: one line per servant (registration,
+// name, bank account, amount), grouped by department, by school or general, each group closed by its number
+// of servants and its total. The month's list pays LIQUIDO; the 13th-salary list pays the advance (sub-kind
+// 8) or the net 13th salary (sub-kind 9).
 //
 //   krd::reports::TRel_ListQuitfolha rel(estado, dados, false);
 //   rel.adiciona(linha);          // in the group order
@@ -49,8 +49,8 @@ public:
 
     ds::MemDataSet Qry_Pessoal;
     report::Band *ColumnHeaderBand1, *QRGroup1 = nullptr, *QRfooterBand;
-    report::Label *QRLabelEmpresa, *QRLabelMes_Ano, *QRLabelNum_Pag, *QRLabelSecretaria, *QRLabelSetor, *QRLabelLoc1,
-        *QRLabelLoc2;
+    report::Label *QRLabelEmpresa, *QRLabelMes_Ano, *QRLabelNum_Pag, *QRLabelSecretaria, *QRLabelSetor,
+        *QRLabelLoc1, *QRLabelLoc2;
     report::Label *QRLabelMatricula, *QRLabelNome, *QRLabelCONTA_CORRENTE, *QRDBTextLiquido;
     report::Label *QRLabelQtd_Reg, *QRLabelTotalLiq;
 

@@ -42,25 +42,26 @@ void somaEvento(const ReferenciasResumo &r, const QString &codigo, double valor,
 
 } // namespace
 
-QHash<QString, RescisaoResumo> rescisoesDoPeriodo(sql::Connection &db, const QString &entidade, const QDate &inicio,
-                                                 const QDate &fim)
+QHash<QString, RescisaoResumo> rescisoesDoPeriodo(sql::Connection &db, const QString &entidade,
+                                                  const QDate &inicio, const QDate &fim)
 {
     QHash<QString, RescisaoResumo> out;
     const QString arquivo = QStringLiteral("KRDD") + entidade + QStringLiteral("28.DBF");
     if (!existeArquivo(db.folder(), arquivo))
         return out;
     const sql::Result r = db.select(
-        QStringLiteral("SELECT MATRICULA, SAL13PROP, FERIASVEN, FERIASPROP, ADICFERIAS, AVISOPREV, INSS13, IMPOSTO13, "
-                       "IRRF13, IRRFFER FROM \"") +
+        QStringLiteral(
+            "SELECT MATRICULA, SAL13PROP, FERIASVEN, FERIASPROP, ADICFERIAS, AVISOPREV, INSS13, IMPOSTO13, "
+            "IRRF13, IRRFFER FROM \"") +
             arquivo + QStringLiteral("\" RESC WHERE (DTAFAST BETWEEN :DIAINI1 and :DIAFIM1)"),
         {{QStringLiteral("DIAINI1"), inicio}, {QStringLiteral("DIAFIM1"), fim}});
     for (const QVariantList &l : r.rows) {
         const QString m = l.value(0).toString().trimmed();
         if (out.contains(m))
             continue;
-        out.insert(m, {l.value(1).toDouble(), l.value(2).toDouble(), l.value(3).toDouble(), l.value(4).toDouble(),
-                       l.value(5).toDouble(), l.value(6).toDouble(), l.value(7).toDouble(), l.value(8).toDouble(),
-                       l.value(9).toDouble()});
+        out.insert(m, {l.value(1).toDouble(), l.value(2).toDouble(), l.value(3).toDouble(),
+                       l.value(4).toDouble(), l.value(5).toDouble(), l.value(6).toDouble(),
+                       l.value(7).toDouble(), l.value(8).toDouble(), l.value(9).toDouble()});
     }
     return out;
 }
@@ -97,10 +98,12 @@ TotaisLotacao totalizaGrupo(const QList<QVariantMap> &linhas, const ReferenciasR
             t.salarioBase += numero(l, "SALARIO");
         t.liquido += numero(l, "LIQUIDO");
         if ((r.opcaoRescisao == 1 || r.opcaoRescisao == 2) &&
-            l.value(QStringLiteral("OBS_1")).toString().contains(QLatin1String("RESCISAO")) && numero(l, "LIQUIDO") > 0) {
+            l.value(QStringLiteral("OBS_1")).toString().contains(QLatin1String("RESCISAO")) &&
+            numero(l, "LIQUIDO") > 0) {
             const auto resc = r.rescisoes.constFind(matricula);
             if (resc != r.rescisoes.constEnd()) {
-                t.proventos += resc->SAL13PROP + resc->FERIASVEN + resc->FERIASPROP + resc->ADICFERIAS + resc->AVISOPREV;
+                t.proventos +=
+                    resc->SAL13PROP + resc->FERIASVEN + resc->FERIASPROP + resc->ADICFERIAS + resc->AVISOPREV;
                 t.descontos += resc->INSS13 + resc->IMPOSTO13 + resc->IRRF13 + resc->IRRFFER;
                 t.inss += resc->INSS13;
                 t.imposto += resc->IMPOSTO13;
@@ -130,7 +133,8 @@ QString percentual(double parte, double total)
     return formatFloat(kMoeda, parte / total * 100) + QLatin1Char('%');
 }
 
-ResumoLotacao calculaResumoLotacao(const QList<QVariantMap> &linhas, const ReferenciasResumo &r, MembroResumo m)
+ResumoLotacao calculaResumoLotacao(const QList<QVariantMap> &linhas, const ReferenciasResumo &r,
+                                   MembroResumo m)
 {
     ResumoLotacao out;
     out.linhas = int(linhas.size());
@@ -161,32 +165,36 @@ ResumoLotacao calculaResumoLotacao(const QList<QVariantMap> &linhas, const Refer
     return out;
 }
 
-TRel_ResLotacao::TRel_ResLotacao(MembroResumo membro, const selection::SelectionState &estado, DadosRelatorio dados,
-                                 ResumoLotacao resumo)
-    : TRel_Geral(membro == MembroResumo::Completo ? QStringLiteral("Rel_ResLotacao") : QStringLiteral("RelResLotacaoP")),
+TRel_ResLotacao::TRel_ResLotacao(MembroResumo membro, const selection::SelectionState &estado,
+                                 DadosRelatorio dados, ResumoLotacao resumo)
+    : TRel_Geral(membro == MembroResumo::Completo ? QStringLiteral("Rel_ResLotacao")
+                                                  : QStringLiteral("RelResLotacaoP")),
       Qry_Pessoal(QStringLiteral("Qry_Pessoal")), m_membro(membro), m_dados(std::move(dados)),
       m_resumo(std::move(resumo))
 {
     title = QStringLiteral("Resumo da Folha por Lotação");
     page.landscape = true;
     const double largura = page.width() - page.leftMargin - page.rightMargin;
-    for (const char *c : {"MATRICULA", "LOTACAO", "SECRETARIA3", "CODSECRETARIA", "SECRETARIA", "CODSETOR",
-                          "LOOKNOMELOT"})
+    for (const char *c :
+         {"MATRICULA", "LOTACAO", "SECRETARIA3", "CODSECRETARIA", "SECRETARIA", "CODSETOR", "LOOKNOMELOT"})
         Qry_Pessoal.addFieldDef(QLatin1String(c), ds::FieldType::String, 80);
     Qry_Pessoal.createDataSet();
     dataSet = &Qry_Pessoal;
 
     QRLabel1->enabled = false;
     PageHeaderBand1->height = 40;
-    QRLabelEmpresa = rotulo(PageHeaderBand1, QStringLiteral("QRLabelEmpresa"), 0, 0, 600, 16, m_dados.nomeEntidade);
+    QRLabelEmpresa =
+        rotulo(PageHeaderBand1, QStringLiteral("QRLabelEmpresa"), 0, 0, 600, 16, m_dados.nomeEntidade);
     QRLabelEmpresa->font.bold = true;
     QRLabelMes_Ano = rotulo(PageHeaderBand1, QStringLiteral("QRLabelMes_Ano"), 0, 20, 700, 16,
                             QStringLiteral("RESUMO DA FOLHA DE PAGAMENTO POR LOTAÇÃO - ") +
                                 estado.periodo.NomeMesSelecionado + QStringLiteral("/") + estado.periodo.Ano);
     QRLabelMes_Ano->font.bold = true;
     if (membro == MembroResumo::Completo) {
-        rotulo(PageHeaderBand1, QStringLiteral("QRLabelPag"), largura - 80, 0, 40, 16, QStringLiteral("Pág.:"));
-        QRLabelNum_Pag = rotulo(PageHeaderBand1, QStringLiteral("QRLabelNum_Pag"), largura - 40, 0, 40, 16, {}, true);
+        rotulo(PageHeaderBand1, QStringLiteral("QRLabelPag"), largura - 80, 0, 40, 16,
+               QStringLiteral("Pág.:"));
+        QRLabelNum_Pag =
+            rotulo(PageHeaderBand1, QStringLiteral("QRLabelNum_Pag"), largura - 40, 0, 40, 16, {}, true);
     }
 
     ColumnHeaderBand1 = addBand(report::BandType::ColumnHeader, 30, QStringLiteral("ColumnHeaderBand1"));
@@ -205,7 +213,8 @@ TRel_ResLotacao::TRel_ResLotacao(MembroResumo membro, const selection::Selection
     cab.irrf->caption = QStringLiteral("IRRF");
     QRLabel46 = cab.imposto;
     QRLabel46->name = QStringLiteral("QRLabel46");
-    QRLabel46->caption = m_dados.nomeImpost.trimmed().isEmpty() ? QStringLiteral("IMPOSTO") : m_dados.nomeImpost.trimmed();
+    QRLabel46->caption =
+        m_dados.nomeImpost.trimmed().isEmpty() ? QStringLiteral("IMPOSTO") : m_dados.nomeImpost.trimmed();
     QRLabel46->wordWrap = true; // a long name takes two lines
     QRLabel46->height = 28;
     cab.liq->caption = QStringLiteral("LÍQUIDO");
@@ -228,7 +237,8 @@ TRel_ResLotacao::TRel_ResLotacao(MembroResumo membro, const selection::Selection
     };
     SummaryBand1 = addBand(report::BandType::Summary, 36, QStringLiteral("SummaryBand1"));
     SummaryBand1->frame.top = true;
-    rotulo(SummaryBand1, QStringLiteral("QRLabelTOTAL"), 0, 2, 210, 16, QStringLiteral("TOTAL GERAL"))->font.bold = true;
+    rotulo(SummaryBand1, QStringLiteral("QRLabelTOTAL"), 0, 2, 210, 16, QStringLiteral("TOTAL GERAL"))
+        ->font.bold = true;
     m_tot = linhaDeTotais(SummaryBand1, QStringLiteral("TOT"), 2);
     // The names the totals keep in the summary ("QRLabelSBASETOT").
     if (m_tot.salBase)
@@ -244,12 +254,14 @@ TRel_ResLotacao::TRel_ResLotacao(MembroResumo membro, const selection::Selection
     };
     QRGroup2->beforePrint = [this](report::Band &, bool &) {
         const QString cod = Qry_Pessoal.fieldByName(QStringLiteral("CODSECRETARIA"))->asString();
-        QRLabelNOMESEC->caption = cod + QStringLiteral(" - ") + Qry_Pessoal.fieldByName(QStringLiteral("SECRETARIA"))->asString();
+        QRLabelNOMESEC->caption =
+            cod + QStringLiteral(" - ") + Qry_Pessoal.fieldByName(QStringLiteral("SECRETARIA"))->asString();
         mostra(m_sec, m_resumo.secretarias.value(cod.left(3)));
     };
     QRGroup1->beforePrint = [this](report::Band &, bool &) {
         const QString lot = Qry_Pessoal.fieldByName(QStringLiteral("LOTACAO"))->asString();
-        QRLabelNOMESET->caption = lot + QStringLiteral(" - ") + Qry_Pessoal.fieldByName(QStringLiteral("LOOKNOMELOT"))->asString();
+        QRLabelNOMESET->caption =
+            lot + QStringLiteral(" - ") + Qry_Pessoal.fieldByName(QStringLiteral("LOOKNOMELOT"))->asString();
         mostra(m_set, m_resumo.setores.value(lot));
     };
     SummaryBand1->beforePrint = [this](report::Band &, bool &) {
@@ -335,7 +347,8 @@ void TRel_ResLotacao::run(Context &c, MembroResumo membro)
         for (int i = 11; i <= 17; ++i)
             colunas += QStringLiteral(", COD%1, VALOR%1").arg(i);
         const sql::Result res =
-            c.connection->select(QStringLiteral("SELECT ") + colunas + QStringLiteral(" FROM \"") + folha + QStringLiteral("\" F"));
+            c.connection->select(QStringLiteral("SELECT ") + colunas + QStringLiteral(" FROM \"") + folha +
+                                 QStringLiteral("\" F"));
         for (const QVariantList &l : res.rows) {
             QVariantMap m;
             for (int i = 0; i < res.columns.size(); ++i)
@@ -347,9 +360,10 @@ void TRel_ResLotacao::run(Context &c, MembroResumo membro)
     TRel_ResLotacao rel(membro, s, dados, calculaResumoLotacao(linhas, r, membro));
     for (const QVariantMap &l : linhas) {
         const QString lotacao = texto(l, "LOTACAO");
-        const CamposFuncionario f = camposFuncionario(lotacao, texto(l, "SISTEMA"), dados, VarianteCampos::SecretariaComZeros);
-        rel.Qry_Pessoal.appendRecord({texto(l, "MATRICULA"), lotacao, lotacao.left(3), f.CODSECRETARIA, f.SECRETARIA,
-                                      f.CODSETOR, dados.lotacoes.value(lotacao)});
+        const CamposFuncionario f =
+            camposFuncionario(lotacao, texto(l, "SISTEMA"), dados, VarianteCampos::SecretariaComZeros);
+        rel.Qry_Pessoal.appendRecord({texto(l, "MATRICULA"), lotacao, lotacao.left(3), f.CODSECRETARIA,
+                                      f.SECRETARIA, f.CODSETOR, dados.lotacoes.value(lotacao)});
     }
     preview(rel);
 }

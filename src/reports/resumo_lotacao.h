@@ -42,14 +42,14 @@ struct RescisaoResumo {
 };
 // The terminations whose DTAFAST lies in [inicio, fim], by MATRICULA (the first row of a registration); empty
 // when the table does not exist.
-QHash<QString, RescisaoResumo> rescisoesDoPeriodo(sql::Connection &db, const QString &entidade, const QDate &inicio,
-                                                 const QDate &fim);
+QHash<QString, RescisaoResumo> rescisoesDoPeriodo(sql::Connection &db, const QString &entidade,
+                                                  const QDate &inicio, const QDate &fim);
 
 struct ReferenciasResumo {
-    QHash<QString, EventoCatalogo> eventos; // the event catalogue by CODIGO
-    bool eventosEstendidos = false;         // the payroll tables carry slots 11-17
+    QHash<QString, EventoCatalogo> eventos;   // the event catalogue by CODIGO
+    bool eventosEstendidos = false;           // the payroll tables carry slots 11-17
     QHash<QString, QVariantMap> novosEventos; // COD11..VALOR17 of the month's payroll, by MATRICULA
-    int opcaoRescisao = 0;                  // 1 or 2: the month's terminations enter the totals
+    int opcaoRescisao = 0;                    // 1 or 2: the month's terminations enter the totals
     QHash<QString, RescisaoResumo> rescisoes; // of the month
 };
 
@@ -74,7 +74,8 @@ struct ResumoLotacao {
     double totalLiquido = 0;                  // the net pay of the whole selection
 };
 // The summaries of the selected rows. Every amount enters the report's totals once, through its department.
-ResumoLotacao calculaResumoLotacao(const QList<QVariantMap> &linhas, const ReferenciasResumo &r, MembroResumo m);
+ResumoLotacao calculaResumoLotacao(const QList<QVariantMap> &linhas, const ReferenciasResumo &r,
+                                   MembroResumo m);
 
 class TRel_ResLotacao : public TRel_Geral {
 public:

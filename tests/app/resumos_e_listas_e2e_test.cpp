@@ -94,11 +94,12 @@ protected:
         return matriculas;
     }
 
-    // The month's earnings as python3-dbfread reads the payroll file: the fixed earnings and the earning events.
+    // The month's earnings as python3-dbfread reads the payroll file: the fixed earnings and the earning
+    // events.
     double proventosDoMes()
     {
-        QHash<QString, QString> natureza = apptest::colunaLida(pasta() + QStringLiteral("KRDD9910.DBF"),
-                                                               QStringLiteral("NATUREZA"), QStringLiteral("CODIGO"));
+        QHash<QString, QString> natureza = apptest::colunaLida(
+            pasta() + QStringLiteral("KRDD9910.DBF"), QStringLiteral("NATUREZA"), QStringLiteral("CODIGO"));
         double total = 0;
         for (const char *c : {"SALARIO", "VALAULAS", "VALEXTRAS", "VALEXTRA1", "VALADNOT", "POGIZ", "SALFAM"})
             for (const QString &v : apptest::colunaLida(folha("JAN"), QLatin1String(c)))
@@ -128,7 +129,8 @@ TEST_F(ResumosNaDemo, TheSummariesByDepartmentAddUpToThePayrollFile)
     ASSERT_GT(esperado, 0);
     const QRegularExpression total(QStringLiteral("TOTAL GERAL\\s+(\\d+)\\s+(.*)"));
     {
-        TFrm_SelecaoRelatorios *w = abre(QStringLiteral("Resumo por Lotação"), QStringLiteral("RES_POR_LOTACAO"));
+        TFrm_SelecaoRelatorios *w =
+            abre(QStringLiteral("Resumo por Lotação"), QStringLiteral("RES_POR_LOTACAO"));
         ASSERT_NE(w, nullptr);
         const QString texto = visualiza(w, QStringLiteral("resumo"));
         EXPECT_TRUE(texto.contains(QStringLiteral("RESUMO DA FOLHA DE PAGAMENTO POR LOTAÇÃO - JANEIRO/2007")))
@@ -136,21 +138,24 @@ TEST_F(ResumosNaDemo, TheSummariesByDepartmentAddUpToThePayrollFile)
         const QRegularExpressionMatch m = total.match(texto);
         ASSERT_TRUE(m.hasMatch()) << texto.toStdString();
         EXPECT_EQ(m.captured(1).toInt(), 40);
-        const QStringList campos = m.captured(2).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        const QStringList campos =
+            m.captured(2).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
         // share, base salary, earnings ...
         ASSERT_GE(campos.size(), 3);
         EXPECT_EQ(campos[0], QStringLiteral("100,00%"));
         EXPECT_NEAR(valor(campos[2]), esperado, 0.005);
         w->close();
     }
-    TFrm_SelecaoRelatorios *w = abre(QStringLiteral("Resumo por Lotação - Vínculos"), QStringLiteral("RES_POR_LOTACAOP"));
+    TFrm_SelecaoRelatorios *w =
+        abre(QStringLiteral("Resumo por Lotação - Vínculos"), QStringLiteral("RES_POR_LOTACAOP"));
     ASSERT_NE(w, nullptr);
     const QString texto = visualiza(w, QStringLiteral("resumop"));
     const QRegularExpressionMatch m = total.match(texto);
     ASSERT_TRUE(m.hasMatch()) << texto.toStdString();
     EXPECT_EQ(m.captured(1).toInt(), 40);
-    EXPECT_NEAR(valor(m.captured(2).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).value(0)),
-                esperado, 0.005);
+    EXPECT_NEAR(
+        valor(m.captured(2).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).value(0)),
+        esperado, 0.005);
     // The nine bond counts add up to the servants.
     const QRegularExpression vinculos(QStringLiteral("(\\d{4}(;\\d{4}){8})"));
     QString ultimo;
@@ -166,7 +171,8 @@ TEST_F(ResumosNaDemo, TheSheetByBudgetAllocationAndTheQuittanceLists)
 {
     ASSERT_NO_FATAL_FAILURE(loga());
     {
-        TFrm_SelecaoRelatorios *w = abre(QStringLiteral("Folha de Pagamento por Dotação"), QStringLiteral("SINTÉTICO"));
+        TFrm_SelecaoRelatorios *w =
+            abre(QStringLiteral("Folha de Pagamento por Dotação"), QStringLiteral("SINTÉTICO"));
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(w->PanelResumos->isVisible());
         EXPECT_TRUE(w->RBFolha_ResumoFinal->isVisible());
@@ -181,7 +187,8 @@ TEST_F(ResumosNaDemo, TheSheetByBudgetAllocationAndTheQuittanceLists)
     }
     // The month's list: one line per servant, by department.
     {
-        TFrm_SelecaoRelatorios *w = abre(QStringLiteral("Lista de Quitação"), QStringLiteral("LIST_QUITAÇÃO"));
+        TFrm_SelecaoRelatorios *w =
+            abre(QStringLiteral("Lista de Quitação"), QStringLiteral("LIST_QUITAÇÃO"));
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(w->RG_OrdemImp_Quitacao->isVisible());
         EXPECT_FALSE(w->ComboBoxValorQuit13->isVisible());
@@ -201,7 +208,8 @@ TEST_F(ResumosNaDemo, TheSheetByBudgetAllocationAndTheQuittanceLists)
     // The 13th-salary list: three servants with an advance in the year's 13th-salary table.
     preencheDecimo(3, {{QStringLiteral("ADIANTA13"), {100.0, 200.0, 50.25}},
                        {QStringLiteral("LIQUIDO13"), {1000.0, 1000.0, 1000.0}}});
-    TFrm_SelecaoRelatorios *w = abre(QStringLiteral("Lista de Quitação do 13º Salário"), QStringLiteral("LIST_QUIT13o"));
+    TFrm_SelecaoRelatorios *w =
+        abre(QStringLiteral("Lista de Quitação do 13º Salário"), QStringLiteral("LIST_QUIT13o"));
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->ComboBoxValorQuit13->isVisible());
     w->RG_OrdemImp_Quitacao->setCurrentIndex(2);
@@ -236,8 +244,10 @@ TEST_F(ResumosNaDemo, TheThirteenthSalarySheetsFromTheMenu)
     // The general sheet: one summary of the three, the advances of June and July in the page header.
     w->RG_TipoResumo_13o->setCurrentIndex(1);
     const QString folha = visualiza(w, QStringLiteral("folha13"));
-    EXPECT_TRUE(folha.contains(QStringLiteral("FOLHA DE PAGAMENTO 13º SALÁRIO -2007"))) << folha.toStdString();
-    EXPECT_TRUE(folha.contains(QRegularExpression(QStringLiteral(" 06\\s+2\\s+1\\.200,00")))) << folha.toStdString();
+    EXPECT_TRUE(folha.contains(QStringLiteral("FOLHA DE PAGAMENTO 13º SALÁRIO -2007")))
+        << folha.toStdString();
+    EXPECT_TRUE(folha.contains(QRegularExpression(QStringLiteral(" 06\\s+2\\s+1\\.200,00"))))
+        << folha.toStdString();
     EXPECT_TRUE(folha.contains(QRegularExpression(QStringLiteral(" 07\\s+1\\s+300,00"))));
     const QRegularExpression salario(QStringLiteral("13o\\. SALÁRIO\\s+(\\d+)\\s+([0-9.,]+)"));
     const QRegularExpressionMatch m = salario.match(folha);
@@ -252,7 +262,8 @@ TEST_F(ResumosNaDemo, TheThirteenthSalarySheetsFromTheMenu)
     ASSERT_TRUE(w->RadioGroupAdianta_13o->isVisible());
     w->RadioGroupAdianta_13o->setCurrentIndex(1);
     const QString parcela = visualiza(w, QStringLiteral("parcela13"));
-    EXPECT_TRUE(parcela.contains(QStringLiteral("FOLHA DE PAGAMENTO - 1ª PARCELA 13º SALÁRIO / 2007"))) << parcela.toStdString();
+    EXPECT_TRUE(parcela.contains(QStringLiteral("FOLHA DE PAGAMENTO - 1ª PARCELA 13º SALÁRIO / 2007")))
+        << parcela.toStdString();
     EXPECT_TRUE(parcela.contains(QStringLiteral("DESCONTO DE PENSÃO")));
     EXPECT_TRUE(parcela.contains(QStringLiteral("LÍQUIDO: 1.470,00 (3)"))) << parcela.toStdString();
 }

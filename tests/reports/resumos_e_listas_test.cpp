@@ -28,10 +28,13 @@ void ensureApp()
     (void)app;
 }
 
-QVariantMap servidor(const QString &matricula, const QString &lotacao, const QString &sistema, double liquido = 0)
+QVariantMap servidor(const QString &matricula, const QString &lotacao, const QString &sistema,
+                     double liquido = 0)
 {
-    return {{QStringLiteral("MATRICULA"), matricula}, {QStringLiteral("LOTACAO"), lotacao},
-            {QStringLiteral("SISTEMA"), sistema}, {QStringLiteral("NOME"), QStringLiteral("SERVIDOR ") + matricula},
+    return {{QStringLiteral("MATRICULA"), matricula},
+            {QStringLiteral("LOTACAO"), lotacao},
+            {QStringLiteral("SISTEMA"), sistema},
+            {QStringLiteral("NOME"), QStringLiteral("SERVIDOR ") + matricula},
             {QStringLiteral("LIQUIDO"), liquido}};
 }
 
@@ -44,7 +47,8 @@ DadosRelatorio dados()
                   {QStringLiteral("001002"), QStringLiteral("PROTOCOLO")},
                   {QStringLiteral("002000"), QStringLiteral("SECRETARIA DE SAÚDE")},
                   {QStringLiteral("002001"), QStringLiteral("POSTO CENTRAL")}};
-    d.escolas = {{QStringLiteral("010"), QStringLiteral("ESCOLA SEDE")}, {QStringLiteral("020"), QStringLiteral("ANEXO")}};
+    d.escolas = {{QStringLiteral("010"), QStringLiteral("ESCOLA SEDE")},
+                 {QStringLiteral("020"), QStringLiteral("ANEXO")}};
     d.cargos = {{QStringLiteral("001"), QStringLiteral("AUXILIAR")}};
     return d;
 }
@@ -74,13 +78,16 @@ TEST(ResumoLotacao, BondLabelsSharesAndTheLimitsOfTheReport)
     QList<QVariantMap> cinco;
     for (int i = 1; i <= 5; ++i)
         cinco << servidor(QString::number(i), QStringLiteral("001001"), QStringLiteral("2"));
-    EXPECT_EQ(rotuloVinculos(totalizaGrupo(cinco, r, MembroResumo::Completo).vinculos, MembroResumo::Completo),
-              QStringLiteral("2"));
-    EXPECT_EQ(rotuloVinculos(totalizaGrupo(cinco, r, MembroResumo::Vinculos).vinculos, MembroResumo::Vinculos),
-              QStringLiteral("0000;0005;0000;0000;0000;0000;0000;0000;0000"));
+    EXPECT_EQ(
+        rotuloVinculos(totalizaGrupo(cinco, r, MembroResumo::Completo).vinculos, MembroResumo::Completo),
+        QStringLiteral("2"));
+    EXPECT_EQ(
+        rotuloVinculos(totalizaGrupo(cinco, r, MembroResumo::Vinculos).vinculos, MembroResumo::Vinculos),
+        QStringLiteral("0000;0005;0000;0000;0000;0000;0000;0000;0000"));
     // Bonds 1, 3 and 5; a bond that is not a whole number 1..9 counts nowhere.
-    QList<QVariantMap> varios = {servidor("1", "001001", "5"), servidor("2", "001001", "1"), servidor("3", "001001", "3"),
-                                 servidor("4", "001001", "X"), servidor("5", "001001", "1.5"), servidor("6", "001001", ""),
+    QList<QVariantMap> varios = {servidor("1", "001001", "5"),   servidor("2", "001001", "1"),
+                                 servidor("3", "001001", "3"),   servidor("4", "001001", "X"),
+                                 servidor("5", "001001", "1.5"), servidor("6", "001001", ""),
                                  servidor("7", "001001", "0")};
     const TotaisLotacao t = totalizaGrupo(varios, r, MembroResumo::Completo);
     EXPECT_EQ(t.quantidade, 7);
@@ -95,7 +102,8 @@ TEST(ResumoLotacao, TheReportTotalsAreTheSumOfTheSectors)
     r.eventos = {{QStringLiteral("01"), {QStringLiteral("GRATIFICAÇÃO"), QStringLiteral("P"), {}, {}}},
                  {QStringLiteral("50"), {QStringLiteral("CONSIGNADO"), QStringLiteral("D"), {}, {}}},
                  {QStringLiteral("60"), {QStringLiteral("INFORMATIVO"), QStringLiteral("I"), {}, {}}}};
-    auto linha = [](const char *mat, const char *lot, double salario, double inss, double imposto, double liquido) {
+    auto linha = [](const char *mat, const char *lot, double salario, double inss, double imposto,
+                    double liquido) {
         QVariantMap l = servidor(QLatin1String(mat), QLatin1String(lot), QStringLiteral("1"), liquido);
         l.insert(QStringLiteral("SALARIO"), salario);
         l.insert(QStringLiteral("INSS"), inss);
@@ -103,8 +111,9 @@ TEST(ResumoLotacao, TheReportTotalsAreTheSumOfTheSectors)
         l.insert(QStringLiteral("SALFAM"), 10);
         return l;
     };
-    QList<QVariantMap> linhas = {linha("1", "001001", 1000, 80, 0, 920), linha("2", "001001", 2000, 180, 0, 1830),
-                                 linha("3", "001002", 1500, 0, 165, 1345), linha("4", "002001", 800, 64, 0, 746)};
+    QList<QVariantMap> linhas = {
+        linha("1", "001001", 1000, 80, 0, 920), linha("2", "001001", 2000, 180, 0, 1830),
+        linha("3", "001002", 1500, 0, 165, 1345), linha("4", "002001", 800, 64, 0, 746)};
     // Slots: a known earning, a known deduction in slot 9, an informative event and an unknown code add only
     // what the catalogue's nature says.
     linhas[0].insert(QStringLiteral("COD1"), QStringLiteral("01"));
@@ -116,7 +125,8 @@ TEST(ResumoLotacao, TheReportTotalsAreTheSumOfTheSectors)
     linhas[1].insert(QStringLiteral("COD3"), QStringLiteral("ZZ"));
     linhas[1].insert(QStringLiteral("VALOR3"), 555);
     // Slots 11-17 without the extended slots: ignored.
-    r.novosEventos.insert(QStringLiteral("3"), {{QStringLiteral("COD11"), QStringLiteral("01")}, {QStringLiteral("VALOR11"), 77}});
+    r.novosEventos.insert(QStringLiteral("3"),
+                          {{QStringLiteral("COD11"), QStringLiteral("01")}, {QStringLiteral("VALOR11"), 77}});
 
     const ResumoLotacao res = calculaResumoLotacao(linhas, r, MembroResumo::Completo);
     const TotaisLotacao gab = res.setores.value(QStringLiteral("001001"));
@@ -140,9 +150,13 @@ TEST(ResumoLotacao, TheReportTotalsAreTheSumOfTheSectors)
     EXPECT_DOUBLE_EQ(res.totalLiquido, 920 + 1830 + 1345 + 746);
     // With the extended slots the sector gets slot 11's earning.
     r.eventosEstendidos = true;
-    EXPECT_DOUBLE_EQ(calculaResumoLotacao(linhas, r, MembroResumo::Completo).setores.value(QStringLiteral("001002")).proventos,
+    EXPECT_DOUBLE_EQ(calculaResumoLotacao(linhas, r, MembroResumo::Completo)
+                         .setores.value(QStringLiteral("001002"))
+                         .proventos,
                      1510 + 77);
-    EXPECT_DOUBLE_EQ(calculaResumoLotacao(linhas, r, MembroResumo::Vinculos).setores.value(QStringLiteral("001002")).proventos,
+    EXPECT_DOUBLE_EQ(calculaResumoLotacao(linhas, r, MembroResumo::Vinculos)
+                         .setores.value(QStringLiteral("001002"))
+                         .proventos,
                      1510);
     r.eventosEstendidos = false;
 
@@ -154,23 +168,27 @@ TEST(ResumoLotacao, TheReportTotalsAreTheSumOfTheSectors)
         TRel_ResLotacao rel(m, e, dados(), calculaResumoLotacao(linhas, r, m));
         for (const QVariantMap &l : linhas) {
             const QString lot = l.value(QStringLiteral("LOTACAO")).toString();
-            rel.Qry_Pessoal.appendRecord({l.value(QStringLiteral("MATRICULA")), lot, lot.left(3), lot.left(3) + QStringLiteral("000"),
-                                          dados().lotacoes.value(lot.left(3) + QStringLiteral("000")), lot.mid(3),
-                                          dados().lotacoes.value(lot)});
+            rel.Qry_Pessoal.appendRecord({l.value(QStringLiteral("MATRICULA")), lot, lot.left(3),
+                                          lot.left(3) + QStringLiteral("000"),
+                                          dados().lotacoes.value(lot.left(3) + QStringLiteral("000")),
+                                          lot.mid(3), dados().lotacoes.value(lot)});
         }
-        const Capturado c = leiaute(rel, {QStringLiteral("QRGroup2"), QStringLiteral("QRGroup1"), QStringLiteral("DetailBand1"),
-                                          QStringLiteral("SummaryBand1"), QStringLiteral("ColumnHeaderBand1"),
-                                          QStringLiteral("PageHeaderBand1")});
+        const Capturado c =
+            leiaute(rel, {QStringLiteral("QRGroup2"), QStringLiteral("QRGroup1"),
+                          QStringLiteral("DetailBand1"), QStringLiteral("SummaryBand1"),
+                          QStringLiteral("ColumnHeaderBand1"), QStringLiteral("PageHeaderBand1")});
         ASSERT_EQ(c.bandas[QStringLiteral("QRGroup2")].size(), 2);
         ASSERT_EQ(c.bandas[QStringLiteral("QRGroup1")].size(), 3);
         EXPECT_TRUE(c.bandas[QStringLiteral("DetailBand1")].isEmpty());
         const QStringList sec = c.bandas[QStringLiteral("QRGroup2")][0];
-        EXPECT_TRUE(sec.contains(QStringLiteral("001000 - SECRETARIA DE ADMINISTRAÇÃO"))) << sec.join('|').toStdString();
+        EXPECT_TRUE(sec.contains(QStringLiteral("001000 - SECRETARIA DE ADMINISTRAÇÃO")))
+            << sec.join('|').toStdString();
         EXPECT_TRUE(sec.contains(QStringLiteral("4.630,00"))) << sec.join('|').toStdString();
         const QStringList tot = c.bandas[QStringLiteral("SummaryBand1")].value(0);
         EXPECT_TRUE(tot.contains(QStringLiteral("4"))) << tot.join('|').toStdString();
         EXPECT_TRUE(tot.contains(QStringLiteral("4.841,00"))) << tot.join('|').toStdString();
-        EXPECT_TRUE(c.bandas[QStringLiteral("ColumnHeaderBand1")].value(0).contains(QStringLiteral("IMPOSTO")));
+        EXPECT_TRUE(
+            c.bandas[QStringLiteral("ColumnHeaderBand1")].value(0).contains(QStringLiteral("IMPOSTO")));
         if (m == MembroResumo::Completo) {
             EXPECT_TRUE(tot.contains(QStringLiteral("100,00%")));
             EXPECT_TRUE(tot.contains(QStringLiteral("5.300,00")));
@@ -194,8 +212,8 @@ TEST(ResumoLotacao, OnlyTheMonthsTerminationsOfPaidTerminatedServantsEnter)
     QTemporaryDir dir;
     const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path());
     {
-        auto t = xbase::Table::open(xbase::resolvePath(demo.databaseFolder, QStringLiteral("KRDD") + demo.entidade +
-                                                                             QStringLiteral("28.DBF")));
+        auto t = xbase::Table::open(xbase::resolvePath(
+            demo.databaseFolder, QStringLiteral("KRDD") + demo.entidade + QStringLiteral("28.DBF")));
         auto linha = [&](const char *mat, QDate data, double sal13) {
             QList<QVariant> v(t->fields().size());
             v[t->fieldIndex(QStringLiteral("MATRICULA"))] = QLatin1String(mat);
@@ -217,7 +235,8 @@ TEST(ResumoLotacao, OnlyTheMonthsTerminationsOfPaidTerminatedServantsEnter)
     EXPECT_EQ(jan.size(), 2);
     EXPECT_TRUE(jan.contains(QStringLiteral("0000001")));
     EXPECT_FALSE(jan.contains(QStringLiteral("0000002")));
-    EXPECT_TRUE(rescisoesDoPeriodo(db, QStringLiteral("77"), QDate(2007, 1, 1), QDate(2007, 1, 31)).isEmpty());
+    EXPECT_TRUE(
+        rescisoesDoPeriodo(db, QStringLiteral("77"), QDate(2007, 1, 1), QDate(2007, 1, 31)).isEmpty());
 
     ReferenciasResumo r;
     r.rescisoes = jan;
@@ -237,7 +256,8 @@ TEST(ResumoLotacao, OnlyTheMonthsTerminationsOfPaidTerminatedServantsEnter)
     };
     for (const Caso &c : casos) {
         r.opcaoRescisao = c.opcao;
-        QVariantMap l = servidor(QLatin1String(c.matricula), QStringLiteral("001001"), QStringLiteral("1"), c.liquido);
+        QVariantMap l =
+            servidor(QLatin1String(c.matricula), QStringLiteral("001001"), QStringLiteral("1"), c.liquido);
         l.insert(QStringLiteral("OBS_1"), QLatin1String(c.obs));
         const TotaisLotacao t = totalizaGrupo({l}, r, MembroResumo::Completo);
         EXPECT_DOUBLE_EQ(t.proventos, c.proventos) << c.opcao << c.obs << c.liquido << c.matricula;
@@ -255,23 +275,27 @@ TEST(ListaQuitacao, GroupsCloseWithTheirCountAndTotal)
     e.periodo.Ano = QStringLiteral("2008");
     e.opcoes.RG_OrdemImp = 0;
     TRel_ListQuitfolha rel(e, dados(), false);
-    for (const auto &[mat, lot, liq] : {std::tuple{"0000011", "001001", 100.0}, std::tuple{"0000012", "001001", 200.0},
-                                        std::tuple{"0000013", "001001", 50.25}, std::tuple{"0000014", "002001", 10.0}}) {
+    for (const auto &[mat, lot, liq] :
+         {std::tuple{"0000011", "001001", 100.0}, std::tuple{"0000012", "001001", 200.0},
+          std::tuple{"0000013", "001001", 50.25}, std::tuple{"0000014", "002001", 10.0}}) {
         QVariantMap l = servidor(QLatin1String(mat), QLatin1String(lot), QStringLiteral("1"), liq);
         l.insert(QStringLiteral("CONTABANCO"), QStringLiteral("00112345000000123456"));
         rel.adiciona(l);
     }
-    const Capturado c = leiaute(rel, {QStringLiteral("QRfooterBand"), QStringLiteral("PageHeaderBand1"), QStringLiteral("DetailBand1")});
+    const Capturado c = leiaute(rel, {QStringLiteral("QRfooterBand"), QStringLiteral("PageHeaderBand1"),
+                                      QStringLiteral("DetailBand1")});
     const QList<QStringList> rodapes = c.bandas[QStringLiteral("QRfooterBand")];
     ASSERT_EQ(rodapes.size(), 2);
     EXPECT_EQ(rodapes[0], (QStringList{QStringLiteral("3 Registros"), QStringLiteral("350,25")}));
     EXPECT_EQ(rodapes[1], (QStringList{QStringLiteral("1 Registros"), QStringLiteral("10,00")}));
     const QList<QStringList> cab = c.bandas[QStringLiteral("PageHeaderBand1")];
     ASSERT_EQ(cab.size(), 2);
-    EXPECT_TRUE(cab[0].contains(QStringLiteral("001 - SECRETARIA DE ADMINISTRAÇÃO"))) << cab[0].join('|').toStdString();
+    EXPECT_TRUE(cab[0].contains(QStringLiteral("001 - SECRETARIA DE ADMINISTRAÇÃO")))
+        << cab[0].join('|').toStdString();
     EXPECT_TRUE(cab[0].contains(QStringLiteral("001 - GABINETE"))) << cab[0].join('|').toStdString();
     EXPECT_TRUE(cab[1].contains(QStringLiteral("01")));
-    EXPECT_TRUE(c.bandas[QStringLiteral("DetailBand1")][0].contains(QStringLiteral("001.1234-5*00000012345-6")))
+    EXPECT_TRUE(
+        c.bandas[QStringLiteral("DetailBand1")][0].contains(QStringLiteral("001.1234-5*00000012345-6")))
         << c.bandas[QStringLiteral("DetailBand1")][0].join('|').toStdString();
 
     // The 13th-salary list: the advances with sub-kind 8, the net with 9, nothing with any other.
@@ -294,8 +318,10 @@ TEST(ListaQuitacao, GroupsCloseWithTheirCountAndTotal)
 
 TEST(ListaQuitacao, PageHeadingsByDepartmentSchoolAndGeneral)
 {
-    CamposFuncionario campos{QStringLiteral("002"), QStringLiteral("001"), QStringLiteral("SECRETARIA DE SAÚDE"), {}};
-    const CabecalhoQuitacao::Linha linha{QStringLiteral("002001"), QStringLiteral("010020"), QStringLiteral("POSTO CENTRAL"), campos};
+    CamposFuncionario campos{
+        QStringLiteral("002"), QStringLiteral("001"), QStringLiteral("SECRETARIA DE SAÚDE"), {}};
+    const CabecalhoQuitacao::Linha linha{QStringLiteral("002001"), QStringLiteral("010020"),
+                                         QStringLiteral("POSTO CENTRAL"), campos};
     struct Caso {
         int ordem;
         const char *edLot;
@@ -333,15 +359,18 @@ TEST(FolhaSintetica, LinesHeadingsSignersAndBandHeights)
     EXPECT_FALSE(semProcessamento({{QStringLiteral("OBS"), QStringLiteral("LICENCA")}}));
     EXPECT_FALSE(semProcessamento({{QStringLiteral("LIQUIDO"), 1}}));
     EXPECT_FALSE(semProcessamento({{QStringLiteral("NUMFALTAS"), 2}}));
-    EXPECT_EQ(cargaHoraria({{QStringLiteral("HORTRAB"), QStringLiteral(" 30 ")}}, QStringLiteral("40")), QStringLiteral("30"));
-    EXPECT_EQ(cargaHoraria({{QStringLiteral("HORTRAB"), QStringLiteral("  ")}}, QStringLiteral("40")), QStringLiteral("40"));
+    EXPECT_EQ(cargaHoraria({{QStringLiteral("HORTRAB"), QStringLiteral(" 30 ")}}, QStringLiteral("40")),
+              QStringLiteral("30"));
+    EXPECT_EQ(cargaHoraria({{QStringLiteral("HORTRAB"), QStringLiteral("  ")}}, QStringLiteral("40")),
+              QStringLiteral("40"));
 
     ReferenciasFolha ref;
     ref.obsEntidade = QStringLiteral("X #MAT=00# Y");
     ref.obsLotacao = {{QStringLiteral("001001"), QStringLiteral("DOT=1234")}};
     ref.entidade = {{QStringLiteral("PREFEITO"), QStringLiteral("CHEFE DO EXECUTIVO")},
                     {QStringLiteral("SECRETÁRIO"), QStringLiteral("FINANÇAS")}};
-    ref.assinantes = {{QStringLiteral("002001"), {QStringLiteral("DIRETORA"), QStringLiteral("GESTORA DO POSTO"), {}, {}}}};
+    ref.assinantes = {
+        {QStringLiteral("002001"), {QStringLiteral("DIRETORA"), QStringLiteral("GESTORA DO POSTO"), {}, {}}}};
     krd::selection::SelectionState e;
     e.periodo.NomeMesSelecionado = QStringLiteral("MARÇO");
     e.periodo.Ano = QStringLiteral("2008");
@@ -351,7 +380,8 @@ TEST(FolhaSintetica, LinesHeadingsSignersAndBandHeights)
         config.CheckBoxAssGest_Folha = assina;
         config.EditNomeAssinatura_Folha = QStringLiteral("CONTADOR");
         TRel_FolhaS rel(e, dados(), ref, config);
-        QVariantMap a = servidor(QStringLiteral("1234567"), QStringLiteral("001001"), QStringLiteral("1"), 900);
+        QVariantMap a =
+            servidor(QStringLiteral("1234567"), QStringLiteral("001001"), QStringLiteral("1"), 900);
         a.insert(QStringLiteral("SALARIO"), 1000);
         QVariantMap b = servidor(QStringLiteral("7654321"), QStringLiteral("002001"), QStringLiteral("1"), 0);
         rel.adiciona(a);
@@ -369,11 +399,14 @@ TEST(FolhaSintetica, LinesHeadingsSignersAndBandHeights)
         EXPECT_TRUE(det[1].contains(QStringLiteral("*** SEM PROCESSAMENTO ***")));
         const QList<QStringList> cab = c.bandas[QStringLiteral("PageHeaderBand1")];
         ASSERT_EQ(cab.size(), 2);
-        EXPECT_TRUE(cab[0].contains(QStringLiteral("001. GABINETE - Dotação: 1234"))) << cab[0].join('|').toStdString();
+        EXPECT_TRUE(cab[0].contains(QStringLiteral("001. GABINETE - Dotação: 1234")))
+            << cab[0].join('|').toStdString();
         EXPECT_TRUE(cab[1].contains(QStringLiteral("001. POSTO CENTRAL"))) << cab[1].join('|').toStdString();
         EXPECT_TRUE(cab[1].contains(QStringLiteral("01")));
-        EXPECT_TRUE(c.bandas[QStringLiteral("ColumnHeaderBand1")].value(0).contains(QStringLiteral("Imp.Mun")));
-        EXPECT_EQ(c.bandas[QStringLiteral("QRBand1")].value(0).value(0), QStringLiteral("Total de Registros ==>  1"));
+        EXPECT_TRUE(
+            c.bandas[QStringLiteral("ColumnHeaderBand1")].value(0).contains(QStringLiteral("Imp.Mun")));
+        EXPECT_EQ(c.bandas[QStringLiteral("QRBand1")].value(0).value(0),
+                  QStringLiteral("Total de Registros ==>  1"));
         const QList<QStringList> ass = c.bandas[QStringLiteral("ChildBandAssinatura")];
         ASSERT_EQ(ass.size(), 2);
         if (assina) {

@@ -1,5 +1,5 @@
-// The selection window's options of the summaries by department, the sheet by budget allocation, the quittance
-// lists and the 13th-salary sheets: one panel whose rows each kind shows for itself.
+// The selection window's options of the summaries by department, the sheet by budget allocation, the
+// quittance lists and the 13th-salary sheets: one panel whose rows each kind shows for itself.
 #include "ui/selection/frm_selecao_relatorios.h"
 
 #include <QCheckBox>
@@ -28,15 +28,19 @@ void TFrm_SelecaoRelatorios::montaPainelResumos(QVBoxLayout *layout)
     PanelResumos = nomeado(new QGroupBox(QStringLiteral("Opções do relatório"), this), "PanelResumos");
     auto *f = new QFormLayout(PanelResumos);
     RG_OrdemImp_Quitacao = nomeado(new QComboBox(PanelResumos), "RG_OrdemImp_Quitacao");
-    RG_OrdemImp_Quitacao->addItems({QStringLiteral("Por lotação"), QStringLiteral("Por escola"), QStringLiteral("Geral")});
+    RG_OrdemImp_Quitacao->addItems(
+        {QStringLiteral("Por lotação"), QStringLiteral("Por escola"), QStringLiteral("Geral")});
     f->addRow(QStringLiteral("Ordem"), RG_OrdemImp_Quitacao);
     ComboBoxValorQuit13 = nomeado(new QComboBox(PanelResumos), "ComboBoxValorQuit13");
-    ComboBoxValorQuit13->addItems({QStringLiteral("Adiantamento do 13º salário"), QStringLiteral("Líquido do 13º salário")});
+    ComboBoxValorQuit13->addItems(
+        {QStringLiteral("Adiantamento do 13º salário"), QStringLiteral("Líquido do 13º salário")});
     f->addRow(QStringLiteral("Valor"), ComboBoxValorQuit13);
-    RBFolha_ResumoFinal = nomeado(new QCheckBox(QStringLiteral("Resumo final"), PanelResumos), "RBFolha_ResumoFinal");
+    RBFolha_ResumoFinal =
+        nomeado(new QCheckBox(QStringLiteral("Resumo final"), PanelResumos), "RBFolha_ResumoFinal");
     f->addRow(RBFolha_ResumoFinal);
     ComboBoxFolha13 = nomeado(new QComboBox(PanelResumos), "ComboBoxFolha13");
-    ComboBoxFolha13->addItems({QStringLiteral("Folha do 13º salário"), QStringLiteral("Folha da parcela (adiantamento)")});
+    ComboBoxFolha13->addItems(
+        {QStringLiteral("Folha do 13º salário"), QStringLiteral("Folha da parcela (adiantamento)")});
     f->addRow(QStringLiteral("Folha"), ComboBoxFolha13);
     RG_TipoResumo_13o = nomeado(new QComboBox(PanelResumos), "RG_TipoResumo_13o");
     RG_TipoResumo_13o->addItems({QStringLiteral("Folha por lotação"), QStringLiteral("Folha geral"),
@@ -49,7 +53,8 @@ void TFrm_SelecaoRelatorios::montaPainelResumos(QVBoxLayout *layout)
     ComboBoxParc_13o->addItems({QStringLiteral("1ª PARCELA"), QStringLiteral("2ª PARCELA")});
     ComboBoxParc_13o->setEditable(true);
     f->addRow(QStringLiteral("Parcela"), ComboBoxParc_13o);
-    CheckBoxMes_13o = nomeado(new QCheckBox(QStringLiteral("Nomear o mês no título"), PanelResumos), "CheckBoxMes_13o");
+    CheckBoxMes_13o =
+        nomeado(new QCheckBox(QStringLiteral("Nomear o mês no título"), PanelResumos), "CheckBoxMes_13o");
     f->addRow(CheckBoxMes_13o);
     layout->addWidget(PanelResumos);
     PanelResumos->hide(); // shown by its kinds
