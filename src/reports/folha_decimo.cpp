@@ -3,10 +3,13 @@
 #include "common/numberformat.h"
 #include "common/numbertext.h"
 #include "common/text.h"
+#include "data/principal.h"
+#include "platform/sql/connection.h"
 #include "reports/folha_pagamento.h"
 #include "reports/linhas_selecao.h"
 #include "reports/preview.h"
 #include "reports/registro.h"
+#include "reports/regras_documentos.h"
 
 namespace krd::reports {
 
@@ -234,6 +237,54 @@ void assinaturaPrimeiraParcela(const QString &lotacao, const ReferenciasFolha &r
                 << centrada10(r.CargoAssinatura.trimmed());
 }
 
+GuiaDecimo guiaDecimo(const TotaisDecimo &t, const PercentuaisDecimo &p, const DadosGuia &d)
+{
+    GuiaDecimo g;
+    g.codigoPagamento = d.codigoPagamento.trimmed();
+    g.competencia = QStringLiteral("13º SALÁRIO/") + d.ano;
+    g.vencimento = vencimentoGuia(QStringLiteral("12"), d.ano);
+    g.identificador = formataMascara(QStringLiteral("00\\.000\\.000\\/0000\\-00;0;_"), d.CGC);
+    auto linha = [](const char *rotulo, double valor) {
+        return CompletaDireita(QString::fromUtf8(rotulo), 15) +
+               FormataNumeroAlinhado(QStringLiteral("####,##0.00"), valor);
+    };
+    double segurados = 0, patronal = 0;
+    bool temGuia = true;
+    if (d.tipoGuia == QLatin1String("GPM")) {
+        segurados = t.IMPOSTO13.soma;
+        // "99,99": what the servants paid, never 99.99 % of the base.
+        patronal = p.prev.trimmed() == QLatin1String("99,99") ? t.IMPOSTO13.soma
+                                                              : percentualDoTexto(p.prev) * t.basePrev / 100;
+    } else if (d.tipoGuia == QLatin1String("GPS")) {
+        segurados = t.INSS13.soma;
+        patronal = percentualDoTexto(p.inss) * t.baseINSS / 100;
+    } else {
+        temGuia = false;
+    }
+    if (temGuia) {
+        g.valor = formatFloat(kMoeda, patronal + segurados);
+        g.valores << linha("Segurados.....+", segurados) << linha("Patronal......+", patronal);
+    }
+    g.valores << QStringLiteral("Vinculos = ") + d.vinculos;
+    g.identificacao << QStringLiteral("1 - NOME OU RAZÃO SOCIAL / NOME / FONE / ENDEREÇO") << d.DESCRICAO
+                    << d.ENDERECO << d.BAIRRO << d.CIDADE + QLatin1Char('-') + d.UF
+                    << QStringLiteral("CEP:") + formataMascara(QStringLiteral("00\\.000\\-000;0;_"), d.CEP)
+                    << d.descricaoFiltro;
+    return g;
+}
+
+QString vinculosDaGuia(const selection::FiltroSelecao &f, const QStringList &nomesVinculos)
+{
+    const QString v = f.EditVinculo.trimmed();
+    if (!f.CKVinculo || v.isEmpty())
+        return QStringLiteral("TODOS");
+    QStringList partes;
+    for (const QChar c : v)
+        if (c >= QLatin1Char('1') && c <= QLatin1Char('9'))
+            partes << QString(c) + QLatin1Char('-') + nomesVinculos.value(c.digitValue() - 1).trimmed();
+    return partes.join(QLatin1Char(' '));
+}
+
 QString tituloDecimo(int tipo, const QString &ano)
 {
     switch (tipo) {
@@ -258,14 +309,19 @@ QString tituloPrimeiraParcela(const QString &parcela, bool comMes, const QString
 }
 
 TRel_Folha13::TRel_Folha13(bool primeiraParcela, const selection::SelectionState &estado,
-                           DadosRelatorio dados, ReferenciasFolha referencias, const PrintSettings &config)
+                           DadosRelatorio dados, ReferenciasFolha referencias, const PrintSettings &config,
+                           DadosGuia guia)
     : TRel_Geral(primeiraParcela ? QStringLiteral("Rel_Folha13A") : QStringLiteral("Rel_Folha13")),
       Qry_Pessoal(QStringLiteral("Qry_Pessoal")), m_parcela(primeiraParcela), m_estado(estado),
-      m_dados(std::move(dados)), m_ref(std::move(referencias)), m_config(config),
-      m_tipo(std::clamp(estado.opcoes.RG_TipoResumo_13o, 0, 3))
+      m_dados(std::move(dados)), m_ref(std::move(referencias)), m_config(config), m_guia(std::move(guia)),
+      m_tipo(std::clamp(estado.opcoes.RG_TipoResumo_13o, 0, 4))
 {
-    m_porLotacao = m_parcela ? estado.opcoes.RadioGroupAdianta_13o == 0 : (m_tipo == 0 || m_tipo == 3);
-    const bool soResumo = !m_parcela && (m_tipo == 2 || m_tipo == 3);
+    // The guide: one for the selection, or one per department when it names the department.
+    m_porLotacao = m_parcela     ? estado.opcoes.RadioGroupAdianta_13o == 0
+                   : m_tipo == 4 ? estado.opcoes.CheckBox_PorSetor_Folha_13o
+                                 : (m_tipo == 0 || m_tipo == 3);
+    const bool soResumo = !m_parcela && m_tipo >= 2;
+    const bool ehGuia = !m_parcela && m_tipo == 4;
     title = m_parcela ? QStringLiteral("Folha da Parcela do 13º Salário")
                       : QStringLiteral("Folha do 13º Salário");
     page.landscape = true;
@@ -371,6 +427,38 @@ TRel_Folha13::TRel_Folha13(bool primeiraParcela, const selection::SelectionState
     for (report::Label *l : {QRLabelNome_E, QRLabelCargo_E, QRLabelNome_D, QRLabelCargo_D})
         l->alignment = Qt::AlignHCenter | Qt::AlignVCenter;
 
+    ChildBandGPS = addChildBand(QRfooterBand, 500, QStringLiteral("ChildBandGPS"));
+    for (int copia = 0; copia < 2; ++copia) {
+        const double y0 = copia * 250;
+        const QString fim = copia == 0 ? QString() : QStringLiteral("_2");
+        auto *moldura =
+            ChildBandGPS->add<report::Shape>(QStringLiteral("QRShapeGuia") + fim, 0, y0, 1000, 235);
+        moldura->shape = report::ShapeKind::Rectangle;
+        CopiaGuia &g = guias[size_t(copia)];
+        g.QRLabelTitulo =
+            rotulo(ChildBandGPS, QStringLiteral("QRLabelTituloGuia") + fim, 10, y0 + 5, 560, 16);
+        g.QRLabelTitulo->font.bold = true;
+        g.QRMemoDesc = memo(ChildBandGPS, QStringLiteral("QRMemoDesc") + fim, 10, y0 + 30, 560);
+        const char *const campos[] = {"3 - CÓDIGO DE PAGAMENTO", "4 - COMPETÊNCIA", "5 - IDENTIFICADOR",
+                                      "VENCIMENTO"};
+        report::Label **valores[] = {&g.QRLabelCodPag, &g.QRLabelComp, &g.QRLabelIdent, &g.QRLabelvENC};
+        const char *const nomes[] = {"QRLabelCodPag", "QRLabelComp", "QRLabelIdent", "QRLabelvENC"};
+        for (int i = 0; i < 4; ++i) {
+            rotulo(ChildBandGPS, QStringLiteral("QRLabelCampoGuia%1").arg(i) + fim, 600, y0 + 5 + i * 20, 220,
+                   16, QString::fromUtf8(campos[i]));
+            *valores[i] =
+                rotulo(ChildBandGPS, QLatin1String(nomes[i]) + fim, 820, y0 + 5 + i * 20, 170, 16, {}, true);
+        }
+        g.QRMemoDESCGPS = memo(ChildBandGPS, QStringLiteral("QRMemoDESCGPS") + fim, 600, y0 + 90, 390);
+        rotulo(ChildBandGPS, QStringLiteral("QRLabelTotalGuia") + fim, 600, y0 + 210, 220, 16,
+               QStringLiteral("11 - TOTAL"))
+            ->font.bold = true;
+        g.QRLabelValINSS =
+            rotulo(ChildBandGPS, QStringLiteral("QRLabelValINSS") + fim, 820, y0 + 210, 170, 16, {}, true);
+        g.QRLabelValINSS->font.bold = true;
+    }
+    ChildBandGPS->beforePrint = [ehGuia](report::Band &, bool &imprime) { imprime = ehGuia; };
+
     beforePrint = [this](report::Report &) {
         m_pagina = 0;
         m_lotacaoPagina.clear();
@@ -378,7 +466,11 @@ TRel_Folha13::TRel_Folha13(bool primeiraParcela, const selection::SelectionState
         m_adiantamentos.clear();
         Qry_Pessoal.first();
     };
-    PageHeaderBand1->beforePrint = [this](report::Band &, bool &) {
+    PageHeaderBand1->beforePrint = [this, ehGuia](report::Band &, bool &imprime) {
+        if (ehGuia) { // the guide page has no header
+            imprime = false;
+            return;
+        }
         QRLabelSecretaria->caption.clear();
         QRLabelSetor->caption.clear();
         if (Qry_Pessoal.recordCount() == 0)
@@ -462,16 +554,30 @@ TRel_Folha13::TRel_Folha13(bool primeiraParcela, const selection::SelectionState
             if (m_config.CheckBoxAssGest_13o)
                 assinaturaPrimeiraParcela(texto(atual(), "LOTACAO"), m_ref, r.proventos, r.descontos);
         } else {
-            r = resumoDecimo(m_totais, {m_config.MEditPercVPat_Folha, m_config.MEditPercVPatPM_Folha,
-                                        m_config.MaskEditDescOutDesc_13o.trimmed().isEmpty()
-                                            ? QStringLiteral("OUTROS DESCONTOS")
-                                            : m_config.MaskEditDescOutDesc_13o.trimmed()});
+            const PercentuaisDecimo p{m_config.MEditPercVPat_Folha, m_config.MEditPercVPatPM_Folha,
+                                      m_config.MaskEditDescOutDesc_13o.trimmed().isEmpty()
+                                          ? QStringLiteral("OUTROS DESCONTOS")
+                                          : m_config.MaskEditDescOutDesc_13o.trimmed()};
+            if (m_tipo == 4)
+                mostraGuia(guiaDecimo(m_totais, p, guiaDoGrupo()));
+            r = resumoDecimo(m_totais, p);
+            if (m_tipo == 4)
+                r = ResumoDecimo{};
         }
         QRMemoTotalProventos->lines = r.proventos;
         QRMemoTotalDescontos->lines = r.descontos;
         QRMemoValores->lines = r.valores;
     };
-    QRChildBand1->beforePrint = [this](report::Band &, bool &imprime) {
+    QRChildBand1->beforePrint = [this](report::Band &b, bool &imprime) {
+        b.height = 60;
+        if (m_tipo == 4 && !m_parcela) {
+            // No signers on the guide page; the band stays (empty) so that the guide after it prints.
+            b.height = 0;
+            for (report::Element *e : std::initializer_list<report::Element *>{
+                     QRLabelNome_E, QRLabelCargo_E, QRShape45, QRLabelNome_D, QRLabelCargo_D, QRShape46})
+                e->enabled = false;
+            return;
+        }
         // The first instalment prints its signers inside the summary.
         imprime = !m_parcela && m_config.CheckBoxAssGest_13o;
         if (!imprime)
@@ -485,6 +591,41 @@ TRel_Folha13::TRel_Folha13(bool primeiraParcela, const selection::SelectionState
         QRLabelNome_E->enabled = QRLabelCargo_E->enabled = QRShape45->enabled = !a.esquerda.linha2.isEmpty();
         QRLabelNome_D->enabled = QRLabelCargo_D->enabled = QRShape46->enabled = !a.direita.linha2.isEmpty();
     };
+}
+
+DadosGuia TRel_Folha13::guiaDoGrupo() const
+{
+    DadosGuia d = m_guia;
+    d.descricaoFiltro = m_estado.filtro.MemoCondicoes.value(0).trimmed().isEmpty()
+                            ? QStringLiteral(" GERAL")
+                            : descricaoFiltro(m_estado.filtro, true);
+    if (m_estado.opcoes.CheckBox_PorSetor_Folha_13o) {
+        const QString lotacao = texto(atual(), "LOTACAO");
+        const CamposFuncionario c = camposFuncionario(lotacao, texto(atual(), "SISTEMA"), m_dados);
+        d.descricaoFiltro =
+            CompletaDireita(c.CODSECRETARIA + QStringLiteral(" - ") + c.SECRETARIA + QStringLiteral(" / ") +
+                                c.CODSETOR + QStringLiteral(" - ") + m_dados.lotacoes.value(lotacao),
+                            64);
+    }
+    return d;
+}
+
+void TRel_Folha13::mostraGuia(const GuiaDecimo &g)
+{
+    const QString titulo = m_guia.tipoGuia == QLatin1String("GPM")
+                               ? QStringLiteral("GUIA DE RECOLHIMENTO DA PREVIDÊNCIA MUNICIPAL - GPM")
+                               : QStringLiteral("GUIA DA PREVIDÊNCIA SOCIAL - GPS");
+    // The guide prints twice: each copy receives the same texts.
+    for (CopiaGuia &c : guias) {
+        c.QRLabelTitulo->caption = titulo;
+        c.QRLabelCodPag->caption = g.codigoPagamento;
+        c.QRLabelComp->caption = g.competencia;
+        c.QRLabelvENC->caption = g.vencimento;
+        c.QRLabelIdent->caption = g.identificador;
+        c.QRLabelValINSS->caption = g.valor;
+        c.QRMemoDESCGPS->lines = g.valores;
+        c.QRMemoDesc->lines = g.identificacao;
+    }
 }
 
 const QVariantMap &TRel_Folha13::atual() const
@@ -511,14 +652,32 @@ void TRel_Folha13::run(Context &c)
     QList<QVariantMap> linhas = linhasDoDecimo(c);
     const bool porLotacao = parcela ? s.opcoes.RadioGroupAdianta_13o == 0
                                     : (s.opcoes.RG_TipoResumo_13o == 0 || s.opcoes.RG_TipoResumo_13o == 3);
-    if (porLotacao)
+    if (porLotacao || (s.opcoes.RG_TipoResumo_13o == 4 && s.opcoes.CheckBox_PorSetor_Folha_13o))
         ordenaPorChave(linhas, [](const QVariantMap &l) { return texto(l, "LOTACAO"); });
     const QString mes = s.periodo.ComboBoxMes;
     ReferenciasFolha ref = carregaReferenciasFolha(*c.connection, c.entityCode, mes);
     ref.NomeAssinatura = c.config.EditNomeAssinatura_Folha;
     ref.CargoAssinatura = c.config.EditCargoAssinatura_Folha;
+    DadosGuia guia;
+    if (!parcela && s.opcoes.RG_TipoResumo_13o == 4) {
+        guia.tipoGuia = Frm_Principal ? Frm_Principal->GuiaPrevidencia : QStringLiteral("GPS");
+        guia.codigoPagamento = c.config.MaskEditCOD_GPS_Folha;
+        guia.ano = s.periodo.Ano.isEmpty() ? c.year : s.periodo.Ano;
+        guia.vinculos = vinculosDaGuia(s.filtro, s.NomesVinculos);
+        const sql::Result e = c.connection->select(
+            QStringLiteral("SELECT CGC, DESCRICAO, ENDERECO, BAIRRO, CIDADE, UF, CEP FROM \"KRDD9903.DBF\" E "
+                           "WHERE CODIGO = :CODIGO"),
+            {{QStringLiteral("CODIGO"), c.entityCode}});
+        if (!e.rows.isEmpty()) {
+            const QVariantList &l = e.rows.first();
+            QString *campos[] = {&guia.CGC,    &guia.DESCRICAO, &guia.ENDERECO, &guia.BAIRRO,
+                                 &guia.CIDADE, &guia.UF,        &guia.CEP};
+            for (int i = 0; i < 7; ++i)
+                *campos[i] = l.value(i).toString().trimmed();
+        }
+    }
     TRel_Folha13 rel(parcela, s, DadosRelatorio::carrega(*c.connection, c.entityCode, mes), std::move(ref),
-                     c.config);
+                     c.config, guia);
     for (const QVariantMap &l : linhas)
         rel.adiciona(l);
     preview(rel);

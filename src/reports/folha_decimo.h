@@ -94,6 +94,27 @@ TabelaAdiantamentos tabelaAdiantamentos(const QList<QVariantMap> &linhas);
 void assinaturaPrimeiraParcela(const QString &lotacao, const ReferenciasFolha &r, QStringList &esquerda,
                                QStringList &direita);
 
+// The payment guide of the 13th salary's contributions (the sheet's kind 4): the social-security guide (GPS)
+// or the municipal one (GPM) as the entity pays; any other guide: no values.
+struct DadosGuia {
+    QString tipoGuia;        // "GPS" or "GPM"
+    QString codigoPagamento; // the settings' payment code
+    QString ano;
+    QString CGC, DESCRICAO, ENDERECO, BAIRRO, CIDADE, UF, CEP; // the entity register
+    QString vinculos;        // the bonds of the selection ("TODOS" without a bond filter)
+    QString descricaoFiltro; // what the guide covers (" GERAL", the filters or the department)
+};
+struct GuiaDecimo {
+    QString codigoPagamento, competencia, vencimento, identificador, valor;
+    QStringList valores;       // "Segurados.....+" and "Patronal......+" lines, then the bonds
+    QStringList identificacao; // name, address and what the guide covers
+};
+// "99,99" as the municipal percentage: the employer's share is what the servants paid, here as in the
+// summary.
+GuiaDecimo guiaDecimo(const TotaisDecimo &t, const PercentuaisDecimo &p, const DadosGuia &d);
+// The bonds named by the selection's bond filter ("1-CELETISTA 3-COMISSIONADO"), or "TODOS".
+QString vinculosDaGuia(const selection::FiltroSelecao &f, const QStringList &nomesVinculos);
+
 // The titles: the 13th-salary sheet by its kind (0..3), the first instalment by its options.
 QString tituloDecimo(int tipo, const QString &ano);
 QString tituloPrimeiraParcela(const QString &parcela, bool comMes, const QString &nomeMes,
@@ -101,9 +122,10 @@ QString tituloPrimeiraParcela(const QString &parcela, bool comMes, const QString
 
 class TRel_Folha13 : public TRel_Geral {
 public:
-    // `primeiraParcela`: the first-instalment sheet; else the 13th-salary sheet of kind RG_TipoResumo_13o.
+    // `primeiraParcela`: the first-instalment sheet; else the 13th-salary sheet of kind RG_TipoResumo_13o
+    // (4: the payment guide, from `guia`).
     TRel_Folha13(bool primeiraParcela, const selection::SelectionState &estado, DadosRelatorio dados,
-                 ReferenciasFolha referencias, const PrintSettings &config);
+                 ReferenciasFolha referencias, const PrintSettings &config, DadosGuia guia = {});
 
     void adiciona(const QVariantMap &linha);
 
@@ -115,6 +137,13 @@ public:
     std::array<report::Memo *, 3> QRMemoDadosAdiantamento{};
     std::vector<report::Label *> colunas; // the servant's line
     report::Memo *QRMemoTotalProventos, *QRMemoTotalDescontos, *QRMemoValores;
+    report::Band *ChildBandGPS = nullptr; // the guide, twice
+    struct CopiaGuia {
+        report::Label *QRLabelTitulo, *QRLabelCodPag, *QRLabelComp, *QRLabelvENC, *QRLabelIdent,
+            *QRLabelValINSS;
+        report::Memo *QRMemoDESCGPS, *QRMemoDesc;
+    };
+    std::array<CopiaGuia, 2> guias{};
     report::Label *QRLabelNome_E, *QRLabelCargo_E, *QRLabelNome_D, *QRLabelCargo_D;
     report::Shape *QRShape45, *QRShape46;
 
@@ -124,13 +153,16 @@ public:
 
 private:
     const QVariantMap &atual() const;
+    DadosGuia guiaDoGrupo() const;
+    void mostraGuia(const GuiaDecimo &g);
 
     bool m_parcela;
     selection::SelectionState m_estado;
     DadosRelatorio m_dados;
     ReferenciasFolha m_ref;
     PrintSettings m_config;
-    int m_tipo; // 0 by department, 1 general sheet, 2 general summary, 3 summary by department
+    DadosGuia m_guia;
+    int m_tipo; // 0 by department, 1 general sheet, 2 general summary, 3 summary by department, 4 guide
     bool m_porLotacao;
     QList<QVariantMap> m_linhas;
     QHash<QString, QList<QVariantMap>> m_porLotacaoLinhas;

@@ -267,3 +267,22 @@ TEST_F(ResumosNaDemo, TheThirteenthSalarySheetsFromTheMenu)
     EXPECT_TRUE(parcela.contains(QStringLiteral("DESCONTO DE PENSÃO")));
     EXPECT_TRUE(parcela.contains(QStringLiteral("LÍQUIDO: 1.470,00 (3)"))) << parcela.toStdString();
 }
+
+TEST_F(ResumosNaDemo, TheThirteenthSalaryPaymentGuide)
+{
+    ASSERT_NO_FATAL_FAILURE(loga());
+    preencheDecimo(2, {{QStringLiteral("SALARIO13"), {1000.0, 500.0}},
+                       {QStringLiteral("INSS13"), {80.0, 40.0}},
+                       {QStringLiteral("LIQUIDO13"), {920.0, 460.0}}});
+    TFrm_SelecaoRelatorios *w = abre(QStringLiteral("Folha do 13º Salário"), QStringLiteral("13SALARIO"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->CheckBox_PorSetor_Folha_13o->isVisible());
+    w->RG_TipoResumo_13o->setCurrentIndex(4);
+    EXPECT_TRUE(w->CheckBox_PorSetor_Folha_13o->isVisible());
+    const QString guia = visualiza(w, QStringLiteral("guia13"));
+    EXPECT_EQ(guia.count(QStringLiteral("13º SALÁRIO/2007")), 2) << guia.toStdString();
+    EXPECT_EQ(guia.count(QStringLiteral("02/01/2008")), 2);
+    EXPECT_TRUE(guia.contains(QStringLiteral("GUIA DA PREVIDÊNCIA SOCIAL - GPS")));
+    EXPECT_TRUE(guia.contains(QRegularExpression(QStringLiteral("Segurados\\.+\\+\\s+120,00"))))
+        << guia.toStdString();
+}

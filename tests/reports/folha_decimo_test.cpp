@@ -271,3 +271,82 @@ TEST(FolhaDecimo, TheSheetsLaidOut)
     ASSERT_EQ(det.size(), 2);
     EXPECT_TRUE(det[0].contains(QStringLiteral("1.200,00")) && det[0].contains(QStringLiteral("50")));
 }
+
+TEST(FolhaDecimo, ThePaymentGuide)
+{
+    TotaisDecimo t;
+    acumulaDecimo(decimo("1", "001001",
+                         {{QStringLiteral("SALARIO13"), 1000},
+                          {QStringLiteral("INSS13"), 80},
+                          {QStringLiteral("LIQUIDO13"), 920}}),
+                  t);
+    acumulaDecimo(decimo("2", "001001",
+                         {{QStringLiteral("SALARIO13"), 2000},
+                          {QStringLiteral("IMPOSTO13"), 220},
+                          {QStringLiteral("LIQUIDO13"), 1780}}),
+                  t);
+    DadosGuia d;
+    d.codigoPagamento = QStringLiteral("2402");
+    d.ano = QStringLiteral("2008");
+    d.CGC = QStringLiteral("07654321000123");
+    d.DESCRICAO = QStringLiteral("PREFEITURA MUNICIPAL DE TESTE");
+    d.CIDADE = QStringLiteral("TESTE");
+    d.UF = QStringLiteral("CE");
+    d.CEP = QStringLiteral("63100000");
+    d.vinculos = QStringLiteral("TODOS");
+    d.descricaoFiltro = QStringLiteral(" GERAL");
+    struct Caso {
+        const char *tipo, *prev;
+        const char *valor, *segurados, *patronal;
+    } casos[] = {
+        {"GPS", "11", "280,00", "Segurados.....+      80,00", "Patronal......+     200,00"},
+        {"GPM", "11", "440,00", "Segurados.....+     220,00", "Patronal......+     220,00"},
+        {"GPM", "5", "320,00", "Segurados.....+     220,00", "Patronal......+     100,00"},
+        // "99,99": what the servants paid, never 99.99 % of the base.
+        {"GPM", "99,99", "440,00", "Segurados.....+     220,00", "Patronal......+     220,00"},
+        {"", "11", "", nullptr, nullptr},
+    };
+    for (const Caso &c : casos) {
+        d.tipoGuia = QLatin1String(c.tipo);
+        const GuiaDecimo g = guiaDecimo(t, {QStringLiteral("20"), QLatin1String(c.prev), {}}, d);
+        EXPECT_EQ(g.valor, QLatin1String(c.valor)) << c.tipo << " " << c.prev;
+        if (c.segurados) {
+            EXPECT_EQ(g.valores.value(0), QString::fromUtf8(c.segurados)) << c.tipo << " " << c.prev;
+            EXPECT_EQ(g.valores.value(1), QString::fromUtf8(c.patronal)) << c.tipo << " " << c.prev;
+        }
+        EXPECT_EQ(g.valores.last(), QStringLiteral("Vinculos = TODOS"));
+        EXPECT_EQ(g.competencia, QStringLiteral("13º SALÁRIO/2008"));
+        EXPECT_EQ(g.vencimento, QStringLiteral("02/01/2009"));
+        EXPECT_EQ(g.identificador, QStringLiteral("07.654.321/0001-23"));
+        EXPECT_EQ(g.identificacao.value(4), QStringLiteral("TESTE-CE"));
+        EXPECT_EQ(g.identificacao.value(5), QStringLiteral("CEP:63.100-000"));
+        EXPECT_EQ(g.identificacao.value(6), QStringLiteral(" GERAL"));
+    }
+    krd::selection::FiltroSelecao f;
+    const QStringList nomes{QStringLiteral("CELETISTA"), QStringLiteral("ESTATUTÁRIO"),
+                            QStringLiteral("COMISSIONADO")};
+    EXPECT_EQ(vinculosDaGuia(f, nomes), QStringLiteral("TODOS"));
+    f.CKVinculo = true;
+    f.EditVinculo = QStringLiteral("13");
+    EXPECT_EQ(vinculosDaGuia(f, nomes), QStringLiteral("1-CELETISTA 3-COMISSIONADO"));
+
+    // Laid out: no header, no servant line, the guide twice.
+    ensureApp();
+    krd::selection::SelectionState e;
+    e.periodo.Ano = QStringLiteral("2008");
+    e.opcoes.RG_TipoResumo_13o = 4;
+    d.tipoGuia = QStringLiteral("GPS");
+    krd::PrintSettings config;
+    config.MEditPercVPat_Folha = QStringLiteral("20");
+    TRel_Folha13 rel(false, e, dados(), {}, config, d);
+    rel.adiciona(
+        decimo("1", "001001", {{QStringLiteral("SALARIO13"), 1000}, {QStringLiteral("INSS13"), 80}}));
+    rel.captureTexts = true;
+    rel.prepare();
+    EXPECT_TRUE(rel.capturedTextsOf(QStringLiteral("PageHeaderBand1")).isEmpty());
+    EXPECT_TRUE(rel.capturedTextsOf(QStringLiteral("DetailBand1")).isEmpty());
+    const auto guia = rel.capturedTextsOf(QStringLiteral("ChildBandGPS"));
+    ASSERT_EQ(guia.size(), 1);
+    EXPECT_EQ(guia[0].count(QStringLiteral("13º SALÁRIO/2008")), 2);
+    EXPECT_EQ(guia[0].count(QStringLiteral("280,00")), 2) << guia[0].join('|').toStdString();
+}

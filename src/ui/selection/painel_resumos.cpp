@@ -44,8 +44,12 @@ void TFrm_SelecaoRelatorios::montaPainelResumos(QVBoxLayout *layout)
     f->addRow(QStringLiteral("Folha"), ComboBoxFolha13);
     RG_TipoResumo_13o = nomeado(new QComboBox(PanelResumos), "RG_TipoResumo_13o");
     RG_TipoResumo_13o->addItems({QStringLiteral("Folha por lotação"), QStringLiteral("Folha geral"),
-                                 QStringLiteral("Resumo geral"), QStringLiteral("Resumo por lotação")});
+                                 QStringLiteral("Resumo geral"), QStringLiteral("Resumo por lotação"),
+                                 QStringLiteral("Guia de recolhimento")});
     f->addRow(QStringLiteral("Tipo"), RG_TipoResumo_13o);
+    CheckBox_PorSetor_Folha_13o = nomeado(new QCheckBox(QStringLiteral("Uma guia por lotação"), PanelResumos),
+                                          "CheckBox_PorSetor_Folha_13o");
+    f->addRow(CheckBox_PorSetor_Folha_13o);
     RadioGroupAdianta_13o = nomeado(new QComboBox(PanelResumos), "RadioGroupAdianta_13o");
     RadioGroupAdianta_13o->addItems({QStringLiteral("Por lotação"), QStringLiteral("Geral")});
     f->addRow(QStringLiteral("Agrupamento"), RadioGroupAdianta_13o);
@@ -61,6 +65,7 @@ void TFrm_SelecaoRelatorios::montaPainelResumos(QVBoxLayout *layout)
     // The sub-kind follows the choice, so the report held for it is the one freed.
     connect(ComboBoxValorQuit13, &QComboBox::currentIndexChanged, this, [this] { mostraPainelResumos(); });
     connect(ComboBoxFolha13, &QComboBox::currentIndexChanged, this, [this] { mostraPainelResumos(); });
+    connect(RG_TipoResumo_13o, &QComboBox::currentIndexChanged, this, [this] { mostraPainelResumos(); });
 }
 
 void TFrm_SelecaoRelatorios::mostraPainelResumos()
@@ -74,6 +79,8 @@ void TFrm_SelecaoRelatorios::mostraPainelResumos()
     const bool parcela = decimo && ComboBoxFolha13->currentIndex() == 1;
     f->setRowVisible(ComboBoxFolha13, decimo);
     f->setRowVisible(RG_TipoResumo_13o, decimo && !parcela);
+    f->setRowVisible(CheckBox_PorSetor_Folha_13o,
+                     decimo && !parcela && RG_TipoResumo_13o->currentIndex() == 4);
     f->setRowVisible(RadioGroupAdianta_13o, parcela);
     f->setRowVisible(ComboBoxParc_13o, parcela);
     f->setRowVisible(CheckBoxMes_13o, parcela);
@@ -93,4 +100,5 @@ void TFrm_SelecaoRelatorios::lePainelResumos(krd::selection::SelectionState &e) 
     e.opcoes.RadioGroupAdianta_13o = RadioGroupAdianta_13o->currentIndex();
     e.opcoes.ComboBoxParc_13o = ComboBoxParc_13o->currentText().trimmed();
     e.opcoes.CheckBoxMes_13o = CheckBoxMes_13o->isChecked();
+    e.opcoes.CheckBox_PorSetor_Folha_13o = CheckBox_PorSetor_Folha_13o->isChecked();
 }
