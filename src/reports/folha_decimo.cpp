@@ -4,7 +4,9 @@
 #include "common/numbertext.h"
 #include "common/text.h"
 #include "data/principal.h"
+#include "data/tablenames.h"
 #include "platform/sql/connection.h"
+#include "reports/consulta_selecao.h"
 #include "reports/folha_pagamento.h"
 #include "reports/linhas_selecao.h"
 #include "reports/preview.h"
@@ -271,6 +273,53 @@ GuiaDecimo guiaDecimo(const TotaisDecimo &t, const PercentuaisDecimo &p, const D
                     << QStringLiteral("CEP:") + formataMascara(QStringLiteral("00\\.000\\-000;0;_"), d.CEP)
                     << d.descricaoFiltro;
     return g;
+}
+
+namespace {
+
+QString sqlOrgaos(const QString &entidade, const QString &mes)
+{
+    return QStringLiteral(
+               "SELECT L.CODIGO, L.DESCRICAO, O.CGC, O.ENDERECO, O.BAIRRO, O.CIDADE, O.UF, O.CEP FROM \"") +
+           AjustaNomeTabelas(QStringLiteral("KRDDXX06.MMM"), entidade, mes) +
+           QStringLiteral("\" L INNER JOIN \"KRDW9906.DBF\" O ON (O.CODIGO = L.CODIGO)");
+}
+
+bool temTabelasDeOrgaos(sql::Connection &db, const QString &entidade, const QString &mes)
+{
+    return existeArquivo(db.folder(), AjustaNomeTabelas(QStringLiteral("KRDDXX06.MMM"), entidade, mes)) &&
+           existeArquivo(db.folder(), QStringLiteral("KRDW9906.DBF"));
+}
+
+} // namespace
+
+QStringList secretariasComOrgao(sql::Connection &db, const QString &entidade, const QString &mes)
+{
+    QStringList out;
+    if (!temTabelasDeOrgaos(db, entidade, mes))
+        return out;
+    const sql::Result r =
+        db.select(sqlOrgaos(entidade, mes) + QStringLiteral(" WHERE L.CODIGO LIKE :PADRAO ORDER BY L.CODIGO"),
+                  {{QStringLiteral("PADRAO"), QStringLiteral("%000")}});
+    for (const QVariantList &l : r.rows)
+        out << l.value(0).toString().trimmed() + QStringLiteral(" - ") + l.value(1).toString().trimmed();
+    return out;
+}
+
+bool dadosDoOrgao(sql::Connection &db, const QString &entidade, const QString &mes, const QString &codigo,
+                  DadosGuia &d)
+{
+    if (!temTabelasDeOrgaos(db, entidade, mes))
+        return false;
+    const sql::Result r = db.select(sqlOrgaos(entidade, mes) + QStringLiteral(" WHERE L.CODIGO = :CODIGO"),
+                                    {{QStringLiteral("CODIGO"), codigo.trimmed()}});
+    if (r.rows.isEmpty())
+        return false;
+    const QVariantList &l = r.rows.first();
+    QString *campos[] = {&d.DESCRICAO, &d.CGC, &d.ENDERECO, &d.BAIRRO, &d.CIDADE, &d.UF, &d.CEP};
+    for (int i = 0; i < 7; ++i)
+        *campos[i] = l.value(i + 1).toString().trimmed();
+    return true;
 }
 
 QString vinculosDaGuia(const selection::FiltroSelecao &f, const QStringList &nomesVinculos)
@@ -675,6 +724,9 @@ void TRel_Folha13::run(Context &c)
             for (int i = 0; i < 7; ++i)
                 *campos[i] = l.value(i).toString().trimmed();
         }
+        // The organ data of the chosen secretaria in place of the entity's.
+        if (s.filtro.CheckBoxDadosSercretarias)
+            dadosDoOrgao(*c.connection, c.entityCode, mes, s.filtro.ComboBoxSecretarias.left(6), guia);
     }
     TRel_Folha13 rel(parcela, s, DadosRelatorio::carrega(*c.connection, c.entityCode, mes), std::move(ref),
                      c.config, guia);

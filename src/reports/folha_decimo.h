@@ -20,6 +20,10 @@
 #include <array>
 #include <optional>
 
+namespace sql {
+class Connection;
+}
+
 namespace krd::reports {
 
 struct Context;
@@ -112,6 +116,12 @@ struct GuiaDecimo {
 // "99,99" as the municipal percentage: the employer's share is what the servants paid, here as in the
 // summary.
 GuiaDecimo guiaDecimo(const TotaisDecimo &t, const PercentuaisDecimo &p, const DadosGuia &d);
+// The secretarias (codes ending "000") of the month's departments that have organ data (KRDW9906), as
+// "001000 - NAME"; the organ data of one of them (its CGC and address, the department's name) in place of the
+// entity's. False (nothing changed) when the organ has no row or a table is missing.
+QStringList secretariasComOrgao(sql::Connection &db, const QString &entidade, const QString &mes);
+bool dadosDoOrgao(sql::Connection &db, const QString &entidade, const QString &mes, const QString &codigo,
+                  DadosGuia &d);
 // The bonds named by the selection's bond filter ("1-CELETISTA 3-COMISSIONADO"), or "TODOS".
 QString vinculosDaGuia(const selection::FiltroSelecao &f, const QStringList &nomesVinculos);
 

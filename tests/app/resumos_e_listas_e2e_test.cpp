@@ -285,4 +285,31 @@ TEST_F(ResumosNaDemo, TheThirteenthSalaryPaymentGuide)
     EXPECT_TRUE(guia.contains(QStringLiteral("GUIA DA PREVIDÊNCIA SOCIAL - GPS")));
     EXPECT_TRUE(guia.contains(QRegularExpression(QStringLiteral("Segurados\\.+\\+\\s+120,00"))))
         << guia.toStdString();
+    w->close();
+
+    // The organ data of a secretaria in place of the entity's: the secretarias that have them are offered.
+    {
+        auto t = xbase::Table::open(xbase::resolvePath(pasta(), "KRDW9906.DBF"));
+        int linha = 0;
+        for (int r = 1; r <= t->recordCount(); ++r)
+            if (t->value(r, t->fieldIndex("CODIGO")).toString().trimmed() == QLatin1String("002000"))
+                linha = r;
+        ASSERT_GT(linha, 0);
+        t->setValue(linha, t->fieldIndex("CGC"), QStringLiteral("11222333000181"));
+        t->setValue(linha, t->fieldIndex("ENDERECO"), QStringLiteral("RUA DO ÓRGÃO"));
+    }
+    w = abre(QStringLiteral("Folha do 13º Salário"), QStringLiteral("13SALARIO"));
+    ASSERT_NE(w, nullptr);
+    w->RG_TipoResumo_13o->setCurrentIndex(4);
+    ASSERT_TRUE(w->CheckBoxDadosSercretarias->isVisible());
+    const int item = w->ComboBoxSecretarias->findText(QStringLiteral("002000 - "), Qt::MatchStartsWith);
+    ASSERT_GE(item, 0);
+    for (int i = 0; i < w->ComboBoxSecretarias->count(); ++i) // secretarias only
+        EXPECT_EQ(w->ComboBoxSecretarias->itemText(i).mid(3, 3), QStringLiteral("000"));
+    w->ComboBoxSecretarias->setCurrentIndex(item);
+    w->CheckBoxDadosSercretarias->setChecked(true);
+    const QString orgao = visualiza(w, QStringLiteral("guia13orgao"));
+    EXPECT_EQ(orgao.count(QStringLiteral("11.222.333/0001-81")), 2) << orgao.toStdString();
+    EXPECT_TRUE(orgao.contains(QStringLiteral("RUA DO ÓRGÃO")));
+    EXPECT_FALSE(orgao.contains(QStringLiteral("CORONEL JOAQUIM")));
 }

@@ -188,7 +188,8 @@ public:
     QGroupBox *PanelResumos;
     QComboBox *RG_OrdemImp_Quitacao, *ComboBoxValorQuit13, *ComboBoxFolha13, *RG_TipoResumo_13o,
         *RadioGroupAdianta_13o, *ComboBoxParc_13o;
-    QCheckBox *RBFolha_ResumoFinal, *CheckBoxMes_13o, *CheckBox_PorSetor_Folha_13o;
+    QCheckBox *RBFolha_ResumoFinal, *CheckBoxMes_13o, *CheckBox_PorSetor_Folha_13o, *CheckBoxDadosSercretarias;
+    QComboBox *ComboBoxSecretarias; // the guide: the organ data of this secretaria
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -2,6 +2,10 @@
 // quittance lists and the 13th-salary sheets: one panel whose rows each kind shows for itself.
 #include "ui/selection/frm_selecao_relatorios.h"
 
+#include "data/dm.h"
+#include "data/principal.h"
+#include "reports/folha_decimo.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -50,6 +54,10 @@ void TFrm_SelecaoRelatorios::montaPainelResumos(QVBoxLayout *layout)
     CheckBox_PorSetor_Folha_13o = nomeado(new QCheckBox(QStringLiteral("Uma guia por lotação"), PanelResumos),
                                           "CheckBox_PorSetor_Folha_13o");
     f->addRow(CheckBox_PorSetor_Folha_13o);
+    CheckBoxDadosSercretarias =
+        nomeado(new QCheckBox(QStringLiteral("Dados do órgão"), PanelResumos), "CheckBoxDadosSercretarias");
+    ComboBoxSecretarias = nomeado(new QComboBox(PanelResumos), "ComboBoxSecretarias");
+    f->addRow(CheckBoxDadosSercretarias, ComboBoxSecretarias);
     RadioGroupAdianta_13o = nomeado(new QComboBox(PanelResumos), "RadioGroupAdianta_13o");
     RadioGroupAdianta_13o->addItems({QStringLiteral("Por lotação"), QStringLiteral("Geral")});
     f->addRow(QStringLiteral("Agrupamento"), RadioGroupAdianta_13o);
@@ -79,8 +87,13 @@ void TFrm_SelecaoRelatorios::mostraPainelResumos()
     const bool parcela = decimo && ComboBoxFolha13->currentIndex() == 1;
     f->setRowVisible(ComboBoxFolha13, decimo);
     f->setRowVisible(RG_TipoResumo_13o, decimo && !parcela);
-    f->setRowVisible(CheckBox_PorSetor_Folha_13o,
-                     decimo && !parcela && RG_TipoResumo_13o->currentIndex() == 4);
+    const bool guia = decimo && !parcela && RG_TipoResumo_13o->currentIndex() == 4;
+    f->setRowVisible(CheckBox_PorSetor_Folha_13o, guia);
+    f->setRowVisible(CheckBoxDadosSercretarias, guia);
+    // The secretarias with organ data of the month.
+    if (guia && ComboBoxSecretarias->count() == 0 && DM && Frm_Principal)
+        ComboBoxSecretarias->addItems(krd::reports::secretariasComOrgao(
+            DM->DB_KRD, Frm_Principal->CodigoEntidade, ComboBoxMes->currentText()));
     f->setRowVisible(RadioGroupAdianta_13o, parcela);
     f->setRowVisible(ComboBoxParc_13o, parcela);
     f->setRowVisible(CheckBoxMes_13o, parcela);
@@ -101,4 +114,6 @@ void TFrm_SelecaoRelatorios::lePainelResumos(krd::selection::SelectionState &e) 
     e.opcoes.ComboBoxParc_13o = ComboBoxParc_13o->currentText().trimmed();
     e.opcoes.CheckBoxMes_13o = CheckBoxMes_13o->isChecked();
     e.opcoes.CheckBox_PorSetor_Folha_13o = CheckBox_PorSetor_Folha_13o->isChecked();
+    e.filtro.CheckBoxDadosSercretarias = CheckBoxDadosSercretarias->isChecked();
+    e.filtro.ComboBoxSecretarias = ComboBoxSecretarias->currentText();
 }
