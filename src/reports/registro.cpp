@@ -16,6 +16,7 @@
 #include "reports/lista_quitacao.h"
 #include "reports/recibos.h"
 #include "reports/resumo_lotacao.h"
+#include "reports/termo_rescisao.h"
 
 namespace krd::reports {
 
@@ -123,6 +124,8 @@ void registerStandardKinds()
                   QStringLiteral("Relatórios"), [](Context &c) { TRel_Ficha_Financ::run(c); }, true});
     registerKind({QString::fromLatin1(kIncomeStatementKind), QStringLiteral("Declaração de Rendimentos"),
                   QStringLiteral("Relatórios"), [](Context &c) { TRel_DecRendimentos::run(c); }, true});
+    registerKind({QString::fromLatin1(kTerminationStatementKind), QStringLiteral("Termo de Rescisão"),
+                  QStringLiteral("Relatórios"), [](Context &c) { TRel_Rescisao2::run(c); }, true});
 }
 
 } // namespace krd::reports
