@@ -29,6 +29,7 @@
 #include "ui/payroll/recalculo_completo.h"
 #include "ui/report/qz_report_preview.h"
 #include "ui/selection/frm_selecao_relatorios.h"
+#include "ui/selection/frm_tempo_serv.h"
 #include "ui/settings/frm_confimpressao.h"
 
 #include <QAction>
@@ -182,7 +183,8 @@ void TFrm_Principal::criaMenus()
          {"Abertura de Mês", "Cálculo da Folha", "Atualização de Evento", "Processamento do ATS",
           "Arquivos de Valores", "Fechamento da Folha", "Folhas Geradas"}},
         {"&Relatórios",
-         {"Contra-Cheques", "Folha de Pagamento", "Resumos", "Fichas Financeiras", "Listagens"}},
+         {"Contra-Cheques", "Folha de Pagamento", "Resumos", "Fichas Financeiras", "Listagens",
+          "Certidão de Tempo de Serviço"}},
         {"&Arquivos", {"Arquivos Bancários", "DIRF", "SIM", "SEFIP", "MANAD", "RAIS"}},
         // The year-end closing is a command of the launcher, on the database chosen there.
         {"&Utilitários", {"Configurações", "Cópia de Segurança", "Restauração"}},
@@ -226,6 +228,14 @@ void TFrm_Principal::criaMenus()
         {QStringLiteral("Arquivos de Valores"), [] { krd::MostraProcArq(); }},
         {QStringLiteral("Fechamento da Folha"), [this] { krd::MostraFolha(this); }},
         {QStringLiteral("Folhas Geradas"), [this] { krd::showGeneratedPayrolls(this); }},
+        {QString::fromUtf8("Certidão de Tempo de Serviço"),
+         [this] {
+             // One window at a time; closing frees it.
+             if (!Frm_Tempo_Serv)
+                 new TFrm_Tempo_Serv(this);
+             Frm_Tempo_Serv->show();
+             Frm_Tempo_Serv->raise();
+         }},
         {QStringLiteral("Cargos"),
          [this] {
              TFrm_CadCargos cargos(this);

@@ -3,12 +3,21 @@
 // selection window, each printed to a PDF read back by pdftotext.
 #include "programa_na_demo.h"
 
+#include "data/dm.h"
 #include "platform/report/document.h"
+#include "platform/sql/query.h"
 #include "registry/rescisao.h"
 #include "ui/report/qz_report_preview.h"
+#include "ui/selection/frm_funcionario.h"
 #include "ui/selection/frm_selecao_relatorios.h"
+#include "ui/selection/frm_tempo_serv.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QProcess>
 #include <QLocale>
 #include <QPushButton>
@@ -117,4 +126,129 @@ TEST_F(RelatoriosIndividuaisNaDemo, TerminationStatementOfATerminatedServant)
     ASSERT_TRUE(liquido.hasMatch());
     EXPECT_NEAR(br.toDouble(liquido.captured(1)), std::abs(t[0] - t[1]), 0.001); // the two columns share lines in the text
     EXPECT_EQ(texto.count(QStringLiteral("MATRICULA : ")), 1);
+}
+
+TEST_F(RelatoriosIndividuaisNaDemo, CertificateWithTheEmployeePicker)
+{
+    ASSERT_NO_FATAL_FAILURE(loga());
+    // One servant dismissed in the month's personnel table.
+    const QHash<QString, QString> nomes = apptest::colunaLida(pasta() + QStringLiteral("KRDD0101.JAN"), QStringLiteral("NOME"));
+    ASSERT_GE(nomes.size(), 3);
+    const QString demitido = nomes.keys().first();
+    DM->DB_KRD.exec(QStringLiteral("UPDATE \"KRDD0101.JAN\" SET OBS = 'DEMISSAO' WHERE MATRICULA = :M"),
+                    {{QStringLiteral("M"), demitido}});
+
+    QAction *a = menu(QString::fromUtf8("Certidão de Tempo de Serviço"));
+    ASSERT_NE(a, nullptr);
+    a->trigger();
+    TFrm_Tempo_Serv *t = Frm_Tempo_Serv;
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->edORGAO->text(), QStringLiteral("Sim"));
+    EXPECT_EQ(t->ComboBoxMes->currentText(), QStringLiteral("JAN"));
+
+    // The picker lists by the window's dismissal filter.
+    t->BtnFuncionario->click();
+    TFrm_Funcionario *f = Frm_Funcionario;
+    ASSERT_NE(f, nullptr);
+    const struct {
+        const char *filtro;
+        int linhas;
+    } filtros[] = {{"Todos", int(nomes.size())}, {"Não", int(nomes.size()) - 1}, {"Sim", 1}};
+    for (const auto &c : filtros) {
+        t->ComboBox1->setCurrentText(QString::fromUtf8(c.filtro));
+        f->FormShow();
+        EXPECT_EQ(f->Qry_Func->recordCount(), c.linhas) << c.filtro;
+    }
+    EXPECT_EQ(f->Qry_Func->fieldByName(QStringLiteral("MATRICULA"))->asString().trimmed(), demitido);
+    EXPECT_TRUE(linhaDemitidaRealcada(QStringLiteral("DEMISSAO"), false));
+    EXPECT_FALSE(linhaDemitidaRealcada(QStringLiteral("DEMISSAO"), true));
+    EXPECT_FALSE(linhaDemitidaRealcada(QString(), false));
+
+    // A name search binds the typed text: a quote is looked for as such.
+    t->ComboBox1->setCurrentText(QStringLiteral("Todos"));
+    f->CBForma->setCurrentIndex(1);
+    f->CBFormaChange();
+    f->Edit1->setText(QStringLiteral("D'AVILA"));
+    f->BitBtnPesqClick();
+    EXPECT_EQ(f->Qry_Func->recordCount(), 0) << todas().toStdString();
+    const QString parte = nomes.value(demitido).trimmed().section(QLatin1Char(' '), 0, 0);
+    f->Edit1->setText(parte);
+    f->BitBtnPesqClick();
+    ASSERT_GE(f->Qry_Func->recordCount(), 1);
+    for (f->Qry_Func->first(); !f->Qry_Func->eof(); f->Qry_Func->next())
+        EXPECT_TRUE(f->Qry_Func->fieldByName(QStringLiteral("NOME"))->asString().contains(parte));
+    f->Qry_Func->first();
+    const QString escolhido = f->Qry_Func->fieldByName(QStringLiteral("MATRICULA"))->asString().trimmed();
+    f->BitBtn1Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Frm_Funcionario, nullptr);
+    EXPECT_EQ(t->edMATRICULA->text(), escolhido);
+    EXPECT_FALSE(t->edCARGO->text().isEmpty());
+    EXPECT_EQ(t->edSAIDA->text(), QDate::currentDate().toString(QStringLiteral("ddMMyyyy"))); // no dismissal row
+
+    // More than 38 calendar-year steps are refused.
+    t->edENTRADA->setText(QStringLiteral("01011970"));
+    t->edSAIDA->setText(QStringLiteral("01012009"));
+    t->edENTRADAExit();
+    t->edSAIDAExit();
+    t->BtnGenarator->click();
+    EXPECT_TRUE(todas().contains(QString::fromUtf8("O intervalo de datas é maior que 38 anos  !!!!,")));
+    EXPECT_TRUE(t->FCDS.isEmpty());
+
+    // The worked example, printed.
+    t->edENTRADA->setText(QStringLiteral("01032000"));
+    t->edSAIDA->setText(QStringLiteral("15062002"));
+    t->edENTRADAExit();
+    t->edSAIDAExit();
+    t->BtnGenarator->click();
+    ASSERT_EQ(t->FCDS.size(), 3);
+    EXPECT_EQ(t->pcGerador->currentWidget(), t->tsGera);
+    const QString pdf = pdfs.filePath(QStringLiteral("certidao.pdf"));
+    krd::setPreviewHook([&](TQzFrmReportPreview &p) { report::writePdf(*p.QzQRPreview->document(), pdf); });
+    t->BtnCert->click();
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(texto.contains(escolhido)) << texto.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Total de dias:\\s+835")).match(texto).hasMatch()) << texto.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("2\\s+ano\\(s\\)\\s+3\\s+mês\\(es\\)\\s+12\\s+dia\\(s\\)")).match(texto).hasMatch());
+    t->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(RelatoriosIndividuaisNaDemo, PickerAddsToTheSelection)
+{
+    ASSERT_NO_FATAL_FAILURE(loga());
+    QAction *a = menu(QString::fromUtf8("Termo de Rescisão"));
+    ASSERT_NE(a, nullptr);
+    a->trigger();
+    TFrm_SelecaoRelatorios *w = Frm_SelecaoRelatorios;
+    ASSERT_NE(w, nullptr);
+    w->MemoMat->setPlainText(QString());
+    w->SBFuncionario->click();
+    TFrm_Funcionario *f = Frm_Funcionario;
+    ASSERT_NE(f, nullptr);
+    ASSERT_GE(f->Qry_Func->recordCount(), 2);
+    f->Qry_Func->first();
+    const QString m1 = f->Qry_Func->fieldByName(QStringLiteral("MATRICULA"))->asString().trimmed();
+    f->BitBtnAdd->click();
+    f->Qry_Func->next();
+    const QString m2 = f->Qry_Func->fieldByName(QStringLiteral("MATRICULA"))->asString().trimmed();
+    f->BitBtnAdd->click();
+    EXPECT_EQ(w->MemoMat->toPlainText(), m1 + QLatin1Char('\n') + m2);
+    EXPECT_EQ(w->MemoCondicoes->toPlainText().split(QLatin1Char('\n')).size(), 2);
+    EXPECT_TRUE(w->MemoCondicoes->toPlainText().startsWith(m1 + QLatin1Char(' ')));
+    EXPECT_TRUE(w->RadioMatDigitadas->isChecked());
+    EXPECT_EQ(w->CBQTDInd->text(), QStringLiteral("2"));
+    // Browse mode: typing a registration's beginning moves the list there.
+    f->CBForma->setCurrentIndex(0);
+    f->CBFormaChange();
+    f->CKMatricula->setChecked(true);
+    f->CKMatriculaClick();
+    f->Edit1->setText(m2.left(5));
+    EXPECT_TRUE(f->Qry_Func->fieldByName(QStringLiteral("MATRICULA"))->asString().startsWith(m2.left(5)));
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Frm_Funcionario, nullptr);
 }

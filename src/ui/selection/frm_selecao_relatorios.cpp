@@ -23,6 +23,7 @@
 #include "ui/base/frm_grid_diversos.h"
 #include "ui/base/run_action.h"
 #include "ui/base/vcl_color.h"
+#include "ui/selection/frm_funcionario.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -258,6 +259,8 @@ void TFrm_SelecaoRelatorios::montaTela()
     CheckBoxFunc_Indiv = caixa("CheckBoxFunc_Indiv", QStringLiteral("Matrículas digitadas"));
     CBQTDInd = edit("CBQTDInd", 4);
     CBQTDInd->setReadOnly(true);
+    SBFuncionario = nomeado(new QPushButton(QString::fromUtf8("Funcionários..."), Panel_Contratos), "SBFuncionario");
+    g->addWidget(SBFuncionario, linha, 3);
     ++linha;
     MemoMat = nomeado(new QPlainTextEdit(Panel_Contratos), "MemoMat");
     MemoMat->setMaximumHeight(60);
@@ -506,6 +509,7 @@ void TFrm_SelecaoRelatorios::montaTela()
     connect(SBFuncMarc, &QPushButton::clicked, this, acao(&TFrm_SelecaoRelatorios::SBFuncMarcClick));
     connect(SBLotMarc, &QPushButton::clicked, this, acao(&TFrm_SelecaoRelatorios::SBLotMarcClick));
     connect(SBCarMarc, &QPushButton::clicked, this, acao(&TFrm_SelecaoRelatorios::SBCarMarcClick));
+    connect(SBFuncionario, &QPushButton::clicked, this, acao(&TFrm_SelecaoRelatorios::SBFuncionarioClick));
     connect(MemoMat, &QPlainTextEdit::textChanged, this, [this] {
         CBQTDInd->setText(QString::number(MemoMat->toPlainText().split(u'\n', Qt::SkipEmptyParts).size()));
     });
@@ -614,8 +618,18 @@ void TFrm_SelecaoRelatorios::closeEvent(QCloseEvent *event)
     TFrm_Pai::closeEvent(event);
 }
 
+void TFrm_SelecaoRelatorios::SBFuncionarioClick()
+{
+    if (!Frm_Funcionario)
+        new TFrm_Funcionario(this);
+    Frm_Funcionario->show();
+    Frm_Funcionario->raise();
+}
+
 void TFrm_SelecaoRelatorios::FormClose()
 {
+    if (Frm_Funcionario && Frm_Funcionario->parentWidget() == this)
+        Frm_Funcionario->close();
     if (TipoRelatorio == QLatin1String("GERASIM") && DM && DM_Cad) {
         // The line store is packed under an exclusive open; a few attempts while others still use it.
         for (int tentativa = 0; tentativa < 3; ++tentativa) {

@@ -73,6 +73,8 @@ public:
     void Panel_ContratosMouseMove();
     // Also run by the code pickers once they wrote their choice (by name: they sit below this window).
     Q_INVOKABLE void VerificarPes();
+    // The employee picker beside the window: each servant added becomes a typed registration.
+    void SBFuncionarioClick();
 
     // ---- the selection ----
     // Builds and opens the selection (DM->Qry_Pessoal, and the companion queries); after a warning it stops
@@ -138,6 +140,7 @@ public:
         *MaskEditDiaINI, *MaskEditDiaFIM, *CBQTDInd, *ED_VALOR;
     QLabel *LabelEsc, *LabelFuncMarcados, *LabelLotacoesMarcados, *LabelCargosMarcados, *LabelContaCor;
     QPushButton *SBFuncMarc, *SBLotMarc, *SBCarMarc;
+    QPushButton *SBFuncionario;
     QRadioButton *RadioMatFiltros, *RadioMatDigitadas;
     QButtonGroup *RadioGroupMatUnica;
     // Options of kinds that run files (shown by those kinds).
