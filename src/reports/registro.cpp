@@ -8,6 +8,7 @@
 #include "reports/folha_pagamento.h"
 #include "reports/gastos_pessoal.h"
 #include "reports/declaracao_rendimentos.h"
+#include "reports/dependentes.h"
 #include "reports/exporta_excel.h"
 #include "reports/ferias.h"
 #include "reports/ficha_financeira.h"
@@ -126,6 +127,14 @@ void registerStandardKinds()
                   QStringLiteral("Relatórios"), [](Context &c) { TRel_DecRendimentos::run(c); }, true});
     registerKind({QString::fromLatin1(kTerminationStatementKind), QStringLiteral("Termo de Rescisão"),
                   QStringLiteral("Relatórios"), [](Context &c) { TRel_Rescisao2::run(c); }, true});
+    // The dependants' documents build their own query from the selection's pieces.
+    registerKind({QString::fromLatin1(kDependantsListKind), QStringLiteral("Relação de Dependentes"),
+                  QStringLiteral("Relatórios"), GerarListDependentes});
+    registerKind({QString::fromLatin1(kDependantsDeclarationKind), QStringLiteral("Declaração de Dependentes"),
+                  QStringLiteral("Relatórios"), GerarDecDependentes});
+    registerKind({QString::fromLatin1(kDependantsTaxDeclarationKind),
+                  QStringLiteral("Declaração de Dependentes para o Imposto de Renda"), QStringLiteral("Relatórios"),
+                  GerarDecDependent_IR});
 }
 
 } // namespace krd::reports

@@ -74,6 +74,10 @@ struct OpcoesRelatorio {
     int RadioGroupordem_boletimfreq = 0; // attendance list: 0 by department, 1 by school, 2 general
     bool CheckBoxTrocaMatricula = false;
     bool CheckBoxTrocaMatricula_FichaPessoal = false;
+    // Dependants declarations: the servant's document shown ("Carteira de Trabalho", "C.P.F.", "Identidade",
+    // "Título de eleitor"); thicker rules for a laser printer (also the record card).
+    QString ComboBoxCampos;
+    bool CK_Imp_Laser = false;
     // Income statement: its text file (folder and plain file name), the registrations declared apart, the
     // daily allowances added to the expense allowances.
     bool CheckBoxArquivo = false;

@@ -460,6 +460,22 @@ void TFrm_SelecaoRelatorios::montaTela()
     layout->addWidget(PanelDecRendimentos);
     PanelDecRendimentos->hide(); // shown for its kind
     montaPainelResumos(layout);
+    // Dependants declarations and the personnel record card: the document shown, the rules' width and the
+    // registration printed.
+    PanelDependentes = nomeado(new QGroupBox(QStringLiteral("Opções de impressão"), this), "PanelDependentes");
+    auto *fdp = new QFormLayout(PanelDependentes);
+    ComboBoxCampos = nomeado(new QComboBox(PanelDependentes), "ComboBoxCampos");
+    ComboBoxCampos->addItems({QStringLiteral("Carteira de Trabalho"), QStringLiteral("C.P.F."),
+                              QStringLiteral("Identidade"), QString::fromUtf8("Título de eleitor")});
+    CK_Imp_Laser = nomeado(new QCheckBox(QStringLiteral("Impressora laser"), PanelDependentes), "CK_Imp_Laser");
+    CheckBoxTrocaMatricula_FichaPessoal = nomeado(
+        new QCheckBox(QString::fromUtf8("Imprimir o código do funcionário no lugar da matrícula"), PanelDependentes),
+        "CheckBoxTrocaMatricula_FichaPessoal");
+    fdp->addRow(QStringLiteral("Documento"), ComboBoxCampos);
+    fdp->addRow(CK_Imp_Laser);
+    fdp->addRow(CheckBoxTrocaMatricula_FichaPessoal);
+    layout->addWidget(PanelDependentes);
+    PanelDependentes->hide(); // shown for its kinds
     // Working values of the file kinds (filled on showing, shown by those kinds).
     MaskEditAno = nomeado(new QLineEdit(this), "MaskEditAno");
     MaskEditAno_Calendario = nomeado(new QLineEdit(this), "MaskEditAno_Calendario");
@@ -605,6 +621,14 @@ void TFrm_SelecaoRelatorios::FormShow()
     PanelDecRendimentos->setVisible(TipoRelatorio == QLatin1String("DECLARACAO_RENDIMENTOS"));
     mostraPainelContracheque();
     mostraPainelResumos();
+    {
+        const bool declaracao = TipoRelatorio == QLatin1String("DEC_DEPENDENTES");
+        const bool ficha = TipoRelatorio == QLatin1String("FICHA_PESSOAL");
+        PanelDependentes->setVisible(declaracao || ficha || TipoRelatorio == QLatin1String("DEC_DEPENDENTES_IR") ||
+                                     TipoRelatorio == QLatin1String("LIST_DEPENDENTES"));
+        ComboBoxCampos->setEnabled(declaracao);
+        CheckBoxTrocaMatricula_FichaPessoal->setVisible(ficha);
+    }
     if (EditPastaArquivoDec->text().isEmpty())
         EditPastaArquivoDec->setText(pasta);
 }
@@ -1254,6 +1278,9 @@ krd::selection::SelectionState TFrm_SelecaoRelatorios::fillSelectionState() cons
     e.opcoes.EditPastaArquivoDec = EditPastaArquivoDec->text().trimmed();
     e.opcoes.EditNomeArquivoDec = EditNomeArquivoDec->text().trimmed();
     e.opcoes.CK_DescMatAgrg = CK_DescMatAgrg->isChecked();
+    e.opcoes.ComboBoxCampos = ComboBoxCampos->currentText();
+    e.opcoes.CK_Imp_Laser = CK_Imp_Laser->isChecked();
+    e.opcoes.CheckBoxTrocaMatricula_FichaPessoal = CheckBoxTrocaMatricula_FichaPessoal->isChecked();
     e.opcoes.ValorDiariasDeclaracao = QLocale(QLocale::Portuguese, QLocale::Brazil)
                                           .toDouble(EditValorDiarias->text().trimmed().remove(QLatin1Char('.')));
     e.banco.MemoDirf = MemoDirf->toPlainText().split(u'\n');

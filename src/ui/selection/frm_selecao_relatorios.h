@@ -157,6 +157,9 @@ public:
     QGroupBox *PanelDecRendimentos; // income statement: its text file and options
     QCheckBox *CheckBoxArquivo, *CK_DescMatAgrg;
     QLineEdit *EditPastaArquivoDec, *EditNomeArquivoDec, *EditValorDiarias;
+    QGroupBox *PanelDependentes; // dependants declarations and the record card: their options
+    QComboBox *ComboBoxCampos;
+    QCheckBox *CK_Imp_Laser, *CheckBoxTrocaMatricula_FichaPessoal;
     std::array<QLineEdit *, 14> EditsSagres; // EditLegislacaRJ .. EditDescontos
     QLineEdit *EditCodMunicipio, *EditVERSAOORCAMENTO, *MaskEditDataPagtoEcontas3, *MaskEditDataPagtoEcontas4;
     QComboBox *Radio_TIPOFOLHA, *RadioGroupTipo_Personalizado, *ComboBoxFonte_Personalizado;
