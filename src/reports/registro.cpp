@@ -13,6 +13,7 @@
 #include "reports/ferias.h"
 #include "reports/ficha_financeira.h"
 #include "reports/folha_sintetica.h"
+#include "reports/ficha_pessoal.h"
 #include "reports/folhas_geradas.h"
 #include "reports/lista_quitacao.h"
 #include "reports/recibos.h"
@@ -135,6 +136,8 @@ void registerStandardKinds()
     registerKind({QString::fromLatin1(kDependantsTaxDeclarationKind),
                   QStringLiteral("Declaração de Dependentes para o Imposto de Renda"), QStringLiteral("Relatórios"),
                   GerarDecDependent_IR});
+    registerKind({QString::fromLatin1(kPersonnelCardKind), QStringLiteral("Ficha de Registro de Pessoal"),
+                  QStringLiteral("Relatórios"), [](Context &c) { TRel_FichaPes::run(c); }});
 }
 
 } // namespace krd::reports

@@ -30,6 +30,7 @@ struct Context {
     QString folder;                        // the database folder, with its trailing separator
     QString entityCode;                    // the XX of the table names
     QString year;                          // the working year
+    QString pastaFotos;                    // the servants' photos (the record card)
     selection::SelectionState selection;
     PrintSettings config;
     // Office documents (kinds with usaDocumentos): appends the rows to the member's workbook, hands the

@@ -9,6 +9,7 @@
 #include "data/dm_cad.h"
 #include "data/dm_filtro.h"
 #include "data/principal.h"
+#include "platform/shell/pathmap.h"
 #include "platform/xbase/table.h"
 #include "registry/grade_cadastros.h"
 #include "registry/legenda.h"
@@ -1485,6 +1486,14 @@ void TFrm_SelecaoRelatorios::BitBtnVisualizarClick()
     c.year = Frm_Principal->ano();
     c.selection = fillSelectionState();
     c.config = Frm_Principal->printSettings;
+    // The photos: IMG of the installation root in the newer arrangement of folders, else the database folder.
+    if (Frm_Principal->NovaEstrutura) {
+        const QString raiz = Frm_Principal->ParametrosAcesso[3];
+        const QString pasta = raiz.isEmpty() ? Frm_Principal->PastaRaiz : shell::pathMap().toLocal(raiz);
+        c.pastaFotos = pasta.isEmpty() ? QString() : shell::resolveCase(pasta + QStringLiteral("/IMG"));
+    } else {
+        c.pastaFotos = c.folder;
+    }
     if (tipo->usaDocumentos)
         c.documentos = [this, modelo = c.selection.documento.EditNomeArq](
                            krd::reports::MembroOffice m, const QStringList &campos,
