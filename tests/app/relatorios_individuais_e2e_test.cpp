@@ -14,6 +14,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -251,4 +253,70 @@ TEST_F(RelatoriosIndividuaisNaDemo, PickerAddsToTheSelection)
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Frm_Funcionario, nullptr);
+}
+
+TEST_F(RelatoriosIndividuaisNaDemo, DependantsDeclarationsAndListing)
+{
+    ASSERT_NO_FATAL_FAILURE(loga());
+    // The servants' dependants as python3-dbfread reads the table.
+    const QHash<QString, QString> dependentes =
+        apptest::colunaLida(pasta() + QStringLiteral("KRDD9912.DBF"), QStringLiteral("MATRICULA"), QStringLiteral("NOMEDEP"));
+    ASSERT_FALSE(dependentes.isEmpty());
+    const QString umDependente = dependentes.keys().first().left(39).trimmed();
+
+    // The declaration with the CPF, every servant with dependants (dismissed ones included).
+    const QString declaracao = imprime(QString::fromUtf8("Declaração de Dependentes"), [](TFrm_SelecaoRelatorios &w) {
+        EXPECT_TRUE(w.PanelDependentes->isVisible());
+        w.ComboBoxCampos->setCurrentText(QStringLiteral("C.P.F."));
+        w.CheckBoxDemissao->setChecked(true);
+        w.CK_Imp_Laser->setChecked(true);
+    });
+    EXPECT_TRUE(declaracao.contains(QStringLiteral("C.P.F........:"))) << declaracao.left(3000).toStdString();
+    EXPECT_TRUE(declaracao.contains(QString::fromUtf8("DECLARAÇÃO DE DEPENDENTES")));
+    EXPECT_TRUE(declaracao.contains(umDependente));
+    EXPECT_TRUE(declaracao.contains(QStringLiteral("Filho(a)")));
+    if (Frm_SelecaoRelatorios)
+        Frm_SelecaoRelatorios->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const QString ir = imprime(QString::fromUtf8("Declaração de Dependentes para o Imposto de Renda"),
+                               [](TFrm_SelecaoRelatorios &w) { w.CheckBoxDemissao->setChecked(true); });
+    EXPECT_TRUE(ir.contains(QString::fromUtf8("DECLARAÇÃO DE DEPENDENTES PARA FINS DE IMPOSTO DE RENDA")));
+    EXPECT_TRUE(ir.contains(QString::fromUtf8("Endereço:")));
+    EXPECT_TRUE(ir.contains(umDependente));
+    if (Frm_SelecaoRelatorios)
+        Frm_SelecaoRelatorios->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const QString lista = imprime(QString::fromUtf8("Relação de Dependentes"),
+                                  [](TFrm_SelecaoRelatorios &w) { w.CheckBoxDemissao->setChecked(true); });
+    EXPECT_TRUE(lista.contains(QString::fromUtf8("RELAÇÃO DE DEPENDENTES")));
+    int linhas = 0;
+    for (auto it = dependentes.cbegin(); it != dependentes.cend(); ++it)
+        linhas += lista.count(it.key().left(39).trimmed()) > 0;
+    EXPECT_EQ(linhas, dependentes.size()); // every dependant listed
+}
+
+TEST_F(RelatoriosIndividuaisNaDemo, PersonnelCardGoesOnWithAnUnreadablePhoto)
+{
+    ASSERT_NO_FATAL_FAILURE(loga());
+    const QHash<QString, QString> nomes = apptest::colunaLida(pasta() + QStringLiteral("KRDD0101.JAN"), QStringLiteral("NOME"));
+    QStringList ordem = nomes.keys();
+    std::sort(ordem.begin(), ordem.end());
+    const QString matricula = ordem.first();
+    // An unreadable photo where either arrangement of folders looks for it.
+    for (const QString &pastaFoto : {pasta(), dir.path() + QStringLiteral("/TORVAN/IMG/")}) {
+        QDir().mkpath(pastaFoto);
+        QFile f(pastaFoto + matricula.left(6) + QStringLiteral(".jpg"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("broken");
+    }
+    const QString texto = imprime(QStringLiteral("Ficha de Registro de Pessoal"), [&](TFrm_SelecaoRelatorios &w) {
+        w.MemoMat->setPlainText(matricula);
+        w.RadioMatDigitadas->setChecked(true);
+    });
+    EXPECT_TRUE(texto.contains(QStringLiteral("FICHA DE REGISTRO DE PESSOAL"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(nomes.value(matricula).trimmed()));
+    EXPECT_TRUE(todas().contains(QString::fromUtf8("não puderam ser lidas")) && todas().contains(matricula))
+        << todas().toStdString();
 }
