@@ -3,6 +3,7 @@
 // selection window, each printed to a PDF read back by pdftotext.
 #include "programa_na_demo.h"
 
+
 #include "data/dm.h"
 #include "platform/report/document.h"
 #include "platform/sql/query.h"
@@ -215,8 +216,19 @@ TEST_F(RelatoriosIndividuaisNaDemo, CertificateWithTheEmployeePicker)
     EXPECT_TRUE(texto.contains(escolhido)) << texto.toStdString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("Total de dias:\\s+835")).match(texto).hasMatch()) << texto.toStdString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("2\\s+ano\\(s\\)\\s+3\\s+mês\\(es\\)\\s+12\\s+dia\\(s\\)")).match(texto).hasMatch());
-    t->close();
+
+    // A month without its personnel table is refused and the combo steps back.
+    t->ComboBoxMes->addItem(QStringLiteral("FEV"));
+    t->ComboBoxMes->setCurrentIndex(1);
+    EXPECT_THROW(t->ComboBoxMesExit(), krd::SilentAbort);
+    EXPECT_EQ(t->ComboBoxMes->currentIndex(), 0);
+    EXPECT_TRUE(todas().contains(QString::fromUtf8("Mês não inicializado !!!")));
+
+    // Escape closes the window, which gives the main window's commands back.
+    QChar esc(27);
+    t->FormKeyPress(t->edMATRICULA, esc);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Frm_Tempo_Serv, nullptr);
 }
 
 TEST_F(RelatoriosIndividuaisNaDemo, PickerAddsToTheSelection)

@@ -156,6 +156,23 @@ TFrm_Tempo_Serv::TFrm_Tempo_Serv(QWidget *parent) : TFrm_Pai(parent)
     liga(ComboBoxMes, &QComboBox::activated, &TFrm_Tempo_Serv::ComboBoxMesExit);
     connect(BtnFechar, &QPushButton::clicked, this, &QWidget::close);
     connect(DBGrid1, &QTableWidget::cellChanged, this, [this](int r, int c) { gradeAlterada(r, c); });
+    new krd::KeyPreview(this, [this](QWidget *focado, QChar &tecla) { FormKeyPress(focado, tecla); });
+}
+
+void TFrm_Tempo_Serv::FormKeyPress(QWidget *focado, QChar &Key)
+{
+    // Enter moves to the next control (the grid keeps it for its cells), Ctrl+Enter to the previous one,
+    // Escape closes the window.
+    if (Key == QChar(13) && focado != DBGrid1 && !(focado && DBGrid1->isAncestorOf(focado))) {
+        Key = QChar();
+        focusNextChild();
+    } else if (Key == QChar(10)) {
+        Key = QChar();
+        focusPreviousChild();
+    } else if (Key == QChar(27)) {
+        Key = QChar();
+        close();
+    }
 }
 
 TFrm_Tempo_Serv::~TFrm_Tempo_Serv()
@@ -340,6 +357,7 @@ void TFrm_Tempo_Serv::BtnCertClick()
 
 void TFrm_Tempo_Serv::BtnFuncionarioClick()
 {
+    ComboBoxMesExit();
     if (!Frm_Funcionario)
         new TFrm_Funcionario(this);
     Frm_Funcionario->show();

@@ -27,6 +27,7 @@ public:
     ~TFrm_Tempo_Serv() override;
 
     void FormShow();
+    void FormKeyPress(QWidget *focado, QChar &Key);
     // Refuses a month whose personnel table is missing ("Mês não inicializado !!!") and steps back one month.
     void ComboBoxMesExit();
     // The date checks of the three date edits (kind 3 and a silent stop for a text that is not a date).
