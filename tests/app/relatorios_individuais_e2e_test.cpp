@@ -1,8 +1,8 @@
 // The individual documents as the operator reaches them on the demo: the termination statement, the
 // dependants declarations and listing and the personnel record card from the "Relatórios" menu through the
-// selection window, each printed to a PDF read back by pdftotext.
+// selection window, the length-of-service certificate from its own window with the employee picker, each
+// printed to a PDF read back by pdftotext.
 #include "programa_na_demo.h"
-
 
 #include "data/dm.h"
 #include "platform/report/document.h"
