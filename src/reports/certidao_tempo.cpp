@@ -85,9 +85,9 @@ struct Coluna {
     const char *titulo;
     double x, w;
 };
-constexpr Coluna kColunas[] = {{"ANO", 0, 50},           {"INÍCIO", 50, 85},   {"FIM", 135, 85},
-                               {"DIAS", 220, 70},        {"FALTAS", 290, 70},  {"LICENÇA", 360, 70},
-                               {"SUSPENSÃO", 430, 75},   {"OUTRAS", 505, 70},  {"LÍQUIDO", 575, 142}};
+constexpr Coluna kColunas[] = {{"ANO", 0, 45},           {"INÍCIO", 45, 80},   {"FIM", 125, 80},
+                               {"DIAS", 205, 65},        {"FALTAS", 270, 70},  {"LICENÇA", 340, 75},
+                               {"SUSPENSÃO", 415, 90},   {"OUTRAS", 505, 70},  {"LÍQUIDO", 575, 142}};
 
 } // namespace
 
