@@ -240,6 +240,7 @@ TEST_F(RelatoriosIndividuaisNaDemo, PickerAddsToTheSelection)
     TFrm_SelecaoRelatorios *w = Frm_SelecaoRelatorios;
     ASSERT_NE(w, nullptr);
     w->MemoMat->setPlainText(QString());
+    w->MemoCondicoes->setPlainText(QStringLiteral(" ")); // one blank line: replaced by the first addition
     w->SBFuncionario->click();
     TFrm_Funcionario *f = Frm_Funcionario;
     ASSERT_NE(f, nullptr);
@@ -252,7 +253,7 @@ TEST_F(RelatoriosIndividuaisNaDemo, PickerAddsToTheSelection)
     f->BitBtnAdd->click();
     EXPECT_EQ(w->MemoMat->toPlainText(), m1 + QLatin1Char('\n') + m2);
     EXPECT_EQ(w->MemoCondicoes->toPlainText().split(QLatin1Char('\n')).size(), 2);
-    EXPECT_TRUE(w->MemoCondicoes->toPlainText().startsWith(m1 + QLatin1Char(' ')));
+    EXPECT_TRUE(w->MemoCondicoes->toPlainText().startsWith(m1 + QLatin1Char(' '))) << w->MemoCondicoes->toPlainText().toStdString();
     EXPECT_TRUE(w->RadioMatDigitadas->isChecked());
     EXPECT_EQ(w->CBQTDInd->text(), QStringLiteral("2"));
     // Browse mode: typing a registration's beginning moves the list there.

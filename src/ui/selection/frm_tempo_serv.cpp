@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -199,6 +200,11 @@ void TFrm_Tempo_Serv::closeEvent(QCloseEvent *event)
 
 void TFrm_Tempo_Serv::FormShow()
 {
+    // Beside the main window's work area, centred across the screen, 50 pixels from the top.
+    if (auto *principal = parentWidget() ? parentWidget()->findChild<QWidget *>(QStringLiteral("PainelTrabalho")) : nullptr)
+        resize(width(), std::max(principal->height(), sizeHint().height()));
+    if (const QScreen *tela = screen())
+        move(tela->geometry().width() / 2 - width() / 2, 50);
     EntradaTomada = SaidaTomada = EmissaoTomada = false;
     edORGAO->setText(QStringLiteral("Sim"));
     edDATA->setText(QDate::currentDate().toString(QStringLiteral("ddMMyyyy")));
