@@ -65,9 +65,12 @@ TFrm_Funcionario::TFrm_Funcionario(QWidget *owner)
     CKMatricula = new QCheckBox(QString::fromUtf8("Por Matrícula"), Panel1);
     CKMatricula->setObjectName(QStringLiteral("CKMatricula"));
     CKMatricula->setGeometry(290, 48, 110, 18);
-    BitBtnAdd = new QPushButton(QStringLiteral("Adicionar"), this);
+    BitBtnAdd = new QPushButton(QStringLiteral("Adicionar"), Panel1);
     BitBtnAdd->setObjectName(QStringLiteral("BitBtnAdd"));
-    BitBtnAdd->setGeometry(BitBtn1->x() - 90, BitBtn1->y(), 85, BitBtn1->height());
+    // Three buttons in the base's column: select, add, close.
+    BitBtn1->setGeometry(380, 3, 100, 21);
+    BitBtnAdd->setGeometry(380, 25, 100, 21);
+    BitBtn2->setGeometry(380, 47, 100, 21);
     Ds_pesquisa->setDataSet(Qry_Func);
     DBGrid1->setDataSource(Ds_pesquisa);
     DBGrid1->setItemDelegate(new DelegadoDemitidos(DBGrid1));

@@ -123,6 +123,8 @@ TFrm_Tempo_Serv::TFrm_Tempo_Serv(QWidget *parent) : TFrm_Pai(parent)
     linha(u("Grupo"), edGRUPO);
     linha(u("Quadro"), edQUADRO);
     linha(QString(), CK_Imp_Laser, BtnGenarator);
+    form->setColumnStretch(1, 1);
+    setMinimumWidth(640);
     pcGerador->addTab(tsDados, u("Dados"));
 
     tsGera = new QWidget(pcGerador);
