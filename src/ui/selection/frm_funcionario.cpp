@@ -244,7 +244,7 @@ QString TFrm_Funcionario::campo(const char *nome) const
 void TFrm_Funcionario::preencheTempoServico()
 {
     TFrm_Tempo_Serv *t = Frm_Tempo_Serv;
-    if (!t || !Qry_Func->active() || Qry_Func->isEmpty())
+    if (!t || !Frm_Principal || !DM || !Qry_Func->active() || Qry_Func->isEmpty())
         return;
     const QString matricula = campo("MATRICULA");
     t->edFUNCIONARIO->setText(campo("NOME"));
