@@ -182,12 +182,20 @@ TEST_F(RelatoriosIndividuaisNaDemo, CertificateWithTheEmployeePicker)
         EXPECT_TRUE(f->Qry_Func->fieldByName(QStringLiteral("NOME"))->asString().contains(parte));
     f->Qry_Func->first();
     const QString escolhido = f->Qry_Func->fieldByName(QStringLiteral("MATRICULA"))->asString().trimmed();
+    // "Adicionar" fills the window and keeps the picker; without a dismissal the exit date is today.
+    f->BitBtnAddClick();
+    EXPECT_EQ(Frm_Funcionario, f);
+    EXPECT_EQ(t->edMATRICULA->text(), escolhido);
+    EXPECT_FALSE(t->edCARGO->text().isEmpty());
+    EXPECT_EQ(t->edSAIDA->text(), QDate::currentDate().toString(QStringLiteral("ddMMyyyy")));
+    // With a termination stored, its leaving date; "Selecionar" fills and closes.
+    krd::ValoresRescisao v;
+    v.dtAfast = QDate(2007, 1, 20);
+    krd::GravaRescisao({pasta(), QStringLiteral("01"), QStringLiteral("JAN"), QStringLiteral("2007"), QStringLiteral("01"), escolhido}, v);
     f->BitBtn1Click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Frm_Funcionario, nullptr);
-    EXPECT_EQ(t->edMATRICULA->text(), escolhido);
-    EXPECT_FALSE(t->edCARGO->text().isEmpty());
-    EXPECT_EQ(t->edSAIDA->text(), QDate::currentDate().toString(QStringLiteral("ddMMyyyy"))); // no dismissal row
+    EXPECT_EQ(t->edSAIDA->text(), QStringLiteral("20012007"));
 
     // More than 38 calendar-year steps are refused.
     t->edENTRADA->setText(QStringLiteral("01011970"));
