@@ -12,6 +12,7 @@
 #include "ui/selection/frm_selecao_relatorios.h"
 #include "ui/selection/frm_tempo_serv.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,7 +49,26 @@ public:
             }
         if (linhaDemitidaRealcada(obs, option.state & QStyle::State_Selected))
             p->fillRect(option.rect, QColor(0xc0, 0xc0, 0xc0));
-        QStyledItemDelegate::paint(p, option, index);
+        const bool sexo =
+            m->headerData(index.column(), Qt::Horizontal).toString().compare(QLatin1String("SEXO"), Qt::CaseInsensitive) == 0;
+        if (!sexo) {
+            QStyledItemDelegate::paint(p, option, index);
+            return;
+        }
+        // The sex column shows a sign instead of its code: male "1", female "2".
+        QStyleOptionViewItem vazio(option);
+        initStyleOption(&vazio, index);
+        vazio.text.clear();
+        const QWidget *w = option.widget;
+        (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &vazio, p, w);
+        const QString codigo = index.data().toString().trimmed();
+        const QString sinal = codigo == QLatin1String("1") ? QString(QChar(0x2642)) : codigo == QLatin1String("2") ? QString(QChar(0x2640)) : QString();
+        if (sinal.isEmpty())
+            return;
+        p->save();
+        p->setPen(codigo == QLatin1String("1") ? QColor(0, 0, 0xa0) : QColor(0xa0, 0, 0x50));
+        p->drawText(option.rect.adjusted(16, 1, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, sinal);
+        p->restore();
     }
 };
 
