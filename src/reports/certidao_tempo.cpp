@@ -34,7 +34,8 @@ GeracaoPeriodos geraPeriodos(const QDate &entrada, const QDate &saida)
         return g;
     }
     for (int y = y0; y <= y1; ++y)
-        g.periodos << PeriodoCertidao{y, y == y0 ? entrada : QDate(y, 1, 1), y == y1 ? saida : QDate(y, 12, 31)};
+        g.periodos << PeriodoCertidao{y, y == y0 ? entrada : QDate(y, 1, 1),
+                                      y == y1 ? saida : QDate(y, 12, 31)};
     return g;
 }
 
@@ -85,30 +86,32 @@ struct Coluna {
     const char *titulo;
     double x, w;
 };
-constexpr Coluna kColunas[] = {{"ANO", 0, 45},           {"INÍCIO", 45, 80},   {"FIM", 125, 80},
-                               {"DIAS", 205, 65},        {"FALTAS", 270, 70},  {"LICENÇA", 340, 75},
-                               {"SUSPENSÃO", 415, 90},   {"OUTRAS", 505, 70},  {"LÍQUIDO", 575, 142}};
+constexpr Coluna kColunas[] = {{"ANO", 0, 45},         {"INÍCIO", 45, 80},  {"FIM", 125, 80},
+                               {"DIAS", 205, 65},      {"FALTAS", 270, 70}, {"LICENÇA", 340, 75},
+                               {"SUSPENSÃO", 415, 90}, {"OUTRAS", 505, 70}, {"LÍQUIDO", 575, 142}};
 
 } // namespace
 
 TRelPeriodo::TRelPeriodo(const QList<PeriodoCertidao> &periodos, const CabecalhoCertidao &c)
-    : report::Report(QStringLiteral("RelPeriodo")), FCDS(std::make_unique<ds::MemDataSet>(QStringLiteral("FCDS"))),
-      m_periodos(periodos)
+    : report::Report(QStringLiteral("RelPeriodo")),
+      FCDS(std::make_unique<ds::MemDataSet>(QStringLiteral("FCDS"))), m_periodos(periodos)
 {
     title = QString::fromUtf8("Certidão de Tempo de Serviço");
-    for (const char *f : {"ANO", "DTINI", "DTFIM", "tempobruto", "FALTAS", "LICENCA", "SUSPENSAO", "OUTRAS",
-                          "tempoliquido"})
+    for (const char *f :
+         {"ANO", "DTINI", "DTFIM", "tempobruto", "FALTAS", "LICENCA", "SUSPENSAO", "OUTRAS", "tempoliquido"})
         FCDS->addFieldDef(QLatin1String(f), ds::FieldType::String, 20);
     FCDS->createDataSet();
     for (const PeriodoCertidao &p : periodos)
-        FCDS->appendRecord({QString::number(p.ANO), data(p.DTINI), data(p.DTFIM), QString::number(p.tempobruto()),
-                            QString::number(p.FALTAS), QString::number(p.LICENCA), QString::number(p.SUSPENSAO),
+        FCDS->appendRecord({QString::number(p.ANO), data(p.DTINI), data(p.DTFIM),
+                            QString::number(p.tempobruto()), QString::number(p.FALTAS),
+                            QString::number(p.LICENCA), QString::number(p.SUSPENSAO),
                             QString::number(p.OUTRAS), QString::number(p.tempoliquido())});
     FCDS->first();
     dataSet = FCDS.get();
 
     report::Band *titulo = addBand(report::BandType::Title, 190, QStringLiteral("TitleBand1"));
-    rotulo(titulo, QStringLiteral("QRLabelTitulo"), 0, 0, kLargura, 22, QString::fromUtf8("CERTIDÃO DE TEMPO DE SERVIÇO"))
+    rotulo(titulo, QStringLiteral("QRLabelTitulo"), 0, 0, kLargura, 22,
+           QString::fromUtf8("CERTIDÃO DE TEMPO DE SERVIÇO"))
         ->alignment = Qt::AlignHCenter | Qt::AlignVCenter;
     titulo->element(QStringLiteral("QRLabelTitulo"))->font.bold = true;
     titulo->element(QStringLiteral("QRLabelTitulo"))->font.pointSize = 12;
@@ -133,15 +136,17 @@ TRelPeriodo::TRelPeriodo(const QList<PeriodoCertidao> &periodos, const Cabecalho
     cab->frame.top = cab->frame.bottom = true;
     int i = 0;
     for (const Coluna &col : kColunas)
-        rotulo(cab, QStringLiteral("QRLabelCol%1").arg(++i), col.x + 3, 2, col.w - 6, 16, QString::fromUtf8(col.titulo))
+        rotulo(cab, QStringLiteral("QRLabelCol%1").arg(++i), col.x + 3, 2, col.w - 6, 16,
+               QString::fromUtf8(col.titulo))
             ->font.bold = true;
 
     report::Band *det = addBand(report::BandType::Detail, 18, QStringLiteral("DetailBand1"));
-    static const char *campos[] = {"ANO", "DTINI", "DTFIM", "tempobruto", "FALTAS", "LICENCA", "SUSPENSAO",
-                                   "OUTRAS", "tempoliquido"};
+    static const char *campos[] = {"ANO",     "DTINI",     "DTFIM",  "tempobruto",  "FALTAS",
+                                   "LICENCA", "SUSPENSAO", "OUTRAS", "tempoliquido"};
     i = 0;
     for (const Coluna &col : kColunas) {
-        auto *t = det->add<report::DBText>(QStringLiteral("QRDBText%1").arg(i + 1), col.x + 3, 1, col.w - 6, 16);
+        auto *t =
+            det->add<report::DBText>(QStringLiteral("QRDBText%1").arg(i + 1), col.x + 3, 1, col.w - 6, 16);
         t->setField(FCDS.get(), QLatin1String(campos[i]));
         t->alignment = Qt::AlignRight | Qt::AlignVCenter;
         ++i;
@@ -157,9 +162,11 @@ TRelPeriodo::TRelPeriodo(const QList<PeriodoCertidao> &periodos, const Cabecalho
     det->frame.bottom = true;
 
     report::Band *sum = addBand(report::BandType::Summary, 200, QStringLiteral("SummaryBand1"));
-    rotulo(sum, QStringLiteral("QRLabel9"), 0, 8, 200, 16, QStringLiteral("Total de dias:"))->font.bold = true;
+    rotulo(sum, QStringLiteral("QRLabel9"), 0, 8, 200, 16, QStringLiteral("Total de dias:"))->font.bold =
+        true;
     lbndias = rotulo(sum, QStringLiteral("lbndias"), 200, 8, 100, 16);
-    rotulo(sum, QStringLiteral("QRLabel10"), 0, 28, 200, 16, QStringLiteral("Tempo de serviço:"))->font.bold = true;
+    rotulo(sum, QStringLiteral("QRLabel10"), 0, 28, 200, 16, QStringLiteral("Tempo de serviço:"))->font.bold =
+        true;
     lbano = rotulo(sum, QStringLiteral("lbano"), 200, 28, 40, 16);
     rotulo(sum, QStringLiteral("QRLabel11"), 240, 28, 50, 16, QStringLiteral("ano(s)"));
     lbmes = rotulo(sum, QStringLiteral("lbmes"), 290, 28, 40, 16);
@@ -170,13 +177,15 @@ TRelPeriodo::TRelPeriodo(const QList<PeriodoCertidao> &periodos, const Cabecalho
     lbTOTAL = rotulo(sum, QStringLiteral("lbTOTAL"), 620, 28, 97, 16);
     QRRichText3 = sum->add<report::Memo>(QStringLiteral("QRRichText3"), 0, 56, kLargura, 36);
     QRRichText3->lines = {QString::fromUtf8(kTextoLegalCertidao)};
-    lbLOCALDATA = rotulo(sum, QStringLiteral("lbLOCALDATA"), 0, 100, kLargura, 16, c.local + QStringLiteral(" ,") + data(c.emissao));
-    lbDATA = rotulo(sum, QStringLiteral("lbDATA"), 0, 170, kLargura, 16, QStringLiteral("Em ") + data(QDate::currentDate()));
+    lbLOCALDATA = rotulo(sum, QStringLiteral("lbLOCALDATA"), 0, 100, kLargura, 16,
+                         c.local + QStringLiteral(" ,") + data(c.emissao));
+    lbDATA = rotulo(sum, QStringLiteral("lbDATA"), 0, 170, kLargura, 16,
+                    QStringLiteral("Em ") + data(QDate::currentDate()));
 
     if (c.laser)
         for (report::Band *b : {titulo, cab, det, sum})
-            for (const char *n : {"QRShape26", "QRShape28", "QRShape29", "QRShape30", "QRShape31", "QRShape32",
-                                  "QRShape33", "QRShape34", "QRShape35"})
+            for (const char *n : {"QRShape26", "QRShape28", "QRShape29", "QRShape30", "QRShape31",
+                                  "QRShape32", "QRShape33", "QRShape34", "QRShape35"})
                 if (auto *s = dynamic_cast<report::Shape *>(b->element(QLatin1String(n))))
                     s->penWidth = 2;
 

@@ -117,21 +117,22 @@ bool documentoDeclaracao(const QString &opcao, DocumentoDeclaracao *d)
 
 namespace {
 
-const char *const kPessoal[] = {"MATRICULA", "SISTEMA",   "LOTACAO",    "NOME",       "FUNCAO",    "NOMEPAI",
-                                "NOMEMAE",   "DTNASC",    "CIDNASC",    "UFNASC",     "ENDERECO",  "BAIRRO",
-                                "CEP",       "CIDADE",    "UF",         "FONE",       "SEXO",      "ESTCIVIL",
-                                "GRINSTR",   "DTADMISSAO", "DTOPCAO",   "IDENTIDADE", "ORGAOIDENT", "DTIDENT",
-                                "CPF",       "CARTPROF",  "TITELEITOR", "CONTAFGTS",  "CONTABANCO", "HORTRAB",
-                                "HORBASE",   "NUMDEPSF",  "PISPASEP",   "NUMDEPIR",   "CODIGOFUN", "OBS",
-                                "CODESC",    "FUNCAO2"};
+const char *const kPessoal[] = {
+    "MATRICULA", "SISTEMA",  "LOTACAO",    "NOME",       "FUNCAO",     "NOMEPAI",    "NOMEMAE",    "DTNASC",
+    "CIDNASC",   "UFNASC",   "ENDERECO",   "BAIRRO",     "CEP",        "CIDADE",     "UF",         "FONE",
+    "SEXO",      "ESTCIVIL", "GRINSTR",    "DTADMISSAO", "DTOPCAO",    "IDENTIDADE", "ORGAOIDENT", "DTIDENT",
+    "CPF",       "CARTPROF", "TITELEITOR", "CONTAFGTS",  "CONTABANCO", "HORTRAB",    "HORBASE",    "NUMDEPSF",
+    "PISPASEP",  "NUMDEPIR", "CODIGOFUN",  "OBS",        "CODESC",     "FUNCAO2"};
 const char *const kComplemento[] = {"BRASILEIRO", "NATURALIZA", "DTBRASIL",   "CARTBRASIL", "DTCONCURSO",
                                     "DTCONCURS2", "CLASSIFIC",  "CLASSIFIC2", "DTPOSSE",    "NUMDECRETO",
                                     "DTDECRETO",  "MATRICFUN",  "OBS"};
-const char *const kDependente[] = {"NOMEDEP", "NASCDEP", "DEPSF", "BAIXASF", "DEPIR", "BAIXAIR", "OBS", "OBS2"};
+const char *const kDependente[] = {"NOMEDEP", "NASCDEP", "DEPSF", "BAIXASF",
+                                   "DEPIR",   "BAIXAIR", "OBS",   "OBS2"};
 
 QString semAndInicial(QString t)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*and\\b\\s*"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(QStringLiteral("^\\s*and\\b\\s*"),
+                                       QRegularExpression::CaseInsensitiveOption);
     return t.remove(re).trimmed();
 }
 
@@ -142,8 +143,8 @@ bool preenchida(const QString &s)
 
 } // namespace
 
-ConsultaDependentes consultaDependentes(selection::SelectionState &s, sql::Connection &db, const AmbienteSelecao &a,
-                                        const OpcoesConsultaDependentes &o)
+ConsultaDependentes consultaDependentes(selection::SelectionState &s, sql::Connection &db,
+                                        const AmbienteSelecao &a, const OpcoesConsultaDependentes &o)
 {
     ConsultaDependentes r;
     selection::FiltroSelecao &f = s.filtro;
@@ -171,9 +172,12 @@ ConsultaDependentes consultaDependentes(selection::SelectionState &s, sql::Conne
     linhas << QStringLiteral("SELECT ") + cols.first() + QLatin1Char(',');
     for (int i = 1; i < cols.size(); ++i)
         linhas << cols[i] + (i + 1 < cols.size() ? QStringLiteral(",") : QString());
-    linhas << QStringLiteral("FROM \"") + AjustaNomeTabelas(QStringLiteral("KRDDXX01.MMM"), a.entityCode, s.periodo.ComboBoxMes) +
-                  QStringLiteral("\" PESSOAL LEFT OUTER JOIN \"KRDW9915.DBF\" KRDW9915 ON KRDW9915.MATRICULA = PESSOAL.MATRICULA ") +
-                  (o.somenteComDependentes ? QStringLiteral("INNER JOIN") : QStringLiteral("LEFT OUTER JOIN")) +
+    linhas << QStringLiteral("FROM \"") +
+                  AjustaNomeTabelas(QStringLiteral("KRDDXX01.MMM"), a.entityCode, s.periodo.ComboBoxMes) +
+                  QStringLiteral("\" PESSOAL LEFT OUTER JOIN \"KRDW9915.DBF\" KRDW9915 ON KRDW9915.MATRICULA "
+                                 "= PESSOAL.MATRICULA ") +
+                  (o.somenteComDependentes ? QStringLiteral("INNER JOIN")
+                                           : QStringLiteral("LEFT OUTER JOIN")) +
                   QStringLiteral(" \"KRDD9912.DBF\" KRDD9912 ON KRDD9912.MATRICULA = PESSOAL.MATRICULA");
 
     // The selection's pieces on the personnel columns; the termination and pay pieces name the payroll table,
@@ -182,11 +186,11 @@ ConsultaDependentes consultaDependentes(selection::SelectionState &s, sql::Conne
     QString condicao;
     if (f.RadioGroupMatUnica == 0) {
         QString extra = semAndInicial(c.CondicaoFiltroExtra);
-        condicao = semAndInicial(c.CondicaoFiltroDemissao + c.CondicaoFiltroEscola + c.CondicaoFiltroVinculo +
-                                 c.CondicaoFiltroLotacao + c.CondicaoFiltroCargo + c.CondicaoFiltroLotacaoMarca +
-                                 c.CondicaoFiltroCargoMarca + c.CondicaoFiltroFuncionarioMarca +
-                                 c.CondicaoFiltroConta +
-                                 (extra.isEmpty() ? QString() : QStringLiteral(" AND (") + extra + QStringLiteral(")")));
+        condicao = semAndInicial(
+            c.CondicaoFiltroDemissao + c.CondicaoFiltroEscola + c.CondicaoFiltroVinculo +
+            c.CondicaoFiltroLotacao + c.CondicaoFiltroCargo + c.CondicaoFiltroLotacaoMarca +
+            c.CondicaoFiltroCargoMarca + c.CondicaoFiltroFuncionarioMarca + c.CondicaoFiltroConta +
+            (extra.isEmpty() ? QString() : QStringLiteral(" AND (") + extra + QStringLiteral(")")));
     } else {
         condicao = QStringLiteral("(") + c.CondicaoMatriculas + QStringLiteral(")");
     }
@@ -256,15 +260,17 @@ QString data(const QVariant &v)
 } // namespace
 
 TRel_DependentesBase::TRel_DependentesBase(Forma forma, const DadosRelatorio &dados)
-    : TRel_Geral(forma == Forma::Listagem ? QStringLiteral("Rel_ListDependentes")
+    : TRel_Geral(forma == Forma::Listagem     ? QStringLiteral("Rel_ListDependentes")
                  : forma == Forma::Declaracao ? QStringLiteral("Rel_Dependentes")
                                               : QStringLiteral("Rel_Dependent_IR")),
-      m_forma(forma), m_dados(dados), m_indice(std::make_unique<ds::MemDataSet>(QStringLiteral("Qry_Pessoal")))
+      m_forma(forma), m_dados(dados),
+      m_indice(std::make_unique<ds::MemDataSet>(QStringLiteral("Qry_Pessoal")))
 {
     const bool declaracao = forma != Forma::Listagem;
-    title = forma == Forma::Listagem     ? QStringLiteral("Relação de Dependentes")
-            : forma == Forma::Declaracao ? QStringLiteral("Declaração de Dependentes")
-                                         : QStringLiteral("Declaração de Dependentes para o Imposto de Renda");
+    title = forma == Forma::Listagem ? QStringLiteral("Relação de Dependentes")
+            : forma == Forma::Declaracao
+                ? QStringLiteral("Declaração de Dependentes")
+                : QStringLiteral("Declaração de Dependentes para o Imposto de Renda");
     m_indice->addFieldDef(QStringLiteral("INDICE"), ds::FieldType::Integer);
     m_indice->addFieldDef(QStringLiteral("MATRICULA"), ds::FieldType::String, 8);
     m_indice->createDataSet();
@@ -272,12 +278,15 @@ TRel_DependentesBase::TRel_DependentesBase(Forma forma, const DadosRelatorio &da
 
     QRLabel1->enabled = false;
     PageHeaderBand1->height = 48;
-    QRLabelEmpresa = rotulo(PageHeaderBand1, QStringLiteral("QRLabelEmpresa"), 0, 2, kLargura, 16, dados.nomeEntidade);
+    QRLabelEmpresa =
+        rotulo(PageHeaderBand1, QStringLiteral("QRLabelEmpresa"), 0, 2, kLargura, 16, dados.nomeEntidade);
     QRLabelEmpresa->font.bold = true;
-    QRLabelTitulo = rotulo(PageHeaderBand1, QStringLiteral("QRLabelTitulo"), 0, 24, kLargura, 20,
-                           forma == Forma::Listagem     ? QString::fromUtf8("RELAÇÃO DE DEPENDENTES")
-                           : forma == Forma::Declaracao ? QString::fromUtf8("DECLARAÇÃO DE DEPENDENTES")
-                                                        : QString::fromUtf8("DECLARAÇÃO DE DEPENDENTES PARA FINS DE IMPOSTO DE RENDA"));
+    QRLabelTitulo =
+        rotulo(PageHeaderBand1, QStringLiteral("QRLabelTitulo"), 0, 24, kLargura, 20,
+               forma == Forma::Listagem ? QString::fromUtf8("RELAÇÃO DE DEPENDENTES")
+               : forma == Forma::Declaracao
+                   ? QString::fromUtf8("DECLARAÇÃO DE DEPENDENTES")
+                   : QString::fromUtf8("DECLARAÇÃO DE DEPENDENTES PARA FINS DE IMPOSTO DE RENDA"));
     QRLabelTitulo->alignment = Qt::AlignHCenter | Qt::AlignVCenter;
     QRLabelTitulo->font.bold = true;
 
@@ -291,7 +300,8 @@ TRel_DependentesBase::TRel_DependentesBase(Forma forma, const DadosRelatorio &da
     QRLabelDadosPessoais = rotulo(QRGroup1, QStringLiteral("QRLabelDadosPessoais"), 0, 22, kLargura, 16);
     QRLabelLotacao = rotulo(QRGroup1, QStringLiteral("QRLabelLotacao"), 0, 40, kLargura, 16);
     if (declaracao) {
-        QRLabel15 = rotulo(QRGroup1, QStringLiteral("QRLabel15"), 0, 58, 110, 16, QStringLiteral("Identidade...:"));
+        QRLabel15 =
+            rotulo(QRGroup1, QStringLiteral("QRLabel15"), 0, 58, 110, 16, QStringLiteral("Identidade...:"));
         QRDBText5 = rotulo(QRGroup1, QStringLiteral("QRDBText5"), 110, 58, 300, 16);
         QRShape10 = linhaH(QRGroup1, QStringLiteral("QRShape10"), 78);
         if (forma == Forma::DeclaracaoIR) {
@@ -309,10 +319,14 @@ TRel_DependentesBase::TRel_DependentesBase(Forma forma, const DadosRelatorio &da
         QRLabelDadosPessoais->enabled = false;
         QRLabelLotacao->enabled = false;
     }
-    rotulo(QRGroup1, QStringLiteral("QRLabelCabDep"), 20, yCab, 330, 16, QStringLiteral("DEPENDENTE"))->font.bold = true;
-    rotulo(QRGroup1, QStringLiteral("QRLabelCabNasc"), 350, yCab, 90, 16, QStringLiteral("NASCIMENTO"))->font.bold = true;
-    rotulo(QRGroup1, QStringLiteral("QRLabelCabPar"), 440, yCab, 100, 16, QStringLiteral("PARENTESCO"))->font.bold = true;
-    rotulo(QRGroup1, QStringLiteral("QRLabelCabSit"), 540, yCab, 177, 16, QString::fromUtf8("SITUAÇÃO"))->font.bold = true;
+    rotulo(QRGroup1, QStringLiteral("QRLabelCabDep"), 20, yCab, 330, 16, QStringLiteral("DEPENDENTE"))
+        ->font.bold = true;
+    rotulo(QRGroup1, QStringLiteral("QRLabelCabNasc"), 350, yCab, 90, 16, QStringLiteral("NASCIMENTO"))
+        ->font.bold = true;
+    rotulo(QRGroup1, QStringLiteral("QRLabelCabPar"), 440, yCab, 100, 16, QStringLiteral("PARENTESCO"))
+        ->font.bold = true;
+    rotulo(QRGroup1, QStringLiteral("QRLabelCabSit"), 540, yCab, 177, 16, QString::fromUtf8("SITUAÇÃO"))
+        ->font.bold = true;
 
     DetailBand1->height = 18;
     QRLabelNomeDep = rotulo(DetailBand1, QStringLiteral("QRLabelNomeDep"), 20, 1, 330, 16);
@@ -323,7 +337,8 @@ TRel_DependentesBase::TRel_DependentesBase(Forma forma, const DadosRelatorio &da
     QRLabelData = rotulo(GroupFooterBand1, QStringLiteral("QRLabelData"), 0, 20, kLargura, 16);
     QRLabelData->enabled = declaracao;
     if (declaracao) {
-        rotulo(GroupFooterBand1, QStringLiteral("QRLabelLinhaAss"), 200, 70, 317, 16, QString(40, QLatin1Char('_')))
+        rotulo(GroupFooterBand1, QStringLiteral("QRLabelLinhaAss"), 200, 70, 317, 16,
+               QString(40, QLatin1Char('_')))
             ->alignment = Qt::AlignHCenter | Qt::AlignVCenter;
         QRLabelAss = rotulo(GroupFooterBand1, QStringLiteral("QRLabelAss"), 200, 88, 317, 16);
         QRLabelAss->alignment = Qt::AlignHCenter | Qt::AlignVCenter;
@@ -354,7 +369,9 @@ void TRel_DependentesBase::documento(const DocumentoDeclaracao &d)
 const QVariantMap &TRel_DependentesBase::atual() const
 {
     static const QVariantMap vazio;
-    const int i = m_indice->active() && !m_indice->isEmpty() ? m_indice->fieldByName(QStringLiteral("INDICE"))->asInteger() : -1;
+    const int i = m_indice->active() && !m_indice->isEmpty()
+                      ? m_indice->fieldByName(QStringLiteral("INDICE"))->asInteger()
+                      : -1;
     return i >= 0 && i < m_linhas.size() ? m_linhas[i] : vazio;
 }
 
@@ -371,15 +388,16 @@ void TRel_DependentesBase::QRGroup1BeforePrint()
     const QVariantMap &l = atual();
     QRLabelNome->caption = txt(l, "NOME").trimmed();
     QRLabelMatricula->caption = QString::fromUtf8("Matrícula: ") + txt(l, "MATRICULA").trimmed();
-    QRLabelDadosPessoais->caption = QStringLiteral("Estado civil: ") + CALCESTCIVEL(txt(l, "ESTCIVIL")) +
-                                    QStringLiteral("   Sexo: ") + CALCSEXO(txt(l, "SEXO")) +
-                                    QStringLiteral("   Escolaridade: ") + CALCESCOLARIDADE(txt(l, "GRINSTR")) +
-                                    QStringLiteral("   Nacionalidade: ") + CALCNACIONALIDADE(txt(l, "BRASILEIRO"));
+    QRLabelDadosPessoais->caption =
+        QStringLiteral("Estado civil: ") + CALCESTCIVEL(txt(l, "ESTCIVIL")) + QStringLiteral("   Sexo: ") +
+        CALCSEXO(txt(l, "SEXO")) + QStringLiteral("   Escolaridade: ") + CALCESCOLARIDADE(txt(l, "GRINSTR")) +
+        QStringLiteral("   Nacionalidade: ") + CALCNACIONALIDADE(txt(l, "BRASILEIRO"));
     if (m_forma != Forma::Listagem) {
         const CamposFuncionario c = camposFuncionario(txt(l, "LOTACAO"), txt(l, "SISTEMA"), m_dados);
-        QRLabelLotacao->caption = QString::fromUtf8("Lotação: ") + txt(l, "LOTACAO").trimmed() + QStringLiteral(" - ") +
-                                  m_dados.lotacoes.value(txt(l, "LOTACAO")) + QStringLiteral("   ") + c.SECRETARIA +
-                                  (c.NOMEVINCULO.isEmpty() ? QString() : QString::fromUtf8("   Vínculo: ") + c.NOMEVINCULO);
+        QRLabelLotacao->caption =
+            QString::fromUtf8("Lotação: ") + txt(l, "LOTACAO").trimmed() + QStringLiteral(" - ") +
+            m_dados.lotacoes.value(txt(l, "LOTACAO")) + QStringLiteral("   ") + c.SECRETARIA +
+            (c.NOMEVINCULO.isEmpty() ? QString() : QString::fromUtf8("   Vínculo: ") + c.NOMEVINCULO);
     }
     if (QRDBText5)
         QRDBText5->caption = l.value(m_colunaDocumento).toString().trimmed();
@@ -398,7 +416,8 @@ void TRel_DependentesBase::DetailBand1BeforePrint()
     QRLabelNomeDep->caption = nomedep.left(39).trimmed();
     QRLabelNascDep->caption = data(l.value(QStringLiteral("NASCDEP")));
     QRLabelParentesco->caption = CALCPARENTESCO(nomedep);
-    QRLabelSituacao->caption = CALCSIT_DEP(l.value(QStringLiteral("DEPSF")), l.value(QStringLiteral("DEPIR")));
+    QRLabelSituacao->caption =
+        CALCSIT_DEP(l.value(QStringLiteral("DEPSF")), l.value(QStringLiteral("DEPIR")));
 }
 
 // ---- The commands ----
@@ -414,8 +433,9 @@ Entidade entidade(sql::Connection &db, const QString &codigo)
     Entidade e;
     if (!existeArquivo(db.folder(), QStringLiteral("KRDD9903.DBF")))
         return e;
-    const sql::Result r = db.select(QStringLiteral("SELECT DESCRICAO, CIDADE, UF FROM \"KRDD9903.DBF\" E WHERE CODIGO = :CODIGO"),
-                                    {{QStringLiteral("CODIGO"), codigo}});
+    const sql::Result r = db.select(
+        QStringLiteral("SELECT DESCRICAO, CIDADE, UF FROM \"KRDD9903.DBF\" E WHERE CODIGO = :CODIGO"),
+        {{QStringLiteral("CODIGO"), codigo}});
     if (!r.rows.isEmpty())
         e = {r.rows.first().value(0).toString().trimmed(), r.rows.first().value(1).toString().trimmed(),
              r.rows.first().value(2).toString().trimmed()};
@@ -423,10 +443,12 @@ Entidade entidade(sql::Connection &db, const QString &codigo)
 }
 
 template <class Rel>
-void gera(Context &c, const OpcoesConsultaDependentes &o, const std::function<void(Rel &, const Entidade &)> &ajusta)
+void gera(Context &c, const OpcoesConsultaDependentes &o,
+          const std::function<void(Rel &, const Entidade &)> &ajusta)
 {
     selection::SelectionState &s = c.selection;
-    const ConsultaDependentes q = consultaDependentes(s, *c.connection, {c.folder, c.entityCode, false, 1}, o);
+    const ConsultaDependentes q =
+        consultaDependentes(s, *c.connection, {c.folder, c.entityCode, false, 1}, o);
     if (!q.ok()) {
         Mensagem(4, q.mensagem);
         throw SilentAbort();
@@ -442,7 +464,8 @@ void gera(Context &c, const OpcoesConsultaDependentes &o, const std::function<vo
     Rel rel(DadosRelatorio::carrega(*c.connection, c.entityCode, s.periodo.ComboBoxMes));
     const QDate hoje = QDate::currentDate();
     rel.QRLabelData->caption = e.cidade + QStringLiteral(", em ") + hoje.toString(QStringLiteral("dd")) +
-                               QStringLiteral(" de ") + QLocale(QLocale::Portuguese, QLocale::Brazil).monthName(hoje.month()) +
+                               QStringLiteral(" de ") +
+                               QLocale(QLocale::Portuguese, QLocale::Brazil).monthName(hoje.month()) +
                                QStringLiteral(" de ") + hoje.toString(QStringLiteral("yyyy"));
     rel.EspessuraLinhas = s.opcoes.CK_Imp_Laser ? 2 : 1;
     ajusta(rel, e);
@@ -477,9 +500,8 @@ void GerarListDependentes(Context &c)
 {
     OpcoesConsultaDependentes o;
     o.ordemLotacao = false;
-    gera<TRel_ListDependentes>(c, o, [](TRel_ListDependentes &r, const Entidade &e) {
-        r.QRLabelEmpresa->caption = e.descricao;
-    });
+    gera<TRel_ListDependentes>(
+        c, o, [](TRel_ListDependentes &r, const Entidade &e) { r.QRLabelEmpresa->caption = e.descricao; });
 }
 
 } // namespace krd::reports

@@ -60,8 +60,8 @@ struct OpcoesConsultaDependentes {
 };
 
 struct ConsultaDependentes {
-    QString mensagem;   // a stop (message kind 4); empty when the query was made
-    QString pergunta;   // a yes/no question to answer before the query is used
+    QString mensagem; // a stop (message kind 4); empty when the query was made
+    QString pergunta; // a yes/no question to answer before the query is used
     QString sql;
     QVariantMap parametros;
     bool ok() const { return mensagem.isEmpty(); }
@@ -92,9 +92,11 @@ public:
     report::Band *QRGroup1, *GroupFooterBand1;
     report::Label *QRLabelEmpresa, *QRLabelData, *QRLabelTitulo, *QRLabelNome, *QRLabelMatricula,
         *QRLabelDadosPessoais, *QRLabelLotacao, *QRLabel15 = nullptr, *QRDBText5 = nullptr,
-        *QRLabelEndereco = nullptr, *QRLabelnUMERO = nullptr, *QRLabelAss = nullptr;
+                                                *QRLabelEndereco = nullptr, *QRLabelnUMERO = nullptr,
+                                                *QRLabelAss = nullptr;
     report::Label *QRLabelNomeDep, *QRLabelNascDep, *QRLabelParentesco, *QRLabelSituacao;
-    report::Shape *QRShape10 = nullptr, *QRShape12 = nullptr, *QRShapeLinha1 = nullptr, *QRShapeLinha2 = nullptr;
+    report::Shape *QRShape10 = nullptr, *QRShape12 = nullptr, *QRShapeLinha1 = nullptr,
+                  *QRShapeLinha2 = nullptr;
 
 protected:
     void QuickRepBeforePrint();

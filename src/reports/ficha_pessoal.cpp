@@ -74,7 +74,8 @@ TRel_FichaPes::TRel_FichaPes(const DadosRelatorio &dados)
 
     QRLabel1->enabled = false;
     PageHeaderBand1->height = 120;
-    rotulo(PageHeaderBand1, QStringLiteral("QRLabelEmpresa"), 0, 4, 600, 16, dados.nomeEntidade)->font.bold = true;
+    rotulo(PageHeaderBand1, QStringLiteral("QRLabelEmpresa"), 0, 4, 600, 16, dados.nomeEntidade)->font.bold =
+        true;
     auto *t = rotulo(PageHeaderBand1, QStringLiteral("QRLabelTitulo"), 0, 30, 600, 20,
                      QStringLiteral("FICHA DE REGISTRO DE PESSOAL"));
     t->font.bold = true;
@@ -82,7 +83,8 @@ TRel_FichaPes::TRel_FichaPes(const DadosRelatorio &dados)
     QRImagem = PageHeaderBand1->add<report::Image>(QStringLiteral("QRImagem"), 617, 0, 100, 116);
     QRImagem->enabled = false;
 
-    QRGroup1 = addGroup(QStringLiteral("MATRICULA"), 300, 90, QStringLiteral("QRGroup1"), QStringLiteral("QRBand1"));
+    QRGroup1 =
+        addGroup(QStringLiteral("MATRICULA"), 300, 90, QStringLiteral("QRGroup1"), QStringLiteral("QRBand1"));
     QRGroup1->forceNewPage = true;
     QRBand1 = QRGroup1->footer;
     QRLabelFuncionario = rotulo(QRGroup1, QStringLiteral("QRLabelFuncionario"), 6, 4, 705, 16);
@@ -111,10 +113,14 @@ TRel_FichaPes::TRel_FichaPes(const DadosRelatorio &dados)
     QRLabelAdmissao->wordWrap = true;
     QRLabelPosse = rotulo(QRGroup1, QStringLiteral("QRLabelPosse"), 6, 230, 705, 34);
     QRLabelPosse->wordWrap = true;
-    rotulo(QRGroup1, QStringLiteral("QRLabelCabDep"), 20, 280, 330, 16, QStringLiteral("DEPENDENTE"))->font.bold = true;
-    rotulo(QRGroup1, QStringLiteral("QRLabelCabNasc"), 350, 280, 90, 16, QStringLiteral("NASCIMENTO"))->font.bold = true;
-    rotulo(QRGroup1, QStringLiteral("QRLabelCabPar"), 440, 280, 100, 16, QStringLiteral("PARENTESCO"))->font.bold = true;
-    rotulo(QRGroup1, QStringLiteral("QRLabelCabSit"), 540, 280, 177, 16, QString::fromUtf8("SITUAÇÃO"))->font.bold = true;
+    rotulo(QRGroup1, QStringLiteral("QRLabelCabDep"), 20, 280, 330, 16, QStringLiteral("DEPENDENTE"))
+        ->font.bold = true;
+    rotulo(QRGroup1, QStringLiteral("QRLabelCabNasc"), 350, 280, 90, 16, QStringLiteral("NASCIMENTO"))
+        ->font.bold = true;
+    rotulo(QRGroup1, QStringLiteral("QRLabelCabPar"), 440, 280, 100, 16, QStringLiteral("PARENTESCO"))
+        ->font.bold = true;
+    rotulo(QRGroup1, QStringLiteral("QRLabelCabSit"), 540, 280, 177, 16, QString::fromUtf8("SITUAÇÃO"))
+        ->font.bold = true;
     // The card's frames.
     const struct {
         double y, h;
@@ -130,7 +136,8 @@ TRel_FichaPes::TRel_FichaPes(const DadosRelatorio &dados)
         if (k == 11)
             continue;
         report::Band *banda = k <= 10 ? DetailBand1 : QRBand1;
-        auto *s = banda->add<report::Shape>(QStringLiteral("QRShape%1").arg(k), 0, 0, k <= 10 ? 0 : kLargura, 0);
+        auto *s =
+            banda->add<report::Shape>(QStringLiteral("QRShape%1").arg(k), 0, 0, k <= 10 ? 0 : kLargura, 0);
         s->shape = report::ShapeKind::HorizontalLine;
         s->enabled = false; // kept for the pen width; the card draws its blocks above
         molduras << s;
@@ -142,7 +149,8 @@ TRel_FichaPes::TRel_FichaPes(const DadosRelatorio &dados)
     QRLabelParentesco = rotulo(DetailBand1, QStringLiteral("QRLabelParentesco"), 440, 1, 100, 16);
     QRLabelSituacao = rotulo(DetailBand1, QStringLiteral("QRLabelSituacao"), 540, 1, 177, 16);
 
-    QRLabelLinhaAss = rotulo(QRBand1, QStringLiteral("QRLabelLinhaAss"), 200, 46, 317, 16, QString(40, QLatin1Char('_')));
+    QRLabelLinhaAss =
+        rotulo(QRBand1, QStringLiteral("QRLabelLinhaAss"), 200, 46, 317, 16, QString(40, QLatin1Char('_')));
     QRLabelLinhaAss->alignment = Qt::AlignHCenter | Qt::AlignVCenter;
     QRLabelAss = rotulo(QRBand1, QStringLiteral("QRLabelAss"), 200, 64, 317, 16);
     QRLabelAss->alignment = Qt::AlignHCenter | Qt::AlignVCenter;
@@ -165,7 +173,9 @@ void TRel_FichaPes::adiciona(const QVariantMap &linha)
 const QVariantMap &TRel_FichaPes::atual() const
 {
     static const QVariantMap vazio;
-    const int i = m_indice->active() && !m_indice->isEmpty() ? m_indice->fieldByName(QStringLiteral("INDICE"))->asInteger() : -1;
+    const int i = m_indice->active() && !m_indice->isEmpty()
+                      ? m_indice->fieldByName(QStringLiteral("INDICE"))->asInteger()
+                      : -1;
     return i >= 0 && i < m_linhas.size() ? m_linhas[i] : vazio;
 }
 
@@ -220,31 +230,33 @@ void TRel_FichaPes::QRGroup1BeforePrint()
     QRLabelLocalidade3->caption = c.localidades[2];
     const QString endereco = l.value(QStringLiteral("ENDERECO")).toString();
     QRLabelnUMERO->caption = numeroDoEndereco(endereco);
-    QRLabelEndereco->caption = QString::fromUtf8("Endereço: ") + ruaDoEndereco(endereco).trimmed() + QStringLiteral(" - ") +
-                               txt(l, "BAIRRO") + QStringLiteral(" - ") + txt(l, "CIDADE") + QLatin1Char('/') +
-                               txt(l, "UF") + QStringLiteral("  CEP: ") + txt(l, "CEP") + QStringLiteral("  Fone: ") +
-                               txt(l, "FONE");
+    QRLabelEndereco->caption =
+        QString::fromUtf8("Endereço: ") + ruaDoEndereco(endereco).trimmed() + QStringLiteral(" - ") +
+        txt(l, "BAIRRO") + QStringLiteral(" - ") + txt(l, "CIDADE") + QLatin1Char('/') + txt(l, "UF") +
+        QStringLiteral("  CEP: ") + txt(l, "CEP") + QStringLiteral("  Fone: ") + txt(l, "FONE");
     QRLabelPessoais->caption = QStringLiteral("Nascimento: ") + data(l, "DTNASC") + QStringLiteral(" ") +
-                               txt(l, "CIDNASC") + QLatin1Char('/') + txt(l, "UFNASC") + QStringLiteral("   Sexo: ") +
-                               CALCSEXO(txt(l, "SEXO")) + QStringLiteral("   Estado civil: ") +
-                               CALCESTCIVEL(txt(l, "ESTCIVIL")) + QStringLiteral("   Escolaridade: ") +
-                               CALCESCOLARIDADE(txt(l, "GRINSTR")) + QStringLiteral("   ") +
-                               CALCNACIONALIDADE(txt(l, "BRASILEIRO"));
-    QRLabelFiliacao->caption = QString::fromUtf8("Pai: ") + txt(l, "NOMEPAI") + QString::fromUtf8("   Mãe: ") + txt(l, "NOMEMAE");
+                               txt(l, "CIDNASC") + QLatin1Char('/') + txt(l, "UFNASC") +
+                               QStringLiteral("   Sexo: ") + CALCSEXO(txt(l, "SEXO")) +
+                               QStringLiteral("   Estado civil: ") + CALCESTCIVEL(txt(l, "ESTCIVIL")) +
+                               QStringLiteral("   Escolaridade: ") + CALCESCOLARIDADE(txt(l, "GRINSTR")) +
+                               QStringLiteral("   ") + CALCNACIONALIDADE(txt(l, "BRASILEIRO"));
+    QRLabelFiliacao->caption =
+        QString::fromUtf8("Pai: ") + txt(l, "NOMEPAI") + QString::fromUtf8("   Mãe: ") + txt(l, "NOMEMAE");
     QRLabelDocumentos->caption = QStringLiteral("Identidade: ") + txt(l, "IDENTIDADE") + QLatin1Char(' ') +
                                  txt(l, "ORGAOIDENT") + QLatin1Char(' ') + data(l, "DTIDENT") +
                                  QStringLiteral("   CPF: ") + txt(l, "CPF") + QStringLiteral("   CTPS: ") +
                                  txt(l, "CARTPROF") + QStringLiteral("   PIS/PASEP: ") + txt(l, "PISPASEP") +
                                  QString::fromUtf8("   Título de eleitor: ") + txt(l, "TITELEITOR");
-    QRLabelAdmissao->caption = QString::fromUtf8("Admissão: ") + data(l, "DTADMISSAO") + QString::fromUtf8("   Opção FGTS: ") +
-                               data(l, "DTOPCAO") + QStringLiteral("   Cargo: ") +
-                               m_dados.cargos.value(txt(l, "FUNCAO")) + QString::fromUtf8("   Vínculo: ") +
-                               linha.campos.NOMEVINCULO + QStringLiteral("   Horas: ") + txt(l, "HORTRAB") +
-                               QStringLiteral("   Dependentes SF/IR: ") + txt(l, "NUMDEPSF") + QLatin1Char('/') +
-                               txt(l, "NUMDEPIR");
-    QRLabelPosse->caption = QStringLiteral("Concurso: ") + data(l, "DTCONCURSO") + QString::fromUtf8("  Classificação: ") +
-                            txt(l, "CLASSIFIC") + QStringLiteral("   Posse: ") + data(l, "DTPOSSE") +
-                            QStringLiteral("   Decreto: ") + txt(l, "NUMDECRETO") + QLatin1Char(' ') + data(l, "DTDECRETO");
+    QRLabelAdmissao->caption =
+        QString::fromUtf8("Admissão: ") + data(l, "DTADMISSAO") + QString::fromUtf8("   Opção FGTS: ") +
+        data(l, "DTOPCAO") + QStringLiteral("   Cargo: ") + m_dados.cargos.value(txt(l, "FUNCAO")) +
+        QString::fromUtf8("   Vínculo: ") + linha.campos.NOMEVINCULO + QStringLiteral("   Horas: ") +
+        txt(l, "HORTRAB") + QStringLiteral("   Dependentes SF/IR: ") + txt(l, "NUMDEPSF") + QLatin1Char('/') +
+        txt(l, "NUMDEPIR");
+    QRLabelPosse->caption =
+        QStringLiteral("Concurso: ") + data(l, "DTCONCURSO") + QString::fromUtf8("  Classificação: ") +
+        txt(l, "CLASSIFIC") + QStringLiteral("   Posse: ") + data(l, "DTPOSSE") +
+        QStringLiteral("   Decreto: ") + txt(l, "NUMDECRETO") + QLatin1Char(' ') + data(l, "DTDECRETO");
 }
 
 void TRel_FichaPes::DetailBand1BeforePrint(bool &imprime)
@@ -257,7 +269,8 @@ void TRel_FichaPes::DetailBand1BeforePrint(bool &imprime)
     const QDate nasc = l.value(QStringLiteral("NASCDEP")).toDate();
     QRLabelNascDep->caption = nasc.isValid() ? nasc.toString(QStringLiteral("dd/MM/yyyy")) : QString();
     QRLabelParentesco->caption = CALCPARENTESCO(nomedep);
-    QRLabelSituacao->caption = CALCSIT_DEPFicha(l.value(QStringLiteral("DEPSF")), l.value(QStringLiteral("DEPIR")));
+    QRLabelSituacao->caption =
+        CALCSIT_DEPFicha(l.value(QStringLiteral("DEPSF")), l.value(QStringLiteral("DEPIR")));
 }
 
 void TRel_FichaPes::run(Context &c)
@@ -266,7 +279,8 @@ void TRel_FichaPes::run(Context &c)
     OpcoesConsultaDependentes o;
     o.somenteComDependentes = false;
     o.ordemLotacao = false;
-    const ConsultaDependentes q = consultaDependentes(s, *c.connection, {c.folder, c.entityCode, false, 1}, o);
+    const ConsultaDependentes q =
+        consultaDependentes(s, *c.connection, {c.folder, c.entityCode, false, 1}, o);
     if (!q.ok()) {
         Mensagem(4, q.mensagem);
         throw SilentAbort();
@@ -276,7 +290,8 @@ void TRel_FichaPes::run(Context &c)
         Mensagem(4, QString::fromUtf8(kSemRegistros));
         throw SilentAbort();
     }
-    auto rel = std::make_shared<TRel_FichaPes>(DadosRelatorio::carrega(*c.connection, c.entityCode, s.periodo.ComboBoxMes));
+    auto rel = std::make_shared<TRel_FichaPes>(
+        DadosRelatorio::carrega(*c.connection, c.entityCode, s.periodo.ComboBoxMes));
     rel->TrocaMatricula = s.opcoes.CheckBoxTrocaMatricula_FichaPessoal;
     rel->EspessuraLinhas = s.opcoes.CK_Imp_Laser ? 2 : 1;
     rel->PastaFotos = c.pastaFotos;
@@ -286,7 +301,8 @@ void TRel_FichaPes::run(Context &c)
     heldReports().retem(QStringLiteral("TRel_FichaPes"), rel);
     preview(*rel);
     if (!rel->FotosIlegiveis.isEmpty())
-        Mensagem(4, QString::fromUtf8("As fotos destas matrículas não puderam ser lidas; as fichas saíram sem foto: ") +
+        Mensagem(4, QString::fromUtf8(
+                        "As fotos destas matrículas não puderam ser lidas; as fichas saíram sem foto: ") +
                         rel->FotosIlegiveis.join(QStringLiteral(", ")));
 }
 

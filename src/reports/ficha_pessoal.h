@@ -45,9 +45,9 @@ public:
 
     report::Image *QRImagem;
     report::Band *QRGroup1, *QRBand1;
-    report::Label *QRLabelFuncionario, *QRLabelCodSecretaria, *QRLabelSecretaria, *QRLabelCodSetor, *QRLabelSetor,
-        *QRLabelnUMERO, *QRLabelBANCO, *QRLabelAGENCIA, *QRLabelCONTA_CORRENTE, *QRLabelLocalidade1,
-        *QRLabelLocalidade2, *QRLabelLocalidade3, *QRLabelAss, *QRLabelLinhaAss;
+    report::Label *QRLabelFuncionario, *QRLabelCodSecretaria, *QRLabelSecretaria, *QRLabelCodSetor,
+        *QRLabelSetor, *QRLabelnUMERO, *QRLabelBANCO, *QRLabelAGENCIA, *QRLabelCONTA_CORRENTE,
+        *QRLabelLocalidade1, *QRLabelLocalidade2, *QRLabelLocalidade3, *QRLabelAss, *QRLabelLinhaAss;
     report::Label *QRLabelPessoais, *QRLabelFiliacao, *QRLabelEndereco, *QRLabelDocumentos, *QRLabelAdmissao,
         *QRLabelPosse;
     report::Label *QRLabelNomeDep, *QRLabelNascDep, *QRLabelParentesco, *QRLabelSituacao;

@@ -62,8 +62,8 @@ double horas(double coluna)
     return coluna >= 1 ? coluna : coluna * 1000;
 }
 
-QString linha(const QString &primeira, const QString &descricao, const QString &referencia, const QString &gap,
-              double v)
+QString linha(const QString &primeira, const QString &descricao, const QString &referencia,
+              const QString &gap, double v)
 {
     return primeira + CompletaDireita(descricao, 20) + referencia + gap + valor(v);
 }
@@ -103,7 +103,8 @@ TermoRescisao composeTermoRescisao(const QVariantMap &pessoal, const QVariantMap
 {
     TermoRescisao t;
     t.matricula = QStringLiteral("MATRICULA : ") + matriculaComDigito(txt(pessoal, "MATRICULA"));
-    t.lotacao = QString::fromUtf8(" LOTAÇÃO : ") + formataMascara(QStringLiteral("999\\.999;0;_"), txt(pessoal, "LOTACAO").trimmed());
+    t.lotacao = QString::fromUtf8(" LOTAÇÃO : ") +
+                formataMascara(QStringLiteral("999\\.999;0;_"), txt(pessoal, "LOTACAO").trimmed());
 
     const QString q4 = Espacos(4), g2 = Espacos(2);
     auto provento = [&](const QString &desc, const QString &ref, const QString &gap, double v) {
@@ -121,11 +122,13 @@ TermoRescisao composeTermoRescisao(const QVariantMap &pessoal, const QVariantMap
         provento(QString::fromUtf8("SALDO DE SALÁRIO"), seis(dias == 99 ? 30 : dias), g2, v);
     }
     if (num(rescisao, "AVOS13") != 0)
-        provento(QString::fromUtf8("13º SALÁRIO"), doze(num(rescisao, "AVOS13")), g2, num(rescisao, "SAL13PROP"));
+        provento(QString::fromUtf8("13º SALÁRIO"), doze(num(rescisao, "AVOS13")), g2,
+                 num(rescisao, "SAL13PROP"));
     if (const double v = num(rescisao, "FERIASVEN"); v != 0)
         provento(QString::fromUtf8("FÉRIAS VENCIDAS"), Espacos(6), g2, v);
     if (num(rescisao, "AVOSFER") != 0)
-        provento(QString::fromUtf8("FÉRIAS PROPORC."), doze(num(rescisao, "AVOSFER")), g2, num(rescisao, "FERIASPROP"));
+        provento(QString::fromUtf8("FÉRIAS PROPORC."), doze(num(rescisao, "AVOSFER")), g2,
+                 num(rescisao, "FERIASPROP"));
     if (const double v = num(rescisao, "ADICFERIAS"); v != 0)
         provento(QString::fromUtf8("ADICIONAL DE FÉRIAS"), Espacos(6), g2, v);
     if (const double v = num(rescisao, "AVISOPREV"); v != 0)
@@ -135,10 +138,12 @@ TermoRescisao composeTermoRescisao(const QVariantMap &pessoal, const QVariantMap
         provento(nome.isEmpty() ? QStringLiteral("HORAS AULAS") : nome, seis(num(folha, "HORAULAS")), g2, v);
     }
     if (const double v = num(folha, "VALEXTRAS"); v != 0)
-        provento(QStringLiteral("HORAS EXTRAS ") + floatToStr(num(folha, "PERCEXTRAS") - 100) + QLatin1Char('%'),
+        provento(QStringLiteral("HORAS EXTRAS ") + floatToStr(num(folha, "PERCEXTRAS") - 100) +
+                     QLatin1Char('%'),
                  seis(horas(num(folha, "NUMEXTRAS"))), g2, v);
     if (const double v = num(folha, "VALEXTRA1"); v != 0)
-        provento(QStringLiteral("HORAS EXTRAS ") + floatToStr(num(folha, "PERCEXTR1") - 100) + QLatin1Char('%'),
+        provento(QStringLiteral("HORAS EXTRAS ") + floatToStr(num(folha, "PERCEXTR1") - 100) +
+                     QLatin1Char('%'),
                  seis(horas(num(folha, "NUMEXTRA1"))), g2, v);
     if (const double v = num(folha, "VALADNOT"); v != 0)
         provento(QStringLiteral("ADICIONAL NOTURNO"), taxa(num(folha, "PERCADNOT")), QStringLiteral("% "), v);
@@ -268,12 +273,16 @@ TRel_Rescisao2::TRel_Rescisao2(const DadosContracheque &dados)
 
     QRLabel1->enabled = false;
     PageHeaderBand1->height = 60;
-    QRLabelPREF = rotulo(PageHeaderBand1, QStringLiteral("QRLabelPREF"), 0, 0, kLargura, 16, dados.rel.nomeEntidade);
+    QRLabelPREF =
+        rotulo(PageHeaderBand1, QStringLiteral("QRLabelPREF"), 0, 0, kLargura, 16, dados.rel.nomeEntidade);
     QRLabelPREF->font.bold = true;
-    QRLabelCNPJ_PREF = rotulo(PageHeaderBand1, QStringLiteral("QRLabelCNPJ_PREF"), 0, 18, 300, 14,
-                              dados.cgc.trimmed().isEmpty() ? QString() : QStringLiteral("CNPJ: ") + dados.cgc.trimmed());
-    QRLabelENDERECO_PREF = rotulo(PageHeaderBand1, QStringLiteral("QRLabelENDERECO_PREF"), 300, 18, 417, 14, dados.endereco);
-    QRLabelMUNICIPIO_PREF = rotulo(PageHeaderBand1, QStringLiteral("QRLabelMUNICIPIO_PREF"), 0, 34, 300, 14, dados.cidade);
+    QRLabelCNPJ_PREF =
+        rotulo(PageHeaderBand1, QStringLiteral("QRLabelCNPJ_PREF"), 0, 18, 300, 14,
+               dados.cgc.trimmed().isEmpty() ? QString() : QStringLiteral("CNPJ: ") + dados.cgc.trimmed());
+    QRLabelENDERECO_PREF =
+        rotulo(PageHeaderBand1, QStringLiteral("QRLabelENDERECO_PREF"), 300, 18, 417, 14, dados.endereco);
+    QRLabelMUNICIPIO_PREF =
+        rotulo(PageHeaderBand1, QStringLiteral("QRLabelMUNICIPIO_PREF"), 0, 34, 300, 14, dados.cidade);
     QRLabelUF_PREF = rotulo(PageHeaderBand1, QStringLiteral("QRLabelUF_PREF"), 300, 34, 60, 14, dados.uf);
 
     DetailBand1->height = 420;
@@ -292,15 +301,18 @@ TRel_Rescisao2::TRel_Rescisao2(const DadosContracheque &dados)
     QRLabelCargo = rotulo(DetailBand1, QStringLiteral("QRLabelCargo"), 0, 80, kLargura, 16);
     QRLabelDatas = rotulo(DetailBand1, QStringLiteral("QRLabelDatas"), 0, 98, kLargura, 16);
     QRLabelCausa = rotulo(DetailBand1, QStringLiteral("QRLabelCausa"), 0, 116, kLargura, 16);
-    rotulo(DetailBand1, QStringLiteral("QRLabelProventos"), 0, 140, 350, 16, QStringLiteral("PROVENTOS"))->font.bold = true;
-    rotulo(DetailBand1, QStringLiteral("QRLabelDescontos"), 362, 140, 355, 16, QStringLiteral("DESCONTOS"))->font.bold = true;
+    rotulo(DetailBand1, QStringLiteral("QRLabelProventos"), 0, 140, 350, 16, QStringLiteral("PROVENTOS"))
+        ->font.bold = true;
+    rotulo(DetailBand1, QStringLiteral("QRLabelDescontos"), 362, 140, 355, 16, QStringLiteral("DESCONTOS"))
+        ->font.bold = true;
     QRMemoP = DetailBand1->add<report::Memo>(QStringLiteral("QRMemoP"), 0, 158, 350, 200);
     QRMemoD = DetailBand1->add<report::Memo>(QStringLiteral("QRMemoD"), 362, 158, 355, 200);
     for (report::Memo *m : {QRMemoP, QRMemoD}) {
         m->font.family = QStringLiteral("DejaVu Sans Mono");
         m->font.pointSize = 7;
     }
-    rotulo(DetailBand1, QStringLiteral("QRLabelLiquido"), 362, 370, 200, 18, QString::fromUtf8("LÍQUIDO A RECEBER"))
+    rotulo(DetailBand1, QStringLiteral("QRLabelLiquido"), 362, 370, 200, 18,
+           QString::fromUtf8("LÍQUIDO A RECEBER"))
         ->font.bold = true;
     QRLiquido = rotulo(DetailBand1, QStringLiteral("QRLiquido"), 562, 370, 155, 18);
     QRLiquido->font.family = QStringLiteral("DejaVu Sans Mono");
@@ -325,8 +337,8 @@ void TRel_Rescisao2::DetailBand1BeforePrint()
         return;
     const Servidor &s = m_servidores[i];
     const TermoRescisao t = composeTermoRescisao(s.pessoal, s.folha, s.rescisao, m_dados);
-    const CamposFuncionario c =
-        camposFuncionario(txt(s.pessoal, "LOTACAO"), txt(s.pessoal, "SISTEMA"), m_dados.rel, VarianteCampos::SemVinculo);
+    const CamposFuncionario c = camposFuncionario(txt(s.pessoal, "LOTACAO"), txt(s.pessoal, "SISTEMA"),
+                                                  m_dados.rel, VarianteCampos::SemVinculo);
     QRLabelMATRICULA->caption = t.matricula;
     QRLabelSETOR->caption = t.lotacao;
     QRLabelNOMELOT->caption = m_dados.rel.lotacoes.value(txt(s.pessoal, "LOTACAO"));
@@ -335,7 +347,8 @@ void TRel_Rescisao2::DetailBand1BeforePrint()
     QRLabelCargo->caption = QStringLiteral("CARGO: ") + s.nomeCargo;
     const QDate adm = s.pessoal.value(QStringLiteral("DTADMISSAO")).toDate();
     const QDate afast = s.rescisao.value(QStringLiteral("DTAFAST")).toDate();
-    QRLabelDatas->caption = QString::fromUtf8("ADMISSÃO: ") + (adm.isValid() ? adm.toString(QStringLiteral("dd/MM/yyyy")) : QString()) +
+    QRLabelDatas->caption = QString::fromUtf8("ADMISSÃO: ") +
+                            (adm.isValid() ? adm.toString(QStringLiteral("dd/MM/yyyy")) : QString()) +
                             QString::fromUtf8("    AFASTAMENTO: ") +
                             (afast.isValid() ? afast.toString(QStringLiteral("dd/MM/yyyy")) : QString());
     QRLabelCausa->caption = QStringLiteral("CAUSA: ") + txt(s.rescisao, "CAUSAFAST").trimmed();
@@ -363,7 +376,8 @@ void TRel_Rescisao2::run(Context &c)
             parametros.insert(QStringLiteral("DIAINI"), s.periodo.DataDiaINI);
             parametros.insert(QStringLiteral("DIAFIM"), s.periodo.DataDiaFIM);
         }
-        const sql::Result r = c.connection->select(s.condicoes.SQLSelecao + QStringLiteral("\n ORDER BY NOME"), parametros);
+        const sql::Result r =
+            c.connection->select(s.condicoes.SQLSelecao + QStringLiteral("\n ORDER BY NOME"), parametros);
         for (const sql::Column &col : r.columns)
             colunas << col.name;
         linhas = r.rows;
@@ -375,7 +389,8 @@ void TRel_Rescisao2::run(Context &c)
     QHash<QString, QVariantMap> folhas;
     const QString arqFolha = AjustaNomeTabelas(QStringLiteral("KRDDXX02.MMM"), c.entityCode, mes);
     if (existeArquivo(c.folder, arqFolha)) {
-        const sql::Result r = c.connection->select(QStringLiteral("SELECT * FROM \"%1\" FOLHA").arg(arqFolha));
+        const sql::Result r =
+            c.connection->select(QStringLiteral("SELECT * FROM \"%1\" FOLHA").arg(arqFolha));
         for (const QVariantList &l : r.rows) {
             const QVariantMap m = mapa(r, l);
             folhas.insert(txt(m, "MATRICULA").trimmed(), m);
@@ -396,7 +411,8 @@ void TRel_Rescisao2::run(Context &c)
         const auto resc = dados.rescisoes.constFind(matricula);
         if (resc == dados.rescisoes.constEnd())
             continue; // only the terminated servants have a statement
-        rel.adiciona({pessoal, folhas.value(matricula), *resc, dados.rel.cargos.value(txt(pessoal, "FUNCAO"))});
+        rel.adiciona(
+            {pessoal, folhas.value(matricula), *resc, dados.rel.cargos.value(txt(pessoal, "FUNCAO"))});
     }
     if (rel.quantidade() == 0) {
         Mensagem(4, QString::fromUtf8(kSemRegistros));

@@ -28,9 +28,9 @@ struct TermoRescisao {
     QStringList proventos; // the earnings lines, the total line last
     QStringList descontos; // the deductions lines, the total line last
     double totalProventos = 0, totalDescontos = 0;
-    QString liquido;       // the net, "###,##0.00" right-aligned in 10
-    QString matricula;     // "MATRICULA : 123456-7"
-    QString lotacao;       // " LOTAÇÃO : 001.002"
+    QString liquido;   // the net, "###,##0.00" right-aligned in 10
+    QString matricula; // "MATRICULA : 123456-7"
+    QString lotacao;   // " LOTAÇÃO : 001.002"
 };
 
 // The statement of one servant. `pessoal` is his personnel row, `folha` his payroll row of the month and
@@ -54,7 +54,8 @@ public:
     void adiciona(const Servidor &s);
     int quantidade() const { return int(m_servidores.size()); }
 
-    report::Label *QRLabelPREF, *QRLabelCNPJ_PREF, *QRLabelENDERECO_PREF, *QRLabelMUNICIPIO_PREF, *QRLabelUF_PREF;
+    report::Label *QRLabelPREF, *QRLabelCNPJ_PREF, *QRLabelENDERECO_PREF, *QRLabelMUNICIPIO_PREF,
+        *QRLabelUF_PREF;
     report::Label *QRLabelTitulo, *QRLabelMATRICULA, *QRLabelSETOR, *QRLabelNOMELOT, *QRLabelSECRETARIA,
         *QRLabelNome, *QRLabelCargo, *QRLabelDatas, *QRLabelCausa, *QRLiquido;
     report::Memo *QRMemoP, *QRMemoD;

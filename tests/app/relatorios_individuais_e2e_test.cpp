@@ -18,13 +18,13 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QRadioButton>
-#include <QTabWidget>
-#include <QProcess>
 #include <QLocale>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 namespace {
@@ -94,14 +94,16 @@ TEST_F(RelatoriosIndividuaisNaDemo, TerminationStatementOfATerminatedServant)
         a->trigger();
         ASSERT_NE(Frm_SelecaoRelatorios, nullptr);
         Frm_SelecaoRelatorios->BitBtnVisualizar->click();
-        EXPECT_TRUE(todas().contains(QStringLiteral("Não Existem Registros a Serem Listados"))) << todas().toStdString();
+        EXPECT_TRUE(todas().contains(QStringLiteral("Não Existem Registros a Serem Listados")))
+            << todas().toStdString();
         Frm_SelecaoRelatorios->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // One servant's termination, stored as the termination window stores it.
-    krd::LocalRescisao l{pasta(), QStringLiteral("01"), QStringLiteral("JAN"), QStringLiteral("2007"),
-                         QStringLiteral("01"), matricula};
+    krd::LocalRescisao l{
+        pasta(),  QStringLiteral("01"), QStringLiteral("JAN"), QStringLiteral("2007"), QStringLiteral("01"),
+        matricula};
     krd::ValoresRescisao v;
     v.dtAfast = QDate(2007, 1, 20);
     v.avos13 = 5;
@@ -120,14 +122,17 @@ TEST_F(RelatoriosIndividuaisNaDemo, TerminationStatementOfATerminatedServant)
     EXPECT_TRUE(tem("INSS 13º\\s+10,00"));
     // The net is the earnings total less the deductions total.
     const QLocale br(QLocale::Portuguese, QLocale::Brazil);
-    const auto totais = QRegularExpression(QStringLiteral("TOTAL\\*+\\s+\\*+\\s+([0-9.,]+)")).globalMatch(texto);
+    const auto totais =
+        QRegularExpression(QStringLiteral("TOTAL\\*+\\s+\\*+\\s+([0-9.,]+)")).globalMatch(texto);
     QList<double> t;
     for (auto m = totais; m.hasNext();)
         t << br.toDouble(m.next().captured(1));
     ASSERT_EQ(t.size(), 2);
-    const auto liquido = QRegularExpression(QString::fromUtf8("LÍQUIDO A RECEBER\\s+([0-9.,]+)")).match(texto);
+    const auto liquido =
+        QRegularExpression(QString::fromUtf8("LÍQUIDO A RECEBER\\s+([0-9.,]+)")).match(texto);
     ASSERT_TRUE(liquido.hasMatch());
-    EXPECT_NEAR(br.toDouble(liquido.captured(1)), std::abs(t[0] - t[1]), 0.001); // the two columns share lines in the text
+    EXPECT_NEAR(br.toDouble(liquido.captured(1)), std::abs(t[0] - t[1]),
+                0.001); // the two columns share lines in the text
     EXPECT_EQ(texto.count(QStringLiteral("MATRICULA : ")), 1);
 }
 
@@ -135,7 +140,8 @@ TEST_F(RelatoriosIndividuaisNaDemo, CertificateWithTheEmployeePicker)
 {
     ASSERT_NO_FATAL_FAILURE(loga());
     // One servant dismissed in the month's personnel table.
-    const QHash<QString, QString> nomes = apptest::colunaLida(pasta() + QStringLiteral("KRDD0101.JAN"), QStringLiteral("NOME"));
+    const QHash<QString, QString> nomes =
+        apptest::colunaLida(pasta() + QStringLiteral("KRDD0101.JAN"), QStringLiteral("NOME"));
     ASSERT_GE(nomes.size(), 3);
     const QString demitido = nomes.keys().first();
     DM->DB_KRD.exec(QStringLiteral("UPDATE \"KRDD0101.JAN\" SET OBS = 'DEMISSAO' WHERE MATRICULA = :M"),
@@ -191,7 +197,9 @@ TEST_F(RelatoriosIndividuaisNaDemo, CertificateWithTheEmployeePicker)
     // With a termination stored, its leaving date; "Selecionar" fills and closes.
     krd::ValoresRescisao v;
     v.dtAfast = QDate(2007, 1, 20);
-    krd::GravaRescisao({pasta(), QStringLiteral("01"), QStringLiteral("JAN"), QStringLiteral("2007"), QStringLiteral("01"), escolhido}, v);
+    krd::GravaRescisao({pasta(), QStringLiteral("01"), QStringLiteral("JAN"), QStringLiteral("2007"),
+                        QStringLiteral("01"), escolhido},
+                       v);
     f->BitBtn1Click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Frm_Funcionario, nullptr);
@@ -222,8 +230,11 @@ TEST_F(RelatoriosIndividuaisNaDemo, CertificateWithTheEmployeePicker)
     ASSERT_TRUE(p.waitForFinished(60000));
     const QString texto = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_TRUE(texto.contains(escolhido)) << texto.toStdString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("Total de dias:\\s+835")).match(texto).hasMatch()) << texto.toStdString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("2\\s+ano\\(s\\)\\s+3\\s+mês\\(es\\)\\s+12\\s+dia\\(s\\)")).match(texto).hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Total de dias:\\s+835")).match(texto).hasMatch())
+        << texto.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("2\\s+ano\\(s\\)\\s+3\\s+mês\\(es\\)\\s+12\\s+dia\\(s\\)"))
+                    .match(texto)
+                    .hasMatch());
 
     // A month without its personnel table is refused and the combo steps back.
     t->ComboBoxMes->addItem(QStringLiteral("FEV"));
@@ -261,7 +272,8 @@ TEST_F(RelatoriosIndividuaisNaDemo, PickerAddsToTheSelection)
     f->BitBtnAdd->click();
     EXPECT_EQ(w->MemoMat->toPlainText(), m1 + QLatin1Char('\n') + m2);
     EXPECT_EQ(w->MemoCondicoes->toPlainText().split(QLatin1Char('\n')).size(), 2);
-    EXPECT_TRUE(w->MemoCondicoes->toPlainText().startsWith(m1 + QLatin1Char(' '))) << w->MemoCondicoes->toPlainText().toStdString();
+    EXPECT_TRUE(w->MemoCondicoes->toPlainText().startsWith(m1 + QLatin1Char(' ')))
+        << w->MemoCondicoes->toPlainText().toStdString();
     EXPECT_TRUE(w->RadioMatDigitadas->isChecked());
     EXPECT_EQ(w->CBQTDInd->text(), QStringLiteral("2"));
     // Browse mode: typing a registration's beginning moves the list there.
@@ -280,18 +292,19 @@ TEST_F(RelatoriosIndividuaisNaDemo, DependantsDeclarationsAndListing)
 {
     ASSERT_NO_FATAL_FAILURE(loga());
     // The servants' dependants as python3-dbfread reads the table.
-    const QHash<QString, QString> dependentes =
-        apptest::colunaLida(pasta() + QStringLiteral("KRDD9912.DBF"), QStringLiteral("MATRICULA"), QStringLiteral("NOMEDEP"));
+    const QHash<QString, QString> dependentes = apptest::colunaLida(
+        pasta() + QStringLiteral("KRDD9912.DBF"), QStringLiteral("MATRICULA"), QStringLiteral("NOMEDEP"));
     ASSERT_FALSE(dependentes.isEmpty());
     const QString umDependente = dependentes.keys().first().left(39).trimmed();
 
     // The declaration with the CPF, every servant with dependants (dismissed ones included).
-    const QString declaracao = imprime(QString::fromUtf8("Declaração de Dependentes"), [](TFrm_SelecaoRelatorios &w) {
-        EXPECT_TRUE(w.PanelDependentes->isVisible());
-        w.ComboBoxCampos->setCurrentText(QStringLiteral("C.P.F."));
-        w.CheckBoxDemissao->setChecked(true);
-        w.CK_Imp_Laser->setChecked(true);
-    });
+    const QString declaracao =
+        imprime(QString::fromUtf8("Declaração de Dependentes"), [](TFrm_SelecaoRelatorios &w) {
+            EXPECT_TRUE(w.PanelDependentes->isVisible());
+            w.ComboBoxCampos->setCurrentText(QStringLiteral("C.P.F."));
+            w.CheckBoxDemissao->setChecked(true);
+            w.CK_Imp_Laser->setChecked(true);
+        });
     EXPECT_TRUE(declaracao.contains(QStringLiteral("C.P.F........:"))) << declaracao.left(3000).toStdString();
     EXPECT_TRUE(declaracao.contains(QString::fromUtf8("DECLARAÇÃO DE DEPENDENTES")));
     EXPECT_TRUE(declaracao.contains(umDependente));
@@ -321,7 +334,8 @@ TEST_F(RelatoriosIndividuaisNaDemo, DependantsDeclarationsAndListing)
 TEST_F(RelatoriosIndividuaisNaDemo, PersonnelCardGoesOnWithAnUnreadablePhoto)
 {
     ASSERT_NO_FATAL_FAILURE(loga());
-    const QHash<QString, QString> nomes = apptest::colunaLida(pasta() + QStringLiteral("KRDD0101.JAN"), QStringLiteral("NOME"));
+    const QHash<QString, QString> nomes =
+        apptest::colunaLida(pasta() + QStringLiteral("KRDD0101.JAN"), QStringLiteral("NOME"));
     QStringList ordem = nomes.keys();
     std::sort(ordem.begin(), ordem.end());
     const QString matricula = ordem.first();
@@ -332,10 +346,11 @@ TEST_F(RelatoriosIndividuaisNaDemo, PersonnelCardGoesOnWithAnUnreadablePhoto)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("broken");
     }
-    const QString texto = imprime(QStringLiteral("Ficha de Registro de Pessoal"), [&](TFrm_SelecaoRelatorios &w) {
-        w.MemoMat->setPlainText(matricula);
-        w.RadioMatDigitadas->setChecked(true);
-    });
+    const QString texto =
+        imprime(QStringLiteral("Ficha de Registro de Pessoal"), [&](TFrm_SelecaoRelatorios &w) {
+            w.MemoMat->setPlainText(matricula);
+            w.RadioMatDigitadas->setChecked(true);
+        });
     EXPECT_TRUE(texto.contains(QStringLiteral("FICHA DE REGISTRO DE PESSOAL"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(nomes.value(matricula).trimmed()));
     EXPECT_TRUE(todas().contains(QString::fromUtf8("não puderam ser lidas")) && todas().contains(matricula))

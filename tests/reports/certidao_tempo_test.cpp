@@ -82,8 +82,9 @@ TEST(CertidaoTempo, Refusals)
         const char *mensagem; // empty: accepted
     } casos[] = {
         {d(1, 1, 1970), d(31, 12, 2008), ""},
-        {d(1, 1, 1970), d(1, 1, 2009), "O intervalo de datas é maior que 38 anos  !!!!,\n"
-                                       "Divida o período em intervalos  inferiores a 38 anos"},
+        {d(1, 1, 1970), d(1, 1, 2009),
+         "O intervalo de datas é maior que 38 anos  !!!!,\n"
+         "Divida o período em intervalos  inferiores a 38 anos"},
         {d(5, 5, 2005), d(5, 5, 2005), "As datas de ENTRADA e SAÍDA\nnão podem ser íguais "},
         {d(6, 5, 2005), d(5, 5, 2005), "A data de ENTRADA não pode ser\nmaior que a data de SAÍDA"},
     };
@@ -97,7 +98,8 @@ TEST(CertidaoTempo, Refusals)
 
 TEST(CertidaoTempo, RuleHeights)
 {
-    const std::pair<int, int> casos[] = {{0, 180}, {1, 1500}, {2, 610}, {9, 610}, {10, 480}, {20, 480}, {21, 180}};
+    const std::pair<int, int> casos[] = {{0, 180},  {1, 1500}, {2, 610}, {9, 610},
+                                         {10, 480}, {20, 480}, {21, 180}};
     for (const auto &[n, altura] : casos)
         EXPECT_EQ(alturaReguas(n), altura) << n;
 }
@@ -120,8 +122,8 @@ TEST(CertidaoTempo, CertificatePrintsPeriodsAndTotals)
     QStringList textos;
     for (const QStringList &l : doc.pageLines(0))
         textos += l;
-    for (const char *t : {"MARIA DA SILVA", "000123-6", "01/03/2000", "15/06/2002", "305", "365", "165", "835",
-                          "QUIXADA ,10/01/2007"})
+    for (const char *t : {"MARIA DA SILVA", "000123-6", "01/03/2000", "15/06/2002", "305", "365", "165",
+                          "835", "QUIXADA ,10/01/2007"})
         EXPECT_TRUE(textos.contains(QString::fromUtf8(t))) << t << " | " << textos.join('|').toStdString();
     EXPECT_EQ(rel.lbano->caption, QStringLiteral("2"));
     EXPECT_EQ(rel.lbmes->caption, QStringLiteral("3"));

@@ -62,7 +62,8 @@ TEST(Dependentes, Captions)
         EXPECT_EQ(CALCSIT_DEPFicha(c.sf, c.ir), QLatin1String(c.ficha));
     }
 
-    const QString endereco = QStringLiteral("RUA DAS FLORES").leftJustified(30, QLatin1Char(' ')) + QStringLiteral("00123");
+    const QString endereco =
+        QStringLiteral("RUA DAS FLORES").leftJustified(30, QLatin1Char(' ')) + QStringLiteral("00123");
     EXPECT_EQ(ruaDoEndereco(endereco).trimmed(), QStringLiteral("RUA DAS FLORES"));
     EXPECT_EQ(numeroDoEndereco(endereco), QStringLiteral("00123"));
     EXPECT_EQ(numeroDoEndereco(QStringLiteral("RUA CURTA")), QString());
@@ -92,15 +93,19 @@ protected:
         for (const QVariantList &l :
              conexao.select(QStringLiteral("SELECT MATRICULA FROM \"KRDD0101.JAN\" P ORDER BY NOME")).rows)
             matriculas << l.value(0).toString();
-        const sql::Result r = conexao.select(QStringLiteral(
-            "SELECT MATRICULA FROM \"KRDD0101.JAN\" P WHERE MATRICULA NOT IN (SELECT MATRICULA FROM \"KRDD9912.DBF\" D)"));
+        const sql::Result r =
+            conexao.select(QStringLiteral("SELECT MATRICULA FROM \"KRDD0101.JAN\" P WHERE MATRICULA NOT IN "
+                                          "(SELECT MATRICULA FROM \"KRDD9912.DBF\" D)"));
         ASSERT_FALSE(r.rows.isEmpty());
         semDependentes = r.rows.first().value(0).toString();
         // Three dependants: a spouse counted for income tax, a child for both, a parent for neither.
         auto t = xbase::Table::open(xbase::resolvePath(demo.databaseFolder, QStringLiteral("KRDD9912.DBF")));
-        t->append({semDependentes, nomeDep(QStringLiteral("JOANA SOUSA"), "C"), QDate(1970, 5, 1), false, QString(), true});
-        t->append({semDependentes, nomeDep(QStringLiteral("PEDRO SOUSA"), "F"), QDate(2001, 5, 1), true, QString(), true});
-        t->append({semDependentes, nomeDep(QStringLiteral("JOSE SOUSA"), "P"), QDate(1940, 5, 1), false, QString(), false});
+        t->append({semDependentes, nomeDep(QStringLiteral("JOANA SOUSA"), "C"), QDate(1970, 5, 1), false,
+                   QString(), true});
+        t->append({semDependentes, nomeDep(QStringLiteral("PEDRO SOUSA"), "F"), QDate(2001, 5, 1), true,
+                   QString(), true});
+        t->append({semDependentes, nomeDep(QStringLiteral("JOSE SOUSA"), "P"), QDate(1940, 5, 1), false,
+                   QString(), false});
     }
 
     krd::selection::SelectionState estado(int item, const QStringList &memo = {})
@@ -118,8 +123,12 @@ protected:
     {
         int n = 0;
         for (const QString &x : m)
-            n += conexao.select(QStringLiteral("SELECT COUNT(*) FROM \"KRDD9912.DBF\" D WHERE MATRICULA = :M"),
-                                {{QStringLiteral("M"), x}}).rows.first().value(0).toInt();
+            n += conexao
+                     .select(QStringLiteral("SELECT COUNT(*) FROM \"KRDD9912.DBF\" D WHERE MATRICULA = :M"),
+                             {{QStringLiteral("M"), x}})
+                     .rows.first()
+                     .value(0)
+                     .toInt();
         return n;
     }
 };
@@ -162,7 +171,8 @@ TEST_F(DependentesNaDemo, QueryFollowsTheSelection)
 
     // Typed registrations while choosing by filters: a question first; none while choosing by them: a stop.
     s = estado(0, {semDependentes});
-    EXPECT_EQ(consultaDependentes(s, conexao, a, o).pergunta, QString::fromUtf8("Existe Seleção Individual, Continuar?"));
+    EXPECT_EQ(consultaDependentes(s, conexao, a, o).pergunta,
+              QString::fromUtf8("Existe Seleção Individual, Continuar?"));
     s = estado(1);
     EXPECT_EQ(consultaDependentes(s, conexao, a, o).mensagem, QString::fromUtf8("Não Existe Seleção!!!"));
 
@@ -178,7 +188,8 @@ TEST_F(DependentesNaDemo, QueryFollowsTheSelection)
 TEST_F(DependentesNaDemo, DeclarationShowsTheChosenDocumentAndTheDependants)
 {
     auto s = estado(1, {semDependentes});
-    const ConsultaDependentes q = consultaDependentes(s, conexao, {demo.databaseFolder, demo.entidade, false, 1}, {});
+    const ConsultaDependentes q =
+        consultaDependentes(s, conexao, {demo.databaseFolder, demo.entidade, false, 1}, {});
     const QList<QVariantMap> linhas = linhasConsulta(conexao, q.sql, q.parametros);
     TRel_Dependentes rel(DadosRelatorio::carrega(conexao, demo.entidade, QStringLiteral("JAN")));
     DocumentoDeclaracao d;
@@ -195,7 +206,8 @@ TEST_F(DependentesNaDemo, DeclarationShowsTheChosenDocumentAndTheDependants)
             textos += l;
     EXPECT_TRUE(textos.contains(QStringLiteral("C.P.F........:")));
     EXPECT_TRUE(textos.contains(linhas.first().value(QStringLiteral("CPF")).toString().trimmed()));
-    for (const char *t : {"JOANA SOUSA", "Conjuge", "IRRF", "PEDRO SOUSA", "Filho(a)", "SAL.FAM. e IRRF", "Pais"})
+    for (const char *t :
+         {"JOANA SOUSA", "Conjuge", "IRRF", "PEDRO SOUSA", "Filho(a)", "SAL.FAM. e IRRF", "Pais"})
         EXPECT_TRUE(textos.contains(QString::fromUtf8(t))) << t << " | " << textos.join('|').toStdString();
     EXPECT_EQ(rel.capturedTextsOf(QStringLiteral("DetailBand1")).size(), 3);
     EXPECT_EQ(rel.QRShape10->penWidth, 2);

@@ -26,8 +26,8 @@ void ensureApp()
 
 QVariantMap servidor(const char *matricula, const char *nome, const QString &endereco)
 {
-    return {{"MATRICULA", matricula}, {"NOME", nome},       {"CODIGOFUN", "F-77"}, {"LOTACAO", "001002"},
-            {"SISTEMA", "2"},         {"ENDERECO", endereco}, {"ESTCIVIL", "2"},   {"GRINSTR", "8"}};
+    return {{"MATRICULA", matricula}, {"NOME", nome},         {"CODIGOFUN", "F-77"}, {"LOTACAO", "001002"},
+            {"SISTEMA", "2"},         {"ENDERECO", endereco}, {"ESTCIVIL", "2"},     {"GRINSTR", "8"}};
 }
 
 QStringList textos(const report::Document &doc)
@@ -43,8 +43,10 @@ QStringList textos(const report::Document &doc)
 
 TEST(FichaPessoal, PhotoPathTakesOnlySixDigits)
 {
-    EXPECT_EQ(arquivoFotoFicha(QStringLiteral("/raiz/IMG"), QStringLiteral("123456-7")), QStringLiteral("/raiz/IMG/123456.jpg"));
-    EXPECT_EQ(arquivoFotoFicha(QStringLiteral("/dados"), QStringLiteral("1234567")), QStringLiteral("/dados/123456.jpg"));
+    EXPECT_EQ(arquivoFotoFicha(QStringLiteral("/raiz/IMG"), QStringLiteral("123456-7")),
+              QStringLiteral("/raiz/IMG/123456.jpg"));
+    EXPECT_EQ(arquivoFotoFicha(QStringLiteral("/dados"), QStringLiteral("1234567")),
+              QStringLiteral("/dados/123456.jpg"));
     EXPECT_EQ(arquivoFotoFicha(QStringLiteral("/dados"), QStringLiteral("../../x")), QString());
     EXPECT_EQ(arquivoFotoFicha(QStringLiteral("/dados"), QStringLiteral("12a456-7")), QString());
     EXPECT_EQ(arquivoFotoFicha(QString(), QStringLiteral("123456-7")), QString());
@@ -68,7 +70,8 @@ TEST(FichaPessoal, CardsWithGoodAndBadPhotosAndDependants)
     rel.PastaFotos = fotos.path();
     rel.EspessuraLinhas = 2;
     rel.TrocaMatricula = true;
-    const QString comNumero = QStringLiteral("RUA A").leftJustified(30, QLatin1Char(' ')) + QStringLiteral("00042");
+    const QString comNumero =
+        QStringLiteral("RUA A").leftJustified(30, QLatin1Char(' ')) + QStringLiteral("00042");
     QVariantMap a1 = servidor("111111-1", "ANA", comNumero);
     a1.insert("NOMEDEP", QStringLiteral("JOAO").leftJustified(39, QLatin1Char(' ')) + QLatin1Char('F'));
     a1.insert("DEPSF", false);
@@ -84,7 +87,8 @@ TEST(FichaPessoal, CardsWithGoodAndBadPhotosAndDependants)
     const report::Document doc = rel.prepare();
     EXPECT_EQ(doc.pageCount(), 2); // one card per servant
     const QStringList t = textos(doc);
-    for (const char *x : {"JOAO", "Filho(a)", "FORA DE FAIXA ", "MARIA", "Conjuge", "IRRF", "00042", "ANA", "BETO"})
+    for (const char *x :
+         {"JOAO", "Filho(a)", "FORA DE FAIXA ", "MARIA", "Conjuge", "IRRF", "00042", "ANA", "BETO"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(x))) << x << " | " << t.join('|').toStdString();
     // The swap prints the servant's code; the bad photo is told, the good one printed.
     EXPECT_TRUE(t.join('|').contains(QStringLiteral("F-77")));

@@ -5,7 +5,6 @@
 
 using namespace krd::reports;
 
-
 namespace {
 
 std::string j(const QStringList &l)
@@ -25,7 +24,8 @@ DadosContracheque dados()
     d.nomeImpostNulo = false;
     d.percImpost = 11;
     d.percIss = 5;
-    d.faixasInss = {{0, 1000, 8}, {1000, 2000, 9}, {2000.01, 3000, 11}, {3000.01, 4000, 12}, {4000.01, 9e9, 20}};
+    d.faixasInss = {
+        {0, 1000, 8}, {1000, 2000, 9}, {2000.01, 3000, 11}, {3000.01, 4000, 12}, {4000.01, 9e9, 20}};
     d.faixasIrrf = {{0, 1500, 0}, {1500.01, 3000, 15}, {3000.01, 5000, 27.5}};
     d.eventos = {{"05", {QStringLiteral("EMPRESTIMO"), QStringLiteral("D"), QStringLiteral("N")}},
                  {"06", {QStringLiteral("GRATIFICACAO"), QStringLiteral("P"), QStringLiteral("S")}},
@@ -60,8 +60,9 @@ TEST(TermoRescisao, EarningsLines)
                             {"PERCEXTRAS", 150.0}, {"NUMEXTRAS", 0.02}, {"VALEXTRA1", 50.0},
                             {"PERCEXTR1", 200.0},  {"NUMEXTRA1", 20.0}, {"VALADNOT", 30.0},
                             {"PERCADNOT", 20.0},   {"SALFAM", 22.0},    {"NUMDEPSF", 2}};
-    const QVariantMap resc{{"AVOS13", 5}, {"SAL13PROP", 625.0}, {"FERIASVEN", 0.0}, {"AVOSFER", 7},
-                           {"FERIASPROP", 875.0}, {"ADICFERIAS", 291.67}, {"AVISOPREV", 1500.0}};
+    const QVariantMap resc{{"AVOS13", 5},        {"SAL13PROP", 625.0},  {"FERIASVEN", 0.0},
+                           {"AVOSFER", 7},       {"FERIASPROP", 875.0}, {"ADICFERIAS", 291.67},
+                           {"AVISOPREV", 1500.0}};
     const TermoRescisao t = composeTermoRescisao(pessoal(), folha, resc, dados());
     const QStringList esperado = {
         QString::fromUtf8("    SALDO DE SALÁRIO        30    1.500,00"),
@@ -84,7 +85,7 @@ TEST(TermoRescisao, DeductionsRatesAndEventSlots)
 {
     // REMUNTOT 4500 lies in the fifth row only: the fourth row's rate prints. The income-tax base
     // 2000 − 200 (INSS) = 1800 falls in the 15 % bracket.
-    QVariantMap folha{{"SALARIO", 2000.0}, {"REMUNTOT", 4500.0}, {"INSS", 200.0}, {"IRRF", 40.0},
+    QVariantMap folha{{"SALARIO", 2000.0}, {"REMUNTOT", 4500.0}, {"INSS", 200.0},     {"IRRF", 40.0},
                       {"NUMDEPIR", 1},     {"IMPOSTO", 0.0},     {"VALFALTAS", 60.0}, {"NUMFALTAS", 2}};
     // A "P" event in slot 3, a "D" event in slot 2, a kind that counts nowhere in slot 4 and an unknown
     // code in slot 5.
@@ -122,8 +123,8 @@ TEST(TermoRescisao, EntityNamesAndBracketBounds)
     d.rel.obsEntidade = QStringLiteral("#X# HA=HORAS_DE_AULA PO=GIZ");
     d.nomeImpostNulo = true;
     // A total pay equal to a bracket's upper bound takes that bracket's rate.
-    const QVariantMap folha{{"VALAULAS", 10.0}, {"HORAULAS", 4},  {"POGIZ", 5.0}, {"PERCGIZ", 3},
-                            {"IMPOSTO", 9.0},   {"INSS", 80.0}, {"REMUNTOT", 1000.0}};
+    const QVariantMap folha{{"VALAULAS", 10.0}, {"HORAULAS", 4}, {"POGIZ", 5.0},      {"PERCGIZ", 3},
+                            {"IMPOSTO", 9.0},   {"INSS", 80.0},  {"REMUNTOT", 1000.0}};
     const TermoRescisao t = composeTermoRescisao(pessoal(), folha, {}, d);
     EXPECT_EQ(j(t.proventos[0]), j(QStringLiteral("    HORAS DE AULA            4       10,00")));
     EXPECT_EQ(j(t.proventos[1]), j(QStringLiteral("    GIZ                 000003        5,00")));

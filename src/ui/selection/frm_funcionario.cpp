@@ -43,14 +43,17 @@ public:
         const QAbstractItemModel *m = index.model();
         QString obs;
         for (int c = 0; c < m->columnCount(); ++c)
-            if (m->headerData(c, Qt::Horizontal).toString().compare(QLatin1String("OBS"), Qt::CaseInsensitive) == 0) {
+            if (m->headerData(c, Qt::Horizontal)
+                    .toString()
+                    .compare(QLatin1String("OBS"), Qt::CaseInsensitive) == 0) {
                 obs = m->index(index.row(), c).data().toString();
                 break;
             }
         if (linhaDemitidaRealcada(obs, option.state & QStyle::State_Selected))
             p->fillRect(option.rect, QColor(0xc0, 0xc0, 0xc0));
-        const bool sexo =
-            m->headerData(index.column(), Qt::Horizontal).toString().compare(QLatin1String("SEXO"), Qt::CaseInsensitive) == 0;
+        const bool sexo = m->headerData(index.column(), Qt::Horizontal)
+                              .toString()
+                              .compare(QLatin1String("SEXO"), Qt::CaseInsensitive) == 0;
         if (!sexo) {
             QStyledItemDelegate::paint(p, option, index);
             return;
@@ -62,7 +65,9 @@ public:
         const QWidget *w = option.widget;
         (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &vazio, p, w);
         const QString codigo = index.data().toString().trimmed();
-        const QString sinal = codigo == QLatin1String("1") ? QString(QChar(0x2642)) : codigo == QLatin1String("2") ? QString(QChar(0x2640)) : QString();
+        const QString sinal = codigo == QLatin1String("1")   ? QString(QChar(0x2642))
+                              : codigo == QLatin1String("2") ? QString(QChar(0x2640))
+                                                             : QString();
         if (sinal.isEmpty())
             return;
         p->save();
@@ -124,8 +129,9 @@ void TFrm_Funcionario::done(int result)
 
 TFrm_Funcionario::Dono TFrm_Funcionario::dono() const
 {
-    return parentWidget() && parentWidget()->objectName() == QLatin1String("Frm_Tempo_Serv") ? Dono::TempoServico
-                                                                                           : Dono::Outro;
+    return parentWidget() && parentWidget()->objectName() == QLatin1String("Frm_Tempo_Serv")
+               ? Dono::TempoServico
+               : Dono::Outro;
 }
 
 void TFrm_Funcionario::showEvent(QShowEvent *event)
@@ -154,18 +160,20 @@ QString TFrm_Funcionario::arquivoPessoal(const QString &mes) const
 // filter text keeps the condition as it was.
 QString TFrm_Funcionario::condicaoFiltro(const QString &condicaoNome) const
 {
-    const QString filtro = Frm_Tempo_Serv && dono() == Dono::TempoServico ? Frm_Tempo_Serv->ComboBox1->currentText()
-                                                                         : QString();
+    const QString filtro =
+        Frm_Tempo_Serv && dono() == Dono::TempoServico ? Frm_Tempo_Serv->ComboBox1->currentText() : QString();
     const QString naoDemitido = QStringLiteral("((OBS is null)or(OBS<>'DEMISSAO'))");
     const QString demitido = QStringLiteral("(OBS='DEMISSAO')");
     if (dono() == Dono::Outro || filtro == QLatin1String("Todos"))
         return condicaoNome.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condicaoNome;
     if (filtro == QString::fromUtf8("Não"))
         return condicaoNome.isEmpty() ? QStringLiteral(" WHERE") + naoDemitido
-                                      : QStringLiteral(" WHERE(") + naoDemitido + QStringLiteral("and(") + condicaoNome + QStringLiteral("))");
+                                      : QStringLiteral(" WHERE(") + naoDemitido + QStringLiteral("and(") +
+                                            condicaoNome + QStringLiteral("))");
     if (filtro == QLatin1String("Sim"))
         return condicaoNome.isEmpty() ? QStringLiteral(" WHERE") + demitido
-                                      : QStringLiteral(" WHERE(") + demitido + QStringLiteral("and(") + condicaoNome + QStringLiteral("))");
+                                      : QStringLiteral(" WHERE(") + demitido + QStringLiteral("and(") +
+                                            condicaoNome + QStringLiteral("))");
     return CondicaoAtual;
 }
 
@@ -204,7 +212,8 @@ void TFrm_Funcionario::FormShow()
     const QString mes = mesDono();
     carregaCargos(mes);
     LabelContrato->setText(QString::fromUtf8("Funcionários Mês ") + mes);
-    const QString base = QStringLiteral("SELECT * FROM \"") + arquivoPessoal(mes) + QStringLiteral("\" PESSOAL");
+    const QString base =
+        QStringLiteral("SELECT * FROM \"") + arquivoPessoal(mes) + QStringLiteral("\" PESSOAL");
     if (dono() == Dono::TempoServico) {
         CondicaoAtual = condicaoFiltro(QString());
         if (!CondicaoAtual.contains(QLatin1String(":TEXTO")))
@@ -217,7 +226,8 @@ void TFrm_Funcionario::CBFormaChange()
 {
     if (CBForma->currentIndex() == 0) {
         CKMatricula->show();
-        const QString base = QStringLiteral("SELECT * FROM \"") + arquivoPessoal(mesDono()) + QStringLiteral("\" PESSOAL");
+        const QString base =
+            QStringLiteral("SELECT * FROM \"") + arquivoPessoal(mesDono()) + QStringLiteral("\" PESSOAL");
         abre(dono() == Dono::TempoServico ? base + QStringLiteral(" order by nome") : base);
     } else {
         CKMatricula->hide();
@@ -229,8 +239,8 @@ void TFrm_Funcionario::Edit1Change()
 {
     if (CBForma->currentIndex() != 0 || Edit1->text().isEmpty() || !Qry_Func->active())
         return;
-    Qry_Func->locate(CKMatricula->isChecked() ? QStringLiteral("MATRICULA") : QStringLiteral("NOME"), Edit1->text(),
-                     ds::CaseInsensitive | ds::PartialKey);
+    Qry_Func->locate(CKMatricula->isChecked() ? QStringLiteral("MATRICULA") : QStringLiteral("NOME"),
+                     Edit1->text(), ds::CaseInsensitive | ds::PartialKey);
 }
 
 void TFrm_Funcionario::BitBtnPesqClick()
@@ -241,8 +251,8 @@ void TFrm_Funcionario::BitBtnPesqClick()
     m_busca = Edit1->text();
     const QString nome = QStringLiteral("NOME LIKE :TEXTO ESCAPE '!'");
     CondicaoAtual = condicaoFiltro(nome);
-    abre(QStringLiteral("SELECT * from \"") + arquivoPessoal(mesDono()) + QStringLiteral("\" PESSOAL") + CondicaoAtual +
-         QStringLiteral("\n order by nome"));
+    abre(QStringLiteral("SELECT * from \"") + arquivoPessoal(mesDono()) + QStringLiteral("\" PESSOAL") +
+         CondicaoAtual + QStringLiteral("\n order by nome"));
 }
 
 void TFrm_Funcionario::CKMatriculaClick()
@@ -250,14 +260,17 @@ void TFrm_Funcionario::CKMatriculaClick()
     Edit1->clear();
     Edit1->setFocus();
     const bool matricula = CKMatricula->isChecked();
-    abre(QStringLiteral("SELECT * from \"") + arquivoPessoal(Frm_Principal ? Frm_Principal->mes() : QString()) +
-         QStringLiteral("\" PESSOAL ORDER BY ") + (matricula ? QStringLiteral("MATRICULA") : QStringLiteral("NOME")));
+    abre(QStringLiteral("SELECT * from \"") +
+         arquivoPessoal(Frm_Principal ? Frm_Principal->mes() : QString()) +
+         QStringLiteral("\" PESSOAL ORDER BY ") +
+         (matricula ? QStringLiteral("MATRICULA") : QStringLiteral("NOME")));
     Edit1->setMaxLength(matricula ? 8 : 32767);
 }
 
 QString TFrm_Funcionario::campo(const char *nome) const
 {
-    const ds::Field *f = Qry_Func->active() && !Qry_Func->isEmpty() ? Qry_Func->findField(QLatin1String(nome)) : nullptr;
+    const ds::Field *f =
+        Qry_Func->active() && !Qry_Func->isEmpty() ? Qry_Func->findField(QLatin1String(nome)) : nullptr;
     return f ? f->asString().trimmed() : QString();
 }
 

@@ -66,8 +66,8 @@ private:
     void preencheTempoServico();
     void adicionaSelecao();
 
-    QHash<QString, QString> m_cargos;    // position CODIGO -> CARGO of the listed month
-    QString m_busca;                     // the searched text, bound as :TEXTO while the condition names it
+    QHash<QString, QString> m_cargos; // position CODIGO -> CARGO of the listed month
+    QString m_busca;                  // the searched text, bound as :TEXTO while the condition names it
 };
 
 // Whether a row of the picker's grid is painted on silver: a dismissed servant's row that is not selected.

@@ -46,8 +46,8 @@ QLineEdit *edit(QWidget *pai, const char *nome, int max = 0)
 }
 
 // The grid's columns: the four typed ones are editable.
-const char *const kColunas[] = {"ANO", "INÍCIO", "FIM", "BRUTO", "FALTAS", "LICENÇA", "SUSPENSÃO", "OUTRAS",
-                                "SOMA", "LÍQUIDO"};
+const char *const kColunas[] = {"ANO",     "INÍCIO",    "FIM",    "BRUTO", "FALTAS",
+                                "LICENÇA", "SUSPENSÃO", "OUTRAS", "SOMA",  "LÍQUIDO"};
 constexpr int kPrimeiraDigitada = 4, kUltimaDigitada = 7;
 
 } // namespace
@@ -203,7 +203,8 @@ void TFrm_Tempo_Serv::closeEvent(QCloseEvent *event)
 void TFrm_Tempo_Serv::FormShow()
 {
     // Beside the main window's work area, centred across the screen, 50 pixels from the top.
-    if (auto *principal = parentWidget() ? parentWidget()->findChild<QWidget *>(QStringLiteral("PainelTrabalho")) : nullptr)
+    if (auto *principal =
+            parentWidget() ? parentWidget()->findChild<QWidget *>(QStringLiteral("PainelTrabalho")) : nullptr)
         resize(width(), std::max(principal->height(), sizeHint().height()));
     if (const QScreen *tela = screen())
         move(tela->geometry().width() / 2 - width() / 2, 50);
@@ -217,10 +218,11 @@ void TFrm_Tempo_Serv::FormShow()
     ComboBoxMes->clear();
     ComboBoxMes->addItems(Frm_Principal->mesesAbertos());
     ComboBoxMes->setCurrentIndex(Frm_Principal->indiceMes());
-    if (DM && DM->DB_KRD.isOpen() && krd::reports::existeArquivo(Frm_Principal->PastaDados(), QStringLiteral("KRDD9903.DBF"))) {
-        const sql::Result r = DM->DB_KRD.select(
-            QStringLiteral("SELECT CIDADE FROM \"KRDD9903.DBF\" E WHERE CODIGO = :CODIGO"),
-            {{QStringLiteral("CODIGO"), Frm_Principal->CodigoEntidade}});
+    if (DM && DM->DB_KRD.isOpen() &&
+        krd::reports::existeArquivo(Frm_Principal->PastaDados(), QStringLiteral("KRDD9903.DBF"))) {
+        const sql::Result r =
+            DM->DB_KRD.select(QStringLiteral("SELECT CIDADE FROM \"KRDD9903.DBF\" E WHERE CODIGO = :CODIGO"),
+                              {{QStringLiteral("CODIGO"), Frm_Principal->CodigoEntidade}});
         if (!r.rows.isEmpty())
             edLOCAL->setText(r.rows.first().value(0).toString().trimmed());
     }
@@ -333,7 +335,8 @@ void TFrm_Tempo_Serv::mostraPeriodos()
 
 void TFrm_Tempo_Serv::gradeAlterada(int linha, int coluna)
 {
-    if (m_mostrando || linha < 0 || linha >= FCDS.size() || coluna < kPrimeiraDigitada || coluna > kUltimaDigitada)
+    if (m_mostrando || linha < 0 || linha >= FCDS.size() || coluna < kPrimeiraDigitada ||
+        coluna > kUltimaDigitada)
         return;
     bool ok = false;
     const int v = DBGrid1->item(linha, coluna)->text().trimmed().toInt(&ok);
