@@ -16,6 +16,7 @@
 #include "reports/ficha_pessoal.h"
 #include "reports/folhas_geradas.h"
 #include "reports/lista_quitacao.h"
+#include "reports/listagens_funcionarios.h"
 #include "reports/recibos.h"
 #include "reports/resumo_lotacao.h"
 #include "reports/termo_rescisao.h"
@@ -138,6 +139,7 @@ void registerStandardKinds()
                   GerarDecDependent_IR});
     registerKind({QString::fromLatin1(kPersonnelCardKind), QStringLiteral("Ficha de Registro de Pessoal"),
                   QStringLiteral("Relatórios"), [](Context &c) { TRel_FichaPes::run(c); }});
+    registerListingKinds();
 }
 
 } // namespace krd::reports

@@ -7,6 +7,8 @@
 // its text, a radio group or combo its item index where the index is what is read, a memo its lines.
 #pragma once
 
+#include "selection/opcoes_listagens.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -160,6 +162,7 @@ struct SelectionState {
     FiltroSelecao filtro;
     CondicoesFiltro condicoes;
     OpcoesRelatorio opcoes;
+    OpcoesListagens listagens;
     OpcoesArquivosBanco banco;
     OpcoesArquivoSIM sim;
     OpcoesArquivosTribunal tribunal;

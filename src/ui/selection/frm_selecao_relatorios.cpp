@@ -25,6 +25,7 @@
 #include "ui/base/run_action.h"
 #include "ui/base/vcl_color.h"
 #include "ui/selection/frm_funcionario.h"
+#include "ui/selection/painel_listagens.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -477,6 +478,8 @@ void TFrm_SelecaoRelatorios::montaTela()
     fdp->addRow(CheckBoxTrocaMatricula_FichaPessoal);
     layout->addWidget(PanelDependentes);
     PanelDependentes->hide(); // shown for its kinds
+    PanelListagens = new PainelListagens(this); // shown for its kinds
+    layout->addWidget(PanelListagens);
     // Working values of the file kinds (filled on showing, shown by those kinds).
     MaskEditAno = nomeado(new QLineEdit(this), "MaskEditAno");
     MaskEditAno_Calendario = nomeado(new QLineEdit(this), "MaskEditAno_Calendario");
@@ -630,6 +633,7 @@ void TFrm_SelecaoRelatorios::FormShow()
         ComboBoxCampos->setEnabled(declaracao);
         CheckBoxTrocaMatricula_FichaPessoal->setVisible(ficha);
     }
+    PanelListagens->mostraPara(TipoRelatorio, ComboBoxMes->currentText(), Frm_Principal->ano());
     if (EditPastaArquivoDec->text().isEmpty())
         EditPastaArquivoDec->setText(pasta);
 }
@@ -1325,6 +1329,7 @@ krd::selection::SelectionState TFrm_SelecaoRelatorios::fillSelectionState() cons
     e.QtdRegistrosSelecao = QtdRegistrosSelecao;
     e.condicoes = condicoes;
     opcoesContracheque(e);
+    PanelListagens->preenche(e);
     return e;
 }
 
@@ -1473,6 +1478,8 @@ void TFrm_SelecaoRelatorios::BitBtnVisualizarClick()
 {
     const krd::reports::ReportKind *tipo = krd::reports::findKind(TipoRelatorio);
     if (!tipo || !Frm_Principal || !DM)
+        return;
+    if (!PanelListagens->antesDeVisualizar(TipoRelatorio))
         return;
     RECARREGATABELAS();
     if (tipo->usaSelecao)

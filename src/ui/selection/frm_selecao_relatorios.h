@@ -33,6 +33,7 @@ class QPushButton;
 class QRadioButton;
 class QVBoxLayout;
 class TFrm_GridDiversos;
+class PainelListagens;
 
 class TFrm_SelecaoRelatorios : public TFrm_Pai, public TSelecaoRelatoriosBase {
     Q_OBJECT
@@ -187,6 +188,7 @@ public:
     QPushButton *BitBtnModoTexto, *BitBtnResumoTexto;
     // Opens the text-mode printing window: mode 1 the selected servants' payslips, mode 0 the payroll summary.
     void ImpressaoModoTexto(int modo);
+    PainelListagens *PanelListagens; // the employee listings, attendance sheets and vacation reports
 
     // Options of the summaries, quittance lists and 13th-salary sheets (painel_resumos.cpp), shown by those
     // kinds: the order of the lists, the 13th list's amount (Tag 8 or 9), the sheet by budget allocation's

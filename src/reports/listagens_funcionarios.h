@@ -1,0 +1,38 @@
+// The employee listings run from the selection window: the simple listings (birthdays, admissions, dismissed
+// employees), the grouped listings (FGTS, bank accounts, salaries), the event listing and the vacation
+// listing, all on the listing base (reports/listagens.h); and the per-employee sheets: the attendance sheets
+// and the vacation calculation.
+#pragma once
+
+#include <QString>
+
+namespace krd::reports {
+
+struct Context;
+
+inline constexpr const char *kListAniversariantesKind = "LISTANIVERSARIO";
+inline constexpr const char *kListAdmitidosKind = "LISTADMISSAO";
+inline constexpr const char *kListDemitidosKind = "LISTDEMITIDOS";
+inline constexpr const char *kListFgtsKind = "LISTFGTS";
+inline constexpr const char *kListContasKind = "LISTCONTACORRENTE";
+inline constexpr const char *kListSalariosKind = "LISTSALARIOS";
+inline constexpr const char *kListEventosKind = "LISTEVENTOS";
+inline constexpr const char *kListFeriasKind = "LISTFERIAS";
+inline constexpr const char *kFolhaFreqKind = "FOLHAFREQ";
+inline constexpr const char *kCalcFeriasKind = "CALCULOFERIAS";
+
+void runListAniversariantes(Context &c);
+void runListAdmitidos(Context &c);
+void runListDemitidos(Context &c);
+void runListFgts(Context &c);
+void runListContas(Context &c);
+void runListSalarios(Context &c);
+void runListEventos(Context &c);
+void runListFerias(Context &c);
+void runFolhaFreq(Context &c);
+void runCalcFerias(Context &c);
+
+// Registers the kinds above (with the selection).
+void registerListingKinds();
+
+} // namespace krd::reports

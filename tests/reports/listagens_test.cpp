@@ -1,0 +1,338 @@
+// The employee listings, the event listing, the attendance sheets and the vacation reports: their rules on
+// plain values, and the listings laid out on a small demo database whose rows the cases adjust.
+#include "reports/ferias_frequencia.h"
+#include "reports/listagens.h"
+#include "reports/listagens_funcionarios.h"
+#include "reports/preview.h"
+#include "reports/registro.h"
+#include "reports/regras_listagens.h"
+
+#include "common/messages.h"
+#include "data/demo.h"
+#include "platform/report/document.h"
+#include "platform/sql/connection.h"
+#include "platform/xbase/table.h"
+
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace krd::reports;
+namespace sel = krd::selection;
+
+namespace {
+
+void ensureApp()
+{
+    static int argc = 1;
+    static char arg0[] = "reports_tests";
+    static char *argv[] = {arg0, nullptr};
+    static QGuiApplication *app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
+    (void)app;
+}
+
+QDate d(const char *texto)
+{
+    return QDate::fromString(QLatin1String(texto), QStringLiteral("dd/MM/yyyy"));
+}
+
+// A day list of `n` days: "01 TEXTO 1" ...
+QStringList diasDoMes(int n)
+{
+    QStringList l;
+    for (int i = 1; i <= n; ++i)
+        l << QStringLiteral("%1 DIA %1").arg(i, 2, 10, QLatin1Char('0'));
+    return l;
+}
+
+QString textoDoDia(const FolhaFreqCalculada &f, int dia)
+{
+    return f.dias[size_t(dia - 1)].mid(11).trimmed();
+}
+
+} // namespace
+
+// ---- Attendance sheets ----
+
+TEST(FolhaFrequencia, VacationDaysOfTheMonthReadFeriasAndTheOthersTheDayList)
+{
+    EntradaFolhaFreq e;
+    e.marcaFerias = true;
+    e.diasDoMes = diasDoMes(31);
+    e.mesFolhaFreq = QStringLiteral("JUL");
+    e.numeroMesFolhaFreq = QStringLiteral("07");
+    e.anoTrabalho = QStringLiteral("2006");
+    e.admissao = d("10/04/2003");
+    struct Caso {
+        const char *gozo1, *gozo2;
+        int primeiro, ultimo; // vacation days; 0: none
+    } casos[] = {
+        {"20/07/2006", "31/07/2006", 20, 31},
+        {"20/06/2006", "10/07/2006", 1, 10},
+        {"01/01/2006", "15/01/2006", 0, 0},
+        {"15/06/2006", "14/08/2006", 1, 31}, // covers the whole month
+    };
+    for (const Caso &c : casos) {
+        e.ferias = {true, d("09/04/2005"), d(c.gozo1), d(c.gozo2)};
+        const FolhaFreqCalculada f = folhaFrequencia(e);
+        for (int dia = 1; dia <= 31; ++dia) {
+            const bool ferias = c.primeiro && dia >= c.primeiro && dia <= c.ultimo;
+            EXPECT_EQ(textoDoDia(f, dia), ferias ? QStringLiteral("FÉRIAS") : QStringLiteral("DIA %1").arg(dia, 2, 10, QLatin1Char('0')))
+                << c.gozo1 << " day " << dia;
+        }
+    }
+    // " " + day + 8 blanks + 20 characters.
+    e.ferias = {true, d("09/04/2005"), d("20/07/2006"), d("31/07/2006")};
+    EXPECT_EQ(folhaFrequencia(e).dias[19], QStringLiteral(" 20        FÉRIAS              "));
+}
+
+TEST(FolhaFrequencia, AcquisitionPeriodsUpToTheAttendanceMonth)
+{
+    EntradaFolhaFreq e;
+    e.marcaFerias = true;
+    e.diasDoMes = diasDoMes(30);
+    e.mesFolhaFreq = QStringLiteral("ABR");
+    e.numeroMesFolhaFreq = QStringLiteral("04");
+    e.anoTrabalho = QStringLiteral("2007");
+
+    // Admission on 29 February, no vacation rows: the periods whose end is not after the attendance month.
+    e.admissao = d("29/02/2004");
+    FolhaFreqCalculada f = folhaFrequencia(e);
+    ASSERT_TRUE(f.observacoes);
+    EXPECT_EQ(*f.observacoes, (QStringList{QStringLiteral("Período Aquisitivo de Férias :28/02/2004 a 27/02/2005"),
+                                           QStringLiteral("Período Aquisitivo de Férias :28/02/2005 a 27/02/2006"),
+                                           QStringLiteral("Período Aquisitivo de Férias :28/02/2006 a 27/02/2007")}));
+    // Periods ending in the chosen year or earlier are left out.
+    e.anoLimite = QStringLiteral("2006");
+    f = folhaFrequencia(e);
+    EXPECT_EQ(*f.observacoes, QStringList{QStringLiteral("Período Aquisitivo de Férias :28/02/2006 a 27/02/2007")});
+    e.anoLimite.clear();
+
+    // The end of the last acquisition period on record: the next one starts the day after.
+    e.ferias = {true, d("14/03/2005"), QDate(), QDate()};
+    f = folhaFrequencia(e);
+    ASSERT_FALSE(f.observacoes->isEmpty());
+    EXPECT_EQ(f.observacoes->first(), QStringLiteral("Período Aquisitivo de Férias :15/03/2005 a 14/03/2006"));
+
+    // A 30-day list leaves day 31 empty.
+    EXPECT_TRUE(f.dias[30].isEmpty());
+    EXPECT_FALSE(f.dias[29].isEmpty());
+
+    // Missing dates.
+    e.ferias = {};
+    e.admissao = QDate();
+    EXPECT_EQ(*folhaFrequencia(e).observacoes, QStringList{QStringLiteral("Data de Admissão não informada")});
+    e.ferias = {true, QDate(), QDate(), QDate()};
+    EXPECT_EQ(*folhaFrequencia(e).observacoes, QStringList{QStringLiteral("Período Aquisitivo não informado!")});
+
+    // Without the vacation marking: the day texts only, the notes as designed.
+    e.marcaFerias = false;
+    e.ferias = {true, d("14/03/2005"), d("01/04/2007"), d("30/04/2007")};
+    f = folhaFrequencia(e);
+    EXPECT_FALSE(f.observacoes);
+    EXPECT_EQ(textoDoDia(f, 1), QStringLiteral("DIA 01"));
+}
+
+// ---- Vacation listing ----
+
+TEST(ListaFerias, PeriodOrAdmissionDate)
+{
+    struct Caso {
+        const char *admissao;
+        bool temFerias;
+        const char *aquis2;
+        int opcao;
+        const char *esperado;
+    } casos[] = {
+        {"10/04/2003", false, "", 0, "10/04/2003 a 09/04/2004"},
+        {"10/04/2003", true, "09/04/2004", 0, "09/04/2004 a 08/04/2005"},
+        {"29/02/2004", false, "", 0, "28/02/2004 a 27/02/2005"},
+        {"10/04/2003", true, "09/04/2004", 1, "10/04/2003"},
+        {"10/04/2003", true, "", 0, "Data de Aquisição não informada"},
+        {"10/04/2003", true, "", 1, "Data de Aquisição não informada"},
+        {"", false, "", 0, "Data Admissão não informada"},
+        {"", false, "", 1, "Data Admissão não informada"},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(periodoListaFerias(d(c.admissao), {c.temFerias, d(c.aquis2), QDate(), QDate()}, c.opcao),
+                  QString::fromUtf8(c.esperado))
+            << c.admissao << " " << c.aquis2 << " " << c.opcao;
+}
+
+// ---- Vacation calculation ----
+
+TEST(CalculoFerias, AveragesOfTheMonthsAndTheirPercentages)
+{
+    std::array<MesCalcFerias, 12> meses;
+    meses[9].VALEXTRAS = 300;
+    meses[10].VALEXTRAS = 0;
+    meses[11].VALEXTRAS = 150;
+    meses[11].cod[3] = QStringLiteral("05");
+    meses[11].valor[3] = 90;
+    meses[10].cod[8] = QStringLiteral("07"); // slot 9 counts
+    meses[10].valor[8] = 30;
+    meses[10].cod[0] = QStringLiteral("99"); // not in the catalogue: counts nothing
+    meses[10].valor[0] = 1000;
+    const std::vector<sel::ItemCalcFerias> itens = {
+        {1, QString(), QStringLiteral("HORAS EXTRAS"), QStringLiteral("VALEXTRAS"), 100},
+        {2, QStringLiteral("05"), QStringLiteral("GRATIFICAÇÃO"), QString(), 50},
+        {3, QStringLiteral("06"), QStringLiteral("NÃO PAGO"), QString(), 100},
+        {4, QStringLiteral("07"), QStringLiteral("SLOT NOVE"), QString(), 100},
+        {5, QStringLiteral("99"), QStringLiteral("FORA DO CATÁLOGO"), QString(), 100},
+        {6, QString(), QStringLiteral("NADA"), QStringLiteral("SALARIO"), 100}, // no line
+    };
+    const CalcFerias r = calculaFerias(itens, meses, 3, {QStringLiteral("05"), QStringLiteral("06"), QStringLiteral("07")});
+    ASSERT_EQ(r.linhas.size(), 6);
+    for (const QString &l : r.linhas)
+        EXPECT_EQ(l.size(), 100) << l.toStdString();
+    EXPECT_EQ(r.linhas[0], QStringLiteral("    HORAS EXTRAS                                       450,00       150,00      "
+                                          "100,00%       150,00"));
+    EXPECT_EQ(r.linhas[1].mid(0, 4), QStringLiteral("05  "));
+    EXPECT_EQ(r.linhas[1].mid(49).simplified(), QStringLiteral("90,00 30,00 50,00% 15,00"));
+    EXPECT_EQ(r.linhas[2].mid(49).simplified(), QStringLiteral("0,00 0,00 100,00% 0,00"));
+    EXPECT_EQ(r.linhas[3].mid(49).simplified(), QStringLiteral("30,00 10,00 100,00% 10,00"));
+    EXPECT_EQ(r.linhas[4].mid(49).simplified(), QStringLiteral("0,00 0,00 100,00% 0,00"));
+    EXPECT_TRUE(r.linhas[5].startsWith(QStringLiteral("--- ---")));
+    EXPECT_NEAR(r.soma, 150 + 15 + 10, 1e-9);
+
+    EXPECT_EQ(notaMediaFerias(1), QStringLiteral("Obs.: Cálculo de Médias Apuradas do último mes  "));
+    EXPECT_EQ(notaMediaFerias(3), QStringLiteral("Obs.: Cálculo de Médias Apuradas dos últimos 3 meses"));
+}
+
+TEST(CalculoFerias, TheSheetPrintsTheBaseAndItsThird)
+{
+    ensureApp();
+    sel::SelectionState e;
+    e.listagens.NumeroMesesMedia = 1;
+    e.listagens.DescricaoMesesMedia = QStringLiteral("Meses: DEZ / 2006");
+    e.listagens.CamposCalFerias = {{1, QString(), QStringLiteral("HORAS EXTRAS"), QStringLiteral("VALEXTRAS"), 100}};
+    TRel_CalcFerias rel(e, DadosRelatorio{}, {});
+    TRel_CalcFerias::Linha l{QStringLiteral("123456-7"), QStringLiteral("MARIA"), QStringLiteral("77"), {}, {}, {},
+                             {}, 1200, {}};
+    l.meses[11].VALEXTRAS = 300;
+    rel.adiciona(l);
+    l.MATRICULA = QStringLiteral("234567-8");
+    l.SALARIO = 900;
+    l.meses[11].VALEXTRAS = 0;
+    rel.adiciona(l);
+    rel.captureTexts = true;
+    const report::Document doc = rel.prepare();
+    ASSERT_EQ(doc.pageCount(), 2); // one employee per page
+    const QList<QStringList> totais = rel.capturedTextsOf(QStringLiteral("QRBand1"));
+    ASSERT_EQ(totais.size(), 2);
+    EXPECT_TRUE(totais[0].contains(QStringLiteral("300,00")));
+    EXPECT_TRUE(totais[0].contains(QStringLiteral("1.500,00")));
+    EXPECT_TRUE(totais[0].contains(QStringLiteral("500,00")));
+    // The sum starts again for the next employee.
+    EXPECT_TRUE(totais[1].contains(QStringLiteral("0,00")));
+    EXPECT_TRUE(totais[1].contains(QStringLiteral("900,00")));
+    EXPECT_TRUE(totais[1].contains(QStringLiteral("300,00")));
+    const QList<QStringList> cab = rel.capturedTextsOf(QStringLiteral("PageHeaderBand1"));
+    ASSERT_FALSE(cab.isEmpty());
+    EXPECT_TRUE(cab[0].contains(QStringLiteral("Obs.: Cálculo de Médias Apuradas do último mes  ")));
+    EXPECT_TRUE(cab[0].contains(QStringLiteral("Meses: DEZ / 2006")));
+}
+
+// ---- Event listing ----
+
+TEST(ListaEventos, ValueAndQuantityOfTheItem)
+{
+    QHash<QString, QVariant> linha{{QStringLiteral("VALEXTRAS"), 123.45}, {QStringLiteral("NUMEXTRAS"), 0.010},
+                                   {QStringLiteral("VALFALTAS"), 60.0},   {QStringLiteral("NUMFALTAS"), 3.0},
+                                   {QStringLiteral("COD4"), QStringLiteral("05")}, {QStringLiteral("VALOR4"), 80.0},
+                                   {QStringLiteral("QUANT4"), 2.0},       {QStringLiteral("TIPAULAS"), QStringLiteral("A")}};
+    auto coluna = [&](const QString &n) { return linha.value(n); };
+    struct Caso {
+        int tipo;
+        const char *valor, *tipoValor, *quantidade;
+        double numextras;
+        const char *esperadoValor, *esperadoQtd;
+    } casos[] = {
+        {0, "VALEXTRAS", "V", "NUMEXTRAS", 0.010, "     123,45", "10"},
+        {0, "VALEXTRAS", "V", "NUMEXTRAS", 999.999, "     123,45", ""},
+        {0, "VALEXTRAS", "V", "NUMEXTRAS", 0, "     123,45", ""},
+        {0, "VALEXTRAS", "V", "", 0.010, "     123,45", ""},
+        {0, "VALFALTAS", "V", "NUMFALTAS", 0, "      60,00", "3"},
+        {0, "TIPAULAS", "T", "", 0, "A", ""},
+        {1, "05", "V", "", 0, "      80,00", "2"},
+        {1, "06", "V", "", 0, "", ""},
+    };
+    for (const Caso &c : casos) {
+        linha[QStringLiteral("NUMEXTRAS")] = c.numextras;
+        sel::OpcoesListagens o;
+        o.RadioGroupTipoEvento_ListEventos = c.tipo;
+        o.ColunaValorItem = QLatin1String(c.valor);
+        o.TipoValorItem = QLatin1String(c.tipoValor);
+        o.ColunaQuantidadeItem = QLatin1String(c.quantidade);
+        const ValorItem v = valorItemListagem(coluna, o);
+        EXPECT_EQ(v.valor, QLatin1String(c.esperadoValor)) << c.valor << " " << c.numextras;
+        EXPECT_EQ(v.quantidade, QLatin1String(c.esperadoQtd)) << c.valor << " " << c.numextras;
+    }
+}
+
+TEST(ListaEventos, DepartmentAndSchoolCaption)
+{
+    const QHash<QString, QString> escolas{{QStringLiteral("012"), QStringLiteral("ESCOLA DOZE")},
+                                          {QStringLiteral("030"), QStringLiteral("ESCOLA TRINTA")}};
+    EXPECT_EQ(calcNovoCampo(QStringLiteral("001002"), QStringLiteral("   012"), escolas),
+              QStringLiteral("001.002 012-ESCOLA DOZE"));
+    EXPECT_EQ(calcNovoCampo(QStringLiteral("001002"), QStringLiteral("      030"), escolas),
+              QStringLiteral("001.002 030-ESCOLA TRINTA"));
+    EXPECT_EQ(calcNovoCampo(QStringLiteral("001002"), QStringLiteral("099012"), escolas), QStringLiteral("001.002 "));
+    EXPECT_EQ(calcNovoCampo(QStringLiteral("002000"), QString(), escolas), QStringLiteral("002.000 "));
+}
+
+// ---- Simple and grouped listings: rules ----
+
+TEST(Listagens, CalendarAgeAndRemuneration)
+{
+    const QDate hoje(2026, 12, 16);
+    EXPECT_DOUBLE_EQ(*idadeAniversario(QDate(1986, 12, 16), 0, true, false, hoje), 40.0);
+    const double vespera = *idadeAniversario(QDate(1986, 12, 17), 0, true, false, hoje);
+    EXPECT_LT(vespera, 40.0);
+    EXPECT_GT(vespera, 39.99);
+    // Leap days do not make the age run ahead: born 29/02/1988, on 28/02/2026 still 37.
+    EXPECT_LT(*idadeAniversario(QDate(1988, 2, 29), 0, true, false, QDate(2026, 2, 27)), 38.0);
+    EXPECT_DOUBLE_EQ(*idadeAniversario(QDate(1986, 12, 16), 2500.5, false, true, hoje), 2500.5);
+    EXPECT_FALSE(idadeAniversario(QDate(1986, 12, 16), 2500.5, false, false, hoje));
+}
+
+TEST(Listagens, PositionNameAndReferenceOfTheFgtsListing)
+{
+    const QString nome = QStringLiteral("AUXILIAR DE SERVICOS GERAIS").leftJustified(33) + QStringLiteral("REF-03A");
+    ASSERT_EQ(nome.size(), 40);
+    EXPECT_EQ(funcaoEReferencia(nome).funcao, nome.left(33));
+    EXPECT_EQ(funcaoEReferencia(nome).referencia, QStringLiteral("REF-03A"));
+    EXPECT_EQ(funcaoEReferencia(QStringLiteral("PROFESSOR")).referencia, QString());
+}
+
+TEST(Listagens, LinesWithASecondPositionAreTwiceAsHigh)
+{
+    ensureApp();
+    sel::SelectionState e;
+    TRel_Listagens rel(QStringLiteral("Rel_Teste"), QStringLiteral("TESTE"), e, DadosRelatorio{},
+                       {{QStringLiteral("MATRÍCULA"), QStringLiteral("MATRICULA"), 0, 60},
+                        {QStringLiteral("NOME"), QStringLiteral("NOME"), 64, 200}});
+    rel.adiciona({{QStringLiteral("MATRICULA"), QStringLiteral("000001-1")}, {QStringLiteral("NOME"), QStringLiteral("A")}});
+    rel.adiciona({{QStringLiteral("MATRICULA"), QStringLiteral("000002-2")},
+                  {QStringLiteral("NOME"), QStringLiteral("B")},
+                  {QStringLiteral("LINHADUPLA"), QStringLiteral("S")},
+                  {QStringLiteral("SEGUNDALINHA"), QStringLiteral("COORDENADOR")}});
+    rel.adiciona({{QStringLiteral("MATRICULA"), QStringLiteral("000003-3")}, {QStringLiteral("NOME"), QStringLiteral("C")}});
+    const report::Document doc = rel.prepare();
+    ASSERT_EQ(doc.pageCount(), 1);
+    QList<double> topos;
+    bool segunda = false;
+    for (const report::PageItem &i : doc.pages[0].items) {
+        const QString t = doc.pages[0].text(i).toString();
+        if (i.kind == report::PageItem::Text && QRegularExpression(QStringLiteral("^\\d{6}-\\d$")).match(t).hasMatch())
+            topos << i.rect.top();
+        segunda |= t == QLatin1String("COORDENADOR");
+    }
+    ASSERT_EQ(topos.size(), 3);
+    EXPECT_DOUBLE_EQ(topos[1] - topos[0], TRel_Listagens::AlturaLinha);
+    EXPECT_DOUBLE_EQ(topos[2] - topos[1], TRel_Listagens::AlturaDupla);
+    EXPECT_TRUE(segunda);
+}
