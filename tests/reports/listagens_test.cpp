@@ -336,3 +336,240 @@ TEST(Listagens, LinesWithASecondPositionAreTwiceAsHigh)
     EXPECT_DOUBLE_EQ(topos[2] - topos[1], TRel_Listagens::AlturaDupla);
     EXPECT_TRUE(segunda);
 }
+
+// ---- The kinds on a demo database ----
+
+namespace {
+
+class ListagensNaDemo : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    krd::DemoInstallation demo;
+    sql::Connection conexao;
+    krd::ScriptedMessages mensagens;
+    QString matricula, codigofun;
+    QList<QList<QStringList>> previews; // per preview: each page's lines
+
+    void SetUp() override
+    {
+        ensureApp();
+        demo = krd::createDemoInstallation(dir.path());
+        auto pessoal = tabela("KRDD0101.JAN");
+        const int iMat = pessoal->fieldIndex(QStringLiteral("MATRICULA"));
+        matricula = pessoal->value(1, iMat).toString().trimmed();
+        codigofun = pessoal->value(1, pessoal->fieldIndex(QStringLiteral("CODIGOFUN"))).toString().trimmed();
+        setPreviewHandler([this](report::Report &r) {
+            const report::Document doc = r.prepare();
+            QList<QStringList> paginas;
+            for (int p = 0; p < doc.pageCount(); ++p) {
+                QStringList t;
+                for (const QStringList &linha : doc.pageLines(p))
+                    t << linha.join(QLatin1Char('|'));
+                paginas << t;
+            }
+            previews << paginas;
+        });
+    }
+    void TearDown() override { setPreviewHandler({}); }
+
+    std::unique_ptr<xbase::Table> tabela(const char *nome)
+    {
+        return xbase::Table::open(xbase::resolvePath(demo.databaseFolder, QLatin1String(nome)));
+    }
+    // Changes columns of the first servant's row in a month table.
+    void altera(const char *arquivo, const QHash<QString, QVariant> &valores)
+    {
+        auto t = tabela(arquivo);
+        const int iMat = t->fieldIndex(QStringLiteral("MATRICULA"));
+        for (int r = 1; r <= t->recordCount(); ++r)
+            if (t->value(r, iMat).toString().trimmed() == matricula)
+                for (auto it = valores.begin(); it != valores.end(); ++it)
+                    t->setValue(r, t->fieldIndex(it.key()), it.value());
+    }
+    Context contexto(const char *tipo)
+    {
+        if (!conexao.isOpen())
+            conexao.open(demo.databaseFolder);
+        Context c;
+        c.connection = &conexao;
+        c.folder = demo.databaseFolder;
+        c.entityCode = demo.entidade;
+        c.year = QStringLiteral("2007");
+        c.selection.TipoRelatorio = QLatin1String(tipo);
+        c.selection.periodo.ComboBoxMes = QStringLiteral("JAN");
+        c.selection.periodo.ComboBoxMesIndice = 0;
+        c.selection.periodo.Ano = c.year;
+        return c;
+    }
+    // The run's pages; the line of the first servant.
+    QList<QStringList> roda(Context c)
+    {
+        registerStandardKinds();
+        const ReportKind *k = findKind(c.selection.TipoRelatorio);
+        EXPECT_NE(k, nullptr);
+        const qsizetype antes = previews.size();
+        if (k)
+            k->run(c);
+        EXPECT_EQ(previews.size(), antes + 1) << mensagens.texts().join('\n').toStdString();
+        return previews.isEmpty() ? QList<QStringList>() : previews.last();
+    }
+    static QString linhaCom(const QList<QStringList> &paginas, const QString &texto)
+    {
+        for (const QStringList &p : paginas)
+            for (const QString &l : p)
+                if (l.contains(texto))
+                    return l;
+        return {};
+    }
+};
+
+} // namespace
+
+TEST_F(ListagensNaDemo, BankAccountListingMasksTheAccountAndAsksWhichRegistration)
+{
+    codigofun = QStringLiteral("7788");
+    altera("KRDD0101.JAN", {{QStringLiteral("CONTABANCO"), QStringLiteral("00112345000000045678")},
+                            {QStringLiteral("FUNCAO2"), QStringLiteral("001")},
+                            {QStringLiteral("CODIGOFUN"), codigofun}});
+    tabela("KRDD0125.JAN")->append({QStringLiteral("001"), QStringLiteral("COORDENADOR PEDAGOGICO"), 0.0, QString()});
+    Context c = contexto(kListContasKind);
+    c.selection.listagens.RG_OrdemImp_ListContaCor = 2;
+    QList<QStringList> p = roda(c);
+    const QString linha = linhaCom(p, matricula);
+    EXPECT_TRUE(linha.contains(QStringLiteral("001.1234-5*00000004567-8"))) << linha.toStdString();
+    EXPECT_FALSE(linhaCom(p, QStringLiteral("COORDENADOR PEDAGOGICO")).isEmpty());
+    EXPECT_TRUE(p.first().join('\n').contains(QStringLiteral("GERAL")));
+
+    // The print-option dialog's swap: the functional code in the registration's place.
+    c.selection.listagens.TrocaMatriculaOpImpressao = true;
+    p = roda(c);
+    EXPECT_TRUE(linhaCom(p, QStringLiteral("001.1234-5*00000004567-8")).startsWith(codigofun));
+    EXPECT_TRUE(linhaCom(p, matricula).isEmpty());
+}
+
+TEST_F(ListagensNaDemo, FgtsListingByDepartmentOrGeneral)
+{
+    const QRegularExpression setor(QStringLiteral("^\\d{3}\\. "));
+    Context c = contexto(kListFgtsKind);
+    c.selection.opcoes.RG_OrdemImp = 0;
+    QList<QStringList> p = roda(c);
+    ASSERT_GE(p.size(), 2);
+    for (const QStringList &pagina : p) {
+        EXPECT_TRUE(pagina.filter(QRegularExpression(QStringLiteral("^GERAL"))).isEmpty());
+        EXPECT_GE(pagina.filter(setor).size(), 2) << pagina.join('\n').toStdString(); // secretaria and setor
+        EXPECT_TRUE(pagina.join('\n').contains(QStringLiteral("01")));
+    }
+    c.selection.opcoes.RG_OrdemImp = 2;
+    p = roda(c);
+    for (const QStringList &pagina : p) {
+        EXPECT_FALSE(pagina.filter(QRegularExpression(QStringLiteral("^GERAL\\|\\d\\d$"))).isEmpty())
+            << pagina.join('\n').toStdString();
+        EXPECT_TRUE(pagina.filter(setor).isEmpty()) << pagina.join('\n').toStdString();
+    }
+    EXPECT_FALSE(linhaCom(p, QStringLiteral("TOTAL DE REGISTROS: 40")).isEmpty());
+}
+
+TEST_F(ListagensNaDemo, EventListingPrintsTheItemOfEachServant)
+{
+    altera("KRDD0102.JAN", {{QStringLiteral("VALEXTRAS"), 123.45}, {QStringLiteral("NUMEXTRAS"), 0.010}});
+    Context c = contexto(kListEventosKind);
+    c.selection.opcoes.RG_OrdemImp = 2;
+    c.selection.listagens.ColunaValorItem = QStringLiteral("VALEXTRAS");
+    c.selection.listagens.TipoValorItem = QStringLiteral("V");
+    c.selection.listagens.ColunaQuantidadeItem = QStringLiteral("NUMEXTRAS");
+    QList<QStringList> p = roda(c);
+    QString linha = linhaCom(p, matricula);
+    EXPECT_TRUE(linha.contains(QStringLiteral("|10|")) && linha.endsWith(QStringLiteral(" 123,45"))) << linha.toStdString();
+
+    // Swapped registration.
+    c.selection.opcoes.CheckBoxTrocaMatricula = true;
+    p = roda(c);
+    EXPECT_TRUE(linhaCom(p, matricula).isEmpty());
+
+    // Without an item there is nothing to list.
+    c.selection.listagens.ColunaValorItem.clear();
+    EXPECT_THROW(findKind(QLatin1String(kListEventosKind))->run(c), krd::SilentAbort);
+    EXPECT_TRUE(mensagens.texts().contains(QStringLiteral("Informe o item a ser listado.")));
+}
+
+TEST_F(ListagensNaDemo, VacationListingAndAttendanceSheetReadTheVacationsTable)
+{
+    tabela("KRDD0116.DBF")->append({matricula, QStringLiteral("2007"), QStringLiteral("01"), QDate(2003, 4, 10),
+                                    QDate(2004, 4, 9), QDate(2007, 1, 20), QDate(2007, 1, 31), QString()});
+    Context c = contexto(kListFeriasKind);
+    c.selection.opcoes.RG_OrdemImp = 2;
+    QList<QStringList> p = roda(c);
+    EXPECT_TRUE(linhaCom(p, matricula).contains(QStringLiteral("09/04/2004 a 08/04/2005")))
+        << linhaCom(p, matricula).toStdString();
+    EXPECT_FALSE(linhaCom(p, QStringLiteral("Período Aquisitivo")).isEmpty());
+    c.selection.listagens.RadioGroupOpFerias = 1;
+    p = roda(c);
+    EXPECT_FALSE(linhaCom(p, QStringLiteral("Data  de  Admissão")).isEmpty());
+
+    Context f = contexto(kFolhaFreqKind);
+    f.selection.listagens.CheckBoxFerias = true;
+    f.selection.listagens.MemoFeriado = diasDoMes(31);
+    f.selection.periodo.ComboBoxMesFolhaFreq = QStringLiteral("JAN");
+    p = roda(f);
+    ASSERT_EQ(p.size(), 40); // a sheet per servant
+    QStringList folha;
+    for (const QStringList &pagina : p)
+        if (pagina.join('\n').contains(matricula))
+            folha = pagina;
+    ASSERT_FALSE(folha.isEmpty());
+    for (int dia = 1; dia <= 31; ++dia) {
+        const QString prefixo = QStringLiteral(" %1        ").arg(dia, 2, 10, QLatin1Char('0'));
+        const QStringList l = folha.filter(prefixo);
+        ASSERT_EQ(l.size(), 1) << dia;
+        EXPECT_EQ(l.first().contains(QStringLiteral("FÉRIAS")), dia >= 20) << l.first().toStdString();
+    }
+    EXPECT_FALSE(folha.filter(QStringLiteral("Período Aquisitivo de Férias :10/04/2004 a 09/04/2005")).isEmpty())
+        << folha.join('\n').toStdString();
+}
+
+TEST_F(ListagensNaDemo, VacationCalculationAveragesTheMonthsOfThePayroll)
+{
+    altera("KRDD0102.JAN", {{QStringLiteral("VALEXTRAS"), 123.45}});
+    Context c = contexto(kCalcFeriasKind);
+    c.selection.listagens.NumeroMesesMedia = 1;
+    c.selection.listagens.CamposCalFerias = {{1, QString(), QStringLiteral("HORAS EXTRAS"), QStringLiteral("VALEXTRAS"), 99.6}};
+    const QList<QStringList> p = roda(c);
+    ASSERT_EQ(p.size(), 40); // a page per servant
+    const QString pagina = [&] {
+        for (const QStringList &pg : p)
+            if (pg.join('\n').contains(matricula))
+                return pg.join('\n');
+        return QString();
+    }();
+    EXPECT_TRUE(pagina.contains(QStringLiteral("HORAS EXTRAS"))) << pagina.toStdString();
+    EXPECT_TRUE(pagina.contains(QStringLiteral("123,45"))) << pagina.toStdString();
+    EXPECT_TRUE(pagina.contains(QStringLiteral("Obs.: Cálculo de Médias Apuradas do último mes")));
+    // A percentage with decimals is rounded, and the operator told so.
+    EXPECT_TRUE(pagina.contains(QStringLiteral("100,00%")));
+    EXPECT_TRUE(mensagens.texts().contains(
+        QStringLiteral("Percentuais com casas decimais foram arredondados para números inteiros.")));
+
+    c.selection.listagens.CamposCalFerias.clear();
+    EXPECT_THROW(findKind(QLatin1String(kCalcFeriasKind))->run(c), krd::SilentAbort);
+}
+
+TEST_F(ListagensNaDemo, SimpleListingsHeadTheirPagesWithTheEntity)
+{
+    Context c = contexto(kListAdmitidosKind);
+    QList<QStringList> p = roda(c);
+    ASSERT_FALSE(p.isEmpty());
+    EXPECT_TRUE(p.first().join('\n').contains(demo.entidade + QStringLiteral(" - ")));
+    EXPECT_TRUE(p.first().join('\n').contains(QStringLiteral("RELAÇÃO DE ADMITIDOS")));
+    EXPECT_FALSE(linhaCom(p, QStringLiteral("TOTAL DE REGISTROS: 40")).isEmpty());
+
+    // Birthdays of the month, ages or remunerations.
+    auto pessoal = tabela("KRDD0101.JAN");
+    const int iNasc = pessoal->fieldIndex(QStringLiteral("DTNASC"));
+    int nascidosEmJaneiro = 0;
+    for (int r = 1; r <= pessoal->recordCount(); ++r)
+        nascidosEmJaneiro += pessoal->value(r, iNasc).toDate().month() == 1;
+    c = contexto(kListAniversariantesKind);
+    c.selection.listagens.CheckBoxIdade = true;
+    p = roda(c);
+    EXPECT_FALSE(linhaCom(p, QStringLiteral("TOTAL DE REGISTROS: %1").arg(nascidosEmJaneiro)).isEmpty());
+}
