@@ -1,0 +1,139 @@
+// The employee listings, the event listing, the attendance sheets and the vacation reports as the operator
+// reaches them: each entry of the main window's menu opens the selection window with the kind's options;
+// "Visualizar" selects the servants and previews the report, which prints to a PDF an outside reader checks.
+#include "programa_na_demo.h"
+
+#include "platform/report/document.h"
+#include "ui/report/qz_report_preview.h"
+#include "ui/selection/frm_selecao_relatorios.h"
+#include "ui/selection/painel_listagens.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+class ListagensNaDemo : public apptest::ProgramaNaDemo {
+protected:
+    void TearDown() override
+    {
+        krd::setPreviewHook({});
+        if (Frm_SelecaoRelatorios)
+            Frm_SelecaoRelatorios->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ProgramaNaDemo::TearDown();
+    }
+};
+
+QString executa(const QString &programa, const QStringList &argumentos, int *codigo = nullptr)
+{
+    QProcess p;
+    p.start(programa, argumentos);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    if (codigo)
+        *codigo = p.exitCode();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST_F(ListagensNaDemo, EachListingRunsFromTheMenuAndPrintsToPdf)
+{
+    ASSERT_NO_FATAL_FAILURE(loga());
+    QTemporaryDir tmp;
+    const QString pdf = tmp.filePath(QStringLiteral("listagem.pdf"));
+    int previews = 0;
+    krd::setPreviewHook([&](TQzFrmReportPreview &p) {
+        ++previews;
+        ASSERT_TRUE(p.QzQRPreview->document());
+        report::writePdf(*p.QzQRPreview->document(), pdf);
+    });
+    const QRegularExpression registro(QStringLiteral("\\b\\d{6}-\\d\\b"));
+
+    struct Caso {
+        const char *menu, *titulo;
+        std::function<void(PainelListagens &)> opcoes;
+        std::function<void(const QString &texto)> confere;
+    };
+    bool dialogo = false;
+    const Caso casos[] = {
+        {"Listagem de Aniversariantes", "RELAÇÃO DE ANIVERSARIANTES", {}, {}},
+        {"Listagem de Admitidos", "RELAÇÃO DE ADMITIDOS",
+         {},
+         [](const QString &t) { EXPECT_TRUE(t.contains(QStringLiteral("TOTAL DE REGISTROS: 40"))); }},
+        {"Listagem do FGTS", "RELAÇÃO DO FGTS",
+         [](PainelListagens &p) { p.RG_OrdemImp->setCurrentIndex(2); },
+         [](const QString &t) { EXPECT_TRUE(t.contains(QStringLiteral("GERAL"))); }},
+        {"Listagem de Contas Correntes", "RELAÇÃO DE CONTAS CORRENTES",
+         [&](PainelListagens &) {
+             // The print options are asked first: the functional code in the registration's place.
+             QTimer::singleShot(0, [&] {
+                 ASSERT_NE(Frm_OpImpressao, nullptr);
+                 dialogo = Frm_OpImpressao->isVisible();
+                 Frm_OpImpressao->CheckBoxTrocaMatricula->setChecked(true);
+                 Frm_OpImpressao->accept();
+             });
+         },
+         [&](const QString &t) {
+             EXPECT_TRUE(dialogo);
+             EXPECT_TRUE(t.contains(QRegularExpression(QStringLiteral("\\d{3}\\.\\d{4}-\\d\\*\\d{11}-\\d"))));
+             EXPECT_FALSE(t.contains(registro)); // the demo's servants have no functional code
+         }},
+        {"Listagem de Salários", "RELAÇÃO DE SALÁRIOS", {}, {}},
+        {"Listagem de Eventos", "LISTAGEM DE EVENTOS - SALARIO",
+         [](PainelListagens &p) {
+             p.RadioGroupTipoEvento_ListEventos->setCurrentIndex(0);
+             p.ComboBoxItemFixo->setCurrentIndex(0);
+         },
+         [&](const QString &t) { EXPECT_TRUE(t.contains(registro)); }},
+        {"Listagem de Férias", "RELAÇÃO DE FÉRIAS", {},
+         [](const QString &t) { EXPECT_TRUE(t.contains(QRegularExpression(QStringLiteral("\\d\\d/\\d\\d/\\d{4} a \\d\\d/\\d\\d/\\d{4}")))); }},
+        {"Folha de Frequência", "FOLHA DE FREQUÊNCIA",
+         [](PainelListagens &p) {
+             p.CheckBoxFerias->setChecked(true);
+             EXPECT_EQ(p.MemoFeriado->toPlainText().split(u'\n').size(), 31); // January's days
+         },
+         [](const QString &t) {
+             EXPECT_TRUE(t.contains(QStringLiteral("DOMINGO")));
+             EXPECT_TRUE(t.contains(QStringLiteral("Período Aquisitivo de Férias :")));
+         }},
+        {"Cálculo de Férias", "CÁLCULO DE MÉDIAS PARA FÉRIAS",
+         [](PainelListagens &p) { p.SpinMesesMedia->setValue(1); },
+         [](const QString &t) {
+             EXPECT_TRUE(t.contains(QStringLiteral("HORAS EXTRAS")));
+             EXPECT_TRUE(t.contains(QStringLiteral("1/3 DE FÉRIAS")));
+         }},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.menu);
+        QAction *a = menu(QString::fromUtf8(c.menu));
+        ASSERT_NE(a, nullptr);
+        a->trigger();
+        TFrm_SelecaoRelatorios *w = Frm_SelecaoRelatorios;
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->PanelListagens->isVisible());
+        if (c.opcoes)
+            c.opcoes(*w->PanelListagens);
+        const int antes = previews;
+        w->BitBtnVisualizar->click();
+        ASSERT_EQ(previews, antes + 1) << todas().toStdString();
+        int codigo = -1;
+        executa(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, &codigo);
+        EXPECT_EQ(codigo, 0);
+        const QString texto = executa(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(c.titulo))) << texto.left(1500).toStdString();
+        if (c.confere)
+            c.confere(texto);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
