@@ -573,3 +573,24 @@ TEST_F(ListagensNaDemo, SimpleListingsHeadTheirPagesWithTheEntity)
     p = roda(c);
     EXPECT_FALSE(linhaCom(p, QStringLiteral("TOTAL DE REGISTROS: %1").arg(nascidosEmJaneiro)).isEmpty());
 }
+
+TEST(FolhaFrequencia, TheOtherDesignsHeadTheSheetWithSecretariaAndSetor)
+{
+    ensureApp();
+    sel::SelectionState e;
+    e.periodo.ComboBoxMes = QStringLiteral("FEV");
+    e.periodo.Ano = QStringLiteral("2007");
+    DadosRelatorio dados;
+    dados.lotacoes = {{QStringLiteral("001000"), QStringLiteral("EDUCAÇÃO")}, {QStringLiteral("001002"), QStringLiteral("ESCOLAS")}};
+    TRel_FolhaFreq rel(e, dados, 2);
+    rel.adiciona({QStringLiteral("123456-7"), QStringLiteral("MARIA"), QStringLiteral("PROFESSOR"),
+                  QStringLiteral("001002"), QStringLiteral("1"), QDate(2003, 4, 10), {}});
+    rel.captureTexts = true;
+    rel.prepare();
+    const QList<QStringList> t = rel.capturedTextsOf(QStringLiteral("DetailBand1"));
+    ASSERT_EQ(t.size(), 1);
+    EXPECT_TRUE(t[0].contains(QStringLiteral("001 - EDUCAÇÃO / 002 - ESCOLAS")));
+    // February 2007: 28 numbered days.
+    EXPECT_TRUE(t[0].contains(QStringLiteral(" 28")));
+    EXPECT_FALSE(t[0].contains(QStringLiteral(" 29")));
+}
