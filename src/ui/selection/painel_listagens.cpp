@@ -240,9 +240,11 @@ void PainelListagens::mostraPara(const QString &tipo, const QString &mes, const 
                           e(rep::kListFgtsKind) || e(rep::kListContasKind);
     const bool nosso = agrupada || e(rep::kListAniversariantesKind) || e(rep::kListAdmitidosKind) ||
                        e(rep::kListDemitidosKind) || e(rep::kFolhaFreqKind) || e(rep::kCalcFeriasKind);
+    m_nosso = nosso;
     setVisible(nosso);
     PanelOrdem->setVisible(agrupada || e(rep::kCalcFeriasKind));
-    RG_OrdemImp->setVisible(agrupada);
+    if (auto *f = qobject_cast<QFormLayout *>(PanelOrdem->layout()))
+        f->setRowVisible(RG_OrdemImp, agrupada);
     CheckBoxTrocaMatricula->setVisible(e(rep::kListEventosKind) || e(rep::kCalcFeriasKind));
     PanelEventos->setVisible(e(rep::kListEventosKind));
     PanelAniversario->setVisible(e(rep::kListAniversariantesKind));
@@ -272,14 +274,14 @@ bool PainelListagens::antesDeVisualizar(const QString &tipo)
 
 void PainelListagens::preenche(sel::SelectionState &e) const
 {
-    if (!isVisible() && m_tipo.isEmpty())
+    if (!m_nosso)
         return;
     sel::OpcoesListagens &o = e.listagens;
-    if (RG_OrdemImp->isVisible() || m_tipo == QLatin1String(rep::kListFgtsKind))
+    if (!RG_OrdemImp->isHidden())
         e.opcoes.RG_OrdemImp = RG_OrdemImp->currentIndex();
     o.RG_OrdemImp_ListContaCor = RG_OrdemImp->currentIndex();
     o.RG_OrdemImp_EventoValor = RG_OrdemImp->currentIndex();
-    if (CheckBoxTrocaMatricula->isVisible())
+    if (!CheckBoxTrocaMatricula->isHidden())
         e.opcoes.CheckBoxTrocaMatricula = CheckBoxTrocaMatricula->isChecked();
     o.TrocaMatriculaOpImpressao = m_trocaOpImpressao;
     o.RadioGroupTipoEvento_ListEventos = RadioGroupTipoEvento_ListEventos->currentIndex();

@@ -59,4 +59,5 @@ public:
 private:
     QString m_tipo, m_ano;
     bool m_trocaOpImpressao = false;
+    bool m_nosso = false; // the kind is one of the panel's
 };
