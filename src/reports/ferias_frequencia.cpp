@@ -351,6 +351,7 @@ void registerListingKinds()
     reg(kListAniversariantesKind, "Listagem de Aniversariantes", runListAniversariantes);
     reg(kListAdmitidosKind, "Listagem de Admitidos", runListAdmitidos);
     reg(kListDemitidosKind, "Listagem de Demitidos", runListDemitidos);
+    reg(kListRescisoesKind, "Listagem de Rescisões", runListRescisoes);
     reg(kListFgtsKind, "Listagem do FGTS", runListFgts);
     reg(kListContasKind, "Listagem de Contas Correntes", runListContas);
     reg(kListSalariosKind, "Listagem de Salários", runListSalarios);

@@ -223,6 +223,64 @@ void runListDemitidos(Context &c)
     mostra(rel, c);
 }
 
+void runListRescisoes(Context &c)
+{
+    selection::SelectionState &e = c.selection;
+    if (e.condicoes.SQLSelecao.isEmpty()) { // run without the window: the selection's condition first
+        const ConsultaSelecao f = GerarFiltro(e, *c.connection, {c.folder, c.entityCode, false, 1});
+        if (!f.ok()) {
+            Mensagem(4, f.mensagem);
+            throw SilentAbort();
+        }
+    }
+    e.periodo.ComboBoxMesInicial =
+        selection::monthName(e.periodo.ComboBoxMesImp).isEmpty() ? e.periodo.ComboBoxMes : e.periodo.ComboBoxMesImp;
+    const ConsultaRescisao r = AbreRescisao_ComDadosPessoais(e, {c.folder, c.entityCode, false, 1});
+    if (!r.ok()) {
+        Mensagem(r.tipoMensagem, r.mensagem);
+        throw SilentAbort();
+    }
+    QVariantMap parametros{{QStringLiteral("DIAINI1"), r.inicio}, {QStringLiteral("DIAFIM1"), r.fim}};
+    if (r.mm_Aux.join(u'\n').contains(QLatin1String(":DIAINI "))) {
+        parametros.insert(QStringLiteral("DIAINI"), e.periodo.DataDiaINI);
+        parametros.insert(QStringLiteral("DIAFIM"), e.periodo.DataDiaFIM);
+    }
+    const sql::Result res = c.connection->select(r.mm_Aux.join(u'\n'), parametros);
+    if (res.rows.isEmpty()) {
+        Mensagem(4, QString::fromUtf8(kSemRegistros));
+        throw SilentAbort();
+    }
+    LinhasSelecionadas s;
+    for (const sql::Column &col : res.columns)
+        s.colunas << col.name;
+    s.linhas = res.rows;
+    const Cargos k = carregaCargos(c);
+    TRel_Listagens rel(QStringLiteral("Rel_ListResc"), QStringLiteral("RELAÇÃO DE RESCISÕES"), e, dadosDe(c),
+                       {{QStringLiteral("MATRÍCULA"), QStringLiteral("MATRICULA"), 0, 56},
+                        {QStringLiteral("NOME"), QStringLiteral("NOME"), 58, 190},
+                        {QStringLiteral("CARGO"), QStringLiteral("LOOK_NOMEFUNC"), 250, 130},
+                        {QStringLiteral("AFASTAMENTO"), QStringLiteral("DTAFAST"), 382, 62},
+                        {QStringLiteral("MOTIVO"), QStringLiteral("MOTIVO"), 446, 110},
+                        {QStringLiteral("REMUNERAÇÃO"), QStringLiteral("REMUNTOT"), 558, 78, Direita},
+                        {QStringLiteral("LÍQUIDO"), QStringLiteral("LIQUIDO"), 638, 79, Direita}});
+    double total = 0;
+    for (int i = 0; i < s.linhas.size(); ++i) {
+        Valores v = basicos(s, i, k);
+        v.insert(QStringLiteral("DTAFAST"), data(s.valor(i, QStringLiteral("DTAFAST"))));
+        const QString cod = s.texto(i, QStringLiteral("CODAFAST")), causa = s.texto(i, QStringLiteral("CAUSAFAST"));
+        v.insert(QStringLiteral("MOTIVO"), cod.isEmpty() ? causa : cod + QLatin1Char('-') + causa);
+        v.insert(QStringLiteral("REMUNTOT"), dinheiro(s.valor(i, QStringLiteral("REMUNTOT"))));
+        v.insert(QStringLiteral("LIQUIDO"), dinheiro(s.valor(i, QStringLiteral("LIQUIDO"))));
+        total += s.valor(i, QStringLiteral("LIQUIDO")).toDouble();
+        rel.adiciona(v);
+    }
+    auto *expr = rel.SummaryBand1->add<report::Label>(QStringLiteral("QRExpr1"), 420, 4, 297, 16);
+    expr->caption = QStringLiteral("TOTAL LÍQUIDO: ") + formatFloat(u"#,##0.00", total);
+    expr->alignment = Direita;
+    expr->font.bold = true;
+    mostra(rel, c);
+}
+
 // ---- Grouped listings ----
 
 void runListFgts(Context &c)

@@ -1,5 +1,5 @@
 // The employee listings run from the selection window: the simple listings (birthdays, admissions, dismissed
-// employees), the grouped listings (FGTS, bank accounts, salaries), the event listing and the vacation
+// employees, terminations), the grouped listings (FGTS, bank accounts, salaries), the event listing and the vacation
 // listing, all on the listing base (reports/listagens.h); and the per-employee sheets: the attendance sheets
 // and the vacation calculation.
 #pragma once
@@ -13,6 +13,7 @@ struct Context;
 inline constexpr const char *kListAniversariantesKind = "LISTANIVERSARIO";
 inline constexpr const char *kListAdmitidosKind = "LISTADMISSAO";
 inline constexpr const char *kListDemitidosKind = "LISTDEMITIDOS";
+inline constexpr const char *kListRescisoesKind = "LISTRESCISAO";
 inline constexpr const char *kListFgtsKind = "LISTFGTS";
 inline constexpr const char *kListContasKind = "LISTCONTACORRENTE";
 inline constexpr const char *kListSalariosKind = "LISTSALARIOS";
@@ -24,6 +25,8 @@ inline constexpr const char *kCalcFeriasKind = "CALCULOFERIAS";
 void runListAniversariantes(Context &c);
 void runListAdmitidos(Context &c);
 void runListDemitidos(Context &c);
+// The terminations of the months ComboBoxMesImp .. ComboBoxMes of the working year.
+void runListRescisoes(Context &c);
 void runListFgts(Context &c);
 void runListContas(Context &c);
 void runListSalarios(Context &c);

@@ -8,6 +8,8 @@
 #include "ui/selection/frm_selecao_relatorios.h"
 #include "ui/selection/painel_listagens.h"
 
+#include "platform/xbase/table.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -113,7 +115,47 @@ TEST_F(ListagensNaDemo, EachListingRunsFromTheMenuAndPrintsToPdf)
              EXPECT_TRUE(t.contains(QStringLiteral("1/3 DE FÉRIAS")));
          }},
     };
-    for (const Caso &c : casos) {
+    // Last: a servant dismissed in January, with his termination, which the two listings of dismissals show.
+    QString matricula;
+    auto demite = [&](PainelListagens &) {
+        if (!matricula.isEmpty())
+            return;
+        auto pessoal = xbase::Table::open(xbase::resolvePath(pasta(), QStringLiteral("KRDD0101.JAN")));
+        matricula = pessoal->value(1, pessoal->fieldIndex(QStringLiteral("MATRICULA"))).toString().trimmed();
+        pessoal->setValue(1, pessoal->fieldIndex(QStringLiteral("OBS")), QStringLiteral("DEMISSAO"));
+        auto folha = xbase::Table::open(xbase::resolvePath(pasta(), QStringLiteral("KRDD0102.JAN")));
+        for (int r = 1; r <= folha->recordCount(); ++r)
+            if (folha->value(r, folha->fieldIndex(QStringLiteral("MATRICULA"))).toString().trimmed() == matricula)
+                folha->setValue(r, folha->fieldIndex(QStringLiteral("OBS")), QStringLiteral("RESCISAO"));
+        auto resc = xbase::Table::open(xbase::resolvePath(pasta(), QStringLiteral("KRDD0128.DBF")));
+        QList<QVariant> linha(resc->fields().size());
+        linha[resc->fieldIndex(QStringLiteral("MATRICULA"))] = matricula;
+        linha[resc->fieldIndex(QStringLiteral("DTAFAST"))] = QDate(2007, 1, 15);
+        linha[resc->fieldIndex(QStringLiteral("CODAFAST"))] = QStringLiteral("J");
+        linha[resc->fieldIndex(QStringLiteral("CAUSAFAST"))] = QStringLiteral("PEDIDO");
+        resc->append(linha);
+        Frm_SelecaoRelatorios->CheckBoxDemissao->setChecked(true);
+    };
+    const Caso demissoes[] = {
+        {"Listagem de Demitidos", "RELAÇÃO DE DEMITIDOS", demite,
+         [&](const QString &t) { EXPECT_TRUE(t.contains(matricula)) << t.toStdString(); }},
+        {"Listagem de Rescisões", "RELAÇÃO DE RESCISÕES",
+         [&](PainelListagens &p) {
+             Frm_SelecaoRelatorios->CheckBoxDemissao->setChecked(true);
+             EXPECT_TRUE(p.PanelPeriodoLista->isVisible());
+         },
+         [&](const QString &t) {
+             EXPECT_TRUE(t.contains(matricula));
+             EXPECT_TRUE(t.contains(QStringLiteral("J-PEDIDO")));
+         }},
+    };
+    std::vector<const Caso *> todos;
+    for (const Caso &c : casos)
+        todos.push_back(&c);
+    for (const Caso &c : demissoes)
+        todos.push_back(&c);
+    for (const Caso *caso : todos) {
+        const Caso &c = *caso;
         SCOPED_TRACE(c.menu);
         QAction *a = menu(QString::fromUtf8(c.menu));
         ASSERT_NE(a, nullptr);

@@ -594,3 +594,32 @@ TEST(FolhaFrequencia, TheOtherDesignsHeadTheSheetWithSecretariaAndSetor)
     EXPECT_TRUE(t[0].contains(QStringLiteral(" 28")));
     EXPECT_FALSE(t[0].contains(QStringLiteral(" 29")));
 }
+
+TEST_F(ListagensNaDemo, TerminationsOfTheMonthsWithTheirCauseAndNet)
+{
+    altera("KRDD0102.JAN", {{QStringLiteral("OBS"), QStringLiteral("RESCISAO")}, {QStringLiteral("LIQUIDO"), 1234.5}});
+    auto t = tabela("KRDD0128.DBF");
+    QList<QVariant> linha(t->fields().size());
+    linha[t->fieldIndex(QStringLiteral("MATRICULA"))] = matricula;
+    linha[t->fieldIndex(QStringLiteral("ANORESC"))] = QStringLiteral("2007");
+    linha[t->fieldIndex(QStringLiteral("MESRESC"))] = QStringLiteral("01");
+    linha[t->fieldIndex(QStringLiteral("DTAFAST"))] = QDate(2007, 1, 15);
+    linha[t->fieldIndex(QStringLiteral("CODAFAST"))] = QStringLiteral("J");
+    linha[t->fieldIndex(QStringLiteral("CAUSAFAST"))] = QStringLiteral("PEDIDO");
+    t->append(linha);
+    t.reset();
+    Context c = contexto(kListRescisoesKind);
+    const QList<QStringList> p = roda(c);
+    const QString l = linhaCom(p, matricula);
+    EXPECT_TRUE(l.contains(QStringLiteral("15/01/2007|J-PEDIDO"))) << l.toStdString();
+    EXPECT_TRUE(l.endsWith(QStringLiteral("1.234,50"))) << l.toStdString();
+    EXPECT_FALSE(linhaCom(p, QStringLiteral("TOTAL DE REGISTROS: 1")).isEmpty());
+    EXPECT_FALSE(linhaCom(p, QStringLiteral("TOTAL LÍQUIDO: 1.234,50")).isEmpty());
+
+    // A month range without terminations.
+    c = contexto(kListRescisoesKind);
+    c.selection.periodo.ComboBoxMes = QStringLiteral("JAN");
+    altera("KRDD0102.JAN", {{QStringLiteral("OBS"), QString()}});
+    EXPECT_THROW(findKind(QLatin1String(kListRescisoesKind))->run(c), krd::SilentAbort);
+    EXPECT_TRUE(mensagens.texts().contains(QStringLiteral("Não Existem Registros a Serem Listados")));
+}

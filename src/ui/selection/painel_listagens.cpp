@@ -121,6 +121,13 @@ PainelListagens::PainelListagens(QWidget *parent) : QWidget(parent)
         return g;
     };
 
+    PanelPeriodoLista = grupo(QStringLiteral("Período"), "PanelPeriodoLista");
+    auto *fpl = new QFormLayout(PanelPeriodoLista);
+    ComboBoxMesInicialLista = nomeado(new QComboBox(PanelPeriodoLista), "ComboBoxMesInicialLista");
+    for (const char *m : kMeses)
+        ComboBoxMesInicialLista->addItem(QLatin1String(m));
+    fpl->addRow(QStringLiteral("Mês inicial"), ComboBoxMesInicialLista);
+
     PanelOrdem = grupo(QStringLiteral("Listagem"), "PanelOrdem");
     auto *fo = new QFormLayout(PanelOrdem);
     RG_OrdemImp = nomeado(new QComboBox(PanelOrdem), "RG_OrdemImp");
@@ -239,9 +246,12 @@ void PainelListagens::mostraPara(const QString &tipo, const QString &mes, const 
     const bool agrupada = e(rep::kListSalariosKind) || e(rep::kListEventosKind) || e(rep::kListFeriasKind) ||
                           e(rep::kListFgtsKind) || e(rep::kListContasKind);
     const bool nosso = agrupada || e(rep::kListAniversariantesKind) || e(rep::kListAdmitidosKind) ||
-                       e(rep::kListDemitidosKind) || e(rep::kFolhaFreqKind) || e(rep::kCalcFeriasKind);
+                       e(rep::kListDemitidosKind) || e(rep::kListRescisoesKind) || e(rep::kFolhaFreqKind) || e(rep::kCalcFeriasKind);
     m_nosso = nosso;
     setVisible(nosso);
+    PanelPeriodoLista->setVisible(e(rep::kListRescisoesKind));
+    if (e(rep::kListRescisoesKind) && ComboBoxMesInicialLista->findText(mes) >= 0)
+        ComboBoxMesInicialLista->setCurrentIndex(ComboBoxMesInicialLista->findText(mes));
     PanelOrdem->setVisible(agrupada || e(rep::kCalcFeriasKind));
     if (auto *f = qobject_cast<QFormLayout *>(PanelOrdem->layout()))
         f->setRowVisible(RG_OrdemImp, agrupada);
@@ -284,6 +294,8 @@ void PainelListagens::preenche(sel::SelectionState &e) const
     if (!CheckBoxTrocaMatricula->isHidden())
         e.opcoes.CheckBoxTrocaMatricula = CheckBoxTrocaMatricula->isChecked();
     o.TrocaMatriculaOpImpressao = m_trocaOpImpressao;
+    if (!PanelPeriodoLista->isHidden())
+        e.periodo.ComboBoxMesImp = ComboBoxMesInicialLista->currentText();
     o.RadioGroupTipoEvento_ListEventos = RadioGroupTipoEvento_ListEventos->currentIndex();
     o.SubtituloListagem = EditSubtitulo->text().trimmed();
     if (o.RadioGroupTipoEvento_ListEventos == 0) {

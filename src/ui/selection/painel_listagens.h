@@ -44,6 +44,8 @@ public:
     // Writes the options of the kind into the state.
     void preenche(krd::selection::SelectionState &e) const;
 
+    QGroupBox *PanelPeriodoLista; // the first month of the terminations listed
+    QComboBox *ComboBoxMesInicialLista;
     QGroupBox *PanelOrdem, *PanelEventos, *PanelAniversario, *PanelFolhaFreq, *PanelFerias, *PanelCalcFerias;
     QComboBox *RG_OrdemImp, *RadioGroupTipoEvento_ListEventos, *ComboBoxItemFixo, *ComboBoxMesFolhaFreq,
         *ComboBoxModeloFolhaFreq, *RadioGroupOpFerias;
