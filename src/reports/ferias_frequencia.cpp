@@ -356,6 +356,7 @@ void registerListingKinds()
     reg(kListContasKind, "Listagem de Contas Correntes", runListContas);
     reg(kListSalariosKind, "Listagem de Salários", runListSalarios);
     reg(kListEventosKind, "Listagem de Eventos", runListEventos);
+    reg(kCriticaEventosKind, "Crítica de Eventos", runCriticaEventos);
     reg(kListFeriasKind, "Listagem de Férias", runListFerias);
     reg(kFolhaFreqKind, "Folha de Frequência", runFolhaFreq);
     reg(kCalcFeriasKind, "Cálculo de Férias", runCalcFerias);

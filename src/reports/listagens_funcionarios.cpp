@@ -465,6 +465,92 @@ void runListEventos(Context &c)
     mostra(rel, c);
 }
 
+QString criticaDoItem(const QString &valorAnterior, const QString &qtdAnterior, const QString &valorAtual,
+                      const QString &qtdAtual)
+{
+    auto tem = [](const QString &v) {
+        const QString t = v.trimmed();
+        return !t.isEmpty() && t != QLatin1String("0,00");
+    };
+    if (!tem(valorAnterior) && tem(valorAtual))
+        return QStringLiteral("INCLUÍDO");
+    if (tem(valorAnterior) && !tem(valorAtual))
+        return QStringLiteral("EXCLUÍDO");
+    if (valorAnterior.trimmed() != valorAtual.trimmed() || qtdAnterior.trimmed() != qtdAtual.trimmed())
+        return QStringLiteral("ALTERADO");
+    return QString();
+}
+
+void runCriticaEventos(Context &c)
+{
+    const selection::OpcoesListagens &o = c.selection.listagens;
+    if (o.ColunaValorItem.trimmed().isEmpty()) {
+        Mensagem(4, QStringLiteral("Informe o item a ser listado."));
+        throw SilentAbort();
+    }
+    const QString mesAnt =
+        selection::monthName(c.selection.periodo.ComboBoxMesImp).isEmpty() ? c.selection.periodo.ComboBoxMes
+                                                                            : c.selection.periodo.ComboBoxMesImp;
+    const QString arquivoAnt = AjustaNomeTabelas(QStringLiteral("KRDDXX02.MMM"), c.entityCode, mesAnt);
+    if (!existeArquivo(c.folder, arquivoAnt)) {
+        Mensagem(4, QString::fromUtf8(kMesNaoInicializado));
+        throw SilentAbort();
+    }
+    const LinhasSelecionadas s = lerSelecao(c);
+    LinhasSelecionadas ant;
+    {
+        const sql::Result r = c.connection->select(QStringLiteral("SELECT * FROM \"") + arquivoAnt + QStringLiteral("\" FOLHA"));
+        for (const sql::Column &col : r.columns)
+            ant.colunas << col.name;
+        ant.linhas = r.rows;
+    }
+    QHash<QString, int> linhaAnt;
+    for (int i = 0; i < ant.linhas.size(); ++i)
+        if (!linhaAnt.contains(ant.texto(i, QStringLiteral("MATRICULA"))))
+            linhaAnt.insert(ant.texto(i, QStringLiteral("MATRICULA")), i);
+    const Cargos k = carregaCargos(c);
+    const int ordem = qBound(0, o.RG_OrdemImp_EventoValor, 2);
+    const DadosRelatorio dados = dadosDe(c);
+    const QString mesAtu = c.selection.periodo.ComboBoxMes;
+    TRel_Listagens rel(QStringLiteral("Rel_Critica"), QStringLiteral("CRÍTICA DE EVENTOS - ") + o.ColunaValorItem,
+                       c.selection, dados,
+                       {{QStringLiteral("MATRÍCULA"), QStringLiteral("MATRICULA_IMP"), 0, 56},
+                        {QStringLiteral("NOME"), QStringLiteral("NOME"), 58, 196},
+                        {QStringLiteral("C.H."), QStringLiteral("CARGAHOR"), 256, 28, Direita},
+                        {QStringLiteral("QTD ") + mesAnt, QStringLiteral("QTD_EVENTOANT"), 286, 52, Direita},
+                        {QStringLiteral("VALOR ") + mesAnt, QStringLiteral("VALOR_EV_ANT"), 340, 80, Direita},
+                        {QStringLiteral("QTD ") + mesAtu, QStringLiteral("QTD_EVENTO"), 422, 52, Direita},
+                        {QStringLiteral("VALOR ") + mesAtu, QStringLiteral("VALOR_EV_ATUAL"), 476, 80, Direita},
+                        {QStringLiteral("CRÍTICA"), QStringLiteral("CRITICA_EVENTO"), 566, 151}},
+                       ordem, VarianteCabecalho::Critica);
+    for (int i : ordemDosGrupos(s, ordem)) {
+        Valores v = basicos(s, i, k);
+        const QString mat = v.value(QStringLiteral("MATRICULA"));
+        const ValorItem atual = valorItemListagem([&](const QString &n) { return s.valor(i, n); }, o);
+        ValorItem anterior;
+        if (const auto it = linhaAnt.constFind(mat); it != linhaAnt.constEnd())
+            anterior = valorItemListagem([&](const QString &n) { return ant.valor(*it, n); }, o);
+        const QString critica = criticaDoItem(anterior.valor, anterior.quantidade, atual.valor, atual.quantidade);
+        auto tem = [](const ValorItem &x) { return !x.valor.trimmed().isEmpty() && x.valor.trimmed() != QLatin1String("0,00"); };
+        if (!tem(atual) && !tem(anterior))
+            continue;
+        v.insert(QStringLiteral("MATRICULA_IMP"), textoMatricula(mat, QString(), dados.obsEntidade));
+        const QString horTrab = s.texto(i, QStringLiteral("HORTRAB")).trimmed();
+        v.insert(QStringLiteral("CARGAHOR"), horTrab.isEmpty() ? k.horas.value(v.value(QStringLiteral("FUNCAO"))) : horTrab);
+        v.insert(QStringLiteral("QTD_EVENTOANT"), anterior.quantidade);
+        v.insert(QStringLiteral("VALOR_EV_ANT"), anterior.valor);
+        v.insert(QStringLiteral("QTD_EVENTO"), atual.quantidade);
+        v.insert(QStringLiteral("VALOR_EV_ATUAL"), atual.valor);
+        v.insert(QStringLiteral("CRITICA_EVENTO"), critica);
+        rel.adiciona(v);
+    }
+    if (rel.Qry_Listagem.recordCount() == 0) {
+        Mensagem(4, QString::fromUtf8(kSemRegistros));
+        throw SilentAbort();
+    }
+    mostra(rel, c);
+}
+
 // ---- Vacation listing ----
 
 void runListFerias(Context &c)

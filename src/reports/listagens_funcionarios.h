@@ -18,6 +18,7 @@ inline constexpr const char *kListFgtsKind = "LISTFGTS";
 inline constexpr const char *kListContasKind = "LISTCONTACORRENTE";
 inline constexpr const char *kListSalariosKind = "LISTSALARIOS";
 inline constexpr const char *kListEventosKind = "LISTEVENTOS";
+inline constexpr const char *kCriticaEventosKind = "CRITICAEVENTOS";
 inline constexpr const char *kListFeriasKind = "LISTFERIAS";
 inline constexpr const char *kFolhaFreqKind = "FOLHAFREQ";
 inline constexpr const char *kCalcFeriasKind = "CALCULOFERIAS";
@@ -31,6 +32,11 @@ void runListFgts(Context &c);
 void runListContas(Context &c);
 void runListSalarios(Context &c);
 void runListEventos(Context &c);
+// The chosen item in the month ComboBoxMesImp and in the selected month, per servant who has it in either.
+void runCriticaEventos(Context &c);
+// The critique of one servant's item: "INCLUÍDO", "EXCLUÍDO", "ALTERADO" or empty when it did not change.
+QString criticaDoItem(const QString &valorAnterior, const QString &qtdAnterior, const QString &valorAtual,
+                      const QString &qtdAtual);
 void runListFerias(Context &c);
 void runFolhaFreq(Context &c);
 void runCalcFerias(Context &c);

@@ -97,6 +97,12 @@ TEST_F(ListagensNaDemo, EachListingRunsFromTheMenuAndPrintsToPdf)
              p.ComboBoxItemFixo->setCurrentIndex(0);
          },
          [&](const QString &t) { EXPECT_TRUE(t.contains(registro)); }},
+        {"Crítica de Eventos", "CRÍTICA DE EVENTOS - SALARIO",
+         [](PainelListagens &p) {
+             EXPECT_TRUE(p.PanelPeriodoLista->isVisible());
+             p.ComboBoxItemFixo->setCurrentIndex(0);
+         },
+         {}},
         {"Listagem de Férias", "RELAÇÃO DE FÉRIAS", {},
          [](const QString &t) { EXPECT_TRUE(t.contains(QRegularExpression(QStringLiteral("\\d\\d/\\d\\d/\\d{4} a \\d\\d/\\d\\d/\\d{4}")))); }},
         {"Folha de Frequência", "FOLHA DE FREQUÊNCIA",

@@ -13,6 +13,7 @@
 #include "platform/sql/connection.h"
 #include "platform/xbase/table.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -622,4 +623,48 @@ TEST_F(ListagensNaDemo, TerminationsOfTheMonthsWithTheirCauseAndNet)
     altera("KRDD0102.JAN", {{QStringLiteral("OBS"), QString()}});
     EXPECT_THROW(findKind(QLatin1String(kListRescisoesKind))->run(c), krd::SilentAbort);
     EXPECT_TRUE(mensagens.texts().contains(QStringLiteral("Não Existem Registros a Serem Listados")));
+}
+
+TEST(CriticaEventos, WhatChangedBetweenTheMonths)
+{
+    struct Caso {
+        const char *valorAnt, *qtdAnt, *valorAtu, *qtdAtu, *critica;
+    } casos[] = {
+        {"", "", "  100,00", "", "INCLUÍDO"},     {"  0,00", "", "  100,00", "", "INCLUÍDO"},
+        {"  100,00", "", "", "", "EXCLUÍDO"},     {"  100,00", "2", "  100,00", "3", "ALTERADO"},
+        {"  100,00", "", "  120,00", "", "ALTERADO"}, {"  100,00", "2", "100,00", "2", ""},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(criticaDoItem(QLatin1String(c.valorAnt), QLatin1String(c.qtdAnt), QLatin1String(c.valorAtu),
+                                QLatin1String(c.qtdAtu)),
+                  QString::fromUtf8(c.critica))
+            << c.valorAnt << " " << c.valorAtu;
+}
+
+TEST_F(ListagensNaDemo, EventCritiqueComparesTheItemWithThePreviousMonth)
+{
+    // February: a copy of January in which the first servant got overtime.
+    for (const char *t : {"KRDD0101", "KRDD0102", "KRDD0105", "KRDD0106", "KRDD0125"}) {
+        const QString jan = xbase::resolvePath(demo.databaseFolder, QLatin1String(t) + QStringLiteral(".JAN"));
+        ASSERT_TRUE(QFile::copy(jan, demo.databaseFolder + QLatin1String(t) + QStringLiteral(".FEV"))) << t;
+    }
+    altera("KRDD0102.JAN", {{QStringLiteral("VALEXTRAS"), 0.0}});
+    altera("KRDD0102.FEV", {{QStringLiteral("VALEXTRAS"), 200.0}, {QStringLiteral("NUMEXTRAS"), 0.012}});
+    Context c = contexto(kCriticaEventosKind);
+    c.selection.periodo.ComboBoxMes = QStringLiteral("FEV");
+    c.selection.periodo.ComboBoxMesIndice = 1;
+    c.selection.periodo.ComboBoxMesImp = QStringLiteral("JAN");
+    c.selection.listagens.ColunaValorItem = QStringLiteral("VALEXTRAS");
+    c.selection.listagens.TipoValorItem = QStringLiteral("V");
+    c.selection.listagens.ColunaQuantidadeItem = QStringLiteral("NUMEXTRAS");
+    c.selection.listagens.RG_OrdemImp_EventoValor = 2;
+    const QList<QStringList> p = roda(c);
+    const QString l = linhaCom(p, matricula);
+    EXPECT_TRUE(l.endsWith(QStringLiteral("|12|     200,00|INCLUÍDO"))) << l.toStdString();
+    EXPECT_FALSE(linhaCom(p, QStringLiteral("QTD JAN")).isEmpty());
+
+    // The previous month must exist.
+    c.selection.periodo.ComboBoxMesImp = QStringLiteral("MAR");
+    EXPECT_THROW(findKind(QLatin1String(kCriticaEventosKind))->run(c), krd::SilentAbort);
+    EXPECT_TRUE(mensagens.texts().contains(QStringLiteral("Mês não inicializado !!!")));
 }

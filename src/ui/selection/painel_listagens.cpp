@@ -8,6 +8,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
@@ -243,20 +244,25 @@ void PainelListagens::mostraPara(const QString &tipo, const QString &mes, const 
     m_tipo = tipo;
     m_ano = ano;
     auto e = [&](const char *k) { return tipo == QLatin1String(k); };
-    const bool agrupada = e(rep::kListSalariosKind) || e(rep::kListEventosKind) || e(rep::kListFeriasKind) ||
+    const bool critica = e(rep::kCriticaEventosKind);
+    const bool agrupada = critica || e(rep::kListSalariosKind) || e(rep::kListEventosKind) || e(rep::kListFeriasKind) ||
                           e(rep::kListFgtsKind) || e(rep::kListContasKind);
     const bool nosso = agrupada || e(rep::kListAniversariantesKind) || e(rep::kListAdmitidosKind) ||
                        e(rep::kListDemitidosKind) || e(rep::kListRescisoesKind) || e(rep::kFolhaFreqKind) || e(rep::kCalcFeriasKind);
     m_nosso = nosso;
     setVisible(nosso);
-    PanelPeriodoLista->setVisible(e(rep::kListRescisoesKind));
-    if (e(rep::kListRescisoesKind) && ComboBoxMesInicialLista->findText(mes) >= 0)
-        ComboBoxMesInicialLista->setCurrentIndex(ComboBoxMesInicialLista->findText(mes));
+    PanelPeriodoLista->setVisible(e(rep::kListRescisoesKind) || critica);
+    if (auto *f = qobject_cast<QFormLayout *>(PanelPeriodoLista->layout()))
+        if (auto *rotulo = qobject_cast<QLabel *>(f->labelForField(ComboBoxMesInicialLista)))
+            rotulo->setText(critica ? QStringLiteral("Mês anterior") : QStringLiteral("Mês inicial"));
+    // Terminations from the selected month on; the critique against the month before (within the year).
+    if (const int i = ComboBoxMesInicialLista->findText(mes); i >= 0)
+        ComboBoxMesInicialLista->setCurrentIndex(critica ? qMax(0, i - 1) : i);
     PanelOrdem->setVisible(agrupada || e(rep::kCalcFeriasKind));
     if (auto *f = qobject_cast<QFormLayout *>(PanelOrdem->layout()))
         f->setRowVisible(RG_OrdemImp, agrupada);
     CheckBoxTrocaMatricula->setVisible(e(rep::kListEventosKind) || e(rep::kCalcFeriasKind));
-    PanelEventos->setVisible(e(rep::kListEventosKind));
+    PanelEventos->setVisible(e(rep::kListEventosKind) || critica);
     PanelAniversario->setVisible(e(rep::kListAniversariantesKind));
     PanelFolhaFreq->setVisible(e(rep::kFolhaFreqKind));
     PanelFerias->setVisible(e(rep::kListFeriasKind));
