@@ -196,15 +196,16 @@ TRel_CalcFerias::TRel_CalcFerias(const selection::SelectionState &estado, DadosR
                           estado.listagens.DescricaoMesesMedia);
 
     addGroup(QStringLiteral("MATRICULA"), 1, 0, QStringLiteral("QRGroup1"))->forceNewPage = true;
-    DetailBand1->height = 60;
+    DetailBand1->height = 76;
     QRLabelFuncionario = rotulo(DetailBand1, QStringLiteral("QRLabelFuncionario"), 0, 0, kLargura, 16);
     QRLabelFuncionario->font.bold = true;
     QRLabelLotacao = rotulo(DetailBand1, QStringLiteral("QRLabelLotacao"), 0, 18, kLargura, 16);
-    rotulo(DetailBand1, QStringLiteral("QRLabelCab"), 0, 36, kLargura, 14,
+    QRLabelConta = rotulo(DetailBand1, QStringLiteral("QRLabelConta"), 0, 34, kLargura, 16);
+    rotulo(DetailBand1, QStringLiteral("QRLabelCab"), 0, 52, kLargura, 14,
            QStringLiteral("COD DESCRIÇÃO                                            TOTAL        MÉDIA         "
                           "PERC.        VALOR"))
         ->font.family = QStringLiteral("DejaVu Sans Mono");
-    QRMemoValores = DetailBand1->add<report::Memo>(QStringLiteral("QRMemoValores"), 0, 50, kLargura, 10);
+    QRMemoValores = DetailBand1->add<report::Memo>(QStringLiteral("QRMemoValores"), 0, 66, kLargura, 10);
     QRMemoValores->font.family = QStringLiteral("DejaVu Sans Mono");
     QRMemoValores->font.pointSize = 6.5;
 
@@ -218,6 +219,10 @@ TRel_CalcFerias::TRel_CalcFerias(const selection::SelectionState &estado, DadosR
     for (report::Label *l : {QRLabel_TOTAL, QRLabelTOT_BASE, QRLabel_13})
         l->alignment = Qt::AlignRight | Qt::AlignVCenter;
 
+    beforePrint = [this](report::Report &) {
+        m_cabecalho = CabecalhoFicha{};
+        m_soma = 0;
+    };
     DetailBand1->beforePrint = [this](report::Band &, bool &) { DetailBand1BeforePrint(); };
     QRBand1->beforePrint = [this](report::Band &, bool &) { QRBand1BeforePrint(); };
 }
@@ -234,10 +239,22 @@ void TRel_CalcFerias::adiciona(const Linha &l)
 void TRel_CalcFerias::DetailBand1BeforePrint()
 {
     auto campo = [this](const char *nome) { return Qry_Pessoal.fieldByName(QLatin1String(nome))->asString(); };
-    const QString registro = TrocaMatricula ? campo("CODIGOFUN") : campo("MATRICULA");
-    QRLabelFuncionario->caption = registro + QStringLiteral(" - ") + campo("NOME");
-    QRLabelLotacao->caption = campo("CODSECRETARIA") + QStringLiteral(". ") + campo("SECRETARIA") +
-                              QStringLiteral(" / ") + campo("CODSETOR") + QStringLiteral(". ") + campo("LOOKNOMELOT");
+    // The employee sheet header: registration (or functional code) and name, department, bank account,
+    // schools.
+    CabecalhoFicha::Linha linha{campo("MATRICULA"), campo("CODIGOFUN"), campo("NOME"), campo("CONTABANCO"),
+                                campo("CODESC"), campo("LOOKNOMELOT"),
+                                {campo("CODSECRETARIA"), campo("CODSETOR"), campo("SECRETARIA"), campo("NOMEVINCULO")}};
+    const CabecalhoFicha::Legendas l = m_cabecalho.antesDaPagina(linha, m_dados, TrocaMatricula);
+    QRLabelFuncionario->caption = l.funcionario;
+    QRLabelLotacao->caption = l.codSecretaria + l.secretaria + QStringLiteral(" / ") + l.codSetor + l.setor;
+    QStringList outros;
+    if (!l.conta.banco.isEmpty())
+        outros << QStringLiteral("BANCO: ") + l.conta.banco + QStringLiteral("  AGÊNCIA: ") + l.conta.agencia +
+                      QStringLiteral("  CONTA: ") + l.conta.conta;
+    for (const QString &local : l.localidades)
+        if (!local.trimmed().isEmpty())
+            outros << local.trimmed();
+    QRLabelConta->caption = outros.join(QStringLiteral("   "));
     const CalcFerias r =
         calculaFerias(m_estado.listagens.CamposCalFerias,
                       m_meses.value(Qry_Pessoal.fieldByName(QStringLiteral("IDX"))->asInteger()),

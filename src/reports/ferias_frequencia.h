@@ -57,7 +57,7 @@ public:
     ds::MemDataSet Qry_Pessoal;
     report::Memo *QRMemoValores;
     report::Label *QRLabel_obs, *QRLabelMeses, *QRLabelEmpresa, *QRLabelTitulo, *QRLabelFuncionario,
-        *QRLabelLotacao, *QRLabel_TOTAL, *QRLabelTOT_BASE, *QRLabel_13;
+        *QRLabelLotacao, *QRLabelConta, *QRLabel_TOTAL, *QRLabelTOT_BASE, *QRLabel_13;
     report::Band *QRBand1;
 
 private:
@@ -67,6 +67,7 @@ private:
     DadosRelatorio m_dados;
     QSet<QString> m_catalogo;
     QList<std::array<MesCalcFerias, 12>> m_meses;
+    CabecalhoFicha m_cabecalho;
     double m_soma = 0;
 };
 

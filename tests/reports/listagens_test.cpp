@@ -218,9 +218,13 @@ TEST(CalculoFerias, TheSheetPrintsTheBaseAndItsThird)
     l.SALARIO = 900;
     l.meses[11].VALEXTRAS = 0;
     rel.adiciona(l);
+    rel.TrocaMatricula = true;
     rel.captureTexts = true;
     const report::Document doc = rel.prepare();
     ASSERT_EQ(doc.pageCount(), 2); // one employee per page
+    const QList<QStringList> detalhes = rel.capturedTextsOf(QStringLiteral("DetailBand1"));
+    ASSERT_EQ(detalhes.size(), 2);
+    EXPECT_TRUE(detalhes[0].contains(QStringLiteral("77 - MARIA"))); // the functional code in the registration's place
     const QList<QStringList> totais = rel.capturedTextsOf(QStringLiteral("QRBand1"));
     ASSERT_EQ(totais.size(), 2);
     EXPECT_TRUE(totais[0].contains(QStringLiteral("300,00")));
