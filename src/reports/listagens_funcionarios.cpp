@@ -452,8 +452,7 @@ void runListEventos(Context &c)
                                                       : v.value(QStringLiteral("MATRICULA")));
         const QString horTrab = s.texto(i, QStringLiteral("HORTRAB")).trimmed();
         v.insert(QStringLiteral("CARGAHOR"),
-                 horTrab.isEmpty() || horTrab == QLatin1String("0") ? k.horas.value(v.value(QStringLiteral("FUNCAO")))
-                                                                      : horas(horTrab));
+                 horTrab.isEmpty() ? k.horas.value(v.value(QStringLiteral("FUNCAO"))) : horTrab);
         v.insert(QStringLiteral("CALC_NOVOCAMPO"),
                  calcNovoCampo(v.value(QStringLiteral("LOTACAO")), v.value(QStringLiteral("CODESC")), dados.escolas));
         // The payroll side's columns: OBS of the payroll is OBS_1 in the selection.

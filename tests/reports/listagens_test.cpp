@@ -486,6 +486,22 @@ TEST_F(ListagensNaDemo, EventListingPrintsTheItemOfEachServant)
     QString linha = linhaCom(p, matricula);
     EXPECT_TRUE(linha.contains(QStringLiteral("|10|")) && linha.endsWith(QStringLiteral(" 123,45"))) << linha.toStdString();
 
+    // A blank working-hours text prints the position's hours.
+    altera("KRDD0101.JAN", {{QStringLiteral("HORTRAB"), QString()}});
+    QString funcao, horasCargo;
+    {
+        auto pessoal = tabela("KRDD0101.JAN");
+        funcao = pessoal->value(1, pessoal->fieldIndex(QStringLiteral("FUNCAO"))).toString().trimmed();
+        auto cargos = tabela("KRDD0105.JAN");
+        for (int r = 1; r <= cargos->recordCount(); ++r)
+            if (cargos->value(r, cargos->fieldIndex(QStringLiteral("CODIGO"))).toString().trimmed() == funcao)
+                horasCargo = cargos->value(r, cargos->fieldIndex(QStringLiteral("HORATRAB"))).toString().trimmed();
+    }
+    ASSERT_FALSE(horasCargo.isEmpty());
+    p = roda(c);
+    linha = linhaCom(p, matricula);
+    EXPECT_TRUE(linha.contains(QLatin1Char('|') + horasCargo + QStringLiteral("|10|"))) << linha.toStdString();
+
     // Swapped registration.
     c.selection.opcoes.CheckBoxTrocaMatricula = true;
     p = roda(c);
