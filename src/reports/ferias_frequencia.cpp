@@ -2,6 +2,7 @@
 
 #include "common/messages.h"
 #include "common/numberformat.h"
+#include "common/text.h"
 #include "data/tablenames.h"
 #include "platform/sql/connection.h"
 #include "reports/consulta_selecao.h"
@@ -201,10 +202,16 @@ TRel_CalcFerias::TRel_CalcFerias(const selection::SelectionState &estado, DadosR
     QRLabelFuncionario->font.bold = true;
     QRLabelLotacao = rotulo(DetailBand1, QStringLiteral("QRLabelLotacao"), 0, 18, kLargura, 16);
     QRLabelConta = rotulo(DetailBand1, QStringLiteral("QRLabelConta"), 0, 34, kLargura, 16);
-    rotulo(DetailBand1, QStringLiteral("QRLabelCab"), 0, 52, kLargura, 14,
-           QStringLiteral("COD DESCRIÇÃO                                            TOTAL        MÉDIA         "
-                          "PERC.        VALOR"))
-        ->font.family = QStringLiteral("DejaVu Sans Mono");
+    // The column titles over the memo's fixed columns, in the same font.
+    auto *titulos = rotulo(DetailBand1, QStringLiteral("QRLabelCab"), 0, 52, kLargura, 14,
+                           QStringLiteral("COD ") + CompletaDireita(QStringLiteral("DESCRIÇÃO"), 45) +
+                               CompletaEsquerda(QStringLiteral("TOTAL"), 12) + QLatin1Char(' ') +
+                               CompletaEsquerda(QStringLiteral("MÉDIA"), 12) +
+                               CompletaEsquerda(QStringLiteral("PERC."), 13) + QLatin1Char(' ') +
+                               CompletaEsquerda(QStringLiteral("VALOR"), 12));
+    titulos->font.family = QStringLiteral("DejaVu Sans Mono");
+    titulos->font.pointSize = 6.5;
+    titulos->font.bold = true;
     QRMemoValores = DetailBand1->add<report::Memo>(QStringLiteral("QRMemoValores"), 0, 66, kLargura, 10);
     QRMemoValores->font.family = QStringLiteral("DejaVu Sans Mono");
     QRMemoValores->font.pointSize = 6.5;

@@ -122,6 +122,20 @@ void mostra(TRel_Listagens &rel, Context &c)
     preview(rel);
 }
 
+// The item's name in a title: the panel's name of a fixed column, the catalogue's description of an event.
+QString nomeDoItem(Context &c)
+{
+    const selection::OpcoesListagens &o = c.selection.listagens;
+    QString nome = o.DescricaoItem;
+    if (o.RadioGroupTipoEvento_ListEventos == 1 && existeArquivo(c.folder, QStringLiteral("KRDD9910.DBF"))) {
+        const sql::Result r = c.connection->select(
+            QStringLiteral("SELECT DESCRICAO FROM \"KRDD9910.DBF\" PROVENTOS WHERE CODIGO = :CODIGO"),
+            {{QStringLiteral("CODIGO"), o.ColunaValorItem}});
+        nome = o.ColunaValorItem + (r.rows.isEmpty() ? QString() : QStringLiteral(" ") + r.rows.first().value(0).toString().trimmed());
+    }
+    return nome.isEmpty() ? o.ColunaValorItem : nome;
+}
+
 } // namespace
 
 // ---- Simple listings ----
@@ -418,7 +432,7 @@ void runListEventos(Context &c)
         else if (o.RadioGroupTipoEvento_ListEventos == 1)
             titQtd->enabled = true;
     };
-    rel.QRLabelTitRelatorio->caption = QStringLiteral("LISTAGEM DE EVENTOS - ") + o.ColunaValorItem;
+    rel.QRLabelTitRelatorio->caption = QStringLiteral("LISTAGEM DE EVENTOS - ") + nomeDoItem(c);
     const selection::SelectionState &estado = c.selection;
     rel.cabecalhoProprio = [r, &estado, &dados, ordem](const LinhaAgrupada &l) {
         r->QRLabelLoc1->caption.clear();
@@ -511,7 +525,7 @@ void runCriticaEventos(Context &c)
     const int ordem = qBound(0, o.RG_OrdemImp_EventoValor, 2);
     const DadosRelatorio dados = dadosDe(c);
     const QString mesAtu = c.selection.periodo.ComboBoxMes;
-    TRel_Listagens rel(QStringLiteral("Rel_Critica"), QStringLiteral("CRÍTICA DE EVENTOS - ") + o.ColunaValorItem,
+    TRel_Listagens rel(QStringLiteral("Rel_Critica"), QStringLiteral("CRÍTICA DE EVENTOS - ") + nomeDoItem(c),
                        c.selection, dados,
                        {{QStringLiteral("MATRÍCULA"), QStringLiteral("MATRICULA_IMP"), 0, 56},
                         {QStringLiteral("NOME"), QStringLiteral("NOME"), 58, 196},

@@ -22,6 +22,7 @@ struct OpcoesListagens {
     // "V" for an amount, and its quantity column (empty when it has none).
     int RadioGroupTipoEvento_ListEventos = 0;
     QString ColunaValorItem, TipoValorItem, ColunaQuantidadeItem;
+    QString DescricaoItem; // the item's name in the title (a variable event: its catalogue description)
     QString SubtituloListagem; // the general order's caption when conditions are set
     int RG_OrdemImp_ListContaCor = 0, RG_OrdemImp_EventoValor = 0;
     // Birthday listing: the age or the remuneration in the age's column.

@@ -91,13 +91,13 @@ TEST_F(ListagensNaDemo, EachListingRunsFromTheMenuAndPrintsToPdf)
              EXPECT_FALSE(t.contains(registro)); // the demo's servants have no functional code
          }},
         {"Listagem de Salários", "RELAÇÃO DE SALÁRIOS", {}, {}},
-        {"Listagem de Eventos", "LISTAGEM DE EVENTOS - SALARIO",
+        {"Listagem de Eventos", "LISTAGEM DE EVENTOS - SALÁRIO",
          [](PainelListagens &p) {
              p.RadioGroupTipoEvento_ListEventos->setCurrentIndex(0);
              p.ComboBoxItemFixo->setCurrentIndex(0);
          },
          [&](const QString &t) { EXPECT_TRUE(t.contains(registro)); }},
-        {"Crítica de Eventos", "CRÍTICA DE EVENTOS - SALARIO",
+        {"Crítica de Eventos", "CRÍTICA DE EVENTOS - SALÁRIO",
          [](PainelListagens &p) {
              EXPECT_TRUE(p.PanelPeriodoLista->isVisible());
              p.ComboBoxItemFixo->setCurrentIndex(0);

@@ -309,6 +309,7 @@ void PainelListagens::preenche(sel::SelectionState &e) const
         o.ColunaValorItem = QLatin1String(i.valor);
         o.TipoValorItem = QStringLiteral("V");
         o.ColunaQuantidadeItem = QLatin1String(i.quantidade);
+        o.DescricaoItem = QString::fromUtf8(i.titulo).toUpper();
     } else {
         o.ColunaValorItem = EditEvento_ListEventos->text().trimmed();
         o.TipoValorItem = QStringLiteral("V");
