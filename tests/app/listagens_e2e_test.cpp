@@ -8,11 +8,14 @@
 #include "ui/selection/frm_selecao_relatorios.h"
 #include "ui/selection/painel_listagens.h"
 
+#include "data/dm.h"
 #include "platform/xbase/table.h"
+#include "registry/frm_proventos.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -115,8 +118,19 @@ TEST_F(ListagensNaDemo, EachListingRunsFromTheMenuAndPrintsToPdf)
              EXPECT_TRUE(t.contains(QStringLiteral("Período Aquisitivo de Férias :")));
          }},
         {"Cálculo de Férias", "CÁLCULO DE MÉDIAS PARA FÉRIAS",
-         [](PainelListagens &p) { p.SpinMesesMedia->setValue(1); },
+         [](PainelListagens &p) {
+             p.SpinMesesMedia->setValue(1);
+             // An event through the event picker: an earning is added, with its description.
+             QTimer::singleShot(0, [] {
+                 ASSERT_NE(Frm_Proventos, nullptr);
+                 ASSERT_TRUE(DM->Qry_Proventos.locate(QStringLiteral("CODIGO"), QStringLiteral("04")));
+                 Frm_Proventos->BitBtn1->click();
+             });
+             p.SBEventosCalc->click();
+             EXPECT_TRUE(p.LabelEventosCalc->text().startsWith(QStringLiteral("04 - "))) << p.LabelEventosCalc->text().toStdString();
+         },
          [](const QString &t) {
+             EXPECT_TRUE(t.contains(QRegularExpression(QStringLiteral("\\b04 +ADICIONAL POR TEMPO")))) << t.left(3000).toStdString();
              EXPECT_TRUE(t.contains(QStringLiteral("HORAS EXTRAS")));
              EXPECT_TRUE(t.contains(QStringLiteral("1/3 DE FÉRIAS")));
          }},

@@ -1,7 +1,10 @@
 #include "ui/selection/painel_listagens.h"
 
 #include "common/numberformat.h"
+#include "data/dm_filtro.h"
+#include "registry/frm_proventos.h"
 #include "reports/listagens_funcionarios.h"
+#include "ui/base/run_action.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +17,6 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -211,14 +213,48 @@ PainelListagens::PainelListagens(QWidget *parent) : QWidget(parent)
         item->setCheckState(Qt::Checked);
     }
     ListaColunasCalc->setMaximumHeight(100);
-    EditEventosCalc = nomeado(new QLineEdit(PanelCalcFerias), "EditEventosCalc");
-    EditEventosCalc->setPlaceholderText(QStringLiteral("códigos separados por espaço"));
     EditPercCalc = nomeado(new QLineEdit(QStringLiteral("100"), PanelCalcFerias), "EditPercCalc");
+    LabelEventosCalc = nomeado(new QLabel(PanelCalcFerias), "LabelEventosCalc");
+    LabelEventosCalc->setWordWrap(true);
+    SBEventosCalc = nomeado(new QPushButton(QStringLiteral("Escolher evento..."), PanelCalcFerias), "SBEventosCalc");
+    SBLimpaEventosCalc =
+        nomeado(new QPushButton(QStringLiteral("Limpar eventos"), PanelCalcFerias), "SBLimpaEventosCalc");
+    auto *botoesEventos = new QHBoxLayout;
+    botoesEventos->addWidget(SBEventosCalc);
+    botoesEventos->addWidget(SBLimpaEventosCalc);
+    botoesEventos->addStretch();
     fc->addRow(QStringLiteral("Meses da média"), SpinMesesMedia);
     fc->addRow(QStringLiteral("Colunas da folha"), ListaColunasCalc);
-    fc->addRow(QStringLiteral("Eventos"), EditEventosCalc);
-    fc->addRow(QStringLiteral("Percentual"), EditPercCalc);
+    fc->addRow(QStringLiteral("Percentual das colunas"), EditPercCalc);
+    fc->addRow(QStringLiteral("Eventos"), LabelEventosCalc);
+    fc->addRow(QString(), botoesEventos);
+    connect(SBEventosCalc, &QPushButton::clicked, this, [this] {
+        krd::runAction([this] {
+            // The picker appends the chosen earning to the calculation's events (deductions are refused).
+            TFrm_Proventos picker(window());
+            picker.Tag = 0;
+            picker.exec();
+            atualizaEventosCalc();
+        });
+    });
+    connect(SBLimpaEventosCalc, &QPushButton::clicked, this, [this] {
+        if (DM_FILTRO && DM_FILTRO->CDS_Campos_CalFerias.active())
+            DM_FILTRO->CDS_Campos_CalFerias.emptyDataSet();
+        atualizaEventosCalc();
+    });
     hide();
+}
+
+void PainelListagens::atualizaEventosCalc()
+{
+    QStringList eventos;
+    if (DM_FILTRO && DM_FILTRO->CDS_Campos_CalFerias.active()) {
+        ds::MemDataSet &c = DM_FILTRO->CDS_Campos_CalFerias;
+        for (c.first(); !c.eof(); c.next())
+            eventos << c.fieldByName(QStringLiteral("COD"))->asString() + QStringLiteral(" - ") +
+                           c.fieldByName(QStringLiteral("CAMPO"))->asString();
+    }
+    LabelEventosCalc->setText(eventos.isEmpty() ? QStringLiteral("(nenhum)") : eventos.join(QStringLiteral("; ")));
 }
 
 void PainelListagens::preencheDias()
@@ -267,6 +303,8 @@ void PainelListagens::mostraPara(const QString &tipo, const QString &mes, const 
     PanelFolhaFreq->setVisible(e(rep::kFolhaFreqKind));
     PanelFerias->setVisible(e(rep::kListFeriasKind));
     PanelCalcFerias->setVisible(e(rep::kCalcFeriasKind));
+    if (e(rep::kCalcFeriasKind))
+        atualizaEventosCalc();
     if (e(rep::kFolhaFreqKind)) {
         const int i = ComboBoxMesFolhaFreq->findText(mes);
         if (i >= 0 && i != ComboBoxMesFolhaFreq->currentIndex())
@@ -336,6 +374,12 @@ void PainelListagens::preenche(sel::SelectionState &e) const
         if (ListaColunasCalc->item(r)->checkState() == Qt::Checked)
             o.CamposCalFerias.push_back(
                 {++indice, QString(), QString::fromUtf8(kColunasCalc[r].titulo), QLatin1String(kColunasCalc[r].valor), perc});
-    for (const QString &cod : EditEventosCalc->text().split(QRegularExpression(QStringLiteral("[\\s,;]+")), Qt::SkipEmptyParts))
-        o.CamposCalFerias.push_back({++indice, cod, QString(), QString(), perc}); // named from the catalogue
+    if (DM_FILTRO && DM_FILTRO->CDS_Campos_CalFerias.active()) {
+        ds::MemDataSet &c = DM_FILTRO->CDS_Campos_CalFerias;
+        for (c.first(); !c.eof(); c.next())
+            o.CamposCalFerias.push_back({++indice, c.fieldByName(QStringLiteral("COD"))->asString(),
+                                         c.fieldByName(QStringLiteral("CAMPO"))->asString(),
+                                         c.fieldByName(QStringLiteral("NOME_CAMPO"))->asString(),
+                                         c.fieldByName(QStringLiteral("PERC_CALC"))->asFloat()});
+    }
 }

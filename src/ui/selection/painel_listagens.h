@@ -12,7 +12,9 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
+class QLabel;
 class QListWidget;
+class QPushButton;
 class QPlainTextEdit;
 class QSpinBox;
 class QTabWidget;
@@ -49,12 +51,16 @@ public:
     QGroupBox *PanelOrdem, *PanelEventos, *PanelAniversario, *PanelFolhaFreq, *PanelFerias, *PanelCalcFerias;
     QComboBox *RG_OrdemImp, *RadioGroupTipoEvento_ListEventos, *ComboBoxItemFixo, *ComboBoxMesFolhaFreq,
         *ComboBoxModeloFolhaFreq, *RadioGroupOpFerias;
-    QLineEdit *EditEvento_ListEventos, *EditSubtitulo, *ComboBoxAno, *EditEventosCalc, *EditPercCalc;
+    QLineEdit *EditEvento_ListEventos, *EditSubtitulo, *ComboBoxAno, *EditPercCalc;
+    QPushButton *SBEventosCalc, *SBLimpaEventosCalc; // the event picker adds to the calculation's events
+    QLabel *LabelEventosCalc;
     QCheckBox *CheckBoxTrocaMatricula, *CheckBoxIdade, *CheckBoxREMUNERACAO, *CheckBoxFerias;
     QPlainTextEdit *MemoFeriado;
     QSpinBox *SpinMesesMedia;
     QListWidget *ListaColunasCalc;
 
+    // Shows the events the picker added to the vacation calculation (DM_FILTRO->CDS_Campos_CalFerias).
+    void atualizaEventosCalc();
     // Fills MemoFeriado with the days of the attendance month: "dd " + the weekend day's name.
     void preencheDias();
 
