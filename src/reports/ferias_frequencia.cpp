@@ -145,18 +145,7 @@ void runFolhaFreq(Context &c)
 {
     const LinhasSelecionadas s = lerSelecao(c);
     const DadosRelatorio dados = DadosRelatorio::carrega(*c.connection, c.entityCode, c.selection.periodo.ComboBoxMes);
-    QHash<QString, FeriasAtuais> ferias;
-    if (existeArquivo(c.folder, AjustaNomeTabelas(QStringLiteral("KRDDXX16.DBF"), c.entityCode, QString()))) {
-        const sql::Result r = c.connection->select(AjustaNomeTabelas(
-            QStringLiteral("SELECT MATRICULA, AQUIS2, GOZO1, GOZO2 FROM \"KRDDXX16.DBF\" FERIAS "
-                           "ORDER BY MATRICULA, ANOFERIAS, MESFERIAS"),
-            c.entityCode, QString()));
-        for (const QVariantList &l : r.rows)
-            ferias[l.value(r.columnIndex(QStringLiteral("MATRICULA"))).toString()] = {
-                true, l.value(r.columnIndex(QStringLiteral("AQUIS2"))).toDate(),
-                l.value(r.columnIndex(QStringLiteral("GOZO1"))).toDate(),
-                l.value(r.columnIndex(QStringLiteral("GOZO2"))).toDate()};
-    }
+    const QHash<QString, FeriasAtuais> ferias = carregaFerias(c);
     TRel_FolhaFreq rel(c.selection, dados, qBound(1, c.selection.listagens.ModeloFolhaFreq, 3));
     for (int i = 0; i < s.linhas.size(); ++i) {
         const QString mat = s.texto(i, QStringLiteral("MATRICULA"));

@@ -59,7 +59,8 @@ Cargos carregaCargos(Context &c)
     return k;
 }
 
-// Each employee's current vacation row: the last of his rows, latest year and month of the vacation last.
+} // namespace
+
 QHash<QString, FeriasAtuais> carregaFerias(Context &c)
 {
     QHash<QString, FeriasAtuais> f;
@@ -74,6 +75,8 @@ QHash<QString, FeriasAtuais> carregaFerias(Context &c)
                                      l.value(r.columnIndex(QStringLiteral("GOZO2"))).toDate()};
     return f;
 }
+
+namespace {
 
 QString data(const QVariant &v)
 {

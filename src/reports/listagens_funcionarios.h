@@ -4,6 +4,9 @@
 // and the vacation calculation.
 #pragma once
 
+#include "reports/regras_listagens.h"
+
+#include <QHash>
 #include <QString>
 
 namespace krd::reports {
@@ -40,6 +43,10 @@ QString criticaDoItem(const QString &valorAnterior, const QString &qtdAnterior, 
 void runListFerias(Context &c);
 void runFolhaFreq(Context &c);
 void runCalcFerias(Context &c);
+
+// Each servant's current vacation row (by MATRICULA): the last of his rows of the vacations table, the
+// latest vacation year and month last. Empty when the table does not exist.
+QHash<QString, FeriasAtuais> carregaFerias(Context &c);
 
 // Registers the kinds above (with the selection).
 void registerListingKinds();
