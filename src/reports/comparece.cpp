@@ -3,6 +3,7 @@
 #include "common/messages.h"
 #include "platform/sql/connection.h"
 #include "reports/consulta_selecao.h"
+#include "reports/linhas_selecao.h"
 #include "reports/preview.h"
 #include "reports/registro.h"
 #include "reports/situacoes.h"
@@ -165,29 +166,9 @@ void ordenaParaComparece(QList<TRel_Comparece::Linha> &linhas, int ordem)
 void TRel_Comparece::run(Context &c)
 {
     selection::SelectionState &s = c.selection;
-    QList<QVariantList> linhas;
-    QStringList colunas;
-    if (s.condicoes.SQLSelecao.isEmpty()) {
-        // Run without the window: the selection is made here.
-        SelecaoAberta a = abreSelecao(s, *c.connection, {c.folder, c.entityCode, false, 1});
-        if (!a.consulta.ok()) {
-            Mensagem(4, a.consulta.mensagem);
-            throw SilentAbort();
-        }
-        linhas = a.linhas;
-        colunas = a.colunas;
-    } else {
-        QVariantMap parametros;
-        if (s.condicoes.SQLSelecao.contains(QLatin1String(":DIAINI"))) {
-            parametros.insert(QStringLiteral("DIAINI"), s.periodo.DataDiaINI);
-            parametros.insert(QStringLiteral("DIAFIM"), s.periodo.DataDiaFIM);
-        }
-        const sql::Result r =
-            c.connection->select(s.condicoes.SQLSelecao + QStringLiteral("\n ORDER BY NOME"), parametros);
-        for (const sql::Column &col : r.columns)
-            colunas << col.name;
-        linhas = r.rows;
-    }
+    const LinhasSelecionadas selecionadas = linhasSelecionadas(c);
+    const QStringList &colunas = selecionadas.colunas;
+    const QList<QVariantList> &linhas = selecionadas.linhas;
     auto indice = [&](const char *nome) { return int(colunas.indexOf(QLatin1String(nome))); };
     const int iMat = indice("MATRICULA"), iNome = indice("NOME"), iFuncao = indice("FUNCAO"),
               iLot = indice("LOTACAO"), iEsc = indice("CODESC"), iHor = indice("HORTRAB"), iSis = indice("SISTEMA"),

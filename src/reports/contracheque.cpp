@@ -7,6 +7,7 @@
 #include "data/tablenames.h"
 #include "platform/sql/connection.h"
 #include "reports/consulta_selecao.h"
+#include "reports/linhas_selecao.h"
 #include "reports/preview.h"
 #include "reports/registro.h"
 #include "reports/regras_documentos.h"
@@ -501,42 +502,6 @@ void TRel_ContCheque::ChildBand1BeforePrint()
     QRMemo1->lines = QR_MemoLanc->lines;
 }
 
-QList<QVariantMap> servidoresSelecionados(Context &c)
-{
-    selection::SelectionState &s = c.selection;
-    QList<QVariantList> linhas;
-    QStringList colunas;
-    if (s.condicoes.SQLSelecao.isEmpty()) {
-        // Run without the window: the selection is made here.
-        SelecaoAberta a = abreSelecao(s, *c.connection, {c.folder, c.entityCode, false, 1});
-        if (!a.consulta.ok()) {
-            Mensagem(4, a.consulta.mensagem);
-            throw SilentAbort();
-        }
-        linhas = a.linhas;
-        colunas = a.colunas;
-    } else {
-        QVariantMap parametros;
-        if (s.condicoes.SQLSelecao.contains(QLatin1String(":DIAINI"))) {
-            parametros.insert(QStringLiteral("DIAINI"), s.periodo.DataDiaINI);
-            parametros.insert(QStringLiteral("DIAFIM"), s.periodo.DataDiaFIM);
-        }
-        const sql::Result r =
-            c.connection->select(s.condicoes.SQLSelecao + QStringLiteral("\n ORDER BY NOME"), parametros);
-        for (const sql::Column &col : r.columns)
-            colunas << col.name;
-        linhas = r.rows;
-    }
-    QList<QVariantMap> out;
-    for (const QVariantList &l : linhas) {
-        QVariantMap m;
-        for (int i = 0; i < colunas.size(); ++i)
-            m.insert(colunas[i].toUpper(), l.value(i));
-        out << m;
-    }
-    return out;
-}
-
 DadosContracheque dadosDoContexto(Context &c)
 {
     const selection::SelectionState &s = c.selection;
@@ -556,7 +521,7 @@ DadosContracheque dadosDoContexto(Context &c)
 
 void TRel_ContCheque::run(Context &c)
 {
-    const QList<QVariantMap> servidores = servidoresSelecionados(c);
+    const QList<QVariantMap> servidores = linhasSelecionadas(c).mapas();
     TRel_ContCheque rel(dadosDoContexto(c), c.config.CheckBoxContaCor_13o /* line 24: the payslip shows it */);
     for (const QVariantMap &m : servidores)
         rel.adiciona(m);

@@ -83,9 +83,6 @@ Contracheque compoeContracheque(const QVariantMap &linha, const DadosContrachequ
 // registration, birthday, document, account).
 void cabecalhoContracheque(Contracheque &c, const QVariantMap &linha, const DadosContracheque &d);
 
-// The servants the selection chose (by name), one map of column → value each; runs the selection when the
-// window did not.
-QList<QVariantMap> servidoresSelecionados(Context &c);
 // The reference data of the selected month with the selection's month, year and birthday month.
 DadosContracheque dadosDoContexto(Context &c);
 

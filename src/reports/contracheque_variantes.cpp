@@ -7,6 +7,7 @@
 #include "data/tablenames.h"
 #include "platform/sql/connection.h"
 #include "reports/consulta_selecao.h"
+#include "reports/linhas_selecao.h"
 #include "reports/preview.h"
 #include "reports/registro.h"
 #include "reports/regras_documentos.h"
@@ -101,7 +102,7 @@ QStringList nomes(const QList<std::pair<QString, QString>> &l)
 void executa(Context &c, const QString &nome, const QString &titulo,
              const std::function<Pagina(const QVariantMap &)> &compoe)
 {
-    const QList<QVariantMap> servidores = servidoresSelecionados(c);
+    const QList<QVariantMap> servidores = linhasSelecionadas(c).mapas();
     const QStringList rotulos = servidores.isEmpty() ? QStringList() : nomes(compoe(servidores.first()).rotulos);
     TRel_Documento rel(nome, titulo, rotulos, compoe);
     for (const QVariantMap &m : servidores)
@@ -392,7 +393,7 @@ Contracheque compoeContrachequeDecimo(const QVariantMap &linha, const DadosContr
 
 QList<QVariantMap> servidoresDecimo(Context &c)
 {
-    const QList<QVariantMap> servidores = servidoresSelecionados(c);
+    const QList<QVariantMap> servidores = linhasSelecionadas(c).mapas();
     const QString tabela = NomeTabelaEntidade(c.entityCode, 14, ExtensaoDecimo(c.year.toInt()));
     QHash<QString, QVariantMap> decimo;
     if (existeArquivo(c.connection->folder(), tabela)) {

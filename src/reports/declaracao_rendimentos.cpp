@@ -3,6 +3,7 @@
 #include "common/cp1252.h"
 #include "common/numbertext.h"
 #include "common/text.h"
+#include "reports/linhas_selecao.h"
 #include "reports/regras_documentos.h"
 
 #include <QDir>
@@ -285,27 +286,9 @@ void TRel_DecRendimentos::adiciona(const ServidorDeclaracao &s, const TotaisDecl
 void TRel_DecRendimentos::run(Context &c)
 {
     selection::SelectionState &s = c.selection;
-    QList<QVariantList> linhas;
-    QStringList colunas;
-    if (s.condicoes.SQLSelecao.isEmpty()) {
-        SelecaoAberta a = abreSelecao(s, *c.connection, {c.folder, c.entityCode, false, 1});
-        if (!a.consulta.ok()) {
-            Mensagem(4, a.consulta.mensagem);
-            throw SilentAbort();
-        }
-        linhas = a.linhas;
-        colunas = a.colunas;
-    } else {
-        QVariantMap parametros;
-        if (s.condicoes.SQLSelecao.contains(QLatin1String(":DIAINI"))) {
-            parametros.insert(QStringLiteral("DIAINI"), s.periodo.DataDiaINI);
-            parametros.insert(QStringLiteral("DIAFIM"), s.periodo.DataDiaFIM);
-        }
-        const sql::Result r = c.connection->select(s.condicoes.SQLSelecao + QStringLiteral("\n ORDER BY NOME"), parametros);
-        for (const sql::Column &col : r.columns)
-            colunas << col.name;
-        linhas = r.rows;
-    }
+    const LinhasSelecionadas selecionadas = linhasSelecionadas(c);
+    const QStringList &colunas = selecionadas.colunas;
+    const QList<QVariantList> &linhas = selecionadas.linhas;
     const int iMat = int(colunas.indexOf(QLatin1String("MATRICULA"))), iNome = int(colunas.indexOf(QLatin1String("NOME"))),
               iCpf = int(colunas.indexOf(QLatin1String("CPF")));
 

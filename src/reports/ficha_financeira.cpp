@@ -7,6 +7,7 @@
 #include "platform/sql/connection.h"
 #include "reports/campos_funcionario.h"
 #include "reports/consulta_selecao.h"
+#include "reports/linhas_selecao.h"
 #include "reports/preview.h"
 #include "reports/registro.h"
 #include "reports/regras_documentos.h"
@@ -30,11 +31,6 @@ const QString kRegua = QStringLiteral(
 QString F(double v)
 {
     return FormataNumeroAlinhado(QStringLiteral("#,##0.00"), v);
-}
-
-double numero(const QVariantMap &r, const char *c)
-{
-    return r.value(QLatin1String(c)).toDouble();
 }
 
 QString texto(const QVariantMap &r, const QString &c)
@@ -630,28 +626,7 @@ TabelasDoAno TabelasDoAno::carrega(sql::Connection &db, const QString &pasta, co
 void TRel_Ficha_Financ::run(Context &c)
 {
     selection::SelectionState &s = c.selection;
-    sql::Result sel;
-    if (s.condicoes.SQLSelecao.isEmpty()) {
-        SelecaoAberta a = abreSelecao(s, *c.connection, {c.folder, c.entityCode, false, 1});
-        if (!a.consulta.ok()) {
-            Mensagem(4, a.consulta.mensagem);
-            throw SilentAbort();
-        }
-        for (const QString &n : a.colunas)
-            {
-            sql::Column col;
-            col.name = n;
-            sel.columns << col;
-        }
-        sel.rows = a.linhas;
-    } else {
-        QVariantMap parametros;
-        if (s.condicoes.SQLSelecao.contains(QLatin1String(":DIAINI"))) {
-            parametros.insert(QStringLiteral("DIAINI"), s.periodo.DataDiaINI);
-            parametros.insert(QStringLiteral("DIAFIM"), s.periodo.DataDiaFIM);
-        }
-        sel = c.connection->select(s.condicoes.SQLSelecao + QStringLiteral("\n ORDER BY NOME"), parametros);
-    }
+    const LinhasSelecionadas sel = linhasSelecionadas(c);
 
     ParametrosFicha p;
     p.mesInicial = numeroMes(s.periodo.ComboBoxMesInicial.isEmpty() ? QStringLiteral("JAN") : s.periodo.ComboBoxMesInicial);
@@ -676,11 +651,11 @@ void TRel_Ficha_Financ::run(Context &c)
                               QStringLiteral(" / ") + c.year,
                           s.opcoes.CheckBoxTrocaMatricula);
     auto coluna = [&](const QVariantList &l, const char *nome) {
-        const int i = sel.columnIndex(QLatin1String(nome));
+        const int i = int(sel.colunas.indexOf(QLatin1String(nome)));
         return i < 0 ? QString() : l.value(i).toString();
     };
     QSet<QString> vistos;
-    for (const QVariantList &l : sel.rows) {
+    for (const QVariantList &l : sel.linhas) {
         const QString mat = coluna(l, "MATRICULA").trimmed();
         if (vistos.contains(mat))
             continue;

@@ -7,6 +7,7 @@
 #include "platform/sql/connection.h"
 #include "data/tablenames.h"
 #include "reports/consulta_selecao.h"
+#include "reports/linhas_selecao.h"
 #include "reports/planilha_resumo_folha.h"
 #include "reports/preview.h"
 #include "reports/registro.h"
@@ -558,35 +559,7 @@ void TRel_Folha::ChildBand_ContabBeforePrint(bool &imprime)
 void TRel_Folha::run(Context &c)
 {
     selection::SelectionState &s = c.selection;
-    QList<QVariantList> linhas;
-    QStringList colunas;
-    if (s.condicoes.SQLSelecao.isEmpty()) {
-        SelecaoAberta a = abreSelecao(s, *c.connection, {c.folder, c.entityCode, false, 1});
-        if (!a.consulta.ok()) {
-            Mensagem(4, a.consulta.mensagem);
-            throw SilentAbort();
-        }
-        linhas = a.linhas;
-        colunas = a.colunas;
-    } else {
-        QVariantMap parametros;
-        if (s.condicoes.SQLSelecao.contains(QLatin1String(":DIAINI"))) {
-            parametros.insert(QStringLiteral("DIAINI"), s.periodo.DataDiaINI);
-            parametros.insert(QStringLiteral("DIAFIM"), s.periodo.DataDiaFIM);
-        }
-        const sql::Result r =
-            c.connection->select(s.condicoes.SQLSelecao + QStringLiteral("\n ORDER BY NOME"), parametros);
-        for (const sql::Column &col : r.columns)
-            colunas << col.name;
-        linhas = r.rows;
-    }
-    QList<QVariantMap> servidores;
-    for (const QVariantList &l : linhas) {
-        QVariantMap m;
-        for (int i = 0; i < colunas.size(); ++i)
-            m.insert(colunas[i].toUpper(), l.value(i));
-        servidores << m;
-    }
+    QList<QVariantMap> servidores = linhasSelecionadas(c).mapas();
     // Event slots 11 to 17 of the month's payroll rows, when the tables carry them and the selection did not
     // read them.
     if (Frm_Principal && Frm_Principal->EventosEstendidos)

@@ -8,6 +8,7 @@
 #include "platform/sql/connection.h"
 #include "reports/consulta_selecao.h"
 #include "reports/folha_pagamento.h"
+#include "reports/linhas_selecao.h"
 #include "reports/preview.h"
 #include "reports/registro.h"
 
@@ -345,28 +346,9 @@ QStringList TRel_Gastos_Pessoal::linhasIRRF() const
 void TRel_Gastos_Pessoal::run(Context &c)
 {
     selection::SelectionState &s = c.selection;
-    QList<QVariantList> linhas;
-    QStringList colunas;
-    QVariantMap parametros;
-    if (s.condicoes.SQLSelecao.isEmpty()) {
-        SelecaoAberta a = abreSelecao(s, *c.connection, {c.folder, c.entityCode, false, 1});
-        if (!a.consulta.ok()) {
-            Mensagem(4, a.consulta.mensagem);
-            throw SilentAbort();
-        }
-        linhas = a.linhas;
-        colunas = a.colunas;
-    } else {
-        if (s.condicoes.SQLSelecao.contains(QLatin1String(":DIAINI"))) {
-            parametros.insert(QStringLiteral("DIAINI"), s.periodo.DataDiaINI);
-            parametros.insert(QStringLiteral("DIAFIM"), s.periodo.DataDiaFIM);
-        }
-        const sql::Result r =
-            c.connection->select(s.condicoes.SQLSelecao + QStringLiteral("\n ORDER BY NOME"), parametros);
-        for (const sql::Column &col : r.columns)
-            colunas << col.name;
-        linhas = r.rows;
-    }
+    const LinhasSelecionadas selecionadas = linhasSelecionadas(c);
+    const QStringList &colunas = selecionadas.colunas;
+    const QList<QVariantList> &linhas = selecionadas.linhas;
     if (s.periodo.ComboBoxMesIndice < 0)
         s.periodo.ComboBoxMesIndice = selection::monthNumber(s.periodo.ComboBoxMes).toInt() - 1;
 

@@ -17,20 +17,6 @@ namespace {
     throw SilentAbort();
 }
 
-QList<QVariantMap> comoMapas(const QStringList &colunas, const QList<QVariantList> &linhas)
-{
-    QList<QVariantMap> out;
-    out.reserve(linhas.size());
-    for (const QVariantList &l : linhas) {
-        QVariantMap m;
-        for (int i = 0; i < colunas.size(); ++i)
-            if (!m.contains(colunas[i].toUpper()))
-                m.insert(colunas[i].toUpper(), l.value(i));
-        out << m;
-    }
-    return out;
-}
-
 QStringList nomes(const sql::Result &r)
 {
     QStringList c;
@@ -57,14 +43,37 @@ double numero(const QVariantMap &linha, const char *coluna)
     return linha.value(QLatin1String(coluna)).toDouble();
 }
 
-QList<QVariantMap> linhasDaSelecao(Context &c)
+QVariant LinhasSelecionadas::valor(int linha, const QString &coluna) const
+{
+    const qsizetype i = colunas.indexOf(coluna);
+    return i < 0 ? QVariant() : linhas.value(linha).value(int(i));
+}
+
+QList<QVariantMap> LinhasSelecionadas::mapas() const
+{
+    QList<QVariantMap> out;
+    out.reserve(linhas.size());
+    for (const QVariantList &l : linhas) {
+        QVariantMap m;
+        for (int i = 0; i < colunas.size(); ++i)
+            if (!m.contains(colunas[i].toUpper()))
+                m.insert(colunas[i].toUpper(), l.value(i));
+        out << m;
+    }
+    return out;
+}
+
+LinhasSelecionadas linhasSelecionadas(Context &c)
 {
     selection::SelectionState &s = c.selection;
+    LinhasSelecionadas out;
     if (s.condicoes.SQLSelecao.isEmpty()) {
         SelecaoAberta a = abreSelecao(s, *c.connection, {c.folder, c.entityCode, false, 1});
         if (!a.consulta.ok())
             avisaEPara(a.consulta.mensagem);
-        return comoMapas(a.colunas, a.linhas);
+        out.colunas = a.colunas;
+        out.linhas = a.linhas;
+        return out;
     }
     QVariantMap parametros;
     if (s.condicoes.SQLSelecao.contains(QLatin1String(":DIAINI"))) {
@@ -73,9 +82,17 @@ QList<QVariantMap> linhasDaSelecao(Context &c)
     }
     const sql::Result r =
         c.connection->select(s.condicoes.SQLSelecao + QStringLiteral("\n ORDER BY NOME"), parametros);
-    if (r.rows.isEmpty())
+    out.colunas = nomes(r);
+    out.linhas = r.rows;
+    return out;
+}
+
+QList<QVariantMap> linhasDaSelecao(Context &c)
+{
+    const LinhasSelecionadas l = linhasSelecionadas(c);
+    if (l.linhas.isEmpty())
         avisaEPara(QString::fromUtf8(kSemRegistros));
-    return comoMapas(nomes(r), r.rows);
+    return l.mapas();
 }
 
 QString sqlBaseDecimo(const QString &entidade, const QString &mes, const QString &ano)
@@ -112,7 +129,7 @@ QList<QVariantMap> linhasDoDecimo(Context &c)
     const sql::Result r = c.connection->select(texto + QStringLiteral("\n ORDER BY NOME"));
     if (r.rows.isEmpty())
         avisaEPara(QString::fromUtf8(kSemRegistros));
-    return comoMapas(nomes(r), r.rows);
+    return LinhasSelecionadas{nomes(r), r.rows}.mapas();
 }
 
 void ordenaPorChave(QList<QVariantMap> &linhas, const std::function<QString(const QVariantMap &)> &chave)

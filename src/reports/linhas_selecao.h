@@ -10,6 +10,8 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <QVariantMap>
 
 #include <functional>
@@ -22,7 +24,21 @@ namespace krd::reports {
 
 struct Context;
 
+// The selected rows of the month as the selection's query returns them, with their column names.
+struct LinhasSelecionadas {
+    QStringList colunas;
+    QList<QVariantList> linhas;
+    QVariant valor(int linha, const QString &coluna) const;
+    QString texto(int linha, const QString &coluna) const { return valor(linha, coluna).toString(); }
+    // One map per row, every column by its name in upper case.
+    QList<QVariantMap> mapas() const;
+};
 // The selection's rows in the selection's order (by name). Runs the selection first when the state holds none
+// (a report built without the window); a selection that stops shows its warning and ends the command quietly.
+// Nobody selected gives no rows and no message.
+LinhasSelecionadas linhasSelecionadas(Context &c);
+
+// The same rows, one map per row (column names in upper case). Runs the selection first when the state holds none
 // (a report built without the window); a selection that stops or finds nobody shows its warning and ends the
 // command quietly.
 QList<QVariantMap> linhasDaSelecao(Context &c);

@@ -26,36 +26,9 @@ const char *const kCamposGrupo[] = {"MATRICULA", "LOTACAO",  "CODESC",      "SIS
 
 } // namespace
 
-QVariant LinhasSelecionadas::valor(int linha, const QString &coluna) const
-{
-    const qsizetype i = colunas.indexOf(coluna);
-    return i < 0 ? QVariant() : linhas.value(linha).value(int(i));
-}
-
 LinhasSelecionadas lerSelecao(Context &c)
 {
-    selection::SelectionState &s = c.selection;
-    LinhasSelecionadas out;
-    if (s.condicoes.SQLSelecao.isEmpty()) {
-        // Run without the window: the selection is made here.
-        SelecaoAberta a = abreSelecao(s, *c.connection, {c.folder, c.entityCode, false, 1});
-        if (!a.consulta.ok()) {
-            Mensagem(4, a.consulta.mensagem);
-            throw SilentAbort();
-        }
-        out.colunas = a.colunas;
-        out.linhas = a.linhas;
-    } else {
-        QVariantMap parametros;
-        if (s.condicoes.SQLSelecao.contains(QLatin1String(":DIAINI"))) {
-            parametros.insert(QStringLiteral("DIAINI"), s.periodo.DataDiaINI);
-            parametros.insert(QStringLiteral("DIAFIM"), s.periodo.DataDiaFIM);
-        }
-        const sql::Result r = c.connection->select(s.condicoes.SQLSelecao + QStringLiteral("\n ORDER BY NOME"), parametros);
-        for (const sql::Column &col : r.columns)
-            out.colunas << col.name;
-        out.linhas = r.rows;
-    }
+    LinhasSelecionadas out = linhasSelecionadas(c);
     if (out.linhas.isEmpty()) {
         Mensagem(4, QString::fromUtf8(kSemRegistros));
         throw SilentAbort();

@@ -13,6 +13,7 @@
 
 #include "platform/dataset/memdataset.h"
 #include "reports/campos_funcionario.h"
+#include "reports/linhas_selecao.h"
 #include "reports/rel_geral.h"
 
 #include <QHash>
@@ -26,13 +27,6 @@ namespace krd::reports {
 
 struct Context;
 
-// The selected rows of the month, with their column names.
-struct LinhasSelecionadas {
-    QStringList colunas;
-    QList<QVariantList> linhas;
-    QVariant valor(int linha, const QString &coluna) const;
-    QString texto(int linha, const QString &coluna) const { return valor(linha, coluna).toString(); }
-};
 // The servants of the selection, ordered by name. A selection that finds no one stops with its warning.
 LinhasSelecionadas lerSelecao(Context &c);
 

@@ -9,6 +9,7 @@
 #include "platform/sql/connection.h"
 #include "reports/campos_funcionario.h"
 #include "reports/consulta_selecao.h"
+#include "reports/linhas_selecao.h"
 #include "reports/preview.h"
 #include "reports/registro.h"
 #include "reports/regras_documentos.h"
@@ -360,28 +361,9 @@ void TRel_Rescisao2::DetailBand1BeforePrint()
 void TRel_Rescisao2::run(Context &c)
 {
     selection::SelectionState &s = c.selection;
-    QList<QVariantList> linhas;
-    QStringList colunas;
-    if (s.condicoes.SQLSelecao.isEmpty()) {
-        SelecaoAberta a = abreSelecao(s, *c.connection, {c.folder, c.entityCode, false, 1});
-        if (!a.consulta.ok()) {
-            Mensagem(4, a.consulta.mensagem);
-            throw SilentAbort();
-        }
-        linhas = a.linhas;
-        colunas = a.colunas;
-    } else {
-        QVariantMap parametros;
-        if (s.condicoes.SQLSelecao.contains(QLatin1String(":DIAINI"))) {
-            parametros.insert(QStringLiteral("DIAINI"), s.periodo.DataDiaINI);
-            parametros.insert(QStringLiteral("DIAFIM"), s.periodo.DataDiaFIM);
-        }
-        const sql::Result r =
-            c.connection->select(s.condicoes.SQLSelecao + QStringLiteral("\n ORDER BY NOME"), parametros);
-        for (const sql::Column &col : r.columns)
-            colunas << col.name;
-        linhas = r.rows;
-    }
+    const LinhasSelecionadas selecionadas = linhasSelecionadas(c);
+    const QStringList &colunas = selecionadas.colunas;
+    const QList<QVariantList> &linhas = selecionadas.linhas;
     const QString mes = s.periodo.ComboBoxMes;
     const DadosContracheque dados = DadosContracheque::carrega(*c.connection, c.entityCode, mes);
 
