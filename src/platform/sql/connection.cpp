@@ -9,7 +9,10 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
+#include <cstring>
 #include <sqlite3.h>
+#include <string>
+#include <vector>
 
 namespace sql {
 
@@ -134,6 +137,56 @@ int Result::columnIndex(const QString &name) const
 
 // ---- Statement ----
 
+// A result usually holds the same few short texts many times over in a column (codes, flags, a town, a state).
+// Each column keeps the last texts it read in a small table of slots, by their bytes; a text found there is handed
+// out as the QString made before (shared, no allocation). A column whose texts rarely repeat stops looking.
+struct Statement::SharedTexts {
+    static constexpr int kSlots = 64;
+    static constexpr int kMaxBytes = 15; // std::string keeps these without an allocation
+    static constexpr int kTrial = 512;   // look-ups before a column is judged
+    struct Slot {
+        std::string bytes;
+        QString text;
+        bool used = false;
+    };
+    struct PerColumn {
+        std::vector<Slot> slots;
+        int lookups = 0;
+        int hits = 0;
+        bool off = false;
+    };
+    std::vector<PerColumn> columns;
+
+    QString text(int column, const char *z, int n)
+    {
+        if (n > kMaxBytes)
+            return QString::fromUtf8(z, n);
+        PerColumn &c = columns[size_t(column)];
+        if (c.off)
+            return QString::fromUtf8(z, n);
+        if (c.slots.empty())
+            c.slots.resize(kSlots);
+        unsigned h = 2166136261u;
+        for (int i = 0; i < n; ++i)
+            h = (h ^ static_cast<unsigned char>(z[i])) * 16777619u;
+        Slot &s = c.slots[h % kSlots];
+        ++c.lookups;
+        if (s.used && s.bytes.size() == size_t(n) && std::memcmp(s.bytes.data(), z, size_t(n)) == 0) {
+            ++c.hits;
+            return s.text;
+        }
+        if (c.lookups == kTrial && c.hits * 4 < kTrial) {
+            c.off = true;
+            c.slots = {};
+            return QString::fromUtf8(z, n);
+        }
+        s.bytes.assign(z, size_t(n));
+        s.text = QString::fromUtf8(z, n);
+        s.used = true;
+        return s.text;
+    }
+};
+
 Statement::~Statement()
 {
     sqlite3_finalize(m_stmt);
@@ -158,6 +211,7 @@ Statement &Statement::operator=(Statement &&other) noexcept
         m_params = std::move(other.m_params);
         m_columns = std::move(other.m_columns);
         m_kinds = std::move(other.m_kinds);
+        m_texts = std::move(other.m_texts);
     }
     return *this;
 }
@@ -223,10 +277,27 @@ QVariant Statement::value(int column) const
 
 QVariantList Statement::row() const
 {
-    QVariantList r;
-    r.reserve(m_columns.size());
-    for (int i = 0; i < m_columns.size(); ++i)
-        r.append(values::column(m_stmt, i, values::Kind(m_kinds[i])));
+    QVariantList r(m_columns.size());
+    QVariant *out = r.data();
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (values::Kind(m_kinds[i]) != values::Kind::Storage) {
+            out[i] = values::column(m_stmt, i, values::Kind(m_kinds[i]));
+            continue;
+        }
+        // Texts of plain text columns (dbf character fields) as values::column() reads them, shared.
+        sqlite3_value *value = sqlite3_column_value(m_stmt, i); // see values::column()
+        if (sqlite3_value_type(value) == SQLITE_TEXT) {
+            const auto *z = reinterpret_cast<const char *>(sqlite3_value_text(value));
+            const int n = sqlite3_value_bytes(value);
+            if (!m_texts) {
+                m_texts = std::make_unique<SharedTexts>();
+                m_texts->columns.resize(size_t(m_columns.size()));
+            }
+            out[i] = QVariant(m_texts->text(i, z, n));
+            continue;
+        }
+        out[i] = values::column(m_stmt, i, values::Kind(m_kinds[i]));
+    }
     return r;
 }
 

@@ -101,6 +101,8 @@ private:
     QStringList m_params;
     QList<Column> m_columns;
     QByteArray m_kinds; // per column, its values::Kind
+    struct SharedTexts;
+    mutable std::unique_ptr<SharedTexts> m_texts; // row(): short texts that repeat in a column, read once
 };
 
 struct Result {

@@ -29,7 +29,6 @@
 #include <QList>
 #include <QStringList>
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -500,7 +499,7 @@ QList<int> lookup(const xbase::Table &table, const QString &idxStr, int argc, sq
     for (;;) {
         for (int i = 0; i < argc; ++i)
             key[i] = choices[i][pick[i]];
-        out += table.find(columns, key);
+        out += table.findCounted(columns, key);
         int i = argc - 1;
         while (i >= 0 && ++pick[i] == choices[i].size())
             pick[i--] = 0;
@@ -592,16 +591,12 @@ int dbfColumn(sqlite3_vtab_cursor *pCursor, sqlite3_context *ctx, int column)
             break;
         }
         case xbase::FieldType::Date: {
-            // ISO text as values::result() writes it, without going through a QString.
-            const QVariant v = t.decode(cur->row, cur->recno, column);
-            const QDate date = v.toDate();
-            if (!v.isValid() || !date.isValid() || date.year() < 1 || date.year() > 9999) {
-                values::result(ctx, v);
-                break;
-            }
-            char iso[16];
-            const int n = std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", date.year(), date.month(), date.day());
-            sqlite3_result_text(ctx, iso, n, SQLITE_TRANSIENT);
+            // ISO text as values::result() writes it, straight from the stored digits.
+            char iso[10];
+            if (t.isoDate(cur->row, cur->recno, column, iso))
+                sqlite3_result_text(ctx, iso, 10, SQLITE_TRANSIENT);
+            else
+                sqlite3_result_null(ctx);
             break;
         }
         default:

@@ -140,18 +140,21 @@ QVariant column(sqlite3_stmt *stmt, int index)
 
 QVariant column(sqlite3_stmt *stmt, int index, Kind declared)
 {
-    const int kind = sqlite3_column_type(stmt, index);
+    // The column's value taken once and read through the value calls, which are cheaper than the column calls
+    // (a connection serves one thread, so the unprotected value is safe to read).
+    sqlite3_value *value = sqlite3_column_value(stmt, index);
+    const int kind = sqlite3_value_type(value);
     if (kind == SQLITE_NULL)
         return QVariant();
     auto text = [&] {
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, index)),
-                                 sqlite3_column_bytes(stmt, index));
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)),
+                                 sqlite3_value_bytes(value));
     };
     {
         if (declared == Kind::Date) {
             // The usual 'yyyy-mm-dd' read straight from its digits; anything else as Qt reads it.
-            const auto *z = reinterpret_cast<const unsigned char *>(sqlite3_column_text(stmt, index));
-            const int n = sqlite3_column_bytes(stmt, index);
+            const auto *z = reinterpret_cast<const unsigned char *>(sqlite3_value_text(value));
+            const int n = sqlite3_value_bytes(value);
             auto digit = [z](int i) { return z[i] >= '0' && z[i] <= '9'; };
             if (n == 10 && z[4] == '-' && z[7] == '-' && digit(0) && digit(1) && digit(2) && digit(3) && digit(5) &&
                 digit(6) && digit(8) && digit(9)) {
@@ -176,20 +179,20 @@ QVariant column(sqlite3_stmt *stmt, int index, Kind declared)
             return dt.isValid() ? QVariant(dt) : QVariant(t);
         }
         if (declared == Kind::Logical)
-            return QVariant(sqlite3_column_int64(stmt, index) != 0);
+            return QVariant(sqlite3_value_int64(value) != 0);
         if (declared == Kind::Number && (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT))
-            return QVariant(sqlite3_column_double(stmt, index));
+            return QVariant(sqlite3_value_double(value));
         if (declared == Kind::Integer && kind == SQLITE_INTEGER)
-            return QVariant(int(sqlite3_column_int64(stmt, index)));
+            return QVariant(int(sqlite3_value_int64(value)));
     }
     switch (kind) {
     case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(stmt, index)));
+        return QVariant(qlonglong(sqlite3_value_int64(value)));
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(stmt, index));
+        return QVariant(sqlite3_value_double(value));
     case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, index)),
-                                   sqlite3_column_bytes(stmt, index)));
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_value_blob(value)),
+                                   sqlite3_value_bytes(value)));
     default:
         return QVariant(text());
     }

@@ -243,6 +243,26 @@ Parse parseNumber(const char *p, int length, double &out)
             return Parse::Ok;
         }
     }
+    // And numbers with decimals of at most 15 digits in all: the whole digits divided by a power of ten is the
+    // correctly rounded value, as from_chars gives it.
+    if (end - q > 2 && end - q <= 16) {
+        long long v = 0;
+        const char *r = q;
+        for (; r < end && *r >= '0' && *r <= '9'; ++r)
+            v = v * 10 + (*r - '0');
+        if (r > q && r < end - 1 && *r == '.') {
+            const char *dot = r++;
+            for (; r < end && *r >= '0' && *r <= '9'; ++r)
+                v = v * 10 + (*r - '0');
+            if (r == end) {
+                static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+                const double d = double(v) / kPowers[end - dot - 1];
+                out = negative ? -d : d;
+                return Parse::Ok;
+            }
+        }
+    }
     if (q == end || *q == '-' || *q == '+')
         return Parse::Garbage;
     double v = 0;
@@ -1205,6 +1225,27 @@ bool TableImpl::keyOf(const char *record, const std::vector<int> &keyFields, std
 
 bool TableImpl::keyOfValues(const std::vector<int> &keyFields, const QList<QVariant> &values, std::string &key) const
 {
+    // One text field (the usual look-up: a registration, a code): its key straight from the encoded text, as
+    // encode() and keyOf() below would make it.
+    if (keyFields.size() == 1 && layout[size_t(keyFields[0])].type == 'C' &&
+        values[0].typeId() == QMetaType::QString) {
+        const Layout &l = layout[size_t(keyFields[0])];
+        QString text = values[0].toString();
+        qsizetype n = text.size();
+        while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
+            --n;
+        text.truncate(n);
+        std::string bytes;
+        if (!codePage->encode(text, bytes) || int(bytes.size()) > l.length)
+            return false; // a text the field cannot hold matches no record
+        key.clear();
+        const int stored = textLength(bytes.data(), int(bytes.size()));
+        if (stored == 0)
+            key.push_back(kNullKey);
+        else
+            appendComponent(key, bytes.data(), size_t(stored));
+        return true;
+    }
     // Encode the key as a record would hold it, then normalise it like the stored records.
     std::string record(size_t(recordLength), ' ');
     for (size_t i = 0; i < keyFields.size(); ++i) {
@@ -1621,6 +1662,13 @@ bool Table::text(const std::string &record, int field, std::string &utf8) const
     const auto &l = d->layout[size_t(field)];
     const char *p = record.data() + l.offset;
     const int n = textLength(p, l.length);
+    int ascii = 0;
+    while (ascii < n && static_cast<unsigned char>(p[ascii]) < 0x80)
+        ++ascii;
+    if (ascii == n) { // the usual case: the bytes are the text
+        utf8.assign(p, size_t(n));
+        return n > 0;
+    }
     utf8.resize(size_t(n) * 3); // at most three bytes a character
     char *out = utf8.data();
     for (int i = 0; i < n; ++i) {
@@ -1639,6 +1687,25 @@ bool Table::text(const std::string &record, int field, std::string &utf8) const
     }
     utf8.resize(size_t(out - utf8.data()));
     return n > 0;
+}
+
+bool Table::isoDate(const std::string &record, int recno, int field, char (&iso)[10]) const
+{
+    const auto &l = d->layout[size_t(field)];
+    const char *p = record.data() + l.offset;
+    if (isBlank(p, 8) || std::memcmp(p, "00000000", 8) == 0)
+        return false;
+    const int y = digits(p, 4), m = digits(p + 4, 2), day = digits(p + 6, 2);
+    if (y < 1 || m < 0 || day < 0 || !QDate::isValid(y, m, day)) {
+        d->decode(record.data(), field, recno); // throws as value() does
+        d->failField(recno, field, QStringLiteral("\"%1\" is not a date").arg(QString::fromLatin1(p, 8)));
+    }
+    std::memcpy(iso, p, 4);
+    iso[4] = '-';
+    std::memcpy(iso + 5, p + 4, 2);
+    iso[7] = '-';
+    std::memcpy(iso + 8, p + 6, 2);
+    return true;
 }
 
 bool Table::number(const std::string &record, int recno, int field, double &out) const
@@ -1928,6 +1995,16 @@ void Table::addFields(const QList<FieldDef> &fields)
 
 QList<int> Table::find(const QList<int> &fields, const QList<QVariant> &key) const
 {
+    return find(fields, key, true);
+}
+
+QList<int> Table::findCounted(const QList<int> &fields, const QList<QVariant> &key) const
+{
+    return find(fields, key, false);
+}
+
+QList<int> Table::find(const QList<int> &fields, const QList<QVariant> &key, bool recount) const
+{
     if (fields.isEmpty() || fields.size() != key.size())
         d->fail(QStringLiteral("find needs one value per field"));
     std::vector<int> keyFields;
@@ -1938,7 +2015,7 @@ QList<int> Table::find(const QList<int> &fields, const QList<QVariant> &key) con
             d->fail(QStringLiteral("find on memo field %1 not supported").arg(d->fields[f].name));
         keyFields.push_back(f);
     }
-    const qint64 count = d->freshCount();
+    const qint64 count = recount || d->indexedCount < 0 ? d->freshCount() : d->indexedCount;
     if (count != d->indexedCount) {
         d->indexes.clear();
         d->indexedCount = count;

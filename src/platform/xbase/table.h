@@ -148,6 +148,8 @@ public:
     QVariant decode(const std::string &record, int recno, int field) const;
     bool text(const std::string &record, int field, std::string &utf8) const;
     bool number(const std::string &record, int recno, int field, double &out) const;
+    // A date field (D) as ISO text "yyyy-mm-dd" (false when value() is null); throws as value() does.
+    bool isoDate(const std::string &record, int recno, int field, char (&iso)[10]) const;
 
     // Appends a record; missing trailing values are blank. Returns the new record number.
     int append(const QList<QVariant> &values);
@@ -181,6 +183,10 @@ public:
     // field's decimals; a null value finds the blank fields; a value the field cannot hold finds nothing.
     // Deleted records are left out. Edits of existing records by other processes are seen after refresh().
     QList<int> find(const QList<int> &fields, const QList<QVariant> &key) const;
+    // find() for a reader that has just looked for other processes' changes itself (the SQL layer does, once per
+    // statement, and calls refresh() when the file changed): the header's record count is not read again while
+    // an index exists.
+    QList<int> findCounted(const QList<int> &fields, const QList<QVariant> &key) const;
 
     // Forgets what was read from the files (read-ahead buffer, indexes), so that the next read sees every
     // change other processes made.
@@ -191,6 +197,7 @@ public:
 
 private:
     explicit Table(std::unique_ptr<TableImpl> impl);
+    QList<int> find(const QList<int> &fields, const QList<QVariant> &key, bool recount) const;
     std::unique_ptr<TableImpl> d;
 };
 

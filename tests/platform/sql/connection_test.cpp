@@ -187,6 +187,55 @@ TEST_F(SqlEngine, EveryColumnReadsAsTheTableDecodesIt)
     }
 }
 
+TEST_F(SqlEngine, ManyRowsReadAsTheTableDecodesThem)
+{
+    // Enough rows for every column's repeated texts to be shared: a few codes, texts that never repeat, texts
+    // too long to share, accented texts, blanks; dates and numbers alongside. Each row must read as the table
+    // decodes it, and a row changed afterwards must leave the others alone.
+    QList<QVariantList> data;
+    for (int i = 0; i < 3000; ++i) {
+        data.append({QStringLiteral("C%1").arg(i % 3), QStringLiteral("%1").arg(i, 7, 10, QLatin1Char('0')),
+                     i % 5 ? QVariant(QStringLiteral("Conceição %1 da Silva Araújo").arg(i % 7)) : QVariant(),
+                     i % 2 ? QVariant(QStringLiteral("É")) : QVariant(QStringLiteral("ção")),
+                     i % 11 ? QVariant(QDate(1 + i % 9999, 1 + i % 12, 1 + i % 28)) : QVariant(),
+                     i % 4 ? QVariant(i / 100.0) : QVariant()});
+    }
+    makeTable(dir.path(), "MUITOS.DBF", "COD C 2; CHAVE C 7; NOME C 40; CURTO C 3; DATA D; VALOR N 12 2", data);
+    const sql::Result r = db.select(R"(SELECT * FROM "MUITOS.DBF")");
+    auto t = xbase::Table::open(dir.filePath("MUITOS.DBF"));
+    ASSERT_EQ(r.rows.size(), t->recordCount());
+    for (int i = 0; i < int(r.rows.size()); ++i) {
+        QVariantList expected;
+        for (int f = 0; f < t->fields().size(); ++f)
+            expected.append(t->value(i + 1, f));
+        ASSERT_EQ(showRow(r.rows[i]), showRow(expected)) << i;
+        ASSERT_EQ(r.rows[i][0].typeId(), QMetaType::QString);
+    }
+    sql::Result copy = r;
+    copy.rows[0][0] = QVariant(copy.rows[0][0].toString().append(u'X'));
+    EXPECT_EQ(r.rows[3][0].toString(), QStringLiteral("C0"));
+    EXPECT_EQ(copy.rows[3][0].toString(), QStringLiteral("C0"));
+    EXPECT_EQ(copy.rows[0][0].toString(), QStringLiteral("C0X"));
+
+    // A stored date that is no date is an error naming the file, as the table's own read is.
+    {
+        QFile f(dir.filePath("MUITOS.DBF"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const qsizetype at = f.readAll().indexOf("0000001");
+        ASSERT_GT(at, 0);
+        ASSERT_TRUE(f.seek(at + 7 + 40 + 3));
+        f.write("20070231");
+    }
+    db.releaseTables();
+    try {
+        db.select(R"(SELECT DATA FROM "MUITOS.DBF")");
+        ADD_FAILURE() << "no error";
+    } catch (const sql::Error &e) {
+        EXPECT_TRUE(e.message().contains("is not a date")) << e.what();
+        EXPECT_TRUE(e.message().contains("MUITOS.DBF")) << e.what();
+    }
+}
+
 TEST_F(SqlEngine, LongOrChainsOfAListRun)
 {
     // One term per servant of a selection: thousands of ORs, beyond SQLite's nesting limit when left flat.

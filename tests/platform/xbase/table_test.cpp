@@ -2,6 +2,8 @@
 // operations, in-memory look-ups and failed writes.
 #include "xbase_fixture.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -188,6 +190,33 @@ TEST_F(Tables, FieldsAreReadLiberally)
         EXPECT_EQ(t->value(int(i) + 1, 0), cases[i].numberValue);
         EXPECT_EQ(t->value(int(i) + 1, 1), cases[i].dateValue);
         EXPECT_EQ(t->value(int(i) + 1, 2), cases[i].logicalValue);
+    }
+}
+
+TEST_F(Tables, NumbersWithDecimalsReadAsTheirNearestDouble)
+{
+    // Texts of an N(20,6) field: each must read as the double nearest to its decimal value (what strtod gives),
+    // the sign of a negative zero included, whatever its number of digits.
+    const char *texts[] = {"0.000001", "-0.00", "0.1", "3.3", "1.005", "-1234.56", "123456789.123456",
+                           "99999999999999.9", "1234567890.123456", "0.0000001", "12345678901234567.5", "7.",
+                           "-.25"};
+    const QString path = file(QStringLiteral("DEC.DBF"));
+    {
+        auto t = Table::create(path, {{QStringLiteral("N"), FieldType::Numeric, 20, 6}});
+        for (size_t i = 0; i < std::size(texts); ++i)
+            t->append({});
+    }
+    const int header = 32 + 32 + 1, record = 1 + 20;
+    for (size_t i = 0; i < std::size(texts); ++i)
+        patch(path, header + qint64(i) * record + 1, QByteArray(texts[i]).rightJustified(20, ' '));
+    auto t = Table::open(path, OpenMode::ReadOnly);
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        SCOPED_TRACE(texts[i]);
+        const double expected = std::strtod(texts[i], nullptr);
+        const QVariant v = t->value(int(i) + 1, 0);
+        ASSERT_EQ(v.typeId(), QMetaType::Double);
+        const double got = v.toDouble();
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << got << " " << expected;
     }
 }
 
