@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <ctime>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -405,7 +406,7 @@ public:
     mutable std::vector<char> cache;
     mutable qint64 cacheFirst = 0;
     mutable qint64 cacheCount = 0;
-    mutable std::chrono::steady_clock::time_point cacheTime;
+    mutable std::chrono::nanoseconds cacheTime{0}; // CLOCK_MONOTONIC_COARSE when the buffer was read
     mutable qint64 lastRecno = 0;
     mutable const char *lastRecord = nullptr;
 
@@ -715,8 +716,17 @@ void TableImpl::checkRecno(qint64 recno) const
 
 const char *TableImpl::recordPtr(qint64 recno) const
 {
-    const auto now = std::chrono::steady_clock::now();
-    const bool fresh = mode == OpenMode::Exclusive || now - cacheTime < std::chrono::milliseconds(kReadAheadMaxAgeMs);
+    // The coarse clock costs a memory read where the precise one may cost a system call, on every field read.
+    // It runs up to one tick behind, so a buffer counts as fresh only while that tick cannot make it too old.
+    static const std::chrono::nanoseconds tick = [] {
+        timespec r{};
+        ::clock_getres(CLOCK_MONOTONIC_COARSE, &r);
+        return std::chrono::seconds(r.tv_sec) + std::chrono::nanoseconds(r.tv_nsec);
+    }();
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    const auto now = std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+    const bool fresh = mode == OpenMode::Exclusive || now - cacheTime + tick < std::chrono::milliseconds(kReadAheadMaxAgeMs);
     if (fresh && recno == lastRecno && lastRecord)
         return lastRecord;
     checkRecno(recno);
