@@ -128,6 +128,8 @@ struct DbfCursor {
     bool eof = true;
     std::string row;   // the current record's bytes, read once for all its columns
     std::string text;  // a column's UTF-8 text, reused
+    std::string plan; // ByIndex: the idxStr last read, and its field numbers
+    QList<int> planFields;
 };
 
 void setError(sqlite3_vtab *vtab, const QString &message)
@@ -477,16 +479,35 @@ QList<QVariant> argumentKeys(const xbase::FieldDef &field, sqlite3_value *arg)
     return keys;
 }
 
-// Records whose fields equal the arguments, through the engine's index; ascending, without repeats.
-QList<int> lookup(const xbase::Table &table, const QString &idxStr, int argc, sqlite3_value **argv)
+// The field numbers of an index plan's idxStr ("3,7").
+QList<int> fieldNumbers(const char *idxStr)
 {
-    const QStringList numbers = idxStr.split(u',');
+    QList<int> out;
+    int n = -1;
+    for (const char *p = idxStr; p && *p; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            n = (n < 0 ? 0 : n * 10) + (*p - '0');
+        } else if (*p == ',' && n >= 0) {
+            out.append(n);
+            n = -1;
+        } else {
+            return {};
+        }
+    }
+    if (n >= 0)
+        out.append(n);
+    return out;
+}
+
+// Records whose fields equal the arguments, through the engine's index; ascending, without repeats.
+QList<int> lookup(const xbase::Table &table, const QList<int> &numbers, int argc, sqlite3_value **argv)
+{
     if (numbers.size() != argc)
         return {};
     QList<int> columns;
     QList<QList<QVariant>> choices; // per field, the keys it may equal
     for (int i = 0; i < argc; ++i) {
-        const int field = numbers[i].toInt();
+        const int field = numbers[i];
         const QList<QVariant> keys = argumentKeys(table.fields().at(field), argv[i]);
         if (keys.isEmpty())
             return {};
@@ -531,7 +552,12 @@ int dbfFilter(sqlite3_vtab_cursor *pCursor, int idxNum, const char *idxStr, int 
             if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
                 cur->candidates.append(int(sqlite3_value_int64(argv[0])));
         } else if (idxNum == ByIndex) {
-            cur->candidates = lookup(*vt->table, QString::fromUtf8(idxStr), argc, argv);
+            // SQLite hands the same plan's idxStr to every xFilter of a join: read it once.
+            if (!idxStr || cur->plan != idxStr) {
+                cur->plan = idxStr ? idxStr : std::string();
+                cur->planFields = fieldNumbers(idxStr);
+            }
+            cur->candidates = lookup(*vt->table, cur->planFields, argc, argv);
         }
         advance(cur);
     } catch (const std::exception &e) {

@@ -2033,6 +2033,7 @@ QList<int> Table::find(const QList<int> &fields, const QList<QVariant> &key, boo
     auto it = d->indexes.find(keyFields);
     if (it == d->indexes.end()) {
         TableImpl::KeyIndex index;
+        index.map.reserve(size_t(count));
         std::string k;
         for (qint64 r = 1; r <= count; ++r) {
             const char *rec = d->recordPtr(r);
