@@ -9,9 +9,13 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 #include <cstring>
+#include <deque>
+#include <future>
 #include <sqlite3.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace sql {
@@ -157,6 +161,16 @@ struct Statement::SharedTexts {
     };
     std::vector<PerColumn> columns;
 
+    explicit SharedTexts(int n) : columns(size_t(n)) {}
+
+    // values::convert(), with the texts of plain text columns (dbf character fields) shared.
+    QVariant value(int column, const values::Cell &cell, const std::string &bytes, values::Kind kind)
+    {
+        if (kind == values::Kind::Storage && cell.tag == values::Cell::Text)
+            return QVariant(text(column, bytes.data() + cell.offset, int(cell.length)));
+        return values::convert(cell, bytes, kind);
+    }
+
     QString text(int column, const char *z, int n)
     {
         if (n > kMaxBytes)
@@ -277,28 +291,77 @@ QVariant Statement::value(int column) const
 
 QVariantList Statement::row() const
 {
+    if (!m_texts)
+        m_texts = std::make_unique<SharedTexts>(int(m_columns.size()));
     QVariantList r(m_columns.size());
     QVariant *out = r.data();
+    values::Cell cell;
+    std::string bytes;
     for (int i = 0; i < m_columns.size(); ++i) {
-        if (values::Kind(m_kinds[i]) != values::Kind::Storage) {
-            out[i] = values::column(m_stmt, i, values::Kind(m_kinds[i]));
-            continue;
-        }
-        // Texts of plain text columns (dbf character fields) as values::column() reads them, shared.
-        sqlite3_value *value = sqlite3_column_value(m_stmt, i); // see values::column()
-        if (sqlite3_value_type(value) == SQLITE_TEXT) {
-            const auto *z = reinterpret_cast<const char *>(sqlite3_value_text(value));
-            const int n = sqlite3_value_bytes(value);
-            if (!m_texts) {
-                m_texts = std::make_unique<SharedTexts>();
-                m_texts->columns.resize(size_t(m_columns.size()));
-            }
-            out[i] = QVariant(m_texts->text(i, z, n));
-            continue;
-        }
-        out[i] = values::column(m_stmt, i, values::Kind(m_kinds[i]));
+        bytes.clear();
+        values::capture(sqlite3_column_value(m_stmt, i), values::Kind(m_kinds[i]), cell, bytes);
+        out[i] = m_texts->value(i, cell, bytes, values::Kind(m_kinds[i]));
     }
     return r;
+}
+
+QList<QVariantList> Statement::readAll()
+{
+    // The values are taken out of SQLite here, in blocks of rows; a full block is made into QVariants on a
+    // thread of its own while the statement goes on (at most kThreads blocks at a time), and the blocks are
+    // joined in order at the end. A result of less than one block is made here, without threads.
+    constexpr int kBlockRows = 4096;
+    const unsigned cores = std::thread::hardware_concurrency();
+    const size_t kThreads = cores > 2 ? std::min(3u, cores - 1) : 1;
+    const int n = int(m_columns.size());
+    struct Block {
+        std::vector<values::Cell> cells;
+        std::string bytes;
+        int rows = 0;
+    };
+    const QByteArray kinds = m_kinds;
+    auto make = [kinds, n](const Block &b) {
+        SharedTexts texts(n);
+        QList<QVariantList> rows;
+        rows.reserve(b.rows);
+        for (int r = 0; r < b.rows; ++r) {
+            QVariantList row(n);
+            QVariant *out = row.data();
+            for (int i = 0; i < n; ++i)
+                out[i] = texts.value(i, b.cells[size_t(r) * size_t(n) + size_t(i)], b.bytes, values::Kind(kinds[i]));
+            rows.append(std::move(row));
+        }
+        return rows;
+    };
+    QList<QVariantList> all;
+    std::deque<std::future<QList<QVariantList>>> pending;
+    auto collect = [&] {
+        all.append(pending.front().get());
+        pending.pop_front();
+    };
+    Block block;
+    try {
+        while (next()) {
+            block.cells.resize(size_t(block.rows + 1) * size_t(n));
+            values::Cell *cells = block.cells.data() + size_t(block.rows) * size_t(n);
+            for (int i = 0; i < n; ++i)
+                values::capture(sqlite3_column_value(m_stmt, i), values::Kind(m_kinds[i]), cells[i], block.bytes);
+            if (++block.rows == kBlockRows) {
+                pending.push_back(std::async(std::launch::async, make, std::move(block)));
+                block = Block();
+                while (pending.size() > kThreads)
+                    collect();
+            }
+        }
+    } catch (...) {
+        for (auto &p : pending)
+            p.wait();
+        throw;
+    }
+    while (!pending.empty())
+        collect();
+    all.append(make(block));
+    return all;
 }
 
 int Statement::changes() const
@@ -550,8 +613,7 @@ Result Connection::select(const QString &text, const QVariantMap &params)
     st.bindAll(params);
     Result r;
     r.columns = st.columns();
-    while (st.next())
-        r.rows.append(st.row());
+    r.rows = st.readAll();
     return r;
 }
 

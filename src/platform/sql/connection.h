@@ -81,6 +81,9 @@ public:
     int columnIndex(const QString &name) const; // -1 when absent; case ignored
     QVariant value(int column) const;
     QVariantList row() const;
+    // Steps to the end; the rows read, as row() gives them. Large results are made into Qt values on a few
+    // threads while the statement runs.
+    QList<QVariantList> readAll();
     // Records changed by the last write.
     int changes() const;
     // The record number of the last INSERT.

@@ -597,7 +597,16 @@ int dbfColumn(sqlite3_vtab_cursor *pCursor, sqlite3_context *ctx, int column)
         // Texts and numbers, nearly every column, go to SQLite without a QVariant; the same values as
         // values::result() makes of Table::value().
         switch (t.fields()[column].type) {
-        case xbase::FieldType::Character:
+        case xbase::FieldType::Character: {
+            const char *plain = nullptr;
+            int length = 0;
+            if (t.plainText(cur->row, column, plain, length)) { // the usual text: straight from the record
+                if (length > 0)
+                    sqlite3_result_text(ctx, plain, length, SQLITE_TRANSIENT);
+                else
+                    sqlite3_result_null(ctx);
+                break;
+            }
             if (t.text(cur->row, column, cur->text)) {
                 // Without a length SQLite copies the closing zero too, and need not add one (a second
                 // allocation) when the text is read; a text holding a zero byte keeps its length.
@@ -607,6 +616,7 @@ int dbfColumn(sqlite3_vtab_cursor *pCursor, sqlite3_context *ctx, int column)
             } else
                 sqlite3_result_null(ctx);
             break;
+        }
         case xbase::FieldType::Numeric:
         case xbase::FieldType::Float: {
             double d = 0;

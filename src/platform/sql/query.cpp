@@ -187,9 +187,11 @@ QList<ds::FieldDef> Query::openSource()
             m_origins.append(c.origin);
     }
     bindParams(st);
-    while (st.next()) {
+    QList<QVariantList> read = st.readAll();
+    m_rows.reserve(read.size());
+    for (QVariantList &values : read) {
         Row row;
-        row.values = st.row();
+        row.values = std::move(values);
         if (live)
             row.recno = row.values.takeFirst().toLongLong();
         row.original = row.values;

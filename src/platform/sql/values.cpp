@@ -140,62 +140,103 @@ QVariant column(sqlite3_stmt *stmt, int index)
 
 QVariant column(sqlite3_stmt *stmt, int index, Kind declared)
 {
+    Cell cell;
+    std::string bytes;
     // The column's value taken once and read through the value calls, which are cheaper than the column calls
     // (a connection serves one thread, so the unprotected value is safe to read).
-    sqlite3_value *value = sqlite3_column_value(stmt, index);
+    capture(sqlite3_column_value(stmt, index), declared, cell, bytes);
+    return convert(cell, bytes, declared);
+}
+
+void capture(sqlite3_value *value, Kind declared, Cell &cell, std::string &bytes)
+{
     const int kind = sqlite3_value_type(value);
-    if (kind == SQLITE_NULL)
-        return QVariant();
-    auto text = [&] {
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)),
-                                 sqlite3_value_bytes(value));
+    auto take = [&](Cell::Tag tag, const void *data, int n) {
+        cell.tag = tag;
+        cell.noData = data == nullptr;
+        cell.offset = quint32(bytes.size());
+        cell.length = quint32(n);
+        if (n > 0)
+            bytes.append(static_cast<const char *>(data), size_t(n));
     };
-    {
-        if (declared == Kind::Date) {
-            // The usual 'yyyy-mm-dd' read straight from its digits; anything else as Qt reads it.
-            const auto *z = reinterpret_cast<const unsigned char *>(sqlite3_value_text(value));
-            const int n = sqlite3_value_bytes(value);
-            auto digit = [z](int i) { return z[i] >= '0' && z[i] <= '9'; };
-            if (n == 10 && z[4] == '-' && z[7] == '-' && digit(0) && digit(1) && digit(2) && digit(3) && digit(5) &&
-                digit(6) && digit(8) && digit(9)) {
-                auto number = [z](int i, int k) {
-                    int v = 0;
-                    for (int j = i; j < i + k; ++j)
-                        v = v * 10 + (z[j] - '0');
-                    return v;
-                };
-                const QDate d(number(0, 4), number(5, 2), number(8, 2));
-                if (d.isValid())
-                    return QVariant(d);
-            }
-            const QDate d = QDate::fromString(text().left(10), Qt::ISODate);
-            return d.isValid() ? QVariant(d) : QVariant(text());
-        }
-        if (declared == Kind::DateTime) {
-            const QString t = text();
-            QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            if (!dt.isValid())
-                dt = QDate::fromString(t, Qt::ISODate).startOfDay();
-            return dt.isValid() ? QVariant(dt) : QVariant(t);
-        }
-        if (declared == Kind::Logical)
-            return QVariant(sqlite3_value_int64(value) != 0);
-        if (declared == Kind::Number && (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT))
-            return QVariant(sqlite3_value_double(value));
-        if (declared == Kind::Integer && kind == SQLITE_INTEGER)
-            return QVariant(int(sqlite3_value_int64(value)));
+    auto text = [&] {
+        const unsigned char *z = sqlite3_value_text(value); // converts a number to its text first
+        take(Cell::Text, z, sqlite3_value_bytes(value));
+    };
+    if (kind == SQLITE_NULL) {
+        cell.tag = Cell::Null;
+    } else if (declared == Kind::Date || declared == Kind::DateTime) {
+        text();
+    } else if (declared == Kind::Logical) {
+        cell.tag = Cell::Bool;
+        cell.integer = sqlite3_value_int64(value) != 0;
+    } else if (declared == Kind::Number && (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT)) {
+        cell.tag = Cell::Double;
+        cell.real = sqlite3_value_double(value);
+    } else if (declared == Kind::Integer && kind == SQLITE_INTEGER) {
+        cell.tag = Cell::Int32;
+        cell.integer = sqlite3_value_int64(value);
+    } else if (kind == SQLITE_INTEGER) {
+        cell.tag = Cell::Int64;
+        cell.integer = sqlite3_value_int64(value);
+    } else if (kind == SQLITE_FLOAT) {
+        cell.tag = Cell::Double;
+        cell.real = sqlite3_value_double(value);
+    } else if (kind == SQLITE_BLOB) {
+        const void *data = sqlite3_value_blob(value);
+        take(Cell::Blob, data, sqlite3_value_bytes(value));
+    } else {
+        text();
     }
-    switch (kind) {
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_value_int64(value)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_value_double(value));
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char *>(sqlite3_value_blob(value)),
-                                   sqlite3_value_bytes(value)));
-    default:
-        return QVariant(text());
+}
+
+QVariant convert(const Cell &cell, const std::string &bytes, Kind declared)
+{
+    const char *z = cell.noData ? nullptr : bytes.data() + cell.offset;
+    const int n = int(cell.length);
+    auto text = [&] { return QString::fromUtf8(z, n); };
+    switch (cell.tag) {
+    case Cell::Null:
+        return QVariant();
+    case Cell::Bool:
+        return QVariant(cell.integer != 0);
+    case Cell::Double:
+        return QVariant(cell.real);
+    case Cell::Int32:
+        return QVariant(int(cell.integer));
+    case Cell::Int64:
+        return QVariant(qlonglong(cell.integer));
+    case Cell::Blob:
+        return QVariant(QByteArray(z, n));
+    case Cell::Text:
+        break;
     }
+    if (declared == Kind::Date) {
+        // The usual 'yyyy-mm-dd' read straight from its digits; anything else as Qt reads it.
+        auto digit = [z](int i) { return z[i] >= '0' && z[i] <= '9'; };
+        if (n == 10 && z[4] == '-' && z[7] == '-' && digit(0) && digit(1) && digit(2) && digit(3) && digit(5) &&
+            digit(6) && digit(8) && digit(9)) {
+            auto number = [z](int i, int k) {
+                int v = 0;
+                for (int j = i; j < i + k; ++j)
+                    v = v * 10 + (z[j] - '0');
+                return v;
+            };
+            const QDate d(number(0, 4), number(5, 2), number(8, 2));
+            if (d.isValid())
+                return QVariant(d);
+        }
+        const QDate d = QDate::fromString(text().left(10), Qt::ISODate);
+        return d.isValid() ? QVariant(d) : QVariant(text());
+    }
+    if (declared == Kind::DateTime) {
+        const QString t = text();
+        QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!dt.isValid())
+            dt = QDate::fromString(t, Qt::ISODate).startOfDay();
+        return dt.isValid() ? QVariant(dt) : QVariant(t);
+    }
+    return QVariant(text());
 }
 
 } // namespace sql::values

@@ -1699,6 +1699,19 @@ bool Table::text(const std::string &record, int field, std::string &utf8) const
     return n > 0;
 }
 
+bool Table::plainText(const std::string &record, int field, const char *&data, int &length) const
+{
+    const auto &l = d->layout[size_t(field)];
+    const char *p = record.data() + l.offset;
+    const int n = textLength(p, l.length);
+    for (int i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) - 1u >= 0x7Fu) // a zero byte or one above ASCII
+            return false;
+    data = p;
+    length = n;
+    return true;
+}
+
 bool Table::isoDate(const std::string &record, int recno, int field, char (&iso)[10]) const
 {
     const auto &l = d->layout[size_t(field)];

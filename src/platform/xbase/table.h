@@ -148,6 +148,9 @@ public:
     QVariant decode(const std::string &record, int recno, int field) const;
     bool text(const std::string &record, int field, std::string &utf8) const;
     bool number(const std::string &record, int recno, int field, double &out) const;
+    // A character field whose right-trimmed text is plain ASCII without zero bytes (its bytes are then its
+    // UTF-8): `data` and `length` point into `record` (length 0 when blank). False for any other text.
+    bool plainText(const std::string &record, int field, const char *&data, int &length) const;
     // A date field (D) as ISO text "yyyy-mm-dd" (false when value() is null); throws as value() does.
     bool isoDate(const std::string &record, int recno, int field, char (&iso)[10]) const;
 
