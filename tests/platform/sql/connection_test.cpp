@@ -193,7 +193,7 @@ TEST_F(SqlEngine, ManyRowsReadAsTheTableDecodesThem)
     // too long to share, accented texts, blanks; dates and numbers alongside. Each row must read as the table
     // decodes it, and a row changed afterwards must leave the others alone.
     QList<QVariantList> data;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 9000; ++i) { // rows of more than one block (see Statement::readAll)
         data.append({QStringLiteral("C%1").arg(i % 3), QStringLiteral("%1").arg(i, 7, 10, QLatin1Char('0')),
                      i % 5 ? QVariant(QStringLiteral("Conceição %1 da Silva Araújo").arg(i % 7)) : QVariant(),
                      i % 2 ? QVariant(QStringLiteral("É")) : QVariant(QStringLiteral("ção")),

@@ -114,6 +114,32 @@ TEST_F(SqlQuery, LiveResultWritesEachPostToTheFileByRecordNumber)
     EXPECT_EQ(shown(q), (QStringList{"CARLA|2600.25", "DIEGO|NULL"}));
 }
 
+TEST_F(SqlQuery, ALargeLiveResultKeepsEachRowWithItsRecord)
+{
+    // More rows than the engine reads in one block: the rows keep the file's order and each its record number.
+    {
+        auto t = xbase::Table::create(dir.filePath("GRANDE.DBF"), fieldsOf("CHAVE C 6; VALOR N 8 0"));
+        for (int i = 1; i <= 10000; ++i)
+            t->append({QStringLiteral("K%1").arg(i), i});
+    }
+    sql::Query q(&db);
+    q.setSql(R"(SELECT CHAVE, VALOR FROM "GRANDE.DBF" G WHERE VALOR <> 5000)");
+    q.open();
+    ASSERT_TRUE(q.isLive());
+    ASSERT_EQ(q.recordCount(), 9999);
+    for (int r : {0, 4095, 4096, 4999, 8191, 8192, 9998}) {
+        const int value = r < 4999 ? r + 1 : r + 2;
+        ASSERT_EQ(q.valueAt(r, 0).toString(), QStringLiteral("K%1").arg(value)) << r;
+        ASSERT_EQ(q.valueAt(r, 1).toDouble(), value) << r;
+    }
+    q.first();
+    q.moveBy(8500); // K8502, record 8502
+    q.edit();
+    q.fieldByName("VALOR")->setValue(-1);
+    q.post();
+    EXPECT_EQ(xbase::Table::open(dir.filePath("GRANDE.DBF"))->value(8502, 1), QVariant(-1.0));
+}
+
 TEST_F(SqlQuery, LivePostOnARecordDeletedMeanwhileIsRefused)
 {
     sql::Query q(&db);
