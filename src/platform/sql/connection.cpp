@@ -167,7 +167,7 @@ struct Statement::SharedTexts {
     QVariant value(int column, const values::Cell &cell, const std::string &bytes, values::Kind kind)
     {
         if (kind == values::Kind::Storage && cell.tag == values::Cell::Text)
-            return QVariant(text(column, bytes.data() + cell.offset, int(cell.length)));
+            return QVariant(text(column, bytes.data() + cell.text.offset, int(cell.text.length)));
         return values::convert(cell, bytes, kind);
     }
 
@@ -310,7 +310,7 @@ QList<QVariantList> Statement::readAll()
     // The values are taken out of SQLite here, in blocks of rows; a full block is made into QVariants on a
     // thread of its own while the statement goes on (at most kThreads blocks at a time), and the blocks are
     // joined in order at the end. A result of less than one block is made here, without threads.
-    constexpr int kBlockRows = 4096;
+    constexpr int kBlockRows = 1024;
     const unsigned cores = std::thread::hardware_concurrency();
     const size_t kThreads = cores > 2 ? std::min(3u, cores - 1) : 1;
     const int n = int(m_columns.size());
@@ -334,33 +334,45 @@ QList<QVariantList> Statement::readAll()
         return rows;
     };
     QList<QVariantList> all;
-    std::deque<std::future<QList<QVariantList>>> pending;
+    // Blocks being made, oldest first; a block is used again once made.
+    std::deque<std::pair<std::unique_ptr<Block>, std::future<QList<QVariantList>>>> pending;
+    std::vector<std::unique_ptr<Block>> spare;
     auto collect = [&] {
-        all.append(pending.front().get());
+        all.append(pending.front().second.get());
+        spare.push_back(std::move(pending.front().first));
         pending.pop_front();
     };
-    Block block;
+    auto block = std::make_unique<Block>();
+    block->cells.resize(size_t(kBlockRows) * size_t(n));
     try {
         while (next()) {
-            block.cells.resize(size_t(block.rows + 1) * size_t(n));
-            values::Cell *cells = block.cells.data() + size_t(block.rows) * size_t(n);
+            values::Cell *cells = block->cells.data() + size_t(block->rows) * size_t(n);
             for (int i = 0; i < n; ++i)
-                values::capture(sqlite3_column_value(m_stmt, i), values::Kind(m_kinds[i]), cells[i], block.bytes);
-            if (++block.rows == kBlockRows) {
-                pending.push_back(std::async(std::launch::async, make, std::move(block)));
-                block = Block();
+                values::capture(sqlite3_column_value(m_stmt, i), values::Kind(m_kinds[i]), cells[i], block->bytes);
+            if (++block->rows == kBlockRows) {
+                auto made = std::async(std::launch::async, make, std::cref(*block));
+                pending.emplace_back(std::move(block), std::move(made));
                 while (pending.size() > kThreads)
                     collect();
+                if (spare.empty()) {
+                    block = std::make_unique<Block>();
+                    block->cells.resize(size_t(kBlockRows) * size_t(n));
+                } else {
+                    block = std::move(spare.back());
+                    spare.pop_back();
+                    block->bytes.clear();
+                    block->rows = 0;
+                }
             }
         }
     } catch (...) {
         for (auto &p : pending)
-            p.wait();
+            p.second.wait();
         throw;
     }
     while (!pending.empty())
         collect();
-    all.append(make(block));
+    all.append(make(*block));
     return all;
 }
 

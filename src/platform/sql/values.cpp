@@ -154,8 +154,8 @@ void capture(sqlite3_value *value, Kind declared, Cell &cell, std::string &bytes
     auto take = [&](Cell::Tag tag, const void *data, int n) {
         cell.tag = tag;
         cell.noData = data == nullptr;
-        cell.offset = quint32(bytes.size());
-        cell.length = quint32(n);
+        cell.text.offset = quint32(bytes.size());
+        cell.text.length = quint32(n);
         if (n > 0)
             bytes.append(static_cast<const char *>(data), size_t(n));
     };
@@ -192,8 +192,9 @@ void capture(sqlite3_value *value, Kind declared, Cell &cell, std::string &bytes
 
 QVariant convert(const Cell &cell, const std::string &bytes, Kind declared)
 {
-    const char *z = cell.noData ? nullptr : bytes.data() + cell.offset;
-    const int n = int(cell.length);
+    const bool hasBytes = cell.tag == Cell::Text || cell.tag == Cell::Blob;
+    const char *z = !hasBytes || cell.noData ? nullptr : bytes.data() + cell.text.offset;
+    const int n = hasBytes ? int(cell.text.length) : 0;
     auto text = [&] { return QString::fromUtf8(z, n); };
     switch (cell.tag) {
     case Cell::Null:

@@ -32,12 +32,16 @@ QVariant column(sqlite3_stmt *stmt, int index, Kind kind);
 // column() in two steps, so that the QVariant can be made later or on another thread: capture() takes what the
 // conversion needs out of SQLite (texts and blobs appended to `bytes`), convert() makes the value.
 struct Cell {
+    union {
+        qint64 integer; // Bool, Int32, Int64
+        double real;    // Double
+        struct {
+            quint32 offset; // Blob, Text: where in `bytes`
+            quint32 length;
+        } text;
+    };
     enum Tag : unsigned char { Null, Bool, Double, Int32, Int64, Blob, Text } tag = Null;
-    qint64 integer = 0;
-    double real = 0;
-    quint32 offset = 0; // Blob, Text: where in `bytes`
-    quint32 length = 0;
-    bool noData = false; // SQLite gave no pointer (an empty blob)
+    bool noData = false; // Blob: SQLite gave no pointer (an empty blob)
 };
 void capture(sqlite3_value *value, Kind kind, Cell &cell, std::string &bytes);
 QVariant convert(const Cell &cell, const std::string &bytes, Kind kind);
