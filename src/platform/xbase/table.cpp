@@ -1704,7 +1704,15 @@ bool Table::plainText(const std::string &record, int field, const char *&data, i
     const auto &l = d->layout[size_t(field)];
     const char *p = record.data() + l.offset;
     const int n = textLength(p, l.length);
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+    for (; i + 8 <= n; i += 8) { // eight bytes at a time: none above ASCII, none zero
+        quint64 w;
+        std::memcpy(&w, p + i, 8);
+        constexpr quint64 ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+        if ((w & highs) || ((w - ones) & ~w & highs))
+            return false;
+    }
+    for (; i < n; ++i)
         if (static_cast<unsigned char>(p[i]) - 1u >= 0x7Fu) // a zero byte or one above ASCII
             return false;
     data = p;

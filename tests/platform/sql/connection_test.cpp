@@ -217,6 +217,20 @@ TEST_F(SqlEngine, ManyRowsReadAsTheTableDecodesThem)
     EXPECT_EQ(copy.rows[3][0].toString(), QStringLiteral("C0"));
     EXPECT_EQ(copy.rows[0][0].toString(), QStringLiteral("C0X"));
 
+    // A zero byte well inside a long plain text stays in it.
+    {
+        QFile f(dir.filePath("MUITOS.DBF"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const qsizetype at = f.readAll().indexOf("0000006");
+        ASSERT_GT(at, 0);
+        ASSERT_TRUE(f.seek(at + 7));
+        f.write(QByteArray("ABCDEFGHIJ\0KLMNOPQRST", 21).leftJustified(40, ' '));
+    }
+    db.releaseTables();
+    const QString withZero = xbase::Table::open(dir.filePath("MUITOS.DBF"))->value(7, 2).toString();
+    ASSERT_TRUE(withZero.contains(QChar(0)));
+    EXPECT_EQ(db.select(R"(SELECT NOME FROM "MUITOS.DBF" WHERE rowid = 7)").rows.value(0).value(0).toString(), withZero);
+
     // A stored date that is no date is an error naming the file, as the table's own read is.
     {
         QFile f(dir.filePath("MUITOS.DBF"));
