@@ -15,6 +15,7 @@
 #include <future>
 #include <sqlite3.h>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -350,7 +351,17 @@ QList<QVariantList> Statement::readAll()
             for (int i = 0; i < n; ++i)
                 values::capture(sqlite3_column_value(m_stmt, i), values::Kind(m_kinds[i]), cells[i], block->bytes);
             if (++block->rows == kBlockRows) {
-                auto made = std::async(std::launch::async, make, std::cref(*block));
+                std::future<QList<QVariantList>> made;
+                try {
+                    made = std::async(std::launch::async, make, std::cref(*block));
+                } catch (const std::system_error &) { // no thread to be had: made here, after the earlier blocks
+                    while (!pending.empty())
+                        collect();
+                    all.append(make(*block));
+                    block->bytes.clear();
+                    block->rows = 0;
+                    continue;
+                }
                 pending.emplace_back(std::move(block), std::move(made));
                 while (pending.size() > kThreads)
                     collect();
@@ -367,7 +378,8 @@ QList<QVariantList> Statement::readAll()
         }
     } catch (...) {
         for (auto &p : pending)
-            p.second.wait();
+            if (p.second.valid())
+                p.second.wait();
         throw;
     }
     while (!pending.empty())
