@@ -1,6 +1,7 @@
 #include "reports/certidao_tempo.h"
 
 #include "platform/dataset/memdataset.h"
+#include "reports/rel_geral.h"
 
 namespace krd::reports {
 
@@ -67,14 +68,6 @@ int alturaReguas(int n)
 namespace {
 
 constexpr double kLargura = 717;
-
-report::Label *rotulo(report::Band *b, const QString &nome, double x, double y, double w, double h,
-                      const QString &texto = QString())
-{
-    auto *l = b->add<report::Label>(nome, x, y, w, h);
-    l->caption = texto;
-    return l;
-}
 
 QString data(const QDate &d)
 {

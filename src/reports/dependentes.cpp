@@ -231,14 +231,6 @@ namespace {
 
 constexpr double kLargura = 717;
 
-report::Label *rotulo(report::Band *b, const QString &nome, double x, double y, double w, double h,
-                      const QString &texto = QString())
-{
-    auto *l = b->add<report::Label>(nome, x, y, w, h);
-    l->caption = texto;
-    return l;
-}
-
 report::Shape *linhaH(report::Band *b, const QString &nome, double y)
 {
     auto *s = b->add<report::Shape>(nome, 0, y, kLargura, 1);

@@ -29,14 +29,6 @@ namespace {
 
 constexpr double kLargura = 717;
 
-report::Label *rotulo(report::Band *b, const QString &nome, double x, double y, double w, double h,
-                      const QString &texto = QString())
-{
-    auto *l = b->add<report::Label>(nome, x, y, w, h);
-    l->caption = texto;
-    return l;
-}
-
 QString txt(const QVariantMap &m, const char *nome)
 {
     return m.value(QLatin1String(nome)).toString().trimmed();

@@ -19,24 +19,6 @@ namespace {
 
 const QString kMoeda = QStringLiteral("#,##0.00");
 
-report::Label *rotulo(report::Band *b, const QString &nome, double x, double y, double w, double h,
-                      const QString &texto = QString(), bool direita = false)
-{
-    auto *l = b->add<report::Label>(nome, x, y, w, h);
-    l->caption = texto;
-    if (direita)
-        l->alignment = Qt::AlignRight | Qt::AlignVCenter;
-    return l;
-}
-
-report::Memo *memo(report::Band *b, const QString &nome, double x, double y, double w)
-{
-    auto *m = b->add<report::Memo>(nome, x, y, w, 0);
-    m->font.family = QStringLiteral("DejaVu Sans Mono");
-    m->font.pointSize = 7;
-    return m;
-}
-
 // A percentage of the settings: decimal comma; not a number counts as 0.
 double percentualDoTexto(const QString &texto)
 {

@@ -25,22 +25,6 @@ constexpr double kLargura = 717;
 constexpr double kAlturaGuia = 230;
 const char kMascara[] = "#####,##0.00";
 
-report::Label *rotulo(report::Band *b, const QString &nome, double x, double y, double w, double h,
-                      const QString &texto = QString())
-{
-    auto *l = b->add<report::Label>(nome, x, y, w, h);
-    l->caption = texto;
-    return l;
-}
-
-report::Memo *memo(report::Band *b, const QString &nome, double x, double y, double w, double h)
-{
-    auto *m = b->add<report::Memo>(nome, x, y, w, h);
-    m->font.family = QStringLiteral("DejaVu Sans Mono");
-    m->font.pointSize = 7;
-    return m;
-}
-
 } // namespace
 
 QString tituloFolha(int tipo, int edicao, const QString &nomeMes, const QString &ano)

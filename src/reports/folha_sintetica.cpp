@@ -14,16 +14,6 @@ namespace krd::reports {
 
 namespace {
 
-report::Label *rotulo(report::Band *b, const QString &nome, double x, double y, double w, double h,
-                      const QString &texto = QString(), bool direita = false)
-{
-    auto *l = b->add<report::Label>(nome, x, y, w, h);
-    l->caption = texto;
-    if (direita)
-        l->alignment = Qt::AlignRight | Qt::AlignVCenter;
-    return l;
-}
-
 report::Shape *linha(report::Band *b, const QString &nome, double x, double y, double w)
 {
     auto *s = b->add<report::Shape>(nome, x, y, w, 1);

@@ -20,22 +20,6 @@ namespace {
 
 constexpr double kLargura = 717;
 
-report::Label *rotulo(report::Band *b, const QString &nome, double x, double y, double w, double h,
-                      const QString &texto = QString())
-{
-    auto *l = b->add<report::Label>(nome, x, y, w, h);
-    l->caption = texto;
-    return l;
-}
-
-report::Memo *memo(report::Band *b, const QString &nome, double y)
-{
-    auto *m = b->add<report::Memo>(nome, 0, y, kLargura, 0);
-    m->font.family = QStringLiteral("DejaVu Sans Mono");
-    m->font.pointSize = 7;
-    return m;
-}
-
 QString valor(double v)
 {
     return formatFloat(u"#,##0.00", v);
@@ -226,12 +210,12 @@ TRel_Gastos_Pessoal::TRel_Gastos_Pessoal(const selection::SelectionState &estado
            QStringLiteral("ALTERAÇÕES DO MÊS (ADMISSÕES E DEMISSÕES)"))
         ->font.bold = true;
     QRChildBand1 = addChildBand(SummaryBand1, 4, QStringLiteral("QRChildBand1"));
-    mmALTERACAO = memo(QRChildBand1, QStringLiteral("mmALTERACAO"), 0);
+    mmALTERACAO = memo(QRChildBand1, QStringLiteral("mmALTERACAO"), 0, 0, kLargura);
     QRBand3 = addChildBand(QRChildBand1, 24, QStringLiteral("QRBand3"));
     rotulo(QRBand3, QStringLiteral("QRLabelIRRF"), 0, 6, kLargura, 14,
            QStringLiteral("IMPOSTO DE RENDA RETIDO NA FONTE - DEDUÇÕES"))
         ->font.bold = true;
-    QRMemoIRRF = memo(QRBand3, QStringLiteral("QRMemoIRRF"), 22);
+    QRMemoIRRF = memo(QRBand3, QStringLiteral("QRMemoIRRF"), 0, 22, kLargura);
 
     beforePrint = [this](report::Report &) { QuickRepBeforePrint(); };
     DetailBand1->beforePrint = [this](report::Band &, bool &) { DetailBand1BeforePrint(); };

@@ -11,16 +11,6 @@ namespace {
 
 constexpr double kLargura = 717;
 
-report::Label *rotulo(report::Band *b, const QString &nome, double x, double y, double w, double h,
-                      const QString &texto = QString(), bool direita = false)
-{
-    auto *l = b->add<report::Label>(nome, x, y, w, h);
-    l->caption = texto;
-    if (direita)
-        l->alignment = Qt::AlignRight | Qt::AlignVCenter;
-    return l;
-}
-
 bool secretariaInteira(const QString &edLot)
 {
     return edLot.trimmed().mid(3, 3) == QLatin1String("000");

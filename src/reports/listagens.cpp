@@ -13,14 +13,6 @@ namespace {
 
 constexpr double kLargura = 717; // the printable width of an A4 page with the base's margins
 
-report::Label *rotulo(report::Band *b, const QString &nome, double x, double y, double w, double h,
-                      const QString &texto = QString())
-{
-    auto *l = b->add<report::Label>(nome, x, y, w, h);
-    l->caption = texto;
-    return l;
-}
-
 const char *const kCamposGrupo[] = {"MATRICULA", "LOTACAO",  "CODESC",      "SISTEMA",      "LOOKNOMELOT",
                                     "CODSECRETARIA", "CODSETOR", "SECRETARIA", "NOMEVINCULO", "SEGUNDALINHA", "LINHADUPLA"};
 

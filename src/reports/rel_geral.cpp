@@ -20,3 +20,25 @@ void TRel_Geral::Preview()
 {
     krd::reports::preview(*this);
 }
+
+namespace krd::reports {
+
+report::Label *rotulo(report::Band *b, const QString &nome, double x, double y, double w, double h,
+                      const QString &texto, bool direita)
+{
+    auto *l = b->add<report::Label>(nome, x, y, w, h);
+    l->caption = texto;
+    if (direita)
+        l->alignment = Qt::AlignRight | Qt::AlignVCenter;
+    return l;
+}
+
+report::Memo *memo(report::Band *b, const QString &nome, double x, double y, double w, double h)
+{
+    auto *m = b->add<report::Memo>(nome, x, y, w, h);
+    m->font.family = QStringLiteral("DejaVu Sans Mono");
+    m->font.pointSize = 7;
+    return m;
+}
+
+} // namespace krd::reports

@@ -18,3 +18,15 @@ public:
     report::Label *QRLabel1;
     report::SysData *QRSysData1;
 };
+
+namespace krd::reports {
+
+// A label on a band with its caption; `direita` aligns it right and centres it vertically.
+report::Label *rotulo(report::Band *b, const QString &nome, double x, double y, double w, double h,
+                      const QString &texto = QString(), bool direita = false);
+
+// A memo in the small fixed-width font the reports print their columns of values in; a height of 0 grows
+// with its lines.
+report::Memo *memo(report::Band *b, const QString &nome, double x, double y, double w, double h = 0);
+
+} // namespace krd::reports

@@ -16,16 +16,6 @@ namespace {
 
 const QString kMoeda = QStringLiteral("#,##0.00");
 
-report::Label *rotulo(report::Band *b, const QString &nome, double x, double y, double w, double h,
-                      const QString &texto = QString(), bool direita = false)
-{
-    auto *l = b->add<report::Label>(nome, x, y, w, h);
-    l->caption = texto;
-    if (direita)
-        l->alignment = Qt::AlignRight | Qt::AlignVCenter;
-    return l;
-}
-
 // Adds a slot's value by the catalogue's nature of its code; an unknown code or another nature adds nothing.
 void somaEvento(const ReferenciasResumo &r, const QString &codigo, double valor, TotaisLotacao &t)
 {

@@ -251,18 +251,6 @@ TermoRescisao composeTermoRescisao(const QVariantMap &pessoal, const QVariantMap
 
 // ---- The report ----
 
-namespace {
-
-report::Label *rotulo(report::Band *b, const QString &nome, double x, double y, double w, double h,
-                      const QString &texto = QString())
-{
-    auto *l = b->add<report::Label>(nome, x, y, w, h);
-    l->caption = texto;
-    return l;
-}
-
-} // namespace
-
 TRel_Rescisao2::TRel_Rescisao2(const DadosContracheque &dados)
     : TRel_Geral(QStringLiteral("Rel_Rescisao2")), m_dados(dados),
       m_linhas(std::make_unique<ds::MemDataSet>(QStringLiteral("Qry_Pessoal")))
