@@ -711,4 +711,46 @@ ConsultaAno totalizarano(sel::SelectionState &s, const AmbienteSelecao &a, int R
     return r;
 }
 
+const char *const kColunasPessoalDocumento[38] = {
+    "MATRICULA",  "SISTEMA",  "LOTACAO",  "NOME",       "FUNCAO",     "NOMEPAI",   "NOMEMAE",    "DTNASC",
+    "CIDNASC",    "UFNASC",   "ENDERECO", "BAIRRO",     "CEP",        "CIDADE",    "UF",         "FONE",
+    "SEXO",       "ESTCIVIL", "GRINSTR",  "DTADMISSAO", "CODESC",     "FUNCAO2",   "DTOPCAO",    "IDENTIDADE",
+    "ORGAOIDENT", "DTIDENT",  "CPF",      "CARTPROF",   "TITELEITOR", "CONTAFGTS", "CONTABANCO", "HORTRAB",
+    "HORBASE",    "NUMDEPSF", "PISPASEP", "NUMDEPIR",   "CODIGOFUN",  "OBS",
+};
+
+FiltroDocumento filtroDocumento(const sel::SelectionState &e)
+{
+    FiltroDocumento r;
+    const bool periodo = !e.periodo.MaskEditDiaINI.trimmed().isEmpty() &&
+                         !e.periodo.MaskEditDiaFIM.trimmed().isEmpty() && e.periodo.DataDiaINI.isValid() &&
+                         e.periodo.DataDiaFIM.isValid();
+    const int item = e.filtro.RadioGroupMatUnica;
+    if (item == 1) {
+        QStringList alternativas;
+        int i = 0;
+        for (const QString &l : e.filtro.MemoMat) {
+            if (l.trimmed().isEmpty())
+                continue;
+            alternativas << QStringLiteral("PESSOAL.MATRICULA = :MAT%1").arg(i);
+            r.parametros.insert(QStringLiteral("MAT%1").arg(i++), l.trimmed());
+        }
+        if (alternativas.isEmpty()) {
+            r.mensagem = QStringLiteral("Não Existem Registros selecionados!!! ");
+            return r;
+        }
+        r.partes << u'(' + alternativas.join(QStringLiteral(" OR ")) + u')';
+    }
+    if (item == 0 || item == 1) {
+        if (periodo) {
+            r.partes << QStringLiteral("(PESSOAL.DTADMISSAO BETWEEN :DIAINI AND :DIAFIM)");
+            r.parametros.insert(QStringLiteral("DIAINI"), e.periodo.DataDiaINI);
+            r.parametros.insert(QStringLiteral("DIAFIM"), e.periodo.DataDiaFIM);
+        }
+        if (item == 0 && !e.condicoes.CondicaoSelecao.trimmed().isEmpty())
+            r.partes << u'(' + e.condicoes.CondicaoSelecao + u')';
+    }
+    return r;
+}
+
 } // namespace krd::reports

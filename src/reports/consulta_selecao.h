@@ -98,6 +98,20 @@ struct ConsultaAno {
 };
 ConsultaAno totalizarano(selection::SelectionState &s, const AmbienteSelecao &a, int Restringir);
 
+// The personnel columns the documents printed a servant a page read (vacation notices, receipts).
+extern const char *const kColunasPessoalDocumento[38];
+
+// The WHERE pieces a document query starts with, for the filter's first two choices: the typed registrations
+// as :MAT0, :MAT1 ... (choice 1), the admission period as :DIAINI/:DIAFIM when both dates are typed, and the
+// selection's condition (choice 0). Nothing for the other choices. Choice 1 without a registration sets
+// `mensagem` to "Não Existem Registros selecionados!!! ".
+struct FiltroDocumento {
+    QStringList partes;
+    QVariantMap parametros;
+    QString mensagem;
+};
+FiltroDocumento filtroDocumento(const selection::SelectionState &e);
+
 // The checked literal of one typed registration (999999-9); empty text → '' (matches nothing). Returns an
 // empty string and sets `erro` when the format is wrong.
 QString literalMatricula(const QString &linha, QString *erro);

@@ -9,6 +9,7 @@
 #include "data/principal.h"
 #include "platform/dataset/dataset.h"
 #include "platform/sql/connection.h"
+#include "reports/consulta_selecao.h"
 #include "reports/contratos.h"
 #include "reports/recibos.h"
 #include "reports/registro.h"
@@ -88,14 +89,6 @@ const char *const kCamposFerias[65] = {
 
 namespace {
 
-const char *const kColunasPessoal[] = {
-    "MATRICULA",  "SISTEMA",  "LOTACAO",  "NOME",       "FUNCAO",     "NOMEPAI",   "NOMEMAE",    "DTNASC",
-    "CIDNASC",    "UFNASC",   "ENDERECO", "BAIRRO",     "CEP",        "CIDADE",    "UF",         "FONE",
-    "SEXO",       "ESTCIVIL", "GRINSTR",  "DTADMISSAO", "CODESC",     "FUNCAO2",   "DTOPCAO",    "IDENTIDADE",
-    "ORGAOIDENT", "DTIDENT",  "CPF",      "CARTPROF",   "TITELEITOR", "CONTAFGTS", "CONTABANCO", "HORTRAB",
-    "HORBASE",    "NUMDEPSF", "PISPASEP", "NUMDEPIR",   "CODIGOFUN",  "OBS",
-};
-
 // The payroll columns the document reads (the personnel row gives NUMDEPSF and NUMDEPIR).
 const char *const kColunasFolha[] = {
     "ADIANTA",   "REMUNTOT",  "DIAS",       "DIASUT",    "HORAULAS",  "IMPOSTO",   "INSS",
@@ -150,7 +143,7 @@ ConsultaFerias consultaFerias(const selection::SelectionState &e, const QString 
     const QString mes = e.periodo.ComboBoxMes;
     const QString ferias = QStringLiteral("KRDD%1").arg(entidade) + QStringLiteral("16");
     QStringList colunas;
-    for (const char *c : kColunasPessoal)
+    for (const char *c : kColunasPessoalDocumento)
         colunas << QStringLiteral("PESSOAL.") + QLatin1String(c);
     for (const char *c : kColunasFolha)
         colunas << QStringLiteral("FOLHA.") + QLatin1String(c);
@@ -171,34 +164,15 @@ ConsultaFerias consultaFerias(const selection::SelectionState &e, const QString 
         QStringLiteral("(%1.ANOFERIAS = :ANOFERIAS AND %1.MESFERIAS = :MESFERIAS)").arg(ferias);
     const int indice = e.documento.ComboBoxMes_Ferias;
     const QString mesFerias = QStringLiteral("%1").arg(indice < 0 ? 0 : indice + 1, 2, 10, QLatin1Char('0'));
-    const bool periodo = !e.periodo.MaskEditDiaINI.trimmed().isEmpty() &&
-                         !e.periodo.MaskEditDiaFIM.trimmed().isEmpty() && e.periodo.DataDiaINI.isValid() &&
-                         e.periodo.DataDiaFIM.isValid();
-    QStringList partes;
-    const int item = e.filtro.RadioGroupMatUnica;
-    if (item == 1) {
-        QStringList alternativas;
-        int i = 0;
-        for (const QString &l : e.filtro.MemoMat) {
-            if (l.trimmed().isEmpty())
-                continue;
-            alternativas << QStringLiteral("PESSOAL.MATRICULA = :MAT%1").arg(i);
-            r.parametros.insert(QStringLiteral("MAT%1").arg(i++), l.trimmed());
-        }
-        if (alternativas.isEmpty()) {
-            r.mensagem = QStringLiteral("Não Existem Registros selecionados!!! ");
-            return r;
-        }
-        partes << u'(' + alternativas.join(QStringLiteral(" OR ")) + u')';
+    const FiltroDocumento filtro = filtroDocumento(e);
+    r.parametros.insert(filtro.parametros);
+    if (!filtro.mensagem.isEmpty()) {
+        r.mensagem = filtro.mensagem;
+        return r;
     }
+    QStringList partes = filtro.partes;
+    const int item = e.filtro.RadioGroupMatUnica;
     if (item == 0 || item == 1) {
-        if (periodo) {
-            partes << QStringLiteral("(PESSOAL.DTADMISSAO BETWEEN :DIAINI AND :DIAFIM)");
-            r.parametros.insert(QStringLiteral("DIAINI"), e.periodo.DataDiaINI);
-            r.parametros.insert(QStringLiteral("DIAFIM"), e.periodo.DataDiaFIM);
-        }
-        if (item == 0 && !e.condicoes.CondicaoSelecao.trimmed().isEmpty())
-            partes << u'(' + e.condicoes.CondicaoSelecao + u')';
         partes << condFerias;
         r.parametros.insert(QStringLiteral("ANOFERIAS"), e.documento.EditAno);
         r.parametros.insert(QStringLiteral("MESFERIAS"), mesFerias);

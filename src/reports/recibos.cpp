@@ -4,6 +4,7 @@
 #include "data/dm.h"
 #include "data/principal.h"
 #include "platform/dataset/dataset.h"
+#include "reports/consulta_selecao.h"
 #include "reports/registro.h"
 #include "selection/estado_selecao.h"
 
@@ -31,14 +32,6 @@ QString texto(const ds::DataSet &d, const QString &nome)
     const ds::Field *f = d.findField(nome);
     return f ? f->asString() : QString();
 }
-
-const char *const kColunasPessoal[] = {
-    "MATRICULA", "SISTEMA",    "LOTACAO",    "NOME",      "FUNCAO",     "NOMEPAI",   "NOMEMAE",   "DTNASC",
-    "CIDNASC",   "UFNASC",     "ENDERECO",   "BAIRRO",    "CEP",        "CIDADE",    "UF",        "FONE",
-    "SEXO",      "ESTCIVIL",   "GRINSTR",    "DTADMISSAO", "CODESC",    "FUNCAO2",   "DTOPCAO",   "IDENTIDADE",
-    "ORGAOIDENT", "DTIDENT",   "CPF",        "CARTPROF",  "TITELEITOR", "CONTAFGTS", "CONTABANCO", "HORTRAB",
-    "HORBASE",   "NUMDEPSF",   "PISPASEP",   "NUMDEPIR",  "CODIGOFUN",  "OBS",
-};
 
 } // namespace
 
@@ -71,7 +64,7 @@ ConsultaRecibos consultaRecibos(const selection::SelectionState &e, const QStrin
     ConsultaRecibos r;
     const QString mes = e.periodo.ComboBoxMes;
     QStringList colunas;
-    for (const char *c : kColunasPessoal)
+    for (const char *c : kColunasPessoalDocumento)
         colunas << QStringLiteral("PESSOAL.") + QLatin1String(c);
     colunas << QStringLiteral("FOLHA.REMUNTOT") << QStringLiteral("FOLHA.SALARIO");
     for (int n = 1; n <= 9; ++n)
@@ -93,34 +86,15 @@ ConsultaRecibos consultaRecibos(const selection::SelectionState &e, const QStrin
     // Every note ends with an empty mark, a blank note too (the table reads a blank note as null).
     const QString marca = e.documento.EditMarca;
     const QString condMarca = marca.isEmpty() ? QString() : QStringLiteral("(KRDD9912.OBS LIKE :MARCA)");
-    const bool periodo = !e.periodo.MaskEditDiaINI.trimmed().isEmpty() &&
-                         !e.periodo.MaskEditDiaFIM.trimmed().isEmpty() && e.periodo.DataDiaINI.isValid() &&
-                         e.periodo.DataDiaFIM.isValid();
-    QStringList partes;
-    const int item = e.filtro.RadioGroupMatUnica;
-    if (item == 1) {
-        QStringList alternativas;
-        int i = 0;
-        for (const QString &l : e.filtro.MemoMat) {
-            if (l.trimmed().isEmpty())
-                continue;
-            alternativas << QStringLiteral("PESSOAL.MATRICULA = :MAT%1").arg(i);
-            r.parametros.insert(QStringLiteral("MAT%1").arg(i++), l.trimmed());
-        }
-        if (alternativas.isEmpty()) {
-            r.mensagem = QStringLiteral("Não Existem Registros selecionados!!! ");
-            return r;
-        }
-        partes << u'(' + alternativas.join(QStringLiteral(" OR ")) + u')';
+    const FiltroDocumento filtro = filtroDocumento(e);
+    r.parametros.insert(filtro.parametros);
+    if (!filtro.mensagem.isEmpty()) {
+        r.mensagem = filtro.mensagem;
+        return r;
     }
+    QStringList partes = filtro.partes;
+    const int item = e.filtro.RadioGroupMatUnica;
     if (item == 0 || item == 1) {
-        if (periodo) {
-            partes << QStringLiteral("(PESSOAL.DTADMISSAO BETWEEN :DIAINI AND :DIAFIM)");
-            r.parametros.insert(QStringLiteral("DIAINI"), e.periodo.DataDiaINI);
-            r.parametros.insert(QStringLiteral("DIAFIM"), e.periodo.DataDiaFIM);
-        }
-        if (item == 0 && !e.condicoes.CondicaoSelecao.trimmed().isEmpty())
-            partes << u'(' + e.condicoes.CondicaoSelecao + u')';
         partes << condEvento;
         if (!condMarca.isEmpty()) {
             partes << condMarca;
