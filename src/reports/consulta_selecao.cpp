@@ -2,6 +2,7 @@
 
 #include "common/dates.h"
 #include "platform/sql/connection.h"
+#include "platform/sql/query.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -751,6 +752,15 @@ FiltroDocumento filtroDocumento(const sel::SelectionState &e)
             r.partes << u'(' + e.condicoes.CondicaoSelecao + u')';
     }
     return r;
+}
+
+void preparaConsulta(sql::Query &q, const QString &texto, const QVariantMap &parametros)
+{
+    q.closeIfActive();
+    q.setSql(texto);
+    for (auto it = parametros.begin(); it != parametros.end(); ++it)
+        if (sql::Param *p = q.findParam(it.key()))
+            p->setValue(it.value());
 }
 
 } // namespace krd::reports

@@ -28,6 +28,7 @@
 
 namespace sql {
 class Connection;
+class Query;
 struct Result;
 } // namespace sql
 
@@ -111,6 +112,9 @@ struct FiltroDocumento {
     QString mensagem;
 };
 FiltroDocumento filtroDocumento(const selection::SelectionState &e);
+
+// Closes `q`, gives it `texto` and binds the values of `parametros` the text names (the others are ignored).
+void preparaConsulta(sql::Query &q, const QString &texto, const QVariantMap &parametros);
 
 // The checked literal of one typed registration (999999-9); empty text → '' (matches nothing). Returns an
 // empty string and sets `erro` when the format is wrong.

@@ -504,11 +504,7 @@ void GerarFerias(Context &c)
         return;
     }
     sql::Query &p = DM_FILTRO->Qry_Pagto;
-    p.closeIfActive();
-    p.setSql(q.sql);
-    for (auto it = q.parametros.begin(); it != q.parametros.end(); ++it)
-        if (sql::Param *par = p.findParam(it.key()))
-            par->setValue(it.value());
+    preparaConsulta(p, q.sql, q.parametros);
     p.open();
     if (p.eof()) {
         Mensagem(4, QString::fromUtf8(kSemFerias));

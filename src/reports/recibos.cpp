@@ -146,11 +146,7 @@ void GerarRecibos(Context &c)
         return;
     }
     sql::Query &d = DM->Qry_ConsDependente;
-    d.closeIfActive();
-    d.setSql(q.sql);
-    for (auto it = q.parametros.begin(); it != q.parametros.end(); ++it)
-        if (sql::Param *p = d.findParam(it.key()))
-            p->setValue(it.value());
+    preparaConsulta(d, q.sql, q.parametros);
     d.open();
     if (d.eof()) {
         Mensagem(4, QString::fromUtf8(kSemRecibos));
