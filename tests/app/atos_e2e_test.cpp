@@ -1,7 +1,7 @@
 // Acts, daily-allowance acts and declarations as the operator reaches them: the kind chosen in the main
 // window's menu, the trip typed on the selection window, the workbook of the documents folder read back by
 // python3-openpyxl (the trip's dates as date values where the document wants them).
-#include "programa_na_demo.h"
+#include "selecao_na_demo.h"
 
 #include "data/principal.h"
 #include "platform/xbase/table.h"
@@ -16,41 +16,15 @@
 
 namespace {
 
-class AtosNaDemo : public apptest::ProgramaNaDemo {
+class AtosNaDemo : public apptest::DocumentosNaDemo {
 protected:
     void abre(const char *legenda)
     {
-        ASSERT_NO_FATAL_FAILURE(loga());
-        QAction *a = menu(QString::fromUtf8(legenda));
-        ASSERT_NE(a, nullptr);
-        a->trigger();
-        w = Frm_SelecaoRelatorios;
-        ASSERT_NE(w, nullptr);
-        docs = pasta() + QStringLiteral("DOCUMENTOS/");
-        QDir().mkpath(docs);
-        QFile modelo(docs + QStringLiteral("ATO.docx"));
-        ASSERT_TRUE(modelo.open(QIODevice::WriteOnly));
-        modelo.close();
-        w->openDocument = [](const QString &) { return true; };
-        w->EditNomeArq->setText(QStringLiteral("ATO.docx"));
+        ASSERT_NO_FATAL_FAILURE(abreDocumentos(QString::fromUtf8(legenda), QStringLiteral("ATO.docx")));
         w->MaskEditIniSaidaDiarias->setText(QStringLiteral("04/03/2024"));
         w->MaskEditRetornoDiarias->setText(QStringLiteral("06/03/2024"));
         w->MaskEditIniSaidaPort->setText(QStringLiteral("01/03/2024"));
         w->MemoMot_Diaria->setPlainText(QStringLiteral("REUNIAO\nNA CAPITAL"));
-    }
-    void TearDown() override
-    {
-        if (Frm_SelecaoRelatorios)
-            Frm_SelecaoRelatorios->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ProgramaNaDemo::TearDown();
-    }
-    QString arquivo(const QString &nome) const
-    {
-        for (const QString &f : QDir(pasta()).entryList(QDir::Files))
-            if (f.compare(nome, Qt::CaseInsensitive) == 0)
-                return pasta() + f;
-        return {};
     }
     // The workbook's rows as python3-openpyxl reads them: one line per row, cells separated by "|", dates as
     // "D:dd/mm/yyyy", line breaks as "\\n", empty cells as "-".
@@ -72,8 +46,6 @@ protected:
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(u'\n');
     }
-    TFrm_SelecaoRelatorios *w = nullptr;
-    QString docs;
 };
 
 } // namespace

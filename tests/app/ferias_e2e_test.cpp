@@ -1,7 +1,7 @@
 // Vacation pay documents as the operator reaches them: the kind chosen in the main window's menu, the
 // vacation year and month on the selection window, the workbook of the documents folder read back by
 // python3-openpyxl.
-#include "programa_na_demo.h"
+#include "selecao_na_demo.h"
 
 #include "data/principal.h"
 #include "platform/xbase/table.h"
@@ -16,43 +16,16 @@
 
 namespace {
 
-class FeriasNaDemo : public apptest::ProgramaNaDemo {
+class FeriasNaDemo : public apptest::DocumentosNaDemo {
 protected:
     void SetUp() override
     {
-        ProgramaNaDemo::SetUp();
-        ASSERT_NO_FATAL_FAILURE(loga());
-        QAction *a = menu(QStringLiteral("Recibos de Férias"));
-        ASSERT_NE(a, nullptr);
-        a->trigger();
-        w = Frm_SelecaoRelatorios;
-        ASSERT_NE(w, nullptr);
-        docs = pasta() + QStringLiteral("DOCUMENTOS/");
-        QDir().mkpath(docs);
-        QFile modelo(docs + QStringLiteral("FERIAS.docx"));
-        ASSERT_TRUE(modelo.open(QIODevice::WriteOnly));
-        modelo.close();
+        DocumentosNaDemo::SetUp();
+        ASSERT_NO_FATAL_FAILURE(
+            abreDocumentos(QStringLiteral("Recibos de Férias"), QStringLiteral("FERIAS.docx")));
         EXPECT_FALSE(w->EditAno->isHidden());
         EXPECT_TRUE(w->EditEvento_GerarArqWord->isHidden()); // the receipts' option is not shown here
-        w->openDocument = [](const QString &) { return true; };
-        w->EditNomeArq->setText(QStringLiteral("FERIAS.docx"));
     }
-    void TearDown() override
-    {
-        if (Frm_SelecaoRelatorios)
-            Frm_SelecaoRelatorios->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ProgramaNaDemo::TearDown();
-    }
-    QString arquivo(const QString &nome) const
-    {
-        for (const QString &f : QDir(pasta()).entryList(QDir::Files))
-            if (f.compare(nome, Qt::CaseInsensitive) == 0)
-                return pasta() + f;
-        return {};
-    }
-    TFrm_SelecaoRelatorios *w = nullptr;
-    QString docs;
 };
 
 } // namespace

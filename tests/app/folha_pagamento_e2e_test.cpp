@@ -1,7 +1,7 @@
 // The payroll sheet as the operator reaches it: "Folha de Pagamento" in the main window's menu opens the
 // selection window; "Visualizar" selects the servants and previews the sheet, which prints to a PDF whose
 // totals are the payroll file's, and, once the month is computed and closed, the closing's totals.
-#include "programa_na_demo.h"
+#include "selecao_na_demo.h"
 
 #include "data/principal.h"
 #include "platform/report/document.h"
@@ -21,27 +21,10 @@
 
 namespace {
 
-class FolhaPagamentoNaDemo : public apptest::ProgramaNaDemo {
-protected:
-    void TearDown() override
-    {
-        krd::setPreviewHook({});
-        if (Frm_SelecaoRelatorios)
-            Frm_SelecaoRelatorios->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ProgramaNaDemo::TearDown();
-    }
-};
+using apptest::executa;
+using apptest::textoDoPdf;
 
-QString executa(const QString &programa, const QStringList &argumentos, int *codigo = nullptr)
-{
-    QProcess p;
-    p.start(programa, argumentos);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    if (codigo)
-        *codigo = p.exitCode();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+class FolhaPagamentoNaDemo : public apptest::SelecaoNaDemo {};
 
 } // namespace
 
@@ -69,7 +52,7 @@ TEST_F(FolhaPagamentoNaDemo, TheSheetRunsFromTheMenuPreviewsAndPrintsToPdf)
     int codigo = -1;
     executa(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, &codigo);
     EXPECT_EQ(codigo, 0);
-    const QString texto = executa(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QString texto = textoDoPdf(pdf);
     EXPECT_TRUE(texto.contains(QStringLiteral("FOLHA DE PAGAMENTO / JANEIRO-2007"))) << texto.left(2000).toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("TOTAL DE DESCONTOS")));
 
@@ -94,7 +77,7 @@ TEST_F(FolhaPagamentoNaDemo, TheSheetRunsFromTheMenuPreviewsAndPrintsToPdf)
     w->RG_TipoResumo_Folha->setCurrentIndex(1);
     w->BitBtnVisualizar->click();
     ASSERT_EQ(previews, 2) << todas().toStdString();
-    const QString geral = executa(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QString geral = textoDoPdf(pdf);
     EXPECT_TRUE(geral.contains(QStringLiteral("GERAL")));
     EXPECT_EQ(geral.count(QStringLiteral("TOTAL DE SERVIDORES: 40")), 1);
     EXPECT_LT(executa(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), pdf}).trimmed().toInt(), paginasPorLotacao);
@@ -117,7 +100,7 @@ TEST_F(FolhaPagamentoNaDemo, TheSheetRunsFromTheMenuPreviewsAndPrintsToPdf)
     w->RG_TipoResumo_Folha->setCurrentIndex(2);
     w->BitBtnVisualizar->click();
     ASSERT_EQ(previews, 3) << todas().toStdString();
-    const QString resumo = executa(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QString resumo = textoDoPdf(pdf);
     EXPECT_TRUE(resumo.contains(QStringLiteral("RESUMO DA FOLHA DE PAGAMENTO / JANEIRO-2007")));
     EXPECT_EQ(resumo.count(QStringLiteral("TOTAL DE SERVIDORES: 40")), 1);
     EXPECT_FALSE(resumo.contains(QStringLiteral("REMUNERAÇÃO...:")));
@@ -126,7 +109,7 @@ TEST_F(FolhaPagamentoNaDemo, TheSheetRunsFromTheMenuPreviewsAndPrintsToPdf)
     ASSERT_EQ(previews, 4) << todas().toStdString();
     executa(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, &codigo);
     EXPECT_EQ(codigo, 0);
-    const QString guia = executa(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QString guia = textoDoPdf(pdf);
     EXPECT_EQ(guia.count(QStringLiteral("Vinculos = 40")), 2) << guia.toStdString();
     EXPECT_EQ(guia.count(QStringLiteral("JAN/2007")), 2);
     EXPECT_FALSE(guia.contains(QStringLiteral("REMUNERAÇÃO...:")));
@@ -267,7 +250,7 @@ TEST_F(FolhaPagamentoNaDemo, TheSheetsTotalsAreTheClosingsTotalsOfTheSameMonth)
     int codigo = -1;
     executa(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, &codigo);
     EXPECT_EQ(codigo, 0);
-    const QString texto = executa(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QString texto = textoDoPdf(pdf);
 
     // The groups as printed: each page header names the secretaria and the department ("001." over "002."
     // is department 001002); the summary and the accounting summary close the group.

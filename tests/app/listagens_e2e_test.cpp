@@ -1,7 +1,7 @@
 // The employee listings, the event listing, the attendance sheets and the vacation reports as the operator
 // reaches them: each entry of the main window's menu opens the selection window with the kind's options;
 // "Visualizar" selects the servants and previews the report, which prints to a PDF an outside reader checks.
-#include "programa_na_demo.h"
+#include "selecao_na_demo.h"
 
 #include "platform/report/document.h"
 #include "ui/report/qz_report_preview.h"
@@ -27,27 +27,10 @@
 
 namespace {
 
-class ListagensNaDemo : public apptest::ProgramaNaDemo {
-protected:
-    void TearDown() override
-    {
-        krd::setPreviewHook({});
-        if (Frm_SelecaoRelatorios)
-            Frm_SelecaoRelatorios->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ProgramaNaDemo::TearDown();
-    }
-};
+using apptest::executa;
+using apptest::textoDoPdf;
 
-QString executa(const QString &programa, const QStringList &argumentos, int *codigo = nullptr)
-{
-    QProcess p;
-    p.start(programa, argumentos);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    if (codigo)
-        *codigo = p.exitCode();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+class ListagensNaDemo : public apptest::SelecaoNaDemo {};
 
 } // namespace
 
@@ -191,7 +174,7 @@ TEST_F(ListagensNaDemo, EachListingRunsFromTheMenuAndPrintsToPdf)
         int codigo = -1;
         executa(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, &codigo);
         EXPECT_EQ(codigo, 0);
-        const QString texto = executa(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        const QString texto = textoDoPdf(pdf);
         EXPECT_TRUE(texto.contains(QString::fromUtf8(c.titulo))) << texto.left(1500).toStdString();
         if (c.confere)
             c.confere(texto);

@@ -2,7 +2,7 @@
 // both workbook options ticked, the template in the installation) read back by python3-openpyxl and converted
 // by LibreOffice; the template missing; and the personnel expenditure report ("Gastos com Pessoal") printed to
 // a PDF with the month's admission.
-#include "programa_na_demo.h"
+#include "selecao_na_demo.h"
 
 #include "platform/report/document.h"
 #include "platform/office/xlsx.h"
@@ -20,16 +20,8 @@
 
 namespace {
 
-class PlanilhaGastosNaDemo : public apptest::ProgramaNaDemo {
+class PlanilhaGastosNaDemo : public apptest::SelecaoNaDemo {
 protected:
-    void TearDown() override
-    {
-        krd::setPreviewHook({});
-        if (Frm_SelecaoRelatorios)
-            Frm_SelecaoRelatorios->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ProgramaNaDemo::TearDown();
-    }
     // The demo month waits for its recalculation: each payroll row gets a remuneration, an INSS, for one in
     // four an income tax, and the net pay.
     void calculaFolha()

@@ -1,7 +1,7 @@
 // Receipts of a chosen event as the operator reaches them: the kind chosen in the main window's menu, the event
 // typed on the selection window, the workbook of the documents folder read back by python3-openpyxl and the
 // expected receipts counted from the month's files by python3-dbfread.
-#include "programa_na_demo.h"
+#include "selecao_na_demo.h"
 
 #include "platform/xbase/table.h"
 #include "reports/recibos.h"
@@ -14,43 +14,18 @@
 
 namespace {
 
-class RecibosNaDemo : public apptest::ProgramaNaDemo {
+using apptest::python;
+
+class RecibosNaDemo : public apptest::DocumentosNaDemo {
 protected:
     void SetUp() override
     {
-        ProgramaNaDemo::SetUp();
-        ASSERT_NO_FATAL_FAILURE(loga());
-        QAction *a = menu(QStringLiteral("Recibos de Eventos"));
-        ASSERT_NE(a, nullptr);
-        a->trigger();
-        w = Frm_SelecaoRelatorios;
-        ASSERT_NE(w, nullptr);
-        docs = pasta() + QStringLiteral("DOCUMENTOS/");
-        QDir().mkpath(docs);
-        QFile modelo(docs + QStringLiteral("RECIBO.docx"));
-        ASSERT_TRUE(modelo.open(QIODevice::WriteOnly));
-        modelo.close();
+        DocumentosNaDemo::SetUp();
+        ASSERT_NO_FATAL_FAILURE(
+            abreDocumentos(QStringLiteral("Recibos de Eventos"), QStringLiteral("RECIBO.docx")));
         EXPECT_FALSE(w->EditEvento_GerarArqWord->isHidden());
         EXPECT_TRUE(w->MaskEditDias->isHidden()); // the contracts' option is not shown here
-        w->openDocument = [](const QString &) { return true; };
-        w->EditNomeArq->setText(QStringLiteral("RECIBO.docx"));
     }
-    void TearDown() override
-    {
-        if (Frm_SelecaoRelatorios)
-            Frm_SelecaoRelatorios->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ProgramaNaDemo::TearDown();
-    }
-    QString python(const QString &script, const QStringList &args)
-    {
-        QProcess p;
-        p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args);
-        p.waitForFinished(60000);
-        return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
-    }
-    TFrm_SelecaoRelatorios *w = nullptr;
-    QString docs;
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 // The summaries by department, the sheet by budget allocation and the quittance lists as the operator reaches
 // them: each entry of the main window's menu opens the selection window, "Visualizar" selects the servants of
 // the demo month and previews the report, which prints to a PDF whose totals are the payroll file's.
-#include "programa_na_demo.h"
+#include "selecao_na_demo.h"
 
 #include "platform/report/document.h"
 #include "platform/xbase/table.h"
@@ -18,17 +18,10 @@
 
 namespace {
 
-class ResumosNaDemo : public apptest::ProgramaNaDemo {
-protected:
-    void TearDown() override
-    {
-        krd::setPreviewHook({});
-        if (Frm_SelecaoRelatorios)
-            Frm_SelecaoRelatorios->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ProgramaNaDemo::TearDown();
-    }
+using apptest::executa;
 
+class ResumosNaDemo : public apptest::SelecaoNaDemo {
+protected:
     QTemporaryDir saida;
     int previews = 0;
 
@@ -62,17 +55,7 @@ protected:
         int codigo = -1;
         executa(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, &codigo);
         EXPECT_EQ(codigo, 0) << nome.toStdString();
-        return executa(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    }
-
-    static QString executa(const QString &programa, const QStringList &argumentos, int *codigo = nullptr)
-    {
-        QProcess p;
-        p.start(programa, argumentos);
-        EXPECT_TRUE(p.waitForFinished(60000));
-        if (codigo)
-            *codigo = p.exitCode();
-        return QString::fromUtf8(p.readAllStandardOutput());
+        return apptest::textoDoPdf(pdf);
     }
 
     // Rows of the year's 13th-salary table for the first servants of the month: each value of `colunas` per

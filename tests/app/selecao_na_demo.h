@@ -1,0 +1,92 @@
+// The reports of the selection window on the demo installation: the fixtures that close the window after a
+// test, and the outside readers (python3, pdftotext, qpdf) the report tests check their files with.
+//
+//   class MeuTeste : public apptest::SelecaoNaDemo {};
+//   class MeuDocumento : public apptest::DocumentosNaDemo {};  // abreDocumentos("Portarias", "ATO.docx")
+#pragma once
+
+#include "programa_na_demo.h"
+
+#include "ui/report/qz_report_preview.h"
+#include "ui/selection/frm_selecao_relatorios.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+
+namespace apptest {
+
+// An outside program's standard output, once it ended; its exit code in `codigo`.
+inline QString executa(const QString &programa, const QStringList &argumentos, int *codigo = nullptr)
+{
+    QProcess p;
+    p.start(programa, argumentos);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    if (codigo)
+        *codigo = p.exitCode();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The text of a PDF as pdftotext reads it, keeping its layout.
+inline QString textoDoPdf(const QString &pdf)
+{
+    return executa(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+}
+
+// What a python3 script writes, its errors after its output.
+inline QString python(const QString &script, const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
+}
+
+// A test that opens the selection window: the window is closed and the preview hook dropped after it.
+class SelecaoNaDemo : public ProgramaNaDemo {
+protected:
+    void TearDown() override
+    {
+        krd::setPreviewHook({});
+        if (Frm_SelecaoRelatorios)
+            Frm_SelecaoRelatorios->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ProgramaNaDemo::TearDown();
+    }
+};
+
+// The Office documents of the selection window: the operator logs in and chooses the kind's menu entry; an
+// empty template stands in the documents folder under the name typed, and the desktop "opens" it at once.
+class DocumentosNaDemo : public SelecaoNaDemo {
+protected:
+    void abreDocumentos(const QString &entrada, const QString &modelo)
+    {
+        ASSERT_NO_FATAL_FAILURE(loga());
+        QAction *a = menu(entrada);
+        ASSERT_NE(a, nullptr);
+        a->trigger();
+        w = Frm_SelecaoRelatorios;
+        ASSERT_NE(w, nullptr);
+        docs = pasta() + QStringLiteral("DOCUMENTOS/");
+        QDir().mkpath(docs);
+        QFile arquivoModelo(docs + modelo);
+        ASSERT_TRUE(arquivoModelo.open(QIODevice::WriteOnly));
+        arquivoModelo.close();
+        w->openDocument = [](const QString &) { return true; };
+        w->EditNomeArq->setText(modelo);
+    }
+    // A file of the month's folder whatever the letter case of its name; empty when there is none.
+    QString arquivo(const QString &nome) const
+    {
+        for (const QString &f : QDir(pasta()).entryList(QDir::Files))
+            if (f.compare(nome, Qt::CaseInsensitive) == 0)
+                return pasta() + f;
+        return {};
+    }
+
+    TFrm_SelecaoRelatorios *w = nullptr;
+    QString docs;
+};
+
+} // namespace apptest
