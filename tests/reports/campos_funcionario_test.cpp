@@ -5,6 +5,8 @@
 #include "reports/comparece.h"
 #include "reports/situacoes.h"
 
+#include "apoio_relatorios.h"
+
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
@@ -13,14 +15,7 @@ using namespace krd::reports;
 
 namespace {
 
-void ensureApp()
-{
-    static int argc = 1;
-    static char arg0[] = "reports_tests";
-    static char *argv[] = {arg0, nullptr};
-    static QGuiApplication *app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
-    (void)app;
-}
+using reportstest::ensureApp;
 
 DadosRelatorio dados()
 {

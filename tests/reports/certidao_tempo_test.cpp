@@ -4,6 +4,8 @@
 
 #include "platform/report/document.h"
 
+#include "apoio_relatorios.h"
+
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
@@ -12,14 +14,7 @@ using namespace krd::reports;
 
 namespace {
 
-void ensureApp()
-{
-    static int argc = 1;
-    static char arg0[] = "reports_tests";
-    static char *argv[] = {arg0, nullptr};
-    static QGuiApplication *app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
-    (void)app;
-}
+using reportstest::ensureApp;
 
 QDate d(int dia, int mes, int ano)
 {

@@ -7,6 +7,8 @@
 #include "platform/sql/connection.h"
 #include "platform/xbase/table.h"
 
+#include "apoio_relatorios.h"
+
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -16,14 +18,7 @@ using namespace krd::reports;
 
 namespace {
 
-void ensureApp()
-{
-    static int argc = 1;
-    static char arg0[] = "reports_tests";
-    static char *argv[] = {arg0, nullptr};
-    static QGuiApplication *app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
-    (void)app;
-}
+using reportstest::ensureApp;
 
 QString nomeDep(const QString &nome, const char *parentesco)
 {

@@ -4,6 +4,8 @@
 #include "platform/dataset/memdataset.h"
 #include "platform/office/xlsx.h"
 
+#include "apoio_relatorios.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -15,15 +17,7 @@ using namespace krd::reports;
 
 namespace {
 
-QString python(const QString &script, const QStringList &args, int *rc = nullptr)
-{
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args);
-    p.waitForFinished(120000);
-    if (rc)
-        *rc = p.exitCode();
-    return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
-}
+using reportstest::python;
 
 bool haveOpenpyxl()
 {

@@ -4,6 +4,8 @@
 
 #include "platform/report/document.h"
 
+#include "apoio_relatorios.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -15,14 +17,7 @@ using namespace krd::reports;
 
 namespace {
 
-void ensureApp()
-{
-    static int argc = 1;
-    static char arg0[] = "reports_tests";
-    static char *argv[] = {arg0, nullptr};
-    static QGuiApplication *app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
-    (void)app;
-}
+using reportstest::ensureApp;
 
 QVariantMap servidor(const char *matricula, const char *nome, const QString &endereco)
 {

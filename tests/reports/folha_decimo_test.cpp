@@ -2,6 +2,8 @@
 // the advances by month, the titles and signers, laid out headless on a few rows.
 #include "reports/folha_decimo.h"
 
+#include "apoio_relatorios.h"
+
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
@@ -10,14 +12,7 @@ using namespace krd::reports;
 
 namespace {
 
-void ensureApp()
-{
-    static int argc = 1;
-    static char arg0[] = "reports_tests";
-    static char *argv[] = {arg0, nullptr};
-    static QGuiApplication *app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
-    (void)app;
-}
+using reportstest::ensureApp;
 
 QVariantMap decimo(const char *mat, const char *lot, const QVariantMap &valores)
 {

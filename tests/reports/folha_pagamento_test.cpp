@@ -9,6 +9,8 @@
 #include "reports/preview.h"
 #include "reports/registro.h"
 
+#include "apoio_relatorios.h"
+
 #include <QGuiApplication>
 #include <QLocale>
 
@@ -24,14 +26,7 @@ using namespace krd::reports;
 
 namespace {
 
-void ensureApp()
-{
-    static int argc = 1;
-    static char arg0[] = "reports_tests";
-    static char *argv[] = {arg0, nullptr};
-    static QGuiApplication *app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
-    (void)app;
-}
+using reportstest::ensureApp;
 
 // Rows of a table as python3-dbfread reads them: the named columns joined by '|', one row a line.
 QStringList lidoPorDbfread(const QString &arquivo, const QStringList &colunas)

@@ -9,6 +9,8 @@
 #include "reports/preview.h"
 #include "reports/registro.h"
 
+#include "apoio_relatorios.h"
+
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -16,18 +18,7 @@
 
 using namespace krd::reports;
 
-namespace {
-
-void ensureApp()
-{
-    static int argc = 1;
-    static char arg0[] = "reports_tests";
-    static char *argv[] = {arg0, nullptr};
-    static QGuiApplication *app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
-    (void)app;
-}
-
-} // namespace
+using reportstest::ensureApp;
 
 TEST(GastosPessoal, MonthBoundsLinesAndDeduction)
 {

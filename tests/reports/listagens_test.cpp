@@ -13,6 +13,8 @@
 #include "platform/sql/connection.h"
 #include "platform/xbase/table.h"
 
+#include "apoio_relatorios.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -25,14 +27,7 @@ namespace sel = krd::selection;
 
 namespace {
 
-void ensureApp()
-{
-    static int argc = 1;
-    static char arg0[] = "reports_tests";
-    static char *argv[] = {arg0, nullptr};
-    static QGuiApplication *app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
-    (void)app;
-}
+using reportstest::ensureApp;
 
 QDate d(const char *texto)
 {

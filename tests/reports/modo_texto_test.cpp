@@ -8,6 +8,8 @@
 #include "platform/sql/connection.h"
 #include "reports/registro.h"
 
+#include "apoio_relatorios.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -147,14 +149,7 @@ TEST(ResumoModoTexto, TheSummaryFileOfAMonthAndTheSettings)
 
 namespace {
 
-void ensureApp()
-{
-    static int argc = 1;
-    static char arg0[] = "reports_tests";
-    static char *argv[] = {arg0, nullptr};
-    static QGuiApplication *app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
-    (void)app;
-}
+using reportstest::ensureApp;
 
 class ContrachequeTextoNaDemo : public ::testing::Test {
 protected:

@@ -9,6 +9,8 @@
 #include "reports/folha_pagamento.h"
 #include "reports/registro.h"
 
+#include "apoio_relatorios.h"
+
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -21,24 +23,9 @@ using namespace krd::reports;
 
 namespace {
 
-void ensureApp()
-{
-    static int argc = 1;
-    static char arg0[] = "reports_tests";
-    static char *argv[] = {arg0, nullptr};
-    static QGuiApplication *app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
-    (void)app;
-}
+using reportstest::ensureApp;
 
-QString python(const QString &script, const QStringList &args, int *rc = nullptr)
-{
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args);
-    p.waitForFinished(120000);
-    if (rc)
-        *rc = p.exitCode();
-    return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
-}
+using reportstest::python;
 
 // Every row of sheet 1 as openpyxl reads it: Python reprs of the cell values, one row a line.
 QStringList lidoPorOpenpyxl(const QString &arquivo)

@@ -10,6 +10,8 @@
 #include "platform/sql/connection.h"
 #include "platform/xbase/table.h"
 
+#include "apoio_relatorios.h"
+
 #include <QDate>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -18,14 +20,7 @@
 
 namespace {
 
-void ensureApp()
-{
-    static int argc = 1;
-    static char arg0[] = "reports_tests";
-    static char *argv[] = {arg0, nullptr};
-    static QGuiApplication *app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
-    (void)app;
-}
+using reportstest::ensureApp;
 
 QStringList textos(const report::Document &doc)
 {

@@ -10,6 +10,8 @@
 #include "platform/xbase/table.h"
 #include "reports/preview.h"
 
+#include "apoio_relatorios.h"
+
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -19,14 +21,7 @@ using namespace krd::reports;
 
 namespace {
 
-void ensureApp()
-{
-    static int argc = 1;
-    static char arg0[] = "reports_tests";
-    static char *argv[] = {arg0, nullptr};
-    static QGuiApplication *app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
-    (void)app;
-}
+using reportstest::ensureApp;
 
 QVariantMap servidor(const QString &matricula, const QString &lotacao, const QString &sistema,
                      double liquido = 0)
