@@ -1,6 +1,6 @@
 // The attendance list as the operator reaches it: "Boletim de Frequência" in the main window's menu opens the
 // selection window with the list's order option; "Visualizar" selects the servants and previews the list.
-#include "programa_na_demo.h"
+#include "selecao_na_demo.h"
 
 #include "platform/report/document.h"
 #include "ui/report/qz_report_preview.h"
@@ -14,17 +14,7 @@
 
 namespace {
 
-class BoletimFrequenciaNaDemo : public apptest::ProgramaNaDemo {
-protected:
-    void TearDown() override
-    {
-        krd::setPreviewHook({});
-        if (Frm_SelecaoRelatorios)
-            Frm_SelecaoRelatorios->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ProgramaNaDemo::TearDown();
-    }
-};
+class BoletimFrequenciaNaDemo : public apptest::SelecaoNaDemo {};
 
 // Every text of the laid-out pages, page by page.
 QList<QStringList> paginas(const report::Document &doc)

@@ -1,6 +1,6 @@
 // The payslip as the operator reaches it: "Contracheque" in the main window's menu opens the selection window;
 // "Visualizar" selects the servants and previews two copies of each servant's payslip.
-#include "programa_na_demo.h"
+#include "selecao_na_demo.h"
 
 #include "data/dm.h"
 #include "platform/report/document.h"
@@ -15,26 +15,9 @@
 
 namespace {
 
-class ContrachequeNaDemoE2E : public apptest::ProgramaNaDemo {
-protected:
-    void TearDown() override
-    {
-        krd::setPreviewHook({});
-        if (Frm_SelecaoRelatorios)
-            Frm_SelecaoRelatorios->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ProgramaNaDemo::TearDown();
-    }
-};
+class ContrachequeNaDemoE2E : public apptest::SelecaoNaDemo {};
 
-QStringList textos(const report::Document &doc)
-{
-    QStringList t;
-    for (int p = 0; p < doc.pageCount(); ++p)
-        for (const QStringList &linha : doc.pageLines(p))
-            t += linha;
-    return t;
-}
+using apptest::textosDasPaginas;
 
 } // namespace
 
@@ -53,7 +36,7 @@ TEST_F(ContrachequeNaDemoE2E, ThePayslipsRunFromTheMenuAndPreview)
     krd::setPreviewHook([&](TQzFrmReportPreview &p) {
         ++previews;
         ASSERT_TRUE(p.QzQRPreview->document());
-        mostrados = textos(*p.QzQRPreview->document());
+        mostrados = textosDasPaginas(*p.QzQRPreview->document());
     });
     w->BitBtnVisualizar->click();
     ASSERT_EQ(previews, 1) << todas().toStdString();
@@ -85,7 +68,7 @@ TEST_F(ContrachequeNaDemoE2E, TheOtherFormatsAndTheReceiptRunFromTheMenu)
     krd::setPreviewHook([&](TQzFrmReportPreview &p) {
         ++previews;
         ASSERT_TRUE(p.QzQRPreview->document());
-        mostrados = textos(*p.QzQRPreview->document());
+        mostrados = textosDasPaginas(*p.QzQRPreview->document());
     });
     for (const auto &[titulo, tipo] : tipos) {
         QAction *a = menu(QString::fromUtf8(titulo));
@@ -121,7 +104,7 @@ TEST_F(ContrachequeNaDemoE2E, TheThirteenthSalaryPayslipAndTheReceiptOptions)
     krd::setPreviewHook([&](TQzFrmReportPreview &p) {
         ++previews;
         ASSERT_TRUE(p.QzQRPreview->document());
-        mostrados = textos(*p.QzQRPreview->document());
+        mostrados = textosDasPaginas(*p.QzQRPreview->document());
     });
     QAction *a = menu(QStringLiteral("Contracheque - 13º Salário"));
     ASSERT_NE(a, nullptr);

@@ -1,7 +1,7 @@
 // The income statement as the operator reaches it: "Declaração de Rendimentos" in the main window's menu opens
 // the selection window with the statement's options; "Visualizar" previews the statements and writes the text
 // file, whose amounts agree with the year's month tables as an independent reader sums them.
-#include "programa_na_demo.h"
+#include "selecao_na_demo.h"
 
 #include "platform/report/document.h"
 #include "ui/report/qz_report_preview.h"
@@ -16,17 +16,7 @@
 
 namespace {
 
-class DeclaracaoRendimentosNaDemo : public apptest::ProgramaNaDemo {
-protected:
-    void TearDown() override
-    {
-        krd::setPreviewHook({});
-        if (Frm_SelecaoRelatorios)
-            Frm_SelecaoRelatorios->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ProgramaNaDemo::TearDown();
-    }
-};
+class DeclaracaoRendimentosNaDemo : public apptest::SelecaoNaDemo {};
 
 // The statement fields of every servant summed from the year's tables by python3-dbfread: registration,
 // taxable income, INSS, IRRF and 13th salary in cents, as "MATRICULA REMUN INSS IRRF DECIMO" lines.

@@ -1,7 +1,7 @@
 // The financial record as the operator reaches it: "Ficha Financeira" in the main window's menu opens the
 // selection window with the first and last month; "Visualizar" selects the servants and previews one record
 // each, with the values of the month tables.
-#include "programa_na_demo.h"
+#include "selecao_na_demo.h"
 
 #include "common/numbertext.h"
 #include "platform/report/document.h"
@@ -14,27 +14,9 @@
 
 namespace {
 
-class FichaFinanceiraNaDemo : public apptest::ProgramaNaDemo {
-protected:
-    void TearDown() override
-    {
-        krd::setPreviewHook({});
-        if (Frm_SelecaoRelatorios)
-            Frm_SelecaoRelatorios->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ProgramaNaDemo::TearDown();
-    }
-};
+class FichaFinanceiraNaDemo : public apptest::SelecaoNaDemo {};
 
-// Every text of the laid-out pages in reading order.
-QStringList textos(const report::Document &doc)
-{
-    QStringList out;
-    for (int p = 0; p < doc.pageCount(); ++p)
-        for (const QStringList &linha : doc.pageLines(p))
-            out += linha;
-    return out;
-}
+using apptest::textosDasPaginas;
 
 QString F(double v)
 {
@@ -68,7 +50,7 @@ TEST_F(FichaFinanceiraNaDemo, TheRecordRunsFromTheMenuWithTheMonthValues)
     krd::setPreviewHook([&](TQzFrmReportPreview &p) {
         ++previews;
         ASSERT_TRUE(p.QzQRPreview->document());
-        mostrado = textos(*p.QzQRPreview->document());
+        mostrado = textosDasPaginas(*p.QzQRPreview->document());
         paginas = p.QzQRPreview->document()->pageCount();
     });
 

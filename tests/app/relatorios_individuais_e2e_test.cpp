@@ -2,7 +2,7 @@
 // dependants declarations and listing and the personnel record card from the "Relatórios" menu through the
 // selection window, the length-of-service certificate from its own window with the employee picker, each
 // printed to a PDF read back by pdftotext.
-#include "programa_na_demo.h"
+#include "selecao_na_demo.h"
 
 #include "data/dm.h"
 #include "platform/report/document.h"
@@ -29,17 +29,8 @@
 
 namespace {
 
-class RelatoriosIndividuaisNaDemo : public apptest::ProgramaNaDemo {
+class RelatoriosIndividuaisNaDemo : public apptest::SelecaoNaDemo {
 protected:
-    void TearDown() override
-    {
-        krd::setPreviewHook({});
-        if (Frm_SelecaoRelatorios)
-            Frm_SelecaoRelatorios->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ProgramaNaDemo::TearDown();
-    }
-
     // Opens the kind from the menu, runs it and returns the PDF's text (empty when nothing was previewed).
     QString imprime(const QString &item, const std::function<void(TFrm_SelecaoRelatorios &)> &ajusta = {})
     {
@@ -67,10 +58,7 @@ protected:
         EXPECT_EQ(previews, 1) << todas().toStdString();
         if (previews != 1)
             return {};
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        EXPECT_TRUE(p.waitForFinished(60000));
-        return QString::fromUtf8(p.readAllStandardOutput());
+        return apptest::textoDoPdf(pdf);
     }
 
     QTemporaryDir pdfs;
@@ -225,10 +213,7 @@ TEST_F(RelatoriosIndividuaisNaDemo, CertificateWithTheEmployeePicker)
     const QString pdf = pdfs.filePath(QStringLiteral("certidao.pdf"));
     krd::setPreviewHook([&](TQzFrmReportPreview &p) { report::writePdf(*p.QzQRPreview->document(), pdf); });
     t->BtnCert->click();
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+    const QString texto = apptest::textoDoPdf(pdf);
     EXPECT_TRUE(texto.contains(escolhido)) << texto.toStdString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("Total de dias:\\s+835")).match(texto).hasMatch())
         << texto.toStdString();

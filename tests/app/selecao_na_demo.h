@@ -7,6 +7,7 @@
 
 #include "programa_na_demo.h"
 
+#include "platform/report/document.h"
 #include "ui/report/qz_report_preview.h"
 #include "ui/selection/frm_selecao_relatorios.h"
 
@@ -32,6 +33,16 @@ inline QString executa(const QString &programa, const QStringList &argumentos, i
 inline QString textoDoPdf(const QString &pdf)
 {
     return executa(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+}
+
+// Every text of the laid-out pages in reading order.
+inline QStringList textosDasPaginas(const report::Document &doc)
+{
+    QStringList out;
+    for (int p = 0; p < doc.pageCount(); ++p)
+        for (const QStringList &linha : doc.pageLines(p))
+            out += linha;
+    return out;
 }
 
 // What a python3 script writes, its errors after its output.

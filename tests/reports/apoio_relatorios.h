@@ -1,6 +1,9 @@
 // What the report tests share: the Qt application they lay their pages out in (fonts and page metrics need
-// one), made once for the whole test program, and python3 as the independent reader of the files written.
+// one), made once for the whole test program, the texts of laid-out pages, and python3 as the independent
+// reader of the files written.
 #pragma once
+
+#include "platform/report/document.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -15,6 +18,16 @@ inline void ensureApp()
     static char *argv[] = {arg0, nullptr};
     static QGuiApplication *app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
     (void)app;
+}
+
+// Every text of the laid-out pages in reading order.
+inline QStringList textosDasPaginas(const report::Document &doc)
+{
+    QStringList out;
+    for (int p = 0; p < doc.pageCount(); ++p)
+        for (const QStringList &linha : doc.pageLines(p))
+            out += linha;
+    return out;
 }
 
 // What a python3 script writes, its errors after its output; its exit code in `rc`.

@@ -8,6 +8,8 @@
 #include "reports/preview.h"
 #include "reports/registro.h"
 
+#include "apoio_relatorios.h"
+
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -141,12 +143,7 @@ TEST(ContrachequeFormatos, ContributorReceiptTotalsAndDeclaration)
 
 TEST(ContrachequeFormatosNaDemo, TheKindsPrintEveryServantsNet)
 {
-    if (!QGuiApplication::instance()) {
-        static int argc = 1;
-        static char arg0[] = "reports_tests";
-        static char *argv[] = {arg0, nullptr};
-        new QGuiApplication(argc, argv);
-    }
+    reportstest::ensureApp();
     QTemporaryDir dir;
     const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path());
     sql::Connection conexao;
@@ -262,12 +259,7 @@ TEST(ContrachequeFormatos, ThirteenthSalaryPayslipHead)
 
 TEST(ContrachequeFormatosNaDemo, TheThirteenthSalaryPayslipsOfTheYearsRows)
 {
-    if (!QGuiApplication::instance()) {
-        static int argc = 1;
-        static char arg0[] = "reports_tests";
-        static char *argv[] = {arg0, nullptr};
-        new QGuiApplication(argc, argv);
-    }
+    reportstest::ensureApp();
     QTemporaryDir dir;
     const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path());
     sql::Connection conexao;

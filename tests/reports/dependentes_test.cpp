@@ -195,10 +195,7 @@ TEST_F(DependentesNaDemo, DeclarationShowsTheChosenDocumentAndTheDependants)
         rel.adiciona(l);
     rel.captureTexts = true;
     const report::Document doc = rel.prepare();
-    QStringList textos;
-    for (int p = 0; p < doc.pageCount(); ++p)
-        for (const QStringList &l : doc.pageLines(p))
-            textos += l;
+    const QStringList textos = reportstest::textosDasPaginas(doc);
     EXPECT_TRUE(textos.contains(QStringLiteral("C.P.F........:")));
     EXPECT_TRUE(textos.contains(linhas.first().value(QStringLiteral("CPF")).toString().trimmed()));
     for (const char *t :

@@ -25,15 +25,6 @@ QVariantMap servidor(const char *matricula, const char *nome, const QString &end
             {"SISTEMA", "2"},         {"ENDERECO", endereco}, {"ESTCIVIL", "2"},     {"GRINSTR", "8"}};
 }
 
-QStringList textos(const report::Document &doc)
-{
-    QStringList t;
-    for (int p = 0; p < doc.pageCount(); ++p)
-        for (const QStringList &l : doc.pageLines(p))
-            t += l;
-    return t;
-}
-
 } // namespace
 
 TEST(FichaPessoal, PhotoPathTakesOnlySixDigits)
@@ -81,7 +72,7 @@ TEST(FichaPessoal, CardsWithGoodAndBadPhotosAndDependants)
     rel.captureTexts = true;
     const report::Document doc = rel.prepare();
     EXPECT_EQ(doc.pageCount(), 2); // one card per servant
-    const QStringList t = textos(doc);
+    const QStringList t = reportstest::textosDasPaginas(doc);
     for (const char *x :
          {"JOAO", "Filho(a)", "FORA DE FAIXA ", "MARIA", "Conjuge", "IRRF", "00042", "ANA", "BETO"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(x))) << x << " | " << t.join('|').toStdString();
