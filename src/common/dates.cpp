@@ -57,6 +57,11 @@ QString NormalizaData(const QString &text)
     return day + u'/' + month + u'/' + year;
 }
 
+QString DataCurta(const QDate &date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
 int DiferencaDatas(const QDate &first, const QDate &second)
 {
     if (!first.isValid() || !second.isValid() || second < first)

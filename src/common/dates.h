@@ -15,6 +15,8 @@ QDate UltimoDiaDaData(const QDate &date);
 // 2000s, the others in the 1900s (compared as text, so "5" gives 1905). Throws ConversionError for a
 // one-character day or month, or a short year, that is not a digit.
 QString NormalizaData(const QString &text);
+// The date as "dd/mm/yyyy"; a null date is an empty text, never the zero date.
+QString DataCurta(const QDate &date);
 // Days from `first` to `second`; 0 when `second` is earlier or either date is null.
 int DiferencaDatas(const QDate &first, const QDate &second);
 bool AnoBissexto(int year);

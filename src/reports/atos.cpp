@@ -1,5 +1,6 @@
 #include "reports/atos.h"
 
+#include "common/dates.h"
 #include "common/messages.h"
 #include "common/numberformat.h"
 #include "data/dm.h"
@@ -25,12 +26,6 @@ QDate data(const ds::DataSet &d, const char *nome)
 {
     const ds::Field *f = d.findField(QString::fromLatin1(nome));
     return f && !f->isNull() ? f->asDate() : QDate();
-}
-
-// A date of a legal document: a missing date is an empty cell, never the zero date.
-QString curta(const QDate &d)
-{
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
 QString extenso(const QDate &d)
@@ -113,8 +108,8 @@ LinhaDocumento linhaAto(TipoAto t, const ds::DataSet &entidade, const ds::DataSe
     const QString setor = servidor.findField(QStringLiteral("SETOR")) ? texto(servidor, "SETOR") : d.setor;
     l.insert(l.end(), {
                           numero,
-                          curta(o.DataSaida),
-                          curta(o.DataRetorno),
+                          DataCurta(o.DataSaida),
+                          DataCurta(o.DataRetorno),
                           portaria ? Celula() : o.MemoQtd,
                           portaria               ? Celula()
                           : t == TipoAto::Diaria ? o.Memo_ValDiaria
@@ -133,7 +128,7 @@ LinhaDocumento linhaAto(TipoAto t, const ds::DataSet &entidade, const ds::DataSe
         l.push_back(std::nullopt); // ATO_NOMEACAO
     l.insert(l.end(), {setor, texto(servidor, "CLASSIFIC"), texto(servidor, "CLASSIFIC2")});
     if (t == TipoAto::Diaria)
-        l.push_back(curta(data(servidor, "DTIDENT")));
+        l.push_back(DataCurta(data(servidor, "DTIDENT")));
     return l;
 }
 

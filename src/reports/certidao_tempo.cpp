@@ -1,5 +1,6 @@
 #include "reports/certidao_tempo.h"
 
+#include "common/dates.h"
 #include "platform/dataset/memdataset.h"
 #include "reports/rel_geral.h"
 
@@ -69,11 +70,6 @@ namespace {
 
 constexpr double kLargura = 717;
 
-QString data(const QDate &d)
-{
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
-
 // The table's columns: caption, left, width.
 struct Coluna {
     const char *titulo;
@@ -95,7 +91,7 @@ TRelPeriodo::TRelPeriodo(const QList<PeriodoCertidao> &periodos, const Cabecalho
         FCDS->addFieldDef(QLatin1String(f), ds::FieldType::String, 20);
     FCDS->createDataSet();
     for (const PeriodoCertidao &p : periodos)
-        FCDS->appendRecord({QString::number(p.ANO), data(p.DTINI), data(p.DTFIM),
+        FCDS->appendRecord({QString::number(p.ANO), DataCurta(p.DTINI), DataCurta(p.DTFIM),
                             QString::number(p.tempobruto()), QString::number(p.FALTAS),
                             QString::number(p.LICENCA), QString::number(p.SUSPENSAO),
                             QString::number(p.OUTRAS), QString::number(p.tempoliquido())});
@@ -119,9 +115,9 @@ TRelPeriodo::TRelPeriodo(const QList<PeriodoCertidao> &periodos, const Cabecalho
     rotulo(titulo, QStringLiteral("QRLabel5"), 310, 70, 60, 16, QString::fromUtf8("Função:"));
     lbCARGO = rotulo(titulo, QStringLiteral("lbCARGO"), 370, 70, 347, 16, c.cargo);
     rotulo(titulo, QStringLiteral("QRLabel6"), 0, 88, 110, 16, QStringLiteral("Entrada:"));
-    lbDATAINI = rotulo(titulo, QStringLiteral("lbDATAINI"), 110, 88, 100, 16, data(c.entrada));
+    lbDATAINI = rotulo(titulo, QStringLiteral("lbDATAINI"), 110, 88, 100, 16, DataCurta(c.entrada));
     rotulo(titulo, QStringLiteral("QRLabel7"), 310, 88, 60, 16, QString::fromUtf8("Saída:"));
-    lbDATAFIM = rotulo(titulo, QStringLiteral("lbDATAFIM"), 370, 88, 100, 16, data(c.saida));
+    lbDATAFIM = rotulo(titulo, QStringLiteral("lbDATAFIM"), 370, 88, 100, 16, DataCurta(c.saida));
     rotulo(titulo, QStringLiteral("QRLabel8"), 0, 106, 150, 16, QString::fromUtf8("Fonte da informação:"));
     lbFONTEINF = rotulo(titulo, QStringLiteral("lbFONTEINF"), 150, 106, 567, 16, c.fonte);
 
@@ -171,9 +167,9 @@ TRelPeriodo::TRelPeriodo(const QList<PeriodoCertidao> &periodos, const Cabecalho
     QRRichText3 = sum->add<report::Memo>(QStringLiteral("QRRichText3"), 0, 56, kLargura, 36);
     QRRichText3->lines = {QString::fromUtf8(kTextoLegalCertidao)};
     lbLOCALDATA = rotulo(sum, QStringLiteral("lbLOCALDATA"), 0, 100, kLargura, 16,
-                         c.local + QStringLiteral(" ,") + data(c.emissao));
+                         c.local + QStringLiteral(" ,") + DataCurta(c.emissao));
     lbDATA = rotulo(sum, QStringLiteral("lbDATA"), 0, 170, kLargura, 16,
-                    QStringLiteral("Em ") + data(QDate::currentDate()));
+                    QStringLiteral("Em ") + DataCurta(QDate::currentDate()));
 
     if (c.laser)
         for (report::Band *b : {titulo, cab, det, sum})

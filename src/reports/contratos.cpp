@@ -1,5 +1,6 @@
 #include "reports/contratos.h"
 
+#include "common/dates.h"
 #include "common/messages.h"
 #include "data/dm.h"
 #include "data/dm_filtro.h"
@@ -52,12 +53,6 @@ QDate data(const ds::DataSet &d, const char *nome)
 {
     const ds::Field *f = campo(d, nome);
     return f && !f->isNull() ? f->asDate() : QDate();
-}
-
-// A date of a legal document: a missing date is an empty cell, never the zero date.
-QString curta(const QDate &d)
-{
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
 QString extenso(const QDate &d)
@@ -122,8 +117,8 @@ LinhaDocumento linhaContrato(const ds::DataSet &entidade, const ds::DataSet &ser
 {
     LinhaDocumento l = blocoEntidadeServidor(entidade, servidor, 35);
     l.insert(l.end(), {
-                          curta(p.inicio),
-                          curta(p.fim),
+                          DataCurta(p.inicio),
+                          DataCurta(p.fim),
                           assina.titulo,
                           assina.nome,
                           texto(servidor, "CODIGOFUN"),
@@ -133,7 +128,7 @@ LinhaDocumento linhaContrato(const ds::DataSet &entidade, const ds::DataSet &ser
                           texto(servidor, "SETOR"),
                           texto(servidor, "CLASSIFIC"),
                           texto(servidor, "CLASSIFIC2"),
-                          curta(data(servidor, "DTADMISSAO")),
+                          DataCurta(data(servidor, "DTADMISSAO")),
                           texto(servidor, "PISPASEP"),
                           grauInstrucao(texto(servidor, "GRINSTR").trimmed()),
                       });
@@ -145,8 +140,8 @@ LinhaDocumento linhaAditivo(const ds::DataSet &entidade, const ds::DataSet &serv
 {
     LinhaDocumento l = blocoEntidadeServidor(entidade, servidor, 35);
     l.insert(l.end(), {
-                          curta(p.inicio),
-                          curta(p.fim),
+                          DataCurta(p.inicio),
+                          DataCurta(p.fim),
                           assina.titulo,
                           assina.nome,
                           texto(servidor, "CODIGOFUN"),

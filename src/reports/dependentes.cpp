@@ -1,5 +1,6 @@
 #include "reports/dependentes.h"
 
+#include "common/dates.h"
 #include "common/messages.h"
 #include "data/tablenames.h"
 #include "platform/dataset/memdataset.h"
@@ -245,8 +246,7 @@ QString txt(const QVariantMap &m, const char *nome)
 
 QString data(const QVariant &v)
 {
-    const QDate d = v.toDate();
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    return DataCurta(v.toDate());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "reports/ferias.h"
 
+#include "common/dates.h"
 #include "common/messages.h"
 #include "common/numberformat.h"
 #include "common/numbertext.h"
@@ -113,11 +114,6 @@ QDate data(const ds::DataSet &d, const QString &nome)
 {
     const ds::Field *f = d.findField(nome);
     return f && !f->isNull() ? f->asDate() : QDate();
-}
-
-QString curta(const QDate &d)
-{
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
 QString alinhado(const char *mascara, double valor)
@@ -412,15 +408,15 @@ LinhaDocumento linhaFerias(const ds::DataSet &entidade, const ds::DataSet &linha
                           texto(linha, QStringLiteral("SISTEMA")),
                           lotacao.left(3) + u'-' + lotacao.mid(3, 3),
                           nomes.setor,
-                          curta(data(linha, QStringLiteral("AQUIS1"))),
-                          curta(data(linha, QStringLiteral("AQUIS2"))),
-                          curta(data(linha, QStringLiteral("GOZO1"))),
-                          curta(data(linha, QStringLiteral("GOZO2"))),
+                          DataCurta(data(linha, QStringLiteral("AQUIS1"))),
+                          DataCurta(data(linha, QStringLiteral("AQUIS2"))),
+                          DataCurta(data(linha, QStringLiteral("GOZO1"))),
+                          DataCurta(data(linha, QStringLiteral("GOZO2"))),
                           alinhado("###,##0.00", liquido),
                           valorExtenso(liquido),
                           dataPorExtenso(d.hoje),
                           alinhado("00", numero(linha, QStringLiteral("NUMFALTAS"))),
-                          curta(data(linha, QStringLiteral("DTADMISSAO"))),
+                          DataCurta(data(linha, QStringLiteral("DTADMISSAO"))),
                       });
     return l;
 }

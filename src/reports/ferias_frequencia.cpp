@@ -1,5 +1,6 @@
 #include "reports/ferias_frequencia.h"
 
+#include "common/dates.h"
 #include "common/messages.h"
 #include "common/numberformat.h"
 #include "common/text.h"
@@ -16,11 +17,6 @@ namespace krd::reports {
 namespace {
 
 constexpr double kLargura = 717;
-
-QString dataBr(const QDate &d)
-{
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
 
 const char *const kMeses[] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
 
@@ -98,7 +94,7 @@ TRel_FolhaFreq::TRel_FolhaFreq(const selection::SelectionState &estado, DadosRel
 void TRel_FolhaFreq::adiciona(const Linha &l)
 {
     const CamposFuncionario c = camposFuncionario(l.LOTACAO, l.SISTEMA, m_dados);
-    Qry_Pessoal.appendRecord({l.MATRICULA, l.NOME, l.CARGO, l.LOTACAO, l.SISTEMA, dataBr(l.DTADMISSAO),
+    Qry_Pessoal.appendRecord({l.MATRICULA, l.NOME, l.CARGO, l.LOTACAO, l.SISTEMA, DataCurta(l.DTADMISSAO),
                               c.CODSECRETARIA, c.CODSETOR, c.SECRETARIA, m_dados.lotacoes.value(l.LOTACAO),
                               c.NOMEVINCULO, int(m_ferias.size())});
     m_ferias << l.ferias;

@@ -1,5 +1,6 @@
 #include "reports/ficha_pessoal.h"
 
+#include "common/dates.h"
 #include "common/messages.h"
 #include "platform/dataset/memdataset.h"
 #include "platform/sql/connection.h"
@@ -36,8 +37,7 @@ QString txt(const QVariantMap &m, const char *nome)
 
 QString data(const QVariantMap &m, const char *nome)
 {
-    const QDate d = m.value(QLatin1String(nome)).toDate();
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    return DataCurta(m.value(QLatin1String(nome)).toDate());
 }
 
 // A file of the folder whatever the letter case of its name.

@@ -25,11 +25,6 @@ QString valor(double v)
     return formatFloat(u"#,##0.00", v);
 }
 
-QString dataCurta(const QDate &d)
-{
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
-
 // The rows of a result by column name (a repeated name keeps its first column).
 QList<QVariantMap> porNome(const sql::Result &r)
 {
@@ -120,17 +115,18 @@ QString nomeVinculo(const std::array<QString, 9> &nomes, const QString &sistema)
 QString linhaAdmissao(const QString &matricula, const QString &funcao, const QString &vinculo, const QDate &admissao)
 {
     const QChar s = QLatin1Char('|');
-    return CompletaDireita(matricula, 9) + s + CompletaDireita(funcao, 30) + s + CompletaDireita(vinculo, 22) + s +
-           CompletaDireita(QStringLiteral("Admissão"), 17) + s + QString(10, QLatin1Char(' ')) + s + dataCurta(admissao);
+    return CompletaDireita(matricula, 9) + s + CompletaDireita(funcao, 30) + s +
+           CompletaDireita(vinculo, 22) + s + CompletaDireita(QStringLiteral("Admissão"), 17) + s +
+           QString(10, QLatin1Char(' ')) + s + DataCurta(admissao);
 }
 
 QString linhaDemissao(const QString &matricula, const QString &funcao, const QString &vinculo,
                       const QString &codafast, const QString &causafast, const QDate &afastamento)
 {
     const QChar s = QLatin1Char('|');
-    return CompletaDireita(matricula, 9) + s + CompletaDireita(funcao, 30) + s + CompletaDireita(vinculo, 22) + s +
-           CompletaDireita(codafast, 3) + CompletaDireita(causafast, 14) + s +
-           CompletaDireita(dataCurta(afastamento), 10) + s;
+    return CompletaDireita(matricula, 9) + s + CompletaDireita(funcao, 30) + s +
+           CompletaDireita(vinculo, 22) + s + CompletaDireita(codafast, 3) + CompletaDireita(causafast, 14) +
+           s + CompletaDireita(DataCurta(afastamento), 10) + s;
 }
 
 double calcDeducao(const QVariant &numdepir, double deducaoPorDependente, const QVariant &salfam, const QVariant &inss)

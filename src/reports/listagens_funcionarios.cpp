@@ -1,5 +1,6 @@
 #include "reports/listagens_funcionarios.h"
 
+#include "common/dates.h"
 #include "common/messages.h"
 #include "common/numberformat.h"
 #include "data/tablenames.h"
@@ -80,8 +81,7 @@ namespace {
 
 QString data(const QVariant &v)
 {
-    const QDate d = v.toDate();
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    return DataCurta(v.toDate());
 }
 
 QString dinheiro(const QVariant &v)

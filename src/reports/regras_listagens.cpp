@@ -1,5 +1,6 @@
 #include "reports/regras_listagens.h"
 
+#include "common/dates.h"
 #include "common/numberformat.h"
 #include "common/numbertext.h"
 #include "common/text.h"
@@ -7,11 +8,6 @@
 namespace krd::reports {
 
 namespace {
-
-QString dataBr(const QDate &d)
-{
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
 
 const char *const kMeses[] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
 
@@ -111,9 +107,9 @@ QString periodoListaFerias(const QDate &admissao, const FeriasAtuais &ferias, in
     if (inicio.month() == 2 && inicio.day() == 29)
         inicio = inicio.addDays(-1);
     if (opcao == 0)
-        return dataBr(inicio) + QStringLiteral(" a ") + dataBr(fimDoPeriodo(inicio));
+        return DataCurta(inicio) + QStringLiteral(" a ") + DataCurta(fimDoPeriodo(inicio));
     if (opcao == 1)
-        return dataBr(admissao);
+        return DataCurta(admissao);
     return QString();
 }
 
@@ -173,8 +169,8 @@ FolhaFreqCalculada folhaFrequencia(const EntradaFolhaFreq &e)
         const int chaveLimite = limite.year() * 100 + limite.month();
         do {
             if (fim.year() > anoLimite)
-                obs << QStringLiteral("Período Aquisitivo de Férias :") + dataBr(ini) + QStringLiteral(" a ") +
-                           dataBr(fim);
+                obs << QStringLiteral("Período Aquisitivo de Férias :") + DataCurta(ini) +
+                           QStringLiteral(" a ") + DataCurta(fim);
             ini = ini.addYears(1);
             fim = fim.addYears(1);
         } while (fim.year() * 100 + fim.month() <= chaveLimite);
