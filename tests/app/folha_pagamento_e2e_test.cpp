@@ -239,18 +239,8 @@ TEST_F(FolhaPagamentoNaDemo, TheSheetsTotalsAreTheClosingsTotalsOfTheSameMonth)
     TFrm_SelecaoRelatorios *w = Frm_SelecaoRelatorios;
     ASSERT_NE(w, nullptr);
     QTemporaryDir saida;
-    const QString pdf = saida.filePath(QStringLiteral("folha.pdf"));
-    int previews = 0;
-    krd::setPreviewHook([&](TQzFrmReportPreview &p) {
-        ++previews;
-        report::writePdf(*p.QzQRPreview->document(), pdf);
-    });
-    w->BitBtnVisualizar->click();
-    ASSERT_EQ(previews, 1) << todas().toStdString();
-    int codigo = -1;
-    executa(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, &codigo);
-    EXPECT_EQ(codigo, 0);
-    const QString texto = textoDoPdf(pdf);
+    const QString texto = visualizaEmPdf(*w, saida.filePath(QStringLiteral("folha.pdf")));
+    ASSERT_FALSE(texto.isEmpty());
 
     // The groups as printed: each page header names the secretaria and the department ("001." over "002."
     // is department 001002); the summary and the accounting summary close the group.

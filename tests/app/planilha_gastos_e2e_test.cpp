@@ -208,18 +208,8 @@ TEST_F(PlanilhaGastosNaDemo, TheExpenditureReportListsTheMonthsAdmission)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->TipoRelatorio, QStringLiteral("GASTOS_PESSOAL"));
     QTemporaryDir saida;
-    const QString pdf = saida.filePath(QStringLiteral("gastos.pdf"));
-    int previews = 0;
-    krd::setPreviewHook([&](TQzFrmReportPreview &p) {
-        ++previews;
-        report::writePdf(*p.QzQRPreview->document(), pdf);
-    });
-    w->BitBtnVisualizar->click();
-    ASSERT_EQ(previews, 1) << todas().toStdString();
-    int codigo = -1;
-    executa(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, &codigo);
-    EXPECT_EQ(codigo, 0);
-    const QString texto = executa(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QString texto = visualizaEmPdf(*w, saida.filePath(QStringLiteral("gastos.pdf")));
+    ASSERT_FALSE(texto.isEmpty());
     EXPECT_TRUE(texto.contains(QStringLiteral("DEMONSTRATIVO DE GASTOS COM PESSOAL"))) << texto.left(1500).toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("SERVIDORES: 40"))) << texto.left(1500).toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("001 - SECRETARIA"))) << texto.left(1500).toStdString(); // a group

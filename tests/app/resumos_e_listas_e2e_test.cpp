@@ -18,12 +18,9 @@
 
 namespace {
 
-using apptest::executa;
-
 class ResumosNaDemo : public apptest::SelecaoNaDemo {
 protected:
     QTemporaryDir saida;
-    int previews = 0;
 
     // Opens the kind's selection window from the menu.
     TFrm_SelecaoRelatorios *abre(const QString &item, const QString &tipo)
@@ -40,22 +37,11 @@ protected:
         }
         return w;
     }
-    // "Visualizar": the preview's pages written to a PDF, checked by qpdf; its text as pdftotext reads it.
+    // "Visualizar": the preview's pages written to a PDF in the output folder; its text as pdftotext reads
+    // it.
     QString visualiza(TFrm_SelecaoRelatorios *w, const QString &nome)
     {
-        const QString pdf = saida.filePath(nome + QStringLiteral(".pdf"));
-        const int antes = previews;
-        krd::setPreviewHook([&](TQzFrmReportPreview &p) {
-            ++previews;
-            ASSERT_TRUE(p.QzQRPreview->document());
-            report::writePdf(*p.QzQRPreview->document(), pdf);
-        });
-        w->BitBtnVisualizar->click();
-        EXPECT_EQ(previews, antes + 1) << todas().toStdString();
-        int codigo = -1;
-        executa(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, &codigo);
-        EXPECT_EQ(codigo, 0) << nome.toStdString();
-        return apptest::textoDoPdf(pdf);
+        return visualizaEmPdf(*w, saida.filePath(nome + QStringLiteral(".pdf")));
     }
 
     // Rows of the year's 13th-salary table for the first servants of the month: each value of `colunas` per

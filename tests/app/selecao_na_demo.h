@@ -65,6 +65,27 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ProgramaNaDemo::TearDown();
     }
+
+    // "Visualizar" on the window, the preview written to `pdf` and checked by qpdf: the PDF's text as
+    // pdftotext reads it. Empty, with a failure, when the window shows no preview.
+    QString visualizaEmPdf(TFrm_SelecaoRelatorios &w, const QString &pdf)
+    {
+        int previews = 0;
+        krd::setPreviewHook([&](TQzFrmReportPreview &p) {
+            ++previews;
+            ASSERT_TRUE(p.QzQRPreview->document());
+            report::writePdf(*p.QzQRPreview->document(), pdf);
+        });
+        w.BitBtnVisualizar->click();
+        krd::setPreviewHook({});
+        EXPECT_EQ(previews, 1) << todas().toStdString();
+        if (previews != 1)
+            return {};
+        int codigo = -1;
+        executa(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, &codigo);
+        EXPECT_EQ(codigo, 0) << pdf.toStdString();
+        return textoDoPdf(pdf);
+    }
 };
 
 // The Office documents of the selection window: the operator logs in and chooses the kind's menu entry; an
