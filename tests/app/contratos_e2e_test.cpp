@@ -1,6 +1,6 @@
 // Contracts and addenda as the operator reaches them: the kind chosen in the main window's menu, the
 // selection window's document options, the workbook of the documents folder read back by python3-openpyxl.
-#include "programa_na_demo.h"
+#include "selecao_na_demo.h"
 
 #include "ui/selection/frm_selecao_relatorios.h"
 
@@ -16,41 +16,18 @@
 
 namespace {
 
-class ContratosNaDemo : public apptest::ProgramaNaDemo {
+using apptest::python;
+
+class ContratosNaDemo : public apptest::DocumentosNaDemo {
 protected:
     void abre(const char *titulo)
     {
-        ASSERT_NO_FATAL_FAILURE(loga());
-        QAction *a = menu(QString::fromUtf8(titulo));
-        ASSERT_NE(a, nullptr);
-        a->trigger();
-        w = Frm_SelecaoRelatorios;
-        ASSERT_NE(w, nullptr);
+        ASSERT_NO_FATAL_FAILURE(abreDocumentos(QString::fromUtf8(titulo), QStringLiteral("MODELO.docx")));
         EXPECT_FALSE(w->PanelDocumentos->isHidden());
-        docs = pasta() + QStringLiteral("DOCUMENTOS/");
-        QDir().mkpath(docs);
-        QFile modelo(docs + QStringLiteral("MODELO.docx"));
-        ASSERT_TRUE(modelo.open(QIODevice::WriteOnly));
-        modelo.close();
         w->openDocument = [this](const QString &c) {
             abertos << c;
             return true;
         };
-        w->EditNomeArq->setText(QStringLiteral("MODELO.docx"));
-    }
-    void TearDown() override
-    {
-        if (Frm_SelecaoRelatorios)
-            Frm_SelecaoRelatorios->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ProgramaNaDemo::TearDown();
-    }
-    QString python(const QString &script, const QStringList &args)
-    {
-        QProcess p;
-        p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args);
-        p.waitForFinished(60000);
-        return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
     }
     // One registration typed in the selection.
     void umServidor(const QString &matricula)
@@ -58,8 +35,6 @@ protected:
         w->RadioMatDigitadas->setChecked(true);
         w->MemoMat->setPlainText(matricula);
     }
-    TFrm_SelecaoRelatorios *w = nullptr;
-    QString docs;
     QStringList abertos;
 };
 

@@ -1,6 +1,6 @@
 // The Excel export of the selected list as the operator reaches it: the kind chosen in the main window's
 // menu, the selection window's filters, the workbook read back by python3-openpyxl.
-#include "programa_na_demo.h"
+#include "selecao_na_demo.h"
 
 #include "data/dm.h"
 #include "platform/office/xlsx.h"
@@ -18,31 +18,19 @@
 
 namespace {
 
-class ExcelNaDemo : public apptest::ProgramaNaDemo {
+using apptest::python;
+
+class ExcelNaDemo : public apptest::SelecaoNaDemo {
 protected:
     void SetUp() override
     {
-        ProgramaNaDemo::SetUp();
+        SelecaoNaDemo::SetUp();
         ASSERT_NO_FATAL_FAILURE(loga());
         QAction *a = menu(QStringLiteral("Exportação da Seleção para o Excel"));
         ASSERT_NE(a, nullptr);
         a->trigger();
         w = Frm_SelecaoRelatorios;
         ASSERT_NE(w, nullptr);
-    }
-    void TearDown() override
-    {
-        if (Frm_SelecaoRelatorios)
-            Frm_SelecaoRelatorios->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ProgramaNaDemo::TearDown();
-    }
-    QString python(const QString &script, const QStringList &args)
-    {
-        QProcess p;
-        p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args);
-        p.waitForFinished(60000);
-        return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
     }
     TFrm_SelecaoRelatorios *w = nullptr;
 };
