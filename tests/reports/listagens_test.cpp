@@ -10,6 +10,7 @@
 #include "common/messages.h"
 #include "data/demo.h"
 #include "platform/report/document.h"
+#include "platform/report/report.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/table.h"
 
@@ -349,6 +350,7 @@ protected:
     krd::ScriptedMessages mensagens;
     QString matricula, codigofun;
     QList<QList<QStringList>> previews; // per preview: each page's lines
+    report::Document documento;         // the last preview's
 
     void SetUp() override
     {
@@ -360,6 +362,7 @@ protected:
         codigofun = pessoal->value(1, pessoal->fieldIndex(QStringLiteral("CODIGOFUN"))).toString().trimmed();
         setPreviewHandler([this](report::Report &r) {
             const report::Document doc = r.prepare();
+            documento = doc;
             QList<QStringList> paginas;
             for (int p = 0; p < doc.pageCount(); ++p) {
                 QStringList t;
@@ -682,4 +685,64 @@ TEST_F(ListagensNaDemo, EventCritiqueComparesTheItemWithThePreviousMonth)
     c.selection.periodo.ComboBoxMesImp = QStringLiteral("MAR");
     EXPECT_THROW(findKind(QLatin1String(kCriticaEventosKind))->run(c), krd::SilentAbort);
     EXPECT_TRUE(mensagens.texts().contains(QStringLiteral("Mês não inicializado !!!")));
+}
+
+// The texts of a page as drawn: each text's extent (its width in its font, placed by its alignment in its
+// box and cut at the box, as the page is painted) and whether it was cut.
+namespace {
+struct TextoDesenhado {
+    QRectF r;
+    QString t;
+    bool cortado;
+};
+QList<TextoDesenhado> textosDesenhados(const report::Document &doc, int pagina)
+{
+    QList<TextoDesenhado> out;
+    const report::Page &p = doc.pages[size_t(pagina)];
+    for (const report::PageItem &i : p.items) {
+        const QString t = p.text(i).toString();
+        if (i.kind != report::PageItem::Text || t.trimmed().isEmpty() || i.wordWrap)
+            continue;
+        const double w = report::textWidth(doc.fonts[i.font], t);
+        double x = i.rect.left();
+        if (i.alignment & Qt::AlignRight)
+            x = i.rect.right() - w;
+        else if (i.alignment & Qt::AlignHCenter)
+            x = i.rect.center().x() - w / 2;
+        const QRectF desenho = QRectF(x, i.rect.top(), w, i.rect.height()).intersected(i.rect);
+        out.append({desenho, t.trimmed(), w > i.rect.width() + 0.5});
+    }
+    return out;
+}
+// Pairs of texts drawn over each other, and the column titles (the texts on the line of the title "NOME")
+// cut at their box.
+QStringList defeitosDeLayout(const report::Document &doc, int pagina)
+{
+    const QList<TextoDesenhado> ext = textosDesenhados(doc, pagina);
+    QStringList out;
+    for (qsizetype a = 0; a < ext.size(); ++a)
+        for (qsizetype b = a + 1; b < ext.size(); ++b)
+            if (ext[a].r.adjusted(0.5, 0.5, -0.5, -0.5).intersects(ext[b].r.adjusted(0.5, 0.5, -0.5, -0.5)))
+                out << ext[a].t + QStringLiteral(" sobre ") + ext[b].t;
+    for (const TextoDesenhado &nome : ext)
+        if (nome.t == QLatin1String("NOME"))
+            for (const TextoDesenhado &t : ext)
+                if (qAbs(t.r.top() - nome.r.top()) < 1 && t.cortado)
+                    out << QStringLiteral("título cortado: ") + t.t;
+    return out;
+}
+} // namespace
+
+TEST_F(ListagensNaDemo, ColumnTitlesAndTextsOfTheListingsDoNotOverlap)
+{
+    for (const char *tipo : {kListAniversariantesKind, kListAdmitidosKind, kListContasKind, kListSalariosKind,
+                             kListFeriasKind}) {
+        SCOPED_TRACE(tipo);
+        Context c = contexto(tipo);
+        if (QLatin1String(tipo) == QLatin1String(kListAniversariantesKind))
+            c.selection.listagens.CheckBoxIdade = true;
+        const QList<QStringList> p = roda(c);
+        ASSERT_FALSE(p.isEmpty());
+        EXPECT_EQ(defeitosDeLayout(documento, 0).join(QLatin1Char('\n')).toStdString(), "");
+    }
 }
