@@ -97,7 +97,7 @@ bool periodoContrato(const selection::OpcoesDocumento &o, const QDate &admissao,
         return true;
     }
     if (!ini.isValid() || !fim.isValid()) {
-        *erro = QStringLiteral("Informe o período do contrato (Data Inicial e Data Final).");
+        *erro = QStringLiteral("Informe o período do contrato em \"Admissão de / até\" (ddmmaaaa).");
         return false;
     }
     *p = {ini, fim};

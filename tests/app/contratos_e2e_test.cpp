@@ -124,7 +124,7 @@ TEST_F(ContratosNaDemo, AddendaCarryThePeriodTypedAndRefuseAMissingOne)
     mensagens->clear();
     w->BitBtnVisualizar->click();
     EXPECT_EQ(mensagens->texts(),
-              QStringList{QStringLiteral("Informe o período do contrato (Data Inicial e Data Final).")});
+              QStringList{QStringLiteral("Informe o período do contrato em \"Admissão de / até\" (ddmmaaaa).")});
     EXPECT_FALSE(QFile::exists(docs + QStringLiteral("DADOSADIT.xlsx")));
 
     // The documents query takes the period as the admission bounds: a period holding every admission.

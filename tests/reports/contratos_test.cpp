@@ -83,7 +83,7 @@ TEST(Contratos, ContractPeriod)
     EXPECT_EQ(p.inicio, QDate(2024, 1, 1));
     EXPECT_EQ(p.fim, QDate(2024, 12, 31));
     EXPECT_FALSE(periodoContrato(o, QDate(2005, 2, 1), hoje, {}, QDate(2024, 12, 31), &p, &erro));
-    EXPECT_EQ(erro, QStringLiteral("Informe o período do contrato (Data Inicial e Data Final)."));
+    EXPECT_EQ(erro, QStringLiteral("Informe o período do contrato em \"Admissão de / até\" (ddmmaaaa)."));
 }
 
 TEST(Contratos, ContractAndAddendumRows)

@@ -343,7 +343,7 @@ void TFrm_SelecaoRelatorios::montaTela()
     EditNomeArq = nomeado(new QLineEdit(PanelDocumentos), "EditNomeArq");
     EditNomeArq->setPlaceholderText(QStringLiteral("modelo na pasta de documentos"));
     RadioGroupOpcao = nomeado(new QComboBox(PanelDocumentos), "RadioGroupOpcao");
-    RadioGroupOpcao->addItems({QStringLiteral("Período informado (Data Inicial e Data Final)"),
+    RadioGroupOpcao->addItems({QStringLiteral("Período informado (Admissão de / até)"),
                                QStringLiteral("A partir da admissão (ou de hoje), com os dias informados")});
     MaskEditDias = nomeado(new QLineEdit(PanelDocumentos), "MaskEditDias");
     MaskEditDias->setMaxLength(4);
