@@ -391,6 +391,12 @@ void TRel_DependentesBase::QRGroup1BeforePrint()
             m_dados.lotacoes.value(txt(l, "LOTACAO")) + QStringLiteral("   ") + c.SECRETARIA +
             (c.NOMEVINCULO.isEmpty() ? QString() : QString::fromUtf8("   Vínculo: ") + c.NOMEVINCULO);
     }
+    // A line of the servant's data wider than the page is set smaller rather than cut at the margin.
+    for (report::Label *l : {QRLabelDadosPessoais, QRLabelLotacao}) {
+        l->font.pointSize = report::FontSpec{}.pointSize;
+        while (l->font.pointSize > 6 && report::textWidth(l->font, l->caption) > l->width)
+            l->font.pointSize -= 1;
+    }
     if (QRDBText5)
         QRDBText5->caption = l.value(m_colunaDocumento).toString().trimmed();
     if (QRLabelEndereco) {

@@ -4,6 +4,7 @@
 
 #include "data/demo.h"
 #include "platform/report/document.h"
+#include "platform/report/report.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/table.h"
 
@@ -204,4 +205,34 @@ TEST_F(DependentesNaDemo, DeclarationShowsTheChosenDocumentAndTheDependants)
     EXPECT_EQ(rel.capturedTextsOf(QStringLiteral("DetailBand1")).size(), 3);
     EXPECT_EQ(rel.QRShape10->penWidth, 2);
     EXPECT_EQ(rel.PageHeaderBand1->frame.width, 2);
+}
+
+TEST_F(DependentesNaDemo, ALongDepartmentLineIsSetSmallerInsteadOfCut)
+{
+    // Departments and secretarias of names as long as their column: the line names both, then the bond.
+    auto lotacoes = xbase::Table::open(xbase::resolvePath(demo.databaseFolder, QStringLiteral("KRDD0106.JAN")));
+    for (int r = 1; r <= lotacoes->recordCount(); ++r)
+        lotacoes->setValue(r, lotacoes->fieldIndex(QStringLiteral("DESCRICAO")),
+                           QStringLiteral("SECRETARIA MUNICIPAL DE DESENVOLVIMENTO"));
+    lotacoes.reset();
+    auto s = estado(1, matriculas);
+    const ConsultaDependentes q =
+        consultaDependentes(s, conexao, {demo.databaseFolder, demo.entidade, false, 1}, {});
+    TRel_Dependentes rel(DadosRelatorio::carrega(conexao, demo.entidade, QStringLiteral("JAN")));
+    for (const QVariantMap &l : linhasConsulta(conexao, q.sql, q.parametros))
+        rel.adiciona(l);
+    const report::Document doc = rel.prepare();
+    int linhasDeLotacao = 0;
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        const report::Page &pagina = doc.pages[size_t(p)];
+        for (const report::PageItem &i : pagina.items) {
+            const QString t = pagina.text(i).toString();
+            if (i.kind != report::PageItem::Text || !t.startsWith(QString::fromUtf8("Lotação: ")))
+                continue;
+            ++linhasDeLotacao;
+            EXPECT_LE(report::textWidth(doc.fonts[i.font], t), i.rect.width()) << t.toStdString();
+            EXPECT_GE(doc.fonts[i.font].pointSize, 6);
+        }
+    }
+    EXPECT_GT(linhasDeLotacao, 1);
 }
