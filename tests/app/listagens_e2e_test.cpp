@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -67,6 +68,9 @@ TEST_F(ListagensNaDemo, EachListingRunsFromTheMenuAndPrintsToPdf)
              QTimer::singleShot(0, [&] {
                  ASSERT_NE(Frm_OpImpressao, nullptr);
                  dialogo = Frm_OpImpressao->isVisible();
+                 // Only the page with options is offered.
+                 EXPECT_EQ(Frm_OpImpressao->PageControl1->count(), 2);
+                 EXPECT_FALSE(Frm_OpImpressao->PageControl1->isTabVisible(1));
                  Frm_OpImpressao->CheckBoxTrocaMatricula->setChecked(true);
                  Frm_OpImpressao->accept();
              });

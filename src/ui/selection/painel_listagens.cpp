@@ -80,6 +80,7 @@ TFrm_OpImpressao::TFrm_OpImpressao(QWidget *parent) : TFrm_Pai(parent)
     TabSheet1 = nomeado(new QWidget, "TabSheet1");
     PageControl1->addTab(TSGeral, QStringLiteral("Geral"));
     PageControl1->addTab(TabSheet1, QStringLiteral("Outras"));
+    PageControl1->setTabVisible(1, false); // no options of its own: not offered
     auto *g = new QVBoxLayout(TSGeral);
     CheckBoxTrocaMatricula = nomeado(
         new QCheckBox(QStringLiteral("Imprimir o código funcional no lugar da matrícula"), TSGeral),
