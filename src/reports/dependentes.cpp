@@ -291,6 +291,8 @@ TRel_DependentesBase::TRel_DependentesBase(Forma forma, const DadosRelatorio &da
     QRLabelMatricula = rotulo(QRGroup1, QStringLiteral("QRLabelMatricula"), 480, 4, kLargura - 480, 16);
     QRLabelDadosPessoais = rotulo(QRGroup1, QStringLiteral("QRLabelDadosPessoais"), 0, 22, kLargura, 16);
     QRLabelLotacao = rotulo(QRGroup1, QStringLiteral("QRLabelLotacao"), 0, 40, kLargura, 16);
+    // Lines of the servant's data wider than the page are set smaller rather than cut at the margin.
+    QRLabelDadosPessoais->shrinkToFit = QRLabelLotacao->shrinkToFit = true;
     if (declaracao) {
         QRLabel15 =
             rotulo(QRGroup1, QStringLiteral("QRLabel15"), 0, 58, 110, 16, QStringLiteral("Identidade...:"));
@@ -390,12 +392,6 @@ void TRel_DependentesBase::QRGroup1BeforePrint()
             QString::fromUtf8("Lotação: ") + txt(l, "LOTACAO").trimmed() + QStringLiteral(" - ") +
             m_dados.lotacoes.value(txt(l, "LOTACAO")) + QStringLiteral("   ") + c.SECRETARIA +
             (c.NOMEVINCULO.isEmpty() ? QString() : QString::fromUtf8("   Vínculo: ") + c.NOMEVINCULO);
-    }
-    // A line of the servant's data wider than the page is set smaller rather than cut at the margin.
-    for (report::Label *l : {QRLabelDadosPessoais, QRLabelLotacao}) {
-        l->font.pointSize = report::FontSpec{}.pointSize;
-        while (l->font.pointSize > 6 && report::textWidth(l->font, l->caption) > l->width)
-            l->font.pointSize -= 1;
     }
     if (QRDBText5)
         QRDBText5->caption = l.value(m_colunaDocumento).toString().trimmed();

@@ -97,6 +97,8 @@ TRel_FichaPes::TRel_FichaPes(const DadosRelatorio &dados)
     QRLabelPessoais = rotulo(QRGroup1, QStringLiteral("QRLabelPessoais"), 6, 84, 705, 16);
     QRLabelFiliacao = rotulo(QRGroup1, QStringLiteral("QRLabelFiliacao"), 6, 102, 705, 16);
     QRLabelEndereco = rotulo(QRGroup1, QStringLiteral("QRLabelEndereco"), 6, 120, 560, 16);
+    // Lines of the servant's data wider than the card are set smaller rather than cut at its frame.
+    QRLabelPessoais->shrinkToFit = QRLabelFiliacao->shrinkToFit = QRLabelEndereco->shrinkToFit = true;
     rotulo(QRGroup1, QStringLiteral("QRLabelN"), 566, 120, 30, 16, QString::fromUtf8("Nº:"));
     QRLabelnUMERO = rotulo(QRGroup1, QStringLiteral("QRLabelnUMERO"), 596, 120, 115, 16);
     QRLabelDocumentos = rotulo(QRGroup1, QStringLiteral("QRLabelDocumentos"), 6, 146, 705, 34);

@@ -102,9 +102,7 @@ TRel_Listagens::TRel_Listagens(const QString &nome, const QString &titulo, const
         t->alignment = c.alinhamento;
         t->font.bold = true;
         t->font.pointSize = 7;
-        // A title wider than its column is set smaller rather than cut at the next column.
-        while (t->font.pointSize > 5 && report::textWidth(t->font, c.titulo) > c.largura)
-            t->font.pointSize -= 1;
+        t->shrinkToFit = true; // a title wider than its column is not cut at the next one
     }
     if (ordem == 0 || ordem == 1) {
         QRGroup1 = addGroup(ordem == 0 ? QStringLiteral("LOTACAO") : QStringLiteral("CODESC"), 1, 0,

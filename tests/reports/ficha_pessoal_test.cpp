@@ -3,6 +3,7 @@
 #include "reports/ficha_pessoal.h"
 
 #include "platform/report/document.h"
+#include "platform/report/report.h"
 
 #include "apoio_relatorios.h"
 
@@ -84,4 +85,36 @@ TEST(FichaPessoal, CardsWithGoodAndBadPhotosAndDependants)
     EXPECT_EQ(rel.capturedTextsOf(QStringLiteral("DetailBand1")).size(), 2); // BETO has no dependant row
     for (report::Shape *s : rel.molduras)
         EXPECT_EQ(s->penWidth, 2);
+}
+
+// Address and personal lines a little wider than their boxes fit the card, set smaller, instead of being cut.
+TEST(FichaPessoal, LongDataLinesFitTheCard)
+{
+    ensureApp();
+    DadosRelatorio d;
+    TRel_FichaPes rel(d);
+    QVariantMap a = servidor("333333-3", "CARLA",
+                             QStringLiteral("RUA CORONEL JOAQUIM BEZERRA DE").leftJustified(30, QLatin1Char(' ')) +
+                                 QStringLiteral("01907"));
+    a.insert("BAIRRO", QStringLiteral("CENTRO"));
+    a.insert("CIDADE", QStringLiteral("VILA DEMONSTRACAO"));
+    a.insert("UF", QStringLiteral("CE"));
+    a.insert("CEP", QStringLiteral("63999000"));
+    a.insert("FONE", QStringLiteral("8835210000"));
+    a.insert("CIDNASC", QStringLiteral("VILA DEMONSTRACAO DO NORTE"));
+    a.insert("UFNASC", QStringLiteral("CE"));
+    a.insert("GRINSTR", QStringLiteral("6"));
+    rel.adiciona(a);
+    const report::Document doc = rel.prepare();
+    ASSERT_EQ(doc.pageCount(), 1);
+    int conferidas = 0;
+    for (const report::PageItem &i : doc.pages[0].items) {
+        const QString t = doc.pages[0].text(i).toString();
+        if (i.kind != report::PageItem::Text ||
+            !(t.startsWith(QString::fromUtf8("Endereço: ")) || t.startsWith(QStringLiteral("Nascimento: "))))
+            continue;
+        ++conferidas;
+        EXPECT_LE(report::textWidth(doc.fonts[i.font], t), i.rect.width()) << t.toStdString();
+    }
+    EXPECT_EQ(conferidas, 2);
 }

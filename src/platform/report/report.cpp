@@ -84,7 +84,11 @@ void Element::renderText(Report &, Document &doc, Page &page, double x, double y
         return;
     PageItem item;
     item.kind = PageItem::Text;
-    item.font = doc.fontIndex(font);
+    FontSpec f = font;
+    if (shrinkToFit && !autoSize && !wordWrap)
+        while (f.pointSize > 6 && textWidth(f, text) > width)
+            f.pointSize -= 1;
+    item.font = doc.fontIndex(f);
     item.alignment = alignment;
     item.wordWrap = wordWrap;
     item.color = color;

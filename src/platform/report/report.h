@@ -78,6 +78,7 @@ public:
     QRgb color = 0xff000000;
     bool autoSize = false; // texts: the width follows the text (left aligned grows to the right)
     bool wordWrap = false;
+    bool shrinkToFit = false; // one-line texts: wider than the box, set smaller (down to 6 points), not cut
     bool transparent = true;
 
     // Texts (labels, data fields, system fields): may replace the text about to print.

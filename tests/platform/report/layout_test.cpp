@@ -295,6 +295,38 @@ TEST_F(LayoutTest, LandscapeTurnsThePageAndShapesBecomeItems)
     EXPECT_EQ(doc.pages[0].items[1].kind, PageItem::Rect);
 }
 
+// A one-line text that may shrink is set smaller until it fits its box (not below 6 points); a short one
+// and one that may not keep their size.
+TEST_F(LayoutTest, ShrinkToFitSetsALongTextSmallerDownToSixPoints)
+{
+    Report r;
+    auto *det = r.addBand(BandType::Detail, 16, "det");
+    const QString longo = QStringLiteral("ADMINISTRAÇÃO E FINANÇAS");
+    const struct {
+        const char *nome;
+        QString texto;
+        double largura;
+        bool encolhe;
+    } casos[] = {{"cabe", QStringLiteral("OK"), 200, true},
+                 {"encolhe", longo, textWidth(FontSpec{}, longo) * 0.8, true},
+                 {"limite", longo, 10, true},
+                 {"fixo", longo, 10, false}};
+    for (const auto &c : casos) {
+        auto *l = det->add<Label>(c.nome, 0, 0, c.largura, 16);
+        l->caption = c.texto;
+        l->shrinkToFit = c.encolhe;
+    }
+    const Document doc = r.prepare();
+    ASSERT_EQ(doc.pageCount(), 1);
+    ASSERT_EQ(doc.pages[0].items.size(), 4u);
+    auto pontos = [&](int i) { return doc.fonts[doc.pages[0].items[size_t(i)].font].pointSize; };
+    EXPECT_EQ(pontos(0), FontSpec{}.pointSize);
+    EXPECT_LT(pontos(1), FontSpec{}.pointSize);
+    EXPECT_LE(textWidth(doc.fonts[doc.pages[0].items[1].font], longo), casos[1].largura);
+    EXPECT_EQ(pontos(2), 6);
+    EXPECT_EQ(pontos(3), FontSpec{}.pointSize);
+}
+
 // The page painter draws the display list at any scale: the text's ink lands inside its rectangle.
 TEST_F(LayoutTest, PainterDrawsTheDisplayListAtTheGivenScale)
 {
