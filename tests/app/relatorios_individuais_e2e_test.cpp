@@ -147,6 +147,11 @@ TEST_F(RelatoriosIndividuaisNaDemo, CertificateWithTheEmployeePicker)
     t->BtnFuncionario->click();
     TFrm_Funcionario *f = Frm_Funcionario;
     ASSERT_NE(f, nullptr);
+    // The "Por Matrícula" box shows its whole caption, clear of the buttons.
+    const QRect caixa(f->CKMatricula->pos(), f->CKMatricula->sizeHint());
+    EXPECT_LE(caixa.width(), f->CKMatricula->width());
+    for (QPushButton *b : {f->BitBtn1, f->BitBtnAdd, f->BitBtn2})
+        EXPECT_FALSE(caixa.intersects(b->geometry())) << b->text().toStdString();
     const struct {
         const char *filtro;
         int linhas;

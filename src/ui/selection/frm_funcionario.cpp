@@ -89,7 +89,7 @@ TFrm_Funcionario::TFrm_Funcionario(QWidget *owner)
     EditAspas->setText(QStringLiteral("'"));
     CKMatricula = new QCheckBox(QString::fromUtf8("Por Matrícula"), Panel1);
     CKMatricula->setObjectName(QStringLiteral("CKMatricula"));
-    CKMatricula->setGeometry(290, 48, 110, 18);
+    CKMatricula->setGeometry(136, 48, 150, 18); // under the search text, clear of the buttons
     BitBtnAdd = new QPushButton(QStringLiteral("Adicionar"), Panel1);
     BitBtnAdd->setObjectName(QStringLiteral("BitBtnAdd"));
     // Three buttons in the base's column: select, add, close.
