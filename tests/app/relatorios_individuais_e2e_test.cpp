@@ -26,6 +26,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -142,6 +143,12 @@ TEST_F(RelatoriosIndividuaisNaDemo, CertificateWithTheEmployeePicker)
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->edORGAO->text(), QStringLiteral("Sim"));
     EXPECT_EQ(t->ComboBoxMes->currentText(), QStringLiteral("JAN"));
+    // A click anywhere in an empty date and the digits typed fill it.
+    t->edENTRADA->clear();
+    QTest::mouseClick(t->edENTRADA, Qt::LeftButton, {}, QPoint(t->edENTRADA->width() - 4, t->edENTRADA->height() / 2));
+    QTest::keyClicks(t->edENTRADA, QStringLiteral("12102004"));
+    EXPECT_EQ(t->edENTRADA->text(), QStringLiteral("12102004"));
+    t->edENTRADA->clear();
 
     // The picker lists by the window's dismissal filter.
     t->BtnFuncionario->click();

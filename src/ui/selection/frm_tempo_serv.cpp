@@ -84,8 +84,14 @@ TFrm_Tempo_Serv::TFrm_Tempo_Serv(QWidget *parent) : TFrm_Pai(parent)
     edNIVEL = edit(tsDados, "edNIVEL", 20);
     edGRUPO = edit(tsDados, "edGRUPO", 20);
     edQUADRO = edit(tsDados, "edQUADRO", 20);
-    for (QLineEdit *d : {edENTRADA, edSAIDA, edDATA})
+    for (QLineEdit *d : {edENTRADA, edSAIDA, edDATA}) {
         d->setInputMask(QStringLiteral("99999999;_"));
+        // A click into an empty date puts the cursor on its first digit, where typing fills it.
+        connect(d, &QLineEdit::cursorPositionChanged, d, [d](int, int posicao) {
+            if (posicao > 0 && d->text().isEmpty())
+                d->setCursorPosition(0);
+        });
+    }
     ComboBoxMes = new QComboBox(tsDados);
     ComboBoxMes->setObjectName(QStringLiteral("ComboBoxMes"));
     ComboBox1 = new QComboBox(tsDados);
