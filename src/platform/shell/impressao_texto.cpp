@@ -1,11 +1,31 @@
 #include "platform/shell/impressao_texto.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
 
 namespace shell {
+
+namespace {
+
+// Why a file or device could not be written, in the operator's words.
+QString motivoGravacao(const QString &caminho, bool aberto)
+{
+    const QFileInfo info(caminho);
+    if (!info.absoluteDir().exists())
+        return QStringLiteral("a pasta ") + info.absolutePath() + QStringLiteral(" não existe");
+    if (!aberto) {
+        if (info.isDir())
+            return QStringLiteral("o local é uma pasta, não um arquivo");
+        return QStringLiteral("sem permissão para gravar");
+    }
+    return QStringLiteral("a gravação falhou (disco cheio ou sem acesso)");
+}
+
+} // namespace
 
 ComandoFila ComandoFila::padrao()
 {
@@ -35,19 +55,18 @@ bool enviaTexto(const DestinoTexto &destino, const QByteArray &dados, const Coma
     case DestinoTexto::Arquivo: {
         QSaveFile f(destino.alvo);
         if (!f.open(QIODevice::WriteOnly))
-            return falha(f.errorString());
-        if (f.write(dados) != dados.size())
-            return falha(f.errorString());
-        if (!f.commit())
-            return falha(f.errorString());
+            return falha(motivoGravacao(destino.alvo, false));
+        if (f.write(dados) != dados.size() || !f.commit())
+            return falha(motivoGravacao(destino.alvo, true));
         return true;
     }
     case DestinoTexto::Dispositivo: {
         QFile f(destino.alvo);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            return falha(f.errorString());
+            return falha(QFileInfo::exists(destino.alvo) ? QStringLiteral("sem permissão para gravar no dispositivo")
+                                                         : QStringLiteral("o dispositivo não existe"));
         if (f.write(dados) != dados.size())
-            return falha(f.errorString());
+            return falha(QStringLiteral("a gravação no dispositivo falhou"));
         return true;
     }
     case DestinoTexto::Fila: {
@@ -60,7 +79,7 @@ bool enviaTexto(const DestinoTexto &destino, const QByteArray &dados, const Coma
         QProcess p;
         p.start(programa, args);
         if (!p.waitForStarted(esperaMs))
-            return falha(p.errorString());
+            return falha(QStringLiteral("o comando de impressão não pôde ser iniciado: ") + comando.programa);
         p.write(dados);
         p.closeWriteChannel();
         if (!p.waitForFinished(esperaMs)) {
