@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -77,6 +78,8 @@ TEST_F(ContrachequeNaDemoE2E, TheOtherFormatsAndTheReceiptRunFromTheMenu)
         TFrm_SelecaoRelatorios *w = Frm_SelecaoRelatorios;
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->TipoRelatorio, QString::fromLatin1(tipo));
+        // The payslip's options show only with an option of the kind in them.
+        EXPECT_EQ(w->PanelContracheque->isVisibleTo(w), w->RadioGroupTipoPagto_CompPagtos->isVisibleTo(w)) << titulo;
         const int antes = previews;
         w->BitBtnVisualizar->click();
         ASSERT_EQ(previews, antes + 1) << titulo << todas().toStdString();

@@ -62,10 +62,13 @@ void TFrm_SelecaoRelatorios::montaPainelContracheque(QBoxLayout *layout)
 
 void TFrm_SelecaoRelatorios::mostraPainelContracheque()
 {
-    PanelContracheque->setVisible(ehContracheque(TipoRelatorio));
-    ComboBoxParc13_CompPagtos->setVisible(TipoRelatorio == QLatin1String(krd::reports::kPayslip13Kind));
-    RadioGroupTipoPagto_CompPagtos->setVisible(TipoRelatorio == QLatin1String(krd::reports::kReceiptKind));
+    const bool parcela = TipoRelatorio == QLatin1String(krd::reports::kPayslip13Kind);
+    const bool recibo = TipoRelatorio == QLatin1String(krd::reports::kReceiptKind);
     const bool texto = TipoRelatorio == QLatin1String(krd::reports::kPayslipKind);
+    // Kinds without an option of their own show no empty frame.
+    PanelContracheque->setVisible(ehContracheque(TipoRelatorio) && (parcela || recibo || texto));
+    ComboBoxParc13_CompPagtos->setVisible(parcela);
+    RadioGroupTipoPagto_CompPagtos->setVisible(recibo);
     ck_contch_matcanhotodireito_comppagto->setVisible(texto);
     BitBtnModoTexto->setVisible(texto);
     for (QWidget *w : {static_cast<QWidget *>(ComboBoxParc13_CompPagtos), static_cast<QWidget *>(RadioGroupTipoPagto_CompPagtos)})
