@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -185,4 +186,23 @@ TEST_F(ListagensNaDemo, EachListingRunsFromTheMenuAndPrintsToPdf)
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// A kind with many options keeps its commands on the screen: the options scroll above them.
+TEST_F(ListagensNaDemo, TheCommandsStayOnTheScreenUnderManyOptions)
+{
+    ASSERT_NO_FATAL_FAILURE(loga());
+    QAction *a = menu(QString::fromUtf8("Cálculo de Férias"));
+    ASSERT_NE(a, nullptr);
+    a->trigger();
+    TFrm_SelecaoRelatorios *w = Frm_SelecaoRelatorios;
+    ASSERT_NE(w, nullptr);
+    QCoreApplication::processEvents();
+    const QRect tela = w->screen()->availableGeometry();
+    EXPECT_LE(w->frameGeometry().height(), tela.height());
+    const int baseDoBotao = w->BitBtnVisualizar->mapTo(w, QPoint(0, w->BitBtnVisualizar->height())).y();
+    EXPECT_LE(baseDoBotao, w->height());
+    EXPECT_TRUE(w->BitBtnVisualizar->isVisible());
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

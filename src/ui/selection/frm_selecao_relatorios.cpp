@@ -48,8 +48,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTableWidget>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -168,7 +171,17 @@ void TFrm_SelecaoRelatorios::montaTela()
 {
     setWindowTitle(QStringLiteral("Seleção de Relatórios"));
     resize(760, 620);
-    auto *layout = new QVBoxLayout(this);
+    // The filters and the kind's options scroll when they are taller than the screen; the progress and the
+    // commands stay in sight under them.
+    auto *externo = new QVBoxLayout(this);
+    auto *rolagem = new QScrollArea(this);
+    rolagem->setObjectName(QStringLiteral("ScrollOpcoes"));
+    rolagem->setWidgetResizable(true);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    auto *conteudo = new QWidget(rolagem);
+    auto *layout = new QVBoxLayout(conteudo);
+    layout->setContentsMargins(0, 0, 0, 0);
 
     // Month and period.
     auto *mes = new QHBoxLayout;
@@ -498,16 +511,18 @@ void TFrm_SelecaoRelatorios::montaTela()
     Gauge1->setRange(0, 100);
     Gauge1->setValue(0);
     Gauge1->hide();
-    layout->addWidget(PanelMensagem);
-    layout->addWidget(Gauge1);
+    layout->addStretch();
+    rolagem->setWidget(conteudo);
+    externo->addWidget(rolagem, 1);
+    externo->addWidget(PanelMensagem);
+    externo->addWidget(Gauge1);
     auto *botoes = new QHBoxLayout;
     BitBtnVisualizar = nomeado(new QPushButton(QStringLiteral("&Visualizar"), this), "BitBtnVisualizar");
     BitBtnFechar = nomeado(new QPushButton(QStringLiteral("&Fechar"), this), "BitBtnFechar");
     botoes->addStretch();
     botoes->addWidget(BitBtnVisualizar);
     botoes->addWidget(BitBtnFechar);
-    layout->addLayout(botoes);
-    layout->addStretch();
+    externo->addLayout(botoes);
 
     auto acao = [this](auto membro) {
         return [this, membro] { krd::runAction([this, membro] { (this->*membro)(); }); };
@@ -552,6 +567,17 @@ void TFrm_SelecaoRelatorios::showEvent(QShowEvent *event)
         return;
     m_mostrado = true;
     krd::runAction([this] { FormShow(); });
+    // As tall as the kind's options need, within the screen, once the window has its first geometry.
+    QTimer::singleShot(0, this, [this] {
+        auto *rolagem = findChild<QScrollArea *>(QStringLiteral("ScrollOpcoes"));
+        if (!rolagem || !rolagem->widget())
+            return;
+        int altura = std::max(620, height() - rolagem->viewport()->height() +
+                                       rolagem->widget()->minimumSizeHint().height());
+        if (const QScreen *tela = screen())
+            altura = std::min(altura, tela->availableGeometry().height() - 40);
+        resize(width(), altura);
+    });
 }
 
 void TFrm_SelecaoRelatorios::FormShow()
