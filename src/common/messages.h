@@ -34,9 +34,12 @@ MessageService &messages();
 // Installs a service (not owned); nullptr restores the standard-error fallback.
 void setMessageService(MessageService *service);
 
-// Shorthands for the service in use.
+// Shorthands for the service in use. The system's reasons for failed file operations that a message carries
+// (strerror's English texts, as Qt and the engines pass them on) are put in the operator's words first.
 int Mensagem(int kind, const QString &text);
 void ShowMessage(const QString &text);
+// That rewording alone: each known English reason inside the text replaced by its Portuguese form.
+QString MotivosDoSistema(const QString &text);
 
 // Records every message; answers questions from a queue, else with the default answer. Tests script the
 // operator with it; a batch collects with it (as ColetaMensagens) what one item would have shown, for its
