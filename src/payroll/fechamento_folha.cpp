@@ -892,35 +892,39 @@ void FechamentoFolha::CalculaGeral(const QString &tipoFolha, const QString &cond
     // 9. The summary.
     DescricaoTipoFolha = krd::DescricaoTipoFolha(tipoFolha);
     if (TotalVantagens > 0 || TotalExtraOrcamentario > 0) {
-        const QString mascara = QStringLiteral("#######,##0.00");
         MemoFinaliza << QString() << kRegua
                      << QStringLiteral("REF. ORGAO :") + CodigoOrgaoFolha + QStringLiteral(" UNIDADE:") +
                             CodigoUnidadeFolha + QStringLiteral(" TIPO:") + DescricaoTipoFolha
                      << QStringLiteral("REF. ORGAO :") + grupo->ORGAO_UO + QStringLiteral(" UNIDADE:") +
                             grupo->SETORES + QStringLiteral(" TIPO:") + DescricaoTipoFolha
-                     << kRegua << QStringLiteral("VALORES DE TOTALIZAÇÃO:")
-                     << QStringLiteral("Valor Orçamentário......: ") +
-                            FormataNumeroAlinhado(mascara, TotalOrcamentario)
-                     << QStringLiteral("Valor Extra-Orçamentário: ") +
-                            FormataNumeroAlinhado(mascara, TotalExtraOrcamentario)
-                     << QStringLiteral("      Total Vantagens: -------------->>> ") +
-                            FormataNumeroAlinhado(mascara, TotalVantagens)
-                     << QStringLiteral("      Total Descontos: -------------->>> ") +
-                            FormataNumeroAlinhado(mascara, TotalDescontos)
-                     << QStringLiteral("Valor Líquido da Folha..: ") +
-                            FormataNumeroAlinhado(mascara, TotalLiquido)
-                     << QStringLiteral("Valor da Remuneração....: ") +
-                            FormataNumeroAlinhado(mascara, TotalRemuneracao)
-                     << QString()
-                     << QStringLiteral("Quantidade de Registros Processados = ") +
-                            FormataNumeroAlinhado(QStringLiteral("#######"), QtdProcessados)
-                     << QStringLiteral("Quantidade de Registros Aceitos     = ") +
-                            FormataNumeroAlinhado(QStringLiteral("#######"), QtdAceitos)
-                     << QStringLiteral("Quantidade de Registros Descartados = ") +
-                            FormataNumeroAlinhado(QStringLiteral("#######"), QtdDescartados);
+                     << kRegua << linhasDeTotalizacao(TotalOrcamentario);
     }
     // 10.
     progresso(QString(), 3, 0);
+}
+
+QStringList FechamentoFolha::linhasDeTotalizacao(double orcamentario) const
+{
+    const QString mascara = QStringLiteral("#######,##0.00");
+    return QStringList{QStringLiteral("VALORES DE TOTALIZAÇÃO:")}
+           << QStringLiteral("Valor Orçamentário......: ") + FormataNumeroAlinhado(mascara, orcamentario)
+           << QStringLiteral("Valor Extra-Orçamentário: ") +
+                  FormataNumeroAlinhado(mascara, TotalExtraOrcamentario)
+           << QStringLiteral("      Total Vantagens: -------------->>> ") +
+                  FormataNumeroAlinhado(mascara, TotalVantagens)
+           << QStringLiteral("      Total Descontos: -------------->>> ") +
+                  FormataNumeroAlinhado(mascara, TotalDescontos)
+           << QStringLiteral("Valor Líquido da Folha..: ") +
+                  FormataNumeroAlinhado(mascara, TotalLiquido)
+           << QStringLiteral("Valor da Remuneração....: ") +
+                  FormataNumeroAlinhado(mascara, TotalRemuneracao)
+           << QString()
+           << QStringLiteral("Quantidade de Registros Processados = ") +
+                  FormataNumeroAlinhado(QStringLiteral("#######"), QtdProcessados)
+           << QStringLiteral("Quantidade de Registros Aceitos     = ") +
+                  FormataNumeroAlinhado(QStringLiteral("#######"), QtdAceitos)
+           << QStringLiteral("Quantidade de Registros Descartados = ") +
+                  FormataNumeroAlinhado(QStringLiteral("#######"), QtdDescartados);
 }
 
 void FechamentoFolha::falhaSemClasse()

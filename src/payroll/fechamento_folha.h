@@ -174,6 +174,8 @@ public:
     friend class ExportacaoContabil;
 
 private:
+    // The summary's totals, from "VALORES DE TOTALIZAÇÃO:" to the discarded records.
+    QStringList linhasDeTotalizacao(double orcamentario) const;
     bool executa(const std::function<void()> &corpo, bool geral);
     void fechaTipo();
     void inicializacao_dados();

@@ -401,30 +401,10 @@ int FechamentoFolha::SBFOLHAClick()
             m_principal.Mensagem(6, QStringLiteral("Geração do Arquivo não Realizada"));
         }
         // 10. The summary.
-        const QString mascara = QStringLiteral("#######,##0.00");
         MemoFinaliza << QString() << kRegua
                      << QStringLiteral("REF. ORGAO :") + CodigoOrgaoFolha + QStringLiteral(" UNIDADE:") +
                             CodigoUnidadeFolha
-                     << kRegua << QStringLiteral("VALORES DE TOTALIZAÇÃO:")
-                     << QStringLiteral("Valor Orçamentário......: ") +
-                            FormataNumeroAlinhado(mascara, TotalVantagens - TotalExtraOrcamentario)
-                     << QStringLiteral("Valor Extra-Orçamentário: ") +
-                            FormataNumeroAlinhado(mascara, TotalExtraOrcamentario)
-                     << QStringLiteral("      Total Vantagens: -------------->>> ") +
-                            FormataNumeroAlinhado(mascara, TotalVantagens)
-                     << QStringLiteral("      Total Descontos: -------------->>> ") +
-                            FormataNumeroAlinhado(mascara, TotalDescontos)
-                     << QStringLiteral("Valor Líquido da Folha..: ") +
-                            FormataNumeroAlinhado(mascara, TotalLiquido)
-                     << QStringLiteral("Valor da Remuneração....: ") +
-                            FormataNumeroAlinhado(mascara, TotalRemuneracao)
-                     << QString()
-                     << QStringLiteral("Quantidade de Registros Processados = ") +
-                            FormataNumeroAlinhado(QStringLiteral("#######"), QtdProcessados)
-                     << QStringLiteral("Quantidade de Registros Aceitos     = ") +
-                            FormataNumeroAlinhado(QStringLiteral("#######"), QtdAceitos)
-                     << QStringLiteral("Quantidade de Registros Descartados = ") +
-                            FormataNumeroAlinhado(QStringLiteral("#######"), QtdDescartados);
+                     << kRegua << linhasDeTotalizacao(TotalVantagens - TotalExtraOrcamentario);
     }
     // 11. The page's button comes back on every path.
     progresso(QString(), 3, 0);

@@ -191,6 +191,12 @@ void TFrm_CadSubRegistro::montaSelecao(const QString &titulo)
     connect(Retornar1, &QAction::triggered, this, [this] { krd::runAction([this] { Retornar1Click(); }); });
 }
 
+void TFrm_CadSubRegistro::campo(int linha, int coluna, const char *rotulo, QWidget *w, int colunas)
+{
+    m_campos->addWidget(new QLabel(u(rotulo), this), linha, coluna);
+    m_campos->addWidget(w, linha, coluna + 1, 1, colunas);
+}
+
 void TFrm_CadSubRegistro::showEvent(QShowEvent *event)
 {
     TFrm_CadPadrao::showEvent(event);
@@ -433,22 +439,17 @@ TFrm_CadAfastamento::TFrm_CadAfastamento(QWidget *parent)
     DBMemo1->setMaximumHeight(50);
     DBMemo2->setMaximumHeight(50);
 
-    QGridLayout *g = campos();
-    const auto linha = [&](int r, int c, const char *rotulo, QWidget *w, int span = 1) {
-        g->addWidget(new QLabel(u(rotulo), this), r, c);
-        g->addWidget(w, r, c + 1, 1, span);
-    };
-    linha(0, 0, "Tipo de Afastamento", DBComboBox1);
-    linha(0, 2, "Ano", Combo_ANO);
-    linha(0, 4, "Mês", Combo_MESES);
-    linha(1, 0, "Data do Afastamento", DBEdit7);
-    linha(1, 2, "Data Final", DBEdit8);
-    linha(1, 4, "Data do Retorno", DBEdit9);
-    linha(2, 0, "Número do Ato", DBEdit2);
-    linha(2, 2, "Tipo do Ato", DBComboBox2);
-    linha(2, 4, "Movimentação SEFIP", DBComboBox3);
-    linha(3, 0, "Motivo", DBMemo1, 2);
-    linha(3, 3, "Observação", DBMemo2, 2);
+    campo(0, 0, "Tipo de Afastamento", DBComboBox1);
+    campo(0, 2, "Ano", Combo_ANO);
+    campo(0, 4, "Mês", Combo_MESES);
+    campo(1, 0, "Data do Afastamento", DBEdit7);
+    campo(1, 2, "Data Final", DBEdit8);
+    campo(1, 4, "Data do Retorno", DBEdit9);
+    campo(2, 0, "Número do Ato", DBEdit2);
+    campo(2, 2, "Tipo do Ato", DBComboBox2);
+    campo(2, 4, "Movimentação SEFIP", DBComboBox3);
+    campo(3, 0, "Motivo", DBMemo1, 2);
+    campo(3, 3, "Observação", DBMemo2, 2);
 
     DataSetPostCad->OnExecute = [this] { DataSetPostCadExecute(); };
     connect(DBEdit2, &QLineEdit::editingFinished, this, [this] { krd::runAction([this] { DBEdit2Exit(); }); });
@@ -561,24 +562,19 @@ TFrm_CadDiarias::TFrm_CadDiarias(QWidget *parent)
     MemoMOTIVO = ligado(new krd::DBMemo(this), f, "MOTIVO", "MemoMOTIVO");
     MemoMOTIVO->setMaximumHeight(50);
 
-    QGridLayout *g = campos();
-    const auto linha = [&](int r, int c, const char *rotulo, QWidget *w, int span = 1) {
-        g->addWidget(new QLabel(u(rotulo), this), r, c);
-        g->addWidget(w, r, c + 1, 1, span);
-    };
-    linha(0, 0, "Ano", Combo_ANO);
-    linha(0, 2, "Mês", Combo_MESES);
-    linha(0, 4, "Número do Ato", EditNUMATO);
-    linha(1, 0, "Data do Ato", EditDTATO);
-    linha(1, 2, "Saída", EditDTINICIO);
-    linha(1, 4, "Chegada", EditDTFIM);
-    linha(2, 0, "Destino", EditDESTINO);
-    linha(2, 2, "Quantidade", EditNUMDIARIAS);
-    linha(2, 4, "Valor da Diária", EditVALDIARIAS);
-    linha(3, 0, "Valor", EditVALOR);
-    linha(3, 2, "Data do Pagamento", EditDATEMPENHO);
-    linha(3, 4, "Empenho", EditNUMEMPENHO);
-    linha(4, 0, "Motivo", MemoMOTIVO, 5);
+    campo(0, 0, "Ano", Combo_ANO);
+    campo(0, 2, "Mês", Combo_MESES);
+    campo(0, 4, "Número do Ato", EditNUMATO);
+    campo(1, 0, "Data do Ato", EditDTATO);
+    campo(1, 2, "Saída", EditDTINICIO);
+    campo(1, 4, "Chegada", EditDTFIM);
+    campo(2, 0, "Destino", EditDESTINO);
+    campo(2, 2, "Quantidade", EditNUMDIARIAS);
+    campo(2, 4, "Valor da Diária", EditVALDIARIAS);
+    campo(3, 0, "Valor", EditVALOR);
+    campo(3, 2, "Data do Pagamento", EditDATEMPENHO);
+    campo(3, 4, "Empenho", EditNUMEMPENHO);
+    campo(4, 0, "Motivo", MemoMOTIVO, 5);
 }
 
 void TFrm_CadDiarias::Retornar1Click()
@@ -617,18 +613,13 @@ TFrm_CadFerias::TFrm_CadFerias(QWidget *parent)
     EditGOZO2 = ligado(new krd::DBEdit(this), f, "GOZO2", "EditGOZO2");
     MemoOBS = ligado(new krd::DBMemo(this), f, "OBS", "MemoOBS");
     MemoOBS->setMaximumHeight(50);
-    QGridLayout *g = campos();
-    const auto linha = [&](int r, int c, const char *rotulo, QWidget *w, int span = 1) {
-        g->addWidget(new QLabel(u(rotulo), this), r, c);
-        g->addWidget(w, r, c + 1, 1, span);
-    };
-    linha(0, 0, "Ano", Combo_ANO);
-    linha(0, 2, "Mês", Combo_MESES);
-    linha(1, 0, "Período Aquisitivo", EditAQUIS1);
-    linha(1, 2, "a", EditAQUIS2);
-    linha(2, 0, "Período de Gozo", EditGOZO1);
-    linha(2, 2, "a", EditGOZO2);
-    linha(3, 0, "Observação", MemoOBS, 3);
+    campo(0, 0, "Ano", Combo_ANO);
+    campo(0, 2, "Mês", Combo_MESES);
+    campo(1, 0, "Período Aquisitivo", EditAQUIS1);
+    campo(1, 2, "a", EditAQUIS2);
+    campo(2, 0, "Período de Gozo", EditGOZO1);
+    campo(2, 2, "a", EditGOZO2);
+    campo(3, 0, "Observação", MemoOBS, 3);
 }
 
 QWidget *TFrm_CadFerias::primeiroCampo()

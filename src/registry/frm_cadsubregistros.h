@@ -65,6 +65,8 @@ protected:
     virtual bool confirmaRetornoComEdicao() = 0;
     virtual QWidget *primeiroCampo() { return nullptr; }
     QGridLayout *campos() const { return m_campos; }
+    // A caption and its field in the fields grid: the caption at (linha, coluna), the field beside it.
+    void campo(int linha, int coluna, const char *rotulo, QWidget *w, int colunas = 1);
 
 private:
     void montaSelecao(const QString &titulo);

@@ -71,21 +71,17 @@ TFrm_CadItemRemuneratorio::TFrm_CadItemRemuneratorio(QWidget *parent)
     Button1 = nomeado(new QPushButton(u("Excluir Itens Indefinidos"), this), "Button1");
 
     QGridLayout *g = campos();
-    const auto linha = [&](int r, int c, const char *rotulo, QWidget *w, int span = 1) {
-        g->addWidget(new QLabel(u(rotulo), this), r, c);
-        g->addWidget(w, r, c + 1, 1, span);
-    };
-    linha(0, 0, "Item", DBEditCODITEM);
+    campo(0, 0, "Item", DBEditCODITEM);
     g->addWidget(LOOK_EVENTO, 0, 2, 1, 3);
-    linha(1, 0, "Concessão", Combo_CONCESSAO);
-    linha(1, 2, "Número", EditNUMEXPCON);
-    linha(1, 4, "Data", EditDATEXPCON);
-    linha(1, 6, "Publicação", EditPUBEXPCON);
-    linha(2, 0, "Suspensão", Combo_SUSPENSAO);
-    linha(2, 2, "Número", EditNUMEXPSUSP);
-    linha(2, 4, "Data", EditDATEXPSUSP);
-    linha(2, 6, "Publicação", EditPUBEXPSUSP);
-    linha(3, 0, "Observação", MemoOBS, 5);
+    campo(1, 0, "Concessão", Combo_CONCESSAO);
+    campo(1, 2, "Número", EditNUMEXPCON);
+    campo(1, 4, "Data", EditDATEXPCON);
+    campo(1, 6, "Publicação", EditPUBEXPCON);
+    campo(2, 0, "Suspensão", Combo_SUSPENSAO);
+    campo(2, 2, "Número", EditNUMEXPSUSP);
+    campo(2, 4, "Data", EditDATEXPSUSP);
+    campo(2, 6, "Publicação", EditPUBEXPSUSP);
+    campo(3, 0, "Observação", MemoOBS, 5);
     g->addWidget(Bt_Checar, 3, 6);
     g->addWidget(Button1, 3, 7);
     Bt_Checar->setEnabled(false);
