@@ -2,6 +2,7 @@
 
 #include "common/messages.h"
 #include "ui/base/frm_pai.h"
+#include "ui/base/mens_atencao.h"
 #include "ui/base/propriedades.h"
 #include "ui/base/run_action.h"
 
@@ -333,6 +334,9 @@ void TFrm_CadPadrao::ColorControl()
     // A window on its way out (hidden after its modal run, its children being freed) is left alone.
     if (!form || !form->isVisible())
         form = this;
+    // A message keeps its kind's colours: its memo is painted by the message window itself.
+    if (qobject_cast<TFrm_MensAtencao *>(form))
+        return;
     QWidget *focused = form->focusWidget();
     // The form's own controls only: a dialog owned by the form is another window, and one that is being freed
     // must not be walked.

@@ -8,8 +8,10 @@
 #include "ui/base/frm_grid.h"
 #include "ui/base/frm_grid_diversos.h"
 #include "ui/base/localizar_cadastro.h"
+#include "ui/base/mens_atencao.h"
 #include "ui/base/propriedades.h"
 #include "ui/base/vcl_color.h"
+#include "ui/base/window_messages.h"
 #include "ui_test_support.h"
 
 #include <QComboBox>
@@ -23,6 +25,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -425,6 +428,40 @@ TEST(CadPadraoTest, FocusedEditsArePaintedWhileAMaintenanceWindowIsOpen)
     e2->setFocus();
     QCoreApplication::processEvents();
     EXPECT_EQ(e2->palette().color(QPalette::Base), QApplication::palette(e2).color(QPalette::Base));
+}
+
+TEST(CadPadraoTest, AMessageOverAMaintenanceWindowKeepsItsKindsColours)
+{
+    // The message window's text sits in a memo painted in its kind's colours (white on dark red for an
+    // error); the focus colouring of the maintenance window under it must not repaint it white.
+    uitest::ensureApp();
+    krd::WindowMessages servico;
+    auto w = std::make_unique<CadTeste>();
+    showActive(*w);
+    w->EditNome->setFocus();
+    QCoreApplication::processEvents();
+    for (const int tipo : {6, 4, 3}) {
+        QColor base, texto, esperado;
+        QTimer::singleShot(0, [&] {
+            TFrm_MensAtencao *m = Frm_MensAtencao;
+            ASSERT_NE(m, nullptr);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(m));
+            QCoreApplication::processEvents();
+            base = m->Memomensagem->viewport()->palette().color(QPalette::Base);
+            texto = m->Memomensagem->palette().color(QPalette::Text);
+            esperado = m->PanelBotoes->palette().color(QPalette::Window);
+            m->done(krd::mrOk);
+        });
+        krd::Mensagem(tipo, QStringLiteral("A data informada não é válida."));
+        EXPECT_EQ(base, esperado) << "kind " << tipo;
+        EXPECT_NE(texto, base) << "kind " << tipo;
+    }
+    // The maintenance window's own edits are still coloured.
+    showActive(*w);
+    w->Edit1->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->Edit1->palette().color(QPalette::Base), krd::vclColor(0x00CA6500));
+    w->BtSairClick();
 }
 
 TEST(CadPadraoTest, CreationPlacesAtTheTopAndCentred)
