@@ -201,9 +201,11 @@ QVariant Field::convert(const QVariant &value) const
         return {};
     const bool isText = value.typeId() == QMetaType::QString;
     const QString text = isText ? value.toString() : QString();
+    // What the operator typed reaches these messages: they are shown to him as they stand.
     auto refuse = [&](const char *what) {
-        return Error(QStringLiteral("'%1' is not a valid %2").arg(variantText(value), QLatin1String(what)));
+        return Error(QString::fromUtf8(what).arg(variantText(value)));
     };
+    const char *const notANumber = "'%1' não é um valor numérico válido.";
     switch (m_type) {
     case FieldType::String:
     case FieldType::Memo: {
@@ -222,7 +224,7 @@ QVariant Field::convert(const QVariant &value) const
                 return {};
             auto parsed = parseNumber(text);
             if (!parsed)
-                throw refuse(m_type == FieldType::Integer ? "integer value" : "floating point value");
+                throw refuse(m_type == FieldType::Integer ? "'%1' não é um número inteiro válido." : notANumber);
             v = *parsed;
         } else if (value.typeId() == QMetaType::Bool) {
             v = value.toBool() ? 1 : 0;
@@ -230,7 +232,7 @@ QVariant Field::convert(const QVariant &value) const
             bool ok = false;
             v = value.toDouble(&ok);
             if (!ok)
-                throw refuse("number");
+                throw refuse(notANumber);
         }
         if (m_type == FieldType::Integer)
             return int(std::lround(v));
@@ -260,9 +262,9 @@ QVariant Field::convert(const QVariant &value) const
                     dt = d.startOfDay();
             }
             if (!dt.isValid())
-                throw refuse("date");
+                throw refuse("'%1' não é uma data válida. Informe a data como dd/mm/aaaa.");
         } else {
-            throw refuse("date");
+            throw refuse("'%1' não é uma data válida. Informe a data como dd/mm/aaaa.");
         }
         if (m_type == FieldType::Date)
             return dt.date();

@@ -344,18 +344,31 @@ TEST(Fields, ValuesConvertToTheFieldType)
 
 TEST(Fields, TextThatIsNoValueIsRefusedAndTheOldValueStays)
 {
-    const QList<std::pair<FieldType, QString>> cases = {{FieldType::Float, "12a"},
-                                                        {FieldType::Integer, "x"},
-                                                        {FieldType::Date, "31/02/2020"},
-                                                        {FieldType::Date, "hoje"}};
-    for (const auto &[type, text] : cases) {
+    // The refusal reaches the operator who typed the text: it names the text in Portuguese.
+    const struct {
+        FieldType type;
+        QString text;
+        QString message;
+    } cases[] = {
+        {FieldType::Float, "12a", "'12a' não é um valor numérico válido."},
+        {FieldType::Integer, "x", "'x' não é um número inteiro válido."},
+        {FieldType::Date, "31/02/2020", "'31/02/2020' não é uma data válida. Informe a data como dd/mm/aaaa."},
+        {FieldType::Date, "31022007", "'31022007' não é uma data válida. Informe a data como dd/mm/aaaa."},
+        {FieldType::Date, "hoje", "'hoje' não é uma data válida. Informe a data como dd/mm/aaaa."},
+    };
+    for (const auto &c : cases) {
         MemDataSet d;
-        d.addFieldDef("F", type);
+        d.addFieldDef("F", c.type);
         d.createDataSet();
         d.append();
-        d["F"]->setValue(type == FieldType::Date ? QVariant(QDate(2020, 1, 1)) : QVariant(1));
-        EXPECT_THROW(d["F"]->setAsString(text), Error) << qPrintable(text);
-        EXPECT_FALSE(d["F"]->isNull()) << qPrintable(text);
+        d["F"]->setValue(c.type == FieldType::Date ? QVariant(QDate(2020, 1, 1)) : QVariant(1));
+        try {
+            d["F"]->setAsString(c.text);
+            ADD_FAILURE() << "accepted " << qPrintable(c.text);
+        } catch (const Error &e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), c.message);
+        }
+        EXPECT_FALSE(d["F"]->isNull()) << qPrintable(c.text);
     }
 }
 
