@@ -204,8 +204,14 @@ bool CadPessoalConsultas::eventFilter(QObject *watched, QEvent *event)
         saida = &CadPessoalConsultas::DBComboBoxSISTEMAExit;
     else if (watched->objectName() == QLatin1String("DBEditAdmissao"))
         saida = &CadPessoalConsultas::DBEdit35Exit;
+    // What the handler itself does with the focus (a refusal brings it back to its edit) is no exit of the
+    // control the operator only passed through.
     if (saida)
-        QTimer::singleShot(0, this, [this, saida] { krd::runAction([this, saida] { (this->*saida)(); }); });
+        QTimer::singleShot(0, this, [this, saida] {
+            ++m_ocupado;
+            krd::runAction([this, saida] { (this->*saida)(); });
+            --m_ocupado;
+        });
     return false;
 }
 
@@ -463,12 +469,12 @@ void CadPessoalConsultas::DBComboBoxSISTEMAExit()
 
 void CadPessoalConsultas::abreCargo(int tag)
 {
-    m_ocupado = true;
+    ++m_ocupado;
     if (!Frm_Cargo)
         new TFrm_Cargo(&w);
     Frm_Cargo->Tag = tag;
     Frm_Cargo->exec();
-    m_ocupado = false;
+    --m_ocupado;
     PegarCargos();
     if (tag == 2) {
         const QString cargo2 = campo("FUNCAO2");
@@ -506,13 +512,13 @@ void CadPessoalConsultas::SBCancelarCargo2Click()
 
 void CadPessoalConsultas::abreLotacao()
 {
-    m_ocupado = true;
+    ++m_ocupado;
     if (!Frm_Lotacao)
         new TFrm_Lotacao(&w);
     if (w.DBEditLotacao->text().trimmed().size() == 3)
         Frm_Lotacao->Tag = 9;
     Frm_Lotacao->exec();
-    m_ocupado = false;
+    --m_ocupado;
     if (!campo("LOTACAO").isEmpty() && Procura_Lotacao())
         PegarLotacao();
 }
@@ -529,12 +535,12 @@ void CadPessoalConsultas::SBLotacaoClick()
 
 void CadPessoalConsultas::abreEscola(int tag)
 {
-    m_ocupado = true;
+    ++m_ocupado;
     if (!Frm_Escola)
         new TFrm_Escola(&w);
     Frm_Escola->Tag = tag;
     Frm_Escola->exec();
-    m_ocupado = false;
+    --m_ocupado;
 }
 
 void CadPessoalConsultas::SBLocal1Click()

@@ -86,5 +86,5 @@ private:
                    const QString &coluna) const;
 
     TFrm_CadPessoal &w;
-    bool m_ocupado = false;
+    int m_ocupado = 0; // a picker or an exit handler is running: focus changes are not the operator's
 };

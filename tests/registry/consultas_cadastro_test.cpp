@@ -689,6 +689,26 @@ TEST_F(Consultas, TypedCodesAreLookedUpAndMissingOnesRefused)
     w.DBEditNOME->setFocus(Qt::TabFocusReason);
     QTest::qWait(20);
     EXPECT_EQ(msgs.texts(), QStringList{u("Cargo não Localizado")});
+
+    // Passing on to an empty department edit: the refusal brings the focus back to the position, and the
+    // department edit, only passed through, opens no picker over the message.
+    msgs.clear();
+    w.DBEditLotacao->dataLink()->field()->clear();
+    digita(w.DBEditFuncao1, QStringLiteral("997"));
+    int pickers = 0;
+    QTimer fechaPicker;
+    QObject::connect(&fechaPicker, &QTimer::timeout, [&] {
+        if (auto *p = qobject_cast<TFrm_Lotacao *>(QApplication::activeModalWidget())) {
+            ++pickers;
+            p->BitBtn2Click();
+        }
+    });
+    fechaPicker.start(2);
+    w.DBEditLotacao->setFocus(Qt::TabFocusReason);
+    QTest::qWait(50);
+    EXPECT_EQ(pickers, 0);
+    EXPECT_EQ(msgs.texts(), QStringList{u("Cargo não Localizado")});
+    EXPECT_EQ(QApplication::focusWidget(), w.DBEditFuncao1);
 }
 
 TEST_F(Consultas, ADismissedServantsKeyFieldsChangeOnlyAfterTypingIsRefused)
