@@ -409,6 +409,7 @@ TRel_ContCheque::TRel_ContCheque(DadosContracheque dados, bool mostraConta)
         auto rotulo = [&](const char *nome, double x, double y, double w, bool negrito = false) {
             auto *l = b->add<report::Label>(QLatin1String(nome) + sufixo, x, y, w, 14);
             l->font.bold = negrito;
+            l->shrinkToFit = true; // a long name or department is set smaller, not cut at the next text
             rot.insert(QLatin1String(nome), l);
             return l;
         };

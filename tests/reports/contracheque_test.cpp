@@ -1,6 +1,7 @@
 // The payslip: golden 84-column item lines, the head of the slip, and the kind run on the demo month with its
 // nets read back from the PDF by pdftotext and compared with the payroll file as python3-dbfread reads it.
 #include "reports/contracheque.h"
+#include "reports/contracheque_variantes.h"
 
 #include "data/demo.h"
 #include "platform/report/document.h"
@@ -275,4 +276,53 @@ TEST(ContrachequeNaDemo, TheMonthsPayslipsPrintToPdfWithEveryServantsNet)
     EXPECT_EQ(conferidos, liquidos.size());
     EXPECT_GT(conferidos, 10);
     EXPECT_EQ(comLiquido, conferidos);
+}
+
+TEST(ContrachequeNaDemo, TheHeadTextsFitTheirPlacesOnTheSlip)
+{
+    // A long secretaria and sector, a long name and position: each is set smaller rather than cut at the next
+    // text of the slip's head (the demo's "SECRETARIA DE ADMINISTRAÇÃO E FINANÇAS" ran into the bond).
+    ensureApp();
+    QTemporaryDir dir;
+    const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path());
+    {
+        sql::Connection w(demo.databaseFolder);
+        w.exec(QStringLiteral("UPDATE \"KRDD") + demo.entidade +
+               QStringLiteral("01.JAN\" SET NOME = 'MARIA DO SOCORRO ALBUQUERQUE CAVALCANTI'"));
+    }
+    sql::Connection conexao;
+    conexao.open(demo.databaseFolder);
+    registerStandardKinds();
+    for (const char *tipo : {kPayslipKind, kPayslip2Kind, kPayslip3Kind}) {
+        const ReportKind *k = findKind(QString::fromLatin1(tipo));
+        ASSERT_NE(k, nullptr) << tipo;
+        Context c;
+        c.connection = &conexao;
+        c.folder = demo.databaseFolder;
+        c.entityCode = demo.entidade;
+        c.year = QString::number(demo.ano);
+        c.selection.TipoRelatorio = QString::fromLatin1(tipo);
+        c.selection.periodo.ComboBoxMes = QStringLiteral("JAN");
+        c.selection.periodo.NomeMesSelecionado = QStringLiteral("JANEIRO");
+        c.selection.periodo.Ano = c.year;
+        int vistos = 0;
+        QStringList cortados;
+        setPreviewHandler([&](report::Report &r) {
+            const report::Document doc = r.prepare();
+            for (const report::Page &pagina : doc.pages)
+                for (const report::PageItem &i : pagina.items) {
+                    const QString t = pagina.text(i).toString();
+                    if (i.kind != report::PageItem::Text || i.wordWrap || t.contains(u'\n'))
+                        continue;
+                    ++vistos;
+                    if (report::textWidth(doc.fonts[i.font], t) > i.rect.width() + 0.5)
+                        cortados << t;
+                }
+        });
+        k->run(c);
+        setPreviewHandler({});
+        EXPECT_GT(vistos, 100) << tipo;
+        cortados.removeDuplicates();
+        EXPECT_TRUE(cortados.isEmpty()) << tipo << ": " << cortados.join(u'|').toStdString();
+    }
 }
