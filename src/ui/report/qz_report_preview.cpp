@@ -642,6 +642,11 @@ void TQzFrmReportPreview::QzQRPreviewProgressUpdate(int Progress)
     // Paging follows the pages once they are all there.
     if (!generating)
         AtualizarPaginacao();
+    mostraPagina();
+}
+
+void TQzFrmReportPreview::mostraPagina()
+{
     pn_pag->setText(QStringLiteral("pagina ") + ePq_1->text() + QStringLiteral(" de ") + ePq_2->text());
 }
 
@@ -657,6 +662,9 @@ void TQzFrmReportPreview::AtualizarPaginacao()
     btnPrior->setEnabled(ready && page > 1);
     btnNext->setEnabled(ready && page < count);
     btnLast->setEnabled(ready && page < count);
+    // The status line follows the page shown once the pages are all there.
+    if (ready)
+        mostraPagina();
 }
 
 void TQzFrmReportPreview::setDocument(std::shared_ptr<report::Document> doc)

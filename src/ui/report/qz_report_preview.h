@@ -168,6 +168,7 @@ protected:
 private:
     void montaTela();
     bool leInteiro(const QString &text, int &value);
+    void mostraPagina(); // "pagina N de M" in the status line
 
     std::unique_ptr<QPrinter> m_printer;
     bool m_gerando = false;

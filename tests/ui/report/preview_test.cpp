@@ -147,6 +147,8 @@ TEST_F(PreviewTest, PagingButtonsKeysAndTypedPage)
         c.step();
         EXPECT_EQ(paging(), c.after);
         EXPECT_EQ(window->QzQRPreview->pageNumber(), c.after.page.toInt());
+        // The status line names the page shown.
+        EXPECT_EQ(window->pn_pag->text(), "pagina " + c.after.page + " de 3");
     }
     // A typed text that is no number changes nothing and says why.
     window->ePq_1->setText("dois");
