@@ -286,8 +286,9 @@ TRel_Folha::TRel_Folha(const selection::SelectionState &estado, DadosRelatorio d
     QRMemoTotalProventos = memo(QRfooterBand, QStringLiteral("QRMemoTotalProventos"), 0, 20, 355, 0);
     QRMemoTotalDescontos = memo(QRfooterBand, QStringLiteral("QRMemoTotalDescontos"), 362, 20, 355, 0);
     ChildBand1 = addChildBand(QRfooterBand, 20, QStringLiteral("ChildBand1"));
+    // The situation line first, the totals under it (moved down when there is one: QRfooterBandBeforePrint).
+    QRMemoObs = memo(ChildBand1, QStringLiteral("QRMemoObs"), 0, 4, kLargura, 0);
     QRMemoValores = memo(ChildBand1, QStringLiteral("QRMemoValores"), 0, 4, kLargura, 0);
-    QRMemoObs = memo(ChildBand1, QStringLiteral("QRMemoObs"), 0, 6, kLargura, 0);
     ChildBandGPS = addChildBand(QRfooterBand, 2 * kAlturaGuia + 12, QStringLiteral("ChildBandGPS"));
     for (int via = 0; via < 2; ++via)
         criaViaGuia(via);
@@ -508,6 +509,7 @@ void TRel_Folha::QRfooterBandBeforePrint()
     QRMemoTotalDescontos->lines = r.descontos;
     QRMemoValores->lines = r.valores;
     QRMemoObs->lines = r.situacoes.isEmpty() ? QStringList() : QStringList{r.situacoes};
+    QRMemoValores->top = QRMemoObs->top + (QRMemoObs->lines.isEmpty() ? 0 : QRMemoObs->lineHeight() + 4);
     if (m_tipo == 4) {
         // The guide page shows no item lines.
         QRMemoTotalProventos->lines.clear();

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -709,4 +710,64 @@ TEST(FolhaPagamento, ExtendedEventSlotsJoinTheServantRows)
     QList<QVariantMap> outros{{{QStringLiteral("MATRICULA"), QStringLiteral("0001")}}};
     acrescentaEventosEstendidos(db, QStringLiteral("01"), QStringLiteral("FEV"), outros);
     EXPECT_EQ(outros[0].size(), 1);
+}
+
+TEST(FolhaPagamentoNaDemo, TheSituationLineOfASummaryIsNotPrintedOverItsTotals)
+{
+    // Servants admitted in the sheet's month: each summary names them ("001=A D M I T I D O") on a line of
+    // its own, above the totals of the group, not over "BASE DE CÁLCULO INSS".
+    ensureApp();
+    QTemporaryDir dir;
+    const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path());
+    {
+        sql::Connection w(demo.databaseFolder);
+        w.exec(QStringLiteral("UPDATE \"KRDD") + demo.entidade +
+               QStringLiteral("01.JAN\" SET DTADMISSAO = '2007-01-15' WHERE MATRICULA LIKE '0%'"));
+    }
+    sql::Connection conexao;
+    conexao.open(demo.databaseFolder);
+    registerStandardKinds();
+    Context c;
+    c.connection = &conexao;
+    c.folder = demo.databaseFolder;
+    c.entityCode = demo.entidade;
+    c.year = QString::number(demo.ano);
+    c.selection.TipoRelatorio = QString::fromLatin1(kPayrollSheetKind);
+    c.selection.periodo.ComboBoxMes = QStringLiteral("JAN");
+    c.selection.periodo.NomeMesSelecionado = QStringLiteral("JANEIRO");
+    c.selection.periodo.Ano = c.year;
+    int situacoes = 0;
+    QStringList sobrepostos;
+    setPreviewHandler([&](report::Report &r) {
+        const report::Document doc = r.prepare();
+        for (const report::Page &p : doc.pages) {
+            // The drawn extent of each text of the page.
+            QList<std::pair<QRectF, QString>> textos;
+            for (const report::PageItem &i : p.items) {
+                const QString t = p.text(i).toString();
+                if (i.kind != report::PageItem::Text || t.trimmed().isEmpty() || i.wordWrap)
+                    continue;
+                // Memo lines are laid out in blanks: the text starts after its leading blanks.
+                const qsizetype inicio =
+                    t.size() - QString(t).remove(QRegularExpression(QStringLiteral("^\\s+"))).size();
+                const double largura = report::textWidth(doc.fonts[i.font], t.trimmed());
+                double x = i.rect.left() + report::textWidth(doc.fonts[i.font], t.left(inicio));
+                if (i.alignment & Qt::AlignRight)
+                    x = i.rect.right() - largura;
+                textos.append(
+                    {QRectF(x, i.rect.top(), largura, i.rect.height()).intersected(i.rect), t.trimmed()});
+                situacoes += t.contains(QStringLiteral("=A D M I T I D O"));
+            }
+            for (qsizetype a = 0; a < textos.size(); ++a)
+                for (qsizetype b = a + 1; b < textos.size(); ++b)
+                    if (textos[a]
+                            .first.adjusted(0.5, 0.5, -0.5, -0.5)
+                            .intersects(textos[b].first.adjusted(0.5, 0.5, -0.5, -0.5)))
+                        sobrepostos << textos[a].second + QStringLiteral(" sobre ") + textos[b].second;
+        }
+    });
+    findKind(QString::fromLatin1(kPayrollSheetKind))->run(c);
+    setPreviewHandler({});
+    EXPECT_GT(situacoes, 1);
+    EXPECT_TRUE(sobrepostos.isEmpty()) << sobrepostos.join(u'\n').toStdString();
 }
