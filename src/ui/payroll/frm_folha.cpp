@@ -109,7 +109,18 @@ void TFrm_Folha::monta()
     NoteBook_individual = nomeado(new QWidget(Notebook1), "NoteBook_individual");
     Notebook1->addWidget(NoteBook_geral);
     Notebook1->addWidget(NoteBook_individual);
-    raiz->addWidget(Notebook1, 1);
+    // The closing summary below takes the room the page shown leaves; the page not shown asks for none (the
+    // budget-unit page's lists made the window taller than the work area and the summary a slit).
+    raiz->addWidget(Notebook1);
+    const auto ajustaPaginas = [this] {
+        for (int i = 0; i < Notebook1->count(); ++i) {
+            const auto politica = Notebook1->widget(i) == Notebook1->currentWidget() ? QSizePolicy::Preferred
+                                                                                     : QSizePolicy::Ignored;
+            Notebook1->widget(i)->setSizePolicy(politica, politica);
+        }
+    };
+    connect(Notebook1, &QStackedWidget::currentChanged, this, ajustaPaginas);
+    ajustaPaginas();
 
     // ---- General page ----
     auto *g = new QVBoxLayout(NoteBook_geral);

@@ -125,6 +125,24 @@ TEST_F(JanelaFolha, TheButtonStopsARunningClosingAndTheWindowIsIdleAgain)
     EXPECT_TRUE(janela->MemoFinaliza->toPlainText().contains("VALORES DE TOTALIZAÇÃO:"));
 }
 
+TEST_F(JanelaFolha, TheClosingSummaryGetsTheRoomOfTheWindow)
+{
+    // The window has the height of the main window's work area; after a closing its summary is read there,
+    // not in a slit of three lines under the bond edits, and the window does not grow past that height.
+    janela->resize(640, 600);
+    janela->show();
+    QApplication::processEvents();
+    janela->ed_ATIVO->setText("1234");
+    janela->SBFOLHA_GERAL->click();
+    ASSERT_EQ(mensagens.texts(), QStringList{"Geração do Arquivo Concluída"});
+    QApplication::processEvents();
+    ASSERT_TRUE(janela->MemoFinaliza->isVisible());
+    const int linhas =
+        janela->MemoFinaliza->viewport()->height() / janela->MemoFinaliza->fontMetrics().lineSpacing();
+    EXPECT_GE(linhas, 8);
+    EXPECT_LE(janela->height(), 600);
+}
+
 TEST_F(JanelaFolha, BlankBondsAreRefusedAndTheWindowStaysIdle)
 {
     janela->SBFOLHA_GERAL->click();
