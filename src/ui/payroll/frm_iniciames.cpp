@@ -68,6 +68,8 @@ void TFrm_IniciaMes::monta()
     nomeia(mes2, "mes2");
     nomeia(LabelCod, "LabelCod");
     nomeia(lbMSG, "lbMSG");
+    // A progress text with a servant's name is cut at the window's edge: the window does not widen as it runs.
+    lbMSG->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     ProgressBar1 = new QProgressBar(this);
     nomeia(ProgressBar1, "ProgressBar1");
     ProgressBar1->setVisible(false);

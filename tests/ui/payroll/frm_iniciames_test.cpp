@@ -72,9 +72,19 @@ TEST_F(JanelaIniciaMes, OpensTheNextMonthAndClosesBeforeTheQuestion)
     EXPECT_FALSE(w.GroupBox2->isHidden());
     EXPECT_FALSE(w.PageControl1->isHidden());
 
+    // The progress texts (a servant's name each) do not widen the window while it runs.
+    const int largura = w.width();
+    int maisLarga = largura;
+    const auto mostra = w.abertura.Progresso;
+    w.abertura.Progresso = [&](const QString &texto, int posicao, int maximo) {
+        mostra(texto, posicao, maximo);
+        QApplication::processEvents();
+        maisLarga = std::max(maisLarga, w.width());
+    };
     mensagens.answer(krd::mrOk);
     mensagens.answer(krd::mrYes);
     w.BitBtnOk->click();
+    EXPECT_EQ(maisLarga, largura);
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(abertaNaPergunta);
     EXPECT_EQ(w.lbMSG->text(), QStringLiteral("  Inicialização Concluída "));
