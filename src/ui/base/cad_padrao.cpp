@@ -178,7 +178,12 @@ void TFrm_CadPadrao::criaControles()
         *d.member = action;
         auto *button = new QToolButton(Panel4);
         button->setDefaultAction(action);
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        // The record commands show their names; the four moves only their pictures (the name is the tip), so
+        // that the eight fit the bar without cut captions.
+        const bool navegacao = d.kind == krd::DataSetAction::First || d.kind == krd::DataSetAction::Prior ||
+                               d.kind == krd::DataSetAction::Next || d.kind == krd::DataSetAction::Last;
+        button->setToolButtonStyle(navegacao ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+        button->setToolTip(QString::fromUtf8(d.text));
         button->setFocusPolicy(Qt::NoFocus);
         bar->addWidget(button);
     }

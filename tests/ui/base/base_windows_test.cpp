@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -462,6 +463,27 @@ TEST(CadPadraoTest, AMessageOverAMaintenanceWindowKeepsItsKindsColours)
     QCoreApplication::processEvents();
     EXPECT_EQ(w->Edit1->palette().color(QPalette::Base), krd::vclColor(0x00CA6500));
     w->BtSairClick();
+}
+
+TEST(CadPadraoTest, TheRecordBarShowsEveryCommandWhole)
+{
+    // The eight record commands fit the bar: no caption is cut, each names its command (caption or tip).
+    uitest::ensureApp();
+    CadTeste w;
+    w.show();
+    QCoreApplication::processEvents();
+    const QList<QToolButton *> botoes = w.Panel4->findChildren<QToolButton *>();
+    ASSERT_EQ(botoes.size(), 8);
+    QStringList nomes;
+    for (QToolButton *b : botoes) {
+        nomes << b->toolTip();
+        EXPECT_GE(b->width(), b->sizeHint().width()) << b->toolTip().toStdString();
+        const QRect r(b->mapTo(w.Panel4, QPoint(0, 0)), b->size());
+        EXPECT_TRUE(w.Panel4->rect().contains(r)) << b->toolTip().toStdString();
+        EXPECT_LE(r.right(), w.Image4->geometry().left()) << b->toolTip().toStdString();
+    }
+    EXPECT_EQ(nomes, (QStringList{"Incluir", "Excluir", "Gravar", "Cancelar", "Primeiro", "Anterior",
+                                  QString::fromUtf8("Próximo"), QString::fromUtf8("Último")}));
 }
 
 TEST(CadPadraoTest, CreationPlacesAtTheTopAndCentred)
