@@ -652,12 +652,15 @@ void TFrm_CadPessoal::montaTela()
     Bt_Retornar = botao(Panel_Bt_Cadastro, "Bt_Retornar", "Retornar", &TFrm_CadPessoal::Bt_RetornarClick);
     for (QPushButton *b : {Bt_Admissao, Bt_Alterar, Bt_Gravar, Bt_Cancelar, Bt_Retornar})
         Panel_Bt_Cadastro->layout()->addWidget(b);
-    // The dependants' and the events' commands belong to their own pages' work and stay out of sight here.
+    // The dependants' and the events' commands belong to their own pages' work: hidden here, shown by the
+    // pages' handlers, in their footer panels.
     Panel_Dependentes = painel("Panel_Dependentes");
     Bt_NovoDep = botao(Panel_Dependentes, "Bt_NovoDep", "Novo");
     Bt_AlterarDep = botao(Panel_Dependentes, "Bt_AlterarDep", "Alterar");
     Bt_GravarDep = botao(Panel_Dependentes, "Bt_GravarDep", "Gravar");
     Bt_CancelarDep = botao(Panel_Dependentes, "Bt_CancelarDep", "Cancelar");
+    for (QPushButton *b : {Bt_NovoDep, Bt_AlterarDep, Bt_GravarDep, Bt_CancelarDep})
+        Panel_Dependentes->layout()->addWidget(b);
     Panel_Rodape_folha = painel("Panel_Rodape_folha");
     montaEventos(Panel_Rodape_folha);
     for (QPushButton *b : {Bt_NovoDep, Bt_AlterarDep, Bt_GravarDep, Bt_CancelarDep}) {

@@ -370,6 +370,29 @@ TEST_F(RescisaoCadastro, ANewDependantTakesItsDefaultsAndASpouseTheIncomeTaxAge9
     ASSERT_NE(d, nullptr);
     ASSERT_TRUE(cad.Bt_NovoDep->isVisible());
     ASSERT_TRUE(cad.Bt_NovoDep->isEnabled());
+    // The servant's dependant is shown as its row holds it: coded sex and kinship, the two Yes/No choices.
+    QApplication::processEvents();
+    {
+        ds::DataSet &dep = *cad.Ds_Dependentes.dataSet();
+        ASSERT_FALSE(dep.isEmpty());
+        EXPECT_EQ(d->DBComboBoxSexo->currentText(), dep.fieldByName("SEXO")->text());
+        EXPECT_FALSE(d->DBComboBoxSexo->currentText().isEmpty());
+        EXPECT_EQ(d->DBComboBox5->currentText(), dep.fieldByName("PARENT")->text());
+        EXPECT_EQ(d->DBRadioGroup1->itemIndex(), dep.fieldByName("DEPSF")->asBoolean() ? 0 : 1);
+        EXPECT_EQ(d->DBRadioGroup2->itemIndex(), dep.fieldByName("DEPIR")->asBoolean() ? 0 : 1);
+    }
+    // The page's four commands are on the screen, side by side in the footer, clear of one another.
+    QList<QRect> lugares;
+    for (QPushButton *b : {cad.Bt_NovoDep, cad.Bt_AlterarDep, cad.Bt_GravarDep, cad.Bt_CancelarDep}) {
+        const QRect r(b->mapTo(&cad, QPoint(0, 0)), b->size());
+        EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+        EXPECT_TRUE(cad.rect().contains(r)) << b->text().toStdString();
+        EXPECT_TRUE(QRect(QPoint(0, 0), cad.Panel_Dependentes->size()).contains(b->geometry()))
+            << b->text().toStdString();
+        for (const QRect &outro : std::as_const(lugares))
+            EXPECT_FALSE(r.intersects(outro)) << b->text().toStdString();
+        lugares << r;
+    }
     cad.Bt_NovoDep->click();
     EXPECT_EQ(d->EditIdadeSF->text(), "14");
     EXPECT_EQ(d->EditIdadeIR->text(), "21");

@@ -547,8 +547,13 @@ void DataSet::open()
     notify(DataEvent::StateChange);
     notify(DataEvent::DataSetChange);
     notifyDetails();
-    if (afterOpen)
+    if (afterOpen) {
         afterOpen(*this);
+        // The handler may have given the fields their texts, formats and masks: the bound controls show the
+        // current record again as they now read it.
+        if (active())
+            notify(DataEvent::DataSetChange);
+    }
     if (!isEmpty() && afterScroll)
         afterScroll(*this);
 }
