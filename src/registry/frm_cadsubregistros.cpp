@@ -14,6 +14,7 @@
 #include "ui/base/run_action.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDate>
 #include <QFileInfo>
@@ -81,6 +82,11 @@ krd::DBComboBox *combo(QWidget *pai, ds::DataSource *fonte, const char *campo, c
     auto *c = ligado(new krd::DBComboBox(pai), fonte, campo, nome);
     c->setEditable(true);
     c->addItems(itens);
+    // A list of long captions (the SEFIP movements) does not widen the window past the screen: the field
+    // takes the width its column gives, the open list is as wide as its longest caption.
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(12);
+    c->view()->setMinimumWidth(c->view()->sizeHintForColumn(0) + 24);
     return c;
 }
 

@@ -12,6 +12,7 @@
 #include "startup/preparacao.h"
 #include "ui/base/dbcontrols.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -435,3 +436,23 @@ TEST_F(Afastamentos, AVacationNeedsItsEnjoymentPeriodAndTheReturnAsksAboutUnsave
 }
 
 } // namespace
+
+TEST_F(Afastamentos, TheWindowsFitTheWorkAreaWhateverTheirListsHold)
+{
+    // A list of long captions (the leave's SEFIP movements) made the leave window wider than the screen, its
+    // first labels and last buttons out of sight: each window takes the work area's width, no more.
+    ASSERT_NO_FATAL_FAILURE(entra());
+    const int largura = janela().painelTrabalho().width();
+    const auto confere = [&](QWidget &w) {
+        QApplication::processEvents();
+        EXPECT_LE(w.minimumSizeHint().width(), largura) << w.windowTitle().toStdString();
+        EXPECT_LE(w.width(), largura) << w.windowTitle().toStdString();
+    };
+    naJanela<TFrm_CadAfastamento>("Afastamentos", [&](TFrm_CadAfastamento &w) {
+        confere(w);
+        // The open list still shows its longest caption whole.
+        EXPECT_GE(w.DBComboBox3->view()->minimumWidth(), w.DBComboBox3->view()->sizeHintForColumn(0));
+    });
+    naJanela<TFrm_CadDiarias>(QString::fromUtf8("Diárias"), [&](TFrm_CadDiarias &w) { confere(w); });
+    naJanela<TFrm_CadFerias>(QString::fromUtf8("Férias"), [&](TFrm_CadFerias &w) { confere(w); });
+}
