@@ -9,9 +9,11 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -82,10 +84,20 @@ DependentesCadastro::DependentesCadastro(TFrm_CadPessoal &janela) : QObject(&jan
     f->addRow(u("Nascimento"), DBEditNascDep);
     f->addRow(u("Sexo"), DBComboBoxSexo);
     f->addRow(u("Parentesco"), DBComboBox5);
-    f->addRow(DBRadioGroup1);
-    f->addRow(u("Idade limite do Salário Família"), EditIdadeSF);
-    f->addRow(DBRadioGroup2);
-    f->addRow(u("Idade limite do Imposto de Renda"), EditIdadeIR);
+    // The two entitlements side by side, each with its age limit: the list of dependants above keeps room for
+    // several rows.
+    auto *direitos = new QHBoxLayout;
+    const auto direito = [&](krd::DBRadioGroup *escolha, const char *rotulo, QLineEdit *idade) {
+        auto *coluna = new QVBoxLayout;
+        coluna->addWidget(escolha);
+        auto *limite = new QFormLayout;
+        limite->addRow(u(rotulo), idade);
+        coluna->addLayout(limite);
+        direitos->addLayout(coluna, 1);
+    };
+    direito(DBRadioGroup1, "Idade limite do Salário Família", EditIdadeSF);
+    direito(DBRadioGroup2, "Idade limite do Imposto de Renda", EditIdadeIR);
+    f->addRow(direitos);
     if (QLayout *l = pagina->layout())
         l->addWidget(grupo);
 

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QProcess>
 #include <QPushButton>
@@ -380,6 +381,13 @@ TEST_F(RescisaoCadastro, ANewDependantTakesItsDefaultsAndASpouseTheIncomeTaxAge9
         EXPECT_EQ(d->DBComboBox5->currentText(), dep.fieldByName("PARENT")->text());
         EXPECT_EQ(d->DBRadioGroup1->itemIndex(), dep.fieldByName("DEPSF")->asBoolean() ? 0 : 1);
         EXPECT_EQ(d->DBRadioGroup2->itemIndex(), dep.fieldByName("DEPIR")->asBoolean() ? 0 : 1);
+    }
+    // The list of the servant's dependants has room for several of them above the dependant's fields.
+    {
+        auto *grade = cad.findChild<QTableView *>(QStringLiteral("DBGridDependentes"));
+        ASSERT_NE(grade, nullptr);
+        ASSERT_GT(grade->model()->rowCount(), 0);
+        EXPECT_GE(grade->viewport()->height(), 3 * grade->rowHeight(0));
     }
     // The page's four commands are on the screen, side by side in the footer, clear of one another.
     QList<QRect> lugares;
