@@ -21,7 +21,9 @@
 #include <QStyle>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTimer>
 #include <QToolTip>
+#include <algorithm>
 #include <functional>
 
 namespace krd {
@@ -240,6 +242,20 @@ void TFrm_CadPadrao::showEvent(QShowEvent *event)
     }
     m_larguraCriacao = -1;
     FormShow();
+    // Once the descendant has placed and sized itself: a window whose foot would fall below the screen (the
+    // work area's top + 50 on a 768-line screen) is raised so that its commands stay in sight.
+    QTimer::singleShot(0, this, [this] { mantemNaTela(); });
+}
+
+void TFrm_CadPadrao::mantemNaTela()
+{
+    const QScreen *tela = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!tela || !isVisible())
+        return;
+    const QRect area = tela->availableGeometry();
+    const QRect quadro = frameGeometry();
+    if (quadro.bottom() > area.bottom())
+        move(x(), std::max(area.top(), area.bottom() + 1 - quadro.height()));
 }
 
 void TFrm_CadPadrao::FormShow()

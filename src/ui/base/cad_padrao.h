@@ -72,6 +72,7 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void mantemNaTela(); // raises the window when its foot falls below the screen
 
 private:
     void criaControles();

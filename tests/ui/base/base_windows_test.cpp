@@ -504,6 +504,28 @@ TEST(CadPadraoTest, CreationPlacesAtTheTopAndCentred)
     EXPECT_EQ(larga.y(), 0);
 }
 
+TEST(CadPadraoTest, AWindowWhoseFootFallsBelowTheScreenIsRaised)
+{
+    // Placed at the work area's top + 50 with the work area's height, a window on a small screen had its
+    // commands below the screen's edge: it is raised until its foot is in sight; one that fits stays.
+    uitest::ensureApp();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    CadTeste baixa;
+    baixa.resize(400, 300);
+    baixa.move(baixa.x(), area.bottom() - 100);
+    showActive(baixa);
+    QCoreApplication::processEvents();
+    EXPECT_LE(baixa.frameGeometry().bottom(), area.bottom());
+    EXPECT_GE(baixa.y(), area.top());
+
+    CadTeste cabe;
+    cabe.resize(400, 300);
+    cabe.move(cabe.x(), area.top() + 50);
+    showActive(cabe);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cabe.geometry().top(), area.top() + 50);
+}
+
 TEST(CadPadraoTest, ComponentsAndPropertiesByName)
 {
     uitest::ensureApp();
