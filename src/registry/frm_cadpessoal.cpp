@@ -652,6 +652,9 @@ void TFrm_CadPessoal::montaTela()
     Bt_Retornar = botao(Panel_Bt_Cadastro, "Bt_Retornar", "Retornar", &TFrm_CadPessoal::Bt_RetornarClick);
     for (QPushButton *b : {Bt_Admissao, Bt_Alterar, Bt_Gravar, Bt_Cancelar, Bt_Retornar})
         Panel_Bt_Cadastro->layout()->addWidget(b);
+    // Until a servant is chosen there is nothing to change or to return from (the state a return leaves).
+    Bt_Alterar->setEnabled(false);
+    Bt_Retornar->setEnabled(false);
     // The dependants' and the events' commands belong to their own pages' work: hidden here, shown by the
     // pages' handlers, in their footer panels.
     Panel_Dependentes = painel("Panel_Dependentes");

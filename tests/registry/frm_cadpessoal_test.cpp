@@ -193,6 +193,9 @@ TEST_F(CadPessoal, AnUpToDateDatabaseShowsWithoutMessagesAndAServantIsSelected)
     EXPECT_EQ(w.pc_CadPessoal->currentWidget(), w.ts_DadosFUNC);
     EXPECT_EQ(w.Combo_ParamTCM[1]->count(), 10);
     EXPECT_EQ(w.Combo_FUNCIONARIO->count(), 7); // a blank line and the six servants
+    // Nothing to change or leave before a servant is chosen: as after a return.
+    EXPECT_FALSE(w.Bt_Alterar->isEnabled());
+    EXPECT_FALSE(w.Bt_Retornar->isEnabled());
 
     // Typed registrations are completed; an unknown one is told and leaves everything closed.
     w.ed_MATRICULA->setText(QStringLiteral("123"));
