@@ -176,44 +176,60 @@ void DataSet::renumberFields()
 
 namespace {
 
+// The characters of a name as UTF-16 code units, whatever the view holds.
+inline char16_t unitAt(QStringView name, qsizetype i)
+{
+    return name[i].unicode();
+}
+
+inline char16_t unitAt(QLatin1String name, qsizetype i)
+{
+    return char16_t(uchar(name[i].toLatin1()));
+}
+
+inline char16_t upperAscii(char16_t u)
+{
+    return u >= 'a' && u <= 'z' ? char16_t(u - ('a' - 'A')) : u;
+}
+
 // A hash that two ASCII names equal but for letter case share; false for a name beyond ASCII.
-bool hashAscii(QStringView name, size_t &hash)
+template <class Name> bool hashAscii(Name name, size_t &hash)
 {
     size_t h = 14695981039346656037ull;
-    for (const QChar c : name) {
-        char16_t u = c.unicode();
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t u = unitAt(name, i);
         if (u >= 128)
             return false;
-        if (u >= 'a' && u <= 'z')
-            u = char16_t(u - ('a' - 'A'));
-        h = (h ^ u) * 1099511628211ull;
+        h = (h ^ upperAscii(u)) * 1099511628211ull;
     }
     hash = h;
     return true;
 }
 
-// Case-insensitive equality of two ASCII names.
-bool sameAsciiName(QStringView a, QStringView b)
+// Case-insensitive equality of a field's name and an ASCII name.
+template <class Name> bool sameAsciiName(QStringView a, Name b)
 {
     if (a.size() != b.size())
         return false;
-    if (a == b)
-        return true;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        char16_t x = a[i].unicode(), y = b[i].unicode();
-        if (x >= 'a' && x <= 'z')
-            x = char16_t(x - ('a' - 'A'));
-        if (y >= 'a' && y <= 'z')
-            y = char16_t(y - ('a' - 'A'));
-        if (x != y)
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (upperAscii(a[i].unicode()) != upperAscii(unitAt(b, i)))
             return false;
-    }
     return true;
 }
 
 } // namespace
 
 Field *DataSet::findField(const QString &name) const
+{
+    return findFieldNamed(QStringView(name));
+}
+
+Field *DataSet::findField(QLatin1String name) const
+{
+    return findFieldNamed(name);
+}
+
+template <class Name> Field *DataSet::findFieldNamed(Name name) const
 {
     size_t hash = 0;
     if (!hashAscii(name, hash)) {
@@ -227,7 +243,7 @@ Field *DataSet::findField(const QString &name) const
         m_otherNames.clear();
         for (size_t i = 0; i < m_fields.size(); ++i) {
             size_t h = 0;
-            if (hashAscii(m_fields[i]->name(), h))
+            if (hashAscii(QStringView(m_fields[i]->name()), h))
                 m_nameIndex.emplace_back(h, int(i));
             else
                 m_otherNames.push_back(int(i));
@@ -297,6 +313,13 @@ void DataSet::bindFields()
         }
     }
     renumberFields();
+    const qsizetype columns = m_sourceDefs.size();
+    m_columnsInOrder = columns <= qsizetype(m_fields.size());
+    for (size_t i = 0; i < m_fields.size() && m_columnsInOrder; ++i) {
+        const Field &f = *m_fields[i];
+        m_columnsInOrder = qsizetype(i) < columns ? f.kind() == FieldKind::Data && f.m_sourceColumn == int(i)
+                                                  : f.kind() != FieldKind::Data;
+    }
 }
 
 // ---- rows and buffers ----
@@ -305,8 +328,16 @@ DataSet::Buffer DataSet::loadBuffer(RowKey key) const
 {
     Buffer b;
     b.key = key;
+    QVariantList row = readRow(key);
+    if (m_columnsInOrder && row.size() == m_sourceDefs.size()) {
+        // The row as read is the record; calculated values follow it.
+        b.values = std::move(row);
+        if (b.values.size() != qsizetype(m_fields.size()))
+            b.values.resize(m_fields.size());
+        calculate(b);
+        return b;
+    }
     b.values.resize(m_fields.size());
-    const QVariantList row = readRow(key);
     for (const auto &f : m_fields)
         if (f->kind() == FieldKind::Data && f->m_sourceColumn >= 0 && f->m_sourceColumn < row.size())
             b.values[f->m_index] = row.at(f->m_sourceColumn);
@@ -316,6 +347,9 @@ DataSet::Buffer DataSet::loadBuffer(RowKey key) const
 
 const DataSet::Buffer &DataSet::cachedBuffer(RowKey key) const
 {
+    // The current row was read when the cursor came to it (or was last written) and stands for itself.
+    if (key >= 0 && key == m_current.key)
+        return m_current;
     auto it = m_cache.constFind(key);
     if (it != m_cache.constEnd())
         return *it;
@@ -384,7 +418,7 @@ void DataSet::loadCurrent()
     }
     const RowKey key = m_view.at(m_pos);
     m_cache.remove(key); // the current row is always read afresh
-    m_current = cachedBuffer(key);
+    m_current = loadBuffer(key);
 }
 
 RowKey DataSet::rowKey() const
@@ -838,23 +872,29 @@ void DataSet::post()
             throw Error(QStringLiteral("Field '%1' must have a value").arg(f->displayLabel()));
 
     const bool inserting = m_state == State::Insert;
-    QVariantList row(m_sourceDefs.size());
-    QList<bool> bound(m_sourceDefs.size(), false);
-    qsizetype boundCount = 0;
-    for (const auto &f : m_fields)
-        if (f->kind() == FieldKind::Data && f->m_sourceColumn >= 0 && f->m_sourceColumn < row.size()) {
-            row[f->m_sourceColumn] = m_edit.values.at(f->m_index);
-            if (!bound[f->m_sourceColumn]) {
-                bound[f->m_sourceColumn] = true;
-                ++boundCount;
+    QVariantList row;
+    if (m_columnsInOrder && m_edit.values.size() == qsizetype(m_fields.size())) {
+        // Every column has its field, in order: the record is the row.
+        row = m_edit.values.size() == m_sourceDefs.size() ? m_edit.values : m_edit.values.first(m_sourceDefs.size());
+    } else {
+        row.resize(m_sourceDefs.size());
+        QList<bool> bound(m_sourceDefs.size(), false);
+        qsizetype boundCount = 0;
+        for (const auto &f : m_fields)
+            if (f->kind() == FieldKind::Data && f->m_sourceColumn >= 0 && f->m_sourceColumn < row.size()) {
+                row[f->m_sourceColumn] = m_edit.values.at(f->m_index);
+                if (!bound[f->m_sourceColumn]) {
+                    bound[f->m_sourceColumn] = true;
+                    ++boundCount;
+                }
             }
+        if (!inserting && boundCount < row.size()) {
+            // Columns without a field keep their stored values.
+            const QVariantList stored = readRow(m_edit.key);
+            for (qsizetype c = 0; c < row.size() && c < stored.size(); ++c)
+                if (!bound[c])
+                    row[c] = stored.at(c);
         }
-    if (!inserting && boundCount < row.size()) {
-        // Columns without a field keep their stored values.
-        const QVariantList stored = readRow(m_edit.key);
-        for (qsizetype c = 0; c < row.size() && c < stored.size(); ++c)
-            if (!bound[c])
-                row[c] = stored.at(c);
     }
 
     RowKey key = m_edit.key;

@@ -144,6 +144,7 @@ public:
     int fieldCount() const { return int(m_fields.size()); }
     Field *field(int index) const { return m_fields.at(size_t(index)).get(); }
     Field *findField(const QString &name) const;   // nullptr when absent
+    Field *findField(QLatin1String name) const;    // the same, for names written in the code
     Field *fieldByName(const QString &name) const; // throws ds::Error "<dataset>: Field 'X' not found"
     Field *operator[](const QString &name) const { return fieldByName(name); }
     QList<FieldDef> sourceFieldDefs() const { return m_sourceDefs; } // columns of the open source
@@ -268,6 +269,7 @@ private:
     Field *makeField(const QString &name, FieldKind kind, FieldType type, int size, int decimals);
     void renumberFields();
     void bindFields();
+    template <class Name> Field *findFieldNamed(Name name) const;
     Buffer loadBuffer(RowKey key) const;
     const Buffer &cachedBuffer(RowKey key) const;
     void calculate(Buffer &buffer) const;
@@ -302,6 +304,9 @@ private:
     mutable std::vector<std::pair<size_t, int>> m_nameIndex;
     mutable std::vector<int> m_otherNames;
     mutable bool m_nameIndexValid = false;
+    // The data fields are the source's columns in their order, followed only by calculated and lookup fields:
+    // a row read from the source is the record as it stands, and a posted record is the row to write.
+    bool m_columnsInOrder = false;
     // Whether any field is calculated or a lookup (-1: not known since the fields last changed); a row of a
     // table without such fields has nothing to calculate on every change of a value.
     mutable signed char m_hasCalculated = -1;
