@@ -18,8 +18,24 @@ inline QString texto(const ds::DataSet *d, const QString &campo)
     return f ? f->asString().trimmed() : QString();
 }
 
+inline QString texto(const ds::DataSet *d, QLatin1String campo)
+{
+    if (!d || !d->active())
+        return {};
+    const ds::Field *f = d->findField(campo);
+    return f ? f->asString().trimmed() : QString();
+}
+
 // The number in a column of the current row; 0 when the dataset or column is missing or empty.
 inline double numero(const ds::DataSet *d, const QString &campo)
+{
+    if (!d || !d->active())
+        return 0;
+    const ds::Field *f = d->findField(campo);
+    return f ? f->asFloat() : 0;
+}
+
+inline double numero(const ds::DataSet *d, QLatin1String campo)
 {
     if (!d || !d->active())
         return 0;
@@ -67,6 +83,12 @@ private:
 
 // Sets a column of the current row (the dataset edits); a column the dataset lacks is skipped.
 inline void grava(ds::DataSet &d, const QString &campo, const QVariant &valor)
+{
+    if (ds::Field *f = d.findField(campo))
+        f->setValue(valor);
+}
+
+inline void grava(ds::DataSet &d, QLatin1String campo, const QVariant &valor)
 {
     if (ds::Field *f = d.findField(campo))
         f->setValue(valor);

@@ -275,8 +275,19 @@ Field *DataSet::fieldByName(const QString &name) const
     throw Error(QStringLiteral("%1: Field '%2' not found").arg(m_name, name));
 }
 
+Field *DataSet::fieldByName(QLatin1String name) const
+{
+    if (Field *f = findField(name))
+        return f;
+    throw Error(QStringLiteral("%1: Field '%2' not found").arg(m_name, name));
+}
+
 QList<Field *> DataSet::fieldList(const QString &names) const
 {
+    if (!names.contains(QLatin1Char(';'))) { // one name, as most searches give
+        const QString name = names.trimmed();
+        return name.isEmpty() ? QList<Field *>() : QList<Field *>{fieldByName(name)};
+    }
     QList<Field *> out;
     for (const QString &n : splitNames(names))
         out.append(fieldByName(n));
@@ -324,7 +335,7 @@ void DataSet::bindFields()
 
 // ---- rows and buffers ----
 
-DataSet::Buffer DataSet::loadBuffer(RowKey key) const
+DataSet::Buffer DataSet::loadBuffer(RowKey key, bool calculateNow) const
 {
     Buffer b;
     b.key = key;
@@ -334,22 +345,35 @@ DataSet::Buffer DataSet::loadBuffer(RowKey key) const
         b.values = std::move(row);
         if (b.values.size() != qsizetype(m_fields.size()))
             b.values.resize(m_fields.size());
-        calculate(b);
-        return b;
+    } else {
+        b.values.resize(m_fields.size());
+        for (const auto &f : m_fields)
+            if (f->kind() == FieldKind::Data && f->m_sourceColumn >= 0 && f->m_sourceColumn < row.size())
+                b.values[f->m_index] = row.at(f->m_sourceColumn);
     }
-    b.values.resize(m_fields.size());
-    for (const auto &f : m_fields)
-        if (f->kind() == FieldKind::Data && f->m_sourceColumn >= 0 && f->m_sourceColumn < row.size())
-            b.values[f->m_index] = row.at(f->m_sourceColumn);
-    calculate(b);
+    if (calculateNow)
+        calculate(b);
+    else
+        b.calculationPending = hasCalculated();
     return b;
+}
+
+bool DataSet::hasCalculated() const
+{
+    if (m_hasCalculated < 0)
+        m_hasCalculated = std::any_of(m_fields.begin(), m_fields.end(),
+                                      [](const auto &f) { return f->kind() != FieldKind::Data; });
+    return m_hasCalculated;
 }
 
 const DataSet::Buffer &DataSet::cachedBuffer(RowKey key) const
 {
     // The current row was read when the cursor came to it (or was last written) and stands for itself.
-    if (key >= 0 && key == m_current.key)
+    if (key >= 0 && key == m_current.key) {
+        if (m_current.calculationPending && !m_calculating)
+            calculate(const_cast<Buffer &>(m_current));
         return m_current;
+    }
     auto it = m_cache.constFind(key);
     if (it != m_cache.constEnd())
         return *it;
@@ -418,7 +442,9 @@ void DataSet::loadCurrent()
     }
     const RowKey key = m_view.at(m_pos);
     m_cache.remove(key); // the current row is always read afresh
-    m_current = loadBuffer(key);
+    // Its calculated values are worked out when first read: a row passed over or only written is never
+    // calculated.
+    m_current = loadBuffer(key, false);
 }
 
 RowKey DataSet::rowKey() const

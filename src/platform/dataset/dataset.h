@@ -146,6 +146,7 @@ public:
     Field *findField(const QString &name) const;   // nullptr when absent
     Field *findField(QLatin1String name) const;    // the same, for names written in the code
     Field *fieldByName(const QString &name) const; // throws ds::Error "<dataset>: Field 'X' not found"
+    Field *fieldByName(QLatin1String name) const;
     Field *operator[](const QString &name) const { return fieldByName(name); }
     QList<FieldDef> sourceFieldDefs() const { return m_sourceDefs; } // columns of the open source
 
@@ -270,7 +271,9 @@ private:
     void renumberFields();
     void bindFields();
     template <class Name> Field *findFieldNamed(Name name) const;
-    Buffer loadBuffer(RowKey key) const;
+    // `calculateNow` false leaves the calculated values to be worked out when one of them is read.
+    Buffer loadBuffer(RowKey key, bool calculateNow = true) const;
+    bool hasCalculated() const;
     const Buffer &cachedBuffer(RowKey key) const;
     void calculate(Buffer &buffer) const;
     // Works out the calculated values of the active row when a data value changed since (see Buffer).

@@ -3,6 +3,7 @@
 #include "platform/dataset/dataset.h"
 
 #include <cmath>
+#include <utility>
 
 namespace ds {
 
@@ -307,17 +308,18 @@ void Field::setValue(const QVariant &value)
     if (m_kind != FieldKind::Data)
         d->calculatePending(); // a value set by hand stays until a data value changes again
 
-    const QVariant newValue = convert(value);
+    QVariant newValue = convert(value);
     QVariant &slot = d->activeBuffer().values[m_index];
-    const QVariant old = slot;
-    slot = newValue;
     if (onValidate) {
+        const QVariant old = std::exchange(slot, std::move(newValue));
         try {
             onValidate(*this);
         } catch (...) {
             d->activeBuffer().values[m_index] = old;
             throw;
         }
+    } else {
+        slot = std::move(newValue);
     }
     d->fieldChanged(this);
     if (onChange)
