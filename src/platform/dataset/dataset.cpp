@@ -239,24 +239,35 @@ template <class Name> Field *DataSet::findFieldNamed(Name name) const
         return nullptr;
     }
     if (!m_nameIndexValid) {
-        m_nameIndex.clear();
+        size_t slots = 16;
+        while (slots < 2 * m_fields.size())
+            slots *= 2;
+        m_nameSlots.assign(slots, 0);
+        m_nameHashes.assign(m_fields.size(), 0);
         m_otherNames.clear();
         for (size_t i = 0; i < m_fields.size(); ++i) {
             size_t h = 0;
-            if (hashAscii(QStringView(m_fields[i]->name()), h))
-                m_nameIndex.emplace_back(h, int(i));
-            else
+            if (!hashAscii(QStringView(m_fields[i]->name()), h)) {
                 m_otherNames.push_back(int(i));
+                continue;
+            }
+            m_nameHashes[i] = h;
+            size_t s = h & (slots - 1);
+            while (m_nameSlots[s] != 0)
+                s = (s + 1) & (slots - 1);
+            m_nameSlots[s] = int(i) + 1;
         }
-        std::sort(m_nameIndex.begin(), m_nameIndex.end());
         m_nameIndexValid = true;
     }
     // The first field in order that matches, as a plain scan would find it.
     int first = -1;
-    auto it = std::lower_bound(m_nameIndex.begin(), m_nameIndex.end(), std::pair<size_t, int>(hash, -1));
-    for (; it != m_nameIndex.end() && it->first == hash; ++it)
-        if ((first < 0 || it->second < first) && sameAsciiName(m_fields[size_t(it->second)]->name(), name))
-            first = it->second;
+    const size_t mask = m_nameSlots.size() - 1;
+    for (size_t s = hash & mask; m_nameSlots[s] != 0; s = (s + 1) & mask) {
+        const int i = m_nameSlots[s] - 1;
+        if (m_nameHashes[size_t(i)] == hash && (first < 0 || i < first) &&
+            sameAsciiName(m_fields[size_t(i)]->name(), name))
+            first = i;
+    }
     for (const int i : m_otherNames) {
         if (first >= 0 && i > first)
             break;

@@ -301,10 +301,12 @@ private:
     bool m_modified = false;
     bool m_calculating = false;
     std::vector<std::unique_ptr<Field>> m_fields;
-    // Field look-up by name, which calculations do for every value they touch: (hash of the ASCII name folded
-    // to upper case, index) sorted by hash, and the fields whose names go beyond ASCII, compared one by one.
-    // Rebuilt on the first look-up after the fields change (renumberFields).
-    mutable std::vector<std::pair<size_t, int>> m_nameIndex;
+    // Field look-up by name, which calculations do for every value they touch: an open-addressed table of
+    // field index + 1 (0: free slot) placed by the hash of the ASCII name folded to upper case, each field's
+    // hash, and the fields whose names go beyond ASCII, compared one by one. Rebuilt on the first look-up
+    // after the fields change (renumberFields).
+    mutable std::vector<int> m_nameSlots;
+    mutable std::vector<size_t> m_nameHashes;
     mutable std::vector<int> m_otherNames;
     mutable bool m_nameIndexValid = false;
     // The data fields are the source's columns in their order, followed only by calculated and lookup fields:
