@@ -13,6 +13,7 @@
 
 #include <QList>
 #include <utility>
+#include <vector>
 
 namespace krd {
 
@@ -56,6 +57,20 @@ QString descreve(const QString &codigo, double valor)
     return codigo + QLatin1String(" (") + formatFloat(u"#,##0.00", valor) + QLatin1Char(')');
 }
 
+// The columns limpaLinha clears on one payroll dataset, found once for its fields.
+struct ColunasLimpas {
+    const ds::DataSet *folha = nullptr;
+    quint64 versao = 0;
+    bool estendidos = false;
+    std::vector<ds::Field *> slots;
+    struct Fixa {
+        ds::Field *campo;
+        QVariant zero;   // "0" as the column takes it
+        bool convertido; // false: "0" is no value of the column, which refuses it at each write
+    };
+    std::vector<Fixa> fixas;
+};
+
 // Empties the slots and sets the fixed columns to "0" on the row being edited. DIAS, PERCADNOT, NUMDEPSF,
 // NUMDEPIR and OBS are kept.
 void limpaLinha(ds::DataSet &folha, bool estendidos)
@@ -65,12 +80,31 @@ void limpaLinha(ds::DataSet &folha, bool estendidos)
         "VALEXTRA1", "NUMADNOT",   "VALADNOT", "PERCGIZ",   "POGIZ",     "TIPFALTAS", "NUMFALTAS",
         "VALFALTAS", "PERCADIANT", "ADIANTA",  "INSS",      "IRRF",      "ISS",       "SALFAM",
         "IMPOSTO",   "VALETRANSP", "VALVT",    "CONTRSIND", "VALCS",     "REMUNTOT",  "LIQUIDO"};
-    for (int n : SlotEvento::numeros(estendidos))
-        for (const char *prefixo : {"COD", "PERC", "VALOR", "QUANT", "TEMPO"})
-            grava(folha, SlotEvento::coluna(prefixo, n), QVariant());
-    for (const char *campo : kFixas)
-        if (ds::Field *f = folha.findField(QLatin1String(campo)))
-            f->setAsString(QStringLiteral("0"));
+    const QString zero = QStringLiteral("0");
+    thread_local ColunasLimpas c;
+    if (c.folha != &folha || c.versao != folha.fieldsVersion() || c.estendidos != estendidos) {
+        c = ColunasLimpas{&folha, folha.fieldsVersion(), estendidos, {}, {}};
+        for (int n : SlotEvento::numeros(estendidos))
+            for (const char *prefixo : {"COD", "PERC", "VALOR", "QUANT", "TEMPO"})
+                if (ds::Field *f = folha.findField(SlotEvento::coluna(prefixo, n)))
+                    c.slots.push_back(f);
+        for (const char *campo : kFixas)
+            if (ds::Field *f = folha.findField(QLatin1String(campo))) {
+                try {
+                    c.fixas.push_back({f, f->convert(zero), true});
+                } catch (const ds::Error &) {
+                    c.fixas.push_back({f, QVariant(), false});
+                }
+            }
+    }
+    for (ds::Field *f : c.slots)
+        f->setValue(QVariant());
+    for (const auto &fixa : c.fixas) {
+        if (fixa.convertido)
+            fixa.campo->setValue(fixa.zero);
+        else
+            fixa.campo->setAsString(zero);
+    }
 }
 
 } // namespace

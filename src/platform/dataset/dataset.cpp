@@ -3,6 +3,7 @@
 #include "platform/dataset/datasource.h"
 
 #include <QSet>
+#include <atomic>
 #include <algorithm>
 
 namespace ds {
@@ -172,6 +173,8 @@ void DataSet::renumberFields()
         m_fields[i]->m_index = int(i);
     m_nameIndexValid = false;
     m_hasCalculated = -1;
+    static std::atomic<quint64> versions{0};
+    m_fieldsVersion = ++versions;
 }
 
 namespace {
@@ -369,6 +372,52 @@ DataSet::Buffer DataSet::loadBuffer(RowKey key, bool calculateNow) const
     return b;
 }
 
+DataSet::Buffer DataSet::loadLazyBuffer(RowKey key) const
+{
+    std::shared_ptr<const StoredRow> stored = readStoredRow(key);
+    if (!stored)
+        return loadBuffer(key, false);
+    Buffer b;
+    b.key = key;
+    b.values.resize(m_fields.size());
+    b.undecoded.assign(m_fields.size(), 0);
+    for (const auto &f : m_fields)
+        if (f->kind() == FieldKind::Data && f->m_sourceColumn >= 0 && f->m_sourceColumn < m_sourceDefs.size()) {
+            b.undecoded[size_t(f->m_index)] = 1;
+            ++b.undecodedCount;
+        }
+    if (b.undecodedCount > 0)
+        b.stored = std::move(stored);
+    b.calculationPending = hasCalculated();
+    return b;
+}
+
+void DataSet::decodeOne(const Buffer &buffer, int index) const
+{
+    const Field *f = m_fields[size_t(index)].get();
+    buffer.values[index] = readColumn(*buffer.stored, buffer.key, f->m_sourceColumn);
+    buffer.undecoded[size_t(index)] = 0;
+    if (--buffer.undecodedCount == 0)
+        const_cast<Buffer &>(buffer).stored.reset();
+}
+
+void DataSet::decodeAll(const Buffer &buffer) const
+{
+    for (size_t i = 0; i < buffer.undecoded.size() && buffer.undecodedCount > 0; ++i)
+        if (buffer.undecoded[i])
+            decodeOne(buffer, int(i));
+}
+
+std::shared_ptr<const DataSet::StoredRow> DataSet::readStoredRow(RowKey) const
+{
+    return nullptr;
+}
+
+QVariant DataSet::readColumn(const StoredRow &, RowKey key, int column) const
+{
+    return readRow(key).value(column);
+}
+
 bool DataSet::hasCalculated() const
 {
     if (m_hasCalculated < 0)
@@ -381,6 +430,7 @@ const DataSet::Buffer &DataSet::cachedBuffer(RowKey key) const
 {
     // The current row was read when the cursor came to it (or was last written) and stands for itself.
     if (key >= 0 && key == m_current.key) {
+        decodeAll(m_current);
         if (m_current.calculationPending && !m_calculating)
             calculate(const_cast<Buffer &>(m_current));
         return m_current;
@@ -434,8 +484,10 @@ void DataSet::calculate(Buffer &buffer) const
         if (f->kind() != FieldKind::Lookup || !f->lookupDataSet || !f->lookupDataSet->active())
             continue;
         QVariantList keys;
-        for (Field *k : fieldList(f->keyFields))
+        for (Field *k : fieldList(f->keyFields)) {
+            decodeField(buffer, k->m_index);
             keys.append(buffer.values.at(k->m_index));
+        }
         const QVariant key = keys.size() == 1 ? keys.first() : QVariant(keys);
         buffer.values[f->m_index] =
             f->convert(f->lookupDataSet->lookup(f->lookupKeyFields, key, f->lookupResultField));
@@ -455,7 +507,7 @@ void DataSet::loadCurrent()
     m_cache.remove(key); // the current row is always read afresh
     // Its calculated values are worked out when first read: a row passed over or only written is never
     // calculated.
-    m_current = loadBuffer(key, false);
+    m_current = loadLazyBuffer(key);
 }
 
 RowKey DataSet::rowKey() const
@@ -904,6 +956,7 @@ void DataSet::post()
     notify(DataEvent::UpdateData);
     if (beforePost)
         beforePost(*this);
+    decodeAll(m_edit); // the columns nobody read or wrote are written as they were
     for (const auto &f : m_fields)
         if (f->kind() == FieldKind::Data && f->required && isNullValue(m_edit.values.at(f->m_index)))
             throw Error(QStringLiteral("Field '%1' must have a value").arg(f->displayLabel()));
@@ -1348,6 +1401,7 @@ QVariant DataSet::valueAt(int row, int field) const
     if (m_state == State::Edit && row == m_pos) {
         if (m_fields.at(size_t(field))->kind() != FieldKind::Data && m_edit.calculationPending && !m_calculating)
             calculate(const_cast<Buffer &>(m_edit));
+        decodeField(m_edit, field);
         return m_edit.values.at(field);
     }
     return cachedBuffer(m_view.at(row)).values.at(field);

@@ -13,6 +13,10 @@
 //                 write one posted row through; insertRow returns the new row's key. Throw to refuse: the
 //                 dataset keeps its edit/insert state (a post) or its row (a delete) and the throw
 //                 propagates. The defaults throw ds::Error "read-only".
+//   readStoredRow(key) / readColumn(row, key, column)
+//                 optional, for sources whose rows cost more to decode whole than column by column: the row as
+//                 stored, and one column decoded from it. The row the cursor stands on is then decoded one
+//                 column at a time, when the column is first read; a post decodes the columns still left.
 //   closeSource() release the source. Called by close(), and by closeOnDestroy(), which every subclass calls
 //                 in its own destructor (the base destructor can no longer reach the subclass).
 //   canModify()   false makes edit/insert/delete refuse (a read-only query).
@@ -94,6 +98,11 @@ public:
     DataSet(const DataSet &) = delete;
     DataSet &operator=(const DataSet &) = delete;
 
+    // A row as its source stores it (see readStoredRow), made by the source.
+    struct StoredRow {
+        virtual ~StoredRow() = default;
+    };
+
     const QString &name() const { return m_name; } // e.g. "Qry_Pessoal"; used in messages
     void setName(const QString &name) { m_name = name; }
     int tag = 0;
@@ -149,6 +158,9 @@ public:
     Field *fieldByName(QLatin1String name) const;
     Field *operator[](const QString &name) const { return fieldByName(name); }
     QList<FieldDef> sourceFieldDefs() const { return m_sourceDefs; } // columns of the open source
+    // Changes whenever fields are made, dropped or renumbered (open, close, addField), and is never the same
+    // for two datasets: Field pointers a caller keeps for this dataset are valid while it stays the same.
+    quint64 fieldsVersion() const { return m_fieldsVersion; }
 
     // ---- cursor ----
     void first();
@@ -231,6 +243,10 @@ protected:
     virtual void updateRow(RowKey key, const QVariantList &values);
     virtual void deleteRow(RowKey key);
     virtual void closeSource() = 0;
+    // The row as the source stores it, for readColumn(). The default (null) has readRow() decode rows whole.
+    virtual std::shared_ptr<const StoredRow> readStoredRow(RowKey key) const;
+    // Column `column` of `row` (the row of `key`), as readRow() would give it.
+    virtual QVariant readColumn(const StoredRow &row, RowKey key, int column) const;
     virtual bool canModify() const { return true; }
     virtual std::optional<QList<RowKey>> findRows(const QList<int> &columns, const QVariantList &key) const;
     virtual void masterChanged();
@@ -256,7 +272,12 @@ private:
     friend class DataSource;
     struct Buffer {
         RowKey key = -1;
-        QVariantList values; // one per field
+        // One per field. Columns of `stored` not decoded yet are null here, marked in `undecoded` (by field
+        // index) and counted in `undecodedCount`; they are decoded when read (decodeField).
+        mutable QVariantList values;
+        mutable std::vector<char> undecoded;
+        mutable int undecodedCount = 0;
+        std::shared_ptr<const StoredRow> stored;
         // A data value changed since the calculated and lookup values were last worked out: they are worked
         // out again when one of them is read.
         bool calculationPending = false;
@@ -274,6 +295,15 @@ private:
     // `calculateNow` false leaves the calculated values to be worked out when one of them is read.
     Buffer loadBuffer(RowKey key, bool calculateNow = true) const;
     bool hasCalculated() const;
+    // Buffers whose columns are decoded when first read (the current row, when the source allows).
+    Buffer loadLazyBuffer(RowKey key) const;
+    void decodeField(const Buffer &buffer, int index) const
+    {
+        if (buffer.undecodedCount > 0 && buffer.undecoded[size_t(index)])
+            decodeOne(buffer, index);
+    }
+    void decodeOne(const Buffer &buffer, int index) const;
+    void decodeAll(const Buffer &buffer) const;
     const Buffer &cachedBuffer(RowKey key) const;
     void calculate(Buffer &buffer) const;
     // Works out the calculated values of the active row when a data value changed since (see Buffer).
@@ -309,6 +339,7 @@ private:
     mutable std::vector<size_t> m_nameHashes;
     mutable std::vector<int> m_otherNames;
     mutable bool m_nameIndexValid = false;
+    quint64 m_fieldsVersion = 0;
     // The data fields are the source's columns in their order, followed only by calculated and lookup fields:
     // a row read from the source is the record as it stands, and a posted record is the row to write.
     bool m_columnsInOrder = false;

@@ -91,8 +91,11 @@ QList<FieldDef> Table::openSource()
                                               : xbase::OpenMode::Shared;
     m_table = xbase::Table::open(path(), mode);
     QList<FieldDef> defs;
-    for (const xbase::FieldDef &f : m_table->fields())
+    m_hasMemo = false;
+    for (const xbase::FieldDef &f : m_table->fields()) {
         defs.append(FieldDef{f.name, fieldTypeOf(f.type), f.length, f.decimals});
+        m_hasMemo = m_hasMemo || f.type == xbase::FieldType::Memo;
+    }
     return defs;
 }
 
@@ -111,6 +114,29 @@ QList<RowKey> Table::sourceRows()
 QVariantList Table::readRow(RowKey key) const
 {
     return m_table->record(int(key));
+}
+
+namespace {
+
+// A record's stored bytes, copied at the read: its columns decode from them later exactly as they stood.
+struct RecordBytes : DataSet::StoredRow {
+    std::string bytes;
+};
+
+} // namespace
+
+std::shared_ptr<const DataSet::StoredRow> Table::readStoredRow(RowKey key) const
+{
+    if (m_hasMemo)
+        return nullptr;
+    auto row = std::make_shared<RecordBytes>();
+    m_table->recordBytes(int(key), row->bytes);
+    return row;
+}
+
+QVariant Table::readColumn(const StoredRow &row, RowKey key, int column) const
+{
+    return m_table->decode(static_cast<const RecordBytes &>(row).bytes, int(key), column);
 }
 
 RowKey Table::insertRow(const QVariantList &values)

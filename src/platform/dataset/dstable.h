@@ -53,6 +53,8 @@ protected:
     QList<FieldDef> openSource() override;
     QList<RowKey> sourceRows() override;
     QVariantList readRow(RowKey key) const override;
+    std::shared_ptr<const StoredRow> readStoredRow(RowKey key) const override;
+    QVariant readColumn(const StoredRow &row, RowKey key, int column) const override;
     RowKey insertRow(const QVariantList &values) override;
     void updateRow(RowKey key, const QVariantList &values) override;
     void deleteRow(RowKey key) override;
@@ -69,6 +71,7 @@ private:
     QString m_tableName;
     bool m_exclusive = false;
     std::unique_ptr<xbase::Table> m_table;
+    bool m_hasMemo = false; // memo texts live in another file: such rows are read whole
 };
 
 } // namespace ds

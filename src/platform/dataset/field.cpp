@@ -86,8 +86,11 @@ QVariant Field::value() const
         return {};
     if (m_kind != FieldKind::Data)
         m_dataSet->calculatePending();
-    const auto &values = m_dataSet->activeBuffer().values;
-    return m_index < values.size() ? values.at(m_index) : QVariant();
+    const auto &buffer = m_dataSet->activeBuffer();
+    if (m_index >= buffer.values.size())
+        return {};
+    m_dataSet->decodeField(buffer, m_index);
+    return buffer.values.at(m_index);
 }
 
 bool Field::isNull() const
@@ -309,7 +312,15 @@ void Field::setValue(const QVariant &value)
         d->calculatePending(); // a value set by hand stays until a data value changes again
 
     QVariant newValue = convert(value);
-    QVariant &slot = d->activeBuffer().values[m_index];
+    auto &buffer = d->activeBuffer();
+    if (onValidate)
+        d->decodeField(buffer, m_index); // the value a refusal puts back
+    else if (buffer.undecodedCount > 0 && buffer.undecoded[size_t(m_index)]) {
+        buffer.undecoded[size_t(m_index)] = 0; // written over: never decoded
+        if (--buffer.undecodedCount == 0)
+            buffer.stored.reset();
+    }
+    QVariant &slot = buffer.values[m_index];
     if (onValidate) {
         const QVariant old = std::exchange(slot, std::move(newValue));
         try {
