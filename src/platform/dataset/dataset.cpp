@@ -234,6 +234,24 @@ Field *DataSet::findField(QLatin1String name) const
 
 template <class Name> Field *DataSet::findFieldNamed(Name name) const
 {
+    constexpr size_t kHits = 64;
+    const size_t hitSlot =
+        ((reinterpret_cast<quintptr>(name.data()) >> 3) ^ size_t(name.size()) * 0x9E3779B1u) & (kHits - 1);
+    if (m_nameIndexValid) {
+        // A text equal to the name of the field an earlier look-up of the same place found: the same field.
+        const NameHit &hit = m_nameHits[hitSlot];
+        if (hit.index >= 0 && hit.text == name.data() && hit.size == name.size() &&
+            m_fields[size_t(hit.index)]->name() == name)
+            return m_fields[size_t(hit.index)].get();
+    }
+    Field *found = findFieldUncached(name);
+    if (found && m_nameIndexValid)
+        m_nameHits[hitSlot] = NameHit{name.data(), name.size(), found->m_index};
+    return found;
+}
+
+template <class Name> Field *DataSet::findFieldUncached(Name name) const
+{
     size_t hash = 0;
     if (!hashAscii(name, hash)) {
         for (const auto &f : m_fields)
@@ -246,6 +264,7 @@ template <class Name> Field *DataSet::findFieldNamed(Name name) const
         while (slots < 2 * m_fields.size())
             slots *= 2;
         m_nameSlots.assign(slots, 0);
+        m_nameHits.assign(64, NameHit{});
         m_nameHashes.assign(m_fields.size(), 0);
         m_otherNames.clear();
         for (size_t i = 0; i < m_fields.size(); ++i) {

@@ -292,6 +292,7 @@ private:
     void renumberFields();
     void bindFields();
     template <class Name> Field *findFieldNamed(Name name) const;
+    template <class Name> Field *findFieldUncached(Name name) const;
     // `calculateNow` false leaves the calculated values to be worked out when one of them is read.
     Buffer loadBuffer(RowKey key, bool calculateNow = true) const;
     bool hasCalculated() const;
@@ -338,6 +339,14 @@ private:
     mutable std::vector<int> m_nameSlots;
     mutable std::vector<size_t> m_nameHashes;
     mutable std::vector<int> m_otherNames;
+    // The last names found, by where the caller's text lies in memory (names written in the code always lie in
+    // the same place): a hit still compares the text with the field's name.
+    struct NameHit {
+        const void *text = nullptr;
+        qsizetype size = 0;
+        int index = -1;
+    };
+    mutable std::vector<NameHit> m_nameHits;
     mutable bool m_nameIndexValid = false;
     quint64 m_fieldsVersion = 0;
     // The data fields are the source's columns in their order, followed only by calculated and lookup fields:
