@@ -7,6 +7,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -392,5 +393,111 @@ TEST_F(TableTest, CancelDeleteAndCloseReleaseTheRecord)
         b->first();
         EXPECT_NO_THROW(b->edit());
         b->cancel();
+    }
+}
+
+namespace {
+
+// A table of every stored kind the program writes, with blanks, signs and accents.
+QString makeMixed(const QString &path)
+{
+    using xbase::FieldType;
+    auto t = xbase::Table::create(path, {{"NOME", FieldType::Character, 12, 0},
+                                         {"VALOR", FieldType::Numeric, 12, 2},
+                                         {"QTD", FieldType::Numeric, 5, 0},
+                                         {"TAXA", FieldType::Float, 10, 3},
+                                         {"DATA", FieldType::Date, 8, 0},
+                                         {"ATIVO", FieldType::Logical, 1, 0},
+                                         {"OBS", FieldType::Character, 20, 0}});
+    t->append({"JOSÉ AÇÃO", 1234.56, 7, 0.125, QDate(2007, 1, 31), true, "S/D R/INSS"});
+    t->append({QVariant(), -0.5, QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
+    t->append({"  MEIO ", 0.0, -3, -2.5, QDate(1999, 12, 1), false, "#MAT2#000123"});
+    return path;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The row under the cursor is decoded one column at a time, when a column is read: whatever the order of
+// the reads and however they come (a field, the grid's valueAt, an edit), each column is what the whole
+// record's decoding gives, and it stays what the record held when the cursor came to it.
+TEST_F(TableTest, ColumnsReadOneByOneAreWhatTheWholeRecordGives)
+{
+    const QString path = makeMixed(dir.filePath("MISTO.DBF"));
+    auto raw = xbase::Table::open(path, xbase::OpenMode::Shared);
+    Table t("misto");
+    t.setDatabaseName(dir.path());
+    t.setTableName("MISTO");
+    t.open();
+    ASSERT_EQ(t.fieldCount(), 7);
+    for (int r = 1; r <= 3; ++r) {
+        t.setRecNo(r);
+        const QVariantList whole = raw->record(r);
+        for (int i = t.fieldCount() - 1; i >= 0; --i) { // last column first
+            const QVariant v = r == 2 && i % 2 ? t.valueAt(r - 1, i) : t.field(i)->value();
+            EXPECT_EQ(v.typeId(), whole.at(i).typeId()) << "record " << r << " column " << i;
+            EXPECT_EQ(v, whole.at(i)) << "record " << r << " column " << i;
+        }
+    }
+
+    // Another writer changes the record after the cursor came to it: the cursor's columns are those it read.
+    t.setRecNo(1);
+    EXPECT_EQ(t.fieldByName("QTD")->asInteger(), 7);
+    raw->update(1, {"OUTRO", 1.0, 8, 1.0, QVariant(), false, "MUDOU"});
+    EXPECT_EQ(t.fieldByName("NOME")->asString(), "JOSÉ AÇÃO");
+    EXPECT_EQ(t.fieldByName("OBS")->asString(), "S/D R/INSS");
+    t.edit(); // an edit starts from what the file holds now
+    EXPECT_EQ(t.fieldByName("NOME")->asString(), "OUTRO");
+    t.cancel();
+}
+
+// A post writes the row whole: the columns nobody read or wrote go back as they were stored, byte for byte,
+// and only the written column's bytes change (read back by an independent reader too).
+TEST_F(TableTest, APostLeavesTheColumnsNobodyTouchedAsTheyWereStored)
+{
+    const QString path = makeMixed(dir.filePath("MISTO.DBF"));
+    const QByteArray before = fileBytes(path);
+    const QList<QStringList> readBefore = records(readWithDbfread(path));
+    const int header = uchar(before[8]) | uchar(before[9]) << 8;
+    const int length = uchar(before[10]) | uchar(before[11]) << 8;
+    const int valorAt = 1 + 12; // the deletion mark, then NOME
+    struct Case {
+        int record;
+        bool readFirst; // some columns read before the write
+    };
+    for (const Case c : {Case{1, false}, Case{3, true}}) {
+        {
+            Table t("misto");
+            t.setDatabaseName(dir.path());
+            t.setTableName("MISTO");
+            t.open();
+            t.setRecNo(c.record);
+            if (c.readFirst) {
+                EXPECT_EQ(t.fieldByName("OBS")->asString(), "#MAT2#000123");
+            }
+            t.edit();
+            t.fieldByName("VALOR")->setValue(99.5);
+            t.post();
+        }
+        const QByteArray after = fileBytes(path);
+        ASSERT_EQ(after.size(), before.size());
+        const int start = header + (c.record - 1) * length;
+        for (int i = header; i < before.size(); ++i) {
+            const bool inValor = i >= start + valorAt && i < start + valorAt + 12;
+            if (!inValor) {
+                ASSERT_EQ(after[i], before[i]) << "record " << c.record << ", byte " << i - start;
+            }
+        }
+        QList<QStringList> expected = readBefore;
+        expected[c.record - 1][1] = QStringLiteral("99.5");
+        EXPECT_EQ(records(readWithDbfread(path)), expected) << "record " << c.record;
+        QFile out(path); // the next case starts from the same file
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(before);
     }
 }
