@@ -332,8 +332,12 @@ bool CalculoEventos::EventosParaFolha()
     const ds::DataSet &lista = *m_f.eventos;
 
     // The row is composed first and written in one post, so that nothing is cleared unless all is written.
-    QList<std::pair<QString, QVariant>> escritas;
-    auto escreve = [&](const QString &campo, const QVariant &valor) { escritas.append({campo, valor}); };
+    // A column the table lacks is skipped.
+    QList<std::pair<ds::Field *, QVariant>> escritas;
+    auto escreve = [&](const auto &campo, const QVariant &valor) {
+        if (ds::Field *f = folha.findField(campo))
+            escritas.append({f, valor});
+    };
 
     QList<int> livres;
     for (int n : SlotEvento::numeros(estendidos()))
@@ -415,8 +419,8 @@ bool CalculoEventos::EventosParaFolha()
     }
 
     const ds::MemDataSet *b = m_f.bases;
-    escreve(QStringLiteral("REMUNTOT"), numero(b, QStringLiteral("REMUNERACAO")));
-    escreve(QStringLiteral("LIQUIDO"), numero(b, QStringLiteral("CALC_VALORLIQUIDO")));
+    escreve(QLatin1String("REMUNTOT"), numero(b, QLatin1String("REMUNERACAO")));
+    escreve(QLatin1String("LIQUIDO"), numero(b, QLatin1String("CALC_VALORLIQUIDO")));
 
     // INSS withheld by another source travels in OBS as "/IN" + the amount with a decimal point, last.
     QString obs = texto(&folha, QStringLiteral("OBS"));
@@ -449,7 +453,7 @@ bool CalculoEventos::EventosParaFolha()
     try {
         limpaLinha(folha, estendidos());
         for (const auto &[campo, valor] : std::as_const(escritas))
-            grava(folha, campo, valor);
+            campo->setValue(valor);
         grava(folha, QStringLiteral("OBS"), obs);
         folha.post();
     } catch (...) {

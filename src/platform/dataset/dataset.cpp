@@ -515,6 +515,19 @@ void DataSet::calculate(Buffer &buffer) const
         onCalcFields(*self);
 }
 
+void DataSet::loadPosted(RowKey key)
+{
+    if (!readsBackAsWritten() || m_view.value(m_pos, -1) != key) {
+        loadCurrent();
+        return;
+    }
+    // The row just written, as the source would give it back.
+    m_edit.key = key;
+    m_current = std::move(m_edit);
+    m_edit = Buffer{};
+    m_current.calculationPending = hasCalculated();
+}
+
 void DataSet::loadCurrent()
 {
     if (m_pos < 0 || m_pos >= m_view.size()) {
@@ -1036,7 +1049,7 @@ void DataSet::post()
             m_view.insert(at, key);
             m_pos = at;
             m_bof = m_eof = false;
-            loadCurrent();
+            loadPosted(key);
             notify(DataEvent::RowInserted, m_pos);
         }
     } else if (ordered) {
@@ -1044,7 +1057,7 @@ void DataSet::post()
         loadCurrent();
         notify(DataEvent::DataSetChange);
     } else {
-        loadCurrent();
+        loadPosted(key);
         notify(DataEvent::RowChanged, m_pos);
     }
     notify(DataEvent::StateChange);

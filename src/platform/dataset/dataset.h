@@ -248,6 +248,9 @@ protected:
     // Column `column` of `row` (the row of `key`), as readRow() would give it.
     virtual QVariant readColumn(const StoredRow &row, RowKey key, int column) const;
     virtual bool canModify() const { return true; }
+    // Whether a row read back right after a post is exactly what was posted (rows kept in memory), so that
+    // the post need not read it again.
+    virtual bool readsBackAsWritten() const { return false; }
     virtual std::optional<QList<RowKey>> findRows(const QList<int> &columns, const QVariantList &key) const;
     virtual void masterChanged();
     // Called by edit() before the current row is read again: a source that buffers rows drops what it holds
@@ -310,6 +313,7 @@ private:
     // Works out the calculated values of the active row when a data value changed since (see Buffer).
     void calculatePending() const;
     void loadCurrent();
+    void loadPosted(RowKey key);
     void rebuildView(RowKey stayOn);
     bool acceptsRow(RowKey key) const;
     void sortView();

@@ -35,6 +35,7 @@ protected:
     void updateRow(RowKey key, const QVariantList &values) override;
     void deleteRow(RowKey key) override;
     void closeSource() override;
+    bool readsBackAsWritten() const override { return true; }
 
 private:
     struct Store;
