@@ -24,12 +24,12 @@ QStringList splitNames(const QString &names)
     return out;
 }
 
-QString rightTrimmed(const QString &s)
+QStringView rightTrimmedView(QStringView s)
 {
     qsizetype n = s.size();
     while (n > 0 && s.at(n - 1).isSpace())
         --n;
-    return s.left(n);
+    return s.first(n);
 }
 
 bool isTextType(FieldType t)
@@ -75,16 +75,27 @@ private:
     T *m_saved;
 };
 
+// The text of a value (toString()): a text value as it is held, any other converted into `storage`.
+QStringView textOf(const QVariant &v, QString &storage)
+{
+    if (v.typeId() == QMetaType::QString)
+        return *static_cast<const QString *>(v.constData());
+    storage = v.toString();
+    return storage;
+}
+
 bool matches(const Field *f, const QVariant &stored, const QVariant &key, LocateOptions options)
 {
     const Qt::CaseSensitivity cs = (options & CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     if (isTextType(f->type())) {
-        const QString s = rightTrimmed(stored.toString());
-        QString k = key.typeId() == QMetaType::QDate ? key.toDate().toString(QStringLiteral("dd/MM/yyyy"))
-                                                     : key.toString();
+        QString storedText, keyText;
+        const QStringView s = rightTrimmedView(textOf(stored, storedText));
+        if (key.typeId() == QMetaType::QDate)
+            keyText = key.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        const QStringView k = key.typeId() == QMetaType::QDate ? QStringView(keyText) : textOf(key, keyText);
         if (options & PartialKey)
             return s.startsWith(k, cs);
-        return QString::compare(s, rightTrimmed(k), cs) == 0;
+        return s.compare(rightTrimmedView(k), cs) == 0;
     }
     if (isNullValue(key))
         return isNullValue(stored);
@@ -104,7 +115,7 @@ bool matches(const Field *f, const QVariant &stored, const QVariant &key, Locate
 bool keyFits(const Field *f, const QVariant &key)
 {
     return f->type() != FieldType::String || f->size() <= 0 || key.typeId() != QMetaType::QString ||
-           rightTrimmed(key.toString()).size() <= f->size();
+           rightTrimmedView(*static_cast<const QString *>(key.constData())).size() <= f->size();
 }
 
 QVariantList keyList(const QVariant &values, qsizetype count)
