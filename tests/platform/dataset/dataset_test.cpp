@@ -482,6 +482,22 @@ TEST(Fields, NamesAreFoundInAnyCaseAndFollowTheFieldsAsTheyChange)
     EXPECT_EQ(d->findField("salario")->index(), 2);
     EXPECT_EQ(d->findField("Nome")->asString(), QStringLiteral("ANA"));
     EXPECT_DOUBLE_EQ(dobro->asFloat(), 20.0);
+
+    // A text changed where it lies is looked up for what it says now, not for what it said there before.
+    QString nome = QString::fromLatin1("NOME"); // on the heap, changed in place below
+    const QChar *onde = nome.constData();
+    EXPECT_EQ(d->findField(nome), d->findField("NOME"));
+    nome[0] = QLatin1Char('D'); // "DOME": no such field
+    ASSERT_EQ(nome.constData(), onde);
+    EXPECT_EQ(d->findField(nome), nullptr);
+    nome = QStringLiteral("nome");
+    EXPECT_EQ(d->findField(nome), d->findField("NOME"));
+    for (const char *texto : {"NOME", "nome", "DOME"}) {
+        const QByteArray bytes(texto);
+        EXPECT_EQ(d->findField(QLatin1String(bytes.constData(), bytes.size())),
+                  bytes == "DOME" ? nullptr : d->findField("NOME"))
+            << texto;
+    }
 }
 
 TEST(CalculatedFields, FollowScrollEditAndPost)
