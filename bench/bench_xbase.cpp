@@ -1,10 +1,14 @@
 // Table engine speed: writes and fully scans a table of 50,000 records of 100 fields (C, N, D, L mixed),
 // decoding every field, then looks up 50,000 keys.
 //
-// The ratio compares the decoded scan with reading the same file's bytes sequentially in 1 MiB chunks into
-// one reused buffer (what any reader of the file must at least do; a single readAll into a fresh buffer of
-// the file's size would mostly measure the page faults of that buffer). Scans and reads alternate, three of
-// each, in the same run; the ratio is the median scan over the median read.
+// The ratio compares the typed scan with reading the same file's bytes sequentially in 1 MiB chunks into one
+// reused buffer (what any reader of the file must at least do; a single readAll into a fresh buffer of the
+// file's size would mostly measure the page faults of that buffer). The typed scan is how the program scans:
+// each record's bytes taken once (Table::recordData), every field decoded into the caller's storage: texts
+// into a reused QString (Unicode, through the table's code page), numbers into doubles, dates into yyyymmdd,
+// logicals into true/false/null. Its checksum must equal that of the scan through Table::value (one QVariant
+// per field), which is timed too and printed for information only. Reads, typed scans and QVariant scans
+// alternate, three of each, in the same run; the ratio is the median typed scan over the median read.
 #include "platform/xbase/table.h"
 
 #include <QElapsedTimer>
@@ -80,7 +84,7 @@ int main(int argc, char **argv)
         return seconds(t);
     };
 
-    // Full decoded scan.
+    // Full decoded scan through Table::value: one QVariant per field (for information, not in the ratio).
     double sum = 0;
     qint64 textLength = 0, nulls = 0;
     int count = 0, fields = 0;
@@ -107,6 +111,60 @@ int main(int argc, char **argv)
         return seconds(timer);
     };
 
+    // The same scan through the typed reads; the same sums, added in the same order.
+    double typedSum = 0;
+    qint64 typedTextLength = 0, typedNulls = 0;
+    auto typedScan = [&]() -> double {
+        QElapsedTimer timer;
+        timer.start();
+        typedSum = 0;
+        typedTextLength = typedNulls = 0;
+        auto t = Table::open(path, OpenMode::Shared);
+        const int n = t->recordCount();
+        std::vector<FieldType> types;
+        for (const FieldDef &f : t->fields())
+            types.push_back(f.type);
+        const int width = int(types.size());
+        QString text;
+        double number = 0;
+        int date = 0;
+        for (int r = 1; r <= n; ++r) {
+            const char *rec = t->recordData(r);
+            for (int f = 0; f < width; ++f) {
+                switch (types[size_t(f)]) {
+                case FieldType::Character:
+                    if (t->text(rec, f, text))
+                        typedTextLength += text.size();
+                    else
+                        ++typedNulls;
+                    break;
+                case FieldType::Numeric:
+                    if (t->number(rec, r, f, number))
+                        typedSum += number;
+                    else
+                        ++typedNulls;
+                    break;
+                case FieldType::Date:
+                    if (t->date(rec, r, f, date))
+                        typedSum += date % 100;
+                    else
+                        ++typedNulls;
+                    break;
+                case FieldType::Logical:
+                    switch (t->logical(rec, r, f)) {
+                    case Table::Logical::True: typedSum += 1; break;
+                    case Table::Logical::False: typedSum += 0; break;
+                    case Table::Logical::Null: ++typedNulls; break;
+                    }
+                    break;
+                default:
+                    std::exit(1); // the table holds only these four types
+                }
+            }
+        }
+        return seconds(timer);
+    };
+
     // The old baseline, printed for comparison only: one readAll into a fresh buffer.
     timer.restart();
     {
@@ -119,12 +177,14 @@ int main(int argc, char **argv)
     }
     const double readAllTime = seconds(timer);
 
-    std::vector<double> reads, scans;
+    std::vector<double> reads, typedScans, scans;
     for (int run = 0; run < 3; ++run) {
         reads.push_back(chunkedRead());
+        typedScans.push_back(typedScan());
         scans.push_back(scan());
     }
     const double rawTime = median(reads);
+    const double typedTime = median(typedScans);
     const double scanTime = median(scans);
     auto t = Table::open(path, OpenMode::Shared);
 
@@ -140,13 +200,20 @@ int main(int argc, char **argv)
 
     std::printf("records=%d fields=%d file_bytes=%lld\n", count, fields, static_cast<long long>(size));
     std::printf("write_s=%.3f readall_fresh_buffer_s=%.4f (old baseline, not in the ratio)\n", writeTime, readAllTime);
-    std::printf("chunked_read_s=%.4f %.4f %.4f scan_s=%.3f %.3f %.3f\n", reads[0], reads[1], reads[2], scans[0],
-                scans[1], scans[2]);
-    std::printf("median chunked_read_s=%.4f scan_s=%.3f (%.1f ns/field) checksum=%.1f text=%lld nulls=%lld\n",
-                rawTime, scanTime, scanTime * 1e9 / (double(count) * fields), sum,
-                static_cast<long long>(textLength), static_cast<long long>(nulls));
+    std::printf("chunked_read_s=%.4f %.4f %.4f typed_scan_s=%.4f %.4f %.4f qvariant_scan_s=%.3f %.3f %.3f\n",
+                reads[0], reads[1], reads[2], typedScans[0], typedScans[1], typedScans[2], scans[0], scans[1],
+                scans[2]);
+    const double perField = 1e9 / (double(count) * fields);
+    std::printf("median qvariant_scan_s=%.3f (%.1f ns/field, not in the ratio) checksum=%.1f text=%lld nulls=%lld\n",
+                scanTime, scanTime * perField, sum, static_cast<long long>(textLength), static_cast<long long>(nulls));
+    std::printf("median chunked_read_s=%.4f typed_scan_s=%.4f (%.1f ns/field) checksum=%.1f text=%lld nulls=%lld\n",
+                rawTime, typedTime, typedTime * perField, typedSum, static_cast<long long>(typedTextLength),
+                static_cast<long long>(typedNulls));
+    const bool same = typedSum == sum && typedTextLength == textLength && typedNulls == nulls;
+    if (!same)
+        std::printf("typed scan checksum differs from the QVariant scan\n");
     std::printf("index_build_s=%.3f lookups=%d lookup_us=%.2f found=%lld\n", buildTime, records - 1,
                 lookupTime * 1e6 / std::max(1, records - 1), static_cast<long long>(found));
-    std::printf("ratio=%.2f\n", scanTime / rawTime);
-    return found == records ? 0 : 1;
+    std::printf("ratio=%.2f\n", typedTime / rawTime);
+    return found == records && same ? 0 : 1;
 }

@@ -36,6 +36,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace sql {
 
@@ -87,9 +88,25 @@ xbase::OpenMode modeFor(const QString &path)
                                                                      : xbase::OpenMode::ReadOnly;
 }
 
+// How xColumn reads a field, worked out once per table.
+enum class Read : unsigned char { Text, Number, Date, Logical, Other };
+
+Read readOf(xbase::FieldType type)
+{
+    switch (type) {
+    case xbase::FieldType::Character: return Read::Text;
+    case xbase::FieldType::Numeric:
+    case xbase::FieldType::Float: return Read::Number;
+    case xbase::FieldType::Date: return Read::Date;
+    case xbase::FieldType::Logical: return Read::Logical;
+    default: return Read::Other;
+    }
+}
+
 struct DbfVtab {
     sqlite3_vtab base; // first: SQLite casts between the two
     std::unique_ptr<xbase::Table> table;
+    std::vector<Read> reads; // per column (the fields never change under a registered table)
     QString path;
     const quint64 *statements = nullptr; // the connection's statement counter
     quint64 checkedAt = 0;               // the statement at which the file was last checked
@@ -322,6 +339,8 @@ int dbfConnect(sqlite3 *db, void *clientData, int argc, const char *const *argv,
         vt->table = xbase::Table::open(vt->path, modeFor(vt->path));
         vt->checkedAt = vt->statements ? *vt->statements : 0;
         const auto &fields = vt->table->fields();
+        for (const xbase::FieldDef &f : fields)
+            vt->reads.push_back(readOf(f.type));
         for (int i = 0; i < fields.size(); ++i) {
             if (i)
                 schema += u',';
@@ -591,23 +610,25 @@ int dbfColumn(sqlite3_vtab_cursor *pCursor, sqlite3_context *ctx, int column)
     if (sqlite3_vtab_nochange(ctx))
         return SQLITE_OK;
     try {
-        const xbase::Table &t = *cur->vtab->table;
-        if (column < 0 || column >= t.fields().size())
-            throw xbase::Error(cur->vtab->path, QStringLiteral("field %1 out of range").arg(column));
-        // Texts and numbers, nearly every column, go to SQLite without a QVariant; the same values as
-        // values::result() makes of Table::value().
-        switch (t.fields()[column].type) {
-        case xbase::FieldType::Character: {
+        const DbfVtab &vt = *cur->vtab;
+        if (column < 0 || size_t(column) >= vt.reads.size())
+            throw xbase::Error(vt.path, QStringLiteral("field %1 out of range").arg(column));
+        const xbase::Table &t = *vt.table;
+        // Nearly every column goes to SQLite through the table's typed reads, without a QVariant; the same
+        // values as values::result() makes of Table::value().
+        const char *row = cur->row.data();
+        switch (vt.reads[size_t(column)]) {
+        case Read::Text: {
             const char *plain = nullptr;
             int length = 0;
-            if (t.plainText(cur->row, column, plain, length)) { // the usual text: straight from the record
+            if (t.plainText(row, column, plain, length)) { // the usual text: straight from the record
                 if (length > 0)
                     sqlite3_result_text(ctx, plain, length, SQLITE_TRANSIENT);
                 else
                     sqlite3_result_null(ctx);
                 break;
             }
-            if (t.text(cur->row, column, cur->text)) {
+            if (t.utf8(row, column, cur->text)) {
                 // Without a length SQLite copies the closing zero too, and need not add one (a second
                 // allocation) when the text is read; a text holding a zero byte keeps its length.
                 const bool zeroInside = std::memchr(cur->text.data(), 0, cur->text.size()) != nullptr;
@@ -617,26 +638,33 @@ int dbfColumn(sqlite3_vtab_cursor *pCursor, sqlite3_context *ctx, int column)
                 sqlite3_result_null(ctx);
             break;
         }
-        case xbase::FieldType::Numeric:
-        case xbase::FieldType::Float: {
+        case Read::Number: {
             double d = 0;
-            if (t.number(cur->row, cur->recno, column, d))
+            if (t.number(row, cur->recno, column, d))
                 values::resultNumber(ctx, d);
             else
                 sqlite3_result_null(ctx);
             break;
         }
-        case xbase::FieldType::Date: {
+        case Read::Date: {
             // ISO text as values::result() writes it, straight from the stored digits.
             char iso[10];
-            if (t.isoDate(cur->row, cur->recno, column, iso))
+            if (t.isoDate(row, cur->recno, column, iso))
                 sqlite3_result_text(ctx, iso, 10, SQLITE_TRANSIENT);
             else
                 sqlite3_result_null(ctx);
             break;
         }
-        default:
-            values::result(ctx, t.decode(cur->row, cur->recno, column));
+        case Read::Logical: {
+            const xbase::Table::Logical l = t.logical(row, cur->recno, column);
+            if (l == xbase::Table::Logical::Null)
+                sqlite3_result_null(ctx);
+            else
+                sqlite3_result_int(ctx, l == xbase::Table::Logical::True ? 1 : 0);
+            break;
+        }
+        case Read::Other:
+            values::result(ctx, t.decode(row, cur->recno, column));
         }
     } catch (const std::exception &e) {
         setError(pCursor->pVtab, messageOf(e));

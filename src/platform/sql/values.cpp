@@ -160,6 +160,13 @@ void capture(sqlite3_value *value, Kind declared, Cell &cell, std::string &bytes
             bytes.append(static_cast<const char *>(data), size_t(n));
     };
     auto text = [&] {
+        if (kind == SQLITE_TEXT) {
+            // A text's bytes as SQLite holds them (UTF-8, the database's encoding): asked for as text, SQLite
+            // would first copy a text read from a sorted result to give it a closing zero.
+            const void *z = sqlite3_value_blob(value);
+            take(Cell::Text, z, sqlite3_value_bytes(value));
+            return;
+        }
         const unsigned char *z = sqlite3_value_text(value); // converts a number to its text first
         take(Cell::Text, z, sqlite3_value_bytes(value));
     };

@@ -11,6 +11,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -24,7 +25,9 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
@@ -215,8 +218,10 @@ std::string formatNumber(double value, int width, int decimals)
 
 enum class Parse { Ok, Null, Garbage };
 
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 // Reads dBase number text liberally: blanks around, "+"/"-", "." decimals; blank and overflow stars are null.
-Parse parseNumber(const char *p, int length, double &out)
+Parse parseNumberInFull(const char *p, int length, double &out)
 {
     const char *end = p + length;
     while (p < end && (*p == ' ' || *p == '\0'))
@@ -256,9 +261,7 @@ Parse parseNumber(const char *p, int length, double &out)
             for (; r < end && *r >= '0' && *r <= '9'; ++r)
                 v = v * 10 + (*r - '0');
             if (r == end) {
-                static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
-                                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-                const double d = double(v) / kPowers[end - dot - 1];
+                const double d = double(v) / kPowersOfTen[end - dot - 1];
                 out = negative ? -d : d;
                 return Parse::Ok;
             }
@@ -272,6 +275,61 @@ Parse parseNumber(const char *p, int length, double &out)
         return Parse::Garbage;
     out = negative ? -v : v;
     return Parse::Ok;
+}
+
+// parseNumberInFull() in one pass for what nearly every field holds: blanks, then an optional sign and at most 15
+// digits with or without decimals (at least one digit on each side of the point), then blanks. The same values
+// for the same texts; anything else goes the full way.
+inline Parse parseNumber(const char *p, int length, double &out)
+{
+    const char *end = p + length;
+    const char *s = p;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (quint64 w; end - s >= 8;) { // leading blanks eight at a time
+            std::memcpy(&w, s, 8);
+            const quint64 x = w ^ 0x2020202020202020ull;
+            if (x != 0) {
+                s += std::countr_zero(x) / 8;
+                break;
+            }
+            s += 8;
+        }
+    }
+    while (s < end && *s == ' ')
+        ++s;
+    if (s == end)
+        return Parse::Null;
+    const bool negative = *s == '-';
+    if (*s == '-' || *s == '+')
+        ++s;
+    const char *first = s;
+    unsigned long long v = 0; // wraps harmlessly on long texts, which go the full way
+    while (s < end && static_cast<unsigned char>(*s - '0') < 10)
+        v = v * 10 + unsigned(*s++ - '0');
+    const long long whole = s - first;
+    long long decimals = -1;
+    if (s < end && *s == '.') {
+        const char *point = s++;
+        while (s < end && static_cast<unsigned char>(*s - '0') < 10)
+            v = v * 10 + unsigned(*s++ - '0');
+        decimals = s - point - 1;
+    }
+    const char *digitsEnd = s;
+    while (s < end && *s == ' ')
+        ++s;
+    if (s == end && whole >= 1) {
+        const auto value = static_cast<long long>(v);
+        if (decimals < 0 && whole <= 15) {
+            out = double(negative ? -value : value);
+            return Parse::Ok;
+        }
+        if (decimals >= 1 && digitsEnd - first <= 16) {
+            const double d = double(value) / kPowersOfTen[decimals];
+            out = negative ? -d : d;
+            return Parse::Ok;
+        }
+    }
+    return parseNumberInFull(p, length, out);
 }
 
 bool isBlank(const char *p, int length)
@@ -304,9 +362,47 @@ void todayBytes(unsigned char *p)
 // The length of a character field without its trailing blanks (and NUL padding some programs write).
 int textLength(const char *p, int length)
 {
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight bytes at a time from the end: the last byte that is no blank is the highest non-zero byte of
+        // the word with the blanks made zero. A zero byte (padding) ends this; the loop below goes on.
+        while (length >= 8) {
+            quint64 w;
+            std::memcpy(&w, p + length - 8, 8);
+            const quint64 x = w ^ 0x2020202020202020ull;
+            if (x == 0) {
+                length -= 8;
+                continue;
+            }
+            length -= 8 - (63 - std::countl_zero(x)) / 8 - 1;
+            if (p[length - 1] != '\0')
+                return length;
+            break;
+        }
+    }
     while (length > 0 && (p[length - 1] == ' ' || p[length - 1] == '\0'))
         --length;
     return length;
+}
+
+// Whether a file lies on a local disk, where a map of it shows every write at once. Network file systems keep
+// mapped pages without asking the server again; any file system not known here is taken as one.
+bool onLocalDisk(int fd)
+{
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53:     // ext2, ext3, ext4
+    case 0x58465342: // xfs
+    case 0x9123683E: // btrfs
+    case 0x01021994: // tmpfs
+    case 0x794C7630: // overlayfs
+    case 0xF2F52010: // f2fs
+    case 0x2FC12FC1: // zfs
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Records written to a new file in large sequential writes (pack and the column addition).
@@ -390,6 +486,7 @@ public:
     int headerLength = 0;
     int recordLength = 0;
     const CodePage *codePage = nullptr;
+    char16_t unicode[256] = {}; // the code page's character of every byte, for the typed text reads
     QList<FieldDef> fields;
     std::vector<Layout> layout;
     bool hasSystemFields = false;
@@ -410,6 +507,17 @@ public:
     mutable qint64 lastRecno = 0;
     mutable const char *lastRecord = nullptr;
 
+    // On a local disk the records are read through a read-only map of the file instead of the read-ahead
+    // buffer: the map shows the file as it is now (the system's page cache, which every write goes through), so
+    // it is never older than the buffer may be. Files on network shares are read, as they are there kept
+    // current, with pread(). The map reaches beyond the file's end, so that the file can grow into it; only
+    // bytes the file was seen to hold are read through it (reading a page beyond the end would kill the
+    // process), and a record beyond them asks for the file's size first.
+    mutable bool mappable = false;
+    mutable const char *map = nullptr;
+    mutable qint64 mapLength = 0;  // of the map
+    mutable qint64 mappedSize = 0; // of the file, when last asked
+
     // Records held for an edit (lockRecord()).
     std::set<qint64> held;
 
@@ -424,6 +532,7 @@ public:
 
     void closeFiles()
     {
+        unmap();
         if (memoFd >= 0)
             ::close(memoFd);
         if (fd >= 0)
@@ -452,9 +561,29 @@ public:
         lastRecord = nullptr;
     }
     const char *recordPtr(qint64 recno) const;
+    const char *mappedRecord(qint64 recno) const;
+    void unmap() const
+    {
+        if (map)
+            ::munmap(const_cast<char *>(map), size_t(mapLength));
+        map = nullptr;
+        mapLength = mappedSize = 0;
+    }
     void checkRecno(qint64 recno) const;
 
     QVariant decode(const char *record, int field, qint64 recno) const;
+    // The layout of a field the typed reads take: its type must be `a` or `b`.
+    const Layout &typedField(int field, char a, char b) const
+    {
+        if (field < 0 || size_t(field) >= layout.size())
+            fail(QStringLiteral("field %1 out of range").arg(field));
+        const Layout &l = layout[size_t(field)];
+        if (l.type != a && l.type != b)
+            fail(QStringLiteral("field %1 is of type %2").arg(fields[field].name, QString(QLatin1Char(l.type))));
+        return l;
+    }
+    // A date field's year, month and day; false when it is blank (value() null); throws as value() does.
+    bool dateParts(const char *record, qint64 recno, int field, int &y, int &m, int &d) const;
     QString readMemo(const char *fieldBytes, int field, qint64 recno) const;
     quint32 memoBlock(const char *fieldBytes, bool *valid) const;
     void encode(char *record, int field, const QVariant &value, qint64 recno, std::vector<QString> *memos) const;
@@ -574,6 +703,8 @@ void TableImpl::load()
     codePage = CodePage::forLanguageByte(head[29]);
     if (!codePage)
         fail(QStringLiteral("code page of language byte 0x%1 not supported").arg(head[29], 2, 16, QLatin1Char('0')));
+    for (int b = 0; b < 256; ++b)
+        unicode[b] = codePage->charOf(static_cast<unsigned char>(b));
 
     std::vector<unsigned char> header(static_cast<size_t>(headerLength));
     if (io::readAt(fd, path, header.data(), headerLength, 0) < headerLength)
@@ -649,6 +780,8 @@ void TableImpl::load()
             memoKind = fox ? MemoKind::Fpt : version == 0x8B ? MemoKind::Dbt4 : MemoKind::Dbt3;
             memoBinary = l.length == 4;
         }
+    unmap();
+    mappable = onLocalDisk(fd);
     sizeRecords = 0;
     count = 0;
     freshCount();
@@ -714,8 +847,36 @@ void TableImpl::checkRecno(qint64 recno) const
     }
 }
 
+const char *TableImpl::mappedRecord(qint64 recno) const
+{
+    checkRecno(recno);
+    const qint64 end = headerLength + recno * recordLength;
+    if (end > mappedSize) {
+        const qint64 size = io::size(fd, path);
+        if (size < end)
+            return nullptr; // cut short: the buffered read says so
+        if (size > mapLength) {
+            unmap();
+            const qint64 length = size + std::max<qint64>(size, kReadAheadBytes);
+            void *m = ::mmap(nullptr, size_t(length), PROT_READ, MAP_SHARED, fd, 0);
+            if (m == MAP_FAILED) {
+                mappable = false; // read with pread() from now on
+                return nullptr;
+            }
+            map = static_cast<const char *>(m);
+            mapLength = length;
+        }
+        mappedSize = size;
+    }
+    return map + headerLength + (recno - 1) * recordLength;
+}
+
 const char *TableImpl::recordPtr(qint64 recno) const
 {
+    if (mappable) {
+        if (const char *record = mappedRecord(recno))
+            return record;
+    }
     // The coarse clock costs a memory read where the precise one may cost a system call, on every field read.
     // It runs up to one tick behind, so a buffer counts as fresh only while that tick cannot make it too old.
     static const std::chrono::nanoseconds tick = [] {
@@ -823,6 +984,37 @@ QString TableImpl::readMemo(const char *p, int field, qint64 recno) const
     while (n > 0 && (data[size_t(n) - 1] == ' ' || data[size_t(n) - 1] == '\0' || data[size_t(n) - 1] == 0x1A))
         --n;
     return codePage->decode(data.data(), n);
+}
+
+bool TableImpl::dateParts(const char *record, qint64 recno, int field, int &y, int &m, int &d) const
+{
+    const Layout &l = typedField(field, 'D', 'D');
+    const char *p = record + l.offset;
+    quint64 w;
+    std::memcpy(&w, p, 8);
+    // Eight digits, checked at once: each byte's high half is 3 and adding 6 leaves it so.
+    constexpr quint64 kZeros = 0x3030303030303030ull, kHighHalves = 0xF0F0F0F0F0F0F0F0ull;
+    const bool allDigits = (w & kHighHalves) == kZeros && ((w + 0x0606060606060606ull) & kHighHalves) == kZeros;
+    if (!allDigits && isBlank(p, 8))
+        return false;
+    if (allDigits && w == kZeros) // "00000000"
+        return false;
+    if (allDigits) {
+        auto at = [p](int i) { return p[i] - '0'; };
+        y = at(0) * 1000 + at(1) * 100 + at(2) * 10 + at(3);
+        m = at(4) * 10 + at(5);
+        d = at(6) * 10 + at(7);
+        // The calendar QDate keeps (no year 0, leap years of the Gregorian rule).
+        if (y >= 1 && m >= 1 && m <= 12 && d >= 1) {
+            if (d <= 28)
+                return true;
+            static constexpr signed char kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+            const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+            if (d <= kDays[m - 1] + (m == 2 && leap))
+                return true;
+        }
+    }
+    failField(recno, field, QStringLiteral("\"%1\" is not a date").arg(QString::fromLatin1(p, 8)));
 }
 
 QVariant TableImpl::decode(const char *record, int field, qint64 recno) const
@@ -1654,23 +1846,45 @@ QList<QVariant> Table::record(int recno) const
     return values;
 }
 
+const char *Table::recordData(int recno) const
+{
+    return d->recordPtr(recno);
+}
+
 void Table::recordBytes(int recno, std::string &out) const
 {
     const char *rec = d->recordPtr(recno);
     out.assign(rec, size_t(d->recordLength));
 }
 
-QVariant Table::decode(const std::string &record, int recno, int field) const
+QVariant Table::decode(const char *record, int recno, int field) const
 {
     if (field < 0 || field >= d->fields.size())
         d->fail(QStringLiteral("field %1 out of range").arg(field));
-    return d->decode(record.data(), field, recno);
+    return d->decode(record, field, recno);
 }
 
-bool Table::text(const std::string &record, int field, std::string &utf8) const
+bool Table::text(const char *record, int field, QString &out) const
 {
-    const auto &l = d->layout[size_t(field)];
-    const char *p = record.data() + l.offset;
+    const Layout &l = d->typedField(field, 'C', 'C');
+    const char *p = record + l.offset;
+    const int n = textLength(p, l.length);
+    if (out.capacity() < l.length)
+        out.reserve(l.length);
+    out.resize(n);
+    if (n == 0)
+        return false;
+    char16_t *o = reinterpret_cast<char16_t *>(out.data());
+    const char16_t *unicode = d->unicode;
+    for (int i = 0; i < n; ++i)
+        o[i] = unicode[static_cast<unsigned char>(p[i])];
+    return true;
+}
+
+bool Table::utf8(const char *record, int field, std::string &utf8) const
+{
+    const Layout &l = d->typedField(field, 'C', 'C');
+    const char *p = record + l.offset;
     const int n = textLength(p, l.length);
     int ascii = 0;
     while (ascii < n && static_cast<unsigned char>(p[ascii]) < 0x80)
@@ -1683,7 +1897,7 @@ bool Table::text(const std::string &record, int field, std::string &utf8) const
     char *out = utf8.data();
     for (int i = 0; i < n; ++i) {
         const auto byte = static_cast<unsigned char>(p[i]);
-        const char16_t c = byte < 0x80 ? char16_t(byte) : d->codePage->charOf(byte);
+        const char16_t c = d->codePage->charOf(byte);
         if (c < 0x80) {
             *out++ = char(c);
         } else if (c < 0x800) {
@@ -1699,10 +1913,10 @@ bool Table::text(const std::string &record, int field, std::string &utf8) const
     return n > 0;
 }
 
-bool Table::plainText(const std::string &record, int field, const char *&data, int &length) const
+bool Table::plainText(const char *record, int field, const char *&data, int &length) const
 {
-    const auto &l = d->layout[size_t(field)];
-    const char *p = record.data() + l.offset;
+    const Layout &l = d->typedField(field, 'C', 'C');
+    const char *p = record + l.offset;
     const int n = textLength(p, l.length);
     int i = 0;
     for (; i + 8 <= n; i += 8) { // eight bytes at a time: none above ASCII, none zero
@@ -1720,29 +1934,10 @@ bool Table::plainText(const std::string &record, int field, const char *&data, i
     return true;
 }
 
-bool Table::isoDate(const std::string &record, int recno, int field, char (&iso)[10]) const
+bool Table::number(const char *record, int recno, int field, double &out) const
 {
-    const auto &l = d->layout[size_t(field)];
-    const char *p = record.data() + l.offset;
-    if (isBlank(p, 8) || std::memcmp(p, "00000000", 8) == 0)
-        return false;
-    const int y = digits(p, 4), m = digits(p + 4, 2), day = digits(p + 6, 2);
-    if (y < 1 || m < 0 || day < 0 || !QDate::isValid(y, m, day)) {
-        d->decode(record.data(), field, recno); // throws as value() does
-        d->failField(recno, field, QStringLiteral("\"%1\" is not a date").arg(QString::fromLatin1(p, 8)));
-    }
-    std::memcpy(iso, p, 4);
-    iso[4] = '-';
-    std::memcpy(iso + 5, p + 4, 2);
-    iso[7] = '-';
-    std::memcpy(iso + 8, p + 6, 2);
-    return true;
-}
-
-bool Table::number(const std::string &record, int recno, int field, double &out) const
-{
-    const auto &l = d->layout[size_t(field)];
-    const char *p = record.data() + l.offset;
+    const Layout &l = d->typedField(field, 'N', 'F');
+    const char *p = record + l.offset;
     switch (parseNumber(p, l.length, out)) {
     case Parse::Ok:
         return true;
@@ -1752,7 +1947,42 @@ bool Table::number(const std::string &record, int recno, int field, double &out)
         break;
     }
     d->failField(recno, field, QStringLiteral("\"%1\" is not a number").arg(QString::fromLatin1(p, l.length)));
-    return false;
+}
+
+bool Table::date(const char *record, int recno, int field, int &yyyymmdd) const
+{
+    int y = 0, m = 0, day = 0;
+    if (!d->dateParts(record, recno, field, y, m, day))
+        return false;
+    yyyymmdd = y * 10000 + m * 100 + day;
+    return true;
+}
+
+bool Table::isoDate(const char *record, int recno, int field, char (&iso)[10]) const
+{
+    int y = 0, m = 0, day = 0;
+    if (!d->dateParts(record, recno, field, y, m, day))
+        return false;
+    const char *p = record + d->layout[size_t(field)].offset; // the digits as stored, checked above
+    std::memcpy(iso, p, 4);
+    iso[4] = '-';
+    std::memcpy(iso + 5, p + 4, 2);
+    iso[7] = '-';
+    std::memcpy(iso + 8, p + 6, 2);
+    return true;
+}
+
+Table::Logical Table::logical(const char *record, int recno, int field) const
+{
+    const Layout &l = d->typedField(field, 'L', 'L');
+    const char c = record[l.offset];
+    switch (c) {
+    case 'T': case 't': case 'Y': case 'y': return Logical::True;
+    case 'F': case 'f': case 'N': case 'n': return Logical::False;
+    case ' ': case '?': case '\0': return Logical::Null;
+    default:
+        d->failField(recno, field, QStringLiteral("\"%1\" is not a logical value").arg(QLatin1Char(c)));
+    }
 }
 
 int Table::append(const QList<QVariant> &values)
@@ -2080,6 +2310,7 @@ void Table::forgetBufferedRecords()
 
 void Table::refresh()
 {
+    d->mappedSize = 0; // the file's size is asked again before the next read through the map
     d->dropCache();
     d->cacheCount = 0;
     d->indexes.clear();

@@ -138,21 +138,32 @@ public:
     QVariant value(int recno, int field) const;
     QList<QVariant> record(int recno) const;
 
-    // For readers that take several fields of one record, or many records in a row (the SQL layer's scans):
-    // copies the stored bytes of a record (deletion mark first) into `out`, then decodes fields from the copy
-    // without reading the file again. decode() gives what value() gives. text() and number() skip the
-    // QVariant: text() writes a character field's right-trimmed text as UTF-8 into `utf8` (false when blank:
-    // value() is null); number() reads a numeric field (N, F) into `out` (false when blank). Both throw as
-    // value() does for the same bytes.
+    // Typed reads, for readers that take many fields of many records (scans, the SQL layer): no QVariant and no
+    // allocation per field. recordData() gives the stored bytes of a record (deletion mark first), read through
+    // the same buffer as value(); they stay valid until the next read or write through this object.
+    // recordBytes() copies them. The readers below decode one field of such bytes (or of a copy) into the
+    // caller's storage and give what value() gives for the same bytes: false (Logical::Null) where value() is
+    // null, and they throw xbase::Error where value() throws. Each takes only its own field types (else Error).
+    //   text()      C: the right-trimmed text, into `out` (its buffer is reused when `out` is not shared)
+    //   utf8()      C: the same as UTF-8 bytes
+    //   plainText() C: true only when the right-trimmed text is plain ASCII without zero bytes (its bytes are
+    //               then its UTF-8): `data` and `length` point into `record` (length 0 when blank)
+    //   number()    N, F: the value
+    //   date()      D: the date as yyyymmdd (20070131)
+    //   isoDate()   D: the date as ISO text "yyyy-mm-dd"
+    //   logical()   L: True, False or Null
+    // decode() is value() of such bytes, for any field.
+    enum class Logical : signed char { Null = -1, False = 0, True = 1 };
+    const char *recordData(int recno) const;
     void recordBytes(int recno, std::string &out) const;
-    QVariant decode(const std::string &record, int recno, int field) const;
-    bool text(const std::string &record, int field, std::string &utf8) const;
-    bool number(const std::string &record, int recno, int field, double &out) const;
-    // A character field whose right-trimmed text is plain ASCII without zero bytes (its bytes are then its
-    // UTF-8): `data` and `length` point into `record` (length 0 when blank). False for any other text.
-    bool plainText(const std::string &record, int field, const char *&data, int &length) const;
-    // A date field (D) as ISO text "yyyy-mm-dd" (false when value() is null); throws as value() does.
-    bool isoDate(const std::string &record, int recno, int field, char (&iso)[10]) const;
+    bool text(const char *record, int field, QString &out) const;
+    bool utf8(const char *record, int field, std::string &out) const;
+    bool plainText(const char *record, int field, const char *&data, int &length) const;
+    bool number(const char *record, int recno, int field, double &out) const;
+    bool date(const char *record, int recno, int field, int &yyyymmdd) const;
+    bool isoDate(const char *record, int recno, int field, char (&iso)[10]) const;
+    Logical logical(const char *record, int recno, int field) const;
+    QVariant decode(const char *record, int recno, int field) const;
 
     // Appends a record; missing trailing values are blank. Returns the new record number.
     int append(const QList<QVariant> &values);
