@@ -382,9 +382,18 @@ QList<QVariantList> Statement::readAll()
                 p.second.wait();
         throw;
     }
+    // The last block is made beside the ones still being made, unless it is the only one.
+    if (!pending.empty() && block->rows > 0) {
+        try {
+            auto made = std::async(std::launch::async, make, std::cref(*block));
+            pending.emplace_back(std::move(block), std::move(made));
+        } catch (const std::system_error &) { // no thread to be had: made here below
+        }
+    }
     while (!pending.empty())
         collect();
-    all.append(make(*block));
+    if (block)
+        all.append(make(*block));
     return all;
 }
 

@@ -523,23 +523,22 @@ QList<int> lookup(const xbase::Table &table, const QList<int> &numbers, int argc
 {
     if (numbers.size() != argc)
         return {};
-    QList<int> columns;
     QList<QList<QVariant>> choices; // per field, the keys it may equal
     for (int i = 0; i < argc; ++i) {
-        const int field = numbers[i];
-        const QList<QVariant> keys = argumentKeys(table.fields().at(field), argv[i]);
+        const QList<QVariant> keys = argumentKeys(table.fields().at(numbers[i]), argv[i]);
         if (keys.isEmpty())
             return {};
-        columns.append(field);
         choices.append(keys);
     }
+    if (argc == 1 && choices.first().size() == 1) // one field equal to one value: the inner side of a join
+        return table.findCounted(numbers, choices.first());
     QList<int> out;
     QList<QVariant> key(argc);
     QList<int> pick(argc, 0);
     for (;;) {
         for (int i = 0; i < argc; ++i)
             key[i] = choices[i][pick[i]];
-        out += table.findCounted(columns, key);
+        out += table.findCounted(numbers, key);
         int i = argc - 1;
         while (i >= 0 && ++pick[i] == choices[i].size())
             pick[i--] = 0;

@@ -2268,21 +2268,23 @@ QList<int> Table::find(const QList<int> &fields, const QList<QVariant> &key, boo
 {
     if (fields.isEmpty() || fields.size() != key.size())
         d->fail(QStringLiteral("find needs one value per field"));
-    std::vector<int> keyFields;
     for (int f : fields) {
         if (f < 0 || f >= d->fields.size())
             d->fail(QStringLiteral("field %1 out of range").arg(f));
         if (d->layout[size_t(f)].type == 'M')
             d->fail(QStringLiteral("find on memo field %1 not supported").arg(d->fields[f].name));
-        keyFields.push_back(f);
     }
     const qint64 count = recount || d->indexedCount < 0 ? d->freshCount() : d->indexedCount;
     if (count != d->indexedCount) {
         d->indexes.clear();
         d->indexedCount = count;
     }
-    auto it = d->indexes.find(keyFields);
+    // A table keeps few indexes: the one over these fields is looked for without making a key of them.
+    auto it = std::find_if(d->indexes.begin(), d->indexes.end(), [&fields](const auto &entry) {
+        return std::equal(entry.first.begin(), entry.first.end(), fields.begin(), fields.end());
+    });
     if (it == d->indexes.end()) {
+        const std::vector<int> keyFields(fields.begin(), fields.end());
         TableImpl::KeyIndex index;
         index.map.reserve(size_t(count));
         std::string k;
@@ -2295,7 +2297,7 @@ QList<int> Table::find(const QList<int> &fields, const QList<QVariant> &key, boo
         it = d->indexes.emplace(keyFields, std::move(index)).first;
     }
     std::string k;
-    if (!d->keyOfValues(keyFields, key, k))
+    if (!d->keyOfValues(it->first, key, k))
         return {};
     const auto hit = it->second.map.find(k);
     if (hit == it->second.map.end())
