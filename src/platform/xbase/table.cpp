@@ -831,6 +831,8 @@ qint64 TableImpl::freshCount() const
         sizeRecords = size > headerLength ? (size - headerLength) / recordLength : 0;
     }
     const qint64 visible = std::min({header, sizeRecords, kMaxRecords});
+    if (visible < count) // records went away (another program rewrote the file in place): ask its size again
+        mappedSize = sizeRecords = 0;
     if (visible != count) {
         count = visible;
         dropCache();

@@ -262,4 +262,50 @@ TEST_F(Locks, TheLastRecordReadIsReadAgainOnceTooOld)
     EXPECT_EQ(reader->value(1, 0), QVariant(2.0));
 }
 
+// A reader keeps seeing what other processes write while it has the table open: an update, appends far beyond
+// what the file held when the reader first read it, and a file another program rewrote shorter in place (its
+// records beyond the new end are refused, not read).
+TEST_F(Locks, AReaderSeesOtherProcessesGrowAndShrinkTheFile)
+{
+    const QString path = file(QStringLiteral("GROW.DBF"));
+    Table::create(path, {{QStringLiteral("TXT"), FieldType::Character, 100, 0},
+                         {QStringLiteral("VAL"), FieldType::Numeric, 8, 0}})
+        ->append({QStringLiteral("first"), 1});
+    auto reader = Table::open(path);
+    ASSERT_EQ(reader->value(1, 1), QVariant(1.0));
+    constexpr int kAppended = 6000; // about 650 KB: well past the first read's view of the file
+    ASSERT_EQ(inChildren(1, [&](int) {
+        auto t = Table::open(path);
+        t->setValue(1, 1, 2);
+        for (int i = 2; i <= kAppended + 1; ++i)
+            t->append({QStringLiteral("r%1").arg(i), i});
+    }), 1);
+    ::usleep((kReadAheadMaxAgeMs + 50) * 1000);
+    EXPECT_EQ(reader->value(1, 1), QVariant(2.0));
+    ASSERT_EQ(reader->recordCount(), kAppended + 1);
+    for (int r : {2, 3000, kAppended + 1}) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(reader->record(r), (QList<QVariant>{QStringLiteral("r%1").arg(r), double(r)}));
+        EXPECT_EQ(QByteArray(reader->recordData(r) + 1, 5).trimmed(), QStringLiteral("r%1").arg(r).toLatin1());
+    }
+
+    // Another program keeps the first 10 records and cuts the file after them.
+    const int header = 32 + 2 * 32 + 1, record = 1 + 100 + 8;
+    ASSERT_EQ(inChildren(1, [&](int) {
+        QByteArray count(4, '\0');
+        count[0] = 10;
+        patch(path, 4, count);
+        if (::truncate(QFile::encodeName(path).constData(), header + 10 * record) != 0)
+            throw Error(path, QStringLiteral("truncate failed"));
+    }), 1);
+    ASSERT_EQ(reader->recordCount(), 10);
+    EXPECT_EQ(reader->value(10, 1), QVariant(10.0));
+    EXPECT_THROW(reader->value(11, 1), Error);
+    EXPECT_THROW(reader->value(3000, 1), Error);
+    // And it grows again.
+    Table::open(path)->append({QStringLiteral("again"), 11});
+    EXPECT_EQ(reader->recordCount(), 11);
+    EXPECT_EQ(reader->value(11, 0), QVariant(QStringLiteral("again")));
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // operations, in-memory look-ups and failed writes.
 #include "xbase_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -217,6 +218,131 @@ TEST_F(Tables, NumbersWithDecimalsReadAsTheirNearestDouble)
         ASSERT_EQ(v.typeId(), QMetaType::Double);
         const double got = v.toDouble();
         EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << got << " " << expected;
+    }
+}
+
+// The typed reads give what value() gives for the same stored bytes: the same value, null where value() is null
+// and an error where value() throws, whatever other programs left in the field.
+TEST_F(Tables, TypedReadsGiveWhatValueGives)
+{
+    const QByteArray accented = QByteArray("Concei\xe7\xe3o \xd1" "and\xfa \x80"); // Windows-1252
+    const QByteArray longText = QByteArray(250, 'x') + "\xe9" + "yz";
+    const struct {
+        char type;
+        QByteArray bytes; // left-justified in the field, blank-padded
+    } cases[] = {
+        {'C', ""}, {'C', "abc"}, {'C', "  lead"}, {'C', "inner  blanks"}, {'C', accented}, {'C', longText},
+        {'C', QByteArray(254, 'x')}, {'C', QByteArray(253, 'x') + "\xe7"}, {'C', QByteArray(8, 'x')},
+        {'C', QByteArray(16, 'x') + " "}, {'C', QByteArray("abc\0\0\0 ", 7)}, {'C', QByteArray(20, '\0')},
+        {'C', QByteArray("a\0b", 3)}, {'C', "tab\there"},
+        {'N', ""}, {'N', "0"}, {'N', "-0"}, {'N', "-0.00"}, {'N', "      12.50"}, {'N', "+5"}, {'N', "7."},
+        {'N', "-.25"}, {'N', ".5"}, {'N', "0.000001"}, {'N', "123456789012345"}, {'N', "1234567890123456"},
+        {'N', "12345678901234567.5"}, {'N', "123456789.123456"}, {'N', "**********"}, {'N', "  12A4"},
+        {'N', "1.2.3"}, {'N', "-"}, {'N', "- 5"}, {'N', "1e5"}, {'N', "nan"}, {'N', QByteArray("\0\0  5", 5)},
+        {'N', QByteArray(" 5 \0", 4)}, {'N', "5 5"},
+        {'D', ""}, {'D', "20240229"}, {'D', "20230229"}, {'D', "20000229"}, {'D', "19000229"}, {'D', "00000000"},
+        {'D', QByteArray(8, '\0')}, {'D', "00010101"}, {'D', "00000101"}, {'D', "20231131"}, {'D', "20231301"},
+        {'D', "20231200"}, {'D', "2023-1-1"}, {'D', "2023 101"}, {'D', "99991231"}, {'D', "19991031"},
+        {'L', "T"}, {'L', "t"}, {'L', "Y"}, {'L', "y"}, {'L', "F"}, {'L', "f"}, {'L', "N"}, {'L', "n"},
+        {'L', " "}, {'L', "?"}, {'L', QByteArray(1, '\0')}, {'L', "X"},
+    };
+    const QList<FieldDef> fields = {{QStringLiteral("C"), FieldType::Character, 254, 0},
+                                    {QStringLiteral("N"), FieldType::Numeric, 20, 6},
+                                    {QStringLiteral("D"), FieldType::Date, 8, 0},
+                                    {QStringLiteral("L"), FieldType::Logical, 1, 0}};
+    const int offsets[] = {1, 255, 275, 283};
+    const QString path = file(QStringLiteral("TYPED.DBF"));
+    Table::create(path, fields)->append({});
+    const int header = 32 + 4 * 32 + 1;
+    QString text = QStringLiteral("a text read before: its buffer is used again");
+    std::string utf8;
+    for (const auto &c : cases) {
+        SCOPED_TRACE((QByteArray(1, c.type) + " \"" + c.bytes.toPercentEncoding() + "\"").toStdString());
+        const int field = int(std::string("CNDL").find(c.type));
+        const int width = fields[field].length;
+        QByteArray stored = c.bytes + QByteArray(width - c.bytes.size(), ' ');
+        if (c.type == 'N') // numbers stand right-justified
+            stored = QByteArray(width - c.bytes.size(), ' ') + c.bytes;
+        patch(path, header + offsets[field], stored);
+        auto t = Table::open(path, OpenMode::ReadOnly);
+        QVariant expected;
+        bool throws = false;
+        try {
+            expected = t->value(1, field);
+        } catch (const Error &) {
+            throws = true;
+        }
+        const char *rec = t->recordData(1);
+        switch (c.type) {
+        case 'C': {
+            ASSERT_FALSE(throws);
+            EXPECT_EQ(t->text(rec, field, text), expected.isValid());
+            EXPECT_EQ(text, expected.toString());
+            EXPECT_EQ(t->utf8(rec, field, utf8), expected.isValid());
+            EXPECT_EQ(QString::fromStdString(utf8), expected.toString());
+            // Plain exactly when the right-trimmed bytes are ASCII without zero bytes; then they are the text.
+            QByteArray trimmed = stored;
+            while (!trimmed.isEmpty() && (trimmed.back() == ' ' || trimmed.back() == '\0'))
+                trimmed.chop(1);
+            const bool plainExpected =
+                std::all_of(trimmed.begin(), trimmed.end(), [](char b) { return uchar(b) >= 1 && uchar(b) < 0x80; });
+            const char *plain = nullptr;
+            int length = -1;
+            ASSERT_EQ(t->plainText(rec, field, plain, length), plainExpected);
+            if (plainExpected) {
+                EXPECT_EQ(QByteArray(plain, length), expected.toString().toUtf8());
+            }
+            break;
+        }
+        case 'N': {
+            double d = 42;
+            if (throws) {
+                EXPECT_THROW(t->number(rec, 1, field, d), Error);
+                break;
+            }
+            ASSERT_EQ(t->number(rec, 1, field, d), expected.isValid());
+            if (expected.isValid()) {
+                const double want = expected.toDouble();
+                EXPECT_EQ(std::memcmp(&d, &want, sizeof d), 0) << d << " " << want;
+            }
+            break;
+        }
+        case 'D': {
+            int ymd = 0;
+            char iso[10];
+            if (throws) {
+                EXPECT_THROW(t->date(rec, 1, field, ymd), Error);
+                EXPECT_THROW(t->isoDate(rec, 1, field, iso), Error);
+                break;
+            }
+            ASSERT_EQ(t->date(rec, 1, field, ymd), expected.isValid());
+            ASSERT_EQ(t->isoDate(rec, 1, field, iso), expected.isValid());
+            if (expected.isValid()) {
+                const QDate want = expected.toDate();
+                EXPECT_EQ(ymd, want.year() * 10000 + want.month() * 100 + want.day());
+                EXPECT_EQ(QString::fromLatin1(iso, 10), want.toString(Qt::ISODate));
+            }
+            break;
+        }
+        case 'L':
+            if (throws) {
+                EXPECT_THROW(t->logical(rec, 1, field), Error);
+                break;
+            }
+            EXPECT_EQ(t->logical(rec, 1, field), !expected.isValid() ? Table::Logical::Null
+                                                 : expected.toBool()  ? Table::Logical::True
+                                                                      : Table::Logical::False);
+            break;
+        }
+        // Each read takes only its own fields.
+        double d = 0;
+        if (c.type != 'N') {
+            EXPECT_THROW(t->number(rec, 1, field, d), Error);
+        }
+        if (c.type != 'C') {
+            EXPECT_THROW(t->text(rec, field, text), Error);
+        }
+        patch(path, header + offsets[field], QByteArray(width, ' '));
     }
 }
 
