@@ -321,6 +321,7 @@ QList<QVariantList> Statement::readAll()
         int rows = 0;
     };
     const QByteArray kinds = m_kinds;
+    const char *kindOf = kinds.constData();
     auto make = [kinds, n](const Block &b) {
         SharedTexts texts(n);
         QList<QVariantList> rows;
@@ -349,7 +350,7 @@ QList<QVariantList> Statement::readAll()
         while (next()) {
             values::Cell *cells = block->cells.data() + size_t(block->rows) * size_t(n);
             for (int i = 0; i < n; ++i)
-                values::capture(sqlite3_column_value(m_stmt, i), values::Kind(m_kinds[i]), cells[i], block->bytes);
+                values::capture(sqlite3_column_value(m_stmt, i), values::Kind(kindOf[i]), cells[i], block->bytes);
             if (++block->rows == kBlockRows) {
                 std::future<QList<QVariantList>> made;
                 try {

@@ -144,6 +144,7 @@ struct DbfCursor {
     int lastRecno = 0; // FullScan: records present when the scan began
     bool eof = true;
     std::string row;   // the current record's bytes, read once for all its columns
+    std::optional<bool> plainRow; // whether they are all plain ASCII without zero bytes, once a text asks
     std::string text;  // a column's UTF-8 text, reused
     std::string plan; // ByIndex: the idxStr last read, and its field numbers
     QList<int> planFields;
@@ -454,6 +455,24 @@ int dbfClose(sqlite3_vtab_cursor *pCursor)
     return SQLITE_OK;
 }
 
+// Whether bytes are all plain ASCII, without zero bytes (eight at a time).
+bool isPlainAscii(const std::string &bytes)
+{
+    const char *p = bytes.data();
+    const size_t n = bytes.size();
+    size_t i = 0;
+    constexpr quint64 ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    quint64 bad = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 w;
+        std::memcpy(&w, p + i, 8);
+        bad |= (w & highs) | ((w - ones) & ~w & highs);
+    }
+    for (; i < n; ++i)
+        bad |= static_cast<unsigned char>(p[i]) - 1u >= 0x7Fu;
+    return bad == 0;
+}
+
 // Moves to the next record that is not deleted, from the current position.
 void advance(DbfCursor *cur)
 {
@@ -464,6 +483,7 @@ void advance(DbfCursor *cur)
             if (r < 1 || r > cur->lastRecno)
                 continue;
             t.recordBytes(r, cur->row);
+            cur->plainRow.reset();
             if (cur->row[0] != '*') {
                 cur->recno = r;
                 return;
@@ -473,6 +493,7 @@ void advance(DbfCursor *cur)
         while (cur->recno < cur->lastRecno) {
             ++cur->recno;
             t.recordBytes(cur->recno, cur->row);
+            cur->plainRow.reset();
             if (cur->row[0] != '*')
                 return;
         }
@@ -618,9 +639,18 @@ int dbfColumn(sqlite3_vtab_cursor *pCursor, sqlite3_context *ctx, int column)
         const char *row = cur->row.data();
         switch (vt.reads[size_t(column)]) {
         case Read::Text: {
+            // The usual text goes straight from the record: its bytes are its UTF-8 when they are plain ASCII,
+            // which one look at the whole record tells for all its texts at once.
+            if (!cur->plainRow)
+                cur->plainRow = isPlainAscii(cur->row);
             const char *plain = nullptr;
             int length = 0;
-            if (t.plainText(row, column, plain, length)) { // the usual text: straight from the record
+            bool isPlain = true;
+            if (*cur->plainRow)
+                t.textBytes(row, column, plain, length);
+            else
+                isPlain = t.plainText(row, column, plain, length);
+            if (isPlain) {
                 if (length > 0)
                     sqlite3_result_text(ctx, plain, length, SQLITE_TRANSIENT);
                 else

@@ -1915,6 +1915,14 @@ bool Table::utf8(const char *record, int field, std::string &utf8) const
     return n > 0;
 }
 
+bool Table::textBytes(const char *record, int field, const char *&data, int &length) const
+{
+    const Layout &l = d->typedField(field, 'C', 'C');
+    data = record + l.offset;
+    length = textLength(data, l.length);
+    return length > 0;
+}
+
 bool Table::plainText(const char *record, int field, const char *&data, int &length) const
 {
     const Layout &l = d->typedField(field, 'C', 'C');

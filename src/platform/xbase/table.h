@@ -146,8 +146,10 @@ public:
     // null, and they throw xbase::Error where value() throws. Each takes only its own field types (else Error).
     //   text()      C: the right-trimmed text, into `out` (its buffer is reused when `out` is not shared)
     //   utf8()      C: the same as UTF-8 bytes
-    //   plainText() C: true only when the right-trimmed text is plain ASCII without zero bytes (its bytes are
-    //               then its UTF-8): `data` and `length` point into `record` (length 0 when blank)
+    //   textBytes() C: the right-trimmed stored bytes, in the table's code page: `data` and `length` point into
+    //               `record` (length 0 when blank); false when blank
+    //   plainText() C: textBytes(), but true only when the bytes are plain ASCII without zero bytes (they are
+    //               then the text's UTF-8); a blank field is plain
     //   number()    N, F: the value
     //   date()      D: the date as yyyymmdd (20070131)
     //   isoDate()   D: the date as ISO text "yyyy-mm-dd"
@@ -158,6 +160,7 @@ public:
     void recordBytes(int recno, std::string &out) const;
     bool text(const char *record, int field, QString &out) const;
     bool utf8(const char *record, int field, std::string &out) const;
+    bool textBytes(const char *record, int field, const char *&data, int &length) const;
     bool plainText(const char *record, int field, const char *&data, int &length) const;
     bool number(const char *record, int recno, int field, double &out) const;
     bool date(const char *record, int recno, int field, int &yyyymmdd) const;
