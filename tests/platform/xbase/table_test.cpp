@@ -288,6 +288,8 @@ TEST_F(Tables, TypedReadsGiveWhatValueGives)
                 std::all_of(trimmed.begin(), trimmed.end(), [](char b) { return uchar(b) >= 1 && uchar(b) < 0x80; });
             const char *plain = nullptr;
             int length = -1;
+            EXPECT_EQ(t->textBytes(rec, field, plain, length), !trimmed.isEmpty());
+            EXPECT_EQ(QByteArray(plain, length), trimmed);
             ASSERT_EQ(t->plainText(rec, field, plain, length), plainExpected);
             if (plainExpected) {
                 EXPECT_EQ(QByteArray(plain, length), expected.toString().toUtf8());
