@@ -280,7 +280,7 @@ Parse parseNumberInFull(const char *p, int length, double &out)
 // parseNumberInFull() in one pass for what nearly every field holds: blanks, then an optional sign and at most 15
 // digits with or without decimals (at least one digit on each side of the point), then blanks. The same values
 // for the same texts; anything else goes the full way.
-inline Parse parseNumber(const char *p, int length, double &out)
+[[gnu::always_inline]] inline Parse parseNumber(const char *p, int length, double &out)
 {
     const char *end = p + length;
     const char *s = p;
@@ -1871,9 +1871,11 @@ bool Table::text(const char *record, int field, QString &out) const
     const Layout &l = d->typedField(field, 'C', 'C');
     const char *p = record + l.offset;
     const int n = textLength(p, l.length);
-    if (out.capacity() < l.length)
-        out.reserve(l.length);
-    out.resize(n);
+    if (out.size() != n) {
+        if (out.capacity() < l.length)
+            out.reserve(l.length);
+        out.resize(n);
+    }
     if (n == 0)
         return false;
     char16_t *o = reinterpret_cast<char16_t *>(out.data());
