@@ -583,7 +583,7 @@ public:
         return l;
     }
     // A date field's year, month and day; false when it is blank (value() null); throws as value() does.
-    bool dateParts(const char *record, qint64 recno, int field, int &y, int &m, int &d) const;
+    [[gnu::always_inline]] inline bool dateParts(const char *record, qint64 recno, int field, int &y, int &m, int &d) const;
     QString readMemo(const char *fieldBytes, int field, qint64 recno) const;
     quint32 memoBlock(const char *fieldBytes, bool *valid) const;
     void encode(char *record, int field, const QVariant &value, qint64 recno, std::vector<QString> *memos) const;
@@ -988,7 +988,7 @@ QString TableImpl::readMemo(const char *p, int field, qint64 recno) const
     return codePage->decode(data.data(), n);
 }
 
-bool TableImpl::dateParts(const char *record, qint64 recno, int field, int &y, int &m, int &d) const
+inline bool TableImpl::dateParts(const char *record, qint64 recno, int field, int &y, int &m, int &d) const
 {
     const Layout &l = typedField(field, 'D', 'D');
     const char *p = record + l.offset;
