@@ -159,27 +159,23 @@ void capture(sqlite3_value *value, Kind declared, Cell &cell, std::string &bytes
         if (n > 0)
             bytes.append(static_cast<const char *>(data), size_t(n));
     };
-    auto text = [&] {
-        if (kind == SQLITE_TEXT) {
-            // A text's bytes as SQLite holds them (UTF-8, the database's encoding): asked for as text, SQLite
-            // would first copy a text read from a sorted result to give it a closing zero.
-            const void *z = sqlite3_value_blob(value);
-            take(Cell::Text, z, sqlite3_value_bytes(value));
-            return;
-        }
-        const unsigned char *z = sqlite3_value_text(value); // converts a number to its text first
-        take(Cell::Text, z, sqlite3_value_bytes(value));
-    };
+    // Nearly every cell is one of the first three.
     if (kind == SQLITE_NULL) {
         cell.tag = Cell::Null;
-    } else if (declared == Kind::Date || declared == Kind::DateTime) {
-        text();
-    } else if (declared == Kind::Logical) {
-        cell.tag = Cell::Bool;
-        cell.integer = sqlite3_value_int64(value) != 0;
     } else if (declared == Kind::Number && (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT)) {
         cell.tag = Cell::Double;
         cell.real = sqlite3_value_double(value);
+    } else if (kind == SQLITE_TEXT && declared != Kind::Logical) {
+        // A text's bytes as SQLite holds them (UTF-8, the database's encoding): asked for as text, SQLite would
+        // first copy a text read from a sorted result to give it a closing zero.
+        const void *z = sqlite3_value_blob(value);
+        take(Cell::Text, z, sqlite3_value_bytes(value));
+    } else if (declared == Kind::Date || declared == Kind::DateTime) {
+        const unsigned char *z = sqlite3_value_text(value); // a number in a date column: its text
+        take(Cell::Text, z, sqlite3_value_bytes(value));
+    } else if (declared == Kind::Logical) {
+        cell.tag = Cell::Bool;
+        cell.integer = sqlite3_value_int64(value) != 0;
     } else if (declared == Kind::Integer && kind == SQLITE_INTEGER) {
         cell.tag = Cell::Int32;
         cell.integer = sqlite3_value_int64(value);
@@ -189,11 +185,9 @@ void capture(sqlite3_value *value, Kind declared, Cell &cell, std::string &bytes
     } else if (kind == SQLITE_FLOAT) {
         cell.tag = Cell::Double;
         cell.real = sqlite3_value_double(value);
-    } else if (kind == SQLITE_BLOB) {
+    } else {
         const void *data = sqlite3_value_blob(value);
         take(Cell::Blob, data, sqlite3_value_bytes(value));
-    } else {
-        text();
     }
 }
 

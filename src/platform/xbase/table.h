@@ -19,7 +19,8 @@
 // opens, exclusive (refused at once when anyone else holds the table) on exclusive ones. A record write locks its
 // record's region, an append or memo allocation the header's region, so writers of several processes/hosts (the
 // file lives on a network share) never interleave. Reads of any record, the one read last included, may come
-// from a read-ahead buffer at most kReadAheadMaxAgeMs old; refresh() drops it. Readers take no lock: a record is
+// from a read-ahead buffer at most kReadAheadMaxAgeMs old; refresh() drops it. On a local disk they come from a
+// read-only map of the file instead, which shows every process's writes at once. Readers take no lock: a record is
 // written in one write, and an append makes its record visible (header count) only after writing it.
 // An edit holds its record with lockRecord() until it is written or abandoned (unlockRecord(), the close of the
 // table, or the end of the process): another table object or process cannot lock that record meanwhile, and
