@@ -168,6 +168,10 @@ public:
     bool isoDate(const char *record, int recno, int field, char (&iso)[10]) const;
     Logical logical(const char *record, int recno, int field) const;
     QVariant decode(const char *record, int recno, int field) const;
+    QVariant decode(const std::string &record, int recno, int field) const // a copy made by recordBytes()
+    {
+        return decode(record.data(), recno, field);
+    }
 
     // Appends a record; missing trailing values are blank. Returns the new record number.
     int append(const QList<QVariant> &values);
