@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -106,6 +107,8 @@ void TFrm_ManutLeg::montaTela()
         auto *l = new QVBoxLayout(p);
         dbgrid = nomeado(new krd::DBGrid(p), grade);
         dbgrid->setDataSource(fonte);
+        // The description (up to 100 characters) takes the width the short mark leaves.
+        dbgrid->horizontalHeader()->setStretchLastSection(true);
         l->addWidget(dbgrid, 1);
         auto *linha = new QHBoxLayout;
         static const char *rotulos[4] = {"&Incluir", "&Gravar", "&Cancelar", "&Excluir"};

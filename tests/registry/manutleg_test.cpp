@@ -399,6 +399,28 @@ TEST_F(Legenda, TheWindowKeepsTheOperatorsEditsUntilTheyAreSavedOrDropped)
     EXPECT_FALSE(bytesDe(arquivo()).contains("Nova"));
 }
 
+// Each page's description column takes the room the mark leaves, so a long description is read whole.
+TEST_F(Legenda, TheDescriptionColumnTakesTheGridsWidth)
+{
+    escreve(QStringLiteral(" >>>> LEGENDA DE CARGOS <<<\r\n A = CARGO EFETIVO DE NIVEL SUPERIOR\r\n FIM\r\n"
+                           " >>>> LEGENDA DE LOTAÇÕES <<<\r\n L = LOTACAO DA SEDE\r\n FIM\r\n"
+                           " >>>> LEGENDA DE SERVIDORES <<<\r\n S = SERVIDOR CEDIDO\r\n FIM\r\n"));
+    TFrm_ManutLeg leg;
+    leg.show();
+    for (QWidget *pagina : {static_cast<QWidget *>(leg.TS_Cargos), static_cast<QWidget *>(leg.TS_Lotacoes),
+                            static_cast<QWidget *>(leg.TS_Funcionarios)}) {
+        leg.PageControl1->setCurrentWidget(pagina);
+        QApplication::processEvents();
+        auto *grade = pagina->findChild<DBGrid *>();
+        ASSERT_NE(grade, nullptr);
+        const int descricao = grade->columnWidth(1);
+        const QString texto = grade->model()->index(0, 1).data().toString();
+        SCOPED_TRACE(texto.toStdString());
+        EXPECT_GE(descricao, grade->fontMetrics().horizontalAdvance(texto));
+        EXPECT_GE(grade->columnWidth(0) + descricao, grade->viewport()->width() - 2);
+    }
+}
+
 // Without a legend file, one is made from the marks in use in the month's tables.
 TEST_F(Legenda, AMissingFileIsCreatedFromTheMarksInUse)
 {
