@@ -756,9 +756,15 @@ void TFrm_CadCargos::Bt_AlterarClick()
     }
     if (!tabela().active())
         return;
-    modoEdicao(true);
+    // The records are taken first: one held by another workstation leaves the window as it was.
     tabela().edit();
-    tribunal().edit();
+    try {
+        tribunal().edit();
+    } catch (...) {
+        tabela().cancel();
+        throw;
+    }
+    modoEdicao(true);
     DBEdit1->setFocus();
 }
 

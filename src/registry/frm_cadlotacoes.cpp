@@ -619,6 +619,14 @@ void TFrm_CadLotacoes::Bt_AlterarClick()
     }
     if (!tabela().active() || !orgao().active())
         return;
+    // The records are taken first: one held by another workstation leaves the window as it was.
+    tabela().edit();
+    try {
+        orgao().edit();
+    } catch (...) {
+        tabela().cancel();
+        throw;
+    }
     EditOBS->setReadOnly(false);
     Bt_Gravar->setEnabled(true);
     Bt_Cancelar->setEnabled(true);
@@ -627,8 +635,6 @@ void TFrm_CadLotacoes::Bt_AlterarClick()
     Bt_Novo->setEnabled(false);
     EditSetor->setEnabled(false);
     DBEdit75->setFocus();
-    tabela().edit();
-    orgao().edit();
 }
 
 void TFrm_CadLotacoes::Bt_GravarClick()

@@ -5,6 +5,7 @@
 #include "ui/base/run_action.h"
 
 #include "common/cp1252.h"
+#include "platform/xbase/table.h"
 #include "registry/frm_manutleg.h"
 
 #include <QComboBox>
@@ -160,6 +161,35 @@ TEST_F(CadCargos, TheAdjustmentRaisesTheSalaryOnSaving)
     janela->Bt_AlterarClick();
     janela->Bt_GravarClick(); // no adjustment: the salary stays
     EXPECT_EQ(linhaDbf(cargos(), {"CODIGO", "SALARIO"}, "002"), "002|1100.0");
+    EXPECT_TRUE(mensagens.log().isEmpty()) << kinds().join("\n").toStdString();
+}
+
+// A position another workstation is changing: Alterar says so and the window stays as it was, so Gravar
+// cannot be clicked over a record that is not being edited; once the other one is done, Alterar works.
+TEST_F(CadCargos, APositionHeldByAnotherWorkstationLeavesTheWindowAsItWas)
+{
+    mostra("006");
+    auto outra = xbase::Table::open(caminho(cargos()));
+    const QList<int> r = outra->find({outra->fieldIndex(QStringLiteral("CODIGO"))}, {QStringLiteral("006")});
+    ASSERT_EQ(r.size(), 1);
+    outra->lockRecord(r.first());
+    mensagens.clear();
+    EXPECT_FALSE(krd::runAction([&] { janela->Bt_AlterarClick(); }));
+    ASSERT_EQ(mensagens.log().size(), 1);
+    EXPECT_TRUE(mensagens.log()[0].text.contains(QStringLiteral("outra estação"))) << kinds().join("\n").toStdString();
+    EXPECT_EQ(DM_Cad->ApolloTabCargosDOS.state(), ds::State::Browse);
+    EXPECT_FALSE(janela->Bt_Gravar->isEnabled());
+    EXPECT_FALSE(janela->Bt_Cancelar->isEnabled());
+    EXPECT_TRUE(janela->Bt_Alterar->isEnabled());
+    EXPECT_TRUE(janela->Bt_Novo->isEnabled());
+
+    outra->unlockRecord(r.first());
+    mensagens.clear();
+    janela->Bt_AlterarClick();
+    EXPECT_TRUE(janela->Bt_Gravar->isEnabled());
+    campo("SALARIO", 700);
+    janela->Bt_GravarClick();
+    EXPECT_EQ(linhaDbf(cargos(), {"CODIGO", "SALARIO"}, "006"), "006|700.0");
     EXPECT_TRUE(mensagens.log().isEmpty()) << kinds().join("\n").toStdString();
 }
 

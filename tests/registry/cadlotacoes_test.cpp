@@ -179,6 +179,35 @@ TEST_F(CadLotacoes, CancellingAChangeRestoresRemarkAndMark)
     EXPECT_TRUE(mensagens.log().isEmpty()) << kinds().join("\n").toStdString();
 }
 
+// A department another workstation is changing: Alterar says so and the window stays as it was.
+TEST_F(CadLotacoes, ADepartmentHeldByAnotherWorkstationLeavesTheWindowAsItWas)
+{
+    abre(1);
+    escolheSecretaria("003");
+    mostra("001");
+    auto outra = xbase::Table::open(caminho(lotacoes()));
+    const QList<int> r = outra->find({outra->fieldIndex(QStringLiteral("CODIGO"))}, {QStringLiteral("003001")});
+    ASSERT_EQ(r.size(), 1);
+    outra->lockRecord(r.first());
+    mensagens.clear();
+    EXPECT_FALSE(aciona([&] { janela->Bt_AlterarClick(); }));
+    ASSERT_EQ(mensagens.log().size(), 1);
+    EXPECT_TRUE(mensagens.log()[0].text.contains(QStringLiteral("outra estação"))) << kinds().join("\n").toStdString();
+    EXPECT_EQ(DM_Cad->ApolloTabLotacaoDOS.state(), ds::State::Browse);
+    EXPECT_FALSE(janela->Bt_Gravar->isEnabled());
+    EXPECT_FALSE(janela->Bt_Cancelar->isEnabled());
+    EXPECT_TRUE(janela->Bt_Alterar->isEnabled());
+    EXPECT_TRUE(janela->EditOBS->isReadOnly());
+
+    outra->unlockRecord(r.first());
+    mensagens.clear();
+    janela->Bt_AlterarClick();
+    EXPECT_TRUE(janela->Bt_Gravar->isEnabled());
+    EXPECT_FALSE(janela->EditOBS->isReadOnly());
+    janela->Bt_CancelarClick();
+    EXPECT_TRUE(mensagens.log().isEmpty()) << kinds().join("\n").toStdString();
+}
+
 TEST_F(CadLotacoes, TheCnpjMustBeCompleteAndValid)
 {
     abre(2);
