@@ -443,7 +443,7 @@ void TDM_Cad::ligaEventos()
           &Qry_Afastamento, &Qry_Diarias, &Qry_Cliente, &Qry_ItemRemuneratorio})
         q->beforeEdit = guarda;
     Qry_Ferias.beforeInsert = guarda;
-    for (sql::Query *q : {&Qry_Rescisao, &Qry_Cliente, &Qry_ItemRemuneratorio})
+    for (sql::Query *q : {&Qry_Rescisao, &Qry_Cliente})
         q->onNewRecord = guarda;
 
     // New-record defaults.
@@ -494,6 +494,12 @@ void TDM_Cad::ligaEventos()
         atribui(d, "ANODIARIAS", anoCorrente());
         atribui(d, "VALOR", 0.0);
         atribui(d, "VALDIARIAS", 0.0);
+    };
+    // A new item belongs to the servant chosen in the window, as the other sub-records do; without it the row
+    // was written with no registration and no servant's list showed it again.
+    Qry_ItemRemuneratorio.onNewRecord = [this](ds::DataSet &d) {
+        verificaEdicao();
+        atribui(d, "MATRICULA", valorDe(Qry_ConsPessoal, "MATRICULA"));
     };
     Qry_Cursos.onNewRecord = [this](ds::DataSet &d) {
         verificaEdicao();

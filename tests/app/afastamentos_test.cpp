@@ -374,6 +374,29 @@ TEST_F(Afastamentos, TheItemsOfTheYearAreBuiltOnceAndTheActsCarriedOverFromTheYe
     EXPECT_EQ(comAto, 1);
 }
 
+// An item typed in the window belongs to the servant chosen there: it is written with his registration and
+// shown again when he is chosen the next time.
+TEST_F(Afastamentos, AnItemTypedInTheWindowIsKeptUnderTheChosenServant)
+{
+    ASSERT_NO_FATAL_FAILURE(entra());
+    const QString a = matricula(1);
+    naJanela<TFrm_CadItemRemuneratorio>(QString::fromUtf8("Itens Remuneratórios"), [&](TFrm_CadItemRemuneratorio &w) {
+        seleciona(w, a);
+        ASSERT_TRUE(w.selecionado());
+        sql::Query &q = w.membro();
+        const int antes = q.recordCount();
+        EXPECT_TRUE(w.DataSetInsertCad->execute());
+        q.fieldByName("CODITEM")->setAsString(QStringLiteral("01"));
+        mensagens->clear();
+        EXPECT_TRUE(w.DataSetPostCad->execute()) << todas().toStdString();
+        EXPECT_EQ(q.state(), ds::State::Browse);
+        EXPECT_EQ(apptest::colunaLida(arquivo("KRDW9933.DBF"), "CODITEM").value(a), QStringLiteral("01"));
+        w.Bt_RetornarClick();
+        seleciona(w, a);
+        EXPECT_EQ(w.membro().recordCount(), antes + 1);
+    });
+}
+
 TEST_F(Afastamentos, ItemsWithoutACodeAreRemovedAfterTheQuestion)
 {
     ASSERT_NO_FATAL_FAILURE(entra());

@@ -140,6 +140,7 @@ TEST_F(DmCad, NewRecordDefaults)
         // The working month's own code, not its place in the month list.
         {&cad->Qry_Ferias, {{"MATRICULA", listado}, {"ANOFERIAS", ano}, {"MESFERIAS", "03"}}},
         {&cad->Qry_Afastamento, {{"MATRICULA", listado}, {"ANOREF", ano}}},
+        {&cad->Qry_ItemRemuneratorio, {{"MATRICULA", listado}}},
         {&cad->Qry_Diarias,
          {{"MATRICULA", listado}, {"ANODIARIAS", ano}, {"VALOR", 0.0}, {"VALDIARIAS", 0.0}}},
         {&cad->Qry_Convenios,
