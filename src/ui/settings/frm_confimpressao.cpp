@@ -1,5 +1,6 @@
 #include "ui/settings/frm_confimpressao.h"
 
+#include "common/errors.h"
 #include "common/messages.h"
 #include "common/settings_imp.h"
 #include "data/principal.h"
@@ -9,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QFrame>
@@ -530,6 +532,7 @@ void TFrm_ConfImpressao::LerParametros_ConfigImpressao()
 
     m_invalidasDaCarga = c.invalidLines;
     m_linhasDaCarga = linhasDosControles();
+    m_arquivoDaCarga = Frm_Principal->MemoConfiguracoes;
     m_diaDaCarga = MaskEditDiaEmissaoFolha->text();
     if (!c.invalidLines.isEmpty())
         krd::Mensagem(4, imp::mensagemValoresInvalidos(c.invalidLines));
@@ -663,10 +666,26 @@ void TFrm_ConfImpressao::SalvarParametros_ConfigImpressao()
         if (n < linhas.size() && n < armazenadas.size() && n < m_linhasDaCarga.size() &&
             linhas[n] == m_linhasDaCarga[n])
             linhas[n] = armazenadas[n];
+    // The file is shared by the workstations of the database: a line this window leaves as it was loaded takes
+    // what the file holds now, so that another workstation's change saved meanwhile is not overwritten.
+    const QString caminho = imp::caminhoArquivo(Frm_Principal->PastaDados());
+    QStringList atuais;
+    try {
+        if (QFileInfo::exists(caminho))
+            atuais = imp::leArquivo(caminho);
+    } catch (const krd::FileError &) {
+        // Unreadable: the save below reports the file.
+    }
+    for (int n = 1; n < linhas.size() && n < atuais.size() && n < m_linhasDaCarga.size() &&
+                    n < m_arquivoDaCarga.size();
+         ++n)
+        if (atuais[n] != m_arquivoDaCarga[n] && dosControles[n] == m_linhasDaCarga[n])
+            linhas[n] = atuais[n];
     Frm_Principal->MemoConfiguracoes = linhas;
     Frm_Principal->printSettings = krd::PrintSettings::read(linhas);
     m_linhasDaCarga = dosControles;
-    const QString perdidos = imp::gravaArquivo(imp::caminhoArquivo(Frm_Principal->PastaDados()), linhas);
+    m_arquivoDaCarga = linhas;
+    const QString perdidos = imp::gravaArquivo(caminho, linhas);
     if (!perdidos.isEmpty())
         krd::Mensagem(4,
                       QStringLiteral("Caracteres que o arquivo %1 não comporta foram gravados como \"?\": %2")

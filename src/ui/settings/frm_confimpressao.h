@@ -129,6 +129,8 @@ private:
     // controls gave right after that load: such a line the operator did not touch keeps its stored text.
     QList<int> m_invalidasDaCarga;
     QStringList m_linhasDaCarga;
+    // The lines as the file held them when the controls were filled (or last saved from here).
+    QStringList m_arquivoDaCarga;
     QString m_diaDaCarga;
 };
 

@@ -240,6 +240,33 @@ TEST_F(Configuracao, SavedValuesFollowTheControlsTheOperatorChanged)
     }
 }
 
+// Two workstations with the settings window open on one database: each save keeps what the other saved
+// meanwhile on the lines it did not change itself, and the window then shows both.
+TEST_F(Configuracao, AnotherWorkstationsSaveIsKeptOnTheLinesNotChangedHere)
+{
+    const QStringList lidas =
+        linhasCom({{21, CompletaDireita(QStringLiteral("JOSE"), 50) + QStringLiteral(" = NOME")}});
+    ASSERT_NO_THROW(imp::gravaArquivo(arquivo(), lidas));
+    carrega(lidas);
+
+    // The other workstation changes the signatory and the first copy's message.
+    QStringList outra = lidas;
+    imp::gravaCampo(outra, 21, QStringLiteral("MARIA"));
+    imp::gravaCampo(outra, 14, QStringLiteral("PAGAMENTO NO DIA 5"));
+    ASSERT_NO_THROW(imp::gravaArquivo(arquivo(), outra));
+
+    // Here: the second copy's message and the first one's, typed over.
+    janela->Edit2a_IMPRESSAO->setText(QStringLiteral("SEGUNDA VIA"));
+    janela->Edit1a_IMPRESSAO->setText(QStringLiteral("PAGAMENTO NO DIA 10"));
+    salva();
+    const QStringList l = imp::leArquivo(arquivo());
+    EXPECT_EQ(imp::valor(l, 21), QStringLiteral("MARIA"));
+    EXPECT_EQ(imp::valor(l, 15), QStringLiteral("SEGUNDA VIA"));
+    EXPECT_EQ(imp::valor(l, 14), QStringLiteral("PAGAMENTO NO DIA 10")); // changed on both: the last save
+    EXPECT_EQ(janela->EditNomeAssinatura_Folha->text(), QStringLiteral("MARIA"));
+    EXPECT_TRUE(msgs.log().isEmpty()) << msgs.texts().join("\n").toStdString();
+}
+
 TEST_F(Configuracao, BlankSignatoryLinesKeepTheEditsAsTheyWere)
 {
     janela->EditNomeAssinatura_Folha->setText(QStringLiteral("MARIA"));
