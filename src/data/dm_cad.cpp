@@ -333,6 +333,10 @@ void TDM_Cad::criaConsultas()
         {&Qry_Decimo, &Upd_Decimo}};
     for (const auto &[q, upd] : objetos)
         q->setUpdateObject(upd);
+    // The rows of one servant kept in the windows of his sub-records may be changed by another workstation
+    // while they are shown here: such a row is not written over.
+    for (sql::Query *q : {&Qry_ItemRemuneratorio, &Qry_Diarias, &Qry_Ferias, &Qry_Cursos, &Qry_Afastamento})
+        q->setRefusesChangedRows(true);
     // These write their cache at each post and delete (below); the others write at the post itself.
     for (sql::Query *q : {&Qry_Pessoal, &Qry_Folha, &Qry_Bancos, &Qry_Convenios})
         q->setCachedUpdates(true);

@@ -14,6 +14,12 @@ QString TextoErro(const std::exception &e)
                               "Tente novamente quando a alteração terminar.")
             .arg(emUso->record())
             .arg(QFileInfo(emUso->file()).fileName());
+    if (const auto *alterado = dynamic_cast<const sql::RowChanged *>(&e))
+        return QStringLiteral("O registro %1 do arquivo %2 foi alterado em outra estação ou janela depois de "
+                              "lido aqui.\nNada foi gravado: cancele a alteração e selecione o registro "
+                              "novamente para ver o que está gravado agora.")
+            .arg(alterado->recno())
+            .arg(QFileInfo(alterado->table()).fileName());
     if (dynamic_cast<const xbase::Error *>(&e))
         return QStringLiteral("Erro ao ler ou gravar um arquivo de dados.\nDetalhe: ") + QString::fromUtf8(e.what());
     if (dynamic_cast<const sql::Error *>(&e))

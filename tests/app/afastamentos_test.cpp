@@ -397,6 +397,53 @@ TEST_F(Afastamentos, AnItemTypedInTheWindowIsKeptUnderTheChosenServant)
     });
 }
 
+// Another workstation saves a servant's item while it is being changed here: nothing is written over it, and
+// the operator is told in Portuguese.
+TEST_F(Afastamentos, AnItemSavedByAnotherWorkstationMeanwhileIsNotWrittenOver)
+{
+    ASSERT_NO_FATAL_FAILURE(entra());
+    const QString a = matricula(1);
+    const auto numeroNoArquivo = [&](const QString &numero) {
+        auto t = xbase::Table::open(arquivo("KRDW9933.DBF"), xbase::OpenMode::Shared);
+        const QList<int> r = t->find({t->fieldIndex("MATRICULA"), t->fieldIndex("CODITEM")}, {a, "01"});
+        if (r.size() != 1)
+            return QString();
+        if (!numero.isEmpty())
+            t->setValue(r.first(), t->fieldIndex("NUMEXPCON"), numero);
+        return t->value(r.first(), t->fieldIndex("NUMEXPCON")).toString().trimmed();
+    };
+    {
+        auto t = xbase::Table::open(arquivo("KRDW9933.DBF"), xbase::OpenMode::Shared);
+        QList<QVariant> v(t->fields().size());
+        v[t->fieldIndex("MATRICULA")] = a;
+        v[t->fieldIndex("CODITEM")] = QStringLiteral("01");
+        t->append(v);
+    }
+    naJanela<TFrm_CadItemRemuneratorio>(QString::fromUtf8("Itens Remuneratórios"), [&](TFrm_CadItemRemuneratorio &w) {
+        seleciona(w, a);
+        sql::Query &itens = w.membro();
+        ASSERT_TRUE(itens.locate("CODITEM", QStringLiteral("01")));
+        ASSERT_EQ(numeroNoArquivo(QStringLiteral("999")), QStringLiteral("999"));
+        itens.edit();
+        itens.fieldByName("NUMEXPCON")->setAsString(QStringLiteral("123"));
+        mensagens->clear();
+        EXPECT_FALSE(w.DataSetPostCad->execute());
+        EXPECT_TRUE(mensagens->texts().value(0).contains(QString::fromUtf8("alterado em outra estação")))
+            << todas().toStdString();
+        EXPECT_EQ(numeroNoArquivo(QString()), QStringLiteral("999"));
+        // Chosen again, the servant's item shows what was saved, and a change of it is written.
+        itens.cancel();
+        w.Bt_RetornarClick();
+        seleciona(w, a);
+        ASSERT_TRUE(w.membro().locate("CODITEM", QStringLiteral("01")));
+        EXPECT_EQ(w.membro().fieldByName("NUMEXPCON")->asString().trimmed(), QStringLiteral("999"));
+        w.membro().edit();
+        w.membro().fieldByName("NUMEXPCON")->setAsString(QStringLiteral("123"));
+        EXPECT_TRUE(w.DataSetPostCad->execute()) << todas().toStdString();
+        EXPECT_EQ(numeroNoArquivo(QString()), QStringLiteral("123"));
+    });
+}
+
 TEST_F(Afastamentos, ItemsWithoutACodeAreRemovedAfterTheQuestion)
 {
     ASSERT_NO_FATAL_FAILURE(entra());

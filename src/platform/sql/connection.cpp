@@ -100,6 +100,13 @@ Error::Error(const QString &message, const QString &statement, const QStringList
 {
 }
 
+RowChanged::RowChanged(const QString &table, qint64 recno)
+    : Error(QStringLiteral("record %1 of %2 was changed by another writer since it was read").arg(recno).arg(table),
+            QString(), {table}),
+      m_table(table), m_recno(recno)
+{
+}
+
 QString literal(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())

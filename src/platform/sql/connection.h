@@ -43,6 +43,19 @@ private:
     QStringList m_tables;
 };
 
+// A row of a live result that another workstation or window changed in the file after it was read; the
+// write that found it wrote nothing.
+class RowChanged : public Error {
+public:
+    RowChanged(const QString &table, qint64 recno);
+    const QString &table() const { return m_table; }
+    qint64 recno() const { return m_recno; }
+
+private:
+    QString m_table;
+    qint64 m_recno;
+};
+
 // The value as an SQL literal: text in single quotes with quotes doubled, numbers in C form, dates as
 // 'yyyy-mm-dd', booleans 1/0, null as NULL.
 QString literal(const QVariant &value);

@@ -277,6 +277,16 @@ void Query::writeLive(Op op, Row &row)
         params = {{QStringLiteral("RECNO"), row.recno}};
         break;
     }
+    QStringList quoted;
+    for (const QString &o : m_origins)
+        quoted.append(o);
+    const QString releitura = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = :RECNO").arg(quoted.join(u','), table);
+    if (op == Op::Modify && m_refusesChangedRows) {
+        Statement agora = prepared(releitura);
+        agora.bind(QStringLiteral("RECNO"), row.recno);
+        if (agora.next() && agora.row() != row.original)
+            throw RowChanged(m_table, row.recno);
+    }
     Statement st = prepared(text);
     st.bindAll(params);
     while (st.next()) {
@@ -288,11 +298,7 @@ void Query::writeLive(Op op, Row &row)
         row.recno = st.lastInsertRowid();
     if (op == Op::Delete)
         return;
-    QStringList quoted;
-    for (const QString &o : m_origins)
-        quoted.append(o);
-    Statement back =
-        prepared(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = :RECNO").arg(quoted.join(u','), table));
+    Statement back = prepared(releitura);
     back.bind(QStringLiteral("RECNO"), row.recno);
     if (back.next())
         row.values = back.row();

@@ -81,6 +81,10 @@ public:
 
     // True while open on a live result (see above).
     bool isLive() const { return m_live; }
+    // When on, a change of a live row first checks that the file still holds the row as it was read; a row
+    // changed elsewhere meanwhile is not written and RowChanged is thrown (the edit stays pending).
+    void setRefusesChangedRows(bool on) { m_refusesChangedRows = on; }
+    bool refusesChangedRows() const { return m_refusesChangedRows; }
 
     // ---- cached updates ----
     bool cachedUpdates() const { return m_cached; }
@@ -133,6 +137,7 @@ private:
 
     // Open state.
     bool m_live = false;
+    bool m_refusesChangedRows = false;
     QString m_table;       // live: the registered table
     QStringList m_origins; // live: the table's column of each result column
     QList<Row> m_rows;     // RowKey = index

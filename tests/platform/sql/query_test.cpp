@@ -152,6 +152,45 @@ TEST_F(SqlQuery, LivePostOnARecordDeletedMeanwhileIsRefused)
     EXPECT_EQ(q.state(), ds::State::Edit);
 }
 
+// A row another writer changed after the query read it: a query that refuses changed rows writes nothing and
+// says so (the edit stays), one that does not writes over it; a row nobody else touched is written either way.
+TEST_F(SqlQuery, ALiveRowChangedElsewhereIsNotWrittenOverWhenTheQueryRefusesIt)
+{
+    struct Caso {
+        bool recusa;
+        bool alteradaFora;
+        const char *salarioNoArquivo;
+    } casos[] = {
+        {true, true, "1111"},
+        {true, false, "2600.25"},
+        {false, true, "2600.25"},
+    };
+    int n = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(testing::Message() << "refuses " << c.recusa << ", changed " << c.alteradaFora);
+        const QString nome = QStringLiteral("CASO%1.DBF").arg(++n);
+        makeTable(dir.path(), nome, "NOME C 20; SALARIO N 12 2", {{"ANA", 1500.5}, {"CARLA", 2500.0}});
+        sql::Query q(&db);
+        q.setRefusesChangedRows(c.recusa);
+        q.setSql(QStringLiteral("SELECT NOME, SALARIO FROM \"%1\" P").arg(nome));
+        q.open();
+        ASSERT_TRUE(q.isLive());
+        q.last(); // CARLA, record 2
+        if (c.alteradaFora)
+            xbase::Table::open(dir.filePath(nome))->setValue(2, 1, 1111.0);
+        q.edit();
+        q.fieldByName("SALARIO")->setValue(2600.25);
+        if (c.recusa && c.alteradaFora) {
+            EXPECT_THROW(q.post(), sql::RowChanged);
+            EXPECT_EQ(q.state(), ds::State::Edit);
+            q.cancel();
+        } else {
+            EXPECT_NO_THROW(q.post());
+        }
+        EXPECT_EQ(file(nome).value(1), QStringLiteral("2::CARLA|") + QLatin1String(c.salarioNoArquivo));
+    }
+}
+
 TEST_F(SqlQuery, CachedUpdatesRunTheUpdateObjectAtApply)
 {
     sql::UpdateSql upd;
