@@ -476,6 +476,7 @@ const DataSet::Buffer &DataSet::cachedBuffer(RowKey key) const
 void DataSet::clearRowCache() const
 {
     m_cache.clear();
+    ++m_rowsStamp;
 }
 
 void DataSet::calculatePending() const
@@ -1218,6 +1219,11 @@ int DataSet::findInView(const QList<Field *> &fields, const QVariantList &values
                         return i;
                 return -1;
             }
+            if (fields.size() == 1) {
+                const int at = findIndexed(fields.first(), values.first());
+                if (at != -2)
+                    return at;
+            }
         }
     }
     const bool dataOnly =
@@ -1238,6 +1244,45 @@ int DataSet::findInView(const QList<Field *> &fields, const QVariantList &values
             return i;
     }
     return -1;
+}
+
+int DataSet::findIndexed(const Field *field, const QVariant &key) const
+{
+    const int column = field->m_sourceColumn;
+    // A short list is scanned faster than an index is built.
+    constexpr qsizetype kIndexFrom = 32;
+    if (m_view.size() < kIndexFrom || column < 0 || field->kind() != FieldKind::Data ||
+        !isTextType(field->type()) || key.typeId() == QMetaType::QDate || !rowsChangeOnlyThroughDataSet())
+        return -2;
+    SearchIndex &ix = m_search;
+    const quint64 version = rowsVersion();
+    if (ix.column != column || ix.stamp != m_rowsStamp || ix.version != version) {
+        // The first search of these rows scans; the index is built if they are searched again unchanged.
+        ix.column = column;
+        ix.stamp = m_rowsStamp;
+        ix.version = version;
+        ix.built = false;
+        ix.first.clear();
+        return -2;
+    }
+    if (!ix.built) {
+        ix.first.reserve(m_view.size());
+        QString storage;
+        // Backwards, so that each text keeps its first position.
+        for (qsizetype i = m_view.size() - 1; i >= 0; --i) {
+            const QVariantList row = readRow(m_view.at(i));
+            const QStringView text = rightTrimmedView(textOf(row.value(column), storage));
+            ix.first.insert(text.toString(), int(i));
+        }
+        ix.built = true;
+    }
+    QString storage;
+    const QStringView text = textOf(key, storage);
+    const QStringView trimmed = rightTrimmedView(text);
+    const auto it = trimmed.size() == text.size() && key.typeId() == QMetaType::QString
+                         ? ix.first.constFind(*static_cast<const QString *>(key.constData()))
+                         : ix.first.constFind(trimmed.toString());
+    return it == ix.first.constEnd() ? -1 : *it;
 }
 
 bool DataSet::locate(const QString &fields, const QVariant &values, LocateOptions options)

@@ -253,6 +253,12 @@ protected:
     virtual bool readsBackAsWritten() const { return false; }
     virtual std::optional<QList<RowKey>> findRows(const QList<int> &columns, const QVariantList &key) const;
     virtual void masterChanged();
+    // Whether the rows change only through this dataset (its posts and deletes, open, refresh, resync()) or,
+    // for rows shared with other datasets, also through what rowsVersion() counts: exact searches of one text
+    // column may then keep an index of the visible rows between them. False (the default) scans every time.
+    virtual bool rowsChangeOnlyThroughDataSet() const { return false; }
+    // A number that changes whenever the shared rows change through any dataset.
+    virtual quint64 rowsVersion() const { return 0; }
     // Called by edit() before the current row is read again: a source that buffers rows drops what it holds
     // of that row, so the edit starts from what another workstation may have written.
     virtual void forgetRow(RowKey) {}
@@ -319,6 +325,9 @@ private:
     void sortView();
     QList<Field *> fieldList(const QString &names) const;
     int findInView(const QList<Field *> &fields, const QVariantList &values, LocateOptions options) const;
+    // The first visible position whose text in `field` equals `key` (both right-trimmed, case counts), through
+    // the search index; -2 when the index does not answer and the rows must be scanned.
+    int findIndexed(const Field *field, const QVariant &key) const;
     void moveTo(int pos, bool events);
     void requireActive() const;
     void requireBrowse();
@@ -370,6 +379,19 @@ private:
     int m_insertPos = -1;
     mutable Buffer *m_active = &m_current;
     mutable QHash<RowKey, Buffer> m_cache;
+    // Counts every change of the visible rows or of their values (each one clears the row cache).
+    mutable quint64 m_rowsStamp = 0;
+    // Exact searches of one text column: the first visible position of each right-trimmed text. Built when the
+    // same column of the same rows is searched a second time, so that rows changed between every search (a
+    // short list being filled) are only scanned.
+    struct SearchIndex {
+        int column = -1;
+        quint64 stamp = 0;
+        quint64 version = 0;
+        bool built = false;
+        QHash<QString, int> first;
+    };
+    mutable SearchIndex m_search;
 
     QString m_indexFields;
     QString m_indexName;

@@ -9,6 +9,7 @@ struct MemDataSet::Store {
     QHash<RowKey, QVariantList> rows;
     QList<RowKey> order; // natural order: order of appending
     RowKey nextKey = 1;
+    quint64 version = 1; // counts every change of the rows, through any dataset sharing them
 };
 
 MemDataSet::MemDataSet(const QString &name) : DataSet(name) {}
@@ -39,6 +40,7 @@ void MemDataSet::emptyDataSet()
     cancel();
     m_store->rows.clear();
     m_store->order.clear();
+    ++m_store->version;
     resync();
 }
 
@@ -93,6 +95,7 @@ RowKey MemDataSet::insertRow(const QVariantList &values)
     const RowKey key = m_store->nextKey++;
     m_store->rows.insert(key, values);
     m_store->order.append(key);
+    ++m_store->version;
     return key;
 }
 
@@ -102,12 +105,19 @@ void MemDataSet::updateRow(RowKey key, const QVariantList &values)
     if (it == m_store->rows.end())
         throw Error(QStringLiteral("%1: Record not found").arg(name()));
     *it = values;
+    ++m_store->version;
 }
 
 void MemDataSet::deleteRow(RowKey key)
 {
     m_store->rows.remove(key);
     m_store->order.removeOne(key);
+    ++m_store->version;
+}
+
+quint64 MemDataSet::rowsVersion() const
+{
+    return m_store ? m_store->version : 0;
 }
 
 void MemDataSet::closeSource()

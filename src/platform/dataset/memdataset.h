@@ -36,6 +36,8 @@ protected:
     void deleteRow(RowKey key) override;
     void closeSource() override;
     bool readsBackAsWritten() const override { return true; }
+    bool rowsChangeOnlyThroughDataSet() const override { return true; }
+    quint64 rowsVersion() const override;
 
 private:
     struct Store;

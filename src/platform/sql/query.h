@@ -107,6 +107,8 @@ protected:
     void deleteRow(ds::RowKey key) override;
     void closeSource() override;
     bool canModify() const override;
+    // The result rows are held here and change only through the dataset's writes and re-runs.
+    bool rowsChangeOnlyThroughDataSet() const override { return true; }
 
 private:
     struct Row {

@@ -647,6 +647,69 @@ TEST(Searching, LookupAnswersWithoutMoving)
     EXPECT_THROW(d->lookup("NADA", "1", "NOME"), Error);
 }
 
+// Repeated exact searches of one column keep an index of the rows: whatever changed in between, each search
+// finds the row a scan from the first row finds.
+TEST(Searching, RepeatedSearchesFindWhatAScanFinds)
+{
+    auto d = makePeople();
+    for (int i = 0; i < 40; ++i) // enough rows for an index to be worth keeping
+        d->appendRecord({QStringLiteral("1%1").arg(i, 5, 10, QLatin1Char('0')), "OUTRO", 1.0, QVariant(), "009001"});
+    MemDataSet clone;
+    clone.cloneCursor(*d);
+    const auto scan = [&d](const QString &key) {
+        const QString wanted = QStringView(key).trimmed().toString();
+        int at = 0;
+        for (d->first(); !d->eof(); d->next())
+            if (QString(d->fieldByName("MATRICULA")->asString()).trimmed() == wanted) {
+                at = d->recNo();
+                break;
+            }
+        d->first();
+        return at;
+    };
+    const QStringList probes = {"000010", "000020", "000030", "000040", "000050", "000060",
+                                "000020  ", "", "99", "000010X", "100039"};
+    const auto check = [&](const char *step) {
+        for (int round = 0; round < 3; ++round) // the first search scans, later ones use the index
+            for (const QString &p : probes) {
+                const int expected = scan(p);
+                d->first();
+                const bool found = d->locate("MATRICULA", p);
+                EXPECT_EQ(found, expected != 0) << step << " '" << qPrintable(p) << "'";
+                EXPECT_EQ(found ? d->recNo() : 0, expected) << step << " '" << qPrintable(p) << "'";
+                EXPECT_EQ(d->lookup("MATRICULA", p, "MATRICULA").isValid(), expected != 0) << step;
+            }
+    };
+    check("as made");
+    d->appendRecord({"000050", "NOVO", 1.0, QVariant(), "003001"});
+    d->appendRecord({"000020", "REPETIDA", 1.0, QVariant(), "003001"});
+    check("after inserts");
+    d->locate("MATRICULA", "000020");
+    d->edit();
+    d->fieldByName("MATRICULA")->setValue("000060");
+    d->post();
+    check("after a key edited");
+    d->locate("MATRICULA", "000030");
+    d->remove();
+    check("after a delete");
+    d->setIndexFieldNames("NOME");
+    check("in another order");
+    d->setIndexFieldNames(QString());
+    check("in natural order again");
+    // A row changed through another cursor over the same rows.
+    clone.locate("MATRICULA", "000040");
+    clone.edit();
+    clone.fieldByName("MATRICULA")->setValue("000010");
+    clone.post();
+    check("after a write through the clone");
+    d->emptyDataSet();
+    check("emptied");
+    for (int i = 0; i < 40; ++i)
+        d->appendRecord({QStringLiteral("2%1").arg(i, 5, 10, QLatin1Char('0')), "OUTRO", 1.0, QVariant(), "009001"});
+    d->appendRecord({"000040", "DE NOVO", 1.0, QVariant(), "003001"});
+    check("filled again");
+}
+
 TEST(Order, IndexFieldsSortAndFindKey)
 {
     auto d = makePeople();
