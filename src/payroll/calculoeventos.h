@@ -27,6 +27,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+#include <utility>
+
 class TPrincipal;
 
 namespace ds {
@@ -131,7 +134,11 @@ protected:
     void mensagem(int tipo, const QString &texto) const;
     QString pastaMes(const QString &prefixo) const;
     void garanteBase();
-    void somaBase(const char *campo, double delta);
+    void somaBase(const char *campo, double delta) { somaBases({{campo, delta}}); }
+    // Adds each value to its column of the bases row, in order, in one edit of the row.
+    using Soma = std::pair<const char *, double>;
+    void somaBases(std::initializer_list<Soma> somas) { somaBases(somas.begin(), somas.size()); }
+    void somaBases(const Soma *somas, size_t quantas);
     void removeCodigo(const QString &codigo);
     void removeZerados(const QStringList &codigos);
     bool regimeProprio() const;

@@ -160,13 +160,22 @@ void CalculoEventos::garanteBase()
     }
 }
 
-void CalculoEventos::somaBase(const char *campo, double delta)
+void CalculoEventos::somaBases(const Soma *somas, size_t quantas)
 {
+    if (quantas == 0)
+        return;
     garanteBase();
     ds::MemDataSet &b = *m_f.bases;
     b.edit();
-    ds::Field *f = b.fieldByName(QLatin1String(campo));
-    f->setValue(f->asFloat() + delta);
+    try {
+        for (size_t i = 0; i < quantas; ++i) {
+            ds::Field *f = b.fieldByName(QLatin1String(somas[i].first));
+            f->setValue(f->asFloat() + somas[i].second);
+        }
+    } catch (...) {
+        b.cancel();
+        throw;
+    }
     b.post();
 }
 
@@ -206,17 +215,20 @@ bool CalculoEventos::AdicionaEvento(const QString &codigo, const QString &forma,
     lista.post();
 
     garanteBase();
+    Soma somas[3];
+    size_t quantas = 0;
     if (natureza == QLatin1String("P")) {
-        somaBase("TOTALPROVENTOS", valor);
+        somas[quantas++] = {"TOTALPROVENTOS", valor};
         if (incide == QLatin1String("R"))
-            somaBase("REMUNERACAO", valor);
+            somas[quantas++] = {"REMUNERACAO", valor};
         if (incideIrrf == QLatin1String("S"))
-            somaBase("REMUNERACAO_IRRF", valor);
+            somas[quantas++] = {"REMUNERACAO_IRRF", valor};
     } else if (natureza == QLatin1String("D")) {
-        somaBase("TOTALDESCONTOS", valor);
+        somas[quantas++] = {"TOTALDESCONTOS", valor};
         if (texto(&lista, QStringLiteral("INCIDEIRRF")) == QLatin1String("S"))
-            somaBase("REMUNERACAO_IRRF", -valor);
+            somas[quantas++] = {"REMUNERACAO_IRRF", -valor};
     }
+    somaBases(somas, quantas);
     return true;
 }
 

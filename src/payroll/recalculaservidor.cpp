@@ -508,9 +508,7 @@ void CalculoServidor::CalculaFaltas()
             HorasFalta > 0 && !semHorasBase("horas de falta") ? base / HorasBase * HorasFalta : 0;
         const double valor = ValorDiasFalta + ValorHorasFalta;
         gravaItem("VALOR", valor);
-        somaBase("TOTALDESCONTOS", valor);
-        somaBase("REMUNERACAO_IRRF", -valor);
-        somaBase("REMUNERACAO", -valor);
+        somaBases({{"TOTALDESCONTOS", valor}, {"REMUNERACAO_IRRF", -valor}, {"REMUNERACAO", -valor}});
     } else if (forma == QLatin1String("2") || forma == QLatin1String("3")) {
         gravaItem("VALOR", 0.0);
     }
@@ -534,9 +532,7 @@ void CalculoServidor::CalculaFaltasSobreRemuneracao()
         gravaItem("VALOR", ValorDiasFalta + ValorHorasFalta);
     }
     const double valor = numero(&lista, QStringLiteral("VALOR"));
-    somaBase("TOTALDESCONTOS", valor);
-    somaBase("REMUNERACAO_IRRF", -valor);
-    somaBase("REMUNERACAO", -valor);
+    somaBases({{"TOTALDESCONTOS", valor}, {"REMUNERACAO_IRRF", -valor}, {"REMUNERACAO", -valor}});
 }
 
 void CalculoServidor::CalculaAdiantamento()

@@ -315,9 +315,10 @@ void CalculoEventos::CalculaINSS(double base)
     grava(lista, QStringLiteral("PERC"), perc);
     grava(lista, QStringLiteral("VALOR"), valor);
     lista.post();
-    somaBase("TOTALDESCONTOS", valor);
-    if (!obs.contains(QLatin1String("N/PREV")))
-        somaBase("REMUNERACAO_IRRF", -valor);
+    if (obs.contains(QLatin1String("N/PREV")))
+        somaBase("TOTALDESCONTOS", valor);
+    else
+        somaBases({{"TOTALDESCONTOS", valor}, {"REMUNERACAO_IRRF", -valor}});
 }
 
 void CalculoEventos::CalculaPrevidencia(double base)
@@ -362,9 +363,10 @@ void CalculoEventos::CalculaPrevidencia(double base)
     grava(lista, QStringLiteral("PERC"), taxa);
     grava(lista, QStringLiteral("VALOR"), valor);
     lista.post();
-    somaBase("TOTALDESCONTOS", valor);
-    if (!obs.contains(QLatin1String("N/PREV")))
-        somaBase("REMUNERACAO_IRRF", -valor);
+    if (obs.contains(QLatin1String("N/PREV")))
+        somaBase("TOTALDESCONTOS", valor);
+    else
+        somaBases({{"TOTALDESCONTOS", valor}, {"REMUNERACAO_IRRF", -valor}});
 }
 
 void CalculoEventos::CalculaIRRF(double base)
