@@ -1,9 +1,11 @@
 // What the report tests share: the Qt application they lay their pages out in (fonts and page metrics need
-// one), made once for the whole test program, the texts of laid-out pages, and python3 as the independent
-// reader of the files written.
+// one), made once for the whole test program, the context a kind receives for the demo's month, the texts of
+// laid-out pages, and python3 as the independent reader of the files written.
 #pragma once
 
+#include "data/demo.h"
 #include "platform/report/document.h"
+#include "reports/registro.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -18,6 +20,22 @@ inline void ensureApp()
     static char *argv[] = {arg0, nullptr};
     static QGuiApplication *app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
     (void)app;
+}
+
+// What the selection window hands a kind for the demo's January: the session's database and the month chosen.
+inline krd::reports::Context contextoDeJaneiro(sql::Connection &conexao, const krd::DemoInstallation &demo,
+                                               const char *tipo)
+{
+    krd::reports::Context c;
+    c.connection = &conexao;
+    c.folder = demo.databaseFolder;
+    c.entityCode = demo.entidade;
+    c.year = QString::number(demo.ano);
+    c.selection.TipoRelatorio = QString::fromLatin1(tipo);
+    c.selection.periodo.ComboBoxMes = QStringLiteral("JAN");
+    c.selection.periodo.NomeMesSelecionado = QStringLiteral("JANEIRO");
+    c.selection.periodo.Ano = c.year;
+    return c;
 }
 
 // Every text of the laid-out pages in reading order.

@@ -15,6 +15,7 @@ using namespace krd::reports;
 
 namespace {
 
+using reportstest::contextoDeJaneiro;
 using reportstest::ensureApp;
 
 DadosRelatorio dados()
@@ -431,15 +432,7 @@ TEST(RelCompareceNaDemo, TheKindListsTheSelectedServantsGroupedByDepartment)
     EXPECT_TRUE(k->usaSelecao);
     EXPECT_EQ(k->menu, QStringLiteral("Relatórios"));
 
-    Context c;
-    c.connection = &conexao;
-    c.folder = demo.databaseFolder;
-    c.entityCode = demo.entidade;
-    c.year = QString::number(demo.ano);
-    c.selection.TipoRelatorio = QString::fromLatin1(kAttendanceKind);
-    c.selection.periodo.ComboBoxMes = QStringLiteral("JAN");
-    c.selection.periodo.NomeMesSelecionado = QStringLiteral("JANEIRO");
-    c.selection.periodo.Ano = c.year;
+    Context c = contextoDeJaneiro(conexao, demo, kAttendanceKind);
     c.selection.opcoes.RadioGroupordem_boletimfreq = 0;
 
     QList<QStringList> cabecalhos, detalhes;

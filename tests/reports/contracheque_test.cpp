@@ -22,6 +22,7 @@ using namespace krd::reports;
 
 namespace {
 
+using reportstest::contextoDeJaneiro;
 using reportstest::ensureApp;
 
 DadosContracheque dados()
@@ -218,15 +219,7 @@ TEST(ContrachequeNaDemo, TheMonthsPayslipsPrintToPdfWithEveryServantsNet)
     EXPECT_TRUE(k->usaSelecao);
     EXPECT_EQ(k->menu, QStringLiteral("Relatórios"));
 
-    Context c;
-    c.connection = &conexao;
-    c.folder = demo.databaseFolder;
-    c.entityCode = demo.entidade;
-    c.year = QString::number(demo.ano);
-    c.selection.TipoRelatorio = QString::fromLatin1(kPayslipKind);
-    c.selection.periodo.ComboBoxMes = QStringLiteral("JAN");
-    c.selection.periodo.NomeMesSelecionado = QStringLiteral("JANEIRO");
-    c.selection.periodo.Ano = c.year;
+    Context c = contextoDeJaneiro(conexao, demo, kPayslipKind);
     const QString pdf = dir.filePath(QStringLiteral("contracheques.pdf"));
     QList<QStringList> primeira, segunda;
     setPreviewHandler([&](report::Report &r) {
@@ -296,15 +289,7 @@ TEST(ContrachequeNaDemo, TheHeadTextsFitTheirPlacesOnTheSlip)
     for (const char *tipo : {kPayslipKind, kPayslip2Kind, kPayslip3Kind}) {
         const ReportKind *k = findKind(QString::fromLatin1(tipo));
         ASSERT_NE(k, nullptr) << tipo;
-        Context c;
-        c.connection = &conexao;
-        c.folder = demo.databaseFolder;
-        c.entityCode = demo.entidade;
-        c.year = QString::number(demo.ano);
-        c.selection.TipoRelatorio = QString::fromLatin1(tipo);
-        c.selection.periodo.ComboBoxMes = QStringLiteral("JAN");
-        c.selection.periodo.NomeMesSelecionado = QStringLiteral("JANEIRO");
-        c.selection.periodo.Ano = c.year;
+        Context c = contextoDeJaneiro(conexao, demo, tipo);
         int vistos = 0;
         QStringList cortados;
         setPreviewHandler([&](report::Report &r) {

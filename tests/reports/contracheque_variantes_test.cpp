@@ -153,16 +153,8 @@ TEST(ContrachequeFormatosNaDemo, TheKindsPrintEveryServantsNet)
         const ReportKind *k = findKind(QString::fromLatin1(tipo));
         ASSERT_NE(k, nullptr) << tipo;
         EXPECT_TRUE(k->usaSelecao);
-        Context c;
-        c.connection = &conexao;
-        c.folder = demo.databaseFolder;
-        c.entityCode = demo.entidade;
-        c.year = QString::number(demo.ano);
-        c.selection.TipoRelatorio = QString::fromLatin1(tipo);
-        c.selection.periodo.ComboBoxMes = QStringLiteral("JAN");
-        c.selection.periodo.NomeMesSelecionado = QStringLiteral("JANEIRO");
+        Context c = reportstest::contextoDeJaneiro(conexao, demo, tipo);
         c.selection.periodo.NumeroMesSelecionado = QStringLiteral("01");
-        c.selection.periodo.Ano = c.year;
         QList<QStringList> detalhes;
         setPreviewHandler([&](report::Report &r) {
             r.captureTexts = true;
@@ -278,15 +270,7 @@ TEST(ContrachequeFormatosNaDemo, TheThirteenthSalaryPayslipsOfTheYearsRows)
     ASSERT_NE(k, nullptr);
     EXPECT_TRUE(k->usaSelecao);
     for (const int parcela : {0, 1}) {
-        Context c;
-        c.connection = &conexao;
-        c.folder = demo.databaseFolder;
-        c.entityCode = demo.entidade;
-        c.year = QString::number(demo.ano);
-        c.selection.TipoRelatorio = QString::fromLatin1(kPayslip13Kind);
-        c.selection.periodo.ComboBoxMes = QStringLiteral("JAN");
-        c.selection.periodo.NomeMesSelecionado = QStringLiteral("JANEIRO");
-        c.selection.periodo.Ano = c.year;
+        Context c = reportstest::contextoDeJaneiro(conexao, demo, kPayslip13Kind);
         c.selection.opcoes.Parcela13 = parcela;
         c.selection.opcoes.ComboBoxParc13_CompPagtos = QStringLiteral("1a. PARCELA");
         QList<QStringList> primeira, segunda;

@@ -27,6 +27,7 @@ using namespace krd::reports;
 
 namespace {
 
+using reportstest::contextoDeJaneiro;
 using reportstest::ensureApp;
 
 // Rows of a table as python3-dbfread reads them: the named columns joined by '|', one row a line.
@@ -121,15 +122,7 @@ TEST(FolhaPagamentoNaDemo, TheKindPrintsEveryServantAndTheTotalsOfThePayrollFile
     EXPECT_TRUE(k->usaSelecao);
     EXPECT_EQ(k->menu, QStringLiteral("Relatórios"));
 
-    Context c;
-    c.connection = &conexao;
-    c.folder = demo.databaseFolder;
-    c.entityCode = demo.entidade;
-    c.year = QString::number(demo.ano);
-    c.selection.TipoRelatorio = QString::fromLatin1(kPayrollSheetKind);
-    c.selection.periodo.ComboBoxMes = QStringLiteral("JAN");
-    c.selection.periodo.NomeMesSelecionado = QStringLiteral("JANEIRO");
-    c.selection.periodo.Ano = c.year;
+    Context c = contextoDeJaneiro(conexao, demo, kPayrollSheetKind);
 
     QList<QStringList> cabecalhos, detalhes, resumos, valores;
     setPreviewHandler([&](report::Report &r) {
@@ -427,15 +420,7 @@ TEST(FolhaPagamentoNaDemo, BySchoolOneGroupPerFirstSchoolCode)
     sql::Connection conexao;
     conexao.open(demo.databaseFolder);
     registerStandardKinds();
-    Context c;
-    c.connection = &conexao;
-    c.folder = demo.databaseFolder;
-    c.entityCode = demo.entidade;
-    c.year = QString::number(demo.ano);
-    c.selection.TipoRelatorio = QString::fromLatin1(kPayrollSheetKind);
-    c.selection.periodo.ComboBoxMes = QStringLiteral("JAN");
-    c.selection.periodo.NomeMesSelecionado = QStringLiteral("JANEIRO");
-    c.selection.periodo.Ano = c.year;
+    Context c = contextoDeJaneiro(conexao, demo, kPayrollSheetKind);
     c.selection.opcoes.RG_OrdemImp = 1;
     QList<QStringList> resumos, detalhes;
     setPreviewHandler([&](report::Report &r) {
@@ -475,15 +460,7 @@ TEST(FolhaPagamentoNaDemo, TheSalaryAdvanceSheet)
     sql::Connection conexao;
     conexao.open(demo.databaseFolder);
     registerStandardKinds();
-    Context c;
-    c.connection = &conexao;
-    c.folder = demo.databaseFolder;
-    c.entityCode = demo.entidade;
-    c.year = QString::number(demo.ano);
-    c.selection.TipoRelatorio = QString::fromLatin1(kPayrollSheetKind);
-    c.selection.periodo.ComboBoxMes = QStringLiteral("JAN");
-    c.selection.periodo.NomeMesSelecionado = QStringLiteral("JANEIRO");
-    c.selection.periodo.Ano = c.year;
+    Context c = contextoDeJaneiro(conexao, demo, kPayrollSheetKind);
     c.selection.opcoes.EdicaoFolha = 1;
     QList<QStringList> cabecalhos, detalhes, resumos, situacoes, fechamentos;
     setPreviewHandler([&](report::Report &r) {
@@ -594,15 +571,7 @@ TEST(FolhaPagamentoNaDemo, SummaryAndGuideKindsPrintNoBlocks)
     } casos[] = {{2, "RESUMO DA FOLHA DE PAGAMENTO / JANEIRO-", 1}, {3, "RESUMO DA FOLHA DE PAGAMENTO / JANEIRO-", -1},
                  {4, nullptr, 1}};
     for (const Caso &k : casos) {
-        Context c;
-        c.connection = &conexao;
-        c.folder = demo.databaseFolder;
-        c.entityCode = demo.entidade;
-        c.year = QString::number(demo.ano);
-        c.selection.TipoRelatorio = QString::fromLatin1(kPayrollSheetKind);
-        c.selection.periodo.ComboBoxMes = QStringLiteral("JAN");
-        c.selection.periodo.NomeMesSelecionado = QStringLiteral("JANEIRO");
-        c.selection.periodo.Ano = c.year;
+        Context c = contextoDeJaneiro(conexao, demo, kPayrollSheetKind);
         c.selection.opcoes.RG_TipoResumo_Folha = k.tipo;
         c.config.MaskEditCOD_GPS_Folha = QStringLiteral("2402");
         QList<QStringList> cabecalhos, detalhes, resumos, guias, extras;
@@ -727,15 +696,7 @@ TEST(FolhaPagamentoNaDemo, TheSituationLineOfASummaryIsNotPrintedOverItsTotals)
     sql::Connection conexao;
     conexao.open(demo.databaseFolder);
     registerStandardKinds();
-    Context c;
-    c.connection = &conexao;
-    c.folder = demo.databaseFolder;
-    c.entityCode = demo.entidade;
-    c.year = QString::number(demo.ano);
-    c.selection.TipoRelatorio = QString::fromLatin1(kPayrollSheetKind);
-    c.selection.periodo.ComboBoxMes = QStringLiteral("JAN");
-    c.selection.periodo.NomeMesSelecionado = QStringLiteral("JANEIRO");
-    c.selection.periodo.Ano = c.year;
+    Context c = contextoDeJaneiro(conexao, demo, kPayrollSheetKind);
     int situacoes = 0;
     QStringList sobrepostos;
     setPreviewHandler([&](report::Report &r) {
