@@ -32,6 +32,9 @@
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace xbase {
 
@@ -360,7 +363,7 @@ void todayBytes(unsigned char *p)
 }
 
 // The length of a character field without its trailing blanks (and NUL padding some programs write).
-int textLength(const char *p, int length)
+[[gnu::always_inline]] inline int textLength(const char *p, int length)
 {
     if constexpr (std::endian::native == std::endian::little) {
         // Eight bytes at a time from the end: the last byte that is no blank is the highest non-zero byte of
@@ -487,6 +490,9 @@ public:
     int recordLength = 0;
     const CodePage *codePage = nullptr;
     char16_t unicode[256] = {}; // the code page's character of every byte, for the typed text reads
+    // All ones when the code page's bytes 0xA0-0xFF are their own characters (Latin-1), as in the Windows code
+    // page: a text read then looks up only bytes 0x80-0x9F and widens most texts without any look-up.
+    quint64 latin1Above9F = 0;
     QList<FieldDef> fields;
     std::vector<Layout> layout;
     bool hasSystemFields = false;
@@ -572,15 +578,22 @@ public:
     void checkRecno(qint64 recno) const;
 
     QVariant decode(const char *record, int field, qint64 recno) const;
-    // The layout of a field the typed reads take: its type must be `a` or `b`.
-    const Layout &typedField(int field, char a, char b) const
+    // The layout of a field the typed reads take: its type must be `a` or `b`. Runs on every field read, so
+    // the check stays inline and the message is built out of line.
+    [[gnu::always_inline]] inline const Layout &typedField(int field, char a, char b) const
+    {
+        if (size_t(field) >= layout.size()) [[unlikely]]
+            failTypedField(field);
+        const Layout &l = layout[size_t(field)];
+        if (l.type != a && l.type != b) [[unlikely]]
+            failTypedField(field);
+        return l;
+    }
+    [[noreturn, gnu::cold, gnu::noinline]] void failTypedField(int field) const
     {
         if (field < 0 || size_t(field) >= layout.size())
             fail(QStringLiteral("field %1 out of range").arg(field));
-        const Layout &l = layout[size_t(field)];
-        if (l.type != a && l.type != b)
-            fail(QStringLiteral("field %1 is of type %2").arg(fields[field].name, QString(QLatin1Char(l.type))));
-        return l;
+        fail(QStringLiteral("field %1 is of type %2").arg(fields[field].name, QString(QLatin1Char(layout[size_t(field)].type))));
     }
     // A date field's year, month and day; false when it is blank (value() null); throws as value() does.
     [[gnu::always_inline]] inline bool dateParts(const char *record, qint64 recno, int field, int &y, int &m, int &d) const;
@@ -703,8 +716,12 @@ void TableImpl::load()
     codePage = CodePage::forLanguageByte(head[29]);
     if (!codePage)
         fail(QStringLiteral("code page of language byte 0x%1 not supported").arg(head[29], 2, 16, QLatin1Char('0')));
-    for (int b = 0; b < 256; ++b)
+    latin1Above9F = ~quint64(0);
+    for (int b = 0; b < 256; ++b) {
         unicode[b] = codePage->charOf(static_cast<unsigned char>(b));
+        if (b >= 0xA0 && unicode[b] != char16_t(b))
+            latin1Above9F = 0;
+    }
 
     std::vector<unsigned char> header(static_cast<size_t>(headerLength));
     if (io::readAt(fd, path, header.data(), headerLength, 0) < headerLength)
@@ -1866,6 +1883,38 @@ QVariant Table::decode(const char *record, int recno, int field) const
     return d->decode(record, field, recno);
 }
 
+namespace {
+
+// Eight bytes into eight characters: widened as Latin-1, then the bytes above ASCII through `unicode`, only
+// those in 0x80-0x9F when `latin1Above9F` (all ones) says the others are Latin-1.
+[[gnu::always_inline]] inline void widenEight(const char *p, char16_t *o, const char16_t *unicode,
+                                              quint64 latin1Above9F)
+{
+    quint64 w;
+    std::memcpy(&w, p, 8);
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_cvtsi64_si128(qint64(w));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+#else
+    for (int i = 0; i < 8; ++i)
+        o[i] = char16_t(static_cast<unsigned char>(p[i]));
+#endif
+    if constexpr (std::endian::native == std::endian::little) {
+        // A byte is in 0x80-0x9F when its bit 7 is set and bits 6 and 5 are not (shifted up within the byte).
+        const quint64 above9F = ((w << 1) | (w << 2)) & latin1Above9F;
+        for (quint64 high = w & ~above9F & 0x8080808080808080ull; high != 0; high &= high - 1) {
+            const int i = std::countr_zero(high) / 8;
+            o[i] = unicode[static_cast<unsigned char>(p[i])];
+        }
+    } else {
+        for (int i = 0; i < 8; ++i)
+            if (static_cast<unsigned char>(p[i]) >= 0x80)
+                o[i] = unicode[static_cast<unsigned char>(p[i])];
+    }
+}
+
+} // namespace
+
 bool Table::text(const char *record, int field, QString &out) const
 {
     const Layout &l = d->typedField(field, 'C', 'C');
@@ -1880,8 +1929,19 @@ bool Table::text(const char *record, int field, QString &out) const
         return false;
     char16_t *o = reinterpret_cast<char16_t *>(out.data());
     const char16_t *unicode = d->unicode;
-    for (int i = 0; i < n; ++i)
-        o[i] = unicode[static_cast<unsigned char>(p[i])];
+    if (n < 8) {
+        for (int i = 0; i < n; ++i)
+            o[i] = unicode[static_cast<unsigned char>(p[i])];
+        return true;
+    }
+    // Eight bytes at a time, the last eight overlapping the ones before (see widenEight()).
+    for (int i = 0;; i += 8) {
+        if (i > n - 8)
+            i = n - 8;
+        widenEight(p + i, o + i, unicode, d->latin1Above9F);
+        if (i == n - 8)
+            break;
+    }
     return true;
 }
 

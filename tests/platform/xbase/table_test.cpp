@@ -420,6 +420,38 @@ TEST_F(Tables, TextIsConvertedThroughTheLanguageByteCodePage)
     EXPECT_THROW(Table::open(path), Error);
 }
 
+// The typed text read converts every byte through the table's code page as value() does, for texts of every
+// length a field holds (the longer ones go eight bytes at a time).
+TEST_F(Tables, TypedTextReadsConvertEveryByteAsValueDoes)
+{
+    const struct {
+        quint8 language;
+        int codePage;
+    } cases[] = {{0x03, 1252}, {0x02, 850}, {0x01, 437}, {0x24, 860}};
+    const QString path = file(QStringLiteral("CPT.DBF"));
+    Table::create(path, {{QStringLiteral("T"), FieldType::Character, 20, 0}})->append({});
+    const int at = 32 + 32 + 1 + 1;
+    QString text;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.codePage);
+        patch(path, 29, QByteArray(1, char(c.language)));
+        for (int length = 1; length <= 20; ++length) {
+            for (int first = 0x20; first < 0x100; first += 7) {
+                QByteArray bytes;
+                for (int i = 0; i < length; ++i)
+                    bytes += char(std::max(0x21, (first + 37 * i) % 0x100)); // no blank: the length stays
+                patch(path, at, bytes + QByteArray(20 - length, ' '));
+                auto t = Table::open(path, OpenMode::ReadOnly);
+                ASSERT_EQ(t->codePage(), c.codePage);
+                const QString expected = t->value(1, 0).toString();
+                ASSERT_EQ(expected.size(), length);
+                EXPECT_TRUE(t->text(t->recordData(1), 0, text));
+                EXPECT_EQ(text, expected) << bytes.toHex().toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(Tables, NamesResolveWithoutRegardToCase)
 {
     Table::create(file(QStringLiteral("KRDD0101.MAR")), {{QStringLiteral("A"), FieldType::Character, 1, 0}});
