@@ -175,6 +175,23 @@ QString linhaItem(const QString &codigo, const QString &descricao, const QString
     return l + valor(v);
 }
 
+void proventosDeRescisao(const QVariantMap &rescisao,
+                         const std::function<void(const QString &descricao, const QString &quantidade, double valor)> &linha)
+{
+    auto r = [&](const char *col) { return numero(rescisao, col); };
+    auto avos = [&](double v) { return FormataNumeroAlinhado(QStringLiteral("###"), v) + QStringLiteral("/12"); };
+    if (r("AVOS13") != 0)
+        linha(QStringLiteral("RESC.> 13º SALÁRIO"), avos(r("AVOS13")), r("SAL13PROP"));
+    if (r("FERIASVEN") != 0)
+        linha(QStringLiteral("RESC.> FÉRIAS VENCIDAS"), {}, r("FERIASVEN"));
+    if (r("AVOSFER") != 0)
+        linha(QStringLiteral("RESC.> FÉRIAS PROPORC."), avos(r("AVOSFER")), r("FERIASPROP"));
+    if (r("ADICFERIAS") != 0)
+        linha(QStringLiteral("RESC.> ADICIONAL DE FÉRIAS"), {}, r("ADICFERIAS"));
+    if (r("AVISOPREV") != 0)
+        linha(QStringLiteral("RESC.> AVISO PRÉVIO"), {}, r("AVISOPREV"));
+}
+
 void cabecalhoContracheque(Contracheque &c, const QVariantMap &linha, const DadosContracheque &d)
 {
     auto t = [&](const char *n) { return campoTexto(linha, QLatin1String(n)); };
@@ -264,20 +281,10 @@ Contracheque compoeContracheque(const QVariantMap &linha, const DadosContrachequ
     // Termination earnings.
     const bool rescisao = obs1.contains(QLatin1String("RESCISAO")) && d.rescisoes.contains(matricula);
     const QVariantMap resc = d.rescisoes.value(matricula);
-    auto r = [&](const char *col) { return numero(resc, QLatin1String(col)); };
-    auto avos = [&](double v) { return FormataNumeroAlinhado(QStringLiteral("###"), v) + QStringLiteral("/12"); };
-    if (rescisao) {
-        if (r("AVOS13") != 0)
-            provento({}, QStringLiteral("RESC.> 13º SALÁRIO"), avos(r("AVOS13")), r("SAL13PROP"));
-        if (r("FERIASVEN") != 0)
-            provento({}, QStringLiteral("RESC.> FÉRIAS VENCIDAS"), {}, r("FERIASVEN"));
-        if (r("AVOSFER") != 0)
-            provento({}, QStringLiteral("RESC.> FÉRIAS PROPORC."), avos(r("AVOSFER")), r("FERIASPROP"));
-        if (r("ADICFERIAS") != 0)
-            provento({}, QStringLiteral("RESC.> ADICIONAL DE FÉRIAS"), {}, r("ADICFERIAS"));
-        if (r("AVISOPREV") != 0)
-            provento({}, QStringLiteral("RESC.> AVISO PRÉVIO"), {}, r("AVISOPREV"));
-    }
+    auto r = [&](const char *col) { return numero(resc, col); };
+    if (rescisao)
+        proventosDeRescisao(resc,
+                            [&](const QString &descricao, const QString &q, double v) { provento({}, descricao, q, v); });
 
     // Fixed deductions.
     if (n("INSS") != 0)

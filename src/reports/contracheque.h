@@ -79,6 +79,11 @@ struct Contracheque {
 };
 
 Contracheque compoeContracheque(const QVariantMap &linha, const DadosContracheque &d);
+// The termination earnings of a servant's payslip (13th salary, vacations, notice), from his row of the
+// month's terminations: each non-zero one given to `linha` with its description, twelfths text and value.
+void proventosDeRescisao(const QVariantMap &rescisao,
+                         const std::function<void(const QString &descricao, const QString &quantidade, double valor)> &linha);
+
 // The head texts every payslip shares (entity, month, department, position and CBO, school, 2nd
 // registration, birthday, document, account).
 void cabecalhoContracheque(Contracheque &c, const QVariantMap &linha, const DadosContracheque &d);

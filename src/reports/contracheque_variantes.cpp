@@ -23,11 +23,6 @@ QString valor(double v)
     return FormataNumeroAlinhado(QStringLiteral("###,##0.00"), v);
 }
 
-double num(const QVariantMap &m, const char *nome)
-{
-    return m.value(QLatin1String(nome)).toDouble();
-}
-
 QString txt(const QVariantMap &m, const char *nome)
 {
     return m.value(QLatin1String(nome)).toString();
@@ -129,7 +124,7 @@ ContrachequeFormato2 compoeFormato2(const QVariantMap &linha, const DadosContrac
     f.agencia = agencia;
     f.municipio = cidade;
     f.mesAno = numeroMes + QStringLiteral("/") + d.ano;
-    const QString extenso = emPalavras(num(linha, "LIQUIDO"));
+    const QString extenso = emPalavras(numero(linha, "LIQUIDO"));
     f.extenso1 = extenso.left(50);
     f.extenso2 = extenso.mid(50, 150);
     const Contracheque c = compoeContracheque(linha, d);
@@ -176,7 +171,7 @@ ContrachequeFormato3 compoeFormato3(const QVariantMap &linha, const DadosContrac
                            CompletaDireita(q, 8) + QStringLiteral("  ") + valor(v);
         desc += v;
     };
-    auto n = [&](const char *col) { return num(linha, col); };
+    auto n = [&](const char *col) { return numero(linha, col); };
     const QString obs1 = linha.contains(QStringLiteral("OBS_1")) ? txt(linha, "OBS_1") : txt(linha, "OBS");
 
     if (n("SALARIO") != 0)
@@ -211,20 +206,10 @@ ContrachequeFormato3 compoeFormato3(const QVariantMap &linha, const DadosContrac
     const QString mat = txt(linha, "MATRICULA");
     const bool rescisao = obs1.contains(QLatin1String("RESCISAO")) && d.rescisoes.contains(mat);
     const QVariantMap resc = d.rescisoes.value(mat);
-    auto r = [&](const char *col) { return num(resc, col); };
-    auto avos = [&](double v) { return mask("###", v) + QStringLiteral("/12"); };
-    if (rescisao) {
-        if (r("AVOS13") != 0)
-            provento({}, QStringLiteral("RESC.> 13º SALÁRIO"), avos(r("AVOS13")), r("SAL13PROP"));
-        if (r("FERIASVEN") != 0)
-            provento({}, QStringLiteral("RESC.> FÉRIAS VENCIDAS"), {}, r("FERIASVEN"));
-        if (r("AVOSFER") != 0)
-            provento({}, QStringLiteral("RESC.> FÉRIAS PROPORC."), avos(r("AVOSFER")), r("FERIASPROP"));
-        if (r("ADICFERIAS") != 0)
-            provento({}, QStringLiteral("RESC.> ADICIONAL DE FÉRIAS"), {}, r("ADICFERIAS"));
-        if (r("AVISOPREV") != 0)
-            provento({}, QStringLiteral("RESC.> AVISO PRÉVIO"), {}, r("AVISOPREV"));
-    }
+    auto r = [&](const char *col) { return numero(resc, col); };
+    if (rescisao)
+        proventosDeRescisao(resc,
+                            [&](const QString &descricao, const QString &q, double v) { provento({}, descricao, q, v); });
 
     // Deductions: the INSS rate of the first four brackets holding REMUNTOT; the OBS markers play no part.
     if (n("INSS") != 0) {
@@ -307,7 +292,7 @@ ContrachequeDecimo compoeDecimoTerceiro(const QVariantMap &linha, const DadosCon
                                         const QString &textoParcela)
 {
     ContrachequeDecimo r;
-    const double sal1 = num(linha, "SALARIO1"), avos1 = num(linha, "AVOS1"), adianta = num(linha, "ADIANTA13");
+    const double sal1 = numero(linha, "SALARIO1"), avos1 = numero(linha, "AVOS1"), adianta = numero(linha, "ADIANTA13");
     const double produto = sal1 * avos1;
     if (sal1 != 0 && produto > 0)
         r.calValoe13 = produto / 12;
@@ -315,7 +300,7 @@ ContrachequeDecimo compoeDecimoTerceiro(const QVariantMap &linha, const DadosCon
         r.calcPerc = QStringLiteral("00");
     else if (produto > 0)
         r.calcPerc = FormataNumeroAlinhado(QStringLiteral("00"), adianta / (produto / 12) * 100).trimmed();
-    r.calcLiquido13 = parcela == 0 ? adianta - num(linha, "DESCADIANT") : num(linha, "LIQUIDO13");
+    r.calcLiquido13 = parcela == 0 ? adianta - numero(linha, "DESCADIANT") : numero(linha, "LIQUIDO13");
     auto duas = [](double v) { return FormataNumeroAlinhado(QStringLiteral("00"), v).trimmed(); };
     auto desconto = [&](const QString &desc, const QString &q, double v) {
         r.linhas << linhaItem({}, desc, q, v, true);
@@ -326,44 +311,44 @@ ContrachequeDecimo compoeDecimoTerceiro(const QVariantMap &linha, const DadosCon
                         CompletaDireita(textoParcela + QStringLiteral(" 13o. SALARIO"), 42).left(42) + duas(avos1) +
                         QStringLiteral("/12") + QString(6, QLatin1Char(' ')) + valor(adianta);
         r.proventos += adianta;
-        if (num(linha, "DESCADIANT") > 0)
-            desconto(QStringLiteral("DESCONTO DE PENSÃO"), {}, num(linha, "DESCADIANT"));
+        if (numero(linha, "DESCADIANT") > 0)
+            desconto(QStringLiteral("DESCONTO DE PENSÃO"), {}, numero(linha, "DESCADIANT"));
     } else if (parcela == 1) {
-        const double sal13 = num(linha, "SALARIO13");
+        const double sal13 = numero(linha, "SALARIO13");
         r.linhas << QString(5, QLatin1Char(' ')) + CompletaDireita(QStringLiteral("13o. SALARIO"), 42) +
-                        QStringLiteral("  ") + duas(num(linha, "AVOS2")) + QStringLiteral("/12") +
+                        QStringLiteral("  ") + duas(numero(linha, "AVOS2")) + QStringLiteral("/12") +
                         QString(6, QLatin1Char(' ')) + valor(sal13);
         r.proventos += sal13;
-        if (num(linha, "OUTRASVANT") != 0) {
+        if (numero(linha, "OUTRASVANT") != 0) {
             r.linhas << QString(5, QLatin1Char(' ')) + CompletaDireita(QStringLiteral("OUTRAS VANTAGENS"), 42) +
-                            QString(13, QLatin1Char(' ')) + valor(num(linha, "OUTRASVANT"));
-            r.proventos += num(linha, "OUTRASVANT");
+                            QString(13, QLatin1Char(' ')) + valor(numero(linha, "OUTRASVANT"));
+            r.proventos += numero(linha, "OUTRASVANT");
         }
         const QString pct = QStringLiteral("% ");
         auto taxa = [](double v) { return FormataNumeroAlinhado(QStringLiteral("##0.00"), v); };
-        if (num(linha, "IMPOSTO13") != 0)
+        if (numero(linha, "IMPOSTO13") != 0)
             desconto(d.nomeImpostNulo ? QStringLiteral("IMPOSTO") : d.rel.nomeImpost, taxa(d.percImpost) + pct,
-                     num(linha, "IMPOSTO13"));
-        if (num(linha, "INSS13") != 0)
+                     numero(linha, "IMPOSTO13"));
+        if (numero(linha, "INSS13") != 0)
             desconto(QStringLiteral("I N S S"), taxa(DadosContracheque::aliquota(d.faixasInss, sal13)) + pct,
-                     num(linha, "INSS13"));
-        if (num(linha, "IRRF13") != 0) {
+                     numero(linha, "INSS13"));
+        if (numero(linha, "IRRF13") != 0) {
             double base = sal13;
             if (d.temDeducaoDependente)
-                base -= num(linha, "NUMDEPIR") * d.deducaoDependente;
-            base -= num(linha, "INSS13");
+                base -= numero(linha, "NUMDEPIR") * d.deducaoDependente;
+            base -= numero(linha, "INSS13");
             if (!txt(linha, "OBS").contains(QLatin1String("N/PREV")))
-                base -= num(linha, "IMPOSTO13");
+                base -= numero(linha, "IMPOSTO13");
             desconto(QStringLiteral("I R R F"),
                      taxa(DadosContracheque::aliquota(d.faixasIrrf, base)) + QStringLiteral("%") +
-                         FormataNumeroAlinhado(QStringLiteral("0"), num(linha, "NUMDEPIR")),
-                     num(linha, "IRRF13"));
+                         FormataNumeroAlinhado(QStringLiteral("0"), numero(linha, "NUMDEPIR")),
+                     numero(linha, "IRRF13"));
         }
         if (adianta != 0)
             desconto(QStringLiteral("ADIANTAMENTO 13o. SALARIO"),
                      QStringLiteral("    ") + CompletaDireita(r.calcPerc + QStringLiteral("% "), 5), adianta);
-        if (num(linha, "OUTROSDESC") != 0)
-            desconto(QStringLiteral("OUTROS DESCONTOS"), {}, num(linha, "OUTROSDESC"));
+        if (numero(linha, "OUTROSDESC") != 0)
+            desconto(QStringLiteral("OUTROS DESCONTOS"), {}, numero(linha, "OUTROSDESC"));
     }
     return r;
 }
@@ -433,20 +418,20 @@ ReciboAutonomo compoeRecibo(const QVariantMap &linha, const DadosContracheque &d
         else if (const auto it = d.eventos.constFind(cod); it != d.eventos.cend() && it->natureza == QLatin1String("D"))
             r.outros += v;
     }
-    const double iss = num(linha, "ISS"), inss = num(linha, "INSS"), irrf = num(linha, "IRRF");
+    const double iss = numero(linha, "ISS"), inss = numero(linha, "INSS"), irrf = numero(linha, "IRRF");
     r.totIss = fmt(iss + r.iss);
     r.outDescontos = fmt(r.outros);
     r.totDesc = fmt(inss + irrf + iss + r.outros + r.iss);
     const QString perc = percPatronal.trimmed().isEmpty() ? QStringLiteral("0") : percPatronal.trimmed();
     r.percPat = perc + QStringLiteral("%");
-    r.inssPat = fmt(QString(perc).replace(QLatin1Char(','), QLatin1Char('.')).toDouble() / 100 * num(linha, "REMUNTOT"));
+    r.inssPat = fmt(QString(perc).replace(QLatin1Char(','), QLatin1Char('.')).toDouble() / 100 * numero(linha, "REMUNTOT"));
     r.competencia = QStringLiteral("COMPETÊNCIA ") + mes + QStringLiteral("/") + ano;
     if (tipoPagto == 0 || tipoPagto == 1) {
-        const QString quantia = fmt(tipoPagto == 0 ? num(linha, "REMUNTOT") : num(linha, "LIQUIDO"));
+        const QString quantia = fmt(tipoPagto == 0 ? numero(linha, "REMUNTOT") : numero(linha, "LIQUIDO"));
         r.declaracao = QStringLiteral("Recebí da empresa acima identificada, conforme descriminado, a importância de R$ ") +
                        quantia + QStringLiteral("(") + ValorPorExtenso(quantia) + QStringLiteral(")");
     }
-    r.liquido = fmt(num(linha, "LIQUIDO"));
+    r.liquido = fmt(numero(linha, "LIQUIDO"));
     r.tetoInss = fmt(d.tetoInss);
     return r;
 }
@@ -469,7 +454,7 @@ void runContracheque2(Context &c)
                      {QStringLiteral("QRLabelAniver"), f.aniversario},
                      {QStringLiteral("QRLabelVant"), QStringLiteral("Vantagens: ") + f.vant.trimmed() +
                                                          QStringLiteral("   Descontos: ") + f.desc.trimmed()},
-                     {QStringLiteral("QRLabelLiquido"), QStringLiteral("LÍQUIDO A RECEBER: ") + valor(num(l, "LIQUIDO")).trimmed()},
+                     {QStringLiteral("QRLabelLiquido"), QStringLiteral("LÍQUIDO A RECEBER: ") + valor(numero(l, "LIQUIDO")).trimmed()},
                      {QStringLiteral("QRLabelExt1"), f.extenso1},
                      {QStringLiteral("QRLabelExt2"), f.extenso2},
                      // The heading repeated on the page's two stubs.
