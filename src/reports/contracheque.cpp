@@ -361,14 +361,8 @@ Contracheque compoeContracheque(const QVariantMap &linha, const DadosContrachequ
     // Income tax.
     if (n("IRRF") != 0) {
         EntradaBaseIRRF e;
-        e.SALARIO = n("SALARIO");
+        valoresDaFolha(e, n);
         e.eventosIncidentes = incidentes;
-        e.VALAULAS = n("VALAULAS");
-        e.VALEXTRAS = n("VALEXTRAS");
-        e.VALEXTRA1 = n("VALEXTRA1");
-        e.VALADNOT = n("VALADNOT");
-        e.POGIZ = n("POGIZ");
-        e.VALFALTAS = n("VALFALTAS");
         e.NUMDEPIR = n("NUMDEPIR");
         if (d.temDeducaoDependente)
             e.deducaoPorDependente = d.deducaoDependente;

@@ -269,13 +269,7 @@ DetalheFerias detalheFerias(const ds::DataSet &linha, const DadosFerias &d)
             meio = b(7) + alinhado("0", n("NUMDEPIR")) + b(19);
         } else {
             EntradaBaseIRRF e;
-            e.SALARIO = n("SALARIO");
-            e.VALAULAS = n("VALAULAS");
-            e.VALEXTRAS = n("VALEXTRAS");
-            e.VALEXTRA1 = n("VALEXTRA1");
-            e.VALADNOT = n("VALADNOT");
-            e.POGIZ = n("POGIZ");
-            e.VALFALTAS = n("VALFALTAS");
+            valoresDaFolha(e, n);
             e.NUMDEPIR = n("NUMDEPIR");
             e.deducaoPorDependente = d.deducaoDependente;
             e.INSS = n("INSS");

@@ -387,14 +387,8 @@ BlocoFolha compoeBloco(const QVariantMap &valores, const ReferenciasFolha &r, in
         const double IRRF = l.n(QStringLiteral("IRRF"));
         if (IRRF != 0) {
             EntradaBaseIRRF e;
-            e.SALARIO = l.n(QStringLiteral("SALARIO"));
+            valoresDaFolha(e, [&](const char *coluna) { return l.n(QString::fromLatin1(coluna)); });
             e.eventosIncidentes = incidentes;
-            e.VALAULAS = l.n(QStringLiteral("VALAULAS"));
-            e.VALEXTRAS = l.n(QStringLiteral("VALEXTRAS"));
-            e.VALEXTRA1 = l.n(QStringLiteral("VALEXTRA1"));
-            e.VALADNOT = l.n(QStringLiteral("VALADNOT"));
-            e.POGIZ = l.n(QStringLiteral("POGIZ"));
-            e.VALFALTAS = l.n(QStringLiteral("VALFALTAS"));
             e.NUMDEPIR = l.n(QStringLiteral("NUMDEPIR"));
             e.deducaoPorDependente = r.deducaoPorDependente;
             e.INSS = INSS;

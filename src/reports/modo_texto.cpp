@@ -444,14 +444,8 @@ private:
             ref = mascara("###", resc("AVOS13")) + QStringLiteral("/12");
         } else if (coluna == QLatin1String("IRRF")) {
             EntradaBaseIRRF e;
-            e.SALARIO = num("SALARIO");
+            valoresDaFolha(e, [this](const char *coluna) { return num(coluna); });
             e.eventosIncidentes = BaseIRRF;
-            e.VALAULAS = num("VALAULAS");
-            e.VALEXTRAS = num("VALEXTRAS");
-            e.VALEXTRA1 = num("VALEXTRA1");
-            e.VALADNOT = num("VALADNOT");
-            e.POGIZ = num("POGIZ");
-            e.VALFALTAS = num("VALFALTAS");
             e.NUMDEPIR = num("NUMDEPIR");
             if (m_d.temDeducaoDependente)
                 e.deducaoPorDependente = m_d.deducaoDependente;

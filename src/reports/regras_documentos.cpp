@@ -36,6 +36,17 @@ DeducaoIrAp deducaoIrAp(const QString &textoEntidade)
     return d;
 }
 
+void valoresDaFolha(EntradaBaseIRRF &e, const std::function<double(const char *coluna)> &coluna)
+{
+    e.SALARIO = coluna("SALARIO");
+    e.VALAULAS = coluna("VALAULAS");
+    e.VALEXTRAS = coluna("VALEXTRAS");
+    e.VALEXTRA1 = coluna("VALEXTRA1");
+    e.VALADNOT = coluna("VALADNOT");
+    e.POGIZ = coluna("POGIZ");
+    e.VALFALTAS = coluna("VALFALTAS");
+}
+
 double baseIRRF(const EntradaBaseIRRF &e)
 {
     double base = e.SALARIO + e.eventosIncidentes + e.VALAULAS + e.VALEXTRAS + e.VALEXTRA1 + e.VALADNOT + e.POGIZ -

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace krd::reports {
@@ -36,6 +37,10 @@ struct EntradaBaseIRRF {
     QString obsPessoal;    // the personnel OBS ("N/PREV", "D/IRAP")
     DeducaoIrAp deducaoIrAp; // of the entity
 };
+
+// The payroll row's amounts of the base (SALARIO, VALAULAS, VALEXTRAS, VALEXTRA1, VALADNOT, POGIZ, VALFALTAS),
+// each read by `coluna`.
+void valoresDaFolha(EntradaBaseIRRF &e, const std::function<double(const char *coluna)> &coluna);
 
 // Earnings + incident events + classes + overtime + night work + chalk − absences, − dependants × the
 // dependant deduction, − INSS, − IMPOSTO unless "N/PREV", − the "[DES_IR_AP]" amount when "D/IRAP" and the

@@ -159,13 +159,7 @@ TermoRescisao composeTermoRescisao(const QVariantMap &pessoal, const QVariantMap
     // rebuilt from the row (the amounts are those stored).
     const double rateInss = aliquotaDe(dados.faixasInss, num(folha, "REMUNTOT"));
     EntradaBaseIRRF e;
-    e.SALARIO = num(folha, "SALARIO");
-    e.VALAULAS = num(folha, "VALAULAS");
-    e.VALEXTRAS = num(folha, "VALEXTRAS");
-    e.VALEXTRA1 = num(folha, "VALEXTRA1");
-    e.VALADNOT = num(folha, "VALADNOT");
-    e.POGIZ = num(folha, "POGIZ");
-    e.VALFALTAS = num(folha, "VALFALTAS");
+    valoresDaFolha(e, [&](const char *coluna) { return num(folha, coluna); });
     e.NUMDEPIR = num(pessoal, "NUMDEPIR");
     if (dados.temDeducaoDependente)
         e.deducaoPorDependente = dados.deducaoDependente;
