@@ -391,6 +391,48 @@ TEST_F(SelecaoNaDemo, ProgressSagresLineWidthAndOpeningDocuments)
     EXPECT_EQ(abertos, (QStringList{doc, doc}));
 }
 
+TEST_F(SelecaoNaDemo, AfterARunTheGaugeAndTheMessagePanelAreIdleAgain)
+{
+    // The payslips of the month: the selection moves the gauge while it runs; once the preview is
+    // closed, or the selection refused, or nobody selected, nothing is left standing at 40 %.
+    menu(QStringLiteral("Contracheque"))->trigger();
+    TFrm_SelecaoRelatorios *w = Frm_SelecaoRelatorios;
+    ASSERT_NE(w, nullptr);
+    int previews = 0, progressoNoPreview = -1;
+    krd::setPreviewHook([&](TQzFrmReportPreview &) {
+        ++previews;
+        progressoNoPreview = w->Gauge1->isHidden() ? 0 : w->Gauge1->value();
+    });
+    auto ocioso = [w](const char *caso) {
+        EXPECT_TRUE(w->Gauge1->isHidden()) << caso;
+        EXPECT_EQ(w->Gauge1->value(), 0) << caso;
+        EXPECT_EQ(w->Gauge1->maximum(), 100) << caso;
+        EXPECT_EQ(w->PanelMensagem->text(), "") << caso;
+    };
+    w->BitBtnVisualizar->click();
+    ASSERT_EQ(previews, 1) << todas().toStdString();
+    EXPECT_EQ(progressoNoPreview, 40); // the selection's steps ran
+    ocioso("preview closed");
+
+    // A bond that is no bond: the selection is refused.
+    mensagens->clear();
+    w->CKVinculo->setChecked(true);
+    w->CKVinculoClick();
+    w->EditVinculo->setText(QStringLiteral("X"));
+    w->BitBtnVisualizar->click();
+    EXPECT_EQ(previews, 1);
+    EXPECT_TRUE(todas().contains(QStringLiteral("Vínculo inválido"))) << todas().toStdString();
+    ocioso("refused");
+
+    // Bond 9: nobody.
+    mensagens->clear();
+    w->EditVinculo->setText(QStringLiteral("9"));
+    w->BitBtnVisualizar->click();
+    EXPECT_EQ(previews, 1);
+    EXPECT_TRUE(todas().contains(QStringLiteral("Não Existem Registros"))) << todas().toStdString();
+    ocioso("nobody");
+}
+
 TEST_F(SelecaoNaDemo, ClosingFreesTheReportHeldForItsKind)
 {
     auto &retidos = krd::reports::heldReports();

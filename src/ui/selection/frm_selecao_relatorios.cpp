@@ -1507,6 +1507,20 @@ void TFrm_SelecaoRelatorios::BitBtnVisualizarClick()
         return;
     if (!PanelListagens->antesDeVisualizar(TipoRelatorio))
         return;
+    // However the run ends (report shown, refused, nothing selected), the gauge and the message panel are
+    // left idle, so that a finished run does not look like one still going.
+    try {
+        visualiza(*tipo);
+    } catch (...) {
+        InteracaoVisual(QString(), 3, 0);
+        throw;
+    }
+    InteracaoVisual(QString(), 3, 0);
+}
+
+void TFrm_SelecaoRelatorios::visualiza(const krd::reports::ReportKind &kind)
+{
+    const krd::reports::ReportKind *tipo = &kind;
     RECARREGATABELAS();
     if (tipo->usaSelecao)
         GerarFiltro();
@@ -1534,13 +1548,7 @@ void TFrm_SelecaoRelatorios::BitBtnVisualizarClick()
             GeraDocumentosOffice(m, campos, linhas, modelo);
         };
     Mensagem_Acompanha_Relat(QStringLiteral("Preparando o relatório ... Aguarde..."));
-    try {
-        tipo->run(c);
-    } catch (...) {
-        Mensagem_Acompanha_Relat(QString());
-        throw;
-    }
-    Mensagem_Acompanha_Relat(QString());
+    tipo->run(c);
 }
 
 void TFrm_SelecaoRelatorios::GeraDocumentosOffice(krd::reports::MembroOffice membro, const QStringList &campos,

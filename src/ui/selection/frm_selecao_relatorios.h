@@ -34,6 +34,9 @@ class QRadioButton;
 class QVBoxLayout;
 class TFrm_GridDiversos;
 class PainelListagens;
+namespace krd::reports {
+struct ReportKind;
+}
 
 class TFrm_SelecaoRelatorios : public TFrm_Pai, public TSelecaoRelatoriosBase {
     Q_OBJECT
@@ -206,6 +209,8 @@ protected:
 
 private:
     void montaTela();
+    // The selection the kind needs, then the kind itself.
+    void visualiza(const krd::reports::ReportKind &tipo);
     void montaPainelContracheque(QBoxLayout *layout);
     void mostraPainelContracheque();
     void opcoesContracheque(krd::selection::SelectionState &e) const;
