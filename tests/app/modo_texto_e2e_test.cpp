@@ -68,6 +68,9 @@ TEST_F(ModoTextoNaDemoE2E, TheMonthsPayslipsPrintInTextModeFromTheSelectionWindo
                          .arg(canhoto ? QStringLiteral("canhoto") : QStringLiteral("padrao")));
         ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
         EXPECT_EQ(le(saida), golden.readAll()) << todas().toStdString();
+        EXPECT_TRUE(mensagens->texts().contains(QStringLiteral("Impressão gravada no arquivo ") + saida +
+                                                QStringLiteral(".")))
+            << todas().toStdString();
         t->close();
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

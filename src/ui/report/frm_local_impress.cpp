@@ -165,6 +165,8 @@ void TFrm_LocalImpress::envia(const QByteArray &dados, const shell::DestinoTexto
     QString erro;
     if (!shell::enviaTexto(d, dados, shell::ComandoFila::deTexto(config.ComandoFila), &erro))
         krd::Mensagem(6, QStringLiteral("Não foi possível imprimir em ") + d.alvo + QStringLiteral(":\n") + erro);
+    else if (d.tipo == shell::DestinoTexto::Arquivo) // a printer shows its job; a file is told where it went
+        krd::Mensagem(3, QStringLiteral("Impressão gravada no arquivo ") + d.alvo + QLatin1Char('.'));
 }
 
 void TFrm_LocalImpress::BitBtn2Click()

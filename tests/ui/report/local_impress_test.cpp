@@ -135,10 +135,15 @@ TEST_F(LocalImpress, TypedPathsAreFilesOutsideTheDatabaseAndReplacedOnlyWhenConf
     ASSERT_EQ(mensagens.log().size(), 1);
     EXPECT_EQ(mensagens.log()[0].kind, 11);
     EXPECT_EQ(le(saida), QByteArray("ANTIGO"));
+    mensagens.clear();
     mensagens.answer(6);
     w->BitBtn2Click();
     EXPECT_EQ(le(saida), krd::reports::imprimeResumo(resumo(), 2, 3, kContato));
     EXPECT_TRUE(le(saida).startsWith("\x1B\x4D\r\n"));
+    // The operator is told where the job went (a printer's job is seen on the printer; a file's is not).
+    EXPECT_EQ(mensagens.log(), (QList<krd::ScriptedMessages::Entry>{
+                                   {11, QStringLiteral("O arquivo ") + saida + QStringLiteral(" já existe. Deseja substituí-lo?")},
+                                   {3, QStringLiteral("Impressão gravada no arquivo ") + saida + QStringLiteral(".")}}));
 
     // Never a file of the database folder, never a device, nothing written.
     for (const QString &proibido : {banco + QStringLiteral("KRDD0101.MAR"), banco + QStringLiteral("sub/../NOVO.TXT"),
