@@ -33,6 +33,35 @@ QString emPalavras(double v)
     return ValorPorExtenso(valor(v).trimmed());
 }
 
+// The lines of `texto` in `largura` points of `fonte`: its own line breaks kept, each line broken between
+// words (a word wider than the whole line between its characters).
+QStringList quebraLinhas(const report::FontSpec &fonte, const QString &texto, double largura)
+{
+    QStringList linhas;
+    for (const QString &paragrafo : texto.split(QLatin1Char('\n'))) {
+        QString linha;
+        for (const QString &palavra : paragrafo.split(QLatin1Char(' '))) {
+            const QString junto = linha.isEmpty() ? palavra : linha + QLatin1Char(' ') + palavra;
+            if (report::textWidth(fonte, junto) <= largura) {
+                linha = junto;
+                continue;
+            }
+            if (!linha.isEmpty())
+                linhas << linha;
+            linha = palavra;
+            while (linha.size() > 1 && report::textWidth(fonte, linha) > largura) {
+                qsizetype n = linha.size() - 1;
+                while (n > 1 && report::textWidth(fonte, linha.left(n)) > largura)
+                    --n;
+                linhas << linha.left(n);
+                linha = linha.mid(n);
+            }
+        }
+        linhas << linha;
+    }
+    return linhas;
+}
+
 // A document per servant: labels stacked as rows and one fixed-pitch memo.
 struct Pagina {
     QList<std::pair<QString, QString>> rotulos; // name, text
@@ -51,16 +80,15 @@ public:
         dataSet = &CDS;
         QRLabel1->enabled = false;
         PageHeaderBand1->enabled = false;
-        double y = 0;
         for (const QString &n : nomesRotulos) {
-            auto *l = DetailBand1->add<report::Label>(n, 0, y, kLargura, 14);
+            auto *l = DetailBand1->add<report::Label>(n, 0, 0, kLargura, kLinha);
             m_rotulos.insert(n, l);
-            y += 14;
+            m_ordem << l;
         }
-        m_memo = DetailBand1->add<report::Memo>(QStringLiteral("QR_MemoLanc"), 0, y + 2, kLargura, 12);
+        m_memo = DetailBand1->add<report::Memo>(QStringLiteral("QR_MemoLanc"), 0, 0, kLargura, 12);
         m_memo->font.family = QStringLiteral("DejaVu Sans Mono");
         m_memo->font.pointSize = 7;
-        DetailBand1->height = y + 20;
+        empilha();
         DetailBand1->frame.bottom = true;
         DetailBand1->beforePrint = [this](report::Band &, bool &) {
             const Pagina p = m_compoe(m_linhas.at(CDS.fieldByName(QStringLiteral("INDICE"))->asInteger()));
@@ -70,6 +98,7 @@ public:
                 if (report::Label *l = m_rotulos.value(n))
                     l->caption = t;
             m_memo->lines = p.memo;
+            empilha();
         };
     }
     void adiciona(const QVariantMap &m)
@@ -79,8 +108,26 @@ public:
     }
 
 private:
+    static constexpr double kLinha = 14;
+    // One row per label, a text wider than the page (a declaration with its amount in words, a message of
+    // several lines) over as many rows as its lines; the items under them.
+    void empilha()
+    {
+        double y = 0;
+        for (report::Label *l : std::as_const(m_ordem)) {
+            const QStringList linhas = quebraLinhas(l->font, l->caption, kLargura);
+            l->caption = linhas.join(QLatin1Char('\n'));
+            l->top = y;
+            l->height = kLinha * std::max<qsizetype>(1, linhas.size());
+            y += l->height;
+        }
+        m_memo->top = y + 2;
+        DetailBand1->height = y + 20;
+    }
+
     ds::MemDataSet CDS;
     std::function<Pagina(const QVariantMap &)> m_compoe;
+    QList<report::Label *> m_ordem;
     QHash<QString, report::Label *> m_rotulos;
     report::Memo *m_memo;
     QList<QVariantMap> m_linhas;
@@ -528,6 +575,8 @@ void runRecibo(Context &c)
                      {QStringLiteral("QRLabel_MESCOMP"), r.competencia},
                      {QStringLiteral("QRLabelNome"), cabecalho(l)},
                      {QStringLiteral("QRLabelSecretaria"), cf.CODSECRETARIA + QStringLiteral(". ") + cf.SECRETARIA},
+                     {QStringLiteral("QRLabelSetor"),
+                      cf.CODSETOR + QStringLiteral(". ") + d.rel.lotacoes.value(txt(l, "LOTACAO"))},
                      {QStringLiteral("QRLabelDesServ"), servicoDoServidor ? txt(l, "OBS").trimmed() : descricao},
                      {QStringLiteral("QRLabelTotISS"), QStringLiteral("ISS: ") + r.totIss + QStringLiteral("   Outros descontos: ") +
                                                            r.outDescontos + QStringLiteral("   Total de descontos: ") + r.totDesc},

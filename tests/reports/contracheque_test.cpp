@@ -3,6 +3,7 @@
 #include "reports/contracheque.h"
 #include "reports/contracheque_variantes.h"
 
+#include "common/numbertext.h"
 #include "data/demo.h"
 #include "platform/report/document.h"
 #include "platform/sql/connection.h"
@@ -310,4 +311,67 @@ TEST(ContrachequeNaDemo, TheHeadTextsFitTheirPlacesOnTheSlip)
         cortados.removeDuplicates();
         EXPECT_TRUE(cortados.isEmpty()) << tipo << ": " << cortados.join(u'|').toStdString();
     }
+}
+
+TEST(ContrachequeNaDemo, TheReceiptPrintsItsDeclarationWholeWithinThePage)
+{
+    // The receipt's declaration carries the amount in figures and in words: for a large amount it is wider
+    // than the page and was cut at the margin, the words lost. It goes on over the lines it needs, each line
+    // within the page, the texts under it moved down, nothing over anything else.
+    ensureApp();
+    QTemporaryDir dir;
+    const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path());
+    {
+        sql::Connection w(demo.databaseFolder);
+        w.exec(QStringLiteral("UPDATE \"KRDD") + demo.entidade +
+               QStringLiteral("02.JAN\" SET REMUNTOT = 123456.78, LIQUIDO = 123456.78"));
+    }
+    sql::Connection conexao;
+    conexao.open(demo.databaseFolder);
+    registerStandardKinds();
+    Context c = contextoDeJaneiro(conexao, demo, kReceiptKind);
+    c.selection.opcoes.RadioGroupTipoPagto_CompPagtos = 1;
+    QStringList declaracoes, foraDaPagina, sobrepostos, setores;
+    setPreviewHandler([&](report::Report &r) {
+        const report::Document doc = r.prepare();
+        for (const report::Page &pagina : doc.pages) {
+            QList<std::pair<QRectF, QString>> textos;
+            for (const report::PageItem &i : pagina.items) {
+                const QString t = pagina.text(i).toString();
+                if (i.kind != report::PageItem::Text || t.trimmed().isEmpty())
+                    continue;
+                const QStringList linhas = t.split(u'\n');
+                double largura = 0;
+                for (const QString &l : linhas)
+                    largura = std::max(largura, report::textWidth(doc.fonts[i.font], l));
+                const double altura = linhas.size() * report::lineSpacing(doc.fonts[i.font]);
+                if (largura > i.rect.width() + 0.5 || altura > i.rect.height() + 0.5 ||
+                    i.rect.right() > pagina.size.width() + 0.5)
+                    foraDaPagina << t;
+                textos.append({QRectF(i.rect.left(), i.rect.top(), largura, i.rect.height()), t});
+                if (t.startsWith(QStringLiteral("Recebí")))
+                    declaracoes << linhas.join(u' ');
+                if (t.startsWith(QStringLiteral("001. ")))
+                    setores << t;
+            }
+            for (qsizetype a = 0; a < textos.size(); ++a)
+                for (qsizetype b = a + 1; b < textos.size(); ++b)
+                    if (textos[a].first.adjusted(0.5, 0.5, -0.5, -0.5).intersects(
+                            textos[b].first.adjusted(0.5, 0.5, -0.5, -0.5)))
+                        sobrepostos << textos[a].second + QStringLiteral(" sobre ") + textos[b].second;
+        }
+    });
+    findKind(QString::fromLatin1(kReceiptKind))->run(c);
+    setPreviewHandler({});
+    ASSERT_EQ(declaracoes.size(), 40);
+    EXPECT_EQ(declaracoes.first(),
+              QStringLiteral("Recebí da empresa acima identificada, conforme descriminado, a importância de R$ "
+                             "123.456,78(") +
+                  krd::ValorPorExtenso(QStringLiteral("123.456,78")) + QStringLiteral(")"));
+    EXPECT_TRUE(declaracoes.first().endsWith(QStringLiteral(" CENTAVOS)"))) << declaracoes.first().toStdString();
+    EXPECT_TRUE(foraDaPagina.isEmpty()) << foraDaPagina.join(u'|').toStdString();
+    EXPECT_TRUE(sobrepostos.isEmpty()) << sobrepostos.join(u'\n').toStdString();
+    // Each receipt names the servant's sector under the secretaria.
+    EXPECT_TRUE(setores.contains(QStringLiteral("001. DEPARTAMENTO DE RECURSOS HUMANOS")))
+        << setores.join(u'|').toStdString();
 }
