@@ -16,6 +16,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <tuple>
 
 namespace krd::reports {
 
@@ -236,11 +237,19 @@ TRel_Folha::TRel_Folha(const selection::SelectionState &estado, DadosRelatorio d
     rotulo(PageHeaderBand1, QStringLiteral("QRLabelPag"), 620, 20, 40, 16, QStringLiteral("Pág.:"));
     QRLabelNum_Pag = rotulo(PageHeaderBand1, QStringLiteral("QRLabelNum_Pag"), 660, 20, kLargura - 660, 16);
     QRLabelNum_Pag->alignment = Qt::AlignRight | Qt::AlignVCenter;
-    const QString titulo = QStringLiteral("COD DISCRIMINAÇÃO                QTDE.      VALOR");
-    rotulo(PageHeaderBand1, QStringLiteral("QRMemoTitP"), 0, 58, 355, 16, QStringLiteral("PROVENTOS: ") + titulo)
-        ->font.family = QStringLiteral("DejaVu Sans Mono");
-    rotulo(PageHeaderBand1, QStringLiteral("QRMemoTitD"), 362, 58, 355, 16, QStringLiteral("DESCONTOS: ") + titulo)
-        ->font.family = QStringLiteral("DejaVu Sans Mono");
+    // The column titles over the item lines of the block, in their font and on their columns: code (4),
+    // description (26), quantity (6), marker (3), value (10).
+    auto titulo = [](const QString &coluna) {
+        return QStringLiteral("COD ") + coluna.leftJustified(26) + QStringLiteral("QTDE.").rightJustified(6) +
+               QStringLiteral("   ") + QStringLiteral("VALOR").rightJustified(10);
+    };
+    const std::tuple<const char *, double, const char *> titulos[] = {{"QRMemoTitP", 0.0, "PROVENTOS"},
+                                                                      {"QRMemoTitD", 362.0, "DESCONTOS"}};
+    for (const auto &[nome, x, coluna] : titulos) {
+        report::Label *l = rotulo(PageHeaderBand1, QLatin1String(nome), x, 58, 355, 16, titulo(QLatin1String(coluna)));
+        l->font.family = QStringLiteral("DejaVu Sans Mono");
+        l->font.pointSize = 7;
+    }
 
     // The sheet and the summary by department (or school) close each group; the others close the sheet.
     if (m_tipo == 0 || m_tipo == 3) {
@@ -255,6 +264,7 @@ TRel_Folha::TRel_Folha(const selection::SelectionState &estado, DadosRelatorio d
     QRLabelMatricula->font.bold = true;
     QRLabelNome = rotulo(DetailBand1, QStringLiteral("QRLabelNome"), 72, 2, 470, 16);
     QRLabelNome->font.bold = true;
+    QRLabelNome->shrinkToFit = true; // a long name and position set smaller, not cut at the department
     QRLabelLOTACAO = rotulo(DetailBand1, QStringLiteral("QRDBTextLOTACAO"), 560, 2, kLargura - 560, 16);
     // The second identification line: bond, working hours, school or second position, account, admission.
     auto pequeno = [this](const char *nome, double x, double w, const QString &texto = QString()) {

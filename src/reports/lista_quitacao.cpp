@@ -136,6 +136,7 @@ TRel_ListQuitfolha::TRel_ListQuitfolha(const selection::SelectionState &estado, 
     DetailBand1->frame.width = 0.5;
     QRLabelMatricula = rotulo(DetailBand1, QStringLiteral("QRLabelMatricula"), 0, 5, 70, 16);
     QRLabelNome = rotulo(DetailBand1, QStringLiteral("QRLabelNome"), 72, 5, 210, 16);
+    QRLabelNome->shrinkToFit = true; // the servant signs for the whole name, never cut at the account
     QRLabelCONTA_CORRENTE = rotulo(DetailBand1, QStringLiteral("QRLabelCONTA_CORRENTE"), 285, 5, 170, 16);
     QRDBTextLiquido = rotulo(DetailBand1, QStringLiteral("QRDBTextLiquido"), 458, 5, 80, 16, {}, true);
     auto *linha =

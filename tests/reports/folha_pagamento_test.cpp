@@ -2,6 +2,7 @@
 // through the report layer's text capture); on the demo month checked against the payroll file as
 // python3-dbfread reads it.
 #include "reports/folha_pagamento.h"
+#include "reports/lista_quitacao.h"
 
 #include "data/demo.h"
 #include "platform/sql/connection.h"
@@ -731,4 +732,73 @@ TEST(FolhaPagamentoNaDemo, TheSituationLineOfASummaryIsNotPrintedOverItsTotals)
     setPreviewHandler({});
     EXPECT_GT(situacoes, 1);
     EXPECT_TRUE(sobrepostos.isEmpty()) << sobrepostos.join(u'\n').toStdString();
+}
+
+TEST(FolhaPagamentoNaDemo, LongNamesAndTheColumnTitlesFitTheirPlaces)
+{
+    // The sheet's "name - position" line ran into the department code, the quittance list's name into the
+    // bank account, and the sheet's column titles lost their "VALOR" at the end of their box, out of line
+    // with the item columns under them. Every one-line text fits its box; the titles stand over their columns.
+    ensureApp();
+    QTemporaryDir dir;
+    const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path());
+    {
+        sql::Connection w(demo.databaseFolder);
+        w.exec(QStringLiteral("UPDATE \"KRDD") + demo.entidade +
+               QStringLiteral("01.JAN\" SET NOME = 'MARIA DO SOCORRO ALBUQUERQUE CAVALCANTI'"));
+        // A deduction on every block (the demo's month is not calculated).
+        w.exec(QStringLiteral("UPDATE \"KRDD") + demo.entidade + QStringLiteral("02.JAN\" SET INSS = 50"));
+    }
+    sql::Connection conexao;
+    conexao.open(demo.databaseFolder);
+    registerStandardKinds();
+    struct Texto {
+        QString texto;
+        quint16 fonte;
+        double x;
+    };
+    for (const char *tipo : {kPayrollSheetKind, kListaQuitacaoKind}) {
+        Context c = contextoDeJaneiro(conexao, demo, tipo);
+        int vistos = 0;
+        QStringList cortados;
+        QList<Texto> titulos, itens;
+        setPreviewHandler([&](report::Report &r) {
+            const report::Document doc = r.prepare();
+            for (const report::Page &pagina : doc.pages)
+                for (const report::PageItem &i : pagina.items) {
+                    const QString t = pagina.text(i).toString();
+                    if (i.kind != report::PageItem::Text || i.wordWrap || t.contains(u'\n'))
+                        continue;
+                    ++vistos;
+                    if (report::textWidth(doc.fonts[i.font], t.trimmed()) > i.rect.width() + 0.5)
+                        cortados << t;
+                    if (t.startsWith(QStringLiteral("COD PROVENTOS")) || t.startsWith(QStringLiteral("COD DESCONTOS")))
+                        titulos << Texto{t, i.font, i.rect.left()};
+                    if (t.startsWith(QStringLiteral(" K1 ")) || t.startsWith(QStringLiteral(" K8 ")))
+                        itens << Texto{t, i.font, i.rect.left()};
+                }
+        });
+        findKind(QString::fromUtf8(tipo))->run(c);
+        setPreviewHandler({});
+        EXPECT_GT(vistos, 80) << tipo;
+        cortados.removeDuplicates();
+        EXPECT_TRUE(cortados.isEmpty()) << tipo << ": " << cortados.join(u'|').toStdString();
+        if (QLatin1String(tipo) != QLatin1String(kPayrollSheetKind))
+            continue;
+        // Two titles a page (earnings, deductions), each in the item lines' font, at their left edge, and as
+        // long as a line, so that "QTDE." and "VALOR" end where the quantities and the values end.
+        ASSERT_FALSE(titulos.isEmpty());
+        ASSERT_FALSE(itens.isEmpty());
+        for (const Texto &t : std::as_const(titulos)) {
+            EXPECT_TRUE(t.texto.endsWith(QStringLiteral("VALOR"))) << t.texto.toStdString();
+            int mesmaColuna = 0;
+            for (const Texto &l : std::as_const(itens))
+                if (std::abs(l.x - t.x) < 0.5) {
+                    ++mesmaColuna;
+                    EXPECT_EQ(l.fonte, t.fonte) << l.texto.toStdString();
+                    EXPECT_EQ(l.texto.size(), t.texto.size()) << l.texto.toStdString() << " / " << t.texto.toStdString();
+                }
+            EXPECT_GT(mesmaColuna, 0) << t.texto.toStdString();
+        }
+    }
 }
