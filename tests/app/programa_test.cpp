@@ -20,6 +20,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -238,6 +240,25 @@ TEST_F(ProgramaNaDemo, ClosingTheProgramDuringTheCalculationStopsItFirst)
 
 // The second workstation: this test program run again with kSegundaEstacao set logs into the same demo and
 // stays logged in until its standard input closes. Run as part of the suite it has nothing to do.
+TEST_F(ProgramaNaDemo, QtsOwnWindowsSpeakPortuguese)
+{
+    // The preview's "Salvar" asked for the file in English ("Look in:", "File name:", "Files of type:",
+    // "Save", "Cancel"), and so did the print window of "Imprimir". The program's Qt windows are Portuguese.
+    QFileDialog arquivo(&janela(), QStringLiteral("Salvar Contracheque"));
+    arquivo.setOption(QFileDialog::DontUseNativeDialog);
+    arquivo.setAcceptMode(QFileDialog::AcceptSave);
+    QStringList textos;
+    for (const QLabel *l : arquivo.findChildren<QLabel *>())
+        textos << l->text();
+    for (const QAbstractButton *b : arquivo.findChildren<QDialogButtonBox *>().value(0)->buttons())
+        textos << b->text();
+    EXPECT_TRUE(textos.contains(QStringLiteral("&Salvar"))) << textos.join(u'|').toStdString();
+    EXPECT_TRUE(textos.contains(QStringLiteral("Cancelar"))) << textos.join(u'|').toStdString();
+    for (const char *ingles : {"Look in:", "File &name:", "Files of type:", "&Save", "Cancel"})
+        EXPECT_FALSE(textos.contains(QLatin1String(ingles))) << ingles << ": " << textos.join(u'|').toStdString();
+    EXPECT_NE(QCoreApplication::translate("QPrintDialog", "Print"), QStringLiteral("Print"));
+}
+
 TEST(SegundaEstacao, StaysLoggedInUntilItsInputCloses)
 {
     const QString raiz = qEnvironmentVariable(kSegundaEstacao);
