@@ -538,7 +538,14 @@ void TQzFrmReportPreview::btnPrintClick()
         krd::Mensagem(6, QStringLiteral("Nenhuma impressora disponível"));
         return;
     }
-    krd::printDocument(*p, *doc);
+    try {
+        krd::printDocument(*p, *doc);
+    } catch (...) {
+        // A printer that could not start stays busy and refuses every later setting ("Configurar" could not
+        // send the next print elsewhere): the next setup and print start from a new one.
+        m_printer.reset();
+        throw;
+    }
 }
 
 void TQzFrmReportPreview::btnConfigClick()

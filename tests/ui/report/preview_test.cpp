@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -365,6 +366,30 @@ TEST_F(PreviewTest, PrintAndSetupUseTheWindowsPrinter)
     QString text;
     uirtest::run("pdftotext", {dir.filePath("impresso.pdf"), "-"}, &text);
     EXPECT_TRUE(text.contains("LINHA 20"));
+}
+
+TEST_F(PreviewTest, AfterAPrintThatCouldNotStartTheNextOneGoesWhereTheSetupSays)
+{
+    // On a machine without printers, "Imprimir" could not start and said so; but the window's printer then
+    // refused every setting, so printing to the PDF file chosen in "Configurar" failed again and again.
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "a printer is installed: the first print would reach it";
+    QTemporaryDir dir;
+    uirtest::ScriptedDialogs dialogs;
+    Fixture f(20);
+    open(f.rel);
+    EXPECT_FALSE(krd::runAction([&] { window->btnPrintClick(); }));
+    ASSERT_EQ(messages.log().size(), 1);
+    EXPECT_EQ(messages.log().first().kind, 6);
+
+    window->btnConfigClick();
+    EXPECT_EQ(dialogs.setupPrinter, window->printer());
+    window->printer()->setOutputFormat(QPrinter::PdfFormat);
+    window->printer()->setOutputFileName(dir.filePath("impresso.pdf"));
+    messages.clear();
+    EXPECT_TRUE(krd::runAction([&] { window->btnPrintClick(); }));
+    EXPECT_TRUE(messages.log().isEmpty()) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(uirtest::run("qpdf", {"--check", dir.filePath("impresso.pdf")}), 0);
 }
 
 TEST_F(PreviewTest, PreviewReportWaitsThroughTheHookAndFreesTheWindow)
