@@ -9,6 +9,7 @@
 // logicals into true/false/null. Its checksum must equal that of the scan through Table::value (one QVariant
 // per field), which is timed too and printed for information only. Reads, typed scans and QVariant scans
 // alternate, three of each, in the same run; the ratio is the median typed scan over the median read.
+#include "platform/xbase/readers.h"
 #include "platform/xbase/table.h"
 
 #include <QElapsedTimer>
@@ -111,57 +112,73 @@ int main(int argc, char **argv)
         return seconds(timer);
     };
 
-    // The same scan through the typed reads; the same sums, added in the same order.
+    // The same scan through the field readers; the same sums, added in the same order.
     double typedSum = 0;
     qint64 typedTextLength = 0, typedNulls = 0;
     auto typedScan = [&]() -> double {
         QElapsedTimer timer;
         timer.start();
-        typedSum = 0;
-        typedTextLength = typedNulls = 0;
         auto t = Table::open(path, OpenMode::Shared);
         const int n = t->recordCount();
-        std::vector<FieldType> types;
-        for (const FieldDef &f : t->fields())
-            types.push_back(f.type);
-        const int width = int(types.size());
+        // One reader per field, made once: field f is read by readers[f].index of its type's list.
+        std::vector<TextReader> texts;
+        std::vector<NumberReader> numbers;
+        std::vector<DateReader> dates;
+        std::vector<LogicalReader> logicals;
+        struct Column {
+            FieldType type;
+            size_t index;
+        };
+        std::vector<Column> columns;
+        for (int f = 0; f < int(t->fields().size()); ++f) {
+            const FieldType type = t->fields()[f].type;
+            switch (type) {
+            case FieldType::Character: columns.push_back({type, texts.size()}); texts.emplace_back(*t, f); break;
+            case FieldType::Numeric: columns.push_back({type, numbers.size()}); numbers.emplace_back(*t, f); break;
+            case FieldType::Date: columns.push_back({type, dates.size()}); dates.emplace_back(*t, f); break;
+            case FieldType::Logical: columns.push_back({type, logicals.size()}); logicals.emplace_back(*t, f); break;
+            default: std::exit(1); // the table holds only these four types
+            }
+        }
+        double sum = 0;
+        qint64 textLength = 0, nulls = 0;
         QString text;
         double number = 0;
         int date = 0;
         for (int r = 1; r <= n; ++r) {
             const char *rec = t->recordData(r);
-            for (int f = 0; f < width; ++f) {
-                switch (types[size_t(f)]) {
+            for (const Column &c : columns) {
+                switch (c.type) {
                 case FieldType::Character:
-                    if (t->text(rec, f, text))
-                        typedTextLength += text.size();
+                    if (texts[c.index].read(rec, text))
+                        textLength += text.size();
                     else
-                        ++typedNulls;
+                        ++nulls;
                     break;
                 case FieldType::Numeric:
-                    if (t->number(rec, r, f, number))
-                        typedSum += number;
+                    if (numbers[c.index].read(rec, r, number))
+                        sum += number;
                     else
-                        ++typedNulls;
+                        ++nulls;
                     break;
                 case FieldType::Date:
-                    if (t->date(rec, r, f, date))
-                        typedSum += date % 100;
+                    if (dates[c.index].read(rec, r, date))
+                        sum += date % 100;
                     else
-                        ++typedNulls;
-                    break;
-                case FieldType::Logical:
-                    switch (t->logical(rec, r, f)) {
-                    case Table::Logical::True: typedSum += 1; break;
-                    case Table::Logical::False: typedSum += 0; break;
-                    case Table::Logical::Null: ++typedNulls; break;
-                    }
+                        ++nulls;
                     break;
                 default:
-                    std::exit(1); // the table holds only these four types
+                    switch (logicals[c.index].read(rec, r)) {
+                    case Table::Logical::True: sum += 1; break;
+                    case Table::Logical::False: sum += 0; break;
+                    case Table::Logical::Null: ++nulls; break;
+                    }
                 }
             }
         }
+        typedSum = sum;
+        typedTextLength = textLength;
+        typedNulls = nulls;
         return seconds(timer);
     };
 

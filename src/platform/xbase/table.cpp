@@ -1,5 +1,6 @@
 // The table engine: header and record layout, value conversion, memo files, locks, in-memory key indexes.
 #include "table.h"
+#include "readers.h"
 
 #include "codepage.h"
 #include "io.h"
@@ -219,12 +220,14 @@ std::string formatNumber(double value, int width, int decimals)
     return std::string(size_t(width) - text.size(), ' ') + text;
 }
 
-enum class Parse { Ok, Null, Garbage };
+using detail::Parse;
 
 constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
+} // namespace
+
 // Reads dBase number text liberally: blanks around, "+"/"-", "." decimals; blank and overflow stars are null.
-Parse parseNumberInFull(const char *p, int length, double &out)
+Parse detail::parseNumberInFull(const char *p, int length, double &out)
 {
     const char *end = p + length;
     while (p < end && (*p == ' ' || *p == '\0'))
@@ -280,10 +283,12 @@ Parse parseNumberInFull(const char *p, int length, double &out)
     return Parse::Ok;
 }
 
+namespace {
+
 // parseNumberInFull() in one pass for what nearly every field holds: blanks, then an optional sign and at most 15
 // digits with or without decimals (at least one digit on each side of the point), then blanks. The same values
 // for the same texts; anything else goes the full way.
-[[gnu::always_inline]] inline Parse parseNumber(const char *p, int length, double &out)
+[[gnu::always_inline]] inline Parse parseNumberOnePass(const char *p, int length, double &out)
 {
     const char *end = p + length;
     const char *s = p;
@@ -332,7 +337,7 @@ Parse parseNumberInFull(const char *p, int length, double &out)
             return Parse::Ok;
         }
     }
-    return parseNumberInFull(p, length, out);
+    return detail::parseNumberInFull(p, length, out);
 }
 
 bool isBlank(const char *p, int length)
@@ -362,30 +367,7 @@ void todayBytes(unsigned char *p)
     p[2] = uchar(today.day());
 }
 
-// The length of a character field without its trailing blanks (and NUL padding some programs write).
-[[gnu::always_inline]] inline int textLength(const char *p, int length)
-{
-    if constexpr (std::endian::native == std::endian::little) {
-        // Eight bytes at a time from the end: the last byte that is no blank is the highest non-zero byte of
-        // the word with the blanks made zero. A zero byte (padding) ends this; the loop below goes on.
-        while (length >= 8) {
-            quint64 w;
-            std::memcpy(&w, p + length - 8, 8);
-            const quint64 x = w ^ 0x2020202020202020ull;
-            if (x == 0) {
-                length -= 8;
-                continue;
-            }
-            length -= 8 - (63 - std::countl_zero(x)) / 8 - 1;
-            if (p[length - 1] != '\0')
-                return length;
-            break;
-        }
-    }
-    while (length > 0 && (p[length - 1] == ' ' || p[length - 1] == '\0'))
-        --length;
-    return length;
-}
+using detail::textLength;
 
 // Whether a file lies on a local disk, where a map of it shows every write at once. Network file systems keep
 // mapped pages without asking the server again; any file system not known here is taken as one.
@@ -938,7 +920,7 @@ quint32 TableImpl::memoBlock(const char *p, bool *valid) const
     if (memoBinary)
         return le32(reinterpret_cast<const unsigned char *>(p));
     double v = 0;
-    const Parse r = parseNumber(p, 10, v);
+    const Parse r = parseNumberOnePass(p, 10, v);
     if (r == Parse::Null && !std::memchr(p, '*', 10))
         return 0;
     if (r != Parse::Ok || v < 0 || v > 4294967295.0 || v != std::trunc(v)) {
@@ -1050,7 +1032,7 @@ QVariant TableImpl::decode(const char *record, int field, qint64 recno) const
     case 'N':
     case 'F': {
         double v = 0;
-        switch (parseNumber(p, l.length, v)) {
+        switch (parseNumberOnePass(p, l.length, v)) {
         case Parse::Ok: return v;
         case Parse::Null: return {};
         case Parse::Garbage:
@@ -1411,7 +1393,7 @@ bool TableImpl::keyOf(const char *record, const std::vector<int> &keyFields, std
         }
         case 'N': case 'F': {
             double v = 0;
-            const Parse r = parseNumber(p, l.length, v);
+            const Parse r = parseNumberOnePass(p, l.length, v);
             long long scaled = 0;
             if (r == Parse::Null)
                 key.push_back(kNullKey);
@@ -1883,66 +1865,9 @@ QVariant Table::decode(const char *record, int recno, int field) const
     return d->decode(record, field, recno);
 }
 
-namespace {
-
-// Eight bytes into eight characters: widened as Latin-1, then the bytes above ASCII through `unicode`, only
-// those in 0x80-0x9F when `latin1Above9F` (all ones) says the others are Latin-1.
-[[gnu::always_inline]] inline void widenEight(const char *p, char16_t *o, const char16_t *unicode,
-                                              quint64 latin1Above9F)
-{
-    quint64 w;
-    std::memcpy(&w, p, 8);
-#if defined(__SSE2__)
-    const __m128i bytes = _mm_cvtsi64_si128(qint64(w));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
-#else
-    for (int i = 0; i < 8; ++i)
-        o[i] = char16_t(static_cast<unsigned char>(p[i]));
-#endif
-    if constexpr (std::endian::native == std::endian::little) {
-        // A byte is in 0x80-0x9F when its bit 7 is set and bits 6 and 5 are not (shifted up within the byte).
-        const quint64 above9F = ((w << 1) | (w << 2)) & latin1Above9F;
-        for (quint64 high = w & ~above9F & 0x8080808080808080ull; high != 0; high &= high - 1) {
-            const int i = std::countr_zero(high) / 8;
-            o[i] = unicode[static_cast<unsigned char>(p[i])];
-        }
-    } else {
-        for (int i = 0; i < 8; ++i)
-            if (static_cast<unsigned char>(p[i]) >= 0x80)
-                o[i] = unicode[static_cast<unsigned char>(p[i])];
-    }
-}
-
-} // namespace
-
 bool Table::text(const char *record, int field, QString &out) const
 {
-    const Layout &l = d->typedField(field, 'C', 'C');
-    const char *p = record + l.offset;
-    const int n = textLength(p, l.length);
-    if (out.size() != n) {
-        if (out.capacity() < l.length)
-            out.reserve(l.length);
-        out.resize(n);
-    }
-    if (n == 0)
-        return false;
-    char16_t *o = reinterpret_cast<char16_t *>(out.data());
-    const char16_t *unicode = d->unicode;
-    if (n < 8) {
-        for (int i = 0; i < n; ++i)
-            o[i] = unicode[static_cast<unsigned char>(p[i])];
-        return true;
-    }
-    // Eight bytes at a time, the last eight overlapping the ones before (see widenEight()).
-    for (int i = 0;; i += 8) {
-        if (i > n - 8)
-            i = n - 8;
-        widenEight(p + i, o + i, unicode, d->latin1Above9F);
-        if (i == n - 8)
-            break;
-    }
-    return true;
+    return TextReader(*this, field).read(record, out);
 }
 
 bool Table::utf8(const char *record, int field, std::string &utf8) const
@@ -2008,23 +1933,18 @@ bool Table::plainText(const char *record, int field, const char *&data, int &len
 
 bool Table::number(const char *record, int recno, int field, double &out) const
 {
-    const Layout &l = d->typedField(field, 'N', 'F');
-    const char *p = record + l.offset;
-    switch (parseNumber(p, l.length, out)) {
-    case Parse::Ok:
-        return true;
-    case Parse::Null:
-        return false;
-    case Parse::Garbage:
-        break;
-    }
-    d->failField(recno, field, QStringLiteral("\"%1\" is not a number").arg(QString::fromLatin1(p, l.length)));
+    return NumberReader(*this, field).read(record, recno, out);
 }
 
 bool Table::date(const char *record, int recno, int field, int &yyyymmdd) const
 {
+    return DateReader(*this, field).read(record, recno, yyyymmdd);
+}
+
+bool DateReader::readOther(const char *record, int recno, int &yyyymmdd) const
+{
     int y = 0, m = 0, day = 0;
-    if (!d->dateParts(record, recno, field, y, m, day))
+    if (!m_table->d->dateParts(record, recno, m_field, y, m, day))
         return false;
     yyyymmdd = y * 10000 + m * 100 + day;
     return true;
@@ -2046,15 +1966,24 @@ bool Table::isoDate(const char *record, int recno, int field, char (&iso)[10]) c
 
 Table::Logical Table::logical(const char *record, int recno, int field) const
 {
-    const Layout &l = d->typedField(field, 'L', 'L');
-    const char c = record[l.offset];
-    switch (c) {
-    case 'T': case 't': case 'Y': case 'y': return Logical::True;
-    case 'F': case 'f': case 'N': case 'n': return Logical::False;
-    case ' ': case '?': case '\0': return Logical::Null;
-    default:
-        d->failField(recno, field, QStringLiteral("\"%1\" is not a logical value").arg(QLatin1Char(c)));
-    }
+    return LogicalReader(*this, field).read(record, recno);
+}
+
+Table::FieldPlace Table::fieldPlace(int field, FieldType a, FieldType b) const
+{
+    const Layout &l = d->typedField(field, char(a), char(b));
+    return {l.offset, l.length, l.decimals, d->unicode, d->latin1Above9F};
+}
+
+void Table::refuseField(const char *record, int recno, int field) const
+{
+    d->decode(record, field, recno);
+    d->fail(QStringLiteral("field %1 read as a value of another type").arg(d->fields[field].name));
+}
+
+Parse detail::parseNumber(const char *p, int length, double &out)
+{
+    return parseNumberOnePass(p, length, out);
 }
 
 int Table::append(const QList<QVariant> &values)

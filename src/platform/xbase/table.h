@@ -107,6 +107,7 @@ enum class OpenMode {
 QString resolvePath(const QString &folder, const QString &name);
 
 class TableImpl;
+class DateReader;
 
 class Table {
 public:
@@ -155,7 +156,8 @@ public:
     //   date()      D: the date as yyyymmdd (20070131)
     //   isoDate()   D: the date as ISO text "yyyy-mm-dd"
     //   logical()   L: True, False or Null
-    // decode() is value() of such bytes, for any field.
+    // decode() is value() of such bytes, for any field. Loops over many records read through the field readers
+    // of readers.h instead, which these go through: made once per field, they decode without a call per field.
     enum class Logical : signed char { Null = -1, False = 0, True = 1 };
     const char *recordData(int recno) const;
     void recordBytes(int recno, std::string &out) const;
@@ -172,6 +174,19 @@ public:
     {
         return decode(record.data(), recno, field);
     }
+
+    // What the field readers of readers.h need of a field: where it lies in a record and the code page's
+    // characters. Throws Error unless the field is of type `a` or `b`.
+    struct FieldPlace {
+        int offset = 0;
+        int length = 0;
+        int decimals = 0;
+        const char16_t *unicode = nullptr; // the character of every byte
+        quint64 latin1Above9F = 0;         // all ones when bytes 0xA0-0xFF are their own characters
+    };
+    FieldPlace fieldPlace(int field, FieldType a, FieldType b) const;
+    // Throws the Error value() throws for a field whose bytes a reader does not take.
+    [[noreturn]] void refuseField(const char *record, int recno, int field) const;
 
     // Appends a record; missing trailing values are blank. Returns the new record number.
     int append(const QList<QVariant> &values);
@@ -218,6 +233,7 @@ public:
     void forgetBufferedRecords();
 
 private:
+    friend class DateReader;
     explicit Table(std::unique_ptr<TableImpl> impl);
     QList<int> find(const QList<int> &fields, const QList<QVariant> &key, bool recount) const;
     std::unique_ptr<TableImpl> d;

@@ -1,8 +1,11 @@
 // One fuzz input run through the table reader: the first two bytes give the length of the table file, the
-// rest is its memo file. Every value of every record is decoded and the first field looked up. Only
-// xbase::Error may come out of the engine; anything else (a crash, a sanitizer report) is a fault.
+// rest is its memo file. Every value of every record is decoded, also through the field readers (on a copy of
+// the record of its exact size, so that a read beyond it shows), and the first field looked up. Only
+// xbase::Error may come out of the engine, and the readers must give what value() gives; anything else (a
+// crash, a sanitizer report, std::logic_error) is a fault.
 #pragma once
 
+#include "platform/xbase/readers.h"
 #include "platform/xbase/table.h"
 
 #include <QDir>
@@ -10,8 +13,49 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string>
 
 namespace xbase_fuzz {
+
+// The field's value read through its reader from `record`, as value() gives it; thrown when the reader throws.
+inline QVariant readerValue(const xbase::Table &t, const std::string &record, int recno, int field)
+{
+    using xbase::FieldType;
+    switch (t.fields()[field].type) {
+    case FieldType::Character: {
+        QString text;
+        return xbase::TextReader(t, field).read(record.data(), text) ? QVariant(text) : QVariant();
+    }
+    case FieldType::Numeric:
+    case FieldType::Float: {
+        double v = 0;
+        return xbase::NumberReader(t, field).read(record.data(), recno, v) ? QVariant(v) : QVariant();
+    }
+    case FieldType::Date: {
+        int ymd = 0;
+        return xbase::DateReader(t, field).read(record.data(), recno, ymd) ? QVariant(QDate(ymd / 10000, ymd / 100 % 100, ymd % 100))
+                                                                           : QVariant();
+    }
+    case FieldType::Logical: {
+        const xbase::Table::Logical l = xbase::LogicalReader(t, field).read(record.data(), recno);
+        return l == xbase::Table::Logical::Null ? QVariant() : QVariant(l == xbase::Table::Logical::True);
+    }
+    default:
+        return t.value(recno, field);
+    }
+}
+
+// Values equal, numbers bit for bit.
+inline bool same(const QVariant &a, const QVariant &b)
+{
+    if (a.typeId() == QMetaType::Double && b.typeId() == QMetaType::Double) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    return a.isValid() == b.isValid() && a == b;
+}
 
 inline void writeFile(const QString &path, const uint8_t *data, size_t size)
 {
@@ -35,13 +79,33 @@ inline void runOne(const uint8_t *data, size_t size, const QString &folder)
     try {
         auto t = xbase::Table::open(dbf, xbase::OpenMode::ReadOnly);
         const int count = std::min(t->recordCount(), kMaxRecordsVisited);
+        std::string record;
         for (int r = 1; r <= count; ++r) {
             (void)t->isDeleted(r);
+            try {
+                t->recordBytes(r, record);
+            } catch (const xbase::Error &) {
+                record.clear();
+            }
             for (int f = 0; f < t->fields().size(); ++f) {
+                QVariant value;
+                bool failed = false;
                 try {
-                    (void)t->value(r, f);
+                    value = t->value(r, f);
                 } catch (const xbase::Error &) {
+                    failed = true;
                 }
+                if (record.empty())
+                    continue;
+                QVariant read;
+                bool readFailed = false;
+                try {
+                    read = readerValue(*t, record, r, f);
+                } catch (const xbase::Error &) {
+                    readFailed = true;
+                }
+                if (readFailed != failed || (!failed && !same(read, value)))
+                    throw std::logic_error("a field reader differs from value()");
             }
         }
         for (int f = 0; f < std::min<int>(kMaxFindFields, int(t->fields().size())); ++f)

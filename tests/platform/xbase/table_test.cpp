@@ -3,12 +3,15 @@
 #include "xbase_fixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/xbase/io.h"
+#include "platform/xbase/readers.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -449,6 +452,186 @@ TEST_F(Tables, TypedTextReadsConvertEveryByteAsValueDoes)
                 EXPECT_EQ(text, expected) << bytes.toHex().toStdString();
             }
         }
+    }
+}
+
+// The number readers give what the full parser gives, bit for bit, null and errors alike, in fields of every
+// width and number of decimals, for the forms programs write (right-justified, a sign, leading zeros, up to the
+// digits a double holds exactly and beyond) and for damaged ones (left-justified, other decimals, stray bytes,
+// stars); and their values are the correctly rounded ones strtod() gives. value() agrees (it parses apart).
+TEST_F(Tables, NumberReadersGiveWhatTheFullParserGives)
+{
+    QList<FieldDef> fields;
+    for (int width = 1; width <= 20; ++width)
+        for (int decimals = 0; decimals <= std::min(width - 2, 9); decimals += decimals == 0 && width < 3 ? 9 : 1)
+            fields.append({QStringLiteral("N%1_%2").arg(width).arg(decimals), FieldType::Numeric, width, decimals});
+    const QString path = file(QStringLiteral("SHAPES.DBF"));
+    Table::create(path, fields)->append({});
+    auto t = Table::open(path, OpenMode::ReadOnly);
+    std::string record;
+    t->recordBytes(1, record); // a copy of the record's exact size: a read beyond a field's end shows under ASan
+
+    std::mt19937_64 random(20240229);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const std::string digitRuns[] = {"9007199254740992", "9007199254740993", "9007199254740991", "9999999999999999",
+                                     "99999999999999999", "1000000000000000", "0000000000000001", "123456789012345",
+                                     "0", "5"};
+    const char stray[] = " 0123456789.-+*eEx,\t";
+    int fastForms = 0;
+    for (int f = 0; f < fields.size(); ++f) {
+        const int width = fields[f].length, decimals = fields[f].decimals;
+        const int at = t->fieldPlace(f, FieldType::Numeric, FieldType::Numeric).offset;
+        // `digits` with a point before the last `places` of them, a sign before, right- or left-justified.
+        const auto form = [&](const char *sign, std::string digits, int places, bool right) -> std::string {
+            if (places > 0) {
+                while (int(digits.size()) < places)
+                    digits.insert(digits.begin(), '0');
+                digits.insert(digits.end() - places, '.');
+            }
+            std::string s = sign + digits;
+            if (int(s.size()) > width)
+                return {};
+            return right ? std::string(size_t(width) - s.size(), ' ') + s : s + std::string(size_t(width) - s.size(), ' ');
+        };
+        std::vector<std::string> texts = {std::string(size_t(width), ' '), std::string(size_t(width), '*'),
+                                          std::string(size_t(width), '\0')};
+        for (const std::string &run : digitRuns)
+            for (const char *sign : {"", "-", "+"})
+                for (int places : {decimals, decimals + 1, 0})
+                    texts.push_back(form(sign, run, places, true));
+        for (int i = 0; i < 1500; ++i) {
+            const char *sign = pick(3) == 0 ? (pick(2) ? "-" : "+") : "";
+            const int places = pick(6) == 0 ? pick(width) : decimals;
+            const int room = std::max(1, width - int(std::strlen(sign)) - (places > 0 ? places + 1 : 0));
+            std::string digits;
+            const int count = pick(3) == 0 ? room : 1 + pick(room);
+            for (int k = 0; k < count + places; ++k)
+                digits += char('0' + (pick(4) == 0 ? 9 : pick(10)));
+            std::string text = form(sign, digits, places, pick(8) != 0);
+            if (text.empty())
+                continue;
+            for (int damage = pick(4) == 0 ? 1 + pick(2) : 0; damage > 0; --damage)
+                text[size_t(pick(width))] = pick(8) == 0 ? '\0' : stray[pick(int(sizeof stray) - 1)];
+            texts.push_back(text);
+        }
+        const NumberReader reader(*t, f);
+        for (const std::string &text : texts) {
+            if (text.empty())
+                continue;
+            const auto where = [&] { // told on a failure only: the test reads many texts
+                return QStringLiteral("N(%1,%2) \"%3\"").arg(width).arg(decimals).arg(QString::fromLatin1(text.data(), width)).toStdString();
+            };
+            record.replace(size_t(at), size_t(width), text);
+            double expected = 0;
+            const detail::Parse parsed = detail::parseNumberInFull(text.data(), width, expected);
+            double got = 42;
+            bool read = false, threw = false;
+            try {
+                read = reader.read(record.data(), 1, got);
+            } catch (const Error &) {
+                threw = true;
+            }
+            ASSERT_EQ(threw, parsed == detail::Parse::Garbage) << where();
+            QVariant value;
+            EXPECT_EQ([&] {
+                try {
+                    value = t->decode(record, 1, f);
+                } catch (const Error &) {
+                    return true;
+                }
+                return false;
+            }(), threw) << where();
+            if (threw)
+                continue;
+            ASSERT_EQ(read, parsed == detail::Parse::Ok) << where();
+            EXPECT_EQ(value.isValid(), read) << where();
+            if (!read)
+                continue;
+            EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << got << " " << expected << " " << where();
+            const double asValue = value.toDouble();
+            EXPECT_EQ(std::memcmp(&got, &asValue, sizeof got), 0) << got << " " << asValue << " " << where();
+            // strtod() of the text without the blanks and zero bytes around it; but an integer zero with a minus
+            // sign reads as zero, not as the negative zero strtod() gives (so it always has).
+            const size_t begin = text.find_first_not_of(std::string(" \0", 2));
+            const size_t end = text.find_last_not_of(std::string(" \0", 2)) + 1;
+            const double correct = std::strtod(text.substr(begin, end - begin).c_str(), nullptr);
+            if (correct == 0 && text.find('.') == std::string::npos) {
+                EXPECT_EQ(got, 0.0) << where();
+                EXPECT_FALSE(std::signbit(got)) << where();
+            } else {
+                EXPECT_EQ(std::memcmp(&got, &correct, sizeof got), 0) << got << " " << correct << " " << where();
+            }
+            fastForms += width >= 8 && width <= 16 && text.find_first_not_of(' ') != std::string::npos &&
+                         text.back() != ' ';
+        }
+    }
+    EXPECT_GT(fastForms, 50000); // the right-justified forms the readers take at once were among them
+}
+
+// The date readers give what value() gives (which asks QDate) for every day of the Gregorian rule's leap-year
+// corners, for random dates valid and not, and for damaged ones; the logical readers for every byte.
+TEST_F(Tables, DateAndLogicalReadersGiveWhatValueGives)
+{
+    const QString path = file(QStringLiteral("DL.DBF"));
+    Table::create(path, {{QStringLiteral("L"), FieldType::Logical, 1, 0}, {QStringLiteral("D"), FieldType::Date, 8, 0}})
+        ->append({});
+    auto t = Table::open(path, OpenMode::ReadOnly);
+    std::string record;
+    t->recordBytes(1, record);
+    const DateReader dates(*t, 1);
+    const LogicalReader logicals(*t, 0);
+
+    std::vector<std::string> texts = {"        ", "00000000", std::string(8, '\0'), "0000 000", "2023-1-1", "99991231",
+                                      "00010101", "00001231"};
+    for (int year = 0; year <= 9999; ++year)
+        for (const char *monthDay : {"0229", "0228", "0301", "1231", "0230"})
+            texts.push_back(QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0')).toStdString() + monthDay);
+    std::mt19937_64 random(19000229);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = QStringLiteral("%1%2%3")
+                               .arg(pick(10000), 4, 10, QLatin1Char('0'))
+                               .arg(pick(16), 2, 10, QLatin1Char('0'))
+                               .arg(pick(34), 2, 10, QLatin1Char('0'))
+                               .toStdString();
+        if (pick(5) == 0)
+            text[size_t(pick(8))] = " /:-\0A9"[pick(7)];
+        texts.push_back(text);
+    }
+    for (const std::string &text : texts) {
+        record.replace(2, 8, text);
+        QVariant expected;
+        bool throws = false;
+        try {
+            expected = t->decode(record, 1, 1);
+        } catch (const Error &) {
+            throws = true;
+        }
+        int ymd = 0;
+        if (throws) {
+            EXPECT_THROW(dates.read(record.data(), 1, ymd), Error) << text;
+            continue;
+        }
+        ASSERT_EQ(dates.read(record.data(), 1, ymd), expected.isValid()) << text;
+        if (expected.isValid()) {
+            const QDate want = expected.toDate();
+            EXPECT_EQ(ymd, want.year() * 10000 + want.month() * 100 + want.day()) << text;
+        }
+    }
+
+    for (int byte = 0; byte < 256; ++byte) {
+        SCOPED_TRACE(byte);
+        record[1] = char(byte);
+        QVariant expected;
+        try {
+            expected = t->decode(record, 1, 0);
+        } catch (const Error &) {
+            EXPECT_THROW(logicals.read(record.data(), 1), Error);
+            continue;
+        }
+        EXPECT_EQ(logicals.read(record.data(), 1), !expected.isValid() ? Table::Logical::Null
+                                                   : expected.toBool()  ? Table::Logical::True
+                                                                        : Table::Logical::False);
     }
 }
 
