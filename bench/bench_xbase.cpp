@@ -4,11 +4,15 @@
 // The ratio compares the typed scan with reading the same file's bytes sequentially in 1 MiB chunks into one
 // reused buffer (what any reader of the file must at least do; a single readAll into a fresh buffer of the
 // file's size would mostly measure the page faults of that buffer). The typed scan is how the program scans:
-// each record's bytes taken once (Table::recordData), every field decoded into the caller's storage: texts
-// into a reused QString (Unicode, through the table's code page), numbers into doubles, dates into yyyymmdd,
-// logicals into true/false/null. Its checksum must equal that of the scan through Table::value (one QVariant
-// per field), which is timed too and printed for information only. Reads, typed scans and QVariant scans
-// alternate, three of each, in the same run; the ratio is the median typed scan over the median read.
+// each record's bytes taken once (Table::recordData), every field of it decoded into the caller's storage by
+// the field's reader (readers.h, made once per field): texts into a reused QString (Unicode, through the
+// table's code page), numbers into doubles, dates into yyyymmdd, logicals into true/false/null; a record's
+// fields are taken type by type (its texts, then its numbers, dates and logicals), as a loop over one column
+// type would. Both scans tally what they decoded exactly (every number's bits, every date's yyyymmdd, the
+// trues, the texts' lengths, the nulls), and the typed scan's tally must equal that of the scan through
+// Table::value (one QVariant per field), which is timed too and printed for information only. Reads, typed
+// scans and QVariant scans alternate, three of each, in the same run; the ratio is the median typed scan over
+// the median read.
 #include "platform/xbase/readers.h"
 #include "platform/xbase/table.h"
 
@@ -19,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 using namespace xbase;
@@ -85,15 +90,26 @@ int main(int argc, char **argv)
         return seconds(t);
     };
 
+    // What a scan decoded, exactly: the sum of every number's bits (wrapping), of every date as yyyymmdd, the
+    // trues, the texts' lengths (in UTF-16 units) and the nulls.
+    struct Tally {
+        quint64 numberBits = 0;
+        qint64 dates = 0, trues = 0, textLength = 0, nulls = 0;
+        bool operator==(const Tally &) const = default;
+    };
+    const auto bitsOf = [](double v) {
+        quint64 b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+
     // Full decoded scan through Table::value: one QVariant per field (for information, not in the ratio).
-    double sum = 0;
-    qint64 textLength = 0, nulls = 0;
+    Tally tally;
     int count = 0, fields = 0;
     auto scan = [&]() -> double {
         QElapsedTimer timer;
         timer.start();
-        sum = 0;
-        textLength = nulls = 0;
+        tally = {};
         auto t = Table::open(path, OpenMode::Shared);
         count = t->recordCount();
         fields = int(t->fields().size());
@@ -101,84 +117,72 @@ int main(int argc, char **argv)
             for (int f = 0; f < fields; ++f) {
                 const QVariant v = t->value(r, f);
                 switch (v.typeId()) {
-                case QMetaType::Double: sum += v.toDouble(); break;
-                case QMetaType::QString: textLength += v.toString().size(); break;
-                case QMetaType::QDate: sum += v.toDate().day(); break;
-                case QMetaType::Bool: sum += v.toBool(); break;
-                default: ++nulls;
+                case QMetaType::Double: tally.numberBits += bitsOf(v.toDouble()); break;
+                case QMetaType::QString: tally.textLength += v.toString().size(); break;
+                case QMetaType::QDate: {
+                    const QDate d = v.toDate();
+                    tally.dates += d.year() * 10000 + d.month() * 100 + d.day();
+                    break;
+                }
+                case QMetaType::Bool: tally.trues += v.toBool(); break;
+                default: ++tally.nulls;
                 }
             }
         }
         return seconds(timer);
     };
 
-    // The same scan through the field readers; the same sums, added in the same order.
-    double typedSum = 0;
-    qint64 typedTextLength = 0, typedNulls = 0;
+    // The same scan through the field readers.
+    Tally typedTally;
     auto typedScan = [&]() -> double {
         QElapsedTimer timer;
         timer.start();
         auto t = Table::open(path, OpenMode::Shared);
         const int n = t->recordCount();
-        // One reader per field, made once: field f is read by readers[f].index of its type's list.
         std::vector<TextReader> texts;
         std::vector<NumberReader> numbers;
         std::vector<DateReader> dates;
         std::vector<LogicalReader> logicals;
-        struct Column {
-            FieldType type;
-            size_t index;
-        };
-        std::vector<Column> columns;
         for (int f = 0; f < int(t->fields().size()); ++f) {
-            const FieldType type = t->fields()[f].type;
-            switch (type) {
-            case FieldType::Character: columns.push_back({type, texts.size()}); texts.emplace_back(*t, f); break;
-            case FieldType::Numeric: columns.push_back({type, numbers.size()}); numbers.emplace_back(*t, f); break;
-            case FieldType::Date: columns.push_back({type, dates.size()}); dates.emplace_back(*t, f); break;
-            case FieldType::Logical: columns.push_back({type, logicals.size()}); logicals.emplace_back(*t, f); break;
+            switch (t->fields()[f].type) {
+            case FieldType::Character: texts.emplace_back(*t, f); break;
+            case FieldType::Numeric: numbers.emplace_back(*t, f); break;
+            case FieldType::Date: dates.emplace_back(*t, f); break;
+            case FieldType::Logical: logicals.emplace_back(*t, f); break;
             default: std::exit(1); // the table holds only these four types
             }
         }
-        double sum = 0;
-        qint64 textLength = 0, nulls = 0;
+        Tally sum;
         QString text;
-        double number = 0;
-        int date = 0;
         for (int r = 1; r <= n; ++r) {
             const char *rec = t->recordData(r);
-            for (const Column &c : columns) {
-                switch (c.type) {
-                case FieldType::Character:
-                    if (texts[c.index].read(rec, text))
-                        textLength += text.size();
-                    else
-                        ++nulls;
-                    break;
-                case FieldType::Numeric:
-                    if (numbers[c.index].read(rec, r, number))
-                        sum += number;
-                    else
-                        ++nulls;
-                    break;
-                case FieldType::Date:
-                    if (dates[c.index].read(rec, r, date))
-                        sum += date % 100;
-                    else
-                        ++nulls;
-                    break;
-                default:
-                    switch (logicals[c.index].read(rec, r)) {
-                    case Table::Logical::True: sum += 1; break;
-                    case Table::Logical::False: sum += 0; break;
-                    case Table::Logical::Null: ++nulls; break;
-                    }
-                }
+            for (const TextReader &reader : texts) {
+                if (reader.read(rec, text))
+                    sum.textLength += text.size();
+                else
+                    ++sum.nulls;
+            }
+            for (const NumberReader &reader : numbers) {
+                double number;
+                if (reader.read(rec, r, number))
+                    sum.numberBits += bitsOf(number);
+                else
+                    ++sum.nulls;
+            }
+            for (const DateReader &reader : dates) {
+                int date;
+                if (reader.read(rec, r, date))
+                    sum.dates += date;
+                else
+                    ++sum.nulls;
+            }
+            for (const LogicalReader &reader : logicals) {
+                const Table::Logical value = reader.read(rec, r);
+                sum.trues += value == Table::Logical::True;
+                sum.nulls += value == Table::Logical::Null;
             }
         }
-        typedSum = sum;
-        typedTextLength = textLength;
-        typedNulls = nulls;
+        typedTally = sum;
         return seconds(timer);
     };
 
@@ -221,14 +225,18 @@ int main(int argc, char **argv)
                 reads[0], reads[1], reads[2], typedScans[0], typedScans[1], typedScans[2], scans[0], scans[1],
                 scans[2]);
     const double perField = 1e9 / (double(count) * fields);
-    std::printf("median qvariant_scan_s=%.3f (%.1f ns/field, not in the ratio) checksum=%.1f text=%lld nulls=%lld\n",
-                scanTime, scanTime * perField, sum, static_cast<long long>(textLength), static_cast<long long>(nulls));
-    std::printf("median chunked_read_s=%.4f typed_scan_s=%.4f (%.1f ns/field) checksum=%.1f text=%lld nulls=%lld\n",
-                rawTime, typedTime, typedTime * perField, typedSum, static_cast<long long>(typedTextLength),
-                static_cast<long long>(typedNulls));
-    const bool same = typedSum == sum && typedTextLength == textLength && typedNulls == nulls;
+    const auto print = [](const Tally &t) {
+        std::printf("numbers=%016llx dates=%lld trues=%lld text=%lld nulls=%lld\n",
+                    static_cast<unsigned long long>(t.numberBits), static_cast<long long>(t.dates),
+                    static_cast<long long>(t.trues), static_cast<long long>(t.textLength), static_cast<long long>(t.nulls));
+    };
+    std::printf("median qvariant_scan_s=%.3f (%.1f ns/field, not in the ratio) ", scanTime, scanTime * perField);
+    print(tally);
+    std::printf("median chunked_read_s=%.4f typed_scan_s=%.4f (%.1f ns/field) ", rawTime, typedTime, typedTime * perField);
+    print(typedTally);
+    const bool same = typedTally == tally;
     if (!same)
-        std::printf("typed scan checksum differs from the QVariant scan\n");
+        std::printf("the typed scan decoded other values than the QVariant scan\n");
     std::printf("index_build_s=%.3f lookups=%d lookup_us=%.2f found=%lld\n", buildTime, records - 1,
                 lookupTime * 1e6 / std::max(1, records - 1), static_cast<long long>(found));
     std::printf("ratio=%.2f\n", typedTime / rawTime);
