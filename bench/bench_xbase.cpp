@@ -1,18 +1,17 @@
 // Table engine speed: writes and fully scans a table of 50,000 records of 100 fields (C, N, D, L mixed),
 // decoding every field, then looks up 50,000 keys.
 //
-// The ratio compares the typed scan with reading the same file's bytes sequentially in 1 MiB chunks into one
-// reused buffer (what any reader of the file must at least do; a single readAll into a fresh buffer of the
-// file's size would mostly measure the page faults of that buffer). The typed scan is how the program scans:
-// each record's bytes taken once (Table::recordData), every field of it decoded into the caller's storage by
-// the field's reader (readers.h, made once per field): texts into a reused QString (Unicode, through the
-// table's code page), numbers into doubles, dates into yyyymmdd, logicals into true/false/null; a record's
-// fields are taken type by type (its texts, then its numbers, dates and logicals), as a loop over one column
-// type would. Both scans tally what they decoded exactly (every number's bits, every date's yyyymmdd, the
-// trues, the texts' lengths, the nulls), and the typed scan's tally must equal that of the scan through
-// Table::value (one QVariant per field), which is timed too and printed for information only. Reads, typed
-// scans and QVariant scans alternate, three of each, in the same run; the ratio is the median typed scan over
-// the median read.
+// The ratio compares the typed scan with reading the same file's bytes sequentially in 1 MiB chunks into one reused
+// buffer (what any reader of the file must at least do; a single readAll into a fresh buffer of the file's size
+// would mostly measure the page faults of that buffer). The typed scan is how the program scans: each record's bytes
+// taken once (Table::recordData), every field of it decoded into the caller's storage by the field's reader
+// (readers.h, made once per field): texts into a reused QString (Unicode, through the table's code page), numbers
+// into doubles, dates into yyyymmdd, logicals into true/false/null, in the table's field order (the types are mixed,
+// as in the program's tables). Both scans tally what they decoded exactly (every number's bits, every date's
+// yyyymmdd, the trues, the texts' lengths, the nulls), and the typed scan's tally must equal that of the scan
+// through Table::value (one QVariant per field), which is timed too and printed for information only. Reads, typed
+// scans and QVariant scans alternate, three of each, in the same run; the ratio is the median typed scan over the
+// median read.
 #include "platform/xbase/readers.h"
 #include "platform/xbase/table.h"
 
@@ -139,16 +138,23 @@ int main(int argc, char **argv)
         timer.start();
         auto t = Table::open(path, OpenMode::Shared);
         const int n = t->recordCount();
+        // One reader per field, kept in the field's place: the record is decoded in the table's field order.
+        struct Reader {
+            FieldType type;
+            int index; // into the vector of its type's readers
+        };
+        std::vector<Reader> order;
         std::vector<TextReader> texts;
         std::vector<NumberReader> numbers;
         std::vector<DateReader> dates;
         std::vector<LogicalReader> logicals;
         for (int f = 0; f < int(t->fields().size()); ++f) {
-            switch (t->fields()[f].type) {
-            case FieldType::Character: texts.emplace_back(*t, f); break;
-            case FieldType::Numeric: numbers.emplace_back(*t, f); break;
-            case FieldType::Date: dates.emplace_back(*t, f); break;
-            case FieldType::Logical: logicals.emplace_back(*t, f); break;
+            const FieldType type = t->fields()[f].type;
+            switch (type) {
+            case FieldType::Character: order.push_back({type, int(texts.size())}); texts.emplace_back(*t, f); break;
+            case FieldType::Numeric: order.push_back({type, int(numbers.size())}); numbers.emplace_back(*t, f); break;
+            case FieldType::Date: order.push_back({type, int(dates.size())}); dates.emplace_back(*t, f); break;
+            case FieldType::Logical: order.push_back({type, int(logicals.size())}); logicals.emplace_back(*t, f); break;
             default: std::exit(1); // the table holds only these four types
             }
         }
@@ -156,30 +162,36 @@ int main(int argc, char **argv)
         QString text;
         for (int r = 1; r <= n; ++r) {
             const char *rec = t->recordData(r);
-            for (const TextReader &reader : texts) {
-                if (reader.read(rec, text))
-                    sum.textLength += text.size();
-                else
-                    ++sum.nulls;
-            }
-            for (const NumberReader &reader : numbers) {
-                double number;
-                if (reader.read(rec, r, number))
-                    sum.numberBits += bitsOf(number);
-                else
-                    ++sum.nulls;
-            }
-            for (const DateReader &reader : dates) {
-                int date;
-                if (reader.read(rec, r, date))
-                    sum.dates += date;
-                else
-                    ++sum.nulls;
-            }
-            for (const LogicalReader &reader : logicals) {
-                const Table::Logical value = reader.read(rec, r);
-                sum.trues += value == Table::Logical::True;
-                sum.nulls += value == Table::Logical::Null;
+            for (const Reader &reader : order) {
+                switch (reader.type) {
+                case FieldType::Character:
+                    if (texts[reader.index].read(rec, text))
+                        sum.textLength += text.size();
+                    else
+                        ++sum.nulls;
+                    break;
+                case FieldType::Numeric: {
+                    double number;
+                    if (numbers[reader.index].read(rec, r, number))
+                        sum.numberBits += bitsOf(number);
+                    else
+                        ++sum.nulls;
+                    break;
+                }
+                case FieldType::Date: {
+                    int date;
+                    if (dates[reader.index].read(rec, r, date))
+                        sum.dates += date;
+                    else
+                        ++sum.nulls;
+                    break;
+                }
+                default: {
+                    const Table::Logical value = logicals[reader.index].read(rec, r);
+                    sum.trues += value == Table::Logical::True;
+                    sum.nulls += value == Table::Logical::Null;
+                }
+                }
             }
         }
         typedTally = sum;
