@@ -5,6 +5,7 @@
 
 #include "data/demo.h"
 #include "platform/sql/connection.h"
+#include "platform/sql/query.h"
 #include "platform/xbase/table.h"
 
 #include <QCryptographicHash>
@@ -584,8 +585,9 @@ TEST_F(ConsultaSelecaoNaDemo, YearQueriesOfTheExistingMonthsOnly)
     EXPECT_EQ(int(db.select(a.meses[size_t(mes)]).rows.size()), todos.size());
 }
 
-// The selection of every servant of a 50,000-servant month, through the SQL layer. Run with
-// KRD_DESEMPENHO=1 (making the demo takes a while).
+// The selection of every servant of a 50,000-servant month, opened as the selection window opens it: the
+// texts built, the selection query opened on them, the row count taken and the cursor on the first row. Run with
+// KRD_DESEMPENHO=1 (making the demo takes a while); KRD_DESEMPENHO_DETALHE=1 prints further figures.
 TEST(ConsultaSelecaoDesempenho, FiftyThousandServantsOpenInUnderASecond)
 {
     if (qEnvironmentVariableIsEmpty("KRD_DESEMPENHO"))
@@ -602,27 +604,61 @@ TEST(ConsultaSelecaoDesempenho, FiftyThousandServantsOpenInUnderASecond)
     } else {
         demo = krd::createDemoInstallation(raiz, o);
     }
+    const bool detalhe = qEnvironmentVariableIsSet("KRD_DESEMPENHO_DETALHE");
+    const rp::AmbienteSelecao amb{demo.databaseFolder, demo.entidade, false, 1};
     sql::Connection db(demo.databaseFolder);
     sel::SelectionState s;
     s.TipoRelatorio = QStringLiteral("LISTAGEM");
     s.periodo.ComboBoxMes = demo.mes;
     s.filtro.CheckBoxDemissao = true;
+    sql::Query q(&db, QStringLiteral("Qry_Pessoal"));
     QElapsedTimer t;
     t.start();
-    const rp::SelecaoAberta a = rp::abreSelecao(s, db, {demo.databaseFolder, demo.entidade, false, 1});
+    const rp::ConsultaSelecao c = rp::GerarFiltro(s, db, amb);
+    ASSERT_TRUE(c.ok()) << c.mensagem.toStdString();
+    rp::preparaConsulta(q, c.sqlPessoal, c.parametros);
+    q.open();
+    s.QtdRegistrosSelecao = q.recordCount();
+    q.first();
     const qint64 ms = t.elapsed();
     std::printf("selection of %d servants: %lld ms\n", s.QtdRegistrosSelecao, ms);
-    if (qEnvironmentVariableIsSet("KRD_DESEMPENHO_DETALHE")) {
+    EXPECT_EQ(s.QtdRegistrosSelecao, 50000);
+    EXPECT_LT(ms, 1000);
+
+    // The query's rows are the selection's rows, value for value, read as a report reads them.
+    t.restart();
+    sel::SelectionState s2 = s;
+    const rp::SelecaoAberta a = rp::abreSelecao(s2, db, amb);
+    if (detalhe)
+        std::printf("the same rows as Qt values (abreSelecao): %lld ms\n", t.elapsed());
+    ASSERT_EQ(a.linhas.size(), q.recordCount());
+    ASSERT_EQ(a.colunas.size(), q.fieldCount());
+    t.restart();
+    qsizetype lidos = 0;
+    for (q.first(); !q.eof(); q.next())
+        for (int f = 0; f < q.fieldCount(); f += 10)
+            lidos += q.field(f)->value().isValid();
+    if (detalhe)
+        std::printf("every tenth column of every row read through the cursor: %lld ms (%lld values)\n",
+                    t.elapsed(), qlonglong(lidos));
+    int r = 0;
+    for (q.first(); !q.eof(); q.next(), ++r)
+        for (int f = 0; f < q.fieldCount(); ++f) {
+            const QVariant v = q.field(f)->value();
+            const QVariant &esperado = a.linhas[r][f];
+            ASSERT_TRUE(v.typeId() == esperado.typeId() && v == esperado)
+                << "row " << r << " column " << a.colunas[f].toStdString();
+        }
+
+    if (detalhe) {
         for (const char *texto : {"SELECT COUNT(*) FROM \"KRDD0101.JAN\"", "SELECT * FROM \"KRDD0101.JAN\"",
-                              "SELECT * FROM \"KRDD0102.JAN\"",
-                              "SELECT * FROM \"KRDD0102.JAN\" F JOIN \"KRDD0101.JAN\" P ON P.MATRICULA = F.MATRICULA"}) {
+                                  "SELECT * FROM \"KRDD0102.JAN\"",
+                                  "SELECT * FROM \"KRDD0102.JAN\" F JOIN \"KRDD0101.JAN\" P ON P.MATRICULA = F.MATRICULA"}) {
             t.restart();
             db.select(QString::fromLatin1(texto));
             std::printf("%s: %lld ms\n", texto, t.elapsed());
         }
     }
-    EXPECT_EQ(s.QtdRegistrosSelecao, 50000);
-    EXPECT_LT(ms, 1000);
 }
 
 TEST_F(ConsultaSelecaoNaDemo, MarksSelectOrExcludeTheirCarriers)

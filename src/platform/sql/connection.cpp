@@ -1,6 +1,7 @@
 #include "platform/sql/connection.h"
 
 #include "platform/sql/dbf_vtab.h"
+#include "platform/sql/stored_rows.h"
 #include "platform/sql/translate.h"
 #include "platform/sql/values.h"
 #include "platform/xbase/table.h"
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <deque>
 #include <future>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 #include <system_error>
@@ -90,6 +92,192 @@ int authorizer(void *, int action, const char *, const char *, const char *, con
     default:
         return SQLITE_OK;
     }
+}
+
+// ---- results ordered by the program instead of SQLite's sorter ----
+//
+// SQLite orders a result by writing every row whole (all its columns) into its sorter and reading it back. A
+// plain SELECT ordered by columns is run instead without its ORDER BY, with the ordering columns added to the
+// row as keys, and the rows kept are put in order here: the same rows in the same order (SQLite's sorter keeps
+// rows of equal keys in the order they came, and the loops that make the rows are checked to be the same).
+
+struct SortPlan {
+    QByteArray unsorted;          // the statement without ORDER BY, its keys after the columns
+    std::vector<bool> descending; // per key
+};
+
+struct SqlToken {
+    enum Kind { Word, Identifier, Other } kind = Other;
+    QString text;     // a quoted identifier without its quotes
+    qsizetype from = 0, to = 0;
+    int depth = 0;    // of parentheses
+};
+
+// The tokens of an SQLite text (spaces and comments left out); false when the text cannot be read plainly.
+bool sqlTokens(const QString &s, QList<SqlToken> &out)
+{
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    int depth = 0;
+    while (i < n) {
+        const QChar c = s[i];
+        const qsizetype from = i;
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
+            while (i < n && s[i] != u'\n')
+                ++i;
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
+            const qsizetype end = s.indexOf(QStringLiteral("*/"), i + 2);
+            if (end < 0)
+                return false;
+            i = end + 2;
+            continue;
+        }
+        SqlToken t;
+        t.depth = depth;
+        if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            QString text;
+            ++i;
+            for (;;) {
+                if (i >= n)
+                    return false;
+                if (s[i] == close) {
+                    if (close != u']' && i + 1 < n && s[i + 1] == close) {
+                        text += close;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                text += s[i++];
+            }
+            t.kind = c == u'\'' ? SqlToken::Other : SqlToken::Identifier;
+            t.text = text;
+        } else if (c.isLetter() || c == u'_') {
+            while (i < n && (s[i].isLetterOrNumber() || s[i] == u'_' || s[i] == u'$'))
+                ++i;
+            t.kind = SqlToken::Word;
+            t.text = s.mid(from, i - from);
+        } else {
+            if (c == u'(')
+                ++depth;
+            else if (c == u')')
+                t.depth = --depth;
+            ++i;
+            t.text = c;
+        }
+        t.from = from;
+        t.to = i;
+        out.append(t);
+    }
+    return depth == 0;
+}
+
+// How a statement is run ordered here, or nothing when SQLite orders it: a plain SELECT (no DISTINCT, grouping,
+// compound, limit, window or collation) of plain items (no parentheses) ordered by column names, none of
+// them a name the select list gives (an alias names a column of the result, not of a table).
+std::optional<SortPlan> sortPlan(const QString &text)
+{
+    QList<SqlToken> t;
+    if (!sqlTokens(text, t) || t.size() < 4)
+        return std::nullopt;
+    auto word = [&](qsizetype i, const char *w) {
+        return i < t.size() && t[i].kind == SqlToken::Word && t[i].text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+    };
+    auto punct = [&](qsizetype i, char c) { return i < t.size() && t[i].kind == SqlToken::Other && t[i].text == QChar(c); };
+    if (!word(0, "SELECT"))
+        return std::nullopt;
+    for (qsizetype i = 0; i < t.size(); ++i)
+        for (const char *w : {"DISTINCT", "GROUP", "HAVING", "UNION", "INTERSECT", "EXCEPT", "LIMIT", "OFFSET",
+                              "WINDOW", "OVER", "COLLATE", "NULLS", "VALUES", "WITH"})
+            if (word(i, w))
+                return std::nullopt;
+    qsizetype from = -1, order = -1;
+    for (qsizetype i = 1; i < t.size(); ++i) {
+        if (t[i].depth != 0)
+            continue;
+        if (from < 0 && word(i, "FROM"))
+            from = i;
+        if (word(i, "ORDER") && word(i + 1, "BY"))
+            order = i;
+    }
+    if (from < 0 || order < from)
+        return std::nullopt;
+    // The names the select list gives its items ("expr AS name", "expr name").
+    QStringList aliases;
+    qsizetype itemStart = 1;
+    for (qsizetype i = 1; i <= from; ++i) {
+        if (punct(i, '('))
+            return std::nullopt;
+        if (i == from || punct(i, ',')) {
+            const qsizetype last = i - 1;
+            if (last > itemStart && t[last].kind != SqlToken::Other && !punct(last - 1, '.'))
+                aliases.append(t[last].text);
+            itemStart = i + 1;
+        }
+    }
+    SortPlan plan;
+    QStringList keys;
+    qsizetype i = order + 2;
+    while (i < t.size()) {
+        auto name = [&](qsizetype k) { return k < t.size() && t[k].kind != SqlToken::Other; };
+        if (!name(i))
+            return std::nullopt;
+        const qsizetype start = i;
+        if (punct(i + 1, '.')) {
+            if (!name(i + 2))
+                return std::nullopt;
+            i += 3;
+        } else {
+            for (const QString &a : std::as_const(aliases))
+                if (a.compare(t[i].text, Qt::CaseInsensitive) == 0)
+                    return std::nullopt;
+            ++i;
+        }
+        keys.append(text.mid(t[start].from, t[i - 1].to - t[start].from));
+        bool descending = false;
+        if (word(i, "ASC")) {
+            ++i;
+        } else if (word(i, "DESC")) {
+            descending = true;
+            ++i;
+        }
+        plan.descending.push_back(descending);
+        if (i == t.size())
+            break;
+        if (!punct(i, ','))
+            return std::nullopt;
+        ++i;
+    }
+    if (keys.isEmpty())
+        return std::nullopt;
+    plan.unsorted = (text.left(t[from].from) + QStringLiteral(", ") + keys.join(QStringLiteral(", ")) + u' ' +
+                     text.mid(t[from].from, t[order].from - t[from].from))
+                        .toUtf8();
+    return plan;
+}
+
+// What EXPLAIN QUERY PLAN says of a text: its loops, in order.
+QStringList queryPlan(sqlite3 *db, const QByteArray &text)
+{
+    QStringList out;
+    sqlite3_stmt *st = nullptr;
+    const QByteArray explain = "EXPLAIN QUERY PLAN " + text;
+    if (sqlite3_prepare_v2(db, explain.constData(), int(explain.size()), &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return {QStringLiteral("?")};
+    }
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3))));
+    sqlite3_finalize(st);
+    return out;
 }
 
 } // namespace
@@ -233,6 +421,7 @@ Statement &Statement::operator=(Statement &&other) noexcept
         m_params = std::move(other.m_params);
         m_columns = std::move(other.m_columns);
         m_kinds = std::move(other.m_kinds);
+        m_bound = std::move(other.m_bound);
         m_texts = std::move(other.m_texts);
     }
     return *this;
@@ -251,6 +440,7 @@ void Statement::bind(const QString &name, const QVariant &value)
         fail(QStringLiteral("unknown parameter %1").arg(name));
     if (values::bind(m_stmt, index, value) != SQLITE_OK)
         fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    m_bound.insert(name.toUpper(), value);
 }
 
 void Statement::bindAll(const QVariantMap &params)
@@ -403,6 +593,54 @@ QList<QVariantList> Statement::readAll()
     if (block)
         all.append(make(*block));
     return all;
+}
+
+sqlite3_stmt *Statement::preparedUnsorted(const QByteArray &text, int keys) const
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK || !st ||
+        sqlite3_column_count(st) != m_columns.size() + keys) {
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    // The same loops in the same order make the same rows in the same order.
+    QStringList sorted = queryPlan(m_db, m_translated.toUtf8());
+    sorted.removeAll(QStringLiteral("USE TEMP B-TREE FOR ORDER BY"));
+    if (sorted != queryPlan(m_db, text)) {
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    for (auto it = m_bound.begin(); it != m_bound.end(); ++it) {
+        const QByteArray key = (u':' + it.key()).toUtf8();
+        const int index = sqlite3_bind_parameter_index(st, key.constData());
+        if (index == 0 || values::bind(st, index, it.value()) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return nullptr;
+        }
+    }
+    return st;
+}
+
+std::shared_ptr<StoredRows> Statement::readStored()
+{
+    auto rows = std::make_shared<StoredRows>(m_kinds);
+    if (const std::optional<SortPlan> plan = sortPlan(m_translated)) {
+        const int keys = int(plan->descending.size());
+        if (sqlite3_stmt *st = preparedUnsorted(plan->unsorted, keys)) {
+            std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> owner(st, sqlite3_finalize);
+            ++*m_statements;
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                rows->append(st, keys);
+            if (rc != SQLITE_DONE)
+                fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+            rows->sortByKeys(plan->descending);
+            return rows;
+        }
+    }
+    while (next())
+        rows->append(m_stmt);
+    return rows;
 }
 
 int Statement::changes() const

@@ -69,6 +69,7 @@ struct Column {
 };
 
 class Connection;
+class StoredRows;
 
 // A prepared statement. Valid while its connection is open.
 class Statement {
@@ -97,6 +98,8 @@ public:
     // Steps to the end; the rows read, as row() gives them. Large results are made into Qt values on a few
     // threads while the statement runs.
     QList<QVariantList> readAll();
+    // Steps to the end; the rows read, kept as SQLite gives them and made into values when read.
+    std::shared_ptr<StoredRows> readStored();
     // Records changed by the last write.
     int changes() const;
     // The record number of the last INSERT.
@@ -106,6 +109,9 @@ private:
     friend class Connection;
     Statement() = default;
     [[noreturn]] void fail(const QString &message) const;
+    // readStored(): the statement without its ORDER BY (see sortPlan in connection.cpp), prepared and bound,
+    // or null when it would not make the same rows in the same order.
+    sqlite3_stmt *preparedUnsorted(const QByteArray &text, int keys) const;
 
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
@@ -117,6 +123,7 @@ private:
     QStringList m_params;
     QList<Column> m_columns;
     QByteArray m_kinds; // per column, its values::Kind
+    QVariantMap m_bound; // the values bound, by parameter name (upper case)
     struct SharedTexts;
     mutable std::unique_ptr<SharedTexts> m_texts; // row(): short texts that repeat in a column, read once
 };

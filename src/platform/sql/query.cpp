@@ -1,6 +1,7 @@
 #include "platform/sql/query.h"
 
 #include "platform/sql/dbf_vtab.h"
+#include "platform/sql/stored_rows.h"
 #include "platform/sql/translate.h"
 
 #include <QRegularExpression>
@@ -29,7 +30,8 @@ Declared parseDeclared(const QString &decl)
     return {m.captured(1), m.captured(2).toInt(), m.captured(3).toInt()};
 }
 
-ds::FieldDef fieldDefOf(const Column &c, const QList<QVariantList> &rows, int column)
+// `firstValue` gives the first value of the column that is not null (an invalid QVariant when none).
+template <class FirstValue> ds::FieldDef fieldDefOf(const Column &c, FirstValue firstValue)
 {
     const Declared d = parseDeclared(c.declType);
     ds::FieldDef f;
@@ -55,16 +57,11 @@ ds::FieldDef fieldDefOf(const Column &c, const QList<QVariantList> &rows, int co
         // An expression: the type of its first value (COUNT(*) is an integer, SUM a number, MAX of a text a
         // text).
         f.type = ds::FieldType::String;
-        for (const QVariantList &r : rows) {
-            const QVariant &v = r.at(column);
-            if (!v.isValid() || v.isNull())
-                continue;
-            if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
-                f.type = ds::FieldType::Integer;
-            else if (v.typeId() == QMetaType::Double)
-                f.type = ds::FieldType::Float;
-            break;
-        }
+        const QVariant v = firstValue();
+        if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+            f.type = ds::FieldType::Integer;
+        else if (v.typeId() == QMetaType::Double)
+            f.type = ds::FieldType::Float;
     }
     return f;
 }
@@ -84,6 +81,12 @@ bool plainSelect(const QString &translated)
     text.replace(strings, QStringLiteral("''"));
     return !re.match(text).hasMatch();
 }
+
+// The row the cursor stands on: where each of its values starts among the rows as read.
+struct ReadRow : ds::DataSet::StoredRow {
+    std::shared_ptr<const StoredRows> rows;
+    std::vector<const char *> cells;
+};
 
 } // namespace
 
@@ -187,24 +190,31 @@ QList<ds::FieldDef> Query::openSource()
             m_origins.append(c.origin);
     }
     bindParams(st);
-    QList<QVariantList> read = st.readAll();
-    m_rows.reserve(read.size());
-    for (QVariantList &values : read) {
+    std::shared_ptr<const StoredRows> read = st.readStored();
+    m_firstColumn = live ? 1 : 0;
+    m_rows.reserve(read->size());
+    for (qsizetype i = 0; i < read->size(); ++i) {
         Row row;
-        row.values = std::move(values);
+        row.read = qint32(i);
         if (live)
-            row.recno = row.values.takeFirst().toLongLong();
-        row.original = row.values;
+            row.recno = read->value(i, 0).toLongLong();
         m_rows.append(row);
     }
+    m_read = std::move(read);
     m_live = live;
 
     QList<ds::FieldDef> defs;
-    QList<QVariantList> values;
-    for (const Row &r : m_rows)
-        values.append(r.values);
-    for (int i = 0; i < columns.size(); ++i)
-        defs.append(fieldDefOf(columns[i], values, i));
+    for (int i = 0; i < columns.size(); ++i) {
+        const int column = i + m_firstColumn;
+        defs.append(fieldDefOf(columns[i], [&] {
+            for (qsizetype r = 0; r < m_read->size(); ++r) {
+                QVariant v = m_read->value(r, column);
+                if (v.isValid() && !v.isNull())
+                    return v;
+            }
+            return QVariant();
+        }));
+    }
     return defs;
 }
 
@@ -217,14 +227,56 @@ QList<ds::RowKey> Query::sourceRows()
     return keys;
 }
 
+const QVariantList &Query::valuesOf(const Row &row) const
+{
+    if (!row.hasValues) {
+        // Kept: the rows read whole are those scanned (searches, orders, filters), which are scanned again.
+        row.values = m_read->row(row.read, m_firstColumn);
+        row.hasValues = true;
+    }
+    return row.values;
+}
+
+QVariantList Query::originalOf(const Row &row) const
+{
+    if (row.hasOriginal || row.read < 0)
+        return row.original;
+    return m_read->row(row.read, m_firstColumn);
+}
+
 QVariantList Query::readRow(ds::RowKey key) const
 {
-    return m_rows.at(key).values;
+    return valuesOf(m_rows.at(key));
+}
+
+std::shared_ptr<const ds::DataSet::StoredRow> Query::readStoredRow(ds::RowKey key) const
+{
+    const Row &row = m_rows.at(key);
+    if (row.hasValues || row.read < 0)
+        return nullptr;
+    auto stored = std::make_shared<ReadRow>();
+    stored->rows = m_read;
+    m_read->cellsOf(row.read, stored->cells);
+    return stored;
+}
+
+QVariant Query::readColumn(const StoredRow &stored, ds::RowKey key, int column) const
+{
+    const Row &row = m_rows.at(key);
+    if (row.hasValues) // written since the cursor came to it
+        return row.values.value(column);
+    const auto &read = static_cast<const ReadRow &>(stored);
+    const int at = column + m_firstColumn;
+    if (column < 0 || at >= int(read.cells.size()))
+        return QVariant();
+    return read.rows->valueAt(read.cells[size_t(at)], at);
 }
 
 void Query::closeSource()
 {
     m_rows.clear();
+    m_read.reset();
+    m_firstColumn = 0;
     m_pending.clear();
     m_live = false;
     m_table.clear();
@@ -240,6 +292,7 @@ bool Query::canModify() const
 void Query::writeLive(Op op, Row &row)
 {
     const QString table = quoteIdentifier(m_table);
+    const QVariantList values = valuesOf(row);
     QVariantMap params;
     QString text;
     QStringList names;
@@ -249,7 +302,7 @@ void Query::writeLive(Op op, Row &row)
             continue;
         seen.insert(m_origins[i].toUpper());
         names.append(m_origins[i]);
-        params.insert(QStringLiteral("P%1").arg(i), row.values.at(i));
+        params.insert(QStringLiteral("P%1").arg(i), values.at(i));
     }
     switch (op) {
     case Op::Insert: {
@@ -284,7 +337,7 @@ void Query::writeLive(Op op, Row &row)
     if (op == Op::Modify && m_refusesChangedRows) {
         Statement agora = prepared(releitura);
         agora.bind(QStringLiteral("RECNO"), row.recno);
-        if (agora.next() && agora.row() != row.original)
+        if (agora.next() && agora.row() != originalOf(row))
             throw RowChanged(m_table, row.recno);
     }
     Statement st = prepared(text);
@@ -300,8 +353,10 @@ void Query::writeLive(Op op, Row &row)
         return;
     Statement back = prepared(releitura);
     back.bind(QStringLiteral("RECNO"), row.recno);
-    if (back.next())
+    if (back.next()) {
         row.values = back.row();
+        row.hasValues = true;
+    }
 }
 
 // Runs the update object's statement for one row: :NAME is the field's new value, :OLD_NAME its value as
@@ -314,6 +369,8 @@ void Query::writeThroughObject(Op op, const Row &row)
     if (text.trimmed().isEmpty())
         throw ds::Error(QStringLiteral("%1: no update statement for this kind of change").arg(name()));
     Statement st = prepared(text);
+    const QVariantList values = valuesOf(row);
+    const QVariantList original = originalOf(row);
     for (const QString &p : st.params()) {
         const bool old = p.startsWith(QLatin1String("OLD_"));
         const QString field = old ? p.mid(4) : p;
@@ -324,7 +381,7 @@ void Query::writeThroughObject(Op op, const Row &row)
         if (column < 0)
             throw Error(QStringLiteral("parameter %1 matches no field of %2").arg(p, name()), text,
                         st.tables());
-        st.bind(p, old ? row.original.value(column) : row.values.value(column));
+        st.bind(p, old ? original.value(column) : values.value(column));
     }
     while (st.next()) {
     }
@@ -334,6 +391,8 @@ ds::RowKey Query::insertRow(const QVariantList &values)
 {
     Row row;
     row.values = values;
+    row.hasValues = true;
+    row.hasOriginal = true;
     if (m_cached) {
         row.inserted = true;
         m_rows.append(row);
@@ -350,14 +409,17 @@ void Query::updateRow(ds::RowKey key, const QVariantList &values)
 {
     Row &row = m_rows[key];
     if (m_cached) {
-        m_pending.append({Op::Modify, key, row.values});
+        m_pending.append({Op::Modify, key, valuesOf(row)});
         row.values = values;
+        row.hasValues = true;
         return;
     }
     Row changed = row;
     changed.values = values;
+    changed.hasValues = true;
     writeLive(Op::Modify, changed);
     changed.original = changed.values;
+    changed.hasOriginal = true;
     row = changed;
 }
 
@@ -365,7 +427,7 @@ void Query::deleteRow(ds::RowKey key)
 {
     Row &row = m_rows[key];
     if (m_cached) {
-        m_pending.append({Op::Delete, key, row.values});
+        m_pending.append({Op::Delete, key, valuesOf(row)});
         row.deleted = true;
         return;
     }
@@ -395,7 +457,8 @@ void Query::applyUpdates()
                 writeLive(op, row);
         }
         row.inserted = false;
-        row.original = row.values;
+        row.original = valuesOf(row);
+        row.hasOriginal = true;
         m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
                                        [key](const Pending &p) { return p.key == key; }),
                         m_pending.end());
@@ -419,10 +482,12 @@ void Query::cancelUpdates()
             break;
         case Op::Modify:
             row.values = p.before;
+            row.hasValues = true;
             break;
         case Op::Delete:
             row.deleted = false;
             row.values = p.before;
+            row.hasValues = true;
             break;
         }
     }

@@ -25,8 +25,11 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 
 namespace sql {
+
+class StoredRows;
 
 // A named parameter of a query. Its value travels bound, never as text of the statement.
 class Param {
@@ -102,6 +105,9 @@ protected:
     QList<ds::FieldDef> openSource() override;
     QList<ds::RowKey> sourceRows() override;
     QVariantList readRow(ds::RowKey key) const override;
+    // The row the cursor comes to is made into values one column at a time, as its columns are read.
+    std::shared_ptr<const StoredRow> readStoredRow(ds::RowKey key) const override;
+    QVariant readColumn(const StoredRow &row, ds::RowKey key, int column) const override;
     ds::RowKey insertRow(const QVariantList &values) override;
     void updateRow(ds::RowKey key, const QVariantList &values) override;
     void deleteRow(ds::RowKey key) override;
@@ -111,12 +117,18 @@ protected:
     bool rowsChangeOnlyThroughDataSet() const override { return true; }
 
 private:
+    // A row's values are those read (row `read` of m_read) until the row is edited, written or read whole;
+    // from then on `values` holds them. Likewise its original values (cached updates: the OLD_ values; a
+    // live row: as last read from the file) until `original` holds them.
     struct Row {
-        QVariantList values;
-        QVariantList original; // as read (cached updates: the OLD_ values)
-        qint64 recno = 0;      // live results: the record number; 0 for a row not yet in the file
+        mutable QVariantList values;
+        QVariantList original;
+        qint64 recno = 0;             // live results: the record number; 0 for a row not yet in the file
+        qint32 read = -1;             // -1 for a row the query added
+        mutable bool hasValues = false;
+        bool hasOriginal = false;
         bool deleted = false;
-        bool inserted = false; // cached: not yet in the file
+        bool inserted = false;        // cached: not yet in the file
     };
     enum class Op { Modify, Insert, Delete };
     struct Pending {
@@ -127,6 +139,8 @@ private:
 
     Statement prepared(const QString &text) const;
     void bindParams(Statement &st) const;
+    const QVariantList &valuesOf(const Row &row) const;
+    QVariantList originalOf(const Row &row) const;
     void writeLive(Op op, Row &row);
     void writeThroughObject(Op op, const Row &row);
 
@@ -143,6 +157,8 @@ private:
     QString m_table;       // live: the registered table
     QStringList m_origins; // live: the table's column of each result column
     QList<Row> m_rows;     // RowKey = index
+    std::shared_ptr<const StoredRows> m_read; // the rows as the statement gave them
+    int m_firstColumn = 0;                    // of m_read: 1 when the record number leads
     QList<Pending> m_pending;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/sql/values.h"
 
+#include "platform/sql/capture.h"
 #include "platform/sql/dbf_vtab.h"
 
 #include <QDate>
@@ -150,51 +151,39 @@ QVariant column(sqlite3_stmt *stmt, int index, Kind declared)
 
 void capture(sqlite3_value *value, Kind declared, Cell &cell, std::string &bytes)
 {
-    const int kind = sqlite3_value_type(value);
-    auto take = [&](Cell::Tag tag, const void *data, int n) {
-        cell.tag = tag;
-        cell.noData = data == nullptr;
+    const Captured c = inspect(value, declared);
+    cell.tag = c.tag;
+    switch (c.tag) {
+    case Cell::Null:
+        break;
+    case Cell::Double:
+        cell.real = c.real;
+        break;
+    case Cell::Bool:
+    case Cell::Int32:
+    case Cell::Int64:
+        cell.integer = c.integer;
+        break;
+    case Cell::Text:
+    case Cell::Blob:
+        cell.noData = c.data == nullptr;
         cell.text.offset = quint32(bytes.size());
-        cell.text.length = quint32(n);
-        if (n > 0)
-            bytes.append(static_cast<const char *>(data), size_t(n));
-    };
-    // Nearly every cell is one of the first three.
-    if (kind == SQLITE_NULL) {
-        cell.tag = Cell::Null;
-    } else if (declared == Kind::Number && (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT)) {
-        cell.tag = Cell::Double;
-        cell.real = sqlite3_value_double(value);
-    } else if (kind == SQLITE_TEXT && declared != Kind::Logical) {
-        // A text's bytes as SQLite holds them (UTF-8, the database's encoding): asked for as text, SQLite would
-        // first copy a text read from a sorted result to give it a closing zero.
-        const void *z = sqlite3_value_blob(value);
-        take(Cell::Text, z, sqlite3_value_bytes(value));
-    } else if (declared == Kind::Date || declared == Kind::DateTime) {
-        const unsigned char *z = sqlite3_value_text(value); // a number in a date column: its text
-        take(Cell::Text, z, sqlite3_value_bytes(value));
-    } else if (declared == Kind::Logical) {
-        cell.tag = Cell::Bool;
-        cell.integer = sqlite3_value_int64(value) != 0;
-    } else if (declared == Kind::Integer && kind == SQLITE_INTEGER) {
-        cell.tag = Cell::Int32;
-        cell.integer = sqlite3_value_int64(value);
-    } else if (kind == SQLITE_INTEGER) {
-        cell.tag = Cell::Int64;
-        cell.integer = sqlite3_value_int64(value);
-    } else if (kind == SQLITE_FLOAT) {
-        cell.tag = Cell::Double;
-        cell.real = sqlite3_value_double(value);
-    } else {
-        const void *data = sqlite3_value_blob(value);
-        take(Cell::Blob, data, sqlite3_value_bytes(value));
+        cell.text.length = quint32(c.length);
+        if (c.length > 0)
+            bytes.append(static_cast<const char *>(c.data), size_t(c.length));
+        break;
     }
 }
 
 QVariant convert(const Cell &cell, const std::string &bytes, Kind declared)
 {
+    return convert(cell, bytes.data(), declared);
+}
+
+QVariant convert(const Cell &cell, const char *base, Kind declared)
+{
     const bool hasBytes = cell.tag == Cell::Text || cell.tag == Cell::Blob;
-    const char *z = !hasBytes || cell.noData ? nullptr : bytes.data() + cell.text.offset;
+    const char *z = !hasBytes || cell.noData ? nullptr : base + cell.text.offset;
     const int n = hasBytes ? int(cell.text.length) : 0;
     auto text = [&] { return QString::fromUtf8(z, n); };
     switch (cell.tag) {

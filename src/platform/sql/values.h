@@ -45,5 +45,7 @@ struct Cell {
 };
 void capture(sqlite3_value *value, Kind kind, Cell &cell, std::string &bytes);
 QVariant convert(const Cell &cell, const std::string &bytes, Kind kind);
+// The same with the texts' offsets counted from `base`.
+QVariant convert(const Cell &cell, const char *base, Kind kind);
 
 } // namespace sql::values

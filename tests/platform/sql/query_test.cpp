@@ -140,6 +140,171 @@ TEST_F(SqlQuery, ALargeLiveResultKeepsEachRowWithItsRecord)
     EXPECT_EQ(xbase::Table::open(dir.filePath("GRANDE.DBF"))->value(8502, 1), QVariant(-1.0));
 }
 
+// Whether two values are the same to every reader: type, nullness (of the text or bytes too) and value.
+QString sameValue(const QVariant &a, const QVariant &b)
+{
+    auto describe = [](const QVariant &v) {
+        QString s;
+        QDebug(&s).nospace() << v;
+        if (v.typeId() == QMetaType::QString)
+            s += v.toString().isNull() ? QStringLiteral(" (null text)") : QString();
+        if (v.typeId() == QMetaType::QByteArray)
+            s += v.toByteArray().isNull() ? QStringLiteral(" (null bytes)") : QString();
+        return s.left(80);
+    };
+    const QString da = describe(a), db = describe(b);
+    if (a.typeId() != b.typeId() || a.isNull() != b.isNull() || a != b || da != db)
+        return da + QStringLiteral(" <> ") + db;
+    return QString();
+}
+
+// The rows a query keeps are read as the statement gives them, whichever way they are read: a column at a time
+// as the cursor comes to a row (columns read in any order), or whole (a grid, a search). Every kind of value:
+// texts short and long (the length's one-byte form ends at 254 bytes), a memo larger than the rows' blocks,
+// empty texts and blobs, dates, logicals, numbers, expressions, sorted and grouped results, rows enough for
+// several blocks.
+TEST_F(SqlQuery, EveryValueReadsAsTheStatementGivesIt)
+{
+    QList<QVariantList> data;
+    for (int i = 0; i < 3000; ++i)
+        data.append({i % 9 ? QVariant(QStringLiteral("Ação %1").arg(i % 13)) : QVariant(), i % 5 ? QVariant(i / 4.0) : QVariant(),
+                     i % 7, i % 3 ? QVariant(-i / 8.0) : QVariant(), i % 4 ? QVariant(QDate(2000 + i % 20, 1 + i % 12, 1 + i % 28)) : QVariant(),
+                     i % 6 ? QVariant(i % 2 == 0) : QVariant(),
+                     i % 10 == 1 ? QVariant(QString(250 + i % 10, QChar(u'é'))) : i % 10 == 2 ? QVariant(QStringLiteral("memória %1").arg(i)) : QVariant()});
+    data[7][6] = QString(2 << 20, u'x'); // one value larger than a block of rows
+    data[8][6] = QString(254, u'a');
+    data[9][6] = QString(255, u'b');
+    makeTable(dir.path(), "TODOS.DBF", "NOME C 14; VALOR N 10 2; QTD N 3; TAXA F 8 3; DATA D; ATIVO L; OBS M", data);
+
+    const char *const statements[] = {
+        R"(SELECT * FROM "TODOS.DBF" T)",
+        R"(SELECT OBS, NOME, DATA, ATIVO FROM "TODOS.DBF" T ORDER BY NOME, DATA DESC)",
+        R"(SELECT NOME, COUNT(*) QTE, SUM(VALOR) SOMA, MAX(DATA) ULTIMA, MIN(OBS) MENOR FROM "TODOS.DBF" T GROUP BY NOME)",
+        R"(SELECT x'00ff' B, x'' VAZIO, '' TEXTO, NULL NADA, 1.5 F, 7 I, DATA || '' DT, CAST(NOME AS BLOB) NB, printf('%254s', 'x') L254, printf('%255s', 'x') L255, printf('%256s', NOME) L256, P.MATRICULA FROM "TODOS.DBF" T LEFT JOIN "KRDD0101.MAR" P ON P.LOTACAO = T.NOME WHERE T.rowid < 40)",
+    };
+    for (const char *statement : statements) {
+        SCOPED_TRACE(statement);
+        const sql::Result expected = db.select(QString::fromUtf8(statement));
+        sql::Query q(&db);
+        q.setSql(QString::fromUtf8(statement));
+        q.open();
+        ASSERT_EQ(q.recordCount(), expected.rows.size());
+        ASSERT_EQ(q.fieldCount(), expected.columns.size());
+        // Column by column as the cursor goes, last column first.
+        int r = 0;
+        for (q.first(); !q.eof(); q.next(), ++r)
+            for (int f = q.fieldCount() - 1; f >= 0; --f) {
+                const QString d = sameValue(q.field(f)->value(), expected.rows[r][f]);
+                ASSERT_TRUE(d.isEmpty()) << "row " << r << " column " << f << ": " << d.toStdString();
+            }
+        // Whole rows, backwards.
+        for (r = q.recordCount() - 1; r >= 0; --r)
+            for (int f = 0; f < q.fieldCount(); ++f) {
+                const QString d = sameValue(q.valueAt(r, f), expected.rows[r][f]);
+                ASSERT_TRUE(d.isEmpty()) << "row " << r << " column " << f << ": " << d.toStdString();
+            }
+    }
+}
+
+// An ordered result holds the rows in the order SQLite's ORDER BY gives them, rows of equal keys included, for
+// rows enough for SQLite to sort them in several runs: ascending and descending keys, several keys, keys of
+// whole and fractional numbers together, missing texts and dates, a full join's missing side, parameters, names
+// the select list gives (which SQLite orders by the named item) and positions.
+TEST_F(SqlQuery, OrderedResultsKeepSQLitesOrderOfEqualKeys)
+{
+    QList<QVariantList> pessoas, folhas;
+    for (int i = 0; i < 20000; ++i) {
+        const QString matricula = QStringLiteral("%1").arg(i, 7, 10, QLatin1Char('0'));
+        pessoas.append({matricula, i % 17 ? QVariant(QStringLiteral("NOME %1").arg(i * 7 % 23)) : QVariant(),
+                        i % 3 == 0 ? QVariant(i % 5 * 0.5) : QVariant(i % 4), QString(200, QChar(u'a' + i % 26)),
+                        i % 29 ? QVariant(QDate(2000 + i % 3, 1, 1)) : QVariant()});
+        if (i % 4)
+            folhas.append({matricula, QStringLiteral("F%1").arg(i % 3), i % 7 * 1.25});
+    }
+    folhas.append({QStringLiteral("9999999"), QStringLiteral("SEM PESSOA"), 1.0});
+    makeTable(dir.path(), "PESSOAS.DBF", "MATRICULA C 8; NOME C 12; NIVEL N 6 2; TEXTO C 200; DATA D", pessoas);
+    makeTable(dir.path(), "FOLHAS.DBF", "MATRICULA C 8; OBS C 12; LIQUIDO N 12 2", folhas);
+
+    const char *const statements[] = {
+        R"(SELECT * FROM "PESSOAS.DBF" P ORDER BY NOME)",
+        R"(SELECT TEXTO, MATRICULA FROM "PESSOAS.DBF" P ORDER BY NOME DESC, NIVEL)",
+        R"(SELECT MATRICULA, NIVEL, TEXTO FROM "PESSOAS.DBF" P ORDER BY NIVEL DESC, DATA ASC)",
+        R"(SELECT MATRICULA, TEXTO FROM "PESSOAS.DBF" P WHERE NIVEL >= :NIVEL ORDER BY P.DATA, NOME)",
+        R"(SELECT PESSOA.NOME, FOLHA.OBS, FOLHA.LIQUIDO, PESSOA.TEXTO FROM "FOLHAS.DBF" FOLHA FULL JOIN "PESSOAS.DBF" PESSOA ON PESSOA.MATRICULA = FOLHA.MATRICULA ORDER BY NOME)",
+        R"(SELECT MATRICULA, NOME AS TEXTO, TEXTO NOME FROM "PESSOAS.DBF" P ORDER BY NOME)",
+        R"(SELECT PESSOA.NOME, FOLHA.OBS FROM "FOLHAS.DBF" FOLHA JOIN "PESSOAS.DBF" PESSOA ON PESSOA.MATRICULA = FOLHA.MATRICULA ORDER BY 1)",
+    };
+    const QVariantMap params{{QStringLiteral("NIVEL"), 1.5}};
+    for (const char *statement : statements) {
+        SCOPED_TRACE(statement);
+        const QString text = QString::fromUtf8(statement);
+        const sql::Result expected = db.select(text, text.contains(u':') ? params : QVariantMap());
+        sql::Query q(&db);
+        q.setSql(text);
+        if (text.contains(u':'))
+            q.paramByName("NIVEL").setAsFloat(1.5);
+        q.open();
+        ASSERT_EQ(q.recordCount(), expected.rows.size());
+        for (int r = 0; r < q.recordCount(); ++r)
+            for (int f = 0; f < q.fieldCount(); ++f) {
+                const QString d = sameValue(q.valueAt(r, f), expected.rows[r][f]);
+                ASSERT_TRUE(d.isEmpty()) << "row " << r << " column " << f << ": " << d.toStdString();
+            }
+    }
+}
+
+// Searches (a repeated one through an index), orders, filters and edits of a result read a column at a time see
+// the rows as they stand: an edited row is found by its new value and no longer by the old one, and cancelled
+// edits show the rows as read.
+TEST_F(SqlQuery, SearchesOrdersAndFiltersSeeTheRowsAsTheyStand)
+{
+    QList<QVariantList> data;
+    for (int i = 1; i <= 500; ++i)
+        data.append({QStringLiteral("K%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("NOME %1").arg(i % 50), i});
+    for (const bool cached : {false, true}) {
+        SCOPED_TRACE(cached ? "cached" : "live");
+        const QString table = cached ? QStringLiteral("CHAVES2.DBF") : QStringLiteral("CHAVES1.DBF");
+        makeTable(dir.path(), table, "CHAVE C 6; NOME C 10; VALOR N 6 0", data);
+        sql::Query q(&db);
+        q.setCachedUpdates(cached);
+        q.setSql(QStringLiteral("SELECT CHAVE, NOME, VALOR FROM \"%1\" C").arg(table));
+        q.open();
+        ASSERT_TRUE(q.isLive());
+        for (int pass = 0; pass < 3; ++pass) { // the second search of the same rows builds the index
+            ASSERT_TRUE(q.locate("CHAVE", "K0300"));
+            EXPECT_EQ(q.fieldByName("VALOR")->asInteger(), 300);
+        }
+        q.edit();
+        q.fieldByName("CHAVE")->setValue("Z0300");
+        q.post();
+        for (int pass = 0; pass < 2; ++pass) {
+            EXPECT_FALSE(q.locate("CHAVE", "K0300"));
+            ASSERT_TRUE(q.locate("CHAVE", "Z0300"));
+            EXPECT_EQ(q.recNo(), 300);
+        }
+        q.setIndexFieldNames("CHAVE");
+        q.last();
+        EXPECT_EQ(q.fieldByName("CHAVE")->asString(), "Z0300");
+        q.first();
+        EXPECT_EQ(q.fieldByName("CHAVE")->asString(), "K0001");
+        q.setIndexFieldNames("");
+        q.onFilterRecord = [](ds::DataSet &d) { return d.fieldByName("NOME")->asString() == "NOME 0"; };
+        q.setFiltered(true);
+        EXPECT_EQ(q.recordCount(), 10);
+        EXPECT_EQ(q.fieldByName("VALOR")->asInteger(), 50);
+        q.setFiltered(false);
+        EXPECT_EQ(q.lookup("CHAVE", "Z0300", "VALOR"), QVariant(300.0));
+        if (cached) {
+            q.cancelUpdates();
+            EXPECT_TRUE(q.locate("CHAVE", "K0300"));
+            EXPECT_FALSE(q.locate("CHAVE", "Z0300"));
+            EXPECT_EQ(file(table).value(299), "300::K0300|NOME 0|300");
+        } else {
+            EXPECT_EQ(file(table).value(299), "300::Z0300|NOME 0|300");
+        }
+    }
+}
+
 TEST_F(SqlQuery, LivePostOnARecordDeletedMeanwhileIsRefused)
 {
     sql::Query q(&db);

@@ -1,0 +1,59 @@
+// What a value of a result is, as the SQL layer hands it to the program: the one place that decides it, for
+// values made at once (values::capture) and for rows kept for later (StoredRows). Internal to the SQL layer.
+#pragma once
+
+#include "platform/sql/values.h"
+
+#include <sqlite3.h>
+
+namespace sql::values {
+
+struct Captured {
+    Cell::Tag tag = Cell::Null;
+    qint64 integer = 0;           // Bool, Int32, Int64
+    double real = 0;              // Double
+    const void *data = nullptr;   // Blob, Text: SQLite's bytes, valid until the statement steps again
+    int length = 0;
+};
+
+inline Captured inspect(sqlite3_value *value, Kind declared)
+{
+    Captured c;
+    const int kind = sqlite3_value_type(value);
+    // Nearly every value is one of the first three.
+    if (kind == SQLITE_NULL) {
+        c.tag = Cell::Null;
+    } else if (declared == Kind::Number && (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT)) {
+        c.tag = Cell::Double;
+        c.real = sqlite3_value_double(value);
+    } else if (kind == SQLITE_TEXT && declared != Kind::Logical) {
+        // A text's bytes as SQLite holds them (UTF-8, the database's encoding): asked for as text, SQLite would
+        // first copy a text read from a sorted result to give it a closing zero.
+        c.tag = Cell::Text;
+        c.data = sqlite3_value_blob(value);
+        c.length = sqlite3_value_bytes(value);
+    } else if (declared == Kind::Date || declared == Kind::DateTime) {
+        c.tag = Cell::Text;
+        c.data = sqlite3_value_text(value); // a number in a date column: its text
+        c.length = sqlite3_value_bytes(value);
+    } else if (declared == Kind::Logical) {
+        c.tag = Cell::Bool;
+        c.integer = sqlite3_value_int64(value) != 0;
+    } else if (declared == Kind::Integer && kind == SQLITE_INTEGER) {
+        c.tag = Cell::Int32;
+        c.integer = sqlite3_value_int64(value);
+    } else if (kind == SQLITE_INTEGER) {
+        c.tag = Cell::Int64;
+        c.integer = sqlite3_value_int64(value);
+    } else if (kind == SQLITE_FLOAT) {
+        c.tag = Cell::Double;
+        c.real = sqlite3_value_double(value);
+    } else {
+        c.tag = Cell::Blob;
+        c.data = sqlite3_value_blob(value);
+        c.length = sqlite3_value_bytes(value);
+    }
+    return c;
+}
+
+} // namespace sql::values
