@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace sql {
 
@@ -86,12 +87,22 @@ void StoredRows::append(sqlite3_stmt *stmt, int keys)
     char *w = m_write;
     char *row = w;
     size_t keysAt = 0;
+    // SQLite hands out a row's values from one array, in column order: where the first, the second and the
+    // last are tell where every one is, and the call per value (a third of the time taken here) is saved. A
+    // row whose values are not where that says is read value by value.
+    char *const base = n > 2 ? reinterpret_cast<char *>(sqlite3_column_value(stmt, 0)) : nullptr;
+    const ptrdiff_t stride = n > 2 ? reinterpret_cast<char *>(sqlite3_column_value(stmt, 1)) - base : 0;
+    const bool inArray =
+        stride > 0 && reinterpret_cast<char *>(sqlite3_column_value(stmt, n - 1)) == base + (n - 1) * stride;
     for (int i = 0; i < n; ++i) {
         // A key keeps its value's storage class: a key is compared as SQLite compares it.
         if (i == columns)
             keysAt = size_t(w - row);
         const values::Kind kind = i < columns ? values::Kind(kinds[i]) : values::Kind::Storage;
-        const values::Captured c = values::inspect(sqlite3_column_value(stmt, i), kind);
+        sqlite3_value *const v =
+            inArray ? reinterpret_cast<sqlite3_value *>(base + i * stride) : sqlite3_column_value(stmt, i);
+        Q_ASSERT(v == sqlite3_column_value(stmt, i));
+        const values::Captured c = values::inspect(v, kind);
         switch (c.tag) {
         case values::Cell::Null:
             *w++ = char(TNull);
@@ -241,23 +252,47 @@ int compareKeys(const Key &a, const Key &b)
 
 void StoredRows::sortByKeys(const std::vector<bool> &descending)
 {
-    if (m_keys.size() != m_rows.size() || descending.empty())
+    if (m_keys.size() != m_rows.size() || descending.empty() || m_rows.size() < 2)
         return;
-    // The first key of every row is worked out once; further keys only where the first ones tie.
+    // The first keys are compared most: each is worked out once, its text copied next to the others (the rows
+    // lie far apart), and its first eight bytes kept with the row's place as a number that orders as the text
+    // does when the numbers differ (a shorter text is padded with zero bytes, which sort first).
+    const size_t n = m_rows.size();
+    std::vector<Key> first(n);
+    std::string texts;
+    std::vector<size_t> at(n, 0);
     struct Item {
-        const char *row;
-        const char *keys;
-        Key first;
+        quint64 prefix;
+        quint32 index;
+        quint32 cls;
     };
-    std::vector<Item> items(m_rows.size());
-    for (size_t i = 0; i < items.size(); ++i)
-        items[i] = {m_rows[i], m_keys[i], keyAt(m_keys[i])};
-    std::stable_sort(items.begin(), items.end(), [&descending](const Item &a, const Item &b) {
-        int c = compareKeys(a.first, b.first);
+    std::vector<Item> items(n);
+    for (size_t i = 0; i < n; ++i) {
+        first[i] = keyAt(m_keys[i]);
+        quint64 prefix = 0;
+        if (first[i].bytes) {
+            at[i] = texts.size();
+            texts.append(first[i].bytes, first[i].length);
+            for (quint32 j = 0; j < 8; ++j)
+                prefix = (prefix << 8) | (j < first[i].length ? static_cast<unsigned char>(first[i].bytes[j]) : 0u);
+        }
+        items[i] = {prefix, quint32(i), quint32(first[i].cls)};
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (first[i].bytes)
+            first[i].bytes = texts.data() + at[i];
+    std::stable_sort(items.begin(), items.end(), [&](const Item &a, const Item &b) {
+        int c;
+        if (a.cls != b.cls)
+            c = a.cls < b.cls ? -1 : 1;
+        else if (a.prefix != b.prefix && (a.cls == Key::Text || a.cls == Key::Blob))
+            c = a.prefix < b.prefix ? -1 : 1;
+        else
+            c = compareKeys(first[a.index], first[b.index]);
         if (c != 0)
             return descending[0] ? c > 0 : c < 0;
-        const char *pa = a.keys;
-        const char *pb = b.keys;
+        const char *pa = m_keys[a.index];
+        const char *pb = m_keys[b.index];
         for (size_t k = 1; k < descending.size(); ++k) {
             pa += cellSize(pa);
             pb += cellSize(pb);
@@ -267,10 +302,13 @@ void StoredRows::sortByKeys(const std::vector<bool> &descending)
         }
         return false;
     });
-    for (size_t i = 0; i < items.size(); ++i) {
-        m_rows[i] = items[i].row;
-        m_keys[i] = items[i].keys;
+    std::vector<const char *> rows(n), keys(n);
+    for (size_t i = 0; i < n; ++i) {
+        rows[i] = m_rows[items[i].index];
+        keys[i] = m_keys[items[i].index];
     }
+    m_rows = std::move(rows);
+    m_keys = std::move(keys);
 }
 
 void StoredRows::cellsOf(qsizetype row, std::vector<const char *> &cells) const
