@@ -28,6 +28,7 @@ enum Tag : unsigned char {
 };
 
 constexpr size_t kBlockBytes = size_t(1) << 20;
+constexpr size_t kFirstBlockBytes = size_t(1) << 12;
 constexpr size_t kMaxFixed = 9; // a tag and eight bytes: the most a value takes besides its text
 constexpr size_t kShortText = 255;
 
@@ -67,7 +68,9 @@ void StoredRows::grow(size_t n, size_t rowSoFar)
 {
     // The row so far moves along: a row always lies in one block.
     const char *start = m_write - rowSoFar;
-    const size_t size = std::max(kBlockBytes, 2 * (rowSoFar + n));
+    // Blocks grow from small ones (most results are a few rows) to kBlockBytes.
+    m_blockBytes = std::min(kBlockBytes, std::max(kFirstBlockBytes, 2 * m_blockBytes));
+    const size_t size = std::max(m_blockBytes, 2 * (rowSoFar + n));
     auto block = std::make_unique<Block>(size);
     if (rowSoFar > 0)
         std::memcpy(block->bytes.get(), start, rowSoFar);

@@ -57,6 +57,7 @@ private:
     std::vector<const char *> m_keys; // where each row's keys start (sortByKeys)
     char *m_write = nullptr;          // the current block's free bytes
     char *m_end = nullptr;
+    size_t m_blockBytes = 0; // the size of the last block made
 };
 
 } // namespace sql
