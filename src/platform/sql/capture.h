@@ -4,6 +4,7 @@
 
 #include "platform/sql/values.h"
 
+#include <cstddef>
 #include <sqlite3.h>
 
 namespace sql::values {
@@ -55,5 +56,36 @@ inline Captured inspect(sqlite3_value *value, Kind declared)
     }
     return c;
 }
+
+// The values of the row a statement stands on. SQLite hands them out from one array, in column order: where
+// the first, the second and the last are tell where every one is, and the call per value (a third of the time
+// taken to take a large result out of SQLite) is saved. A row whose values are not where that says is read
+// value by value.
+class RowValues {
+public:
+    RowValues(sqlite3_stmt *stmt, int n) : m_stmt(stmt)
+    {
+        if (n > 2) {
+            char *const base = reinterpret_cast<char *>(sqlite3_column_value(stmt, 0));
+            const ptrdiff_t stride = reinterpret_cast<char *>(sqlite3_column_value(stmt, 1)) - base;
+            if (stride > 0 && reinterpret_cast<char *>(sqlite3_column_value(stmt, n - 1)) == base + (n - 1) * stride) {
+                m_base = base;
+                m_stride = stride;
+            }
+        }
+    }
+    sqlite3_value *operator[](int i) const
+    {
+        sqlite3_value *const v =
+            m_base ? reinterpret_cast<sqlite3_value *>(m_base + i * m_stride) : sqlite3_column_value(m_stmt, i);
+        Q_ASSERT(v == sqlite3_column_value(m_stmt, i));
+        return v;
+    }
+
+private:
+    sqlite3_stmt *m_stmt;
+    char *m_base = nullptr;
+    ptrdiff_t m_stride = 0;
+};
 
 } // namespace sql::values

@@ -1,5 +1,6 @@
 #include "platform/sql/connection.h"
 
+#include "platform/sql/capture.h"
 #include "platform/sql/dbf_vtab.h"
 #include "platform/sql/stored_rows.h"
 #include "platform/sql/translate.h"
@@ -503,8 +504,66 @@ QVariantList Statement::row() const
     return r;
 }
 
+QList<QVariantList> Statement::valuesOf(const StoredRows &rows) const
+{
+    // A large result is made in parts, one on this thread and the others on threads of their own, joined in
+    // order.
+    const StoredRows *stored = &rows;
+    const qsizetype count = stored->size();
+    const int n = int(m_columns.size());
+    const QByteArray kinds = m_kinds;
+    auto make = [stored, &kinds, n](qsizetype from, qsizetype to) {
+        SharedTexts texts(n);
+        QList<QVariantList> rows;
+        rows.reserve(to - from);
+        std::vector<const char *> cells;
+        for (qsizetype r = from; r < to; ++r) {
+            stored->cellsOf(r, cells);
+            QVariantList row(n);
+            QVariant *out = row.data();
+            for (int i = 0; i < n; ++i) {
+                const char *z = nullptr;
+                int length = 0;
+                if (values::Kind(kinds[i]) == values::Kind::Storage && stored->textAt(cells[size_t(i)], z, length))
+                    out[i] = texts.text(i, z, length);
+                else
+                    out[i] = stored->valueAt(cells[size_t(i)], i);
+            }
+            rows.append(std::move(row));
+        }
+        return rows;
+    };
+    constexpr qsizetype kPartRows = 1024;
+    const unsigned cores = std::thread::hardware_concurrency();
+    const qsizetype threads = cores > 2 ? std::min(3u, cores - 1) : 0;
+    const qsizetype parts = std::min(threads + 1, (count + kPartRows - 1) / kPartRows);
+    if (parts <= 1)
+        return make(0, count);
+    const qsizetype size = (count + parts - 1) / parts;
+    std::vector<std::future<QList<QVariantList>>> others;
+    qsizetype launched = 1; // parts 1 .. launched - 1 have threads
+    for (; launched < parts; ++launched) {
+        const qsizetype from = launched * size;
+        try {
+            others.push_back(std::async(std::launch::async, make, from, std::min(count, from + size)));
+        } catch (const std::system_error &) { // no thread to be had: the parts left are made here
+            break;
+        }
+    }
+    QList<QVariantList> all = make(0, std::min(count, size));
+    all.reserve(count);
+    for (auto &f : others)
+        all.append(f.get());
+    if (launched < parts)
+        all.append(make(launched * size, count));
+    return all;
+}
+
 QList<QVariantList> Statement::readAll()
 {
+    // An ordered result is put in order without SQLite's sorter (see readStored()), and made into values then.
+    if (sortPlan(m_translated))
+        return valuesOf(*readStored());
     // The values are taken out of SQLite here, in blocks of rows; a full block is made into QVariants on a
     // thread of its own while the statement goes on (at most kThreads blocks at a time), and the blocks are
     // joined in order at the end. A result of less than one block is made here, without threads.
@@ -546,8 +605,9 @@ QList<QVariantList> Statement::readAll()
     try {
         while (next()) {
             values::Cell *cells = block->cells.data() + size_t(block->rows) * size_t(n);
+            const values::RowValues row(m_stmt, n);
             for (int i = 0; i < n; ++i)
-                values::capture(sqlite3_column_value(m_stmt, i), values::Kind(kindOf[i]), cells[i], block->bytes);
+                values::capture(row[i], values::Kind(kindOf[i]), cells[i], block->bytes);
             if (++block->rows == kBlockRows) {
                 std::future<QList<QVariantList>> made;
                 try {

@@ -112,6 +112,8 @@ private:
     // readStored(): the statement without its ORDER BY (see sortPlan in connection.cpp), prepared and bound,
     // or null when it would not make the same rows in the same order.
     sqlite3_stmt *preparedUnsorted(const QByteArray &text, int keys) const;
+    // readAll() of rows kept: made into values as row() makes them.
+    QList<QVariantList> valuesOf(const StoredRows &rows) const;
 
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_stmt = nullptr;

@@ -90,22 +90,13 @@ void StoredRows::append(sqlite3_stmt *stmt, int keys)
     char *w = m_write;
     char *row = w;
     size_t keysAt = 0;
-    // SQLite hands out a row's values from one array, in column order: where the first, the second and the
-    // last are tell where every one is, and the call per value (a third of the time taken here) is saved. A
-    // row whose values are not where that says is read value by value.
-    char *const base = n > 2 ? reinterpret_cast<char *>(sqlite3_column_value(stmt, 0)) : nullptr;
-    const ptrdiff_t stride = n > 2 ? reinterpret_cast<char *>(sqlite3_column_value(stmt, 1)) - base : 0;
-    const bool inArray =
-        stride > 0 && reinterpret_cast<char *>(sqlite3_column_value(stmt, n - 1)) == base + (n - 1) * stride;
+    const values::RowValues taken(stmt, n);
     for (int i = 0; i < n; ++i) {
         // A key keeps its value's storage class: a key is compared as SQLite compares it.
         if (i == columns)
             keysAt = size_t(w - row);
         const values::Kind kind = i < columns ? values::Kind(kinds[i]) : values::Kind::Storage;
-        sqlite3_value *const v =
-            inArray ? reinterpret_cast<sqlite3_value *>(base + i * stride) : sqlite3_column_value(stmt, i);
-        Q_ASSERT(v == sqlite3_column_value(stmt, i));
-        const values::Captured c = values::inspect(v, kind);
+        const values::Captured c = values::inspect(taken[i], kind);
         switch (c.tag) {
         case values::Cell::Null:
             *w++ = char(TNull);
@@ -373,6 +364,29 @@ QVariant StoredRows::valueAt(const char *p, int column) const
         break;
     }
     return values::convert(cell, p, kind);
+}
+
+bool StoredRows::textAt(const char *p, const char *&bytes, int &length) const
+{
+    switch (static_cast<unsigned char>(*p)) {
+    case TText:
+        bytes = p + 2;
+        length = static_cast<unsigned char>(p[1]);
+        return true;
+    case TTextLong: {
+        quint32 n;
+        std::memcpy(&n, p + 1, 4);
+        bytes = p + 5;
+        length = int(n);
+        return true;
+    }
+    case TTextNoData:
+        bytes = p; // no bytes: an empty text
+        length = 0;
+        return true;
+    default:
+        return false;
+    }
 }
 
 QVariant StoredRows::value(qsizetype row, int column) const

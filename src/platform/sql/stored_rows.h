@@ -44,6 +44,8 @@ public:
     // entries).
     void cellsOf(qsizetype row, std::vector<const char *> &cells) const;
     QVariant valueAt(const char *cell, int column) const;
+    // A text's bytes as SQLite gave them, for a caller that makes its texts itself; false for other values.
+    bool textAt(const char *cell, const char *&bytes, int &length) const;
 
 private:
     struct Block;
