@@ -625,12 +625,19 @@ TEST(ConsultaSelecaoDesempenho, FiftyThousandServantsOpenInUnderASecond)
     EXPECT_EQ(s.QtdRegistrosSelecao, 50000);
     EXPECT_LT(ms, 1000);
 
-    // The query's rows are the selection's rows, value for value, read as a report reads them.
+    // The query's rows are the rows of the statement stepped row by row (ordered by SQLite's own sorter), value
+    // for value, read as a report reads them; so are the rows of the selection read whole.
     t.restart();
     sel::SelectionState s2 = s;
     const rp::SelecaoAberta a = rp::abreSelecao(s2, db, amb);
     if (detalhe)
         std::printf("the same rows as Qt values (abreSelecao): %lld ms\n", t.elapsed());
+    sql::Statement passo = db.prepare(c.sqlPessoal);
+    passo.bindAll(c.parametros);
+    QList<QVariantList> linhas;
+    while (passo.next())
+        linhas.append(passo.row());
+    ASSERT_EQ(linhas.size(), q.recordCount());
     ASSERT_EQ(a.linhas.size(), q.recordCount());
     ASSERT_EQ(a.colunas.size(), q.fieldCount());
     t.restart();
@@ -645,9 +652,12 @@ TEST(ConsultaSelecaoDesempenho, FiftyThousandServantsOpenInUnderASecond)
     for (q.first(); !q.eof(); q.next(), ++r)
         for (int f = 0; f < q.fieldCount(); ++f) {
             const QVariant v = q.field(f)->value();
-            const QVariant &esperado = a.linhas[r][f];
+            const QVariant &esperado = linhas[r][f];
+            const QVariant &lida = a.linhas[r][f];
             ASSERT_TRUE(v.typeId() == esperado.typeId() && v == esperado)
                 << "row " << r << " column " << a.colunas[f].toStdString();
+            ASSERT_TRUE(lida.typeId() == esperado.typeId() && lida == esperado)
+                << "abreSelecao, row " << r << " column " << a.colunas[f].toStdString();
         }
 
     if (detalhe) {

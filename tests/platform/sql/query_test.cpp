@@ -140,6 +140,17 @@ TEST_F(SqlQuery, ALargeLiveResultKeepsEachRowWithItsRecord)
     EXPECT_EQ(xbase::Table::open(dir.filePath("GRANDE.DBF"))->value(8502, 1), QVariant(-1.0));
 }
 
+// The rows as SQLite itself gives them, stepped one by one (ordered by SQLite's own sorter).
+QList<QVariantList> rowsStepped(sql::Connection &db, const QString &text, const QVariantMap &params = {})
+{
+    sql::Statement st = db.prepare(text);
+    st.bindAll(params);
+    QList<QVariantList> rows;
+    while (st.next())
+        rows.append(st.row());
+    return rows;
+}
+
 // Whether two values are the same to every reader: type, nullness (of the text or bytes too) and value.
 QString sameValue(const QVariant &a, const QVariant &b)
 {
@@ -184,12 +195,12 @@ TEST_F(SqlQuery, EveryValueReadsAsTheStatementGivesIt)
     };
     for (const char *statement : statements) {
         SCOPED_TRACE(statement);
-        const sql::Result expected = db.select(QString::fromUtf8(statement));
+        const sql::Result expected{{}, rowsStepped(db, QString::fromUtf8(statement))};
         sql::Query q(&db);
         q.setSql(QString::fromUtf8(statement));
         q.open();
         ASSERT_EQ(q.recordCount(), expected.rows.size());
-        ASSERT_EQ(q.fieldCount(), expected.columns.size());
+        ASSERT_EQ(q.fieldCount(), expected.rows.value(0).size());
         // Column by column as the cursor goes, last column first.
         int r = 0;
         for (q.first(); !q.eof(); q.next(), ++r)
@@ -206,7 +217,8 @@ TEST_F(SqlQuery, EveryValueReadsAsTheStatementGivesIt)
     }
 }
 
-// An ordered result holds the rows in the order SQLite's ORDER BY gives them, rows of equal keys included, for
+// An ordered result, opened by a query or read whole, holds the rows in the order SQLite's own sorter gives them
+// (stepping the statement row by row), rows of equal keys included, for
 // rows enough for SQLite to sort them in several runs: ascending and descending keys, several keys, keys of
 // whole and fractional numbers together, missing texts and dates, a full join's missing side, parameters, names
 // the select list gives (which SQLite orders by the named item) and positions.
@@ -238,17 +250,23 @@ TEST_F(SqlQuery, OrderedResultsKeepSQLitesOrderOfEqualKeys)
     for (const char *statement : statements) {
         SCOPED_TRACE(statement);
         const QString text = QString::fromUtf8(statement);
-        const sql::Result expected = db.select(text, text.contains(u':') ? params : QVariantMap());
+        const QVariantMap bound = text.contains(u':') ? params : QVariantMap();
+        const QList<QVariantList> expected = rowsStepped(db, text, bound);
+        // Read by a query, and read whole by the connection.
         sql::Query q(&db);
         q.setSql(text);
         if (text.contains(u':'))
             q.paramByName("NIVEL").setAsFloat(1.5);
         q.open();
-        ASSERT_EQ(q.recordCount(), expected.rows.size());
+        const sql::Result all = db.select(text, bound);
+        ASSERT_EQ(q.recordCount(), expected.size());
+        ASSERT_EQ(all.rows.size(), expected.size());
         for (int r = 0; r < q.recordCount(); ++r)
             for (int f = 0; f < q.fieldCount(); ++f) {
-                const QString d = sameValue(q.valueAt(r, f), expected.rows[r][f]);
-                ASSERT_TRUE(d.isEmpty()) << "row " << r << " column " << f << ": " << d.toStdString();
+                QString d = sameValue(q.valueAt(r, f), expected[r][f]);
+                ASSERT_TRUE(d.isEmpty()) << "query, row " << r << " column " << f << ": " << d.toStdString();
+                d = sameValue(all.rows[r][f], expected[r][f]);
+                ASSERT_TRUE(d.isEmpty()) << "select, row " << r << " column " << f << ": " << d.toStdString();
             }
     }
 }
