@@ -586,8 +586,8 @@ TEST_F(ConsultaSelecaoNaDemo, YearQueriesOfTheExistingMonthsOnly)
 }
 
 // The selection of every servant of a 50,000-servant month, opened as the selection window opens it: the
-// texts built, the selection query opened on them, the row count taken and the cursor on the first row. Run with
-// KRD_DESEMPENHO=1 (making the demo takes a while); KRD_DESEMPENHO_DETALHE=1 prints further figures.
+// texts built, the selection query opened on them, the row count taken and the cursor on the first row. Run
+// with KRD_DESEMPENHO=1 (making the demo takes a while); KRD_DESEMPENHO_DETALHE=1 prints further figures.
 TEST(ConsultaSelecaoDesempenho, FiftyThousandServantsOpenInUnderASecond)
 {
     if (qEnvironmentVariableIsEmpty("KRD_DESEMPENHO"))
@@ -625,8 +625,8 @@ TEST(ConsultaSelecaoDesempenho, FiftyThousandServantsOpenInUnderASecond)
     EXPECT_EQ(s.QtdRegistrosSelecao, 50000);
     EXPECT_LT(ms, 1000);
 
-    // The query's rows are the rows of the statement stepped row by row (ordered by SQLite's own sorter), value
-    // for value, read as a report reads them; so are the rows of the selection read whole.
+    // The query's rows are the rows of the statement stepped row by row (ordered by SQLite's own sorter),
+    // value for value, read as a report reads them; so are the rows of the selection read whole.
     t.restart();
     sel::SelectionState s2 = s;
     const rp::SelecaoAberta a = rp::abreSelecao(s2, db, amb);
@@ -661,9 +661,10 @@ TEST(ConsultaSelecaoDesempenho, FiftyThousandServantsOpenInUnderASecond)
         }
 
     if (detalhe) {
-        for (const char *texto : {"SELECT COUNT(*) FROM \"KRDD0101.JAN\"", "SELECT * FROM \"KRDD0101.JAN\"",
-                                  "SELECT * FROM \"KRDD0102.JAN\"",
-                                  "SELECT * FROM \"KRDD0102.JAN\" F JOIN \"KRDD0101.JAN\" P ON P.MATRICULA = F.MATRICULA"}) {
+        for (const char *texto :
+             {"SELECT COUNT(*) FROM \"KRDD0101.JAN\"", "SELECT * FROM \"KRDD0101.JAN\"",
+              "SELECT * FROM \"KRDD0102.JAN\"",
+              "SELECT * FROM \"KRDD0102.JAN\" F JOIN \"KRDD0101.JAN\" P ON P.MATRICULA = F.MATRICULA"}) {
             t.restart();
             db.select(QString::fromLatin1(texto));
             std::printf("%s: %lld ms\n", texto, t.elapsed());

@@ -11,9 +11,9 @@ namespace sql::values {
 
 struct Captured {
     Cell::Tag tag = Cell::Null;
-    qint64 integer = 0;           // Bool, Int32, Int64
-    double real = 0;              // Double
-    const void *data = nullptr;   // Blob, Text: SQLite's bytes, valid until the statement steps again
+    qint64 integer = 0;         // Bool, Int32, Int64
+    double real = 0;            // Double
+    const void *data = nullptr; // Blob, Text: SQLite's bytes, valid until the statement steps again
     int length = 0;
 };
 
@@ -28,8 +28,8 @@ inline Captured inspect(sqlite3_value *value, Kind declared)
         c.tag = Cell::Double;
         c.real = sqlite3_value_double(value);
     } else if (kind == SQLITE_TEXT && declared != Kind::Logical) {
-        // A text's bytes as SQLite holds them (UTF-8, the database's encoding): asked for as text, SQLite would
-        // first copy a text read from a sorted result to give it a closing zero.
+        // A text's bytes as SQLite holds them (UTF-8, the database's encoding): asked for as text, SQLite
+        // would first copy a text read from a sorted result to give it a closing zero.
         c.tag = Cell::Text;
         c.data = sqlite3_value_blob(value);
         c.length = sqlite3_value_bytes(value);
@@ -68,7 +68,8 @@ public:
         if (n > 2) {
             char *const base = reinterpret_cast<char *>(sqlite3_column_value(stmt, 0));
             const ptrdiff_t stride = reinterpret_cast<char *>(sqlite3_column_value(stmt, 1)) - base;
-            if (stride > 0 && reinterpret_cast<char *>(sqlite3_column_value(stmt, n - 1)) == base + (n - 1) * stride) {
+            if (stride > 0 &&
+                reinterpret_cast<char *>(sqlite3_column_value(stmt, n - 1)) == base + (n - 1) * stride) {
                 m_base = base;
                 m_stride = stride;
             }
@@ -76,8 +77,8 @@ public:
     }
     sqlite3_value *operator[](int i) const
     {
-        sqlite3_value *const v =
-            m_base ? reinterpret_cast<sqlite3_value *>(m_base + i * m_stride) : sqlite3_column_value(m_stmt, i);
+        sqlite3_value *const v = m_base ? reinterpret_cast<sqlite3_value *>(m_base + i * m_stride)
+                                        : sqlite3_column_value(m_stmt, i);
         Q_ASSERT(v == sqlite3_column_value(m_stmt, i));
         return v;
     }

@@ -99,8 +99,9 @@ int authorizer(void *, int action, const char *, const char *, const char *, con
 //
 // SQLite orders a result by writing every row whole (all its columns) into its sorter and reading it back. A
 // plain SELECT ordered by columns is run instead without its ORDER BY, with the ordering columns added to the
-// row as keys, and the rows kept are put in order here: the same rows in the same order (SQLite's sorter keeps
-// rows of equal keys in the order they came, and the loops that make the rows are checked to be the same).
+// row as keys, and the rows kept are put in order here: the same rows in the same order (SQLite's sorter
+// keeps rows of equal keys in the order they came, and the loops that make the rows are checked to be the
+// same).
 
 struct SortPlan {
     QByteArray unsorted;          // the statement without ORDER BY, its keys after the columns
@@ -109,9 +110,9 @@ struct SortPlan {
 
 struct SqlToken {
     enum Kind { Word, Identifier, Other } kind = Other;
-    QString text;     // a quoted identifier without its quotes
+    QString text; // a quoted identifier without its quotes
     qsizetype from = 0, to = 0;
-    int depth = 0;    // of parentheses
+    int depth = 0; // of parentheses
 };
 
 // The tokens of an SQLite text (spaces and comments left out); false when the text cannot be read plainly.
@@ -181,23 +182,26 @@ bool sqlTokens(const QString &s, QList<SqlToken> &out)
     return depth == 0;
 }
 
-// How a statement is run ordered here, or nothing when SQLite orders it: a plain SELECT (no DISTINCT, grouping,
-// compound, limit, window or collation) of plain items (no parentheses) ordered by column names, none of
-// them a name the select list gives (an alias names a column of the result, not of a table).
+// How a statement is run ordered here, or nothing when SQLite orders it: a plain SELECT (no DISTINCT,
+// grouping, compound, limit, window or collation) of plain items (no parentheses) ordered by column names,
+// none of them a name the select list gives (an alias names a column of the result, not of a table).
 std::optional<SortPlan> sortPlan(const QString &text)
 {
     QList<SqlToken> t;
     if (!sqlTokens(text, t) || t.size() < 4)
         return std::nullopt;
     auto word = [&](qsizetype i, const char *w) {
-        return i < t.size() && t[i].kind == SqlToken::Word && t[i].text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+        return i < t.size() && t[i].kind == SqlToken::Word &&
+               t[i].text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
     };
-    auto punct = [&](qsizetype i, char c) { return i < t.size() && t[i].kind == SqlToken::Other && t[i].text == QChar(c); };
+    auto punct = [&](qsizetype i, char c) {
+        return i < t.size() && t[i].kind == SqlToken::Other && t[i].text == QChar(c);
+    };
     if (!word(0, "SELECT"))
         return std::nullopt;
     for (qsizetype i = 0; i < t.size(); ++i)
-        for (const char *w : {"DISTINCT", "GROUP", "HAVING", "UNION", "INTERSECT", "EXCEPT", "LIMIT", "OFFSET",
-                              "WINDOW", "OVER", "COLLATE", "NULLS", "VALUES", "WITH"})
+        for (const char *w : {"DISTINCT", "GROUP", "HAVING", "UNION", "INTERSECT", "EXCEPT", "LIMIT",
+                              "OFFSET", "WINDOW", "OVER", "COLLATE", "NULLS", "VALUES", "WITH"})
             if (word(i, w))
                 return std::nullopt;
     qsizetype from = -1, order = -1;
@@ -524,7 +528,8 @@ QList<QVariantList> Statement::valuesOf(const StoredRows &rows) const
             for (int i = 0; i < n; ++i) {
                 const char *z = nullptr;
                 int length = 0;
-                if (values::Kind(kinds[i]) == values::Kind::Storage && stored->textAt(cells[size_t(i)], z, length))
+                if (values::Kind(kinds[i]) == values::Kind::Storage &&
+                    stored->textAt(cells[size_t(i)], z, length))
                     out[i] = texts.text(i, z, length);
                 else
                     out[i] = stored->valueAt(cells[size_t(i)], i);
@@ -561,7 +566,8 @@ QList<QVariantList> Statement::valuesOf(const StoredRows &rows) const
 
 QList<QVariantList> Statement::readAll()
 {
-    // An ordered result is put in order without SQLite's sorter (see readStored()), and made into values then.
+    // An ordered result is put in order without SQLite's sorter (see readStored()), and made into values
+    // then.
     if (sortPlan(m_translated))
         return valuesOf(*readStored());
     // The values are taken out of SQLite here, in blocks of rows; a full block is made into QVariants on a

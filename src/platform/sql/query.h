@@ -123,12 +123,12 @@ private:
     struct Row {
         mutable QVariantList values;
         QVariantList original;
-        qint64 recno = 0;             // live results: the record number; 0 for a row not yet in the file
-        qint32 read = -1;             // -1 for a row the query added
+        qint64 recno = 0; // live results: the record number; 0 for a row not yet in the file
+        qint32 read = -1; // -1 for a row the query added
         mutable bool hasValues = false;
         bool hasOriginal = false;
         bool deleted = false;
-        bool inserted = false;        // cached: not yet in the file
+        bool inserted = false; // cached: not yet in the file
     };
     enum class Op { Modify, Insert, Delete };
     struct Pending {

@@ -233,7 +233,8 @@ int compareKeys(const Key &a, const Key &b)
         return a.real < b.real ? -1 : a.real > b.real ? 1 : 0;
     case Key::Text:
     case Key::Blob: {
-        const int c = std::memcmp(a.bytes ? a.bytes : "", b.bytes ? b.bytes : "", std::min(a.length, b.length));
+        const int c =
+            std::memcmp(a.bytes ? a.bytes : "", b.bytes ? b.bytes : "", std::min(a.length, b.length));
         if (c != 0)
             return c < 0 ? -1 : 1;
         return a.length < b.length ? -1 : a.length > b.length ? 1 : 0;
@@ -268,7 +269,8 @@ void StoredRows::sortByKeys(const std::vector<bool> &descending)
             at[i] = texts.size();
             texts.append(first[i].bytes, first[i].length);
             for (quint32 j = 0; j < 8; ++j)
-                prefix = (prefix << 8) | (j < first[i].length ? static_cast<unsigned char>(first[i].bytes[j]) : 0u);
+                prefix = (prefix << 8) |
+                         (j < first[i].length ? static_cast<unsigned char>(first[i].bytes[j]) : 0u);
         }
         items[i] = {prefix, quint32(i), quint32(first[i].cls)};
     }

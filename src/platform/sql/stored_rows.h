@@ -33,8 +33,8 @@ public:
     // follow them as the values to order the rows by (see sortByKeys).
     void append(sqlite3_stmt *stmt, int keys = 0);
     // Puts the rows in the order of their keys as SQLite's ORDER BY puts them (a key's value compared as
-    // SQLite compares values of the BINARY collation, one `descending` entry per key); rows of equal keys keep
-    // the order they came in, as they do in SQLite's sorter.
+    // SQLite compares values of the BINARY collation, one `descending` entry per key); rows of equal keys
+    // keep the order they came in, as they do in SQLite's sorter.
     void sortByKeys(const std::vector<bool> &descending);
 
     QVariant value(qsizetype row, int column) const;

@@ -169,23 +169,27 @@ QString sameValue(const QVariant &a, const QVariant &b)
     return QString();
 }
 
-// The rows a query keeps are read as the statement gives them, whichever way they are read: a column at a time
-// as the cursor comes to a row (columns read in any order), or whole (a grid, a search). Every kind of value:
-// texts short and long (the length's one-byte form ends at 254 bytes), a memo larger than the rows' blocks,
-// empty texts and blobs, dates, logicals, numbers, expressions, sorted and grouped results, rows enough for
-// several blocks.
+// The rows a query keeps are read as the statement gives them, whichever way they are read: a column at a
+// time as the cursor comes to a row (columns read in any order), or whole (a grid, a search). Every kind of
+// value: texts short and long (the length's one-byte form ends at 254 bytes), a memo larger than the rows'
+// blocks, empty texts and blobs, dates, logicals, numbers, expressions, sorted and grouped results, rows
+// enough for several blocks.
 TEST_F(SqlQuery, EveryValueReadsAsTheStatementGivesIt)
 {
     QList<QVariantList> data;
     for (int i = 0; i < 3000; ++i)
-        data.append({i % 9 ? QVariant(QStringLiteral("Ação %1").arg(i % 13)) : QVariant(), i % 5 ? QVariant(i / 4.0) : QVariant(),
-                     i % 7, i % 3 ? QVariant(-i / 8.0) : QVariant(), i % 4 ? QVariant(QDate(2000 + i % 20, 1 + i % 12, 1 + i % 28)) : QVariant(),
+        data.append({i % 9 ? QVariant(QStringLiteral("Ação %1").arg(i % 13)) : QVariant(),
+                     i % 5 ? QVariant(i / 4.0) : QVariant(), i % 7, i % 3 ? QVariant(-i / 8.0) : QVariant(),
+                     i % 4 ? QVariant(QDate(2000 + i % 20, 1 + i % 12, 1 + i % 28)) : QVariant(),
                      i % 6 ? QVariant(i % 2 == 0) : QVariant(),
-                     i % 10 == 1 ? QVariant(QString(250 + i % 10, QChar(u'é'))) : i % 10 == 2 ? QVariant(QStringLiteral("memória %1").arg(i)) : QVariant()});
+                     i % 10 == 1   ? QVariant(QString(250 + i % 10, QChar(u'é')))
+                     : i % 10 == 2 ? QVariant(QStringLiteral("memória %1").arg(i))
+                                   : QVariant()});
     data[7][6] = QString(2 << 20, u'x'); // one value larger than a block of rows
     data[8][6] = QString(254, u'a');
     data[9][6] = QString(255, u'b');
-    makeTable(dir.path(), "TODOS.DBF", "NOME C 14; VALOR N 10 2; QTD N 3; TAXA F 8 3; DATA D; ATIVO L; OBS M", data);
+    makeTable(dir.path(), "TODOS.DBF", "NOME C 14; VALOR N 10 2; QTD N 3; TAXA F 8 3; DATA D; ATIVO L; OBS M",
+              data);
 
     const char *const statements[] = {
         R"(SELECT * FROM "TODOS.DBF" T)",
@@ -217,24 +221,26 @@ TEST_F(SqlQuery, EveryValueReadsAsTheStatementGivesIt)
     }
 }
 
-// An ordered result, opened by a query or read whole, holds the rows in the order SQLite's own sorter gives them
-// (stepping the statement row by row), rows of equal keys included, for
-// rows enough for SQLite to sort them in several runs: ascending and descending keys, several keys, keys of
-// whole and fractional numbers together, missing texts and dates, a full join's missing side, parameters, names
-// the select list gives (which SQLite orders by the named item) and positions.
+// An ordered result, opened by a query or read whole, holds the rows in the order SQLite's own sorter gives
+// them (stepping the statement row by row), rows of equal keys included, for rows enough for SQLite to sort
+// them in several runs: ascending and descending keys, several keys, keys of whole and fractional numbers
+// together, missing texts and dates, a full join's missing side, parameters, names the select list gives
+// (which SQLite orders by the named item) and positions.
 TEST_F(SqlQuery, OrderedResultsKeepSQLitesOrderOfEqualKeys)
 {
     QList<QVariantList> pessoas, folhas;
     for (int i = 0; i < 20000; ++i) {
         const QString matricula = QStringLiteral("%1").arg(i, 7, 10, QLatin1Char('0'));
         pessoas.append({matricula, i % 17 ? QVariant(QStringLiteral("NOME %1").arg(i * 7 % 23)) : QVariant(),
-                        i % 3 == 0 ? QVariant(i % 5 * 0.5) : QVariant(i % 4), QString(200, QChar(u'a' + i % 26)),
+                        i % 3 == 0 ? QVariant(i % 5 * 0.5) : QVariant(i % 4),
+                        QString(200, QChar(u'a' + i % 26)),
                         i % 29 ? QVariant(QDate(2000 + i % 3, 1, 1)) : QVariant()});
         if (i % 4)
             folhas.append({matricula, QStringLiteral("F%1").arg(i % 3), i % 7 * 1.25});
     }
     folhas.append({QStringLiteral("9999999"), QStringLiteral("SEM PESSOA"), 1.0});
-    makeTable(dir.path(), "PESSOAS.DBF", "MATRICULA C 8; NOME C 12; NIVEL N 6 2; TEXTO C 200; DATA D", pessoas);
+    makeTable(dir.path(), "PESSOAS.DBF", "MATRICULA C 8; NOME C 12; NIVEL N 6 2; TEXTO C 200; DATA D",
+              pessoas);
     makeTable(dir.path(), "FOLHAS.DBF", "MATRICULA C 8; OBS C 12; LIQUIDO N 12 2", folhas);
 
     const char *const statements[] = {
@@ -271,14 +277,15 @@ TEST_F(SqlQuery, OrderedResultsKeepSQLitesOrderOfEqualKeys)
     }
 }
 
-// Searches (a repeated one through an index), orders, filters and edits of a result read a column at a time see
-// the rows as they stand: an edited row is found by its new value and no longer by the old one, and cancelled
-// edits show the rows as read.
+// Searches (a repeated one through an index), orders, filters and edits of a result read a column at a time
+// see the rows as they stand: an edited row is found by its new value and no longer by the old one, and
+// cancelled edits show the rows as read.
 TEST_F(SqlQuery, SearchesOrdersAndFiltersSeeTheRowsAsTheyStand)
 {
     QList<QVariantList> data;
     for (int i = 1; i <= 500; ++i)
-        data.append({QStringLiteral("K%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("NOME %1").arg(i % 50), i});
+        data.append({QStringLiteral("K%1").arg(i, 4, 10, QLatin1Char('0')),
+                     QStringLiteral("NOME %1").arg(i % 50), i});
     for (const bool cached : {false, true}) {
         SCOPED_TRACE(cached ? "cached" : "live");
         const QString table = cached ? QStringLiteral("CHAVES2.DBF") : QStringLiteral("CHAVES1.DBF");
