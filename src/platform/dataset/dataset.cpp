@@ -3,8 +3,11 @@
 #include "platform/dataset/datasource.h"
 
 #include <QSet>
-#include <atomic>
+#include <QVarLengthArray>
 #include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <type_traits>
 
 namespace ds {
 
@@ -109,6 +112,80 @@ bool matches(const Field *f, const QVariant &stored, const QVariant &key, Locate
     }
     return compareValues(stored, converted) == 0;
 }
+
+// One field of a search and its key, prepared once for all the rows compared: matches() answers as
+// matches(field, stored, key, options) does.
+class KeyMatch {
+public:
+    KeyMatch() = default;
+    KeyMatch(const Field *field, const QVariant &key, LocateOptions options)
+        : m_field(field), m_key(&key),
+          m_cs((options & CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive),
+          m_partial(options & PartialKey), m_text(isTextType(field->type()))
+    {
+        if (m_text) {
+            m_keyText = key.typeId() == QMetaType::QDate ? key.toDate().toString(QStringLiteral("dd/MM/yyyy"))
+                                                          : key.toString();
+            m_keyTrimmed = rightTrimmedView(m_keyText).size();
+        } else {
+            m_keyNull = isNullValue(key);
+        }
+    }
+
+    // Whether the key converts to a value of the field (Field::convert does not refuse it).
+    bool converts() const
+    {
+        convert();
+        return m_converts;
+    }
+    const QVariant &converted() const
+    {
+        convert();
+        return m_converted;
+    }
+
+    bool matches(const QVariant &stored) const
+    {
+        if (m_text) {
+            QString storage;
+            const QStringView s = rightTrimmedView(textOf(stored, storage));
+            if (m_partial)
+                return s.startsWith(m_keyText, m_cs);
+            return s.compare(QStringView(m_keyText).first(m_keyTrimmed), m_cs) == 0;
+        }
+        if (m_keyNull)
+            return isNullValue(stored);
+        if (isNullValue(stored) || !converts())
+            return false;
+        return compareValues(stored, m_converted) == 0;
+    }
+
+private:
+    void convert() const
+    {
+        if (m_convertDone)
+            return;
+        m_convertDone = true;
+        try {
+            m_converted = m_field->convert(*m_key);
+            m_converts = true;
+        } catch (const Error &) {
+            m_converts = false;
+        }
+    }
+
+    const Field *m_field = nullptr;
+    const QVariant *m_key = nullptr;
+    Qt::CaseSensitivity m_cs = Qt::CaseSensitive;
+    bool m_partial = false;
+    bool m_text = false;
+    bool m_keyNull = false;
+    QString m_keyText;
+    qsizetype m_keyTrimmed = 0;
+    mutable bool m_convertDone = false;
+    mutable bool m_converts = false;
+    mutable QVariant m_converted;
+};
 
 // A text key longer than its field can equal no stored value (converting it would cut it to the field's
 // size).
@@ -245,19 +322,26 @@ Field *DataSet::findField(QLatin1String name) const
 
 template <class Name> Field *DataSet::findFieldNamed(Name name) const
 {
-    constexpr size_t kHits = 64;
+    constexpr size_t kHits = 128;
+    constexpr bool wide = std::is_same_v<Name, QStringView>;
+    const qsizetype bytes = name.size() * (wide ? 2 : 1);
     const size_t hitSlot =
         ((reinterpret_cast<quintptr>(name.data()) >> 3) ^ size_t(name.size()) * 0x9E3779B1u) & (kHits - 1);
     if (m_nameIndexValid) {
-        // A text equal to the name of the field an earlier look-up of the same place found: the same field.
         const NameHit &hit = m_nameHits[hitSlot];
-        if (hit.index >= 0 && hit.text == name.data() && hit.size == name.size() &&
-            m_fields[size_t(hit.index)]->name() == name)
-            return m_fields[size_t(hit.index)].get();
+        if (hit.text == name.data() && hit.bytes == bytes && hit.wide == wide &&
+            std::memcmp(hit.copy, name.data(), size_t(bytes)) == 0)
+            return hit.field;
     }
     Field *found = findFieldUncached(name);
-    if (found && m_nameIndexValid)
-        m_nameHits[hitSlot] = NameHit{name.data(), name.size(), found->m_index};
+    if (found && m_nameIndexValid && bytes <= kNameHitBytes) {
+        NameHit &hit = m_nameHits[hitSlot];
+        hit.text = name.data();
+        hit.field = found;
+        hit.bytes = int(bytes);
+        hit.wide = wide;
+        std::memcpy(hit.copy, name.data(), size_t(bytes));
+    }
     return found;
 }
 
@@ -275,7 +359,7 @@ template <class Name> Field *DataSet::findFieldUncached(Name name) const
         while (slots < 2 * m_fields.size())
             slots *= 2;
         m_nameSlots.assign(slots, 0);
-        m_nameHits.assign(64, NameHit{});
+        m_nameHits.assign(128, NameHit{});
         m_nameHashes.assign(m_fields.size(), 0);
         m_otherNames.clear();
         for (size_t i = 0; i < m_fields.size(); ++i) {
@@ -384,8 +468,9 @@ DataSet::Buffer DataSet::loadBuffer(RowKey key, bool calculateNow) const
     Buffer b;
     b.key = key;
     QVariantList row = readRow(key);
-    if (m_columnsInOrder && row.size() == m_sourceDefs.size()) {
-        // The row as read is the record; calculated values follow it.
+    if (m_columnsInOrder && row.size() >= m_sourceDefs.size()) {
+        // The row as read is the record; calculated values follow it (what a source that keeps rows in
+        // memory holds after the columns is worked out again before it is read).
         b.values = std::move(row);
         if (b.values.size() != qsizetype(m_fields.size()))
             b.values.resize(m_fields.size());
@@ -407,15 +492,21 @@ DataSet::Buffer DataSet::loadLazyBuffer(RowKey key) const
     std::shared_ptr<const StoredRow> stored = readStoredRow(key);
     if (!stored)
         return loadBuffer(key, false);
+    if (m_lazyFieldsVersion != m_fieldsVersion) {
+        m_lazyFields.assign(m_fields.size(), 0);
+        m_lazyCount = 0;
+        for (const auto &f : m_fields)
+            if (f->kind() == FieldKind::Data && f->m_sourceColumn >= 0 && f->m_sourceColumn < m_sourceDefs.size()) {
+                m_lazyFields[size_t(f->m_index)] = 1;
+                ++m_lazyCount;
+            }
+        m_lazyFieldsVersion = m_fieldsVersion;
+    }
     Buffer b;
     b.key = key;
     b.values.resize(m_fields.size());
-    b.undecoded.assign(m_fields.size(), 0);
-    for (const auto &f : m_fields)
-        if (f->kind() == FieldKind::Data && f->m_sourceColumn >= 0 && f->m_sourceColumn < m_sourceDefs.size()) {
-            b.undecoded[size_t(f->m_index)] = 1;
-            ++b.undecodedCount;
-        }
+    b.undecoded = m_lazyFields;
+    b.undecodedCount = m_lazyCount;
     if (b.undecodedCount > 0)
         b.stored = std::move(stored);
     b.calculationPending = hasCalculated();
@@ -538,6 +629,7 @@ void DataSet::loadPosted(RowKey key)
     m_current = std::move(m_edit);
     m_edit = Buffer{};
     m_current.calculationPending = hasCalculated();
+    m_currentVersion = rowsVersion();
 }
 
 void DataSet::loadCurrent()
@@ -545,6 +637,7 @@ void DataSet::loadCurrent()
     if (m_pos < 0 || m_pos >= m_view.size()) {
         m_current = Buffer{};
         m_current.values.resize(m_fields.size());
+        m_currentVersion = 0;
         return;
     }
     const RowKey key = m_view.at(m_pos);
@@ -552,6 +645,13 @@ void DataSet::loadCurrent()
     // Its calculated values are worked out when first read: a row passed over or only written is never
     // calculated.
     m_current = loadLazyBuffer(key);
+    m_currentVersion = rowsVersion();
+}
+
+bool DataSet::currentIsStored(RowKey key) const
+{
+    return key >= 0 && m_current.key == key && m_currentVersion != 0 && readsBackAsWritten() &&
+           rowsChangeOnlyThroughDataSet() && m_currentVersion == rowsVersion();
 }
 
 RowKey DataSet::rowKey() const
@@ -598,7 +698,7 @@ void DataSet::rebuildView(RowKey stayOn)
                 }
             }
             std::optional<QList<RowKey>> found;
-            if (indexable)
+            if (indexable && findsRows())
                 found = findRows(cols, converted);
             if (found) {
                 candidates = *found;
@@ -749,6 +849,7 @@ void DataSet::close()
     std::erase_if(m_fields, [](const auto &f) { return !f->m_persistent; });
     renumberFields();
     m_current = Buffer{};
+    m_currentVersion = 0;
     m_edit = Buffer{};
     notify(DataEvent::StateChange);
     notify(DataEvent::DataSetChange);
@@ -926,8 +1027,14 @@ void DataSet::edit()
     const RowKey key = rowKey();
     holdRow(key);
     try {
-        forgetRow(key);
-        loadCurrent(); // another workstation may have written the row meanwhile
+        if (currentIsStored(key)) {
+            // The row held is the stored one; its calculated values are worked out again when read, as for a
+            // row read afresh.
+            m_current.calculationPending = hasCalculated();
+        } else {
+            forgetRow(key);
+            loadCurrent(); // another workstation may have written the row meanwhile
+        }
     } catch (...) {
         releaseRow(key);
         throw;
@@ -1008,8 +1115,10 @@ void DataSet::post()
     const bool inserting = m_state == State::Insert;
     QVariantList row;
     if (m_columnsInOrder && m_edit.values.size() == qsizetype(m_fields.size())) {
-        // Every column has its field, in order: the record is the row.
-        row = m_edit.values.size() == m_sourceDefs.size() ? m_edit.values : m_edit.values.first(m_sourceDefs.size());
+        // Every column has its field, in order: the record is the row (whole, for rows kept in memory).
+        row = m_edit.values.size() == m_sourceDefs.size() || readsBackAsWritten()
+                  ? m_edit.values
+                  : m_edit.values.first(m_sourceDefs.size());
     } else {
         row.resize(m_sourceDefs.size());
         QList<bool> bound(m_sourceDefs.size(), false);
@@ -1194,51 +1303,64 @@ int DataSet::findInView(const QList<Field *> &fields, const QVariantList &values
 {
     if (fields.isEmpty() || values.size() != fields.size())
         throw Error(QStringLiteral("%1: search fields and values differ in number").arg(m_name));
+    return findInView(fields.constData(), values.constData(), fields.size(), options);
+}
+
+int DataSet::findInView(Field *const *fields, const QVariant *values, qsizetype count, LocateOptions options) const
+{
+    static const QVariant kNull;
+    QVarLengthArray<KeyMatch, 4> keys;
+    keys.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        keys.append(KeyMatch(fields[i], values[i], options));
     if (options == 0) {
-        QList<int> cols;
-        QVariantList key;
         bool indexable = true;
-        for (int i = 0; i < fields.size() && indexable; ++i) {
-            indexable = fields.at(i)->kind() == FieldKind::Data;
-            if (!keyFits(fields.at(i), values.at(i)))
-                return -1;
-            cols.append(fields.at(i)->m_sourceColumn);
-            try {
-                key.append(fields.at(i)->convert(values.at(i)));
-            } catch (const Error &) {
+        for (qsizetype i = 0; i < count && indexable; ++i) {
+            indexable = fields[i]->kind() == FieldKind::Data;
+            if (!keyFits(fields[i], values[i]) || !keys[i].converts())
                 return -1; // a key that cannot be a value of the field matches nothing
-            }
         }
         if (indexable) {
-            if (auto found = findRows(cols, key)) {
-                if (found->isEmpty())
+            if (findsRows()) {
+                QList<int> cols;
+                QVariantList key;
+                for (qsizetype i = 0; i < count; ++i) {
+                    cols.append(fields[i]->m_sourceColumn);
+                    key.append(keys[i].converted());
+                }
+                if (auto found = findRows(cols, key)) {
+                    if (found->isEmpty())
+                        return -1;
+                    const QSet<RowKey> hits(found->cbegin(), found->cend());
+                    for (int i = 0; i < m_view.size(); ++i)
+                        if (hits.contains(m_view.at(i)))
+                            return i;
                     return -1;
-                const QSet<RowKey> hits(found->cbegin(), found->cend());
-                for (int i = 0; i < m_view.size(); ++i)
-                    if (hits.contains(m_view.at(i)))
-                        return i;
-                return -1;
+                }
             }
-            if (fields.size() == 1) {
-                const int at = findIndexed(fields.first(), values.first());
+            if (count == 1) {
+                const int at = findIndexed(fields[0], values[0]);
                 if (at != -2)
                     return at;
             }
         }
     }
     const bool dataOnly =
-        std::all_of(fields.begin(), fields.end(), [](Field *f) { return f->kind() == FieldKind::Data; });
+        std::all_of(fields, fields + count, [](const Field *f) { return f->kind() == FieldKind::Data; });
+    QVariantList storage;
     for (int i = 0; i < m_view.size(); ++i) {
         const RowKey k = m_view.at(i);
         bool ok = true;
         if (dataOnly) { // no need to compute the calculated fields of every row
-            const QVariantList row = readRow(k);
-            for (int j = 0; j < fields.size() && ok; ++j)
-                ok = matches(fields.at(j), row.value(fields.at(j)->m_sourceColumn), values.at(j), options);
+            const QVariantList &row = sourceRow(k, storage);
+            for (qsizetype j = 0; j < count && ok; ++j) {
+                const int column = fields[j]->m_sourceColumn;
+                ok = keys[j].matches(column >= 0 && column < row.size() ? row.at(column) : kNull);
+            }
         } else {
             const Buffer &b = cachedBuffer(k);
-            for (int j = 0; j < fields.size() && ok; ++j)
-                ok = matches(fields.at(j), b.values.at(fields.at(j)->m_index), values.at(j), options);
+            for (qsizetype j = 0; j < count && ok; ++j)
+                ok = keys[j].matches(b.values.at(fields[j]->m_index));
         }
         if (ok)
             return i;
@@ -1268,10 +1390,13 @@ int DataSet::findIndexed(const Field *field, const QVariant &key) const
     if (!ix.built) {
         ix.first.reserve(m_view.size());
         QString storage;
+        QVariantList rowStorage;
         // Backwards, so that each text keeps its first position.
         for (qsizetype i = m_view.size() - 1; i >= 0; --i) {
-            const QVariantList row = readRow(m_view.at(i));
-            const QStringView text = rightTrimmedView(textOf(row.value(column), storage));
+            const QVariantList &row = sourceRow(m_view.at(i), rowStorage);
+            static const QVariant kNull;
+            const QStringView text =
+                rightTrimmedView(textOf(column < row.size() ? row.at(column) : kNull, storage));
             ix.first.insert(text.toString(), int(i));
         }
         ix.built = true;
@@ -1285,12 +1410,28 @@ int DataSet::findIndexed(const Field *field, const QVariant &key) const
     return it == ix.first.constEnd() ? -1 : *it;
 }
 
+Field *DataSet::singleField(const QString &names) const
+{
+    if (names.contains(QLatin1Char(';')))
+        return nullptr;
+    const bool blankAround = !names.isEmpty() && (names.front().isSpace() || names.back().isSpace());
+    if (names.isEmpty() || (blankAround && names.trimmed().isEmpty()))
+        return nullptr;
+    return blankAround ? fieldByName(names.trimmed()) : fieldByName(names);
+}
+
 bool DataSet::locate(const QString &fields, const QVariant &values, LocateOptions options)
 {
     requireActive();
     checkBrowseMode();
-    const QList<Field *> list = fieldList(fields);
-    const int row = findInView(list, keyList(values, list.size()), options);
+    int row = -1;
+    Field *one = values.typeId() == QMetaType::QVariantList ? nullptr : singleField(fields);
+    if (one) { // one name and one value, as most searches give
+        row = findInView(&one, &values, 1, options);
+    } else {
+        const QList<Field *> list = fieldList(fields);
+        row = findInView(list, keyList(values, list.size()), options);
+    }
     if (row < 0)
         return false;
     m_bof = m_eof = false;
@@ -1302,6 +1443,15 @@ QVariant DataSet::lookup(const QString &fields, const QVariant &values, const QS
 {
     if (!active())
         return {};
+    Field *one = values.typeId() == QMetaType::QVariantList ? nullptr : singleField(fields);
+    if (one) {
+        if (Field *result = singleField(resultFields)) {
+            const int row = findInView(&one, &values, 1, 0);
+            if (row < 0)
+                return {};
+            return cachedBuffer(m_view.at(row)).values.at(result->m_index);
+        }
+    }
     const QList<Field *> list = fieldList(fields);
     const QList<Field *> results = fieldList(resultFields);
     const int row = findInView(list, keyList(values, list.size()), 0);
@@ -1438,6 +1588,8 @@ void DataSet::notifyDetails()
         m_pendingChange = true;
         return;
     }
+    if (m_details.isEmpty())
+        return;
     const QList<DataSet *> details = m_details;
     for (DataSet *d : details)
         d->masterChanged();
@@ -1467,6 +1619,8 @@ void DataSet::notify(DataEvent event, int row, Field *field)
         m_pendingChange = true;
         return;
     }
+    if (m_sources.isEmpty())
+        return;
     const QList<DataSource *> sources = m_sources;
     for (DataSource *s : sources)
         s->dataEvent(event, row, field);

@@ -22,6 +22,9 @@
 //   canModify()   false makes edit/insert/delete refuse (a read-only query).
 //   findRows(columns, key)  optional fast exact search (an index): the keys, among sourceRows() and in their
 //                 order, of the rows whose source columns equal the key; std::nullopt = let the base scan.
+//                 Asked only when findsRows() says the source has such a search.
+//   rowInMemory(key)  optional: the row as the source keeps it in memory, so that searches and sorts read it
+//                 without a copy; nullptr (the default) = read it with readRow().
 //   masterChanged()  optional: a detail's reaction to its master moving; the default re-filters the rows on
 //                 the master-detail fields. A query linked with empty detailFields is not filtered by the
 //                 base: it re-runs with the master's values as parameters and calls resync(false).
@@ -249,9 +252,15 @@ protected:
     virtual QVariant readColumn(const StoredRow &row, RowKey key, int column) const;
     virtual bool canModify() const { return true; }
     // Whether a row read back right after a post is exactly what was posted (rows kept in memory), so that
-    // the post need not read it again.
+    // the post need not read it again. Such a source is given the whole record as the row to keep, the
+    // calculated values after the columns included (they are worked out again whenever the row is read), and
+    // an edit starts from the row the cursor holds when no row changed since it was read (rowsVersion()).
     virtual bool readsBackAsWritten() const { return false; }
     virtual std::optional<QList<RowKey>> findRows(const QList<int> &columns, const QVariantList &key) const;
+    virtual bool findsRows() const { return false; }
+    // The row of `key` as kept in memory, valid until the rows change; nullptr when the source keeps none.
+    // The row may hold more values after its columns (the source's own); they are not part of the row.
+    virtual const QVariantList *rowInMemory(RowKey) const { return nullptr; }
     virtual void masterChanged();
     // Whether the rows change only through this dataset (its posts and deletes, open, refresh, resync()) or,
     // for rows shared with other datasets, also through what rowsVersion() counts: exact searches of one text
@@ -307,6 +316,16 @@ private:
     bool hasCalculated() const;
     // Buffers whose columns are decoded when first read (the current row, when the source allows).
     Buffer loadLazyBuffer(RowKey key) const;
+    // The source row of `key`: the one kept in memory, or else read into `storage`.
+    const QVariantList &sourceRow(RowKey key, QVariantList &storage) const
+    {
+        if (const QVariantList *row = rowInMemory(key))
+            return *row;
+        storage = readRow(key);
+        return storage;
+    }
+    // Whether the current buffer is the stored row as it stands (rows kept in memory, unchanged since read).
+    bool currentIsStored(RowKey key) const;
     void decodeField(const Buffer &buffer, int index) const
     {
         if (buffer.undecodedCount > 0 && buffer.undecoded[size_t(index)])
@@ -324,7 +343,11 @@ private:
     bool acceptsRow(RowKey key) const;
     void sortView();
     QList<Field *> fieldList(const QString &names) const;
+    // The field of a list of one name (blanks around ignored); nullptr for several names or none. Throws
+    // ds::Error for an unknown name, as fieldList() does.
+    Field *singleField(const QString &names) const;
     int findInView(const QList<Field *> &fields, const QVariantList &values, LocateOptions options) const;
+    int findInView(Field *const *fields, const QVariant *values, qsizetype count, LocateOptions options) const;
     // The first visible position whose text in `field` equals `key` (both right-trimmed, case counts), through
     // the search index; -2 when the index does not answer and the rows must be scanned.
     int findIndexed(const Field *field, const QVariant &key) const;
@@ -353,11 +376,15 @@ private:
     mutable std::vector<size_t> m_nameHashes;
     mutable std::vector<int> m_otherNames;
     // The last names found, by where the caller's text lies in memory (names written in the code always lie in
-    // the same place): a hit still compares the text with the field's name.
-    struct NameHit {
+    // the same place). A hit still compares the text with a copy of what it said when it was found, so a text
+    // changed in place, or another text now at the same place, is looked up afresh.
+    static constexpr int kNameHitBytes = 40;
+    struct alignas(64) NameHit {
         const void *text = nullptr;
-        qsizetype size = 0;
-        int index = -1;
+        Field *field = nullptr;
+        int bytes = -1; // size of `copy` in use; -1: nothing found here yet
+        bool wide = false; // UTF-16 text, else Latin-1
+        char copy[kNameHitBytes] = {};
     };
     mutable std::vector<NameHit> m_nameHits;
     mutable bool m_nameIndexValid = false;
@@ -375,7 +402,14 @@ private:
     bool m_bof = true;
     bool m_eof = true;
     Buffer m_current;
+    // rowsVersion() when m_current was read or posted (0: not known).
+    quint64 m_currentVersion = 0;
     Buffer m_edit;
+    // Which fields of a row decoded column by column start undecoded (the data fields bound to a column),
+    // worked out once per set of fields.
+    mutable std::vector<char> m_lazyFields;
+    mutable int m_lazyCount = 0;
+    mutable quint64 m_lazyFieldsVersion = 0;
     int m_insertPos = -1;
     mutable Buffer *m_active = &m_current;
     mutable QHash<RowKey, Buffer> m_cache;

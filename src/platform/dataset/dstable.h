@@ -60,6 +60,7 @@ protected:
     void deleteRow(RowKey key) override;
     void closeSource() override;
     std::optional<QList<RowKey>> findRows(const QList<int> &columns, const QVariantList &key) const override;
+    bool findsRows() const override { return true; }
     void forgetRow(RowKey key) override;
     void holdRow(RowKey key) override;
     void releaseRow(RowKey key) override;

@@ -80,28 +80,34 @@ Field::Field(DataSet *dataSet, const QString &name, FieldKind kind, FieldType ty
 {
 }
 
-QVariant Field::value() const
+const QVariant &Field::current() const
 {
+    static const QVariant null;
     if (!m_dataSet->active() || m_index < 0)
-        return {};
+        return null;
     if (m_kind != FieldKind::Data)
         m_dataSet->calculatePending();
     const auto &buffer = m_dataSet->activeBuffer();
     if (m_index >= buffer.values.size())
-        return {};
+        return null;
     m_dataSet->decodeField(buffer, m_index);
     return buffer.values.at(m_index);
 }
 
+QVariant Field::value() const
+{
+    return current();
+}
+
 bool Field::isNull() const
 {
-    const QVariant v = value();
+    const QVariant &v = current();
     return !v.isValid() || v.isNull();
 }
 
 QString Field::asString() const
 {
-    const QVariant v = value();
+    const QVariant &v = current();
     if (!v.isValid())
         return {};
     switch (m_type) {
@@ -124,7 +130,7 @@ QString Field::asString() const
 
 double Field::asFloat() const
 {
-    const QVariant v = value();
+    const QVariant &v = current();
     if (!v.isValid())
         return 0;
     if (v.typeId() == QMetaType::QString)
@@ -141,7 +147,7 @@ int Field::asInteger() const
 
 QDate Field::asDate() const
 {
-    const QVariant v = value();
+    const QVariant &v = current();
     switch (v.typeId()) {
     case QMetaType::QDate:
         return v.toDate();
@@ -156,7 +162,7 @@ QDate Field::asDate() const
 
 QDateTime Field::asDateTime() const
 {
-    const QVariant v = value();
+    const QVariant &v = current();
     switch (v.typeId()) {
     case QMetaType::QDate:
         return v.toDate().startOfDay();
@@ -171,7 +177,7 @@ QDateTime Field::asDateTime() const
 
 bool Field::asBoolean() const
 {
-    const QVariant v = value();
+    const QVariant &v = current();
     if (!v.isValid())
         return false;
     if (v.typeId() == QMetaType::Bool)
@@ -203,6 +209,8 @@ QVariant Field::convert(const QVariant &value) const
 {
     if (!value.isValid() || value.isNull())
         return {};
+    if (takesAsItIs(value))
+        return value;
     const bool isText = value.typeId() == QMetaType::QString;
     const QString text = isText ? value.toString() : QString();
     // What the operator typed reaches these messages: they are shown to him as they stand.
@@ -285,6 +293,29 @@ QVariant Field::convert(const QVariant &value) const
         return value.toDouble() != 0;
     }
     return value;
+}
+
+bool Field::takesAsItIs(const QVariant &value) const
+{
+    switch (m_type) {
+    case FieldType::Float:
+        return value.typeId() == QMetaType::Double;
+    case FieldType::Integer:
+        return value.typeId() == QMetaType::Int;
+    case FieldType::Boolean:
+        return value.typeId() == QMetaType::Bool;
+    case FieldType::String:
+    case FieldType::Memo: {
+        if (value.typeId() != QMetaType::QString)
+            return false;
+        const qsizetype size = static_cast<const QString *>(value.constData())->size();
+        return size > 0 && (m_type == FieldType::Memo || m_size <= 0 || size <= m_size);
+    }
+    case FieldType::Date:
+    case FieldType::DateTime:
+        break;
+    }
+    return false;
 }
 
 void Field::focusControl()

@@ -120,6 +120,11 @@ public:
 private:
     friend class DataSet;
     Field(DataSet *dataSet, const QString &name, FieldKind kind, FieldType type, int size, int decimals);
+    // The current record's value as the buffer holds it (a null value when there is none); valid until the
+    // record or its values change.
+    const QVariant &current() const;
+    // Whether convert(value) gives `value` itself: a value of the column's own type that needs no cutting.
+    bool takesAsItIs(const QVariant &value) const;
 
     DataSet *m_dataSet;
     QString m_name;

@@ -90,6 +90,12 @@ QVariantList MemDataSet::readRow(RowKey key) const
     return m_store->rows.value(key);
 }
 
+const QVariantList *MemDataSet::rowInMemory(RowKey key) const
+{
+    const auto it = m_store->rows.constFind(key);
+    return it == m_store->rows.constEnd() ? nullptr : &*it;
+}
+
 RowKey MemDataSet::insertRow(const QVariantList &values)
 {
     const RowKey key = m_store->nextKey++;

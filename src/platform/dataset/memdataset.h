@@ -38,6 +38,7 @@ protected:
     bool readsBackAsWritten() const override { return true; }
     bool rowsChangeOnlyThroughDataSet() const override { return true; }
     quint64 rowsVersion() const override;
+    const QVariantList *rowInMemory(RowKey key) const override;
 
 private:
     struct Store;
