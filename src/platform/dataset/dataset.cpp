@@ -283,6 +283,36 @@ inline char16_t upperAscii(char16_t u)
     return u >= 'a' && u <= 'z' ? char16_t(u - ('a' - 'A')) : u;
 }
 
+// Whether `size` bytes at `a` and at `b` are the same; names of a few characters compare without a call.
+inline bool sameBytes(const void *a, const void *b, size_t size)
+{
+    const auto *x = static_cast<const unsigned char *>(a);
+    const auto *y = static_cast<const unsigned char *>(b);
+    if (size >= 8 && size <= 16) {
+        quint64 x0, x1, y0, y1;
+        std::memcpy(&x0, x, 8);
+        std::memcpy(&y0, y, 8);
+        std::memcpy(&x1, x + size - 8, 8);
+        std::memcpy(&y1, y + size - 8, 8);
+        return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+    }
+    if (size >= 4 && size < 8) {
+        quint32 x0, x1, y0, y1;
+        std::memcpy(&x0, x, 4);
+        std::memcpy(&y0, y, 4);
+        std::memcpy(&x1, x + size - 4, 4);
+        std::memcpy(&y1, y + size - 4, 4);
+        return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+    }
+    if (size < 4) {
+        for (size_t i = 0; i < size; ++i)
+            if (x[i] != y[i])
+                return false;
+        return true;
+    }
+    return std::memcmp(x, y, size) == 0;
+}
+
 // A hash that two ASCII names equal but for letter case share; false for a name beyond ASCII.
 template <class Name> bool hashAscii(Name name, size_t &hash)
 {
@@ -326,11 +356,12 @@ template <class Name> Field *DataSet::findFieldNamed(Name name) const
     constexpr bool wide = std::is_same_v<Name, QStringView>;
     const qsizetype bytes = name.size() * (wide ? 2 : 1);
     const size_t hitSlot =
-        ((reinterpret_cast<quintptr>(name.data()) >> 3) ^ size_t(name.size()) * 0x9E3779B1u) & (kHits - 1);
+        size_t(((quint64(reinterpret_cast<quintptr>(name.data())) ^ quint64(bytes)) * 0x9E3779B97F4A7C15ull) >> 57);
+    static_assert(kHits == 128);
     if (m_nameIndexValid) {
         const NameHit &hit = m_nameHits[hitSlot];
         if (hit.text == name.data() && hit.bytes == bytes && hit.wide == wide &&
-            std::memcmp(hit.copy, name.data(), size_t(bytes)) == 0)
+            sameBytes(hit.copy, name.data(), size_t(bytes)))
             return hit.field;
     }
     Field *found = findFieldUncached(name);
@@ -487,11 +518,13 @@ DataSet::Buffer DataSet::loadBuffer(RowKey key, bool calculateNow) const
     return b;
 }
 
-DataSet::Buffer DataSet::loadLazyBuffer(RowKey key) const
+void DataSet::loadLazyBuffer(Buffer &b, RowKey key) const
 {
     std::shared_ptr<const StoredRow> stored = readStoredRow(key);
-    if (!stored)
-        return loadBuffer(key, false);
+    if (!stored) {
+        b = loadBuffer(key, false);
+        return;
+    }
     if (m_lazyFieldsVersion != m_fieldsVersion) {
         m_lazyFields.assign(m_fields.size(), 0);
         m_lazyCount = 0;
@@ -502,15 +535,19 @@ DataSet::Buffer DataSet::loadLazyBuffer(RowKey key) const
             }
         m_lazyFieldsVersion = m_fieldsVersion;
     }
-    Buffer b;
     b.key = key;
-    b.values.resize(m_fields.size());
+    if (b.values.size() == qsizetype(m_fields.size()) && b.values.isDetached()) {
+        // The buffer's own storage is used again: only the values it holds are dropped.
+        for (QVariant &v : b.values)
+            if (v.isValid())
+                v.clear();
+    } else {
+        b.values = QVariantList(m_fields.size());
+    }
     b.undecoded = m_lazyFields;
     b.undecodedCount = m_lazyCount;
-    if (b.undecodedCount > 0)
-        b.stored = std::move(stored);
+    b.stored = b.undecodedCount > 0 ? std::move(stored) : nullptr;
     b.calculationPending = hasCalculated();
-    return b;
 }
 
 void DataSet::decodeOne(const Buffer &buffer, int index) const
@@ -644,7 +681,7 @@ void DataSet::loadCurrent()
     m_cache.remove(key); // the current row is always read afresh
     // Its calculated values are worked out when first read: a row passed over or only written is never
     // calculated.
-    m_current = loadLazyBuffer(key);
+    loadLazyBuffer(m_current, key);
     m_currentVersion = rowsVersion();
 }
 
@@ -1646,7 +1683,13 @@ QVariant DataSet::valueAt(int row, int field) const
         decodeField(m_edit, field);
         return m_edit.values.at(field);
     }
-    return cachedBuffer(m_view.at(row)).values.at(field);
+    const RowKey key = m_view.at(row);
+    if (m_columnsInOrder && !hasCalculated() && key != m_current.key && !m_cache.contains(key)) {
+        // A row kept in memory is read where it is (every field is its column).
+        if (const QVariantList *stored = rowInMemory(key))
+            return field < stored->size() ? stored->at(field) : QVariant();
+    }
+    return cachedBuffer(key).values.at(field);
 }
 
 QString DataSet::displayTextAt(int row, int field) const

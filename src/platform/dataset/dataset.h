@@ -314,8 +314,9 @@ private:
     // `calculateNow` false leaves the calculated values to be worked out when one of them is read.
     Buffer loadBuffer(RowKey key, bool calculateNow = true) const;
     bool hasCalculated() const;
-    // Buffers whose columns are decoded when first read (the current row, when the source allows).
-    Buffer loadLazyBuffer(RowKey key) const;
+    // Loads `buffer` with a row whose columns are decoded when first read (the current row, when the source
+    // allows), using the buffer's storage again when it is its own.
+    void loadLazyBuffer(Buffer &buffer, RowKey key) const;
     // The source row of `key`: the one kept in memory, or else read into `storage`.
     const QVariantList &sourceRow(RowKey key, QVariantList &storage) const
     {

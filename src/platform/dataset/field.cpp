@@ -342,17 +342,11 @@ void Field::setValue(const QVariant &value)
     if (m_kind != FieldKind::Data)
         d->calculatePending(); // a value set by hand stays until a data value changes again
 
-    QVariant newValue = convert(value);
     auto &buffer = d->activeBuffer();
-    if (onValidate)
-        d->decodeField(buffer, m_index); // the value a refusal puts back
-    else if (buffer.undecodedCount > 0 && buffer.undecoded[size_t(m_index)]) {
-        buffer.undecoded[size_t(m_index)] = 0; // written over: never decoded
-        if (--buffer.undecodedCount == 0)
-            buffer.stored.reset();
-    }
-    QVariant &slot = buffer.values[m_index];
     if (onValidate) {
+        QVariant newValue = convert(value);
+        d->decodeField(buffer, m_index); // the value a refusal puts back
+        QVariant &slot = buffer.values[m_index];
         const QVariant old = std::exchange(slot, std::move(newValue));
         try {
             onValidate(*this);
@@ -361,7 +355,24 @@ void Field::setValue(const QVariant &value)
             throw;
         }
     } else {
-        slot = std::move(newValue);
+        // Put straight into the record when no conversion is needed; a conversion refused leaves it as it was.
+        const bool null = !value.isValid() || value.isNull();
+        const bool asItIs = !null && takesAsItIs(value);
+        QVariant converted;
+        if (!null && !asItIs)
+            converted = convert(value);
+        if (buffer.undecodedCount > 0 && buffer.undecoded[size_t(m_index)]) {
+            buffer.undecoded[size_t(m_index)] = 0; // written over: never decoded
+            if (--buffer.undecodedCount == 0)
+                buffer.stored.reset();
+        }
+        QVariant &slot = buffer.values[m_index];
+        if (null)
+            slot.clear();
+        else if (asItIs)
+            slot = value;
+        else
+            slot = std::move(converted);
     }
     d->fieldChanged(this);
     if (onChange)

@@ -38,7 +38,11 @@ void MemDataSet::emptyDataSet()
     if (!active())
         return;
     cancel();
+    // A list emptied to be filled again (once per run of a routine) keeps its room.
+    const qsizetype count = m_store->rows.size();
     m_store->rows.clear();
+    if (count > 0)
+        m_store->rows.reserve(count);
     m_store->order.clear();
     ++m_store->version;
     resync();

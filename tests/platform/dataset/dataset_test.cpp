@@ -327,6 +327,14 @@ TEST(Fields, ValuesConvertToTheFieldType)
         {FieldType::Boolean, 0, "S", true, "True"},
         {FieldType::Boolean, 0, "F", false, "False"},
         {FieldType::Boolean, 0, 0, false, "False"},
+        // Values of the column's own type are taken as they are, still cut to the size.
+        {FieldType::String, 5, "ABCDE", "ABCDE", "ABCDE"},
+        {FieldType::String, 0, "ABCDEFG", "ABCDEFG", "ABCDEFG"},
+        {FieldType::Memo, 3, "ABCDEFG", "ABCDEFG", "ABCDEFG"},
+        {FieldType::Memo, 0, "", QVariant(), ""},
+        {FieldType::Float, 0, -0.125, -0.125, "-0.125"},
+        {FieldType::Integer, 0, -7, -7, "-7"},
+        {FieldType::Boolean, 0, true, true, "True"},
     };
     for (const Case &c : cases) {
         MemDataSet d;
@@ -500,6 +508,45 @@ TEST(Fields, NamesAreFoundInAnyCaseAndFollowTheFieldsAsTheyChange)
     }
 }
 
+// Names of every length up to beyond what the look-up remembers, found through texts that lie in one place and
+// are then changed there, one character at a time: each look-up answers for what the text says now.
+TEST(Fields, ANameChangedWhereItLiesIsLookedUpAfresh)
+{
+    MemDataSet d;
+    QStringList nomes;
+    for (int n = 1; n <= 24; ++n) {
+        QString nome;
+        for (int i = 0; i < n; ++i)
+            nome += QLatin1Char(char('A' + (i * 7 + n) % 26));
+        nomes << nome;
+        d.addFieldDef(nome, FieldType::Integer);
+    }
+    d.createDataSet();
+    for (int f = 0; f < nomes.size(); ++f) {
+        const QString &nome = nomes.at(f);
+        for (int p = 0; p < nome.size(); ++p) {
+            QString largo = nome; // UTF-16, on the heap
+            largo.detach();
+            QByteArray estreito = nome.toLatin1();
+            ASSERT_EQ(d.findField(largo), d.field(f)) << qPrintable(nome);
+            ASSERT_EQ(d.findField(QLatin1String(estreito.constData(), estreito.size())), d.field(f))
+                << qPrintable(nome);
+            const QChar *ondeLargo = largo.constData();
+            const char *ondeEstreito = estreito.constData();
+            largo[p] = QLatin1Char('9'); // no field has a digit in its name
+            estreito[p] = '9';
+            ASSERT_EQ(largo.constData(), ondeLargo);
+            ASSERT_EQ(estreito.constData(), ondeEstreito);
+            EXPECT_EQ(d.findField(largo), nullptr) << qPrintable(largo);
+            EXPECT_EQ(d.findField(QLatin1String(estreito.constData(), estreito.size())), nullptr)
+                << estreito.constData();
+            // Back to the name, in lower case: the same field again.
+            largo = nome.toLower();
+            EXPECT_EQ(d.findField(largo), d.field(f)) << qPrintable(largo);
+        }
+    }
+}
+
 TEST(CalculatedFields, FollowScrollEditAndPost)
 {
     auto d = std::make_unique<MemDataSet>();
@@ -624,6 +671,8 @@ TEST(Searching, LocateMatchesAndAFailureStaysPut)
         {"SALARIO", "abc", 0, 0},
         {"DTADMISSAO", QDate(1999, 7, 15), 0, 2},
         {"DTADMISSAO", QVariant(), 0, 4},
+        {" MATRICULA ", "000030", 0, 3}, // blanks around a name do not count
+        {"NOME", QVariantList({"JOÃO SOUZA"}), 0, 2},
     };
     for (const Case &c : cases) {
         auto d = makePeople();
@@ -645,6 +694,9 @@ TEST(Searching, LookupAnswersWithoutMoving)
     EXPECT_FALSE(d->lookup("MATRICULA", "999999", "NOME").isValid());
     EXPECT_EQ(d->recNo(), 2);
     EXPECT_THROW(d->lookup("NADA", "1", "NOME"), Error);
+    EXPECT_THROW(d->lookup("NOME", "1", "NADA"), Error) << "even when nothing matches";
+    EXPECT_THROW(d->locate("NADA", "1"), Error);
+    EXPECT_THROW(d->locate("  ", "1"), Error);
 }
 
 // Repeated exact searches of one column keep an index of the rows: whatever changed in between, each search
@@ -918,6 +970,93 @@ TEST(DataSourceTest, SignalsAndDisabledControls)
     d.reset();
     EXPECT_EQ(source.dataSet(), nullptr);
     EXPECT_EQ(source.state(), State::Inactive);
+}
+
+// Rows in memory written by a dataset with calculated fields hold its calculated values after the columns:
+// every clone reads the columns as they were posted and its own calculated values, never the writer's, and the
+// writer works its values out again whenever it reads a row.
+TEST(Cursors, RowsWrittenWithCalculatedValuesReadAsTheirColumnsByEveryClone)
+{
+    MemDataSet a("a");
+    a.addField("A", FieldType::Integer);
+    a.addField("B", FieldType::String, 10);
+    a.addCalcField("C", FieldType::Integer);
+    int k = 0;
+    a.onCalcFields = [&](DataSet &ds) { ds["C"]->setValue(ds["A"]->asInteger() * 10 + k); };
+    a.createDataSet();
+    a.appendRecord({1, "x"});
+    a.appendRecord({2, "y"});
+    a.appendRecord({3, "z"});
+    EXPECT_EQ(a["C"]->asInteger(), 30);
+
+    MemDataSet b("b"); // the columns only
+    b.cloneCursor(a);
+    ASSERT_EQ(b.fieldCount(), 2);
+    MemDataSet c("c"); // a calculated field of its own where `a` keeps C
+    c.addCalcField("D", FieldType::String, 10);
+    c.onCalcFields = [](DataSet &ds) { ds["D"]->setValue(ds["B"]->asString() + QLatin1Char('!')); };
+    c.cloneCursor(a);
+    ASSERT_EQ(c.fieldCount(), 3);
+    const QStringList esperado = {"x", "y", "z"};
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(b.valueAt(r, 0).toInt(), r + 1);
+        EXPECT_EQ(b.valueAt(r, 1).toString(), esperado.at(r));
+        EXPECT_EQ(c.valueAt(r, 2).toString(), esperado.at(r) + QLatin1Char('!'));
+    }
+    EXPECT_TRUE(c.locate("B", "y"));
+    EXPECT_EQ(c["D"]->asString(), "y!");
+    EXPECT_EQ(c.lookup("A", 3, "D").toString(), "z!");
+    c.setIndexFieldNames("D");
+    c.last();
+    EXPECT_EQ(c["A"]->asInteger(), 3);
+    c.setIndexFieldNames("");
+
+    // A row written by a clone without calculated fields, then read by the writer.
+    b.first();
+    b.edit();
+    b["A"]->setValue(5);
+    b.post();
+    k = 1;
+    a.first();
+    EXPECT_EQ(a["C"]->asInteger(), 51);
+    EXPECT_EQ(a.valueAt(2, 2).toInt(), 31);
+    EXPECT_TRUE(a.locate("C", 21)) << "a search by a calculated value works it out for each row";
+    EXPECT_EQ(a["B"]->asString(), "y");
+    EXPECT_EQ(c.lookup("B", "x", "D").toString(), "x!");
+    c.first();
+    EXPECT_EQ(c["A"]->asInteger(), 5);
+}
+
+// An edit of a row kept in memory changes nothing any reader sees until it is posted; a cancel puts back the
+// row as stored, and the next edit starts from it.
+TEST(DataSetEditing, AnEditOfARowInMemoryIsSeenOnlyOnceItIsPosted)
+{
+    auto d = makePeople();
+    MemDataSet outro;
+    outro.cloneCursor(*d);
+    for (int vez = 0; vez < 2; ++vez) {
+        d->first();
+        d->edit();
+        d->fieldByName("NOME")->setValue("ALTERADO");
+        d->fieldByName("SALARIO")->setValue(1.0);
+        EXPECT_EQ(d->fieldByName("NOME")->asString(), "ALTERADO");
+        outro.first();
+        EXPECT_EQ(outro.fieldByName("NOME")->asString(), "MARIA DA SILVA");
+        EXPECT_EQ(outro.valueAt(0, 1).toString(), "MARIA DA SILVA");
+        EXPECT_EQ(d->lookup("MATRICULA", "000010", "NOME").toString(), "MARIA DA SILVA");
+        d->cancel();
+        EXPECT_EQ(d->fieldByName("NOME")->asString(), "MARIA DA SILVA");
+        EXPECT_DOUBLE_EQ(d->fieldByName("SALARIO")->asFloat(), 1500.5);
+    }
+    d->edit();
+    d->fieldByName("NOME")->setValue("POSTADO");
+    d->post();
+    outro.first();
+    EXPECT_EQ(outro.fieldByName("NOME")->asString(), "POSTADO");
+    d->edit();
+    EXPECT_EQ(d->fieldByName("NOME")->asString(), "POSTADO");
+    EXPECT_DOUBLE_EQ(d->fieldByName("SALARIO")->asFloat(), 1500.5);
+    d->cancel();
 }
 
 // In-memory rows shared by clones: an edit starts from what any clone last wrote, and a row a clone removed is
