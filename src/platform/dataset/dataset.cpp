@@ -537,10 +537,12 @@ void DataSet::loadLazyBuffer(Buffer &b, RowKey key) const
     }
     b.key = key;
     if (b.values.size() == qsizetype(m_fields.size()) && b.values.isDetached()) {
-        // The buffer's own storage is used again: only the values it holds are dropped.
-        for (QVariant &v : b.values)
-            if (v.isValid())
-                v.clear();
+        // The buffer's own storage is used again: only the values it holds are dropped (a column never
+        // decoded holds none).
+        const bool flagged = b.undecoded.size() == size_t(b.values.size());
+        for (qsizetype i = 0; i < b.values.size(); ++i)
+            if (!flagged || !b.undecoded[size_t(i)])
+                b.values[i].clear();
     } else {
         b.values = QVariantList(m_fields.size());
     }

@@ -123,6 +123,8 @@ QString Field::asString() const
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case FieldType::String:
     case FieldType::Memo:
+        if (v.typeId() == QMetaType::QString)
+            return *static_cast<const QString *>(v.constData());
         break;
     }
     return variantText(v);
@@ -131,6 +133,8 @@ QString Field::asString() const
 double Field::asFloat() const
 {
     const QVariant &v = current();
+    if (v.typeId() == QMetaType::Double)
+        return *static_cast<const double *>(v.constData());
     if (!v.isValid())
         return 0;
     if (v.typeId() == QMetaType::QString)
