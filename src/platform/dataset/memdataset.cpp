@@ -2,14 +2,77 @@
 
 #include <QHash>
 
+#include <vector>
+
 namespace ds {
 
 struct MemDataSet::Store {
     QList<FieldDef> defs;
-    QHash<RowKey, QVariantList> rows;
+    // The row of key k is rows[k - firstKey]; keys are handed out in order and never again, and a removed row
+    // leaves its place empty (live 0) until the rows are emptied. When most places are empty, the rows move
+    // to `scattered` by key until the rows are emptied, so that memory follows the rows there are.
+    std::vector<QVariantList> rows;
+    std::vector<char> live;
+    qsizetype removed = 0;
+    RowKey firstKey = 1;
+    bool isScattered = false;
+    QHash<RowKey, QVariantList> scattered;
     QList<RowKey> order; // natural order: order of appending
     RowKey nextKey = 1;
     quint64 version = 1; // counts every change of the rows, through any dataset sharing them
+
+    QVariantList *find(RowKey key)
+    {
+        if (isScattered) {
+            const auto it = scattered.find(key);
+            return it == scattered.end() ? nullptr : &*it;
+        }
+        const RowKey i = key - firstKey;
+        return i >= 0 && i < RowKey(rows.size()) && live[size_t(i)] ? &rows[size_t(i)] : nullptr;
+    }
+
+    RowKey insert(const QVariantList &values)
+    {
+        const RowKey key = nextKey++;
+        if (isScattered) {
+            scattered.insert(key, values);
+        } else {
+            rows.push_back(values);
+            live.push_back(1);
+        }
+        order.append(key);
+        return key;
+    }
+
+    void remove(RowKey key)
+    {
+        if (isScattered) {
+            scattered.remove(key);
+        } else if (QVariantList *row = find(key)) {
+            *row = QVariantList();
+            live[size_t(key - firstKey)] = 0;
+            if (++removed > 256 && removed * 2 > qsizetype(rows.size())) {
+                for (size_t i = 0; i < rows.size(); ++i)
+                    if (live[i])
+                        scattered.insert(firstKey + RowKey(i), std::move(rows[i]));
+                rows = {};
+                live = {};
+                isScattered = true;
+            }
+        }
+        order.removeOne(key);
+    }
+
+    void clear()
+    {
+        rows.clear();
+        live.clear();
+        removed = 0;
+        scattered.clear();
+        isScattered = false;
+        firstKey = nextKey;
+        order.clear();
+    }
 };
 
 MemDataSet::MemDataSet(const QString &name) : DataSet(name) {}
@@ -38,12 +101,7 @@ void MemDataSet::emptyDataSet()
     if (!active())
         return;
     cancel();
-    // A list emptied to be filled again (once per run of a routine) keeps its room.
-    const qsizetype count = m_store->rows.size();
-    m_store->rows.clear();
-    if (count > 0)
-        m_store->rows.reserve(count);
-    m_store->order.clear();
+    m_store->clear(); // a list emptied to be filled again keeps its room
     ++m_store->version;
     resync();
 }
@@ -91,37 +149,34 @@ QList<RowKey> MemDataSet::sourceRows()
 
 QVariantList MemDataSet::readRow(RowKey key) const
 {
-    return m_store->rows.value(key);
+    const QVariantList *row = m_store->find(key);
+    return row ? *row : QVariantList();
 }
 
 const QVariantList *MemDataSet::rowInMemory(RowKey key) const
 {
-    const auto it = m_store->rows.constFind(key);
-    return it == m_store->rows.constEnd() ? nullptr : &*it;
+    return m_store->find(key);
 }
 
 RowKey MemDataSet::insertRow(const QVariantList &values)
 {
-    const RowKey key = m_store->nextKey++;
-    m_store->rows.insert(key, values);
-    m_store->order.append(key);
+    const RowKey key = m_store->insert(values);
     ++m_store->version;
     return key;
 }
 
 void MemDataSet::updateRow(RowKey key, const QVariantList &values)
 {
-    auto it = m_store->rows.find(key);
-    if (it == m_store->rows.end())
+    QVariantList *row = m_store->find(key);
+    if (!row)
         throw Error(QStringLiteral("%1: Record not found").arg(name()));
-    *it = values;
+    *row = values;
     ++m_store->version;
 }
 
 void MemDataSet::deleteRow(RowKey key)
 {
-    m_store->rows.remove(key);
-    m_store->order.removeOne(key);
+    m_store->remove(key);
     ++m_store->version;
 }
 

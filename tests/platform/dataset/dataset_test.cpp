@@ -917,6 +917,68 @@ TEST(Cursors, ClonedMemDataSetSharesRows)
     EXPECT_EQ(clone.recordCount(), 4) << "the clone keeps the rows";
 }
 
+// Rows in memory through many removals, inserts and edits, read by a clone, searched and emptied: every row
+// there is keeps its values and its place in the natural order.
+TEST(MemDataSetTest, RowsStayWhatWasWrittenThroughManyRemovals)
+{
+    MemDataSet d("d");
+    d.addFieldDef("N", FieldType::Integer);
+    d.addFieldDef("T", FieldType::String, 8);
+    d.createDataSet();
+    MemDataSet clone("clone");
+    clone.cloneCursor(d);
+    QList<int> esperado;
+    for (int n = 0; n < 600; ++n) {
+        d.appendRecord({n, QStringLiteral("T%1").arg(n)});
+        esperado << n;
+    }
+    const auto confere = [&](const char *quando) {
+        for (MemDataSet *c : {&d, &clone}) {
+            c->refresh();
+            ASSERT_EQ(c->recordCount(), esperado.size()) << quando;
+            int r = 0;
+            for (c->first(); !c->eof(); c->next(), ++r) {
+                const int n = esperado.at(r);
+                ASSERT_EQ(c->fieldByName("N")->asInteger(), n) << quando;
+                ASSERT_EQ(c->fieldByName("T")->asString(), QStringLiteral("T%1").arg(n)) << quando;
+                ASSERT_EQ(c->valueAt(r, 0).toInt(), n) << quando;
+            }
+        }
+    };
+    // Two of every three rows go, one by one, from the middle of the order as well.
+    for (int n = 0; n < 600; ++n) {
+        if (n % 3 == 0)
+            continue;
+        ASSERT_TRUE(d.locate("N", n));
+        d.remove();
+        esperado.removeOne(n);
+    }
+    confere("after the removals");
+    for (int n = 600; n < 620; ++n) {
+        d.appendRecord({n, QStringLiteral("T%1").arg(n)});
+        esperado << n;
+    }
+    ASSERT_TRUE(clone.locate("T", "T300"));
+    clone.edit();
+    clone.fieldByName("T")->setValue("T300");
+    clone.fieldByName("N")->setValue(300);
+    clone.post();
+    ASSERT_TRUE(d.locate("N", 603));
+    d.remove();
+    esperado.removeOne(603);
+    EXPECT_FALSE(d.locate("N", 603));
+    EXPECT_FALSE(d.locate("N", 1));
+    confere("after inserts and edits");
+    d.emptyDataSet();
+    esperado.clear();
+    confere("emptied");
+    for (int n = 0; n < 3; ++n) {
+        d.appendRecord({n, QStringLiteral("T%1").arg(n)});
+        esperado << n;
+    }
+    confere("filled again");
+}
+
 TEST(MemDataSetTest, EmptyAndPersistentFieldsAndDefsErrors)
 {
     auto d = makePeople();
