@@ -501,3 +501,43 @@ TEST_F(TableTest, APostLeavesTheColumnsNobodyTouchedAsTheyWereStored)
         out.write(before);
     }
 }
+
+// One table edits its records one after another, posting some edits and cancelling others, reading some columns
+// before, during or after an edit and none at other times: each edit starts from its own record as the file
+// holds it, a cancel leaves the record as it was, and only the posted columns change in the file.
+TEST_F(TableTest, EditsOneAfterAnotherStartFromTheirOwnRecord)
+{
+    const QString path = makeMixed(dir.filePath("MISTO.DBF"));
+    const QList<QStringList> readBefore = records(readWithDbfread(path));
+    auto raw = xbase::Table::open(path, xbase::OpenMode::Shared);
+    Table t("misto");
+    t.setDatabaseName(dir.path());
+    t.setTableName("MISTO");
+    t.open();
+    QList<QStringList> expected = readBefore;
+    const QList<int> order = {1, 3, 2, 3, 1, 2, 2, 1, 3};
+    for (int passo = 0; passo < order.size(); ++passo) {
+        const int r = order.at(passo);
+        const QVariantList whole = raw->record(r);
+        t.setRecNo(r);
+        if (passo % 3 == 1) {
+            EXPECT_EQ(t.fieldByName("OBS")->value(), whole.at(6)) << "step " << passo;
+        }
+        t.edit();
+        for (int i = passo % 2 ? 0 : 4; i < t.fieldCount(); ++i)
+            EXPECT_EQ(t.field(i)->value(), whole.at(i)) << "step " << passo << " column " << i;
+        const double valor = 100.0 + passo;
+        t.fieldByName("VALOR")->setValue(valor);
+        if (passo % 4 == 3) {
+            t.cancel();
+            for (int i = 0; i < t.fieldCount(); ++i)
+                EXPECT_EQ(t.field(i)->value(), whole.at(i)) << "cancelled step " << passo << " column " << i;
+        } else {
+            t.post();
+            expected[r - 1][1] = QString::number(valor, 'f', 1);
+            EXPECT_DOUBLE_EQ(t.fieldByName("VALOR")->asFloat(), valor) << "step " << passo;
+            EXPECT_EQ(t.fieldByName("NOME")->value(), whole.at(0)) << "step " << passo;
+        }
+    }
+    EXPECT_EQ(records(readWithDbfread(path)), expected);
+}
