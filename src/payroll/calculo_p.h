@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <vector>
+
 namespace krd::calculo {
 
 // The text of a column of the current row, blanks around removed; "" when the dataset or column is missing.
@@ -93,5 +95,59 @@ inline void grava(ds::DataSet &d, QLatin1String campo, const QVariant &valor)
     if (ds::Field *f = d.findField(campo))
         f->setValue(valor);
 }
+
+// ---- Columns found once ----
+// The routines read and write the same columns of the same datasets for every servant: the fields are found
+// by name once for a dataset's set of fields (DataSet::fieldsVersion) and kept. A column the dataset lacks is
+// null, and the readers and writers below treat it as the name-based ones above treat a missing column.
+
+inline QString texto(const ds::Field *f)
+{
+    return f ? f->asString().trimmed() : QString();
+}
+
+inline double numero(const ds::Field *f)
+{
+    return f ? f->asFloat() : 0;
+}
+
+inline void grava(ds::Field *f, const QVariant &valor)
+{
+    if (f)
+        f->setValue(valor);
+}
+
+// The columns of the event list; the catalogue has the first ten under the same names.
+struct ColunasEvento {
+    enum Coluna {
+        Codigo, Descricao, Abrevia, Natureza, Tipo, Permanen, Incide, IncideIrrf, IncideAdi, Obs,
+        FormaCalc, Perc, Tempo, Qtd, Valor, Quantas
+    };
+    static constexpr int kDoCatalogo = Obs + 1; // the columns a list row copies from its catalogue row
+    ds::Field *campo[Quantas] = {};
+    ds::Field *operator[](Coluna c) const { return campo[c]; }
+};
+ColunasEvento colunasEvento(const ds::DataSet &d);
+
+// The columns of a payroll row the event routines read and write.
+#define KRD_COLUNAS_FOLHA(X)                                                                                    \
+    X(MATRICULA) X(OBS) X(DIAS) X(SALARIO) X(TIPAULAS) X(HORAULAS) X(VALAULAS) X(NUMEXTRAS) X(VALEXTRAS)      \
+    X(NUMEXTRA1) X(VALEXTRA1) X(NUMADNOT) X(VALADNOT) X(PERCADNOT) X(PERCGIZ) X(POGIZ) X(PERCADIANT)          \
+    X(ADIANTA) X(TIPFALTAS) X(NUMFALTAS) X(VALFALTAS) X(INSS) X(IRRF) X(SALFAM) X(NUMDEPSF) X(NUMDEPIR)       \
+    X(IMPOSTO) X(ISS) X(VALETRANSP) X(VALVT) X(CONTRSIND) X(VALCS) X(REMUNTOT) X(LIQUIDO)
+struct ColunasFolha {
+#define KRD_ENUM(nome) nome,
+    enum Coluna { KRD_COLUNAS_FOLHA(KRD_ENUM) Quantas };
+#undef KRD_ENUM
+    ds::Field *campo[Quantas] = {};
+    ds::Field *operator[](Coluna c) const { return campo[c]; }
+    // The slots in walking order (SlotEvento::numeros); a column the table lacks is null.
+    struct Slot {
+        int numero;
+        ds::Field *cod, *perc, *valor, *quant, *tempo;
+    };
+    std::vector<Slot> slots;
+};
+const ColunasFolha &colunasFolha(const ds::DataSet &folha, bool estendidos);
 
 } // namespace krd::calculo

@@ -34,6 +34,7 @@ class TPrincipal;
 
 namespace ds {
 class DataSet;
+class Field;
 class MemDataSet;
 } // namespace ds
 
@@ -134,19 +135,64 @@ protected:
     void mensagem(int tipo, const QString &texto) const;
     QString pastaMes(const QString &prefixo) const;
     void garanteBase();
-    void somaBase(const char *campo, double delta) { somaBases({{campo, delta}}); }
-    // Adds each value to its column of the bases row, in order, in one edit of the row.
-    using Soma = std::pair<const char *, double>;
+
+    // The amounts of the bases row. While a routine runs they are kept as plain numbers: sums and writes
+    // reach CDS_BASES_CALCULOS_FOLHA in one edit when the outermost routine ends (also when it ends by an
+    // exception), before a calculated column of the row is read and before a message is shown. Every public
+    // routine that reads or writes the amounts holds a Rotina for its time.
+    enum class Base { TotalProventos, TotalDescontos, RemuneracaoIrrf, DeducaoIrrf, Remuneracao, SalarioBase,
+                      InssOutraFonte };
+    class Rotina {
+    public:
+        explicit Rotina(CalculoEventos &calculo);
+        ~Rotina() noexcept(false);
+        Rotina(const Rotina &) = delete;
+        Rotina &operator=(const Rotina &) = delete;
+
+    private:
+        CalculoEventos &m_calculo;
+        int m_excecoes;
+    };
+    // The amount of a column; 0 when the row or the column is missing.
+    double valorBase(Base coluna);
+    // A calculated column of the row (CALC_...), worked out from the amounts written first; 0 when missing.
+    double baseCalculada(QLatin1String campo);
+    // Sets a column; a column the row lacks is skipped.
+    void gravaBase(Base coluna, double valor);
+    void somaBase(Base coluna, double delta) { somaBases({{coluna, delta}}); }
+    // Adds each value to its column, in order. A column the row lacks is refused (ds::Error), as before
+    // anything is added.
+    using Soma = std::pair<Base, double>;
     void somaBases(std::initializer_list<Soma> somas) { somaBases(somas.begin(), somas.size()); }
     void somaBases(const Soma *somas, size_t quantas);
+    // Writes the pending amounts and lets the row be read afresh: before the row is emptied or read by
+    // other means.
+    void soltaBases();
+
     void removeCodigo(const QString &codigo);
+    // Removes every list row whose code is one of `codigos`.
+    void removeCodigos(const QStringList &codigos);
     void removeZerados(const QStringList &codigos);
     bool regimeProprio() const;
 
 private:
+    static constexpr int kBases = 7;
+    struct BasesEmCurso {
+        quint64 versao = 0; // fieldsVersion() of the row's dataset when the columns were found
+        bool lidas = false;
+        bool pendentes = false;
+        ds::Field *campo[kBases] = {};
+        double valor[kBases] = {};
+        bool alterado[kBases] = {};
+    };
+    bool leBases();
+    void escreveBases() const;
+
     FontesCalculo m_f;
     QString m_prevAvisada; // the missing pension table already reported
     QString m_prevAusente; // the pension table the last load did not find ("" when loaded)
+    mutable BasesEmCurso m_bases; // written out by mensagem() too
+    int m_rotinas = 0; // routines running (Rotina)
 };
 
 } // namespace krd

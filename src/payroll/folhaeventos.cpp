@@ -12,12 +12,18 @@
 #include "platform/dataset/memdataset.h"
 
 #include <QList>
+#include <exception>
+#include <iterator>
 #include <utility>
 #include <vector>
 
 namespace krd {
 
 using calculo::Aberto;
+using calculo::ColunasEvento;
+using calculo::ColunasFolha;
+using calculo::colunasEvento;
+using calculo::colunasFolha;
 using calculo::grava;
 using calculo::numero;
 using calculo::texto;
@@ -109,6 +115,55 @@ void limpaLinha(ds::DataSet &folha, bool estendidos)
 
 } // namespace
 
+namespace calculo {
+
+ColunasEvento colunasEvento(const ds::DataSet &d)
+{
+    static const char *const kNomes[ColunasEvento::Quantas] = {
+        "CODIGO", "DESCRICAO", "ABREVIA", "NATUREZA", "TIPO", "PERMANEN", "INCIDE", "INCIDEIRRF",
+        "INCIDEADI", "OBS", "FORMA_CALC", "PERC", "TEMPO", "QTD", "VALOR"};
+    // The event list and the catalogue are asked for in turns: a few sets of fields are kept.
+    struct Achadas {
+        quint64 versao = 0;
+        ColunasEvento colunas;
+    };
+    thread_local Achadas achadas[4];
+    thread_local unsigned proxima = 0;
+    const quint64 versao = d.fieldsVersion();
+    for (const Achadas &a : achadas)
+        if (a.versao == versao && versao != 0)
+            return a.colunas;
+    Achadas &a = achadas[proxima++ % std::size(achadas)];
+    a.versao = versao;
+    for (int i = 0; i < ColunasEvento::Quantas; ++i)
+        a.colunas.campo[i] = d.findField(QLatin1String(kNomes[i]));
+    return a.colunas;
+}
+
+const ColunasFolha &colunasFolha(const ds::DataSet &folha, bool estendidos)
+{
+#define KRD_NOME(nome) #nome,
+    static const char *const kNomes[ColunasFolha::Quantas] = {KRD_COLUNAS_FOLHA(KRD_NOME)};
+#undef KRD_NOME
+    thread_local ColunasFolha colunas;
+    thread_local quint64 versao = 0;
+    thread_local bool comEstendidos = false;
+    if (versao != folha.fieldsVersion() || versao == 0 || comEstendidos != estendidos) {
+        versao = folha.fieldsVersion();
+        comEstendidos = estendidos;
+        for (int i = 0; i < ColunasFolha::Quantas; ++i)
+            colunas.campo[i] = folha.findField(QLatin1String(kNomes[i]));
+        colunas.slots.clear();
+        for (int n : SlotEvento::numeros(estendidos)) {
+            auto f = [&](const char *prefixo) { return folha.findField(SlotEvento::coluna(prefixo, n)); };
+            colunas.slots.push_back({n, f("COD"), f("PERC"), f("VALOR"), f("QUANT"), f("TEMPO")});
+        }
+    }
+    return colunas;
+}
+
+} // namespace calculo
+
 FontesCalculo fontesDosModulos()
 {
     FontesCalculo f;
@@ -143,6 +198,8 @@ bool CalculoEventos::estendidos() const
 
 void CalculoEventos::mensagem(int tipo, const QString &texto) const
 {
+    // What the operator sees meanwhile (the employee window shows the bases) is what was computed so far.
+    escreveBases();
     if (m_f.principal)
         m_f.principal->Mensagem(tipo, texto);
     else
@@ -155,23 +212,78 @@ void CalculoEventos::garanteBase()
     if (!b.active())
         b.createDataSet();
     if (b.isEmpty()) {
+        soltaBases();
         b.append();
         b.post();
     }
 }
 
-void CalculoEventos::somaBases(const Soma *somas, size_t quantas)
+// ---- Bases row ----
+
+namespace {
+
+const char *const kColunasBase[] = {"TOTALPROVENTOS", "TOTALDESCONTOS", "REMUNERACAO_IRRF", "DEDUCAO_IRRF",
+                                    "REMUNERACAO",    "SALARIO_BASE",   "INSS_OutraFonte"};
+
+} // namespace
+
+CalculoEventos::Rotina::Rotina(CalculoEventos &calculo)
+    : m_calculo(calculo), m_excecoes(std::uncaught_exceptions())
 {
-    if (quantas == 0)
+    ++m_calculo.m_rotinas;
+}
+
+CalculoEventos::Rotina::~Rotina() noexcept(false)
+{
+    if (--m_calculo.m_rotinas > 0)
         return;
-    garanteBase();
+    if (std::uncaught_exceptions() > m_excecoes) {
+        // Leaving by an exception: what was summed so far is kept, as each sum used to be posted at once.
+        try {
+            m_calculo.soltaBases();
+        } catch (...) {
+            m_calculo.m_bases.lidas = false;
+        }
+        return;
+    }
+    m_calculo.soltaBases();
+}
+
+bool CalculoEventos::leBases()
+{
+    if (m_bases.lidas)
+        return true;
+    const ds::MemDataSet *b = m_f.bases;
+    if (!b || !b->active())
+        return false;
+    m_bases.versao = b->fieldsVersion();
+    for (int i = 0; i < kBases; ++i) {
+        m_bases.campo[i] = b->findField(QLatin1String(kColunasBase[i]));
+        m_bases.valor[i] = numero(m_bases.campo[i]);
+        m_bases.alterado[i] = false;
+    }
+    m_bases.pendentes = false;
+    m_bases.lidas = true;
+    return true;
+}
+
+void CalculoEventos::escreveBases() const
+{
+    if (!m_bases.lidas || !m_bases.pendentes)
+        return;
     ds::MemDataSet &b = *m_f.bases;
+    if (b.fieldsVersion() != m_bases.versao)
+        for (int i = 0; i < kBases; ++i)
+            m_bases.campo[i] = b.findField(QLatin1String(kColunasBase[i]));
+    m_bases.versao = b.fieldsVersion();
+    m_bases.pendentes = false;
     b.edit();
     try {
-        for (size_t i = 0; i < quantas; ++i) {
-            ds::Field *f = b.fieldByName(QLatin1String(somas[i].first));
-            f->setValue(f->asFloat() + somas[i].second);
-        }
+        for (int i = 0; i < kBases; ++i)
+            if (m_bases.alterado[i]) {
+                m_bases.alterado[i] = false;
+                grava(m_bases.campo[i], m_bases.valor[i]);
+            }
     } catch (...) {
         b.cancel();
         throw;
@@ -179,9 +291,66 @@ void CalculoEventos::somaBases(const Soma *somas, size_t quantas)
     b.post();
 }
 
+void CalculoEventos::soltaBases()
+{
+    escreveBases();
+    m_bases.lidas = false;
+}
+
+double CalculoEventos::valorBase(Base coluna)
+{
+    if (m_rotinas == 0) { // outside a routine nothing is kept: read the row as it stands
+        const double v = leBases() ? m_bases.valor[int(coluna)] : 0;
+        m_bases.lidas = false;
+        return v;
+    }
+    return leBases() ? m_bases.valor[int(coluna)] : 0;
+}
+
+double CalculoEventos::baseCalculada(QLatin1String campo)
+{
+    escreveBases();
+    return numero(m_f.bases, campo);
+}
+
+void CalculoEventos::gravaBase(Base coluna, double valor)
+{
+    Rotina rotina(*this);
+    garanteBase();
+    leBases();
+    const int i = int(coluna);
+    if (!m_bases.campo[i])
+        return;
+    m_bases.valor[i] = valor;
+    m_bases.alterado[i] = true;
+    m_bases.pendentes = true;
+}
+
+void CalculoEventos::somaBases(const Soma *somas, size_t quantas)
+{
+    if (quantas == 0)
+        return;
+    Rotina rotina(*this);
+    garanteBase();
+    leBases();
+    for (size_t i = 0; i < quantas; ++i)
+        if (!m_bases.campo[int(somas[i].first)])
+            m_f.bases->fieldByName(QLatin1String(kColunasBase[int(somas[i].first)])); // refused: throws
+    for (size_t i = 0; i < quantas; ++i) {
+        const int c = int(somas[i].first);
+        m_bases.valor[c] = m_bases.valor[c] + somas[i].second;
+        m_bases.alterado[c] = true;
+    }
+    m_bases.pendentes = true;
+}
+
+// ---- Event list ----
+
 bool CalculoEventos::AdicionaEvento(const QString &codigo, const QString &forma, double perc, double tempo,
                                     double qtd, double valor)
 {
+    using C = ColunasEvento;
+    Rotina rotina(*this);
     ds::DataSet &cat = *m_f.catalogo;
     Aberto aberto(&cat);
     if (!cat.locate(QStringLiteral("CODIGO"), codigo)) {
@@ -189,28 +358,29 @@ bool CalculoEventos::AdicionaEvento(const QString &codigo, const QString &forma,
         return false;
     }
 
-    const QString natureza = texto(&cat, QStringLiteral("NATUREZA"));
-    const QString incide = texto(&cat, QStringLiteral("INCIDE"));
-    const QString incideIrrf = texto(&cat, QStringLiteral("INCIDEIRRF"));
+    const ColunasEvento doCatalogo = colunasEvento(cat);
+    const QString natureza = texto(doCatalogo[C::Natureza]);
+    const QString incide = texto(doCatalogo[C::Incide]);
+    const QString incideIrrf = texto(doCatalogo[C::IncideIrrf]);
 
     ds::MemDataSet &lista = *m_f.eventos;
     if (!lista.active())
         lista.createDataSet();
+    const ColunasEvento l = colunasEvento(lista);
     lista.append();
-    for (const char *campo : {"CODIGO", "DESCRICAO", "ABREVIA", "NATUREZA", "TIPO", "PERMANEN", "INCIDE",
-                              "INCIDEIRRF", "INCIDEADI", "OBS"})
-        if (const ds::Field *origem = cat.findField(QLatin1String(campo)))
-            grava(lista, QLatin1String(campo), origem->value());
-    grava(lista, QStringLiteral("FORMA_CALC"), forma);
-    grava(lista, QStringLiteral("PERC"), perc);
-    grava(lista, QStringLiteral("TEMPO"), tempo);
-    grava(lista, QStringLiteral("QTD"), qtd);
-    grava(lista, QStringLiteral("VALOR"), valor);
+    for (int i = 0; i < C::kDoCatalogo; ++i)
+        if (const ds::Field *origem = doCatalogo.campo[i])
+            grava(l.campo[i], origem->value());
+    grava(l[C::FormaCalc], forma);
+    grava(l[C::Perc], perc);
+    grava(l[C::Tempo], tempo);
+    grava(l[C::Qtd], qtd);
+    grava(l[C::Valor], valor);
     // The advance is always a discount of the net pay, whatever the catalogue says.
     if (codigo == QLatin1String(CodigoItemFixo::Adiantamento)) {
-        grava(lista, QStringLiteral("NATUREZA"), QStringLiteral("D"));
-        grava(lista, QStringLiteral("INCIDE"), QStringLiteral("L"));
-        grava(lista, QStringLiteral("INCIDEIRRF"), QStringLiteral("N"));
+        grava(l[C::Natureza], QStringLiteral("D"));
+        grava(l[C::Incide], QStringLiteral("L"));
+        grava(l[C::IncideIrrf], QStringLiteral("N"));
     }
     lista.post();
 
@@ -218,15 +388,15 @@ bool CalculoEventos::AdicionaEvento(const QString &codigo, const QString &forma,
     Soma somas[3];
     size_t quantas = 0;
     if (natureza == QLatin1String("P")) {
-        somas[quantas++] = {"TOTALPROVENTOS", valor};
+        somas[quantas++] = {Base::TotalProventos, valor};
         if (incide == QLatin1String("R"))
-            somas[quantas++] = {"REMUNERACAO", valor};
+            somas[quantas++] = {Base::Remuneracao, valor};
         if (incideIrrf == QLatin1String("S"))
-            somas[quantas++] = {"REMUNERACAO_IRRF", valor};
+            somas[quantas++] = {Base::RemuneracaoIrrf, valor};
     } else if (natureza == QLatin1String("D")) {
-        somas[quantas++] = {"TOTALDESCONTOS", valor};
-        if (texto(&lista, QStringLiteral("INCIDEIRRF")) == QLatin1String("S"))
-            somas[quantas++] = {"REMUNERACAO_IRRF", -valor};
+        somas[quantas++] = {Base::TotalDescontos, valor};
+        if (texto(l[C::IncideIrrf]) == QLatin1String("S"))
+            somas[quantas++] = {Base::RemuneracaoIrrf, -valor};
     }
     somaBases(somas, quantas);
     return true;
@@ -235,16 +405,23 @@ bool CalculoEventos::AdicionaEvento(const QString &codigo, const QString &forma,
 void CalculoEventos::FolhaParaEventos()
 {
     using namespace CodigoItemFixo;
+    using F = ColunasFolha;
+    Rotina rotina(*this);
     const ds::DataSet *folha = m_f.folha;
     Aberto prefeitura(m_f.prefeitura);
     Aberto catalogo(m_f.catalogo);
     esvazia(*m_f.eventos);
+    soltaBases();
     esvazia(*m_f.bases);
     EventosNaoCarregados.clear();
 
-    auto num = [&](const char *campo) { return numero(folha, QLatin1String(campo)); };
-    auto txt = [&](const char *campo) { return texto(folha, QLatin1String(campo)); };
-    const QString obs = txt("OBS");
+    // The columns are found again by a call for another dataset only: none happens meanwhile.
+    static const ColunasFolha nenhuma;
+    const ColunasFolha &colunas = folha ? colunasFolha(*folha, estendidos()) : nenhuma;
+    const bool ativa = folha && folha->active();
+    auto num = [&](F::Coluna c) { return ativa ? numero(colunas[c]) : 0.0; };
+    auto txt = [&](F::Coluna c) { return ativa ? texto(colunas[c]) : QString(); };
+    const QString obs = txt(F::OBS);
     auto formaObs = [&](const char *marca) {
         return obs.contains(QLatin1String(marca)) ? QStringLiteral("1") : QStringLiteral("0");
     };
@@ -254,30 +431,30 @@ void CalculoEventos::FolhaParaEventos()
             AdicionaEvento(QLatin1String(codigo), forma, perc, 0, qtd, valor);
     };
 
-    QString faltas = txt("TIPFALTAS");
+    QString faltas = txt(F::TIPFALTAS);
     if (!QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("9")}
              .contains(faltas))
         faltas = zero;
 
-    adiciona(Salario, num("DIAS") == 99 ? QStringLiteral("1") : zero, 0, num("DIAS"), num("SALARIO"));
-    adiciona(Aulas, txt("TIPAULAS"), 0, num("HORAULAS"), num("VALAULAS"));
-    adiciona(HorasExtras, formaTipada(num("NUMEXTRAS")), 50, qtdDeMilesimos(num("NUMEXTRAS")),
-             num("VALEXTRAS"));
-    adiciona(HorasExtras, formaTipada(num("NUMEXTRA1")), 100, qtdDeMilesimos(num("NUMEXTRA1")),
-             num("VALEXTRA1"));
-    adiciona(AdicionalNoturno, formaTipada(num("NUMADNOT")), num("PERCADNOT"),
-             qtdDeMilesimos(num("NUMADNOT")), num("VALADNOT"));
-    adiciona(PoDeGiz, zero, num("PERCGIZ"), 0, num("POGIZ"));
+    adiciona(Salario, num(F::DIAS) == 99 ? QStringLiteral("1") : zero, 0, num(F::DIAS), num(F::SALARIO));
+    adiciona(Aulas, txt(F::TIPAULAS), 0, num(F::HORAULAS), num(F::VALAULAS));
+    adiciona(HorasExtras, formaTipada(num(F::NUMEXTRAS)), 50, qtdDeMilesimos(num(F::NUMEXTRAS)),
+             num(F::VALEXTRAS));
+    adiciona(HorasExtras, formaTipada(num(F::NUMEXTRA1)), 100, qtdDeMilesimos(num(F::NUMEXTRA1)),
+             num(F::VALEXTRA1));
+    adiciona(AdicionalNoturno, formaTipada(num(F::NUMADNOT)), num(F::PERCADNOT),
+             qtdDeMilesimos(num(F::NUMADNOT)), num(F::VALADNOT));
+    adiciona(PoDeGiz, zero, num(F::PERCGIZ), 0, num(F::POGIZ));
     const double percAdiant =
-        textoNumero(num("PERCADIANT")) == QLatin1String("999,9") ? 999 : num("PERCADIANT");
-    adiciona(Adiantamento, zero, percAdiant, 0, num("ADIANTA"));
+        textoNumero(num(F::PERCADIANT)) == QLatin1String("999,9") ? 999 : num(F::PERCADIANT);
+    adiciona(Adiantamento, zero, percAdiant, 0, num(F::ADIANTA));
 
     if (m_f.principal)
         m_f.principal->AjustaMes(m_f.principal->MesAjuste);
 
-    if (obs.contains(QLatin1String("RESCISAO")) && num("LIQUIDO") > 0 && m_f.rescisao) {
+    if (obs.contains(QLatin1String("RESCISAO")) && num(F::LIQUIDO) > 0 && m_f.rescisao) {
         Aberto rescisao(m_f.rescisao);
-        if (m_f.rescisao->locate(QStringLiteral("MATRICULA"), txt("MATRICULA"))) {
+        if (m_f.rescisao->locate(QStringLiteral("MATRICULA"), txt(F::MATRICULA))) {
             const std::pair<const char *, const char *> itens[] = {{DecimoProporcional, "SAL13PROP"},
                                                                    {FeriasVencidas, "FERIASVEN"},
                                                                    {FeriasProporcionais, "FERIASPROP"},
@@ -292,36 +469,34 @@ void CalculoEventos::FolhaParaEventos()
         }
     }
 
-    adiciona(INSS, formaObs("/1"), 0, num("NUMDEPSF"), num("INSS"));
-    adiciona(IRRF, formaObs("/2"), 0, num("NUMDEPIR"), num("IRRF"));
-    adiciona(SalarioFamilia, formaObs("/5"), 0, num("NUMDEPSF"), num("SALFAM"));
-    adiciona(Faltas, faltas, 0, num("NUMFALTAS"), num("VALFALTAS"));
-    adiciona(Previdencia, formaObs("/3"), 0, 0, num("IMPOSTO"));
-    adiciona(ISS, formaObs("/4"), 0, 0, num("ISS"));
-    adiciona(ValeTransporte, txt("VALETRANSP"), 0, 0, num("VALVT"));
-    adiciona(ContribuicaoSindical, txt("CONTRSIND"), 0, 0, num("VALCS"));
+    adiciona(INSS, formaObs("/1"), 0, num(F::NUMDEPSF), num(F::INSS));
+    adiciona(IRRF, formaObs("/2"), 0, num(F::NUMDEPIR), num(F::IRRF));
+    adiciona(SalarioFamilia, formaObs("/5"), 0, num(F::NUMDEPSF), num(F::SALFAM));
+    adiciona(Faltas, faltas, 0, num(F::NUMFALTAS), num(F::VALFALTAS));
+    adiciona(Previdencia, formaObs("/3"), 0, 0, num(F::IMPOSTO));
+    adiciona(ISS, formaObs("/4"), 0, 0, num(F::ISS));
+    adiciona(ValeTransporte, txt(F::VALETRANSP), 0, 0, num(F::VALVT));
+    adiciona(ContribuicaoSindical, txt(F::CONTRSIND), 0, 0, num(F::VALCS));
 
-    for (int n : SlotEvento::numeros(estendidos())) {
-        auto slot = [&](const char *prefixo) { return numero(folha, SlotEvento::coluna(prefixo, n)); };
+    for (const ColunasFolha::Slot &slot : colunas.slots) {
+        auto valorDe = [&](const ds::Field *f) { return ativa ? numero(f) : 0.0; };
         // A slot without a code holds no event: the month opening empties the code of an expired
         // temporary event and leaves its values.
-        const QString codigo = texto(folha, SlotEvento::coluna("COD", n));
-        if (!codigo.isEmpty() && slot("VALOR") != 0)
-            AdicionaEvento(codigo, zero, slot("PERC"), slot("TEMPO"), slot("QUANT"), slot("VALOR"));
+        const QString codigo = ativa ? texto(slot.cod) : QString();
+        if (!codigo.isEmpty() && valorDe(slot.valor) != 0)
+            AdicionaEvento(codigo, zero, valorDe(slot.perc), valorDe(slot.tempo), valorDe(slot.quant),
+                           valorDe(slot.valor));
     }
 
     garanteBase();
-    ds::MemDataSet &b = *m_f.bases;
-    b.edit();
-    grava(b, QStringLiteral("REMUNERACAO"), num("REMUNTOT"));
-    grava(b, QStringLiteral("REMUNERACAO_IRRF"), num("REMUNTOT") - num("INSS"));
+    gravaBase(Base::Remuneracao, num(F::REMUNTOT));
+    gravaBase(Base::RemuneracaoIrrf, num(F::REMUNTOT) - num(F::INSS));
     const qsizetype marca = obs.indexOf(kMarcaOutraFonte);
     if (marca >= 0) {
         bool ok = false;
         const double outraFonte = obs.mid(marca + kMarcaOutraFonte.size()).trimmed().toDouble(&ok);
-        grava(b, QStringLiteral("INSS_OutraFonte"), ok ? outraFonte : 0.0);
+        gravaBase(Base::InssOutraFonte, ok ? outraFonte : 0.0);
     }
-    b.post();
 }
 
 void CalculoEventos::ZeraRegistroFolha()
@@ -340,109 +515,113 @@ void CalculoEventos::ZeraRegistroFolha()
 bool CalculoEventos::EventosParaFolha()
 {
     using namespace CodigoItemFixo;
+    using F = ColunasFolha;
+    using C = ColunasEvento;
+    Rotina rotina(*this);
     ds::DataSet &folha = *m_f.folha;
     const ds::DataSet &lista = *m_f.eventos;
+    const ColunasFolha &colunas = colunasFolha(folha, estendidos());
 
     // The row is composed first and written in one post, so that nothing is cleared unless all is written.
     // A column the table lacks is skipped.
     QList<std::pair<ds::Field *, QVariant>> escritas;
-    auto escreve = [&](const auto &campo, const QVariant &valor) {
-        if (ds::Field *f = folha.findField(campo))
+    auto escreve = [&](ds::Field *f, const QVariant &valor) {
+        if (f)
             escritas.append({f, valor});
     };
 
-    QList<int> livres;
-    for (int n : SlotEvento::numeros(estendidos()))
-        if (folha.findField(SlotEvento::coluna("COD", n)) && folha.findField(SlotEvento::coluna("VALOR", n)))
-            livres.append(n);
+    QList<const ColunasFolha::Slot *> livres;
+    for (const ColunasFolha::Slot &slot : colunas.slots)
+        if (slot.cod && slot.valor)
+            livres.append(&slot);
     QStringList semEspaco;
 
-    auto coluna = [&](int linha, const char *campo) {
-        const ds::Field *f = lista.findField(QLatin1String(campo));
+    const ColunasEvento l = colunasEvento(lista);
+    auto coluna = [&](int linha, C::Coluna c) {
+        const ds::Field *f = l[c];
         return f ? lista.valueAt(linha, f->index()) : QVariant();
     };
-    auto numeroDe = [&](int linha, const char *campo) { return coluna(linha, campo).toDouble(); };
+    auto numeroDe = [&](int linha, C::Coluna c) { return coluna(linha, c).toDouble(); };
     const int linhas = lista.active() ? lista.recordCount() : 0;
     for (int r = 0; r < linhas; ++r) {
-        const QString codigo = coluna(r, "CODIGO").toString().trimmed();
-        const QString forma = coluna(r, "FORMA_CALC").toString();
-        const double valor = numeroDe(r, "VALOR");
-        const double qtd = numeroDe(r, "QTD");
-        const double perc = numeroDe(r, "PERC");
+        const QString codigo = coluna(r, C::Codigo).toString().trimmed();
+        const QString forma = coluna(r, C::FormaCalc).toString();
+        const double valor = numeroDe(r, C::Valor);
+        const double qtd = numeroDe(r, C::Qtd);
+        const double perc = numeroDe(r, C::Perc);
         const QString percTexto = textoNumero(perc);
-        auto e = [&](const char *campo, const QVariant &v) { escreve(QLatin1String(campo), v); };
+        auto e = [&](F::Coluna c, const QVariant &v) { escreve(colunas[c], v); };
 
         if (codigo == QLatin1String(Salario)) {
-            e("SALARIO", valor);
-            e("DIAS", qtd);
+            e(F::SALARIO, valor);
+            e(F::DIAS, qtd);
         } else if (codigo == QLatin1String(Aulas)) {
-            e("TIPAULAS", forma);
-            e("HORAULAS", qtd);
-            e("VALAULAS", valor);
+            e(F::TIPAULAS, forma);
+            e(F::HORAULAS, qtd);
+            e(F::VALAULAS, valor);
         } else if (codigo == QLatin1String(HorasExtras) && percTexto == QLatin1String("50")) {
-            e("VALEXTRAS", valor);
-            e("NUMEXTRAS", milesimosDeQtd(qtd));
+            e(F::VALEXTRAS, valor);
+            e(F::NUMEXTRAS, milesimosDeQtd(qtd));
         } else if (codigo == QLatin1String(HorasExtras) && percTexto == QLatin1String("100")) {
-            e("VALEXTRA1", valor);
-            e("NUMEXTRA1", milesimosDeQtd(qtd));
+            e(F::VALEXTRA1, valor);
+            e(F::NUMEXTRA1, milesimosDeQtd(qtd));
         } else if (codigo == QLatin1String(AdicionalNoturno)) {
-            e("NUMADNOT", milesimosDeQtd(qtd));
-            e("VALADNOT", valor);
-            e("PERCADNOT", perc);
+            e(F::NUMADNOT, milesimosDeQtd(qtd));
+            e(F::VALADNOT, valor);
+            e(F::PERCADNOT, perc);
         } else if (codigo == QLatin1String(PoDeGiz)) {
-            e("POGIZ", valor);
-            e("PERCGIZ", perc);
+            e(F::POGIZ, valor);
+            e(F::PERCGIZ, perc);
         } else if (codigo == QLatin1String(Adiantamento)) {
-            e("ADIANTA", valor);
-            e("PERCADIANT", perc);
+            e(F::ADIANTA, valor);
+            e(F::PERCADIANT, perc);
         } else if (codigo == QLatin1String(Faltas)) {
-            e("TIPFALTAS", forma);
-            e("NUMFALTAS", qtd);
-            e("VALFALTAS", valor);
+            e(F::TIPFALTAS, forma);
+            e(F::NUMFALTAS, qtd);
+            e(F::VALFALTAS, valor);
         } else if (codigo == QLatin1String(INSS)) {
-            e("INSS", valor);
+            e(F::INSS, valor);
         } else if (codigo == QLatin1String(IRRF)) {
-            e("IRRF", valor);
+            e(F::IRRF, valor);
         } else if (codigo == QLatin1String(Previdencia)) {
-            e("IMPOSTO", valor);
+            e(F::IMPOSTO, valor);
         } else if (codigo == QLatin1String(CodigoItemFixo::ISS)) {
-            e("ISS", valor);
+            e(F::ISS, valor);
         } else if (codigo == QLatin1String(ValeTransporte)) {
-            e("VALETRANSP", forma);
-            e("VALVT", valor);
+            e(F::VALETRANSP, forma);
+            e(F::VALVT, valor);
         } else if (codigo == QLatin1String(ContribuicaoSindical)) {
-            e("CONTRSIND", forma);
-            e("VALCS", valor);
+            e(F::CONTRSIND, forma);
+            e(F::VALCS, valor);
         } else if (codigo == QLatin1String(SalarioFamilia)) {
-            e("SALFAM", valor);
-            e("NUMDEPSF", qtd);
+            e(F::SALFAM, valor);
+            e(F::NUMDEPSF, qtd);
         } else if (pertence(codigo, ItensRescisao)) {
             // read from the termination row; never written back
         } else if (livres.isEmpty()) {
             semEspaco.append(descreve(codigo, valor));
         } else {
-            const int n = livres.takeFirst();
-            escreve(SlotEvento::coluna("COD", n), codigo);
-            escreve(SlotEvento::coluna("PERC", n), perc);
-            escreve(SlotEvento::coluna("VALOR", n), valor);
-            escreve(SlotEvento::coluna("QUANT", n), qtd);
-            escreve(SlotEvento::coluna("TEMPO", n), numeroDe(r, "TEMPO"));
+            const ColunasFolha::Slot &slot = *livres.takeFirst();
+            escreve(slot.cod, codigo);
+            escreve(slot.perc, perc);
+            escreve(slot.valor, valor);
+            escreve(slot.quant, qtd);
+            escreve(slot.tempo, numeroDe(r, C::Tempo));
         }
     }
 
-    const ds::MemDataSet *b = m_f.bases;
-    escreve(QLatin1String("REMUNTOT"), numero(b, QLatin1String("REMUNERACAO")));
-    escreve(QLatin1String("LIQUIDO"), numero(b, QLatin1String("CALC_VALORLIQUIDO")));
+    escreve(colunas[F::REMUNTOT], valorBase(Base::Remuneracao));
+    escreve(colunas[F::LIQUIDO], baseCalculada(QLatin1String("CALC_VALORLIQUIDO")));
 
     // INSS withheld by another source travels in OBS as "/IN" + the amount with a decimal point, last.
-    QString obs = texto(&folha, QStringLiteral("OBS"));
-    const double outraFonte = numero(b, QStringLiteral("INSS_OutraFonte"));
+    ds::Field *campoObs = colunas[F::OBS];
+    QString obs = folha.active() ? texto(campoObs) : QString();
+    const double outraFonte = valorBase(Base::InssOutraFonte);
     const qsizetype marca = obs.indexOf(kMarcaOutraFonte);
     if (outraFonte > 0)
         obs = (marca >= 0 ? obs.left(marca) : obs) + kMarcaOutraFonte + FloatToStrPonto(outraFonte);
     else if (marca >= 0)
         obs = obs.left(marca);
-    const ds::Field *campoObs = folha.findField(QStringLiteral("OBS"));
     const bool obsCabe = !campoObs || campoObs->size() <= 0 || obs.size() <= campoObs->size();
 
     if (!EventosNaoCarregados.isEmpty() || !semEspaco.isEmpty() || !obsCabe) {
@@ -466,7 +645,7 @@ bool CalculoEventos::EventosParaFolha()
         limpaLinha(folha, estendidos());
         for (const auto &[campo, valor] : std::as_const(escritas))
             campo->setValue(valor);
-        grava(folha, QStringLiteral("OBS"), obs);
+        grava(campoObs, obs);
         folha.post();
     } catch (...) {
         folha.cancel();

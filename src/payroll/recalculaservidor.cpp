@@ -21,7 +21,10 @@
 
 namespace krd {
 
+using calculo::ColunasEvento;
+using calculo::colunasEvento;
 using calculo::grava;
+using C = calculo::ColunasEvento;
 using calculo::numero;
 using calculo::texto;
 using calculo::textoNumero;
@@ -36,9 +39,8 @@ QString obsDe(const ds::DataSet *d)
 }
 
 // The 15th character of the current row's ABREVIA: the mark of a percentage event.
-QChar marcaAbrevia(const ds::DataSet &lista)
+QChar marcaAbrevia(const ds::Field *f)
 {
-    const ds::Field *f = lista.findField(QStringLiteral("ABREVIA"));
     const QString abrevia = f ? f->asString() : QString();
     return abrevia.size() >= 15 ? abrevia.at(14) : QChar();
 }
@@ -73,11 +75,11 @@ FontesRecalculo fontesRecalculoDosModulos()
 
 CalculoServidor::CalculoServidor(const FontesRecalculo &fontes) : CalculoEventos(fontes), m_r(fontes) {}
 
-void CalculoServidor::gravaItem(const char *campo, const QVariant &valor)
+void CalculoServidor::gravaValor(double valor)
 {
     ds::MemDataSet &lista = *m_r.eventos;
     lista.edit();
-    grava(lista, QLatin1String(campo), valor);
+    grava(colunasEvento(lista)[ColunasEvento::Valor], valor);
     lista.post();
 }
 
@@ -85,6 +87,7 @@ void CalculoServidor::gravaItem(const char *campo, const QVariant &valor)
 
 void CalculoServidor::RecalculaServidor(const QString &Modo)
 {
+    Rotina rotina(*this);
     reinicia();
     limpaFixos();
     abreTabelas();
@@ -131,6 +134,7 @@ void CalculoServidor::reinicia()
     Avisos.clear();
     m_avisouHoras = false;
 
+    soltaBases(); // the row is made afresh
     ds::MemDataSet &b = *m_r.bases;
     double outraFonte = 0;
     if (b.active()) {
@@ -154,6 +158,7 @@ void CalculoServidor::limpaFixos()
 {
     using namespace CodigoItemFixo;
     ds::MemDataSet &lista = *m_r.eventos;
+    const ColunasEvento l = colunasEvento(lista);
     if (!lista.active()) {
         lista.createDataSet();
         return;
@@ -162,23 +167,25 @@ void CalculoServidor::limpaFixos()
     const struct {
         const char *codigo, *marca;
     } calculados[] = {{INSS, "/1"}, {IRRF, "/2"}, {Previdencia, "/3"}, {SalarioFamilia, "/5"}};
+    QStringList removidos;
     for (const auto &c : calculados)
         if (!obsFolha.contains(QLatin1String(c.marca)))
-            removeCodigo(QLatin1String(c.codigo));
+            removidos.append(QLatin1String(c.codigo));
+    removeCodigos(removidos);
 
     for (lista.first(); !lista.eof(); lista.next()) {
-        const QString codigo = texto(&lista, kCodigo);
+        const QString codigo = texto(l[C::Codigo]);
         bool zera = false;
         if (codigo == QLatin1String(Adiantamento)) {
-            const QString perc = textoNumero(numero(&lista, QStringLiteral("PERC")));
+            const QString perc = textoNumero(numero(l[C::Perc]));
             zera = perc != QLatin1String("999") && perc != QLatin1String("999,9");
         } else if (codigo == QLatin1String(ContribuicaoSindical) || codigo == QLatin1String(ValeTransporte)) {
             zera = true;
         } else if (codigo == QLatin1String(Faltas)) {
-            zera = texto(&lista, QStringLiteral("FORMA_CALC")) != QLatin1String("9");
+            zera = texto(l[C::FormaCalc]) != QLatin1String("9");
         }
         if (zera)
-            gravaItem("VALOR", 0.0);
+            gravaValor(0.0);
     }
 }
 
@@ -255,6 +262,7 @@ double CalculoServidor::valorNivel()
 
 void CalculoServidor::CalculaHorasBase()
 {
+    Rotina rotina(*this);
     const QString horas = texto(m_r.pessoal, QStringLiteral("HORBASE"));
     if (!horas.isEmpty()) {
         HorasBase = calculo::leTaxa(horas);
@@ -281,12 +289,14 @@ bool CalculoServidor::semHorasBase(const char *item)
 
 void CalculoServidor::CalculaSalario()
 {
+    Rotina rotina(*this);
     ds::MemDataSet &lista = *m_r.eventos;
+    const ColunasEvento l = colunasEvento(lista);
     if (!lista.locate(kCodigo, QLatin1String(CodigoItemFixo::Salario)))
         return;
     const bool temNivel = !texto(m_r.pessoal, QStringLiteral("NIVEL")).isEmpty();
-    double qtd = numero(&lista, QStringLiteral("QTD"));
-    double valor = numero(&lista, QStringLiteral("VALOR"));
+    double qtd = numero(l[C::Qtd]);
+    double valor = numero(l[C::Valor]);
     QString forma;
     if (qtd == 99) {
         forma = QStringLiteral("1");
@@ -310,52 +320,54 @@ void CalculoServidor::CalculaSalario()
         }
     }
     lista.edit();
-    grava(lista, QStringLiteral("FORMA_CALC"), forma);
-    grava(lista, QStringLiteral("QTD"), qtd);
-    grava(lista, QStringLiteral("VALOR"), valor);
+    grava(l[C::FormaCalc], forma);
+    grava(l[C::Qtd], qtd);
+    grava(l[C::Valor], valor);
     lista.post();
 
-    m_r.bases->edit();
-    grava(*m_r.bases, QStringLiteral("SALARIO_BASE"), valor);
-    m_r.bases->post();
+    gravaBase(Base::SalarioBase, valor);
     if (valor == 0)
         lista.remove();
 }
 
 void CalculoServidor::CalculaAulas()
 {
+    Rotina rotina(*this);
     ds::MemDataSet &lista = *m_r.eventos;
+    const ColunasEvento l = colunasEvento(lista);
     if (!lista.locate(kCodigo, QLatin1String(CodigoItemFixo::Aulas)))
         return;
-    const QString forma = texto(&lista, QStringLiteral("FORMA_CALC"));
+    const QString forma = texto(l[C::FormaCalc]);
     if (forma != QLatin1String("0") && forma != QLatin1String("9")) {
-        const double qtd = numero(&lista, QStringLiteral("QTD"));
+        const double qtd = numero(l[C::Qtd]);
         if (cargoDoServidor()) {
             // cargoDoServidor moved the positions, not the list: the list stays on K2.
-            gravaItem("VALOR", numero(m_r.cargo, QStringLiteral("VALAULA")) * qtd);
+            gravaValor(numero(m_r.cargo, QStringLiteral("VALAULA")) * qtd);
         }
     }
-    ValorAulas = numero(&lista, QStringLiteral("VALOR"));
+    ValorAulas = numero(l[C::Valor]);
 }
 
 void CalculoServidor::CalculaEventosPercentuais()
 {
+    Rotina rotina(*this);
     ds::MemDataSet &lista = *m_r.eventos;
+    const ColunasEvento l = colunasEvento(lista);
     ds::MemDataSet &fila = *m_r.descLiq;
     DescontosNaoLiquido = 0;
-    const double salarioBase = numero(m_r.bases, QStringLiteral("SALARIO_BASE"));
+    const double salarioBase = valorBase(Base::SalarioBase);
     const double baseComum = salarioBase > 0 ? salarioBase : ValorAulas;
 
     for (lista.first(); !lista.eof(); lista.next()) {
-        const QString natureza = texto(&lista, QStringLiteral("NATUREZA"));
-        const bool percentual = texto(&lista, QStringLiteral("TIPO")) == QLatin1String("P");
-        const double perc = numero(&lista, QStringLiteral("PERC"));
-        const QString obs = obsDe(&lista);
-        const QChar marca = marcaAbrevia(lista);
+        const QString natureza = texto(l[C::Natureza]);
+        const bool percentual = texto(l[C::Tipo]) == QLatin1String("P");
+        const double perc = numero(l[C::Perc]);
+        const QString obs = texto(l[C::Obs]);
+        const QChar marca = marcaAbrevia(l[C::Abrevia]);
         if (natureza == QLatin1String("P")) {
             if (percentual)
-                gravaItem("VALOR", perc * 0.01 * (marca == QLatin1Char('#') ? ValorAulas : baseComum));
-            const double valor = numero(&lista, QStringLiteral("VALOR"));
+                gravaValor(perc * 0.01 * (marca == QLatin1Char('#') ? ValorAulas : baseComum));
+            const double valor = numero(l[C::Valor]);
             if (obs.contains(QLatin1String("/BASEHE")))
                 BaseHoraExtra = valor;
             if (obs.contains(QLatin1String("/BASEAD")))
@@ -366,22 +378,22 @@ void CalculoServidor::CalculaEventosPercentuais()
                 BaseNaoFalta = valor;
             if (obs.contains(QLatin1String("N/SF")))
                 BaseNaoSalarioFamilia = valor;
-            if (texto(&lista, QStringLiteral("INCIDEADI")) == QLatin1String("S"))
+            if (texto(l[C::IncideAdi]) == QLatin1String("S"))
                 BaseAdiantamento += valor;
         } else if (natureza == QLatin1String("D")) {
             if (obs.contains(QLatin1String("N/LIQ")))
-                DescontosNaoLiquido += numero(&lista, QStringLiteral("VALOR"));
+                DescontosNaoLiquido += numero(l[C::Valor]);
             if (!percentual)
                 continue;
             if (!marca.isNull() && QStringLiteral("#X*-MF").contains(marca)) {
                 fila.append();
-                grava(fila, kCodigo, texto(&lista, kCodigo));
+                grava(fila, kCodigo, texto(l[C::Codigo]));
                 grava(fila, QStringLiteral("PERC"), perc);
                 grava(fila, QStringLiteral("MARCA"), QString(marca));
                 fila.post();
-                gravaItem("VALOR", 0.0);
+                gravaValor(0.0);
             } else {
-                gravaItem("VALOR", perc * 0.01 * baseComum);
+                gravaValor(perc * 0.01 * baseComum);
             }
         }
     }
@@ -389,12 +401,14 @@ void CalculoServidor::CalculaEventosPercentuais()
 
 void CalculoServidor::CalculaHorasExtras()
 {
+    Rotina rotina(*this);
     ds::MemDataSet &lista = *m_r.eventos;
+    const ColunasEvento l = colunasEvento(lista);
     const bool semRemuneracao = obsDe(m_r.prefeitura).contains(QLatin1String("R-HA"));
     for (lista.first(); !lista.eof(); lista.next()) {
-        if (texto(&lista, kCodigo) != QLatin1String(CodigoItemFixo::HorasExtras))
+        if (texto(l[C::Codigo]) != QLatin1String(CodigoItemFixo::HorasExtras))
             continue;
-        const QString perc = textoNumero(numero(&lista, QStringLiteral("PERC")));
+        const QString perc = textoNumero(numero(l[C::Perc]));
         double adicional = 0;
         if (perc == QLatin1String("50"))
             adicional = 0.5;
@@ -402,20 +416,20 @@ void CalculoServidor::CalculaHorasExtras()
             adicional = 1.0;
         else
             continue;
-        const double qtd = numero(&lista, QStringLiteral("QTD"));
+        const double qtd = numero(l[C::Qtd]);
         if (textoNumero(qtd) != QLatin1String("999") && !semHorasBase("horas extras")) {
             const double h = (SalarioIntegral + BaseHoraExtra) / HorasBase;
-            gravaItem("VALOR", qtd * (h + h * adicional));
+            gravaValor(qtd * (h + h * adicional));
         }
         if (semRemuneracao)
-            somaBase("REMUNERACAO", -numero(&lista, QStringLiteral("VALOR")));
+            somaBase(Base::Remuneracao, -numero(l[C::Valor]));
     }
     lista.first();
     while (!lista.eof()) {
-        const QString perc = textoNumero(numero(&lista, QStringLiteral("PERC")));
-        if (texto(&lista, kCodigo) == QLatin1String(CodigoItemFixo::HorasExtras) &&
+        const QString perc = textoNumero(numero(l[C::Perc]));
+        if (texto(l[C::Codigo]) == QLatin1String(CodigoItemFixo::HorasExtras) &&
             (perc == QLatin1String("50") || perc == QLatin1String("100")) &&
-            numero(&lista, QStringLiteral("VALOR")) == 0)
+            numero(l[C::Valor]) == 0)
             lista.remove();
         else
             lista.next();
@@ -424,42 +438,48 @@ void CalculoServidor::CalculaHorasExtras()
 
 void CalculoServidor::CalculaAdicionalNoturno()
 {
+    Rotina rotina(*this);
     ds::MemDataSet &lista = *m_r.eventos;
+    const ColunasEvento l = colunasEvento(lista);
     if (!lista.locate(kCodigo, QLatin1String(CodigoItemFixo::AdicionalNoturno)))
         return;
-    const double qtd = numero(&lista, QStringLiteral("QTD"));
+    const double qtd = numero(l[C::Qtd]);
     if (textoNumero(qtd) != QLatin1String("999") && !semHorasBase("adicional noturno")) {
-        const double perc = numero(&lista, QStringLiteral("PERC"));
-        gravaItem("VALOR", perc * 0.01 * ((SalarioIntegral + BaseAdicionalNoturno) / HorasBase) * qtd);
+        const double perc = numero(l[C::Perc]);
+        gravaValor(perc * 0.01 * ((SalarioIntegral + BaseAdicionalNoturno) / HorasBase) * qtd);
     }
     if (obsDe(m_r.prefeitura).contains(QLatin1String("R-HA")))
-        somaBase("REMUNERACAO", -numero(&lista, QStringLiteral("VALOR")));
+        somaBase(Base::Remuneracao, -numero(l[C::Valor]));
 }
 
 void CalculoServidor::CalculaPoDeGiz()
 {
+    Rotina rotina(*this);
     ds::MemDataSet &lista = *m_r.eventos;
+    const ColunasEvento l = colunasEvento(lista);
     if (!lista.locate(kCodigo, QLatin1String(CodigoItemFixo::PoDeGiz)))
         return;
-    const double perc = numero(&lista, QStringLiteral("PERC"));
+    const double perc = numero(l[C::Perc]);
     if (perc != 999)
-        gravaItem("VALOR", perc / 100 * numero(m_r.bases, QStringLiteral("SALARIO_BASE")));
+        gravaValor(perc / 100 * valorBase(Base::SalarioBase));
 }
 
 void CalculoServidor::TotalizaBases()
 {
-    ds::MemDataSet &b = *m_r.bases;
-    double proventos = numero(&b, QStringLiteral("TOTALPROVENTOS"));
-    double descontos = numero(&b, QStringLiteral("TOTALDESCONTOS"));
-    double remuneracao = numero(&b, QStringLiteral("REMUNERACAO"));
-    double remuneracaoIrrf = numero(&b, QStringLiteral("REMUNERACAO_IRRF"));
+    Rotina rotina(*this);
+    double proventos = valorBase(Base::TotalProventos);
+    double descontos = valorBase(Base::TotalDescontos);
+    double remuneracao = valorBase(Base::Remuneracao);
+    double remuneracaoIrrf = valorBase(Base::RemuneracaoIrrf);
 
     ds::MemDataSet &lista = *m_r.eventos;
+
+    const ColunasEvento l = colunasEvento(lista);
     for (lista.first(); !lista.eof(); lista.next()) {
-        const QString natureza = texto(&lista, QStringLiteral("NATUREZA"));
-        const double valor = numero(&lista, QStringLiteral("VALOR"));
-        const bool remunera = texto(&lista, QStringLiteral("INCIDE")) == QLatin1String("R");
-        const bool tributa = texto(&lista, QStringLiteral("INCIDEIRRF")) == QLatin1String("S");
+        const QString natureza = texto(l[C::Natureza]);
+        const double valor = numero(l[C::Valor]);
+        const bool remunera = texto(l[C::Incide]) == QLatin1String("R");
+        const bool tributa = texto(l[C::IncideIrrf]) == QLatin1String("S");
         if (natureza == QLatin1String("P")) {
             proventos += valor;
             if (remunera)
@@ -475,14 +495,12 @@ void CalculoServidor::TotalizaBases()
         }
     }
 
-    b.edit();
-    grava(b, QStringLiteral("DEDUCAO_IRRF"),
-          numero(m_r.folha, QStringLiteral("NUMDEPIR")) * numero(m_r.tabValMes, QStringLiteral("Deducao")));
-    grava(b, QStringLiteral("TOTALPROVENTOS"), proventos);
-    grava(b, QStringLiteral("TOTALDESCONTOS"), descontos);
-    grava(b, QStringLiteral("REMUNERACAO"), remuneracao);
-    grava(b, QStringLiteral("REMUNERACAO_IRRF"), remuneracaoIrrf);
-    b.post();
+    gravaBase(Base::DeducaoIrrf,
+              numero(m_r.folha, QStringLiteral("NUMDEPIR")) * numero(m_r.tabValMes, QStringLiteral("Deducao")));
+    gravaBase(Base::TotalProventos, proventos);
+    gravaBase(Base::TotalDescontos, descontos);
+    gravaBase(Base::Remuneracao, remuneracao);
+    gravaBase(Base::RemuneracaoIrrf, remuneracaoIrrf);
 }
 
 // The absence quantity as written with three decimals: 2.004 is 2 days and 4 hours, 0.010 is 10 hours.
@@ -496,86 +514,95 @@ void CalculoServidor::divideFaltas(double qtd)
 
 void CalculoServidor::CalculaFaltas()
 {
+    Rotina rotina(*this);
     ds::MemDataSet &lista = *m_r.eventos;
+    const ColunasEvento l = colunasEvento(lista);
     if (!lista.locate(kCodigo, QLatin1String(CodigoItemFixo::Faltas)))
         return;
-    divideFaltas(numero(&lista, QStringLiteral("QTD")));
-    const QString forma = texto(&lista, QStringLiteral("FORMA_CALC"));
+    divideFaltas(numero(l[C::Qtd]));
+    const QString forma = texto(l[C::FormaCalc]);
     if (forma == QLatin1String("1")) {
-        const double base = numero(m_r.bases, QStringLiteral("SALARIO_BASE")) + BaseFalta;
+        const double base = valorBase(Base::SalarioBase) + BaseFalta;
         ValorDiasFalta = DiasFalta > 0 ? base / 30 * DiasFalta : 0;
         ValorHorasFalta =
             HorasFalta > 0 && !semHorasBase("horas de falta") ? base / HorasBase * HorasFalta : 0;
         const double valor = ValorDiasFalta + ValorHorasFalta;
-        gravaItem("VALOR", valor);
-        somaBases({{"TOTALDESCONTOS", valor}, {"REMUNERACAO_IRRF", -valor}, {"REMUNERACAO", -valor}});
+        gravaValor(valor);
+        somaBases({{Base::TotalDescontos, valor}, {Base::RemuneracaoIrrf, -valor}, {Base::Remuneracao, -valor}});
     } else if (forma == QLatin1String("2") || forma == QLatin1String("3")) {
-        gravaItem("VALOR", 0.0);
+        gravaValor(0.0);
     }
 }
 
 void CalculoServidor::CalculaFaltasSobreRemuneracao()
 {
+    Rotina rotina(*this);
     ds::MemDataSet &lista = *m_r.eventos;
+    const ColunasEvento l = colunasEvento(lista);
     if (!lista.locate(kCodigo, QLatin1String(CodigoItemFixo::Faltas)) ||
-        numero(&lista, QStringLiteral("VALOR")) != 0)
+        numero(l[C::Valor]) != 0)
         return;
-    const QString forma = texto(&lista, QStringLiteral("FORMA_CALC"));
+    const QString forma = texto(l[C::FormaCalc]);
     if (forma == QLatin1String("2") || forma == QLatin1String("3")) {
         const double base =
-            numero(m_r.bases, forma == QLatin1String("2") ? QStringLiteral("REMUNERACAO")
-                                                          : QStringLiteral("TOTALPROVENTOS")) -
-            BaseNaoFalta;
+            valorBase(forma == QLatin1String("2") ? Base::Remuneracao : Base::TotalProventos) - BaseNaoFalta;
         ValorDiasFalta = DiasFalta > 0 ? base / 30 * DiasFalta : 0;
         ValorHorasFalta =
             HorasFalta > 0 && !semHorasBase("horas de falta") ? base / HorasBase * HorasFalta : 0;
-        gravaItem("VALOR", ValorDiasFalta + ValorHorasFalta);
+        gravaValor(ValorDiasFalta + ValorHorasFalta);
     }
-    const double valor = numero(&lista, QStringLiteral("VALOR"));
-    somaBases({{"TOTALDESCONTOS", valor}, {"REMUNERACAO_IRRF", -valor}, {"REMUNERACAO", -valor}});
+    const double valor = numero(l[C::Valor]);
+    somaBases({{Base::TotalDescontos, valor}, {Base::RemuneracaoIrrf, -valor}, {Base::Remuneracao, -valor}});
 }
 
 void CalculoServidor::CalculaAdiantamento()
 {
+    Rotina rotina(*this);
     ds::MemDataSet &lista = *m_r.eventos;
+    const ColunasEvento l = colunasEvento(lista);
     if (!lista.locate(kCodigo, QLatin1String(CodigoItemFixo::Adiantamento)))
         return;
-    const QString perc = textoNumero(numero(&lista, QStringLiteral("PERC")));
+    const QString perc = textoNumero(numero(l[C::Perc]));
     // A typed advance keeps its value; it was counted with the other rows.
     if (perc == QLatin1String("999") || perc == QLatin1String("999,9"))
         return;
-    const double valor = numero(&lista, QStringLiteral("PERC")) * 0.01 * BaseAdiantamento;
-    gravaItem("VALOR", valor);
-    somaBase("TOTALDESCONTOS", valor);
+    const double valor = numero(l[C::Perc]) * 0.01 * BaseAdiantamento;
+    gravaValor(valor);
+    somaBase(Base::TotalDescontos, valor);
 }
 
 void CalculoServidor::CalculaContribuicaoSindical()
 {
+    Rotina rotina(*this);
     ds::MemDataSet &lista = *m_r.eventos;
+    const ColunasEvento l = colunasEvento(lista);
     if (!lista.locate(kCodigo, QLatin1String(CodigoItemFixo::ContribuicaoSindical)))
         return;
-    const QString forma = texto(&lista, QStringLiteral("FORMA_CALC"));
+    const QString forma = texto(l[C::FormaCalc]);
     if (forma == QLatin1String("1"))
-        gravaItem("VALOR", numero(m_r.bases, QStringLiteral("REMUNERACAO")) / 30);
+        gravaValor(valorBase(Base::Remuneracao) / 30);
     else if (forma == QLatin1String("2"))
-        gravaItem("VALOR", numero(m_r.bases, QStringLiteral("SALARIO_BASE")) / 30);
-    somaBase("TOTALDESCONTOS", numero(&lista, QStringLiteral("VALOR")));
+        gravaValor(valorBase(Base::SalarioBase) / 30);
+    somaBase(Base::TotalDescontos, numero(l[C::Valor]));
 }
 
 void CalculoServidor::CalculaValeTransporte()
 {
+    Rotina rotina(*this);
     ds::MemDataSet &lista = *m_r.eventos;
     if (!lista.locate(kCodigo, QLatin1String(CodigoItemFixo::ValeTransporte)))
         return;
-    const double valor = numero(m_r.bases, QStringLiteral("SALARIO_BASE")) * 0.06;
-    gravaItem("VALOR", valor);
-    somaBase("TOTALDESCONTOS", valor);
+    const double valor = valorBase(Base::SalarioBase) * 0.06;
+    gravaValor(valor);
+    somaBase(Base::TotalDescontos, valor);
 }
 
 void CalculoServidor::CalculaDescontosLiquido()
 {
+    Rotina rotina(*this);
     ds::MemDataSet &fila = *m_r.descLiq;
     ds::MemDataSet &lista = *m_r.eventos;
+    const ColunasEvento l = colunasEvento(lista);
     if (!fila.active())
         return;
     // The n-th queued row of a code belongs to the n-th list row of that code: two discounts of the same
@@ -589,7 +616,7 @@ void CalculoServidor::CalculaDescontosLiquido()
         int ordem = vistos[codigo]++;
         bool achou = false;
         for (lista.first(); !lista.eof(); lista.next())
-            if (texto(&lista, kCodigo) == codigo && ordem-- == 0) {
+            if (texto(l[C::Codigo]) == codigo && ordem-- == 0) {
                 achou = true;
                 break;
             }
@@ -600,22 +627,21 @@ void CalculoServidor::CalculaDescontosLiquido()
         if (marca == QLatin1String("#"))
             valor = perc * 0.01 * ValorAulas;
         else if (marca == QLatin1String("X"))
-            valor = perc / 100 * numero(m_r.bases, QStringLiteral("REMUNERACAO"));
+            valor = perc / 100 * valorBase(Base::Remuneracao);
         else if (marca == QLatin1String("*"))
-            valor = perc / 100 * numero(m_r.bases, QStringLiteral("TOTALPROVENTOS"));
+            valor = perc / 100 * valorBase(Base::TotalProventos);
         else if (marca == QLatin1String("-"))
-            valor =
-                (numero(m_r.bases, QStringLiteral("CALC_VALORLIQUIDO")) + DescontosNaoLiquido) * perc / 100;
+            valor = (baseCalculada(QLatin1String("CALC_VALORLIQUIDO")) + DescontosNaoLiquido) * perc / 100;
         else if (marca == QLatin1String("M"))
             valor = perc / 100 * numero(m_r.tabValMes, QStringLiteral("SalMinimo"));
         else
-            valor = numero(&lista, QStringLiteral("VALOR")); // "F": no formula
+            valor = numero(l[C::Valor]); // "F": no formula
 
         lista.edit();
-        grava(lista, QStringLiteral("PERC"), perc);
-        grava(lista, QStringLiteral("VALOR"), valor);
+        grava(l[C::Perc], perc);
+        grava(l[C::Valor], valor);
         lista.post();
-        somaBase("TOTALDESCONTOS", valor);
+        somaBase(Base::TotalDescontos, valor);
     }
 }
 

@@ -91,7 +91,7 @@ private:
     double valorNivel();
     bool semHorasBase(const char *item);
     void divideFaltas(double qtd);
-    void gravaItem(const char *campo, const QVariant &valor);
+    void gravaValor(double valor); // VALOR of the list's current row, in its own edit
 
     FontesRecalculo m_r;
     QSet<ds::DataSet *> m_ausentes; // optional tables found missing since the tables were last closed

@@ -16,6 +16,9 @@
 namespace krd {
 
 using calculo::Aberto;
+using calculo::ColunasEvento;
+using calculo::colunasEvento;
+using C = calculo::ColunasEvento;
 using calculo::grava;
 using calculo::leTaxa;
 using calculo::numero;
@@ -89,11 +92,41 @@ bool CalculoEventos::regimeProprio() const
 
 void CalculoEventos::removeCodigo(const QString &codigo)
 {
+    removeCodigos({codigo});
+}
+
+void CalculoEventos::removeCodigos(const QStringList &codigos)
+{
     ds::MemDataSet &lista = *m_f.eventos;
-    if (!lista.active())
+    if (!lista.active() || codigos.isEmpty())
         return;
-    while (lista.locate(QStringLiteral("CODIGO"), codigo))
-        lista.remove();
+    const ds::Field *campo = calculo::colunasEvento(lista)[calculo::ColunasEvento::Codigo];
+    if (!campo || (campo->type() != ds::FieldType::String && campo->type() != ds::FieldType::Memo)) {
+        for (const QString &codigo : codigos)
+            while (lista.locate(QStringLiteral("CODIGO"), codigo))
+                lista.remove();
+        return;
+    }
+    // One pass over the list instead of a search per code and row; codes compare as a search compares them,
+    // blanks at the right ignored and case as written.
+    auto semBrancos = [](QStringView t) {
+        while (!t.isEmpty() && t.back().isSpace())
+            t.chop(1);
+        return t;
+    };
+    lista.checkBrowseMode();
+    for (int r = 0; r < lista.recordCount();) {
+        const QString texto = lista.valueAt(r, campo->index()).toString();
+        const QStringView codigo = semBrancos(texto);
+        const bool remove = std::any_of(codigos.cbegin(), codigos.cend(),
+                                        [&](const QString &c) { return codigo == semBrancos(c); });
+        if (remove) {
+            lista.setRecNo(r + 1);
+            lista.remove();
+        } else {
+            ++r;
+        }
+    }
 }
 
 void CalculoEventos::removeZerados(const QStringList &codigos)
@@ -101,10 +134,10 @@ void CalculoEventos::removeZerados(const QStringList &codigos)
     ds::MemDataSet &lista = *m_f.eventos;
     if (!lista.active())
         return;
+    const ColunasEvento l = colunasEvento(lista);
     lista.first();
     while (!lista.eof()) {
-        if (codigos.contains(texto(&lista, QStringLiteral("CODIGO"))) &&
-            numero(&lista, QStringLiteral("VALOR")) == 0)
+        if (codigos.contains(texto(l[C::Codigo])) && numero(l[C::Valor]) == 0)
             lista.remove();
         else
             lista.next();
@@ -215,28 +248,28 @@ bool CalculoEventos::IncluiEventosFixos(const QString &codigo)
     ds::MemDataSet &lista = *m_f.eventos;
     if (!lista.active())
         lista.createDataSet();
+    const ColunasEvento l = colunasEvento(lista);
     lista.append();
-    auto g = [&](const char *campo, const char *valor) {
-        grava(lista, QLatin1String(campo), QString::fromUtf8(valor));
-    };
-    g("CODIGO", fixo->codigo);
-    g("DESCRICAO", fixo->descricao);
-    g("ABREVIA", "*FIXO*");
-    g("NATUREZA", fixo->natureza);
-    g("TIPO", "V");
-    g("PERMANEN", "P");
-    g("INCIDE", fixo->incide);
-    g("INCIDEIRRF", fixo->incideIrrf);
-    g("INCIDEADI", "N");
-    g("OBS", "#FIXO#");
+    auto g = [&](C::Coluna coluna, const char *valor) { grava(l[coluna], QString::fromUtf8(valor)); };
+    g(C::Codigo, fixo->codigo);
+    g(C::Descricao, fixo->descricao);
+    g(C::Abrevia, "*FIXO*");
+    g(C::Natureza, fixo->natureza);
+    g(C::Tipo, "V");
+    g(C::Permanen, "P");
+    g(C::Incide, fixo->incide);
+    g(C::IncideIrrf, fixo->incideIrrf);
+    g(C::IncideAdi, "N");
+    g(C::Obs, "#FIXO#");
     lista.post();
     return true;
 }
 
 void CalculoEventos::CalculaContribuicoes()
 {
+    Rotina rotina(*this);
     Aberto prefeitura(m_f.prefeitura);
-    BaseINSS = numero(m_f.bases, QStringLiteral("REMUNERACAO"));
+    BaseINSS = valorBase(Base::Remuneracao);
     BaseIRRFAgregada = 0;
     MatriculasAgregadas.clear();
 
@@ -278,7 +311,7 @@ void CalculoEventos::CalculaContribuicoes()
     else
         CalculaINSS(BaseINSS);
 
-    CalculaIRRF(numero(m_f.bases, QStringLiteral("CALC_TOTALBASECAL_IRRF")) + BaseIRRFAgregada);
+    CalculaIRRF(baseCalculada(QLatin1String("CALC_TOTALBASECAL_IRRF")) + BaseIRRFAgregada);
 
     removeZerados({QLatin1String(CodigoItemFixo::INSS), QLatin1String(CodigoItemFixo::IRRF),
                    QLatin1String(CodigoItemFixo::Previdencia)});
@@ -286,6 +319,7 @@ void CalculoEventos::CalculaContribuicoes()
 
 void CalculoEventos::CalculaINSS(double base)
 {
+    Rotina rotina(*this);
     const QString obs = texto(m_f.pessoal, QStringLiteral("OBS"));
     if (obs.contains(QLatin1String("S/D")) ||
         texto(m_f.folha, QStringLiteral("OBS")).contains(QLatin1String("/1")))
@@ -304,25 +338,28 @@ void CalculoEventos::CalculaINSS(double base)
         perc = leTaxa(m_f.principal->AliquotaINSS(base));
         valor = std::min(0.01 * perc * base, teto);
         // What another source already withheld counts against the ceiling.
-        const double outraFonte = numero(m_f.bases, QStringLiteral("INSS_OutraFonte"));
+        const double outraFonte = valorBase(Base::InssOutraFonte);
         valor = std::min(valor, teto - outraFonte);
     }
     // A source that withheld more than the ceiling must not turn the deduction into a credit.
     valor = std::max(valor, 0.0);
 
     ds::MemDataSet &lista = *m_f.eventos;
+
+    const ColunasEvento l = colunasEvento(lista);
     lista.edit();
-    grava(lista, QStringLiteral("PERC"), perc);
-    grava(lista, QStringLiteral("VALOR"), valor);
+    grava(l[C::Perc], perc);
+    grava(l[C::Valor], valor);
     lista.post();
     if (obs.contains(QLatin1String("N/PREV")))
-        somaBase("TOTALDESCONTOS", valor);
+        somaBase(Base::TotalDescontos, valor);
     else
-        somaBases({{"TOTALDESCONTOS", valor}, {"REMUNERACAO_IRRF", -valor}});
+        somaBases({{Base::TotalDescontos, valor}, {Base::RemuneracaoIrrf, -valor}});
 }
 
 void CalculoEventos::CalculaPrevidencia(double base)
 {
+    Rotina rotina(*this);
     const QString obs = texto(m_f.pessoal, QStringLiteral("OBS"));
     if (obs.contains(QLatin1String("S/D")) ||
         texto(m_f.folha, QStringLiteral("OBS")).contains(QLatin1String("/3")))
@@ -359,18 +396,20 @@ void CalculoEventos::CalculaPrevidencia(double base)
 
     IncluiEventosFixos(QLatin1String(CodigoItemFixo::Previdencia));
     ds::MemDataSet &lista = *m_f.eventos;
+    const ColunasEvento l = colunasEvento(lista);
     lista.edit();
-    grava(lista, QStringLiteral("PERC"), taxa);
-    grava(lista, QStringLiteral("VALOR"), valor);
+    grava(l[C::Perc], taxa);
+    grava(l[C::Valor], valor);
     lista.post();
     if (obs.contains(QLatin1String("N/PREV")))
-        somaBase("TOTALDESCONTOS", valor);
+        somaBase(Base::TotalDescontos, valor);
     else
-        somaBases({{"TOTALDESCONTOS", valor}, {"REMUNERACAO_IRRF", -valor}});
+        somaBases({{Base::TotalDescontos, valor}, {Base::RemuneracaoIrrf, -valor}});
 }
 
 void CalculoEventos::CalculaIRRF(double base)
 {
+    Rotina rotina(*this);
     const QString obs = texto(m_f.pessoal, QStringLiteral("OBS"));
     if (obs.contains(QLatin1String("S/IR")) ||
         texto(m_f.folha, QStringLiteral("OBS")).contains(QLatin1String("/2")))
@@ -391,11 +430,12 @@ void CalculoEventos::CalculaIRRF(double base)
         removeCodigo(k9);
         if (!lista.active())
             lista.createDataSet();
+        const ColunasEvento l = colunasEvento(lista);
+        const ColunasEvento doCatalogo = colunasEvento(*cat);
         lista.append();
-        for (const char *campo :
-             {"CODIGO", "DESCRICAO", "NATUREZA", "TIPO", "INCIDE", "INCIDEIRRF", "INCIDEADI"})
-            if (const ds::Field *origem = cat->findField(QLatin1String(campo)))
-                grava(lista, QLatin1String(campo), origem->value());
+        for (C::Coluna c : {C::Codigo, C::Descricao, C::Natureza, C::Tipo, C::Incide, C::IncideIrrf, C::IncideAdi})
+            if (const ds::Field *origem = doCatalogo[c])
+                grava(l[c], origem->value());
         lista.post();
     } else {
         // Without a catalogue row the tax still lands on a K9 row of its own.
@@ -409,15 +449,17 @@ void CalculoEventos::CalculaIRRF(double base)
             break;
         }
     valor = std::max(valor, 0.0);
+    const ColunasEvento l = colunasEvento(lista);
     lista.edit();
-    grava(lista, QStringLiteral("PERC"), taxa);
-    grava(lista, QStringLiteral("VALOR"), valor);
+    grava(l[C::Perc], taxa);
+    grava(l[C::Valor], valor);
     lista.post();
-    somaBase("TOTALDESCONTOS", valor);
+    somaBase(Base::TotalDescontos, valor);
 }
 
 void CalculoEventos::CalculaSalarioFamilia()
 {
+    Rotina rotina(*this);
     if (texto(m_f.folha, QStringLiteral("OBS")).contains(QLatin1String("/5")))
         return;
     Aberto prefeitura(m_f.prefeitura);
@@ -452,12 +494,13 @@ void CalculoEventos::CalculaSalarioFamilia()
 
     IncluiEventosFixos(QLatin1String(CodigoItemFixo::SalarioFamilia));
     ds::MemDataSet &lista = *m_f.eventos;
+    const ColunasEvento l = colunasEvento(lista);
     const double valor = dependentes * porDependente;
     lista.edit();
-    grava(lista, QStringLiteral("QTD"), dependentes);
-    grava(lista, QStringLiteral("VALOR"), valor);
+    grava(l[C::Qtd], dependentes);
+    grava(l[C::Valor], valor);
     lista.post();
-    somaBase("TOTALPROVENTOS", valor);
+    somaBase(Base::TotalProventos, valor);
     removeZerados({QLatin1String(CodigoItemFixo::SalarioFamilia)});
 }
 
