@@ -203,6 +203,71 @@ TEST_F(Recalculo, BaseHoursAreTheServantsOwnAndTheirAbsenceSkipsHourlyItemsWithA
     EXPECT_DOUBLE_EQ(calc->HorasBase, 150);
 }
 
+// ---- The bases row as others read it ----
+
+// Notes the bases row as it stands whenever a message is shown.
+class MensagensComBases : public krd::ScriptedMessages {
+public:
+    explicit MensagensComBases(ds::DataSet &bases) : m_bases(bases) {}
+    int mensagem(int kind, const QString &text) override
+    {
+        descontos.append(m_bases.fieldByName("TOTALDESCONTOS")->asFloat());
+        liquidos.append(m_bases.fieldByName("CALC_VALORLIQUIDO")->asFloat());
+        return ScriptedMessages::mensagem(kind, text);
+    }
+    QList<double> descontos, liquidos;
+
+private:
+    ds::DataSet &m_bases;
+};
+
+TEST_F(Recalculo, TheBasesRowHoldsTheSumsWheneverSomethingOutsideTheCalculationReadsIt)
+{
+    // No position and no base hours for his overtime: a notice is shown at the end, after the union
+    // contribution (a thirtieth of the salary) and the transport voucher (6 %) were summed.
+    servidor({{"HORBASE", QString()}, {"FUNCAO", QStringLiteral("999")}});
+    folha({{"DIAS", 30},
+           {"SALARIO", 3000.0},
+           {"NUMEXTRAS", 0.010},
+           {"VALEXTRAS", 123.0},
+           {"CONTRSIND", QStringLiteral("2")},
+           {"VALCS", 1.0},
+           {"VALETRANSP", QStringLiteral("0")},
+           {"VALVT", 1.0}});
+    {
+        MensagensComBases vistas(bases());
+        recalcula();
+        ASSERT_EQ(vistas.descontos.size(), 1);
+        EXPECT_DOUBLE_EQ(valor("W4"), 100);
+        EXPECT_DOUBLE_EQ(valor("W3"), 180);
+        EXPECT_DOUBLE_EQ(base("TOTALDESCONTOS"), 280);
+        EXPECT_DOUBLE_EQ(vistas.descontos.at(0), 280);
+        EXPECT_DOUBLE_EQ(vistas.liquidos.at(0), 3123 - 280);
+    }
+
+    // The employee window may change the row between two routines: the next one starts from the row as it
+    // stands, not from numbers kept from before.
+    bases().edit();
+    bases().fieldByName("TOTALDESCONTOS")->setValue(1000.0);
+    bases().post();
+    calc->CalculaValeTransporte();
+    EXPECT_DOUBLE_EQ(base("TOTALDESCONTOS"), 1000 + 180);
+    EXPECT_DOUBLE_EQ(base("CALC_VALORLIQUIDO"), 3123 - 1180);
+
+    // A routine that ends by an exception leaves what it summed before in the row, as when every sum was
+    // written at once: here the union contribution, summed before the voucher's value is refused.
+    ds::Field *valorItem = lista().fieldByName("VALOR");
+    valorItem->onValidate = [](ds::Field &f) {
+        if (f.asFloat() == 180)
+            throw krd::SilentAbort();
+    };
+    EXPECT_THROW(recalcula(), krd::SilentAbort);
+    valorItem->onValidate = nullptr;
+    lista().cancel();
+    EXPECT_DOUBLE_EQ(base("TOTALDESCONTOS"), 100);
+    EXPECT_DOUBLE_EQ(base("SALARIO_BASE"), 3000);
+}
+
 // ---- Advance ----
 
 TEST_F(Recalculo, ATypedAdvanceKeepsItsValueAndCountsOnce)
