@@ -26,6 +26,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <initializer_list>
 #include <utility>
@@ -127,6 +128,9 @@ public:
     // Set by a run over the month: the month's rows by registration, kept up to date by the run as it saves
     // each servant. The aggregation then looks registrations up here instead of searching `auxiliar`.
     const QHash<QString, LinhaAgregavel> *Agregaveis = nullptr;
+    // Set by a run over the month, during which the event catalogue does not change: each code's catalogue
+    // row is then read once and kept (while the catalogue stays open), instead of searched for every event.
+    bool CatalogoFixo = false;
 
 protected:
     // For the pay calculation built on these routines.
@@ -187,6 +191,18 @@ private:
     };
     bool leBases();
     void escreveBases() const;
+
+    // What AdicionaEvento takes from a catalogue row.
+    struct LinhaCatalogo {
+        QVariant copiados[10]; // ColunasEvento::Codigo .. Obs, in that order
+        bool presente[10] = {};
+        QString natureza, incide, incideIrrf;
+    };
+    // The catalogue row of `codigo` (CatalogoFixo: kept rows first); null when the catalogue has none.
+    const LinhaCatalogo *linhaCatalogo(const QString &codigo, LinhaCatalogo &lida);
+    QHash<QString, LinhaCatalogo> m_catalogo;
+    quint64 m_catalogoCampos = 0; // the catalogue's fieldsVersion() and rows when m_catalogo was filled
+    quint64 m_catalogoLinhas[2] = {};
 
     FontesCalculo m_f;
     QString m_prevAvisada; // the missing pension table already reported

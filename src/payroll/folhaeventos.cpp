@@ -14,6 +14,7 @@
 #include <QList>
 #include <exception>
 #include <iterator>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -346,22 +347,60 @@ void CalculoEventos::somaBases(const Soma *somas, size_t quantas)
 
 // ---- Event list ----
 
+const CalculoEventos::LinhaCatalogo *CalculoEventos::linhaCatalogo(const QString &codigo, LinhaCatalogo &lida)
+{
+    ds::DataSet &cat = *m_f.catalogo;
+    // Kept rows hold while the catalogue stays open over the same rows.
+    auto mantidas = [&] {
+        const ds::DataSet::RowsState linhas = cat.rowsState();
+        return CatalogoFixo && cat.active() && linhas.kept && cat.fieldsVersion() == m_catalogoCampos &&
+               linhas.stamp == m_catalogoLinhas[0] && linhas.version == m_catalogoLinhas[1];
+    };
+    if (mantidas()) {
+        const auto guardada = m_catalogo.constFind(codigo);
+        if (guardada != m_catalogo.cend())
+            return &*guardada;
+    }
+    Aberto aberto(&cat);
+    if (!cat.locate(QStringLiteral("CODIGO"), codigo))
+        return nullptr;
+    using C = ColunasEvento;
+    const ColunasEvento doCatalogo = colunasEvento(cat);
+    static_assert(std::extent_v<decltype(LinhaCatalogo::copiados)> == C::kDoCatalogo);
+    for (int i = 0; i < C::kDoCatalogo; ++i)
+        if (const ds::Field *origem = doCatalogo.campo[i]) {
+            lida.copiados[i] = origem->value();
+            lida.presente[i] = true;
+        }
+    lida.natureza = texto(doCatalogo[C::Natureza]);
+    lida.incide = texto(doCatalogo[C::Incide]);
+    lida.incideIrrf = texto(doCatalogo[C::IncideIrrf]);
+    if (!CatalogoFixo || !cat.active() || !cat.rowsState().kept)
+        return &lida;
+    if (!mantidas()) {
+        m_catalogo.clear();
+        const ds::DataSet::RowsState linhas = cat.rowsState();
+        m_catalogoCampos = cat.fieldsVersion();
+        m_catalogoLinhas[0] = linhas.stamp;
+        m_catalogoLinhas[1] = linhas.version;
+    }
+    return &*m_catalogo.insert(codigo, lida);
+}
+
 bool CalculoEventos::AdicionaEvento(const QString &codigo, const QString &forma, double perc, double tempo,
                                     double qtd, double valor)
 {
     using C = ColunasEvento;
     Rotina rotina(*this);
-    ds::DataSet &cat = *m_f.catalogo;
-    Aberto aberto(&cat);
-    if (!cat.locate(QStringLiteral("CODIGO"), codigo)) {
+    LinhaCatalogo lida;
+    const LinhaCatalogo *doCatalogo = linhaCatalogo(codigo, lida);
+    if (!doCatalogo) {
         EventosNaoCarregados.append(descreve(codigo, valor));
         return false;
     }
-
-    const ColunasEvento doCatalogo = colunasEvento(cat);
-    const QString natureza = texto(doCatalogo[C::Natureza]);
-    const QString incide = texto(doCatalogo[C::Incide]);
-    const QString incideIrrf = texto(doCatalogo[C::IncideIrrf]);
+    const QString natureza = doCatalogo->natureza;
+    const QString incide = doCatalogo->incide;
+    const QString incideIrrf = doCatalogo->incideIrrf;
 
     ds::MemDataSet &lista = *m_f.eventos;
     if (!lista.active())
@@ -369,8 +408,8 @@ bool CalculoEventos::AdicionaEvento(const QString &codigo, const QString &forma,
     const ColunasEvento l = colunasEvento(lista);
     lista.append();
     for (int i = 0; i < C::kDoCatalogo; ++i)
-        if (const ds::Field *origem = doCatalogo.campo[i])
-            grava(l.campo[i], origem->value());
+        if (doCatalogo->presente[i])
+            grava(l.campo[i], doCatalogo->copiados[i]);
     grava(l[C::FormaCalc], forma);
     grava(l[C::Perc], perc);
     grava(l[C::Tempo], tempo);

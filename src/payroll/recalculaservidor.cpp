@@ -242,7 +242,20 @@ bool CalculoServidor::cargoDoServidor()
 {
     ds::DataSet *cargo = m_r.cargo;
     const QString funcao = texto(m_r.pessoal, QStringLiteral("FUNCAO"));
-    return cargo && cargo->active() && !funcao.isEmpty() && cargo->locate(kCodigo, funcao);
+    if (!cargo || !cargo->active() || funcao.isEmpty())
+        return false;
+    // Servants of one position follow each other: while the positions stay as they were and the cursor
+    // where the last search left it, the search would give the same answer.
+    const ds::DataSet::RowsState linhas = cargo->rowsState();
+    CargoAchado &ultimo = m_cargoAchado;
+    if (linhas.kept && ultimo.linhas[0] == linhas.stamp && ultimo.linhas[1] == linhas.version &&
+        ultimo.campos == cargo->fieldsVersion() &&
+        ultimo.funcao == funcao && (!ultimo.achado || ultimo.posicao == cargo->recNo()))
+        return ultimo.achado;
+    const bool achado = cargo->locate(kCodigo, funcao);
+    const ds::DataSet::RowsState depois = cargo->rowsState();
+    ultimo = {funcao, {depois.stamp, depois.version}, cargo->fieldsVersion(), achado, cargo->recNo()};
+    return achado;
 }
 
 double CalculoServidor::valorNivel()

@@ -94,6 +94,14 @@ private:
     void gravaValor(double valor); // VALOR of the list's current row, in its own edit
 
     FontesRecalculo m_r;
+    struct CargoAchado {
+        QString funcao;
+        quint64 linhas[2] = {}; // rowsState() of the positions: stamp and version
+        quint64 campos = 0;
+        bool achado = false;
+        int posicao = 0;
+    };
+    CargoAchado m_cargoAchado; // the last search of the positions
     QSet<ds::DataSet *> m_ausentes; // optional tables found missing since the tables were last closed
     bool m_avisouHoras = false;
 };

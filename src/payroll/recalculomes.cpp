@@ -109,6 +109,7 @@ ResultadoRecalculo RecalculoMes::executa()
         }
     }
     calculo.Agregaveis = &agregaveis;
+    calculo.CatalogoFixo = true;
     const QStringList ordem = primeiro + depois;
     r.total = int(ordem.size());
 

@@ -126,6 +126,64 @@ TEST_F(Recalculo, AMissingLevelGivesNoSalaryRow)
     EXPECT_DOUBLE_EQ(base("SALARIO_BASE"), 0);
 }
 
+// ---- What a run over the month keeps ----
+
+TEST_F(Recalculo, WhatARunKeepsOfTheCatalogueAndThePositionsFollowsTheirChanges)
+{
+    eventoNoCatalogo({{"CODIGO", QStringLiteral("70")},
+                      {"DESCRICAO", QStringLiteral("GRATIFICACAO")},
+                      {"NATUREZA", QStringLiteral("P")},
+                      {"TIPO", QStringLiteral("V")},
+                      {"INCIDE", QStringLiteral("R")},
+                      {"INCIDEIRRF", QStringLiteral("N")},
+                      {"INCIDEADI", QStringLiteral("N")}});
+    folha({{"DIAS", 30}, {"SALARIO", 1.0}, {"COD1", QStringLiteral("70")}, {"VALOR1", 500.0}});
+    // As a run does: catalogue rows kept, reference tables left open from one servant to the next.
+    calc->CatalogoFixo = true;
+    auto servidorDaExecucao = [&] {
+        calc->FolhaParaEventos();
+        calc->RecalculaServidor(QStringLiteral("Completo"));
+    };
+    servidorDaExecucao();
+    servidorDaExecucao();
+    EXPECT_DOUBLE_EQ(valor("K1"), 3000);
+    ASSERT_TRUE(naLista("70"));
+    EXPECT_EQ(textoItem("NATUREZA"), "P");
+    EXPECT_DOUBLE_EQ(base("TOTALPROVENTOS"), 3500);
+
+    // The catalogue's event becomes a discount and the position's salary changes, through the queries the
+    // run reads.
+    ASSERT_TRUE(dm->Qry_Proventos.locate("CODIGO", QStringLiteral("70")));
+    edita(dm->Qry_Proventos, {{"NATUREZA", QStringLiteral("D")}});
+    ds::DataSet &cargos = dm->Qry_Cargo;
+    ASSERT_TRUE(cargos.locate("CODIGO", QStringLiteral("009")));
+    edita(cargos, {{"SALARIO", 6000.0}});
+    servidorDaExecucao();
+    EXPECT_DOUBLE_EQ(valor("K1"), 6000);
+    ASSERT_TRUE(naLista("70"));
+    EXPECT_EQ(textoItem("NATUREZA"), "D");
+    EXPECT_DOUBLE_EQ(base("TOTALPROVENTOS"), 6000);
+    EXPECT_DOUBLE_EQ(base("TOTALDESCONTOS"), 500);
+
+    // Something else moves the positions' cursor: the servant's position is searched again.
+    for (cargos.first(); !cargos.eof() && cargos.fieldByName("CODIGO")->asString() == "009"; cargos.next()) {
+    }
+    ASSERT_NE(cargos.fieldByName("CODIGO")->asString(), "009");
+    servidorDaExecucao();
+    EXPECT_DOUBLE_EQ(valor("K1"), 6000);
+
+    // A position missing at first is found once it is added.
+    servidor({{"FUNCAO", QStringLiteral("777")}});
+    servidorDaExecucao();
+    EXPECT_DOUBLE_EQ(valor("K1"), 1); // no position: the typed value stays
+    cargos.append();
+    cargos.fieldByName("CODIGO")->setValue(QStringLiteral("777"));
+    cargos.fieldByName("SALARIO")->setValue(4500.0);
+    cargos.post();
+    servidorDaExecucao();
+    EXPECT_DOUBLE_EQ(valor("K1"), 4500);
+}
+
 // ---- Absences ----
 
 struct CasoFaltas {

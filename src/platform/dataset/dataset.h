@@ -164,6 +164,15 @@ public:
     // Changes whenever fields are made, dropped or renumbered (open, close, addField), and is never the same
     // for two datasets: Field pointers a caller keeps for this dataset are valid while it stays the same.
     quint64 fieldsVersion() const { return m_fieldsVersion; }
+    // For a caller that keeps values read from the rows: while this compares equal and `kept` is true, the
+    // rows are as they were (nothing was posted, deleted, opened, refreshed, ordered or filtered). `kept` is
+    // false for a source whose rows may also change by other means.
+    struct RowsState {
+        bool kept = false;
+        quint64 stamp = 0, version = 0;
+        bool operator==(const RowsState &) const = default;
+    };
+    RowsState rowsState() const { return {rowsChangeOnlyThroughDataSet(), m_rowsStamp, rowsVersion()}; }
 
     // ---- cursor ----
     void first();
