@@ -52,12 +52,25 @@ inline QString textoNumero(double valor)
     return floatToStr(valor);
 }
 
-// A rate text as the rate services write it ("7,65", "27,5") read as a number; 0 when it is not one.
+// A rate text as the rate services write it ("7,65", "27,5") read as a number; 0 when it is not one. The
+// same few texts come for every servant of a run: the last ones read are remembered.
 inline double leTaxa(const QString &taxa)
 {
+    struct Lida {
+        QString texto;
+        double valor = 0;
+    };
+    thread_local Lida lidas[4];
+    thread_local unsigned proxima = 0;
+    for (const Lida &l : lidas)
+        if (l.texto == taxa && !l.texto.isNull())
+            return l.valor;
     bool ok = false;
     const double v = QString(taxa).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
-    return ok ? v : 0;
+    Lida &nova = lidas[proxima++ % 4];
+    nova.texto = taxa.isNull() ? QStringLiteral("") : taxa;
+    nova.valor = ok ? v : 0;
+    return nova.valor;
 }
 
 // Opens a dataset for the time of a routine and closes it again when the routine opened it.

@@ -91,6 +91,24 @@ public:
     // Events that AdicionaEvento could not load since the last FolhaParaEventos, as "code (value)".
     QStringList EventosNaoCarregados;
 
+    // The amounts of the bases row are kept as plain numbers while a routine runs: sums and writes reach
+    // CDS_BASES_CALCULOS_FOLHA in one edit when the outermost Rotina ends (also when it ends by an
+    // exception), before a calculated column of the row is read and before a message is shown. Every public
+    // routine holds one for its time; a run over the month holds one per servant around FolhaParaEventos,
+    // the pay calculation and EventosParaFolha, so that the amounts the pay calculation starts afresh are
+    // never written in between.
+    class Rotina {
+    public:
+        explicit Rotina(CalculoEventos &calculo);
+        ~Rotina() noexcept(false);
+        Rotina(const Rotina &) = delete;
+        Rotina &operator=(const Rotina &) = delete;
+
+    private:
+        CalculoEventos &m_calculo;
+        int m_excecoes;
+    };
+
     // ---- Tax and contribution tables ----
 
     // Each loads the working month's table of the database folder into its one-record dataset. A missing
@@ -140,23 +158,9 @@ protected:
     QString pastaMes(const QString &prefixo) const;
     void garanteBase();
 
-    // The amounts of the bases row. While a routine runs they are kept as plain numbers: sums and writes
-    // reach CDS_BASES_CALCULOS_FOLHA in one edit when the outermost routine ends (also when it ends by an
-    // exception), before a calculated column of the row is read and before a message is shown. Every public
-    // routine that reads or writes the amounts holds a Rotina for its time.
+    // The amounts of the bases row (see Rotina).
     enum class Base { TotalProventos, TotalDescontos, RemuneracaoIrrf, DeducaoIrrf, Remuneracao, SalarioBase,
                       InssOutraFonte };
-    class Rotina {
-    public:
-        explicit Rotina(CalculoEventos &calculo);
-        ~Rotina() noexcept(false);
-        Rotina(const Rotina &) = delete;
-        Rotina &operator=(const Rotina &) = delete;
-
-    private:
-        CalculoEventos &m_calculo;
-        int m_excecoes;
-    };
     // The amount of a column; 0 when the row or the column is missing.
     double valorBase(Base coluna);
     // A calculated column of the row (CALC_...), worked out from the amounts written first; 0 when missing.
@@ -172,6 +176,9 @@ protected:
     // Writes the pending amounts and lets the row be read afresh: before the row is emptied or read by
     // other means.
     void soltaBases();
+    // Leaves the bases dataset with one row whose columns are all empty (kept as numbers when the row is
+    // there and has no other columns).
+    void esvaziaBases();
 
     void removeCodigo(const QString &codigo);
     // Removes every list row whose code is one of `codigos`.
@@ -188,6 +195,8 @@ private:
         ds::Field *campo[kBases] = {};
         double valor[kBases] = {};
         bool alterado[kBases] = {};
+        bool vazio[kBases] = {}; // written as empty (esvaziaBases), not as valor
+        bool completas = false;  // the row's data columns are all in campo
     };
     bool leBases();
     void escreveBases() const;

@@ -12,6 +12,7 @@
 #include "platform/dataset/memdataset.h"
 
 #include <QList>
+#include <algorithm>
 #include <exception>
 #include <iterator>
 #include <type_traits>
@@ -79,8 +80,9 @@ struct ColunasLimpas {
 };
 
 // Empties the slots and sets the fixed columns to "0" on the row being edited. DIAS, PERCADNOT, NUMDEPSF,
-// NUMDEPIR and OBS are kept.
-void limpaLinha(ds::DataSet &folha, bool estendidos)
+// NUMDEPIR and OBS are kept. Columns marked in `escritasDepois` (by field index) are left to the write that
+// follows in the same edit.
+void limpaLinha(ds::DataSet &folha, bool estendidos, const std::vector<char> *escritasDepois = nullptr)
 {
     static const char *const kFixas[] = {
         "SALARIO",   "TIPAULAS",   "HORAULAS", "VALAULAS",  "NUMEXTRAS", "VALEXTRAS", "NUMEXTRA1",
@@ -104,13 +106,17 @@ void limpaLinha(ds::DataSet &folha, bool estendidos)
                 }
             }
     }
+    auto escritaDepois = [&](const ds::Field *f) {
+        return escritasDepois && size_t(f->index()) < escritasDepois->size() && (*escritasDepois)[f->index()];
+    };
     for (ds::Field *f : c.slots)
-        f->setValue(QVariant());
+        if (!escritaDepois(f))
+            f->setValue(QVariant());
     for (const auto &fixa : c.fixas) {
-        if (fixa.convertido)
+        if (!fixa.convertido)
+            fixa.campo->setAsString(zero); // refused: the save fails here, as it always did
+        else if (!escritaDepois(fixa.campo))
             fixa.campo->setValue(fixa.zero);
-        else
-            fixa.campo->setAsString(zero);
     }
 }
 
@@ -258,11 +264,16 @@ bool CalculoEventos::leBases()
     if (!b || !b->active())
         return false;
     m_bases.versao = b->fieldsVersion();
+    int achadas = 0;
     for (int i = 0; i < kBases; ++i) {
         m_bases.campo[i] = b->findField(QLatin1String(kColunasBase[i]));
         m_bases.valor[i] = numero(m_bases.campo[i]);
-        m_bases.alterado[i] = false;
+        m_bases.alterado[i] = m_bases.vazio[i] = false;
+        achadas += m_bases.campo[i] && m_bases.campo[i]->kind() == ds::FieldKind::Data;
     }
+    m_bases.completas =
+        achadas == std::count_if(b->fields().cbegin(), b->fields().cend(),
+                                 [](const auto &f) { return f->kind() == ds::FieldKind::Data; });
     m_bases.pendentes = false;
     m_bases.lidas = true;
     return true;
@@ -283,7 +294,7 @@ void CalculoEventos::escreveBases() const
         for (int i = 0; i < kBases; ++i)
             if (m_bases.alterado[i]) {
                 m_bases.alterado[i] = false;
-                grava(m_bases.campo[i], m_bases.valor[i]);
+                grava(m_bases.campo[i], m_bases.vazio[i] ? QVariant() : QVariant(m_bases.valor[i]));
             }
     } catch (...) {
         b.cancel();
@@ -296,6 +307,24 @@ void CalculoEventos::soltaBases()
 {
     escreveBases();
     m_bases.lidas = false;
+}
+
+void CalculoEventos::esvaziaBases()
+{
+    ds::MemDataSet &b = *m_f.bases;
+    if (m_rotinas > 0 && b.state() == ds::State::Browse && b.recordCount() == 1 && leBases() &&
+        m_bases.completas) {
+        // The one row stays and is written with the routine's amounts: what was pending is overwritten.
+        for (int i = 0; i < kBases; ++i)
+            if (m_bases.campo[i]) {
+                m_bases.valor[i] = 0;
+                m_bases.vazio[i] = m_bases.alterado[i] = true;
+            }
+        m_bases.pendentes = true;
+        return;
+    }
+    soltaBases();
+    esvazia(b);
 }
 
 double CalculoEventos::valorBase(Base coluna)
@@ -324,6 +353,7 @@ void CalculoEventos::gravaBase(Base coluna, double valor)
         return;
     m_bases.valor[i] = valor;
     m_bases.alterado[i] = true;
+    m_bases.vazio[i] = false;
     m_bases.pendentes = true;
 }
 
@@ -341,6 +371,7 @@ void CalculoEventos::somaBases(const Soma *somas, size_t quantas)
         const int c = int(somas[i].first);
         m_bases.valor[c] = m_bases.valor[c] + somas[i].second;
         m_bases.alterado[c] = true;
+        m_bases.vazio[c] = false;
     }
     m_bases.pendentes = true;
 }
@@ -450,8 +481,7 @@ void CalculoEventos::FolhaParaEventos()
     Aberto prefeitura(m_f.prefeitura);
     Aberto catalogo(m_f.catalogo);
     esvazia(*m_f.eventos);
-    soltaBases();
-    esvazia(*m_f.bases);
+    esvaziaBases();
     EventosNaoCarregados.clear();
 
     // The columns are found again by a call for another dataset only: none happens meanwhile.
@@ -564,12 +594,14 @@ bool CalculoEventos::EventosParaFolha()
     // The row is composed first and written in one post, so that nothing is cleared unless all is written.
     // A column the table lacks is skipped.
     QList<std::pair<ds::Field *, QVariant>> escritas;
+    escritas.reserve(64);
     auto escreve = [&](ds::Field *f, const QVariant &valor) {
         if (f)
             escritas.append({f, valor});
     };
 
     QList<const ColunasFolha::Slot *> livres;
+    livres.reserve(qsizetype(colunas.slots.size()));
     for (const ColunasFolha::Slot &slot : colunas.slots)
         if (slot.cod && slot.valor)
             livres.append(&slot);
@@ -588,7 +620,9 @@ bool CalculoEventos::EventosParaFolha()
         const double valor = numeroDe(r, C::Valor);
         const double qtd = numeroDe(r, C::Qtd);
         const double perc = numeroDe(r, C::Perc);
-        const QString percTexto = textoNumero(perc);
+        // Overtime is told apart by its rate as the screen shows it.
+        const bool horasExtras = codigo == QLatin1String(HorasExtras);
+        const QString percTexto = horasExtras ? textoNumero(perc) : QString();
         auto e = [&](F::Coluna c, const QVariant &v) { escreve(colunas[c], v); };
 
         if (codigo == QLatin1String(Salario)) {
@@ -598,10 +632,10 @@ bool CalculoEventos::EventosParaFolha()
             e(F::TIPAULAS, forma);
             e(F::HORAULAS, qtd);
             e(F::VALAULAS, valor);
-        } else if (codigo == QLatin1String(HorasExtras) && percTexto == QLatin1String("50")) {
+        } else if (horasExtras && percTexto == QLatin1String("50")) {
             e(F::VALEXTRAS, valor);
             e(F::NUMEXTRAS, milesimosDeQtd(qtd));
-        } else if (codigo == QLatin1String(HorasExtras) && percTexto == QLatin1String("100")) {
+        } else if (horasExtras && percTexto == QLatin1String("100")) {
             e(F::VALEXTRA1, valor);
             e(F::NUMEXTRA1, milesimosDeQtd(qtd));
         } else if (codigo == QLatin1String(AdicionalNoturno)) {
@@ -679,9 +713,13 @@ bool CalculoEventos::EventosParaFolha()
         return false;
     }
 
+    // A column the list writes is not cleared first: the row comes out the same with one write less.
+    std::vector<char> escritasDepois(size_t(folha.fieldCount()), 0);
+    for (const auto &escrita : std::as_const(escritas))
+        escritasDepois[size_t(escrita.first->index())] = 1;
     folha.edit();
     try {
-        limpaLinha(folha, estendidos());
+        limpaLinha(folha, estendidos(), &escritasDepois);
         for (const auto &[campo, valor] : std::as_const(escritas))
             campo->setValue(valor);
         grava(campoObs, obs);

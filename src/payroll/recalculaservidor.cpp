@@ -134,18 +134,10 @@ void CalculoServidor::reinicia()
     Avisos.clear();
     m_avisouHoras = false;
 
-    soltaBases(); // the row is made afresh
-    ds::MemDataSet &b = *m_r.bases;
-    double outraFonte = 0;
-    if (b.active()) {
-        outraFonte = numero(&b, QStringLiteral("INSS_OutraFonte"));
-        b.emptyDataSet();
-    } else {
-        b.createDataSet();
-    }
-    b.append();
-    grava(b, QStringLiteral("INSS_OutraFonte"), outraFonte);
-    b.post();
+    // The row starts afresh; only the INSS withheld by another source stays.
+    const double outraFonte = valorBase(Base::InssOutraFonte);
+    esvaziaBases();
+    gravaBase(Base::InssOutraFonte, outraFonte);
 
     ds::MemDataSet &fila = *m_r.descLiq;
     if (fila.active())

@@ -133,6 +133,7 @@ ResultadoRecalculo RecalculoMes::executa()
             } else if (obsPessoal.value(matricula).contains(QLatin1String("DEMISSAO"))) {
                 ++r.demitidos;
             } else {
+                const CalculoEventos::Rotina servidorEmCurso(calculo);
                 calculo.FolhaParaEventos();
                 calculo.RecalculaServidor(QStringLiteral("Completo"));
                 if (calculo.EventosParaFolha()) {

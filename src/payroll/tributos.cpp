@@ -250,7 +250,14 @@ bool CalculoEventos::IncluiEventosFixos(const QString &codigo)
         lista.createDataSet();
     const ColunasEvento l = colunasEvento(lista);
     lista.append();
-    auto g = [&](C::Coluna coluna, const char *valor) { grava(l[coluna], QString::fromUtf8(valor)); };
+    // The texts are made once: the same four rows are added for servant after servant.
+    thread_local QHash<const char *, QVariant> textos;
+    auto g = [&](C::Coluna coluna, const char *valor) {
+        auto feito = textos.constFind(valor);
+        if (feito == textos.cend())
+            feito = textos.insert(valor, QString::fromUtf8(valor));
+        grava(l[coluna], *feito);
+    };
     g(C::Codigo, fixo->codigo);
     g(C::Descricao, fixo->descricao);
     g(C::Abrevia, "*FIXO*");

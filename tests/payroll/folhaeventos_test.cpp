@@ -3,6 +3,7 @@
 #include "payroll/codigos.h"
 
 #include <cmath>
+#include <optional>
 
 namespace payrolltest {
 namespace {
@@ -123,6 +124,57 @@ TEST_F(FolhaDoServidor, AnEmptyRowLoadsAsAnEmptyListWithOneBasesRow)
     EXPECT_EQ(lista().recordCount(), 0);
     EXPECT_EQ(bases().recordCount(), 1);
 }
+
+// Nothing of the servant loaded before stays in the bases row, whether each routine writes its amounts or a
+// run holds them over the servant's routines.
+class FolhaBasesDoAnterior : public FolhaDoServidor, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FolhaBasesDoAnterior, NoAmountOfThePreviousServantStays)
+{
+    krd::CalculoEventos calc(fontes);
+    folha({{"SALARIO", 1000.0}, {"REMUNTOT", 1000.0}, {"INSS", 80.0}, {"OBS", QStringLiteral("/IN50")}});
+    calc.FolhaParaEventos();
+    bases().edit();
+    bases().fieldByName("DEDUCAO_IRRF")->setValue(189.59);
+    bases().fieldByName("SALARIO_BASE")->setValue(1000.0);
+    bases().post();
+
+    folha({});
+    {
+        std::optional<krd::CalculoEventos::Rotina> lote;
+        if (GetParam())
+            lote.emplace(calc);
+        calc.FolhaParaEventos();
+    }
+    // The payroll row's totals are always loaded (0 here); every other amount is empty.
+    EXPECT_EQ(bases().recordCount(), 1);
+    for (const auto &campo : bases().fields()) {
+        if (campo->kind() != ds::FieldKind::Data)
+            continue;
+        if (campo->name().startsWith(QLatin1String("REMUNERACAO")))
+            EXPECT_EQ(campo->value(), QVariant(0.0)) << campo->name().toStdString();
+        else
+            EXPECT_TRUE(campo->isNull()) << campo->name().toStdString();
+    }
+    EXPECT_DOUBLE_EQ(base("CALC_VALORLIQUIDO"), 0);
+
+    // The next one's amounts are his own.
+    folha({{"SALARIO", 700.0}, {"REMUNTOT", 700.0}});
+    {
+        std::optional<krd::CalculoEventos::Rotina> lote;
+        if (GetParam())
+            lote.emplace(calc);
+        calc.FolhaParaEventos();
+    }
+    EXPECT_DOUBLE_EQ(base("TOTALPROVENTOS"), 700);
+    EXPECT_DOUBLE_EQ(base("REMUNERACAO"), 700);
+    EXPECT_DOUBLE_EQ(base("REMUNERACAO_IRRF"), 700);
+    EXPECT_TRUE(bases().fieldByName("DEDUCAO_IRRF")->isNull());
+    EXPECT_TRUE(bases().fieldByName("INSS_OutraFonte")->isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, FolhaBasesDoAnterior, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "com_lote" : "rotina_a_rotina"; });
 
 // ---- INSS of another source in OBS ----
 
