@@ -236,18 +236,28 @@ bool CalculoServidor::cargoDoServidor()
     const QString funcao = texto(m_r.pessoal, QStringLiteral("FUNCAO"));
     if (!cargo || !cargo->active() || funcao.isEmpty())
         return false;
-    // Servants of one position follow each other: while the positions stay as they were and the cursor
-    // where the last search left it, the search would give the same answer.
+    // The servants of a month share a few positions: while the positions stay as they were, where each was
+    // found (or that it is missing) is kept instead of searched for every servant.
     const ds::DataSet::RowsState linhas = cargo->rowsState();
-    CargoAchado &ultimo = m_cargoAchado;
-    if (linhas.kept && ultimo.linhas[0] == linhas.stamp && ultimo.linhas[1] == linhas.version &&
-        ultimo.campos == cargo->fieldsVersion() &&
-        ultimo.funcao == funcao && (!ultimo.achado || ultimo.posicao == cargo->recNo()))
-        return ultimo.achado;
-    const bool achado = cargo->locate(kCodigo, funcao);
-    const ds::DataSet::RowsState depois = cargo->rowsState();
-    ultimo = {funcao, {depois.stamp, depois.version}, cargo->fieldsVersion(), achado, cargo->recNo()};
-    return achado;
+    PosicoesDosCargos &achados = m_cargos;
+    if (!linhas.kept || achados.linhas[0] != linhas.stamp || achados.linhas[1] != linhas.version ||
+        achados.campos != cargo->fieldsVersion()) {
+        achados.posicao.clear();
+        achados.linhas[0] = linhas.stamp;
+        achados.linhas[1] = linhas.version;
+        achados.campos = cargo->fieldsVersion();
+    }
+    const auto achado = linhas.kept ? achados.posicao.constFind(funcao) : achados.posicao.cend();
+    if (achado != achados.posicao.cend()) {
+        if (*achado > 0)
+            cargo->setRecNo(*achado);
+        return *achado > 0;
+    }
+    const bool achou = cargo->locate(kCodigo, funcao);
+    // A search changes no row: what it found holds as long as the rows stay as they were before it.
+    if (linhas.kept)
+        achados.posicao.insert(funcao, achou ? cargo->recNo() : 0);
+    return achou;
 }
 
 double CalculoServidor::valorNivel()

@@ -17,6 +17,7 @@
 
 #include "payroll/calculoeventos.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -94,14 +95,12 @@ private:
     void gravaValor(double valor); // VALOR of the list's current row, in its own edit
 
     FontesRecalculo m_r;
-    struct CargoAchado {
-        QString funcao;
+    struct PosicoesDosCargos {
         quint64 linhas[2] = {}; // rowsState() of the positions: stamp and version
-        quint64 campos = 0;
-        bool achado = false;
-        int posicao = 0;
+        quint64 campos = 0;     // fieldsVersion() of the positions
+        QHash<QString, int> posicao; // position code -> its row (recNo), 0 when missing
     };
-    CargoAchado m_cargoAchado; // the last search of the positions
+    PosicoesDosCargos m_cargos; // the positions searched while the positions stay as they were
     QSet<ds::DataSet *> m_ausentes; // optional tables found missing since the tables were last closed
     bool m_avisouHoras = false;
 };
