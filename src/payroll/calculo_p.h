@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <iterator>
 #include <vector>
 
 namespace krd::calculo {
@@ -60,14 +61,14 @@ inline double leTaxa(const QString &taxa)
         QString texto;
         double valor = 0;
     };
-    thread_local Lida lidas[4];
+    thread_local Lida lidas[16];
     thread_local unsigned proxima = 0;
     for (const Lida &l : lidas)
         if (l.texto == taxa && !l.texto.isNull())
             return l.valor;
     bool ok = false;
     const double v = QString(taxa).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
-    Lida &nova = lidas[proxima++ % 4];
+    Lida &nova = lidas[proxima++ % std::size(lidas)];
     nova.texto = taxa.isNull() ? QStringLiteral("") : taxa;
     nova.valor = ok ? v : 0;
     return nova.valor;

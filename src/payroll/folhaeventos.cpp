@@ -235,7 +235,7 @@ const char *const kColunasBase[] = {"TOTALPROVENTOS", "TOTALDESCONTOS", "REMUNER
 } // namespace
 
 CalculoEventos::Rotina::Rotina(CalculoEventos &calculo)
-    : m_calculo(calculo), m_excecoes(std::uncaught_exceptions())
+    : m_calculo(calculo), m_excecoes(calculo.m_rotinas == 0 ? std::uncaught_exceptions() : 0)
 {
     ++m_calculo.m_rotinas;
 }
@@ -263,17 +263,21 @@ bool CalculoEventos::leBases()
     const ds::MemDataSet *b = m_f.bases;
     if (!b || !b->active())
         return false;
-    m_bases.versao = b->fieldsVersion();
-    int achadas = 0;
+    if (m_bases.versao != b->fieldsVersion() || m_bases.versao == 0) {
+        m_bases.versao = b->fieldsVersion();
+        int achadas = 0;
+        for (int i = 0; i < kBases; ++i) {
+            m_bases.campo[i] = b->findField(QLatin1String(kColunasBase[i]));
+            achadas += m_bases.campo[i] && m_bases.campo[i]->kind() == ds::FieldKind::Data;
+        }
+        m_bases.completas =
+            achadas == std::count_if(b->fields().cbegin(), b->fields().cend(),
+                                     [](const auto &f) { return f->kind() == ds::FieldKind::Data; });
+    }
     for (int i = 0; i < kBases; ++i) {
-        m_bases.campo[i] = b->findField(QLatin1String(kColunasBase[i]));
         m_bases.valor[i] = numero(m_bases.campo[i]);
         m_bases.alterado[i] = m_bases.vazio[i] = false;
-        achadas += m_bases.campo[i] && m_bases.campo[i]->kind() == ds::FieldKind::Data;
     }
-    m_bases.completas =
-        achadas == std::count_if(b->fields().cbegin(), b->fields().cend(),
-                                 [](const auto &f) { return f->kind() == ds::FieldKind::Data; });
     m_bases.pendentes = false;
     m_bases.lidas = true;
     return true;
@@ -284,10 +288,11 @@ void CalculoEventos::escreveBases() const
     if (!m_bases.lidas || !m_bases.pendentes)
         return;
     ds::MemDataSet &b = *m_f.bases;
-    if (b.fieldsVersion() != m_bases.versao)
+    if (b.fieldsVersion() != m_bases.versao) {
         for (int i = 0; i < kBases; ++i)
             m_bases.campo[i] = b.findField(QLatin1String(kColunasBase[i]));
-    m_bases.versao = b.fieldsVersion();
+        m_bases.versao = 0; // found again, with the rest, when the row is next read
+    }
     m_bases.pendentes = false;
     b.edit();
     try {
@@ -488,7 +493,16 @@ void CalculoEventos::FolhaParaEventos()
     static const ColunasFolha nenhuma;
     const ColunasFolha &colunas = folha ? colunasFolha(*folha, estendidos()) : nenhuma;
     const bool ativa = folha && folha->active();
-    auto num = [&](F::Coluna c) { return ativa ? numero(colunas[c]) : 0.0; };
+    // Several columns are read twice: each is read from the row once.
+    double numeros[F::Quantas];
+    bool lidos[F::Quantas] = {};
+    auto num = [&](F::Coluna c) {
+        if (!lidos[c]) {
+            numeros[c] = ativa ? numero(colunas[c]) : 0.0;
+            lidos[c] = true;
+        }
+        return numeros[c];
+    };
     auto txt = [&](F::Coluna c) { return ativa ? texto(colunas[c]) : QString(); };
     const QString obs = txt(F::OBS);
     auto formaObs = [&](const char *marca) {
