@@ -82,10 +82,14 @@ ResultadoRecalculo RecalculoMes::executa()
     QHash<QString, QString> obsPessoal;
     QHash<QString, QString> nomes;
     QHash<QString, int> linhaPessoal, linhaFolha; // the first row of each registration
+    // Columns found once for the whole month (texto() of a missing column is "").
+    const ds::Field *matriculaPessoal = p.findField(QLatin1String("MATRICULA"));
+    const ds::Field *obsDoPessoal = p.findField(QLatin1String("OBS"));
+    const ds::Field *nome = p.findField(QLatin1String("NOME"));
     for (p.first(); !p.eof(); p.next()) {
-        const QString m = texto(&p, QStringLiteral("MATRICULA"));
-        obsPessoal.insert(m, texto(&p, QStringLiteral("OBS")));
-        nomes.insert(m, texto(&p, QStringLiteral("NOME")));
+        const QString m = texto(matriculaPessoal);
+        obsPessoal.insert(m, texto(obsDoPessoal));
+        nomes.insert(m, texto(nome));
         if (!linhaPessoal.contains(m))
             linhaPessoal.insert(m, p.recNo());
     }
@@ -93,13 +97,17 @@ ResultadoRecalculo RecalculoMes::executa()
     // each servant's row is brought up to date as soon as he is saved, so an aggregating servant reads the
     // month's rows as they stand at his turn without the join being run again.
     QHash<QString, CalculoEventos::LinhaAgregavel> agregaveis;
-    const auto linhaAgregavel = [&f](const QString &obs) {
-        return CalculoEventos::LinhaAgregavel{numero(&f, QStringLiteral("INSS")), numero(&f, QStringLiteral("IMPOSTO")),
-                                              numero(&f, QStringLiteral("REMUNTOT")), obs};
+    const bool estendidos = principal->EventosEstendidos;
+    const auto linhaAgregavel = [&f, estendidos](const QString &obs) {
+        using F = calculo::ColunasFolha;
+        const F &c = calculo::colunasFolha(f, estendidos);
+        return CalculoEventos::LinhaAgregavel{numero(c[F::INSS]), numero(c[F::IMPOSTO]), numero(c[F::REMUNTOT]),
+                                              obs};
     };
+    const ds::Field *matriculaFolha = f.findField(QLatin1String("MATRICULA"));
     QStringList primeiro, depois;
     for (f.first(); !f.eof(); f.next()) {
-        const QString m = texto(&f, QStringLiteral("MATRICULA"));
+        const QString m = texto(matriculaFolha);
         (obsPessoal.value(m).contains(QLatin1String("R/INSS")) ? primeiro : depois).append(m);
         if (!linhaFolha.contains(m)) {
             linhaFolha.insert(m, f.recNo());
