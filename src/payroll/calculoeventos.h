@@ -197,6 +197,16 @@ private:
         bool alterado[kBases] = {};
         bool vazio[kBases] = {}; // written as empty (esvaziaBases), not as valor
         bool completas = false;  // the row's data columns are all in campo
+        // Finds the columns in `bases`; gives how many of them are data columns.
+        int acha(const ds::DataSet &bases);
+        // `valor` becomes column i's amount, to be written.
+        void define(int i, double v)
+        {
+            valor[i] = v;
+            alterado[i] = true;
+            vazio[i] = false;
+            pendentes = true;
+        }
     };
     bool leBases();
     void escreveBases() const;

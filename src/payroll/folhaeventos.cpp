@@ -256,6 +256,16 @@ CalculoEventos::Rotina::~Rotina() noexcept(false)
     m_calculo.soltaBases();
 }
 
+int CalculoEventos::BasesEmCurso::acha(const ds::DataSet &bases)
+{
+    int dados = 0;
+    for (int i = 0; i < kBases; ++i) {
+        campo[i] = bases.findField(QLatin1String(kColunasBase[i]));
+        dados += campo[i] && campo[i]->kind() == ds::FieldKind::Data;
+    }
+    return dados;
+}
+
 bool CalculoEventos::leBases()
 {
     if (m_bases.lidas)
@@ -265,11 +275,7 @@ bool CalculoEventos::leBases()
         return false;
     if (m_bases.versao != b->fieldsVersion() || m_bases.versao == 0) {
         m_bases.versao = b->fieldsVersion();
-        int achadas = 0;
-        for (int i = 0; i < kBases; ++i) {
-            m_bases.campo[i] = b->findField(QLatin1String(kColunasBase[i]));
-            achadas += m_bases.campo[i] && m_bases.campo[i]->kind() == ds::FieldKind::Data;
-        }
+        const int achadas = m_bases.acha(*b);
         m_bases.completas =
             achadas == std::count_if(b->fields().cbegin(), b->fields().cend(),
                                      [](const auto &f) { return f->kind() == ds::FieldKind::Data; });
@@ -289,8 +295,7 @@ void CalculoEventos::escreveBases() const
         return;
     ds::MemDataSet &b = *m_f.bases;
     if (b.fieldsVersion() != m_bases.versao) {
-        for (int i = 0; i < kBases; ++i)
-            m_bases.campo[i] = b.findField(QLatin1String(kColunasBase[i]));
+        m_bases.acha(b);
         m_bases.versao = 0; // found again, with the rest, when the row is next read
     }
     m_bases.pendentes = false;
@@ -354,12 +359,8 @@ void CalculoEventos::gravaBase(Base coluna, double valor)
     garanteBase();
     leBases();
     const int i = int(coluna);
-    if (!m_bases.campo[i])
-        return;
-    m_bases.valor[i] = valor;
-    m_bases.alterado[i] = true;
-    m_bases.vazio[i] = false;
-    m_bases.pendentes = true;
+    if (m_bases.campo[i])
+        m_bases.define(i, valor);
 }
 
 void CalculoEventos::somaBases(const Soma *somas, size_t quantas)
@@ -374,11 +375,8 @@ void CalculoEventos::somaBases(const Soma *somas, size_t quantas)
             m_f.bases->fieldByName(QLatin1String(kColunasBase[int(somas[i].first)])); // refused: throws
     for (size_t i = 0; i < quantas; ++i) {
         const int c = int(somas[i].first);
-        m_bases.valor[c] = m_bases.valor[c] + somas[i].second;
-        m_bases.alterado[c] = true;
-        m_bases.vazio[c] = false;
+        m_bases.define(c, m_bases.valor[c] + somas[i].second);
     }
-    m_bases.pendentes = true;
 }
 
 // ---- Event list ----
