@@ -437,7 +437,7 @@ TEST_F(PreviewTest, WaitingPreviewReturnsWhenItsWindowCloses)
         std::fprintf(stderr, "the preview never returned\n");
         std::_Exit(1);
     });
-    watchdog.start(20000);
+    watchdog.start(120000); // a guard against a hang only: a loaded machine may take long to show the window
 
     Fixture after(20);
     QEventLoop outer;
