@@ -442,10 +442,10 @@ TEST_F(PreviewTest, WaitingPreviewReturnsWhenItsWindowCloses)
     Fixture after(20);
     QEventLoop outer;
     QTimer::singleShot(0, [&] {
-        // The operator closes the window once it is there (however long a loaded machine takes to show it).
+        // The operator closes the window once it is there and laid out (however long a loaded machine takes).
         auto *fecha = new QTimer(&outer);
         QObject::connect(fecha, &QTimer::timeout, [fecha] {
-            if (auto *w = openPreview()) {
+            if (auto *w = openPreview(); w && !w->gerando()) {
                 fecha->stop();
                 w->close();
             }
