@@ -55,6 +55,8 @@ TEST_F(Aguarde, TheMessageBlinksWhileItsTimerRunsAndTheGlobalGoesWithTheWindow)
     {
         TFrm_AguardeRecalculo w(nullptr, [this] { return agora; });
         w.show();
+        // Only the calls below blink it: the running timer must not fire inside their processing of events.
+        w.Timer1->setInterval(3600000);
         EXPECT_TRUE(w.LabelMensagem->isVisible());
         w.Timer1Timer();
         EXPECT_FALSE(w.LabelMensagem->isVisible());
