@@ -24,6 +24,7 @@
 #include "ui/base/frm_grid_diversos.h"
 #include "ui/base/run_action.h"
 #include "ui/base/vcl_color.h"
+#include "ui/report/frm_visualizar_criticas.h"
 #include "ui/selection/frm_funcionario.h"
 #include "ui/selection/painel_listagens.h"
 
@@ -327,6 +328,9 @@ void TFrm_SelecaoRelatorios::montaTela()
     fsim->addRow(QStringLiteral("Município (TCM)"), EditCodMunicipio);
     fsim->addRow(QStringLiteral("Versão do orçamento"), EditVERSAOORCAMENTO);
     fsim->addRow(QStringLiteral("Entidade"), Radio_TIPOFOLHA);
+    Bt_VisualizarCriticas =
+        nomeado(new QPushButton(QStringLiteral("Visualizar Críticas"), PanelSIM), "Bt_VisualizarCriticas");
+    fsim->addRow(QString(), Bt_VisualizarCriticas);
     PanelEContas = nomeado(new QGroupBox(QStringLiteral("eContas"), this), "PanelEContas");
     auto *fe = new QFormLayout(PanelEContas);
     MaskEditDataPagtoEcontas3 = nomeado(new QLineEdit(PanelEContas), "MaskEditDataPagtoEcontas3");
@@ -519,6 +523,10 @@ void TFrm_SelecaoRelatorios::montaTela()
     auto *botoes = new QHBoxLayout;
     BitBtnVisualizar = nomeado(new QPushButton(QStringLiteral("&Visualizar"), this), "BitBtnVisualizar");
     BitBtnFechar = nomeado(new QPushButton(QStringLiteral("&Fechar"), this), "BitBtnFechar");
+    // The critique logs of earlier runs can be read whatever the kind.
+    SBVisualizarCriticas = nomeado(new QPushButton(QStringLiteral("C&ríticas"), this), "SBVisualizarCriticas");
+    SBVisualizarCriticas->setToolTip(QStringLiteral("Visualizar um arquivo de críticas"));
+    botoes->addWidget(SBVisualizarCriticas);
     botoes->addStretch();
     botoes->addWidget(BitBtnVisualizar);
     botoes->addWidget(BitBtnFechar);
@@ -555,6 +563,8 @@ void TFrm_SelecaoRelatorios::montaTela()
     connect(BitBtnVisualizar, &QPushButton::clicked, this,
             acao(&TFrm_SelecaoRelatorios::BitBtnVisualizarClick));
     connect(BitBtnFechar, &QPushButton::clicked, this, &QWidget::close);
+    for (QPushButton *b : {Bt_VisualizarCriticas, SBVisualizarCriticas})
+        connect(b, &QPushButton::clicked, this, acao(&TFrm_SelecaoRelatorios::Bt_VisualizarCriticasClick));
     krd::noAutoDefault(this);
 }
 
@@ -681,10 +691,21 @@ void TFrm_SelecaoRelatorios::SBFuncionarioClick()
     Frm_Funcionario->raise();
 }
 
+void TFrm_SelecaoRelatorios::Bt_VisualizarCriticasClick()
+{
+    if (!Frm_VisualizarCriticas)
+        new TFrm_VisualizarCriticas(this);
+    Frm_VisualizarCriticas->show();
+    Frm_VisualizarCriticas->raise();
+    Frm_VisualizarCriticas->activateWindow();
+}
+
 void TFrm_SelecaoRelatorios::FormClose()
 {
     if (Frm_Funcionario && Frm_Funcionario->parentWidget() == this)
         Frm_Funcionario->close();
+    if (Frm_VisualizarCriticas && Frm_VisualizarCriticas->parentWidget() == this)
+        Frm_VisualizarCriticas->close();
     if (TipoRelatorio == QLatin1String("GERASIM") && DM && DM_Cad) {
         // The line store is packed under an exclusive open; a few attempts while others still use it.
         for (int tentativa = 0; tentativa < 3; ++tentativa) {

@@ -79,6 +79,8 @@ public:
     Q_INVOKABLE void VerificarPes();
     // The employee picker beside the window: each servant added becomes a typed registration.
     void SBFuncionarioClick();
+    // The critique log viewer beside the window (one at a time; it closes with the window).
+    void Bt_VisualizarCriticasClick();
 
     // ---- the selection ----
     // Builds and opens the selection (DM->Qry_Pessoal, and the companion queries); after a warning it stops
@@ -170,6 +172,7 @@ public:
     QLineEdit *MaskEditAno, *MaskEditAno_Calendario, *MaskEditNomeArquivo, *EditFraseVerso;
     QPlainTextEdit *MemoDirf, *Memo_ValRendAcima_DIRF;
     QPushButton *BitBtnVisualizar, *BitBtnFechar;
+    QPushButton *Bt_VisualizarCriticas, *SBVisualizarCriticas; // the SIM page's and the commands' viewer buttons
     // Options of the Office document kinds: the template and how a contract's period is obtained.
     QGroupBox *PanelDocumentos;
     QLineEdit *EditNomeArq, *MaskEditDias, *EditEvento_GerarArqWord, *EditMarca, *MaskEditDataRec;
