@@ -5,6 +5,7 @@
 #include "data/dm_cad.h"
 #include "data/modulos.h"
 #include "data/tablenames.h"
+#include "files/bank/arquivos_bancarios.h"
 #include "payroll/calculoeventos.h"
 #include "registry/frm_cadcargos.h"
 #include "registry/frm_cadlotacoes.h"
@@ -274,6 +275,7 @@ void TFrm_Principal::criaMenus()
     // Only the functions the program has are offered; a menu without any is not shown. Each menu also offers
     // the report kinds registered for it, which open the selection window.
     krd::reports::registerStandardKinds();
+    krd::files::bank::registraArquivosBancarios();
     for (const auto &m : menus) {
         QMenu *menu = nullptr;
         auto adiciona = [&](const QString &item, const std::function<void()> &funcao) {

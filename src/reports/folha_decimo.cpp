@@ -3,6 +3,7 @@
 #include "common/numberformat.h"
 #include "common/numbertext.h"
 #include "common/text.h"
+#include "data/dados_orgao.h"
 #include "data/principal.h"
 #include "data/tablenames.h"
 #include "platform/sql/connection.h"
@@ -257,50 +258,25 @@ GuiaDecimo guiaDecimo(const TotaisDecimo &t, const PercentuaisDecimo &p, const D
     return g;
 }
 
-namespace {
-
-QString sqlOrgaos(const QString &entidade, const QString &mes)
-{
-    return QStringLiteral(
-               "SELECT L.CODIGO, L.DESCRICAO, O.CGC, O.ENDERECO, O.BAIRRO, O.CIDADE, O.UF, O.CEP FROM \"") +
-           AjustaNomeTabelas(QStringLiteral("KRDDXX06.MMM"), entidade, mes) +
-           QStringLiteral("\" L INNER JOIN \"KRDW9906.DBF\" O ON (O.CODIGO = L.CODIGO)");
-}
-
-bool temTabelasDeOrgaos(sql::Connection &db, const QString &entidade, const QString &mes)
-{
-    return existeArquivo(db.folder(), AjustaNomeTabelas(QStringLiteral("KRDDXX06.MMM"), entidade, mes)) &&
-           existeArquivo(db.folder(), QStringLiteral("KRDW9906.DBF"));
-}
-
-} // namespace
-
 QStringList secretariasComOrgao(sql::Connection &db, const QString &entidade, const QString &mes)
 {
-    QStringList out;
-    if (!temTabelasDeOrgaos(db, entidade, mes))
-        return out;
-    const sql::Result r =
-        db.select(sqlOrgaos(entidade, mes) + QStringLiteral(" WHERE L.CODIGO LIKE :PADRAO ORDER BY L.CODIGO"),
-                  {{QStringLiteral("PADRAO"), QStringLiteral("%000")}});
-    for (const QVariantList &l : r.rows)
-        out << l.value(0).toString().trimmed() + QStringLiteral(" - ") + l.value(1).toString().trimmed();
-    return out;
+    return descricoesOrgaos(AbrirDadosOrgao(db, entidade, mes));
 }
 
 bool dadosDoOrgao(sql::Connection &db, const QString &entidade, const QString &mes, const QString &codigo,
                   DadosGuia &d)
 {
-    if (!temTabelasDeOrgaos(db, entidade, mes))
+    const QList<DadosOrgao> orgaos = AbrirDadosOrgao(db, entidade, mes);
+    const DadosOrgao *o = localizaOrgao(orgaos, codigo.trimmed());
+    if (!o)
         return false;
-    const sql::Result r = db.select(sqlOrgaos(entidade, mes) + QStringLiteral(" WHERE L.CODIGO = :CODIGO"),
-                                    {{QStringLiteral("CODIGO"), codigo.trimmed()}});
-    if (r.rows.isEmpty())
-        return false;
-    const QVariantList &l = r.rows.first();
-    QString *campos[] = {&d.DESCRICAO, &d.CGC, &d.ENDERECO, &d.BAIRRO, &d.CIDADE, &d.UF, &d.CEP};
-    for (int i = 0; i < 7; ++i)
-        *campos[i] = l.value(i + 1).toString().trimmed();
+    d.DESCRICAO = o->DESCRICAO;
+    d.CGC = o->CGC;
+    d.ENDERECO = o->ENDERECO;
+    d.BAIRRO = o->BAIRRO;
+    d.CIDADE = o->CIDADE;
+    d.UF = o->UF;
+    d.CEP = o->CEP;
     return true;
 }
 

@@ -36,6 +36,8 @@ struct Context {
     // Office documents (kinds with usaDocumentos): appends the rows to the member's workbook, hands the
     // operator's template to the desktop and tells the numbers (the selection window's GeraDocumentosOffice).
     std::function<void(MembroOffice, const QStringList &, const std::vector<LinhaDocumento> &)> documentos;
+    // The selection window's progress (its InteracaoVisual: a text, a mode 0 to 5, a value); empty headless.
+    std::function<void(const QString &texto, int modo, int valor)> progresso;
 };
 
 struct ReportKind {

@@ -108,11 +108,25 @@ struct OpcoesRelatorio {
     bool ck_contch_matcanhotodireito_comppagto = false;
 };
 
+// The bank-file page: the paying account of the monthly file and its "13" twins (13th salary and its
+// advance), and what every credit file of the page takes. Texts as typed; the generators check them before
+// any file exists. Dates DDMMYYYY.
 struct OpcoesArquivosBanco {
     QStringList MemoDirf;
     QString MaskEditAno_Calendario;
     QStringList Memo_ValRendAcima_DIRF;
-    QString OpcaoArquivoBanco;
+    QString OpcaoArquivoBanco; // the format chosen on the page ("FEBRABAN CNAB 240")
+    int TipoFolhaBanco = 0;    // 0 monthly net pay, 1 13th salary, 2 13th-salary advance
+    QString MaskEditCodBancoPAGTOonline, MaskEditCodAgenciaPAGTOonline, MaskEditContacorrentePAGTOonline,
+        LabelNomeBanco;
+    QString MaskEditCodBancoPAGTOonline13, MaskEditCodAgenciaPAGTOonline13, MaskEditContacorrentePAGTOonline13,
+        LabelNomeBanco13;
+    QString MaskEditDigitoContaPAGTOonline; // check digit of the paying account (bank 104 writes it apart)
+    QString MaskEditConvenioPAGTOonline, MaskEditRemessaPAGTOonline, MaskEditDataArquivoPAGTOonline,
+        MaskEditDataPagtoPAGTOonline, MaskEditCompromissoPAGTOonline, MaskEditTransmissaoPAGTOonline;
+    QString ComboBoxTipo; // the file's kind for the bank ("Teste", "Produção")
+    // The file written: a folder outside the database folder and a plain file name.
+    QString EditPastaArquivoBanco, EditNomeArquivoBanco;
 };
 
 struct OpcoesArquivoSIM {

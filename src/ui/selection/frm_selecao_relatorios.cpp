@@ -479,6 +479,7 @@ void TFrm_SelecaoRelatorios::montaTela()
     layout->addWidget(PanelDecRendimentos);
     PanelDecRendimentos->hide(); // shown for its kind
     montaPainelResumos(layout);
+    montaPainelBanco(layout);
     // Dependants declarations and the personnel record card: the document shown, the rules' width and the
     // registration printed.
     PanelDependentes = nomeado(new QGroupBox(QStringLiteral("Opções de impressão"), this), "PanelDependentes");
@@ -661,6 +662,7 @@ void TFrm_SelecaoRelatorios::FormShow()
     PanelDecRendimentos->setVisible(TipoRelatorio == QLatin1String("DECLARACAO_RENDIMENTOS"));
     mostraPainelContracheque();
     mostraPainelResumos();
+    mostraPainelBanco();
     {
         const bool declaracao = TipoRelatorio == QLatin1String("DEC_DEPENDENTES");
         const bool ficha = TipoRelatorio == QLatin1String("FICHA_PESSOAL");
@@ -1324,6 +1326,7 @@ krd::selection::SelectionState TFrm_SelecaoRelatorios::fillSelectionState() cons
     e.opcoes.Ck_ArqExcel_Folha = Ck_ArqExcel_Folha->isChecked();
     e.opcoes.Ck_ArqExcelSec_Folha = Ck_ArqExcelSec_Folha->isChecked();
     lePainelResumos(e);
+    lePainelBanco(e);
     e.periodo.ComboBoxMesInicial = ComboBoxMesInicial->currentText();
     e.periodo.ComboBoxMesFinal = ComboBoxMesFinal->currentText();
     e.opcoes.CheckBoxArquivo = CheckBoxArquivo->isChecked();
@@ -1568,6 +1571,7 @@ void TFrm_SelecaoRelatorios::visualiza(const krd::reports::ReportKind &kind)
                            const std::vector<krd::reports::LinhaDocumento> &linhas) {
             GeraDocumentosOffice(m, campos, linhas, modelo);
         };
+    c.progresso = [this](const QString &texto, int modo, int valor) { InteracaoVisual(texto, modo, valor); };
     Mensagem_Acompanha_Relat(QStringLiteral("Preparando o relatório ... Aguarde..."));
     tipo->run(c);
 }

@@ -205,6 +205,18 @@ public:
     QCheckBox *RBFolha_ResumoFinal, *CheckBoxMes_13o, *CheckBox_PorSetor_Folha_13o, *CheckBoxDadosSercretarias;
     QComboBox *ComboBoxSecretarias; // the guide: the organ data of this secretaria
 
+    // The bank-file page (painel_banco.cpp), shown by the "Arquivos Bancários" kind: the format, the payroll
+    // (monthly, 13th salary, its advance), the paying account of the monthly file and its "13" twins, the
+    // remittance's data and the file written. The secretaria's organ data move onto it.
+    QGroupBox *PanelArquivosBanco;
+    QComboBox *ComboBoxFormatoBanco, *ComboBoxFolhaBanco, *ComboBoxTipo;
+    QLineEdit *MaskEditCodBancoPAGTOonline, *MaskEditCodAgenciaPAGTOonline, *MaskEditContacorrentePAGTOonline,
+        *MaskEditDigitoContaPAGTOonline, *MaskEditCodBancoPAGTOonline13, *MaskEditCodAgenciaPAGTOonline13,
+        *MaskEditContacorrentePAGTOonline13, *MaskEditConvenioPAGTOonline, *MaskEditRemessaPAGTOonline,
+        *MaskEditDataArquivoPAGTOonline, *MaskEditDataPagtoPAGTOonline, *MaskEditCompromissoPAGTOonline,
+        *MaskEditTransmissaoPAGTOonline, *EditPastaArquivoBanco, *EditNomeArquivoBanco;
+    QLabel *LabelNomeBanco, *LabelNomeBanco13;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -229,6 +241,9 @@ private:
     void montaPainelResumos(QVBoxLayout *layout);
     void mostraPainelResumos();
     void lePainelResumos(krd::selection::SelectionState &e) const;
+    void montaPainelBanco(QVBoxLayout *layout);
+    void mostraPainelBanco();
+    void lePainelBanco(krd::selection::SelectionState &e) const;
 
     QString m_mesValido; // the last month whose tables were found
     bool m_mostrado = false;

@@ -1,0 +1,246 @@
+#include "files/bank/arquivo_banco.h"
+
+#include "common/numberformat.h"
+#include "common/text.h"
+#include "data/dados_orgao.h"
+#include "data/tablenames.h"
+#include "platform/sql/connection.h"
+#include "platform/sql/query.h"
+
+#include <QDate>
+#include <QDir>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace krd::files::bank {
+
+namespace {
+
+bool digitos(const QString &t, int minimo, int maximo)
+{
+    static const QRegularExpression re(QStringLiteral("^\\d+$"));
+    return t.size() >= minimo && t.size() <= maximo && re.match(t).hasMatch();
+}
+
+[[noreturn]] void recusa(const QString &mensagem)
+{
+    throw Recusa(mensagem);
+}
+
+// A typed number: required, digits only, at most `maximo` of them.
+qint64 numeroDigitado(const QString &valor, int maximo, const QString &nome)
+{
+    const QString t = valor.trimmed();
+    if (t.isEmpty())
+        recusa(QStringLiteral("Informe %1.").arg(nome));
+    if (!digitos(t, 1, maximo))
+        recusa(QStringLiteral("%1 deve ter somente dígitos, no máximo %2: \"%3\".")
+                   .arg(nome.left(1).toUpper() + nome.mid(1))
+                   .arg(maximo)
+                   .arg(t));
+    return t.toLongLong();
+}
+
+QString dataDigitada(const QString &valor, const QString &nome)
+{
+    QString t = valor.trimmed();
+    t.remove(QLatin1Char('/'));
+    if (!dataValida(t))
+        recusa(QStringLiteral("%1 não é uma data válida (DDMMAAAA): \"%2\".").arg(nome, valor.trimmed()));
+    return t;
+}
+
+bool existe(const QString &folder, const QString &nome)
+{
+    for (const QString &f : QDir(folder).entryList(QDir::Files))
+        if (f.compare(nome, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+ParametrosArquivoBanco parametrosArquivoBanco(const selection::OpcoesArquivosBanco &o, VarianteCredito v)
+{
+    const bool mensal = v == VarianteCredito::Mensal;
+    ParametrosArquivoBanco p;
+    p.CodigoBanco = (mensal ? o.MaskEditCodBancoPAGTOonline : o.MaskEditCodBancoPAGTOonline13).trimmed();
+    p.ContaCorrente =
+        (mensal ? o.MaskEditContacorrentePAGTOonline : o.MaskEditContacorrentePAGTOonline13).trimmed();
+    p.NomeBanco = (mensal ? o.LabelNomeBanco : o.LabelNomeBanco13).trimmed();
+    p.Tipo = o.ComboBoxTipo.trimmed();
+    // Every record but the file header writes the code as text: only three digits keep them in agreement.
+    if (!digitos(p.CodigoBanco, 3, 3) || p.CodigoBanco == QLatin1String("000"))
+        recusa(QStringLiteral("O código do banco deve ter três dígitos: \"%1\".").arg(p.CodigoBanco));
+    const bool caixa = p.CodigoBanco == QLatin1String("104");
+
+    // Agency "99999-D": the digit after the hyphen (or a sixth character) is optional.
+    const QString agencia = (mensal ? o.MaskEditCodAgenciaPAGTOonline : o.MaskEditCodAgenciaPAGTOonline13).trimmed();
+    QString numeroAgencia = agencia.section(QLatin1Char('-'), 0, 0).trimmed();
+    QString digitoAgencia = agencia.section(QLatin1Char('-'), 1).trimmed();
+    if (!agencia.contains(QLatin1Char('-')) && agencia.size() == 6) {
+        digitoAgencia = agencia.right(1);
+        numeroAgencia = agencia.left(5);
+    }
+    p.AgenciaEmpresa = numeroDigitado(numeroAgencia, 5, QStringLiteral("a agência da conta pagadora"));
+    if (digitoAgencia.size() > 1)
+        recusa(QStringLiteral("O dígito da agência tem um caractere: \"%1\".").arg(agencia));
+    p.DigitoAgenciaEmpresa = digitoAgencia;
+
+    const QString &conta = p.ContaCorrente;
+    if (conta.isEmpty())
+        recusa(QStringLiteral("Informe a conta corrente pagadora."));
+    if (caixa) {
+        // Operation in characters 1-3, account in 4-9, the digit apart.
+        if (!digitos(conta.left(3), 3, 3) || !digitos(conta.mid(3, 6).remove(QLatin1Char('-')), 1, 6))
+            recusa(QStringLiteral("A conta do banco 104 é a operação (3 dígitos) seguida da conta (até 6 "
+                                  "dígitos): \"%1\".").arg(conta));
+        p.DigitoContaEmpresa = o.MaskEditDigitoContaPAGTOonline.trimmed();
+        if (p.DigitoContaEmpresa.size() != 1)
+            recusa(QStringLiteral("Informe o dígito da conta corrente (um caractere)."));
+        p.ContaEmpresa = SoNumeros(conta.left(9));
+    } else {
+        const QString semDigito = conta.left(conta.size() - 1);
+        QString numeros = semDigito;
+        numeros.remove(QRegularExpression(QStringLiteral("\\D")));
+        if (conta.size() < 2 || !conta.back().isDigit() || numeros.isEmpty() || numeros.size() > 12)
+            recusa(QStringLiteral("A conta corrente deve ter até 12 dígitos seguidos do dígito verificador: "
+                                  "\"%1\".").arg(conta));
+        p.ContaEmpresa = numeros.toLongLong();
+        p.DigitoContaEmpresa = conta.right(1);
+    }
+
+    p.CodigoConvenio = numeroDigitado(o.MaskEditConvenioPAGTOonline, caixa ? 6 : 18,
+                                      QStringLiteral("o código do convênio"));
+    p.NumeroRemessa = numeroDigitado(o.MaskEditRemessaPAGTOonline, 6, QStringLiteral("o número da remessa"));
+    p.DataArquivo = dataDigitada(o.MaskEditDataArquivoPAGTOonline, QStringLiteral("A data do arquivo"));
+    p.DataPagamento = dataDigitada(o.MaskEditDataPagtoPAGTOonline, QStringLiteral("A data do pagamento"));
+    if (caixa) {
+        p.CodigoCompromisso =
+            numeroDigitado(o.MaskEditCompromissoPAGTOonline, 4, QStringLiteral("o código do compromisso"));
+        p.ParametroTransmissao = numeroDigitado(o.MaskEditTransmissaoPAGTOonline, 2,
+                                                QStringLiteral("o parâmetro de transmissão"));
+        if (p.Tipo.isEmpty())
+            recusa(QStringLiteral("Escolha o tipo do arquivo (Teste ou Produção)."));
+    }
+    return p;
+}
+
+DadosEmpresa dadosEmpresa(const Context &c)
+{
+    DadosEmpresa d;
+    const sql::Result r = c.connection->select(
+        QStringLiteral("SELECT DESCRICAO, CGC, ENDERECO, BAIRRO, CEP, CIDADE, UF FROM \"KRDD9903.DBF\" Entidade "
+                       "WHERE Entidade.CODIGO = :CODIGO"),
+        {{QStringLiteral("CODIGO"), c.entityCode}});
+    if (!r.rows.isEmpty()) {
+        const QVariantList &l = r.rows.first();
+        QString *campos[] = {&d.DESCRICAO, &d.CGC, &d.ENDERECO, &d.BAIRRO, &d.CEP, &d.CIDADE, &d.UF};
+        for (int i = 0; i < 7; ++i)
+            *campos[i] = l.value(i).toString().trimmed();
+    }
+    const selection::FiltroSelecao &f = c.selection.filtro;
+    if (f.CheckBoxDadosSercretarias) {
+        const QList<DadosOrgao> orgaos = AbrirDadosOrgao(*c.connection, c.entityCode, c.mes());
+        if (const DadosOrgao *o = localizaOrgao(orgaos, f.ComboBoxSecretarias.left(6))) {
+            d.DESCRICAO = o->DESCRICAO;
+            d.CGC = o->CGC;
+            d.ENDERECO = o->ENDERECO;
+            d.BAIRRO = o->BAIRRO;
+            d.CEP = o->CEP;
+            d.CIDADE = o->CIDADE;
+            d.UF = o->UF;
+        }
+    }
+    return d;
+}
+
+ConsultaServidores consultaServidores(const Context &c, VarianteCredito v)
+{
+    const selection::SelectionState &s = c.selection;
+    const QString mes = c.mes();
+    auto tabela = [&](const char *modelo) { return AjustaNomeTabelas(QLatin1String(modelo), c.entityCode, mes); };
+    ConsultaServidores r;
+    QStringList linhas;
+    if (v == VarianteCredito::Mensal) {
+        r.coluna = QStringLiteral("LIQUIDO");
+        linhas << QStringLiteral("SELECT PESSOAL.*, CARGO.CARGO AS LOOKFUNCAO, FOLHA.*")
+               << QStringLiteral("FROM \"") + tabela("KRDDXX02.MMM") +
+                      QStringLiteral("\" FOLHA INNER JOIN \"") + tabela("KRDDXX01.MMM") +
+                      QStringLiteral("\" PESSOAL ON (PESSOAL.MATRICULA = FOLHA.MATRICULA)")
+               << QStringLiteral("LEFT OUTER JOIN \"") + tabela("KRDDXX05.MMM") +
+                      QStringLiteral("\" CARGO ON (CARGO.CODIGO = PESSOAL.FUNCAO)")
+               << QStringLiteral("WHERE (FOLHA.LIQUIDO <> 0)");
+    } else {
+        const QString valor = v == VarianteCredito::Decimo
+                                  ? QStringLiteral("DECIMO.LIQUIDO13")
+                                  : QStringLiteral("(DECIMO.ADIANTA13 - DECIMO.DESCADIANT)");
+        r.coluna = QStringLiteral("VALORCREDITO");
+        const QString ano = s.periodo.Ano.isEmpty() ? c.year : s.periodo.Ano;
+        linhas << QStringLiteral("SELECT PESSOAL.*, CARGO.CARGO AS LOOKFUNCAO, DECIMO.*, ") + valor +
+                      QStringLiteral(" AS VALORCREDITO")
+               << QStringLiteral("FROM \"") + NomeTabelaEntidade(c.entityCode, 14, ExtensaoDecimo(ano.toInt())) +
+                      QStringLiteral("\" DECIMO INNER JOIN \"") + tabela("KRDDXX01.MMM") +
+                      QStringLiteral("\" PESSOAL ON (PESSOAL.MATRICULA = DECIMO.MATRICULA)")
+               << QStringLiteral("LEFT OUTER JOIN \"") + tabela("KRDDXX05.MMM") +
+                      QStringLiteral("\" CARGO ON (CARGO.CODIGO = PESSOAL.FUNCAO)")
+               << QStringLiteral("LEFT OUTER JOIN \"") + tabela("KRDDXX02.MMM") +
+                      QStringLiteral("\" FOLHA ON (FOLHA.MATRICULA = DECIMO.MATRICULA)")
+               << QStringLiteral("WHERE (") + valor + QStringLiteral(" <> 0)");
+    }
+    if (s.condicoes.SQLSelecao.contains(QLatin1String(":DIAINI"))) {
+        linhas << QStringLiteral("AND (PESSOAL.DTADMISSAO BETWEEN :DIAINI AND :DIAFIM)");
+        r.parametros.insert(QStringLiteral("DIAINI"), s.periodo.DataDiaINI);
+        r.parametros.insert(QStringLiteral("DIAFIM"), s.periodo.DataDiaFIM);
+    }
+    if (!s.condicoes.CondicaoSelecao.trimmed().isEmpty())
+        linhas << QStringLiteral("AND (") + s.condicoes.CondicaoSelecao + QStringLiteral(")");
+    linhas << QStringLiteral("ORDER BY PESSOAL.NOME, PESSOAL.MATRICULA");
+    r.sql = linhas.join(u'\n');
+    return r;
+}
+
+void abreServidores(sql::Query &q, const Context &c, VarianteCredito v)
+{
+    const QString mes = c.mes();
+    for (const char *modelo : {"KRDDXX01.MMM", "KRDDXX02.MMM"})
+        if (!existe(c.folder, AjustaNomeTabelas(QLatin1String(modelo), c.entityCode, mes)))
+            recusa(QStringLiteral("Mês não inicializado !!!"));
+    if (v != VarianteCredito::Mensal) {
+        const QString ano = c.selection.periodo.Ano.isEmpty() ? c.year : c.selection.periodo.Ano;
+        if (!existe(c.folder, NomeTabelaEntidade(c.entityCode, 14, ExtensaoDecimo(ano.toInt()))))
+            recusa(QStringLiteral("A tabela do 13º salário de ") + ano + QStringLiteral(" não foi criada !!!"));
+    }
+    const ConsultaServidores cs = consultaServidores(c, v);
+    q.closeIfActive();
+    q.setSql(cs.sql);
+    for (auto it = cs.parametros.begin(); it != cs.parametros.end(); ++it)
+        if (sql::Param *p = q.findParam(it.key()))
+            p->setValue(it.value());
+    q.open();
+}
+
+qint64 centavos(double valor)
+{
+    return std::llround(roundTo(valor, 2) * 100.0);
+}
+
+QString totalEmReais(qint64 centavos)
+{
+    return formatFloat(u"#,##0.00", double(centavos) / 100.0);
+}
+
+bool dataValida(const QString &ddmmyyyy)
+{
+    static const QRegularExpression re(QStringLiteral("^\\d{8}$"));
+    return re.match(ddmmyyyy).hasMatch() && QDate::fromString(ddmmyyyy, QStringLiteral("ddMMyyyy")).isValid();
+}
+
+QString mensagemConclusao(int registros, qint64 totalCentavos, bool semGerados)
+{
+    return (semGerados ? QString() : QStringLiteral("Gerados = ")) + QString::number(registros) +
+           QStringLiteral(" Registros") + QStringLiteral("Valor Total de = ") + totalEmReais(totalCentavos);
+}
+
+} // namespace krd::files::bank

@@ -1,0 +1,90 @@
+// What every bank file shares: the generation inputs of one run (ParametrosArquivoBanco), taken from the
+// selection state's bank page and checked before any file exists; the paying account of the page per
+// variant; the entity's (or a secretaria's) data for the headers; the servants' queries
+// Qry_Pessoal_PagtoOnline (the month) and Qry_Auxpagto13 (the 13th salary); the amount and date forms and the
+// completion message.
+//
+//   using namespace krd::files::bank;
+//   const ParametrosArquivoBanco p = parametrosArquivoBanco(ctx.selection.banco, VarianteCredito::Mensal);
+//   sql::Query q(ctx.connection, "Qry_Pessoal_PagtoOnline");
+//   abreServidores(q, ctx, VarianteCredito::Mensal);        // the generator's own query, never the session's
+//
+// Statements (the same for every bank format; AMOUNT is LIQUIDO, LIQUIDO13 or ADIANTA13 - DESCADIANT):
+//   Qry_Pessoal_PagtoOnline  the month's payroll rows (KRDDxx02) with a net pay other than zero, joined with
+//                            the month's personnel (KRDDxx01) and their position's name (KRDDxx05, LOOKFUNCAO),
+//                            restricted by the selection's condition and admission period, ordered by NOME and
+//                            MATRICULA; every personnel column and the payroll's amounts and event slots.
+//   Qry_Auxpagto13           the year's 13th-salary rows (KRDDxx14.Dyy) whose amount of the run is not zero,
+//                            joined with the month's personnel and position and (left) the month's payroll so
+//                            that the selection's condition applies, in the same order; the 13th-salary
+//                            columns, personnel columns and AMOUNT as VALORCREDITO.
+#pragma once
+
+#include "files/contexto.h"
+#include "selection/estado_selecao.h"
+
+#include <QString>
+
+namespace sql {
+class Query;
+}
+
+namespace krd::files::bank {
+
+// Monthly net pay, 13th salary, 13th-salary advance: which query and amount a credit file takes, and whether
+// the page's "13" twins hold the paying account.
+enum class VarianteCredito { Mensal, Decimo, Adiantamento };
+
+// The inputs of one generation, filled by the caller for that run only. Dates DDMMYYYY.
+struct ParametrosArquivoBanco {
+    qint64 CodigoConvenio = 0;
+    qint64 NumeroRemessa = 0;
+    qint64 AgenciaEmpresa = 0;
+    QString DigitoAgenciaEmpresa;
+    qint64 ContaEmpresa = 0;
+    QString DigitoContaEmpresa;
+    QString DataArquivo, DataPagamento;
+    qint64 CodigoCompromisso = 0;
+    qint64 ParametroTransmissao = 0;
+    // The page's paying account of the run's variant, as typed.
+    QString CodigoBanco, ContaCorrente, NomeBanco;
+    QString Tipo; // ComboBoxTipo's text
+};
+
+// The inputs of a credit file from the bank page: the agency "99999-D" (digit optional), the account (its last
+// character is the check digit), the agreement, remittance, commitment and transmission numbers, the file and
+// payment dates. Throws Recusa with the operator's message for a bank code that is not three digits, a date
+// that does not exist, a number that is no number or too wide for its field, or a value the format needs
+// left empty (the agreement, the remittance, the agency, the account; for bank 104 the commitment, the
+// transmission parameter and the account digit).
+ParametrosArquivoBanco parametrosArquivoBanco(const selection::OpcoesArquivosBanco &o, VarianteCredito v);
+
+// The header data of the files: the entity register's row of the run's entity, or, with
+// CheckBoxDadosSercretarias ticked, the secretaria of ComboBoxSecretarias where the organ data have it.
+struct DadosEmpresa {
+    QString DESCRICAO, CGC, ENDERECO, BAIRRO, CEP, CIDADE, UF;
+};
+DadosEmpresa dadosEmpresa(const Context &c);
+
+// The statement of the run's servants and its parameters (see the header comment).
+struct ConsultaServidores {
+    QString sql;
+    QVariantMap parametros;
+    QString coluna; // the column of the amount credited
+};
+ConsultaServidores consultaServidores(const Context &c, VarianteCredito v);
+// Opens `q` on that statement. Throws Recusa when a table of the run is missing.
+void abreServidores(sql::Query &q, const Context &c, VarianteCredito v);
+
+// Amounts: the value in cents, rounded half away from zero (every written form rounds first, so a detail
+// and the total always agree); the total as the messages show it ("#,##0.00").
+qint64 centavos(double valor);
+QString totalEmReais(qint64 centavos);
+// A DDMMYYYY text that names a real date.
+bool dataValida(const QString &ddmmyyyy);
+
+// "Gerados = 2 RegistrosValor Total de = 1.234,56" (the pieces joined as they are); without "Gerados = "
+// when `semGerados`.
+QString mensagemConclusao(int registros, qint64 totalCentavos, bool semGerados = false);
+
+} // namespace krd::files::bank

@@ -1,0 +1,29 @@
+// The "Arquivos Bancários" kind of the Arquivos menu: the bank page of the selection window chooses the
+// format and the payroll (monthly net pay, 13th salary, its advance); the kind checks the page and the output
+// file before any file exists and runs the format's generator on the selected servants.
+//
+//   krd::files::bank::registraArquivosBancarios();   // at start-up, with the other kinds
+#pragma once
+
+#include <QString>
+
+namespace krd::reports {
+struct Context;
+}
+
+namespace krd::files::bank {
+
+inline constexpr const char *kArquivosBancariosKind = "ARQUIVOSBANCARIOS";
+// The formats the page offers.
+inline constexpr const char *kFormatoFebraban = "FEBRABAN CNAB 240";
+
+void registraArquivosBancarios();
+
+// The file the page names: its folder joined with its name. Throws Recusa for an empty or non-plain name
+// (separators, "." or ".."), a folder that does not exist, or a folder inside the database folder.
+QString arquivoDeSaida(const QString &pasta, const QString &nome, const QString &pastaDados);
+
+// The kind's run (what the registry calls).
+void GerarArquivosBancarios(reports::Context &c);
+
+} // namespace krd::files::bank

@@ -1,0 +1,76 @@
+#include "files/layout.h"
+
+#include "common/errors.h"
+#include "common/torvantxt.h"
+
+#include <QStringList>
+
+#include <cstring>
+#include <stdexcept>
+
+namespace krd::files {
+
+Registro::Registro(const Layout &layout, QString nome)
+    : m_layout(layout), m_nome(std::move(nome)), m_textos(layout.size()), m_numeros(layout.size()),
+      m_preenchido(layout.size(), false)
+{
+}
+
+size_t Registro::indice(const char *campo, TipoCampo tipo) const
+{
+    for (size_t i = 0; i < m_layout.size(); ++i)
+        if (m_layout[i].nome && std::strcmp(m_layout[i].nome, campo) == 0) {
+            if (m_layout[i].tipo != tipo)
+                throw std::logic_error(std::string("field of another kind: ") + campo);
+            return i;
+        }
+    throw std::logic_error(std::string("no such field: ") + campo);
+}
+
+Registro &Registro::texto(const char *campo, const QString &valor)
+{
+    const size_t i = indice(campo, Texto);
+    m_textos[i] = valor;
+    m_preenchido[i] = true;
+    return *this;
+}
+
+Registro &Registro::numero(const char *campo, qint64 valor)
+{
+    const size_t i = indice(campo, Numero);
+    m_numeros[i] = valor;
+    m_preenchido[i] = true;
+    return *this;
+}
+
+void Registro::limpa()
+{
+    std::fill(m_preenchido.begin(), m_preenchido.end(), false);
+}
+
+void Registro::grava(TTorvanTXT &txt) const
+{
+    const int antes = int(txt.problems().size());
+    txt.NovaLinha();
+    for (size_t i = 0; i < m_layout.size(); ++i) {
+        const Campo &c = m_layout[i];
+        if (c.tipo == Fixo) {
+            txt.IncluirTexto(QString::fromLatin1(c.fixo), c.inicio, c.tamanho);
+            continue;
+        }
+        if (!m_preenchido[i])
+            throw std::logic_error(std::string("field not filled: ") + c.nome);
+        if (c.tipo == Numero)
+            txt.IncluirNumero(c.inicio, c.tamanho, m_numeros[i]);
+        else
+            txt.IncluirTexto(m_textos[i], c.inicio, c.tamanho);
+    }
+    if (int(txt.problems().size()) > antes)
+        throw FileError(QStringLiteral("Registro %1: %2").arg(m_nome, txt.problems().mid(antes).join(QStringLiteral("; "))));
+    txt.GravarLinha();
+    // Characters the code page lacks are found while the line is written.
+    if (int(txt.problems().size()) > antes)
+        throw FileError(QStringLiteral("Registro %1: %2").arg(m_nome, txt.problems().mid(antes).join(QStringLiteral("; "))));
+}
+
+} // namespace krd::files

@@ -1,0 +1,118 @@
+// The bank files as the operator reaches them: Arquivos › Arquivos Bancários, the bank page filled, the
+// CNAB 240 file of the month read back by the reader written from the FEBRABAN tables and compared with each
+// servant's net pay as python3-dbfread reads the payroll table.
+#include "selecao_na_demo.h"
+
+#include "ui/selection/frm_selecao_relatorios.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+namespace {
+
+class ArquivosBancariosNaDemo : public apptest::SelecaoNaDemo {
+protected:
+    void SetUp() override
+    {
+        SelecaoNaDemo::SetUp();
+        ASSERT_NO_FATAL_FAILURE(loga());
+        QAction *a = menu(QStringLiteral("Arquivos Bancários"));
+        ASSERT_NE(a, nullptr);
+        a->trigger();
+        w = Frm_SelecaoRelatorios;
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(saida.isValid());
+        ASSERT_TRUE(w->PanelArquivosBanco->isVisibleTo(w));
+        w->MaskEditCodBancoPAGTOonline->setText(QStringLiteral("001"));
+        w->MaskEditCodAgenciaPAGTOonline->setText(QStringLiteral("1234-5"));
+        w->MaskEditContacorrentePAGTOonline->setText(QStringLiteral("12345-6"));
+        w->MaskEditConvenioPAGTOonline->setText(QStringLiteral("123456"));
+        w->MaskEditRemessaPAGTOonline->setText(QStringLiteral("1"));
+        w->MaskEditDataArquivoPAGTOonline->setText(QStringLiteral("25012007"));
+        w->MaskEditDataPagtoPAGTOonline->setText(QStringLiteral("31012007"));
+        w->EditPastaArquivoBanco->setText(saida.path());
+        arquivo = saida.path() + QStringLiteral("/CNAB240.REM");
+    }
+    TFrm_SelecaoRelatorios *w = nullptr;
+    QTemporaryDir saida;
+    QString arquivo;
+};
+
+} // namespace
+
+TEST_F(ArquivosBancariosNaDemo, TheMonthlyFileCreditsEachServantsNetPay)
+{
+    EXPECT_FALSE(w->LabelNomeBanco->text().isEmpty()); // the banks register names the code typed
+    mensagens->clear();
+    w->BitBtnVisualizar->click();
+    ASSERT_TRUE(QFile::exists(arquivo)) << todas().toStdString();
+    ASSERT_FALSE(mensagens->log().isEmpty());
+    EXPECT_EQ(mensagens->log().constLast().kind, 3);
+
+    int rc = -1;
+    const QString lido = apptest::executa(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral(KRD_TEST_SOURCE_DIR "/files/bank/cnab240_reader.py"), arquivo}, &rc);
+    ASSERT_EQ(rc, 0) << lido.toStdString();
+    const QJsonObject resumo = QJsonDocument::fromJson(lido.toUtf8()).object();
+    QHash<QString, qint64> creditado;
+    for (const QJsonValue &d : resumo.value(QStringLiteral("details")).toArray())
+        creditado.insert(d.toObject().value(QStringLiteral("reference")).toString(),
+                         qint64(d.toObject().value(QStringLiteral("cents")).toDouble()));
+
+    // Every servant of the month with a net pay, and nobody else, credited his LIQUIDO.
+    const auto liquidos = apptest::colunaLida(pasta() + QStringLiteral("KRDD0102.JAN"), QStringLiteral("LIQUIDO"));
+    QHash<QString, qint64> esperado;
+    qint64 total = 0;
+    for (auto it = liquidos.cbegin(); it != liquidos.cend(); ++it) {
+        const qint64 centavos = std::llround(it.value().toDouble() * 100);
+        if (centavos == 0)
+            continue;
+        esperado.insert(it.key().left(6), centavos);
+        total += centavos;
+    }
+    ASSERT_FALSE(esperado.isEmpty());
+    EXPECT_EQ(creditado, esperado);
+    EXPECT_EQ(qint64(resumo.value(QStringLiteral("batch_total")).toDouble()), total);
+    EXPECT_TRUE(mensagens->log().constLast().text.startsWith(QString::number(esperado.size()) +
+                                                             QStringLiteral(" RegistrosValor Total de = ")))
+        << todas().toStdString();
+    EXPECT_TRUE(w->PanelMensagem->text().isEmpty());
+}
+
+TEST_F(ArquivosBancariosNaDemo, ARefusedRunLeavesNoFile)
+{
+    struct Caso {
+        QLineEdit *campo;
+        const char *valor;
+    } casos[] = {
+        {w->MaskEditDataPagtoPAGTOonline, "30022007"},
+        {w->MaskEditCodBancoPAGTOonline, "1"},
+        {w->MaskEditConvenioPAGTOonline, ""},
+        {w->EditPastaArquivoBanco, ""},
+    };
+    for (const Caso &c : casos) {
+        const QString antes = c.campo->text();
+        c.campo->setText(QLatin1String(c.valor));
+        mensagens->clear();
+        w->BitBtnVisualizar->click();
+        EXPECT_FALSE(QFile::exists(arquivo)) << c.valor;
+        ASSERT_FALSE(mensagens->log().isEmpty()) << c.valor;
+        EXPECT_EQ(mensagens->log().constLast().kind, 4) << todas().toStdString();
+        c.campo->setText(antes);
+    }
+    // The database folder is not a place for the bank's file.
+    w->EditPastaArquivoBanco->setText(pasta());
+    mensagens->clear();
+    w->BitBtnVisualizar->click();
+    EXPECT_EQ(todas(), QStringLiteral("Escolha uma pasta fora da pasta de dados para o arquivo do banco."));
+    EXPECT_FALSE(QFile::exists(pasta() + QStringLiteral("CNAB240.REM")));
+}

@@ -1,0 +1,386 @@
+// The CNAB 240 credit files on a small folder made by code: every case byte for byte against its golden file
+// and read back by the reader written from the FEBRABAN record tables (tests/files/bank/cnab240_reader.py);
+// the inputs refused before any file exists; the frame's amount, date and message forms.
+#include "files/bank/cnab240.h"
+
+#include "common/errors.h"
+#include "common/messages.h"
+#include "data/catalog.h"
+#include "data/dados_orgao.h"
+#include "platform/sql/connection.h"
+#include "platform/xbase/table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace krd::files;
+using namespace krd::files::bank;
+namespace selection = krd::selection;
+
+namespace {
+
+const QString kReader = QStringLiteral(KRD_TEST_SOURCE_DIR "/files/bank/cnab240_reader.py");
+const QString kGolden = QStringLiteral(KRD_TEST_SOURCE_DIR "/files/bank/golden/");
+
+// Rows of a catalogue table, by column name.
+void linhas(const QString &folder, const QString &arquivo, const QList<QVariantMap> &rows)
+{
+    auto t = krd::createTable(folder, arquivo);
+    for (const QVariantMap &m : rows) {
+        QList<QVariant> valores(t->fields().size());
+        for (auto it = m.cbegin(); it != m.cend(); ++it) {
+            qsizetype i = 0;
+            while (i < t->fields().size() && t->fields().at(i).name != it.key())
+                ++i;
+            if (i == t->fields().size())
+                throw std::logic_error("no column " + it.key().toStdString());
+            valores[i] = it.value();
+        }
+        t->append(valores);
+    }
+}
+
+// The reader's verdict on a file: its JSON summary, and the faults it found (empty when none).
+struct Leitura {
+    QJsonObject resumo;
+    QString falhas;
+};
+Leitura le(const QString &arquivo)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {kReader, arquivo});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    Leitura l;
+    l.resumo = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    l.falhas = QString::fromUtf8(p.readAllStandardError());
+    if (p.exitCode() != 0 && l.falhas.isEmpty())
+        l.falhas = QStringLiteral("exit %1").arg(p.exitCode());
+    return l;
+}
+
+class Cnab240 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        pasta = dir.path() + QLatin1Char('/');
+        linhas(pasta, QStringLiteral("KRDD9903.DBF"),
+               {{{"CODIGO", "01"},
+                 {"DESCRICAO", "PREFEITURA MUNICIPAL DE SÃO JOÃO DO TESTE"},
+                 {"CGC", "12345678000195"},
+                 {"ENDERECO", "PRAÇA DA MATRIZ, 100"},
+                 {"BAIRRO", "CENTRO"},
+                 {"CEP", "64000000"},
+                 {"CIDADE", "SÃO JOÃO DO TESTE"},
+                 {"UF", "PI"}}});
+        // Ana: her own bank 104, agency 0012-3. José: an account without bank and agency ("000", "0000",
+        // blank digit), paid through the paying bank and agency. Rita: nothing to credit, left out.
+        const QString ruaAna = QStringLiteral("RUA DAS FLORES").leftJustified(29) + QStringLiteral("123 ");
+        linhas(pasta, QStringLiteral("KRDD0101.JAN"),
+               {{{"MATRICULA", "000012-3"},
+                 {"NOME", "ANA MARIA DE SOUZA ALBUQUERQUE CAVALCA"},
+                 {"CPF", "12345678909"},
+                 {"CONTABANCO", "10400123000000123456"},
+                 {"FUNCAO", "001"},
+                 {"LOTACAO", "001001"},
+                 {"SISTEMA", "1"},
+                 {"ENDERECO", ruaAna},
+                 {"BAIRRO", "JARDIM DAS ACÁCIAS DO NORTE"},
+                 {"CIDADE", "SÃO JOÃO DO TESTE"},
+                 {"CEP", "64001230"},
+                 {"UF", "PI"}},
+                {{"MATRICULA", "000020-4"},
+                 {"NOME", "JOSÉ CARLOS LIMA"},
+                 {"CPF", "98765432100"},
+                 {"CONTABANCO", "0000000 000000543210"},
+                 {"FUNCAO", "002"},
+                 {"LOTACAO", "001001"},
+                 {"SISTEMA", "2"},
+                 {"ENDERECO", "AV. BRASIL"},
+                 {"BAIRRO", "CENTRO"},
+                 {"CIDADE", "SÃO JOÃO DO TESTE"},
+                 {"CEP", "64000000"},
+                 {"UF", "PI"}},
+                {{"MATRICULA", "000039-0"},
+                 {"NOME", "RITA SEM PAGAMENTO"},
+                 {"CPF", "11144477735"},
+                 {"CONTABANCO", "00112340000000000011"},
+                 {"FUNCAO", "001"},
+                 {"LOTACAO", "001001"},
+                 {"SISTEMA", "1"}}});
+        // 987.654 is not at whole cents: the file carries 987,65.
+        linhas(pasta, QStringLiteral("KRDD0102.JAN"),
+               {{{"MATRICULA", "000012-3"}, {"LIQUIDO", 987.654}, {"REMUNTOT", 1200.0}},
+                {{"MATRICULA", "000020-4"}, {"LIQUIDO", 1234.56}, {"REMUNTOT", 1500.0}},
+                {{"MATRICULA", "000039-0"}, {"LIQUIDO", 0.0}, {"REMUNTOT", 0.0}}});
+        linhas(pasta, QStringLiteral("KRDD0105.JAN"),
+               {{{"CODIGO", "001"}, {"CARGO", "PROFESSOR"}}, {{"CODIGO", "002"}, {"CARGO", "MOTORISTA"}}});
+        linhas(pasta, QStringLiteral("KRDD0106.JAN"),
+               {{{"CODIGO", "001000"}, {"DESCRICAO", "SECRETARIA DE EDUCAÇÃO"}},
+                {{"CODIGO", "001001"}, {"DESCRICAO", "ESCOLA CENTRAL"}},
+                {{"CODIGO", "009000"}, {"DESCRICAO", "SECRETARIA SEM ÓRGÃO"}}});
+        linhas(pasta, QStringLiteral("KRDW9906.DBF"),
+               {{{"CODIGO", "001000"},
+                 {"CGC", "11222333000181"},
+                 {"ENDERECO", "AVENIDA DA EDUCAÇÃO, 500 - BLOCO B SALA"},
+                 {"CIDADE", "SÃO JOÃO DO TESTE"},
+                 {"CEP", "64002100"},
+                 {"UF", "PI"}}});
+        linhas(pasta, QStringLiteral("KRDD0114.D24"),
+               {{{"MATRICULA", "000012-3"}, {"LIQUIDO13", 1100.0}, {"ADIANTA13", 600.0}, {"DESCADIANT", 45.5}},
+                {{"MATRICULA", "000020-4"}, {"LIQUIDO13", 800.1}, {"ADIANTA13", 400.0}, {"DESCADIANT", 0.0}},
+                {{"MATRICULA", "000039-0"}, {"LIQUIDO13", 0.0}, {"ADIANTA13", 0.0}, {"DESCADIANT", 0.0}}});
+        db = std::make_unique<sql::Connection>(pasta);
+        ctx.connection = db.get();
+        ctx.folder = pasta;
+        ctx.entityCode = QStringLiteral("01");
+        ctx.year = QStringLiteral("2024");
+        ctx.selection.periodo.ComboBoxMes = QStringLiteral("JAN");
+        ctx.selection.periodo.Ano = ctx.year;
+        ctx.relogio = [] { return QDateTime(QDate(2024, 1, 25), QTime(14, 5, 9)); };
+        ctx.progresso = [this](const QString &t, int modo, int valor) { progresso << QStringLiteral("%1|%2|%3").arg(modo).arg(valor).arg(t); };
+    }
+
+    // The bank page for `banco`, every value typed.
+    selection::OpcoesArquivosBanco pagina(const char *banco) const
+    {
+        selection::OpcoesArquivosBanco o;
+        o.MaskEditCodBancoPAGTOonline = o.MaskEditCodBancoPAGTOonline13 = QLatin1String(banco);
+        o.MaskEditCodAgenciaPAGTOonline = o.MaskEditCodAgenciaPAGTOonline13 = QStringLiteral("01234-5");
+        o.MaskEditContacorrentePAGTOonline = o.MaskEditContacorrentePAGTOonline13 = QStringLiteral("001000987654-3");
+        o.LabelNomeBanco = o.LabelNomeBanco13 = QStringLiteral("BANCO DO TESTE S.A.");
+        o.MaskEditDigitoContaPAGTOonline = QStringLiteral("7");
+        o.MaskEditConvenioPAGTOonline = QStringLiteral("123456");
+        o.MaskEditRemessaPAGTOonline = QStringLiteral("42");
+        o.MaskEditDataArquivoPAGTOonline = QStringLiteral("25012024");
+        o.MaskEditDataPagtoPAGTOonline = QStringLiteral("31012024");
+        o.MaskEditCompromissoPAGTOonline = QStringLiteral("0003");
+        o.MaskEditTransmissaoPAGTOonline = QStringLiteral("01");
+        o.ComboBoxTipo = QStringLiteral("Teste");
+        return o;
+    }
+
+    // Runs a case, compares with its golden file and has the reader check it.
+    Leitura caso(const QString &nome, const char *banco, VarianteCredito v, ResultadoArquivoBanco *res = nullptr)
+    {
+        const ParametrosArquivoBanco p = parametrosArquivoBanco(pagina(banco), v);
+        const QString arquivo = pasta + nome;
+        const ResultadoArquivoBanco r = GerarArquivoFebraban(ctx, p, arquivo, v);
+        if (res)
+            *res = r;
+        QFile f(arquivo);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nome.toStdString();
+        const QByteArray dados = f.readAll();
+        if (qEnvironmentVariableIsSet("KRD_GRAVA_GOLDEN")) {
+            QFile g(kGolden + nome);
+            EXPECT_TRUE(g.open(QIODevice::WriteOnly));
+            g.write(dados);
+        }
+        QFile g(kGolden + nome);
+        EXPECT_TRUE(g.open(QIODevice::ReadOnly)) << nome.toStdString();
+        EXPECT_EQ(dados, g.readAll()) << nome.toStdString();
+        const Leitura l = le(kGolden + nome);
+        EXPECT_EQ(l.falhas, QString()) << nome.toStdString();
+        return l;
+    }
+
+    static QList<qint64> valores(const Leitura &l)
+    {
+        QList<qint64> out;
+        for (const QJsonValue &d : l.resumo.value(QStringLiteral("details")).toArray())
+            out << qint64(d.toObject().value(QStringLiteral("cents")).toDouble());
+        return out;
+    }
+
+    QTemporaryDir dir;
+    QString pasta;
+    std::unique_ptr<sql::Connection> db;
+    Context ctx;
+    QStringList progresso;
+    krd::ScriptedMessages mensagens;
+};
+
+} // namespace
+
+TEST_F(Cnab240, MonthlyFilesOfEachBankMatchTheirGoldenFilesAndTheLayout)
+{
+    struct Caso {
+        const char *arquivo, *banco;
+        int registros;
+    } casos[] = {
+        {"cnab240_001_mensal.rem", "001", 6},
+        {"cnab240_104_mensal.rem", "104", 8},
+        {"cnab240_237_mensal.rem", "237", 6},
+        {"cnab240_399_mensal.rem", "399", 8},
+    };
+    for (const Caso &c : casos) {
+        ResultadoArquivoBanco r;
+        const Leitura l = caso(QLatin1String(c.arquivo), c.banco, VarianteCredito::Mensal, &r);
+        EXPECT_EQ(r.registros, c.registros) << c.arquivo;
+        EXPECT_EQ(l.resumo.value(QStringLiteral("records")).toInt(), c.registros) << c.arquivo;
+        // Names in order; Ana's net rounded to cents first (987.654 -> 98765), José's 1234.56.
+        EXPECT_EQ(valores(l), (QList<qint64>{98765, 123456})) << c.arquivo;
+        EXPECT_EQ(qint64(l.resumo.value(QStringLiteral("batch_total")).toDouble()), 222221) << c.arquivo;
+        EXPECT_EQ(r.ValorTotalArquivo, 222221);
+    }
+    // The monthly message: the query's rows, without "Gerados = ", the pieces joined as they are.
+    EXPECT_EQ(mensagens.log().last(),
+              (krd::ScriptedMessages::Entry{3, QStringLiteral("2 RegistrosValor Total de = 2.222,21")}));
+}
+
+TEST_F(Cnab240, Bank104NumbersItsSegmentsAndPaysTheServantWithoutABankThroughItself)
+{
+    const Leitura l = caso(QStringLiteral("cnab240_104_mensal.rem"), "104", VarianteCredito::Mensal);
+    QFile f(kGolden + QStringLiteral("cnab240_104_mensal.rem"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> r = f.readAll().split('\n');
+    ASSERT_EQ(r.size(), 9); // eight records and the empty rest after the last CR LF
+    QByteArray tipos;
+    for (int i = 0; i < 8; ++i)
+        tipos += r[i].mid(7, 1) + (r[i].at(7) == '3' ? r[i].mid(13, 1) : QByteArray());
+    EXPECT_EQ(tipos, "013A3B3A3B59");
+    EXPECT_EQ(r[2].mid(8, 5), "00001");
+    EXPECT_EQ(r[5].mid(8, 5), "00004");
+    EXPECT_EQ(r[6].mid(17, 6), "000006");
+    EXPECT_EQ(r[7].mid(23, 6), "000008");
+    // Header: the agreement, transmission parameter, "T" of "Teste", operation and account, the digit apart.
+    EXPECT_EQ(r[0].mid(32, 20), "12345601T    0000   ");
+    EXPECT_EQ(r[0].mid(58, 13), "0001000009877");
+    EXPECT_EQ(r[1].mid(32, 20), "12345602000301      ");
+    // José: no bank, agency or digit of his own.
+    EXPECT_EQ(r[4].mid(20, 9), "104012345");
+    EXPECT_EQ(r[4].mid(217, 2), "00");
+    EXPECT_EQ(r[4].mid(119, 15), "000000000123456");
+    // Ana's segment B: CPF, street, house number from characters 30-34, CEP.
+    const QJsonObject ana = l.resumo.value(QStringLiteral("details")).toArray().at(0).toObject();
+    EXPECT_EQ(ana.value(QStringLiteral("cpf")).toDouble(), 12345678909.0);
+    EXPECT_EQ(ana.value(QStringLiteral("house")).toInt(), 123);
+    EXPECT_EQ(ana.value(QStringLiteral("cep")).toInt(), 64001230);
+    EXPECT_EQ(ana.value(QStringLiteral("purpose")).toString(), QStringLiteral("00"));
+    EXPECT_EQ(ana.value(QStringLiteral("agency")).toString(), QStringLiteral("00012"));
+}
+
+TEST_F(Cnab240, ThirteenthSalaryAndAdvanceCreditTheirAmounts)
+{
+    ResultadoArquivoBanco r;
+    Leitura l = caso(QStringLiteral("cnab240_104_decimo.rem"), "104", VarianteCredito::Decimo, &r);
+    EXPECT_EQ(valores(l), (QList<qint64>{110000, 80010}));
+    EXPECT_EQ(mensagens.log().last().text, QStringLiteral("Gerados = 2 RegistrosValor Total de = 1.900,10"));
+    l = caso(QStringLiteral("cnab240_001_adiantamento.rem"), "001", VarianteCredito::Adiantamento, &r);
+    EXPECT_EQ(valores(l), (QList<qint64>{55450, 40000}));
+    EXPECT_EQ(mensagens.log().last().text, QStringLiteral("Gerados = 2 RegistrosValor Total de = 954,50"));
+    // Progress: started with the rows, one step per servant, left idle.
+    EXPECT_EQ(progresso.first(), QStringLiteral("0|2|"));
+    EXPECT_TRUE(progresso.contains(QStringLiteral("2|1| Mat.:000012-3 ANA MARIA DE SOUZA ALBUQUERQUE CAVALCA")));
+    EXPECT_EQ(progresso.last(), QStringLiteral("3|0|"));
+}
+
+TEST_F(Cnab240, AnEmptySelectionWritesHeadersAndTrailersOnly)
+{
+    ctx.selection.condicoes.CondicaoSelecao = QStringLiteral("(PESSOAL.MATRICULA = \"999999-9\")");
+    ResultadoArquivoBanco r;
+    const Leitura l = caso(QStringLiteral("cnab240_001_vazio.rem"), "001", VarianteCredito::Mensal, &r);
+    EXPECT_EQ(r.registros, 4);
+    EXPECT_EQ(l.resumo.value(QStringLiteral("details")).toArray().size(), 0);
+    EXPECT_EQ(mensagens.log().last().text, QStringLiteral("0 RegistrosValor Total de = 0,00"));
+}
+
+TEST_F(Cnab240, OrganDataReplaceTheEntitysWhenTheSecretariaHasThem)
+{
+    ctx.selection.filtro.CheckBoxDadosSercretarias = true;
+    ctx.selection.filtro.ComboBoxSecretarias = QStringLiteral("001000 - SECRETARIA DE EDUCAÇÃO");
+    Leitura l = caso(QStringLiteral("cnab240_001_orgao.rem"), "001", VarianteCredito::Mensal);
+    EXPECT_EQ(l.resumo.value(QStringLiteral("header")).toObject().value(QStringLiteral("cnpj")).toString(),
+              QStringLiteral("11222333000181"));
+    EXPECT_EQ(l.resumo.value(QStringLiteral("batch")).toObject().value(QStringLiteral("company")).toString(),
+              QStringLiteral("SECRETARIA DE EDUCAÇÃO"));
+    EXPECT_EQ(l.resumo.value(QStringLiteral("batch")).toObject().value(QStringLiteral("cep")).toString(),
+              QStringLiteral("64002100"));
+    // A secretaria without organ data: the entity's stay.
+    ctx.selection.filtro.ComboBoxSecretarias = QStringLiteral("009000 - SECRETARIA SEM ÓRGÃO");
+    l = caso(QStringLiteral("cnab240_001_orgao_ausente.rem"), "001", VarianteCredito::Mensal);
+    EXPECT_EQ(l.resumo.value(QStringLiteral("header")).toObject().value(QStringLiteral("cnpj")).toString(),
+              QStringLiteral("12345678000195"));
+    EXPECT_EQ(l.resumo.value(QStringLiteral("header")).toObject().value(QStringLiteral("company")).toString(),
+              QStringLiteral("PREFEITURA MUNICIPAL DE SÃO JO"));
+}
+
+TEST_F(Cnab240, BadInputsAreRefusedBeforeAnyFileExists)
+{
+    struct Caso {
+        const char *banco;
+        std::function<void(selection::OpcoesArquivosBanco &)> muda;
+        const char *mensagem;
+    } casos[] = {
+        {"1", {}, "O código do banco deve ter três dígitos: \"1\"."},
+        {"0010", {}, "O código do banco deve ter três dígitos: \"0010\"."},
+        {"000", {}, "O código do banco deve ter três dígitos: \"000\"."},
+        {"001", [](auto &o) { o.MaskEditDataPagtoPAGTOonline = QStringLiteral("31022024"); },
+         "A data do pagamento não é uma data válida (DDMMAAAA): \"31022024\"."},
+        {"001", [](auto &o) { o.MaskEditDataArquivoPAGTOonline.clear(); },
+         "A data do arquivo não é uma data válida (DDMMAAAA): \"\"."},
+        {"001", [](auto &o) { o.MaskEditConvenioPAGTOonline = QStringLiteral("  "); }, "Informe o código do convênio."},
+        {"104", [](auto &o) { o.MaskEditConvenioPAGTOonline = QStringLiteral("1234567"); },
+         "O código do convênio deve ter somente dígitos, no máximo 6: \"1234567\"."},
+        {"104", [](auto &o) { o.MaskEditTransmissaoPAGTOonline.clear(); }, "Informe o parâmetro de transmissão."},
+        {"104", [](auto &o) { o.MaskEditDigitoContaPAGTOonline.clear(); },
+         "Informe o dígito da conta corrente (um caractere)."},
+        {"001", [](auto &o) { o.MaskEditRemessaPAGTOonline = QStringLiteral("12A"); },
+         "O número da remessa deve ter somente dígitos, no máximo 6: \"12A\"."},
+        {"001", [](auto &o) { o.MaskEditCodAgenciaPAGTOonline.clear(); }, "Informe a agência da conta pagadora."},
+        {"001", [](auto &o) { o.MaskEditContacorrentePAGTOonline = QStringLiteral("12345-X"); },
+         "A conta corrente deve ter até 12 dígitos seguidos do dígito verificador: \"12345-X\"."},
+    };
+    for (const Caso &c : casos) {
+        selection::OpcoesArquivosBanco o = pagina(c.banco);
+        if (c.muda)
+            c.muda(o);
+        try {
+            parametrosArquivoBanco(o, VarianteCredito::Mensal);
+            ADD_FAILURE() << "accepted: " << c.mensagem;
+        } catch (const Recusa &r) {
+            EXPECT_EQ(r.mensagem(), QString::fromUtf8(c.mensagem));
+        }
+    }
+}
+
+TEST_F(Cnab240, ANegativeAmountOrAFailingWriteLeavesNoFile)
+{
+    const ParametrosArquivoBanco p = parametrosArquivoBanco(pagina("001"), VarianteCredito::Mensal);
+    const QString arquivo = pasta + QStringLiteral("NEGATIVO.REM");
+    db->exec(QStringLiteral("UPDATE \"KRDD0102.JAN\" SET LIQUIDO = -10 WHERE MATRICULA = \"000020-4\""));
+    try {
+        GerarArquivoFebraban(ctx, p, arquivo);
+        ADD_FAILURE() << "a negative credit was written";
+    } catch (const Recusa &r) {
+        EXPECT_TRUE(r.mensagem().contains(QStringLiteral("000020-4 JOSÉ CARLOS LIMA"))) << r.mensagem().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(arquivo));
+    // A folder that cannot take the file: nothing under the name, no message of success.
+    db->exec(QStringLiteral("UPDATE \"KRDD0102.JAN\" SET LIQUIDO = 10 WHERE MATRICULA = \"000020-4\""));
+    const int antes = int(mensagens.log().size());
+    EXPECT_THROW(GerarArquivoFebraban(ctx, p, pasta + QStringLiteral("NAO/EXISTE/A.REM")), krd::FileError);
+    EXPECT_FALSE(QFile::exists(pasta + QStringLiteral("NAO/EXISTE/A.REM")));
+    EXPECT_EQ(int(mensagens.log().size()), antes);
+}
+
+TEST(ArquivoBanco, AmountDateAndMessageForms)
+{
+    EXPECT_EQ(centavos(1234.56), 123456);
+    EXPECT_EQ(centavos(1234.567), 123457); // by digits this would have been 1234567
+    EXPECT_EQ(centavos(2.675), 268);
+    EXPECT_EQ(centavos(1e-7), 0);
+    EXPECT_EQ(centavos(-0.005), -1);
+    EXPECT_TRUE(dataValida(QStringLiteral("29022024")));
+    EXPECT_FALSE(dataValida(QStringLiteral("29022023")));
+    EXPECT_FALSE(dataValida(QStringLiteral("2902202")));
+    EXPECT_EQ(mensagemConclusao(2, 123456), QStringLiteral("Gerados = 2 RegistrosValor Total de = 1.234,56"));
+    EXPECT_EQ(mensagemConclusao(2, 123456, true), QStringLiteral("2 RegistrosValor Total de = 1.234,56"));
+}
