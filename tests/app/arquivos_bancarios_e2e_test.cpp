@@ -7,6 +7,8 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,6 +26,9 @@ protected:
     {
         SelecaoNaDemo::SetUp();
         ASSERT_NO_FATAL_FAILURE(loga());
+        // The month's net pay is what Folha › Cálculo da Folha leaves in the payroll table.
+        menu(QStringLiteral("Cálculo da Folha"))->trigger();
+        ASSERT_TRUE(todas().contains(QStringLiteral("Recálculo Completo concluído"))) << todas().toStdString();
         QAction *a = menu(QStringLiteral("Arquivos Bancários"));
         ASSERT_NE(a, nullptr);
         a->trigger();
