@@ -46,6 +46,9 @@ struct ParametrosArquivoBanco {
     QString DataArquivo, DataPagamento;
     qint64 CodigoCompromisso = 0;
     qint64 ParametroTransmissao = 0;
+    qint64 NumeroProcesso = 0;                              // registration files
+    QString VinculosGrupo1, VinculosGrupo2, VinculosGrupo3; // registration files: bond codes "1".."9"
+    int AnoReferencia = 0, MesReferencia = 0, ComplementoReferencia = 0; // payslip data file
     // The page's paying account of the run's variant, as typed.
     QString CodigoBanco, ContaCorrente, NomeBanco;
     QString Tipo; // ComboBoxTipo's text

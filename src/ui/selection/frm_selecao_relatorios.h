@@ -24,6 +24,7 @@ class QBoxLayout;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -246,6 +247,7 @@ private:
     void lePainelBanco(krd::selection::SelectionState &e) const;
 
     QString m_mesValido; // the last month whose tables were found
+    QFormLayout *m_formBanco = nullptr, *m_formContaBanco = nullptr; // the bank page's rows
     bool m_mostrado = false;
     bool m_fechado = false;
 };

@@ -36,7 +36,7 @@ void TFrm_SelecaoRelatorios::montaPainelBanco(QVBoxLayout *layout)
 {
     PanelArquivosBanco = nomeado(new QGroupBox(QStringLiteral("Arquivos Bancários"), this), "PanelArquivosBanco");
     auto *v = new QVBoxLayout(PanelArquivosBanco);
-    auto *topo = new QFormLayout;
+    auto *topo = m_formBanco = new QFormLayout;
     ComboBoxFormatoBanco = nomeado(new QComboBox(PanelArquivosBanco), "ComboBoxFormatoBanco");
     ComboBoxFormatoBanco->addItem(QString::fromLatin1(krd::files::bank::kFormatoFebraban));
     topo->addRow(QStringLiteral("Formato"), ComboBoxFormatoBanco);
@@ -47,7 +47,7 @@ void TFrm_SelecaoRelatorios::montaPainelBanco(QVBoxLayout *layout)
     v->addLayout(topo);
 
     auto *colunas = new QHBoxLayout;
-    auto *conta = new QFormLayout;
+    auto *conta = m_formContaBanco = new QFormLayout;
     auto *remessa = new QFormLayout;
     colunas->addLayout(conta);
     colunas->addLayout(remessa);
@@ -133,10 +133,9 @@ void TFrm_SelecaoRelatorios::mostraPainelBanco()
     auto *resumos = static_cast<QFormLayout *>(PanelResumos->layout());
     if (resumos->indexOf(CheckBoxDadosSercretarias) >= 0) {
         resumos->takeRow(CheckBoxDadosSercretarias);
-        auto *f = static_cast<QFormLayout *>(PanelArquivosBanco->layout()->itemAt(0)->layout());
         CheckBoxDadosSercretarias->setParent(PanelArquivosBanco);
         ComboBoxSecretarias->setParent(PanelArquivosBanco);
-        f->addRow(CheckBoxDadosSercretarias, ComboBoxSecretarias);
+        m_formBanco->addRow(CheckBoxDadosSercretarias, ComboBoxSecretarias);
         CheckBoxDadosSercretarias->show();
         ComboBoxSecretarias->show();
         if (ComboBoxSecretarias->count() == 0 && DM && Frm_Principal)
@@ -147,8 +146,7 @@ void TFrm_SelecaoRelatorios::mostraPainelBanco()
         EditPastaArquivoBanco->setText(QDir::homePath());
     // The monthly file pays through the page's account, the 13th-salary files through its "13" twins.
     const bool mensal = ComboBoxFolhaBanco->currentIndex() == 0;
-    auto *conta = static_cast<QFormLayout *>(
-        static_cast<QHBoxLayout *>(PanelArquivosBanco->layout()->itemAt(1)->layout())->itemAt(0)->layout());
+    QFormLayout *conta = m_formContaBanco;
     for (QWidget *w : {static_cast<QWidget *>(MaskEditCodBancoPAGTOonline), static_cast<QWidget *>(LabelNomeBanco),
                        static_cast<QWidget *>(MaskEditCodAgenciaPAGTOonline),
                        static_cast<QWidget *>(MaskEditContacorrentePAGTOonline)})
