@@ -18,8 +18,8 @@ namespace krd {
 
 struct DadosOrgao {
     QString CODIGO, DESCRICAO; // of the department
-    QString GESTOR, ENDERECO, BAIRRO, CEP, CIDADE, UF, FONE, CGC, CGF, TIPOORGAO, CODORGAO, NUMCONTAB, TCMDADOS,
-        STATUS, OBSRESERVA; // of the organ table
+    QString GESTOR, ENDERECO, BAIRRO, CEP, CIDADE, UF, FONE, CGC, CGF, TIPOORGAO, CODORGAO, NUMCONTAB,
+        TCMDADOS, STATUS, OBSRESERVA; // of the organ table
 };
 
 // The secretarias of month `mes` (code "JAN".."DEZ") with organ data, values trimmed. Empty when either table

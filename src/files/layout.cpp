@@ -66,11 +66,13 @@ void Registro::grava(TTorvanTXT &txt) const
             txt.IncluirTexto(m_textos[i], c.inicio, c.tamanho);
     }
     if (int(txt.problems().size()) > antes)
-        throw FileError(QStringLiteral("Registro %1: %2").arg(m_nome, txt.problems().mid(antes).join(QStringLiteral("; "))));
+        throw FileError(QStringLiteral("Registro %1: %2")
+                            .arg(m_nome, txt.problems().mid(antes).join(QStringLiteral("; "))));
     txt.GravarLinha();
     // Characters the code page lacks are found while the line is written.
     if (int(txt.problems().size()) > antes)
-        throw FileError(QStringLiteral("Registro %1: %2").arg(m_nome, txt.problems().mid(antes).join(QStringLiteral("; "))));
+        throw FileError(QStringLiteral("Registro %1: %2")
+                            .arg(m_nome, txt.problems().mid(antes).join(QStringLiteral("; "))));
 }
 
 } // namespace krd::files

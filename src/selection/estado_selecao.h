@@ -119,8 +119,8 @@ struct OpcoesArquivosBanco {
     int TipoFolhaBanco = 0;    // 0 monthly net pay, 1 13th salary, 2 13th-salary advance
     QString MaskEditCodBancoPAGTOonline, MaskEditCodAgenciaPAGTOonline, MaskEditContacorrentePAGTOonline,
         LabelNomeBanco;
-    QString MaskEditCodBancoPAGTOonline13, MaskEditCodAgenciaPAGTOonline13, MaskEditContacorrentePAGTOonline13,
-        LabelNomeBanco13;
+    QString MaskEditCodBancoPAGTOonline13, MaskEditCodAgenciaPAGTOonline13,
+        MaskEditContacorrentePAGTOonline13, LabelNomeBanco13;
     QString MaskEditDigitoContaPAGTOonline; // check digit of the paying account (bank 104 writes it apart)
     QString MaskEditConvenioPAGTOonline, MaskEditRemessaPAGTOonline, MaskEditDataArquivoPAGTOonline,
         MaskEditDataPagtoPAGTOonline, MaskEditCompromissoPAGTOonline, MaskEditTransmissaoPAGTOonline;

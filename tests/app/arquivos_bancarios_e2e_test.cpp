@@ -8,10 +8,10 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
-#include <QLabel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -28,7 +28,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(loga());
         // The month's net pay is what Folha › Cálculo da Folha leaves in the payroll table.
         menu(QStringLiteral("Cálculo da Folha"))->trigger();
-        ASSERT_TRUE(todas().contains(QStringLiteral("Recálculo Completo concluído"))) << todas().toStdString();
+        ASSERT_TRUE(todas().contains(QStringLiteral("Recálculo Completo concluído")))
+            << todas().toStdString();
         QAction *a = menu(QStringLiteral("Arquivos Bancários"));
         ASSERT_NE(a, nullptr);
         a->trigger();
@@ -63,9 +64,9 @@ TEST_F(ArquivosBancariosNaDemo, TheMonthlyFileCreditsEachServantsNetPay)
     EXPECT_EQ(mensagens->log().constLast().kind, 3);
 
     int rc = -1;
-    const QString lido = apptest::executa(
-        QStringLiteral("/usr/bin/python3"),
-        {QStringLiteral(KRD_TEST_SOURCE_DIR "/files/bank/cnab240_reader.py"), arquivo}, &rc);
+    const QString lido =
+        apptest::executa(QStringLiteral("/usr/bin/python3"),
+                         {QStringLiteral(KRD_TEST_SOURCE_DIR "/files/bank/cnab240_reader.py"), arquivo}, &rc);
     ASSERT_EQ(rc, 0) << lido.toStdString();
     const QJsonObject resumo = QJsonDocument::fromJson(lido.toUtf8()).object();
     QHash<QString, qint64> creditado;
@@ -74,7 +75,8 @@ TEST_F(ArquivosBancariosNaDemo, TheMonthlyFileCreditsEachServantsNetPay)
                          qint64(d.toObject().value(QStringLiteral("cents")).toDouble()));
 
     // Every servant of the month with a net pay, and nobody else, credited his LIQUIDO.
-    const auto liquidos = apptest::colunaLida(pasta() + QStringLiteral("KRDD0102.JAN"), QStringLiteral("LIQUIDO"));
+    const auto liquidos =
+        apptest::colunaLida(pasta() + QStringLiteral("KRDD0102.JAN"), QStringLiteral("LIQUIDO"));
     QHash<QString, qint64> esperado;
     qint64 total = 0;
     for (auto it = liquidos.cbegin(); it != liquidos.cend(); ++it) {

@@ -76,7 +76,8 @@ ParametrosArquivoBanco parametrosArquivoBanco(const selection::OpcoesArquivosBan
     const bool caixa = p.CodigoBanco == QLatin1String("104");
 
     // Agency "99999-D": the digit after the hyphen (or a sixth character) is optional.
-    const QString agencia = (mensal ? o.MaskEditCodAgenciaPAGTOonline : o.MaskEditCodAgenciaPAGTOonline13).trimmed();
+    const QString agencia =
+        (mensal ? o.MaskEditCodAgenciaPAGTOonline : o.MaskEditCodAgenciaPAGTOonline13).trimmed();
     QString numeroAgencia = agencia.section(QLatin1Char('-'), 0, 0).trimmed();
     QString digitoAgencia = agencia.section(QLatin1Char('-'), 1).trimmed();
     if (!agencia.contains(QLatin1Char('-')) && agencia.size() == 6) {
@@ -95,7 +96,8 @@ ParametrosArquivoBanco parametrosArquivoBanco(const selection::OpcoesArquivosBan
         // Operation in characters 1-3, account in 4-9, the digit apart.
         if (!digitos(conta.left(3), 3, 3) || !digitos(conta.mid(3, 6).remove(QLatin1Char('-')), 1, 6))
             recusa(QStringLiteral("A conta do banco 104 é a operação (3 dígitos) seguida da conta (até 6 "
-                                  "dígitos): \"%1\".").arg(conta));
+                                  "dígitos): \"%1\".")
+                       .arg(conta));
         p.DigitoContaEmpresa = o.MaskEditDigitoContaPAGTOonline.trimmed();
         if (p.DigitoContaEmpresa.size() != 1)
             recusa(QStringLiteral("Informe o dígito da conta corrente (um caractere)."));
@@ -106,21 +108,22 @@ ParametrosArquivoBanco parametrosArquivoBanco(const selection::OpcoesArquivosBan
         numeros.remove(QRegularExpression(QStringLiteral("\\D")));
         if (conta.size() < 2 || !conta.back().isDigit() || numeros.isEmpty() || numeros.size() > 12)
             recusa(QStringLiteral("A conta corrente deve ter até 12 dígitos seguidos do dígito verificador: "
-                                  "\"%1\".").arg(conta));
+                                  "\"%1\".")
+                       .arg(conta));
         p.ContaEmpresa = numeros.toLongLong();
         p.DigitoContaEmpresa = conta.right(1);
     }
 
-    p.CodigoConvenio = numeroDigitado(o.MaskEditConvenioPAGTOonline, caixa ? 6 : 18,
-                                      QStringLiteral("o código do convênio"));
+    p.CodigoConvenio =
+        numeroDigitado(o.MaskEditConvenioPAGTOonline, caixa ? 6 : 18, QStringLiteral("o código do convênio"));
     p.NumeroRemessa = numeroDigitado(o.MaskEditRemessaPAGTOonline, 6, QStringLiteral("o número da remessa"));
     p.DataArquivo = dataDigitada(o.MaskEditDataArquivoPAGTOonline, QStringLiteral("A data do arquivo"));
     p.DataPagamento = dataDigitada(o.MaskEditDataPagtoPAGTOonline, QStringLiteral("A data do pagamento"));
     if (caixa) {
         p.CodigoCompromisso =
             numeroDigitado(o.MaskEditCompromissoPAGTOonline, 4, QStringLiteral("o código do compromisso"));
-        p.ParametroTransmissao = numeroDigitado(o.MaskEditTransmissaoPAGTOonline, 2,
-                                                QStringLiteral("o parâmetro de transmissão"));
+        p.ParametroTransmissao =
+            numeroDigitado(o.MaskEditTransmissaoPAGTOonline, 2, QStringLiteral("o parâmetro de transmissão"));
         if (p.Tipo.isEmpty())
             recusa(QStringLiteral("Escolha o tipo do arquivo (Teste ou Produção)."));
     }
@@ -131,8 +134,9 @@ DadosEmpresa dadosEmpresa(const Context &c)
 {
     DadosEmpresa d;
     const sql::Result r = c.connection->select(
-        QStringLiteral("SELECT DESCRICAO, CGC, ENDERECO, BAIRRO, CEP, CIDADE, UF FROM \"KRDD9903.DBF\" Entidade "
-                       "WHERE Entidade.CODIGO = :CODIGO"),
+        QStringLiteral(
+            "SELECT DESCRICAO, CGC, ENDERECO, BAIRRO, CEP, CIDADE, UF FROM \"KRDD9903.DBF\" Entidade "
+            "WHERE Entidade.CODIGO = :CODIGO"),
         {{QStringLiteral("CODIGO"), c.entityCode}});
     if (!r.rows.isEmpty()) {
         const QVariantList &l = r.rows.first();
@@ -160,7 +164,9 @@ ConsultaServidores consultaServidores(const Context &c, VarianteCredito v)
 {
     const selection::SelectionState &s = c.selection;
     const QString mes = c.mes();
-    auto tabela = [&](const char *modelo) { return AjustaNomeTabelas(QLatin1String(modelo), c.entityCode, mes); };
+    auto tabela = [&](const char *modelo) {
+        return AjustaNomeTabelas(QLatin1String(modelo), c.entityCode, mes);
+    };
     ConsultaServidores r;
     QStringList linhas;
     if (v == VarianteCredito::Mensal) {
@@ -180,7 +186,8 @@ ConsultaServidores consultaServidores(const Context &c, VarianteCredito v)
         const QString ano = s.periodo.Ano.isEmpty() ? c.year : s.periodo.Ano;
         linhas << QStringLiteral("SELECT PESSOAL.*, CARGO.CARGO AS LOOKFUNCAO, DECIMO.*, ") + valor +
                       QStringLiteral(" AS VALORCREDITO")
-               << QStringLiteral("FROM \"") + NomeTabelaEntidade(c.entityCode, 14, ExtensaoDecimo(ano.toInt())) +
+               << QStringLiteral("FROM \"") +
+                      NomeTabelaEntidade(c.entityCode, 14, ExtensaoDecimo(ano.toInt())) +
                       QStringLiteral("\" DECIMO INNER JOIN \"") + tabela("KRDDXX01.MMM") +
                       QStringLiteral("\" PESSOAL ON (PESSOAL.MATRICULA = DECIMO.MATRICULA)")
                << QStringLiteral("LEFT OUTER JOIN \"") + tabela("KRDDXX05.MMM") +
@@ -210,7 +217,8 @@ void abreServidores(sql::Query &q, const Context &c, VarianteCredito v)
     if (v != VarianteCredito::Mensal) {
         const QString ano = c.selection.periodo.Ano.isEmpty() ? c.year : c.selection.periodo.Ano;
         if (!existe(c.folder, NomeTabelaEntidade(c.entityCode, 14, ExtensaoDecimo(ano.toInt()))))
-            recusa(QStringLiteral("A tabela do 13º salário de ") + ano + QStringLiteral(" não foi criada !!!"));
+            recusa(QStringLiteral("A tabela do 13º salário de ") + ano +
+                   QStringLiteral(" não foi criada !!!"));
     }
     const ConsultaServidores cs = consultaServidores(c, v);
     q.closeIfActive();

@@ -11,9 +11,10 @@
 //
 // Statements (the same for every bank format; AMOUNT is LIQUIDO, LIQUIDO13 or ADIANTA13 - DESCADIANT):
 //   Qry_Pessoal_PagtoOnline  the month's payroll rows (KRDDxx02) with a net pay other than zero, joined with
-//                            the month's personnel (KRDDxx01) and their position's name (KRDDxx05, LOOKFUNCAO),
-//                            restricted by the selection's condition and admission period, ordered by NOME and
-//                            MATRICULA; every personnel column and the payroll's amounts and event slots.
+//                            the month's personnel (KRDDxx01) and their position's name (KRDDxx05,
+//                            LOOKFUNCAO), restricted by the selection's condition and admission period,
+//                            ordered by NOME and MATRICULA; every personnel column and the payroll's amounts
+//                            and event slots.
 //   Qry_Auxpagto13           the year's 13th-salary rows (KRDDxx14.Dyy) whose amount of the run is not zero,
 //                            joined with the month's personnel and position and (left) the month's payroll so
 //                            that the selection's condition applies, in the same order; the 13th-salary
@@ -54,11 +55,11 @@ struct ParametrosArquivoBanco {
     QString Tipo; // ComboBoxTipo's text
 };
 
-// The inputs of a credit file from the bank page: the agency "99999-D" (digit optional), the account (its last
-// character is the check digit), the agreement, remittance, commitment and transmission numbers, the file and
-// payment dates. Throws Recusa with the operator's message for a bank code that is not three digits, a date
-// that does not exist, a number that is no number or too wide for its field, or a value the format needs
-// left empty (the agreement, the remittance, the agency, the account; for bank 104 the commitment, the
+// The inputs of a credit file from the bank page: the agency "99999-D" (digit optional), the account (its
+// last character is the check digit), the agreement, remittance, commitment and transmission numbers, the
+// file and payment dates. Throws Recusa with the operator's message for a bank code that is not three digits,
+// a date that does not exist, a number that is no number or too wide for its field, or a value the format
+// needs left empty (the agreement, the remittance, the agency, the account; for bank 104 the commitment, the
 // transmission parameter and the account digit).
 ParametrosArquivoBanco parametrosArquivoBanco(const selection::OpcoesArquivosBanco &o, VarianteCredito v);
 

@@ -14,7 +14,8 @@ QString arquivoDeSaida(const QString &pasta, const QString &nome, const QString 
     const QString n = nome.trimmed();
     if (n.isEmpty() || n.contains(QLatin1Char('/')) || n.contains(QLatin1Char('\\')) ||
         n.contains(QLatin1Char(':')) || n == QLatin1String(".") || n == QLatin1String(".."))
-        throw Recusa(QStringLiteral("Nome de arquivo inválido: \"%1\". Informe apenas o nome do arquivo.").arg(nome));
+        throw Recusa(
+            QStringLiteral("Nome de arquivo inválido: \"%1\". Informe apenas o nome do arquivo.").arg(nome));
     const QString p = pasta.trimmed();
     if (p.isEmpty() || !QFileInfo(p).isDir())
         throw Recusa(QStringLiteral("A pasta \"%1\" não existe.").arg(p));

@@ -42,7 +42,9 @@ Layout contaPagadora(Banco b, bool loteHeader)
                         {"COMPROMISSO", 41, 4, Numero},
                         {"TRANSMISSAO", 45, 2, Numero}});
         else
-            l = com(l, {{"TRANSMISSAO", 39, 2, Numero}, {"AMBIENTE", 41, 1, Texto}, {nullptr, 46, 4, Fixo, "0000"}});
+            l = com(
+                l,
+                {{"TRANSMISSAO", 39, 2, Numero}, {"AMBIENTE", 41, 1, Texto}, {nullptr, 46, 4, Fixo, "0000"}});
         l = com(l, {{"OPERACAO", 59, 4, Numero}, {"CONTA", 63, 8, Numero}});
     } else {
         l = {{"CONVENIO_TEXTO", 33, 20, Texto}, {"CONTA", 59, 12, Numero}};
@@ -56,43 +58,27 @@ Layout contaPagadora(Banco b, bool loteHeader)
 Layout headerArquivo(Banco b)
 {
     Layout l = {
-        {"BANCO_NUMERO", 1, 3, Numero},
-        {nullptr, 4, 4, Fixo, "0000"},
-        {nullptr, 8, 1, Fixo, "0"},
-        {nullptr, 18, 1, Fixo, "2"},
-        {"CNPJ", 19, 14, Texto},
-        {"EMPRESA", 73, 30, Texto},
-        {"NOME_BANCO", 103, 30, Texto},
-        {nullptr, 143, 1, Fixo, "1"},
-        {"DATA_ARQUIVO", 144, 8, Texto},
-        {"HORA", 152, 6, Texto},
-        {"REMESSA", 158, 6, Numero},
-        {nullptr, 167, 5, Fixo, "01600"},
+        {"BANCO_NUMERO", 1, 3, Numero}, {nullptr, 4, 4, Fixo, "0000"}, {nullptr, 8, 1, Fixo, "0"},
+        {nullptr, 18, 1, Fixo, "2"},    {"CNPJ", 19, 14, Texto},       {"EMPRESA", 73, 30, Texto},
+        {"NOME_BANCO", 103, 30, Texto}, {nullptr, 143, 1, Fixo, "1"},  {"DATA_ARQUIVO", 144, 8, Texto},
+        {"HORA", 152, 6, Texto},        {"REMESSA", 158, 6, Numero},   {nullptr, 167, 5, Fixo, "01600"},
     };
     l = com(l, contaPagadora(b, false));
     if (b == Banco::Hsbc399)
-        return com(l, {{nullptr, 164, 3, Fixo, "020"}, {nullptr, 172, 3, Fixo, "CPG"}, {nullptr, 175, 3, Fixo, "Y2K"}});
+        return com(
+            l,
+            {{nullptr, 164, 3, Fixo, "020"}, {nullptr, 172, 3, Fixo, "CPG"}, {nullptr, 175, 3, Fixo, "Y2K"}});
     return com(l, {{nullptr, 164, 3, Fixo, "050"}, {nullptr, 226, 3, Fixo, "000"}});
 }
 
 Layout headerLote(Banco b)
 {
     Layout l = {
-        {"BANCO", 1, 3, Texto},
-        {nullptr, 4, 4, Fixo, "0001"},
-        {nullptr, 8, 1, Fixo, "1"},
-        {nullptr, 9, 1, Fixo, "C"},
-        {nullptr, 10, 2, Fixo, "30"},
-        {nullptr, 12, 2, Fixo, "01"},
-        {nullptr, 14, 3, Fixo, "030"},
-        {nullptr, 18, 1, Fixo, "2"},
-        {"CNPJ", 19, 14, Texto},
-        {"EMPRESA", 73, 30, Texto},
-        {"ENDERECO", 143, 30, Texto},
-        {nullptr, 173, 5, Fixo, "00000"},
-        {"CIDADE", 193, 20, Texto},
-        {"CEP", 213, 8, Numero},
-        {"UF", 221, 2, Texto},
+        {"BANCO", 1, 3, Texto},        {nullptr, 4, 4, Fixo, "0001"}, {nullptr, 8, 1, Fixo, "1"},
+        {nullptr, 9, 1, Fixo, "C"},    {nullptr, 10, 2, Fixo, "30"},  {nullptr, 12, 2, Fixo, "01"},
+        {nullptr, 14, 3, Fixo, "030"}, {nullptr, 18, 1, Fixo, "2"},   {"CNPJ", 19, 14, Texto},
+        {"EMPRESA", 73, 30, Texto},    {"ENDERECO", 143, 30, Texto},  {nullptr, 173, 5, Fixo, "00000"},
+        {"CIDADE", 193, 20, Texto},    {"CEP", 213, 8, Numero},       {"UF", 221, 2, Texto},
     };
     return com(l, contaPagadora(b, true));
 }
@@ -185,12 +171,8 @@ Layout trailerLote(Banco b)
 }
 
 const Layout kTrailerArquivo = {
-    {"BANCO", 1, 3, Texto},
-    {nullptr, 4, 4, Fixo, "9999"},
-    {nullptr, 8, 1, Fixo, "9"},
-    {nullptr, 18, 6, Fixo, "000001"},
-    {"QUANTIDADE", 24, 6, Numero},
-    {nullptr, 30, 6, Fixo, "000000"},
+    {"BANCO", 1, 3, Texto},           {nullptr, 4, 4, Fixo, "9999"}, {nullptr, 8, 1, Fixo, "9"},
+    {nullptr, 18, 6, Fixo, "000001"}, {"QUANTIDADE", 24, 6, Numero}, {nullptr, 30, 6, Fixo, "000000"},
 };
 
 qint64 digitosDe(const QString &texto)
@@ -248,8 +230,9 @@ ResultadoArquivoBanco GerarArquivoFebraban(const Context &c, const ParametrosArq
         if (centavos(s.VALOR->asFloat()) < 0)
             negativos << s.MATRICULA->asString().trimmed() + QLatin1Char(' ') + s.NOME->asString().trimmed();
     if (!negativos.isEmpty())
-        throw Recusa(QStringLiteral("Valor a creditar negativo; corrija a folha antes de gerar o arquivo:\n") +
-                     negativos.join(u'\n'));
+        throw Recusa(
+            QStringLiteral("Valor a creditar negativo; corrija a folha antes de gerar o arquivo:\n") +
+            negativos.join(u'\n'));
 
     const Banco b = bancoDe(p.CodigoBanco);
     const DadosEmpresa e = dadosEmpresa(c);

@@ -247,7 +247,8 @@ private:
     void lePainelBanco(krd::selection::SelectionState &e) const;
 
     QString m_mesValido; // the last month whose tables were found
-    QFormLayout *m_formBanco = nullptr, *m_formContaBanco = nullptr; // the bank page's rows
+    // The bank page's rows.
+    QFormLayout *m_formBanco = nullptr, *m_formContaBanco = nullptr;
     bool m_mostrado = false;
     bool m_fechado = false;
 };

@@ -34,7 +34,8 @@ bool ehBanco(const QString &tipo)
 
 void TFrm_SelecaoRelatorios::montaPainelBanco(QVBoxLayout *layout)
 {
-    PanelArquivosBanco = nomeado(new QGroupBox(QStringLiteral("Arquivos Bancários"), this), "PanelArquivosBanco");
+    PanelArquivosBanco =
+        nomeado(new QGroupBox(QStringLiteral("Arquivos Bancários"), this), "PanelArquivosBanco");
     auto *v = new QVBoxLayout(PanelArquivosBanco);
     auto *topo = m_formBanco = new QFormLayout;
     ComboBoxFormatoBanco = nomeado(new QComboBox(PanelArquivosBanco), "ComboBoxFormatoBanco");
@@ -61,7 +62,8 @@ void TFrm_SelecaoRelatorios::montaPainelBanco(QVBoxLayout *layout)
     MaskEditCodBancoPAGTOonline->setMaxLength(3);
     LabelNomeBanco = nomeado(new QLabel(PanelArquivosBanco), "LabelNomeBanco");
     MaskEditCodAgenciaPAGTOonline = edit("MaskEditCodAgenciaPAGTOonline", QStringLiteral("99999-D"));
-    MaskEditContacorrentePAGTOonline = edit("MaskEditContacorrentePAGTOonline", QStringLiteral("conta e dígito"));
+    MaskEditContacorrentePAGTOonline =
+        edit("MaskEditContacorrentePAGTOonline", QStringLiteral("conta e dígito"));
     MaskEditCodBancoPAGTOonline13 = edit("MaskEditCodBancoPAGTOonline13", QStringLiteral("999"));
     MaskEditCodBancoPAGTOonline13->setMaxLength(3);
     LabelNomeBanco13 = nomeado(new QLabel(PanelArquivosBanco), "LabelNomeBanco13");
@@ -147,9 +149,10 @@ void TFrm_SelecaoRelatorios::mostraPainelBanco()
     // The monthly file pays through the page's account, the 13th-salary files through its "13" twins.
     const bool mensal = ComboBoxFolhaBanco->currentIndex() == 0;
     QFormLayout *conta = m_formContaBanco;
-    for (QWidget *w : {static_cast<QWidget *>(MaskEditCodBancoPAGTOonline), static_cast<QWidget *>(LabelNomeBanco),
-                       static_cast<QWidget *>(MaskEditCodAgenciaPAGTOonline),
-                       static_cast<QWidget *>(MaskEditContacorrentePAGTOonline)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(MaskEditCodBancoPAGTOonline), static_cast<QWidget *>(LabelNomeBanco),
+          static_cast<QWidget *>(MaskEditCodAgenciaPAGTOonline),
+          static_cast<QWidget *>(MaskEditContacorrentePAGTOonline)})
         conta->setRowVisible(w, mensal);
     for (QWidget *w :
          {static_cast<QWidget *>(MaskEditCodBancoPAGTOonline13), static_cast<QWidget *>(LabelNomeBanco13),

@@ -133,10 +133,11 @@ protected:
                  {"CIDADE", "SÃO JOÃO DO TESTE"},
                  {"CEP", "64002100"},
                  {"UF", "PI"}}});
-        linhas(pasta, QStringLiteral("KRDD0114.D24"),
-               {{{"MATRICULA", "000012-3"}, {"LIQUIDO13", 1100.0}, {"ADIANTA13", 600.0}, {"DESCADIANT", 45.5}},
-                {{"MATRICULA", "000020-4"}, {"LIQUIDO13", 800.1}, {"ADIANTA13", 400.0}, {"DESCADIANT", 0.0}},
-                {{"MATRICULA", "000039-0"}, {"LIQUIDO13", 0.0}, {"ADIANTA13", 0.0}, {"DESCADIANT", 0.0}}});
+        linhas(
+            pasta, QStringLiteral("KRDD0114.D24"),
+            {{{"MATRICULA", "000012-3"}, {"LIQUIDO13", 1100.0}, {"ADIANTA13", 600.0}, {"DESCADIANT", 45.5}},
+             {{"MATRICULA", "000020-4"}, {"LIQUIDO13", 800.1}, {"ADIANTA13", 400.0}, {"DESCADIANT", 0.0}},
+             {{"MATRICULA", "000039-0"}, {"LIQUIDO13", 0.0}, {"ADIANTA13", 0.0}, {"DESCADIANT", 0.0}}});
         db = std::make_unique<sql::Connection>(pasta);
         ctx.connection = db.get();
         ctx.folder = pasta;
@@ -145,7 +146,9 @@ protected:
         ctx.selection.periodo.ComboBoxMes = QStringLiteral("JAN");
         ctx.selection.periodo.Ano = ctx.year;
         ctx.relogio = [] { return QDateTime(QDate(2024, 1, 25), QTime(14, 5, 9)); };
-        ctx.progresso = [this](const QString &t, int modo, int valor) { progresso << QStringLiteral("%1|%2|%3").arg(modo).arg(valor).arg(t); };
+        ctx.progresso = [this](const QString &t, int modo, int valor) {
+            progresso << QStringLiteral("%1|%2|%3").arg(modo).arg(valor).arg(t);
+        };
     }
 
     // The bank page for `banco`, every value typed.
@@ -154,7 +157,8 @@ protected:
         selection::OpcoesArquivosBanco o;
         o.MaskEditCodBancoPAGTOonline = o.MaskEditCodBancoPAGTOonline13 = QLatin1String(banco);
         o.MaskEditCodAgenciaPAGTOonline = o.MaskEditCodAgenciaPAGTOonline13 = QStringLiteral("01234-5");
-        o.MaskEditContacorrentePAGTOonline = o.MaskEditContacorrentePAGTOonline13 = QStringLiteral("001000987654-3");
+        o.MaskEditContacorrentePAGTOonline = o.MaskEditContacorrentePAGTOonline13 =
+            QStringLiteral("001000987654-3");
         o.LabelNomeBanco = o.LabelNomeBanco13 = QStringLiteral("BANCO DO TESTE S.A.");
         o.MaskEditDigitoContaPAGTOonline = QStringLiteral("7");
         o.MaskEditConvenioPAGTOonline = QStringLiteral("123456");
@@ -168,7 +172,8 @@ protected:
     }
 
     // Runs a case, compares with its golden file and has the reader check it.
-    Leitura caso(const QString &nome, const char *banco, VarianteCredito v, ResultadoArquivoBanco *res = nullptr)
+    Leitura caso(const QString &nome, const char *banco, VarianteCredito v,
+                 ResultadoArquivoBanco *res = nullptr)
     {
         const ParametrosArquivoBanco p = parametrosArquivoBanco(pagina(banco), v);
         const QString arquivo = pasta + nome;
@@ -278,7 +283,8 @@ TEST_F(Cnab240, ThirteenthSalaryAndAdvanceCreditTheirAmounts)
     EXPECT_EQ(mensagens.log().last().text, QStringLiteral("Gerados = 2 RegistrosValor Total de = 954,50"));
     // Progress: started with the rows, one step per servant, left idle.
     EXPECT_EQ(progresso.first(), QStringLiteral("0|2|"));
-    EXPECT_TRUE(progresso.contains(QStringLiteral("2|1| Mat.:000012-3 ANA MARIA DE SOUZA ALBUQUERQUE CAVALCA")));
+    EXPECT_TRUE(
+        progresso.contains(QStringLiteral("2|1| Mat.:000012-3 ANA MARIA DE SOUZA ALBUQUERQUE CAVALCA")));
     EXPECT_EQ(progresso.last(), QStringLiteral("3|0|"));
 }
 
@@ -326,15 +332,18 @@ TEST_F(Cnab240, BadInputsAreRefusedBeforeAnyFileExists)
          "A data do pagamento não é uma data válida (DDMMAAAA): \"31022024\"."},
         {"001", [](auto &o) { o.MaskEditDataArquivoPAGTOonline.clear(); },
          "A data do arquivo não é uma data válida (DDMMAAAA): \"\"."},
-        {"001", [](auto &o) { o.MaskEditConvenioPAGTOonline = QStringLiteral("  "); }, "Informe o código do convênio."},
+        {"001", [](auto &o) { o.MaskEditConvenioPAGTOonline = QStringLiteral("  "); },
+         "Informe o código do convênio."},
         {"104", [](auto &o) { o.MaskEditConvenioPAGTOonline = QStringLiteral("1234567"); },
          "O código do convênio deve ter somente dígitos, no máximo 6: \"1234567\"."},
-        {"104", [](auto &o) { o.MaskEditTransmissaoPAGTOonline.clear(); }, "Informe o parâmetro de transmissão."},
+        {"104", [](auto &o) { o.MaskEditTransmissaoPAGTOonline.clear(); },
+         "Informe o parâmetro de transmissão."},
         {"104", [](auto &o) { o.MaskEditDigitoContaPAGTOonline.clear(); },
          "Informe o dígito da conta corrente (um caractere)."},
         {"001", [](auto &o) { o.MaskEditRemessaPAGTOonline = QStringLiteral("12A"); },
          "O número da remessa deve ter somente dígitos, no máximo 6: \"12A\"."},
-        {"001", [](auto &o) { o.MaskEditCodAgenciaPAGTOonline.clear(); }, "Informe a agência da conta pagadora."},
+        {"001", [](auto &o) { o.MaskEditCodAgenciaPAGTOonline.clear(); },
+         "Informe a agência da conta pagadora."},
         {"001", [](auto &o) { o.MaskEditContacorrentePAGTOonline = QStringLiteral("12345-X"); },
          "A conta corrente deve ter até 12 dígitos seguidos do dígito verificador: \"12345-X\"."},
     };
@@ -360,7 +369,8 @@ TEST_F(Cnab240, ANegativeAmountOrAFailingWriteLeavesNoFile)
         GerarArquivoFebraban(ctx, p, arquivo);
         ADD_FAILURE() << "a negative credit was written";
     } catch (const Recusa &r) {
-        EXPECT_TRUE(r.mensagem().contains(QStringLiteral("000020-4 JOSÉ CARLOS LIMA"))) << r.mensagem().toStdString();
+        EXPECT_TRUE(r.mensagem().contains(QStringLiteral("000020-4 JOSÉ CARLOS LIMA")))
+            << r.mensagem().toStdString();
     }
     EXPECT_FALSE(QFile::exists(arquivo));
     // A folder that cannot take the file: nothing under the name, no message of success.
