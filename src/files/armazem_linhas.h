@@ -1,0 +1,91 @@
+// The line store "KRDW9935.DBF" of the database folder: every line the court files wrote, by kind (ID) and
+// year-month (AM), so that a month generated again replaces its own lines and a fact reported once is found
+// in any month.
+//
+//   ArmazemLinhas linhas(ctx);                       // the session's connection, the run's AM and clock
+//   linhas.limpaTipo(QStringLiteral("AP951"));       // first: the kind's rows of the run's month go
+//   ChavesLinhas ap = linhas.chaves(QStringLiteral("AP951"), 1, 63);   // keys of every stored month
+//   ...
+//   if (!ap.contem(chave)) { write the line; linhas.GravarLinhaSIM(QStringLiteral("AP951"), li, linha); }
+//
+// Keys are held in memory for the run (no scratch tables in the shared folder) and compared whole: a key is a
+// slice of the line padded with blanks to its width, so two lines that share a shorter prefix never match.
+#pragma once
+
+#include "files/contexto.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace sql {
+class Connection;
+class Statement;
+} // namespace sql
+
+namespace krd::files {
+
+// The keys of one kind: those of stored lines and those written in this run.
+class ChavesLinhas {
+public:
+    ChavesLinhas() = default;
+    ChavesLinhas(int inicio, int largura) : m_inicio(inicio), m_largura(largura) {}
+    // The key of a line: characters inicio .. inicio + largura - 1 (from 1), blanks past the line's end.
+    QString chave(const QString &linha) const;
+    bool contem(const QString &chave) const { return m_chaves.contains(chave); }
+    // True when the key was not there yet.
+    bool adiciona(const QString &chave);
+    qsizetype size() const { return m_chaves.size(); }
+
+private:
+    int m_inicio = 1;
+    int m_largura = 0;
+    QSet<QString> m_chaves;
+};
+
+class ArmazemLinhas {
+public:
+    // The table's name in the database folder.
+    static const QString kTabela;
+    // The DT of imported lines.
+    static const QString kDataImportada;
+
+    // On the context's connection, for its year and month (Context::anoMes), stamped by its clock.
+    explicit ArmazemLinhas(const Context &c);
+    ArmazemLinhas(sql::Connection &db, const QString &anoMes, Relogio relogio = {});
+    ~ArmazemLinhas();
+    ArmazemLinhas(const ArmazemLinhas &) = delete;
+    ArmazemLinhas &operator=(const ArmazemLinhas &) = delete;
+
+    const QString &anoMes() const { return m_anoMes; }
+
+    // Deletes the kind's rows of the run's year and month; returns how many.
+    int limpaTipo(const QString &id);
+    // Deletes the run month's rows of each kind (the rollback of a month); returns how many.
+    int limpaMes(const QStringList &ids);
+    // Stores one line: ID, AM, DT "ddmmyyyyHHmm" by the clock (or `dt` when given, "999999999999" for an
+    // imported line), LI, and the line's characters 1-250, 251-500, 501-750 and 751-1000 in C1..C4 (the rest
+    // is not stored).
+    void GravarLinhaSIM(const QString &id, const QString &li, const QString &linha, const QString &dt = QString());
+    // The keys of every stored line of a kind (all months of the folder, this one included): characters
+    // inicio .. inicio + largura - 1 of the line.
+    ChavesLinhas chaves(const QString &id, int inicio, int largura);
+
+    // Packs the table: every hold of the session's connection is let go and the table is opened exclusively.
+    // Tries `tentativas` times, showing "Aguarde " + the attempt in the progress and waiting `esperaMs`
+    // between attempts; returns false when every attempt failed (the rows stay deleted, only not yet
+    // removed from the file) after telling the operator so.
+    bool compacta(const Progresso &progresso = {});
+    int tentativas = 5;
+    int esperaMs = 400;
+
+private:
+    sql::Connection &m_db;
+    QString m_anoMes;
+    Relogio m_relogio;
+    std::unique_ptr<sql::Statement> m_insert;
+};
+
+} // namespace krd::files

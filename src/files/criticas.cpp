@@ -1,0 +1,201 @@
+#include "files/criticas.h"
+
+#include "common/cp1252.h"
+#include "common/errors.h"
+#include "common/text.h"
+#include "common/torvantxt.h"
+
+namespace krd::files {
+
+namespace {
+
+const QString kErro = QStringLiteral("* ERRO! *  ");
+const QString kAviso = QStringLiteral("= Aviso =  ");
+
+QString regua(QChar c, int largura)
+{
+    return QString(largura, c);
+}
+
+} // namespace
+
+QString quatroDigitos(int n)
+{
+    return QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
+}
+
+// ---- ArquivoCriticas ----
+
+ArquivoCriticas::~ArquivoCriticas()
+{
+    if (m_aberto && !m_emMemoria) {
+        try {
+            fecha();
+        } catch (const std::exception &) {
+            // Nothing more can be done for a log of a run that is already failing.
+        }
+    }
+}
+
+void ArquivoCriticas::abre(const QString &caminho)
+{
+    if (m_aberto)
+        fecha();
+    auto arquivo = std::make_unique<QSaveFile>(caminho);
+    if (!arquivo->open(QIODevice::WriteOnly))
+        throw FileError(
+            QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(caminho, arquivo->errorString()));
+    m_arquivo = std::move(arquivo);
+    m_buffer.clear();
+    m_caminho = caminho;
+    m_aberto = true;
+    m_emMemoria = false;
+    QtdErrosCritica = 0;
+}
+
+void ArquivoCriticas::abreEmMemoria()
+{
+    if (m_aberto)
+        fecha();
+    m_arquivo.reset();
+    m_buffer.clear();
+    m_caminho.clear();
+    m_aberto = true;
+    m_emMemoria = true;
+    QtdErrosCritica = 0;
+}
+
+void ArquivoCriticas::descarrega()
+{
+    if (m_emMemoria || m_buffer.isEmpty())
+        return;
+    if (m_arquivo->write(m_buffer) != m_buffer.size())
+        throw FileError(
+            QStringLiteral("Erro ao gravar o arquivo %1: %2").arg(m_caminho, m_arquivo->errorString()));
+    m_buffer.clear();
+}
+
+void ArquivoCriticas::fecha()
+{
+    if (!m_aberto)
+        return;
+    m_aberto = false;
+    if (m_emMemoria)
+        return;
+    descarrega();
+    if (!m_arquivo->commit())
+        throw FileError(
+            QStringLiteral("Erro ao gravar o arquivo %1: %2").arg(m_caminho, m_arquivo->errorString()));
+    m_arquivo.reset();
+}
+
+void ArquivoCriticas::escreve(const QString &linha)
+{
+    if (!m_aberto)
+        throw FileError(QStringLiteral("Arquivo de críticas não aberto para gravação"));
+    m_buffer.append(toCp1252(linha));
+    m_buffer.append("\r\n", 2);
+    if (!m_emMemoria && m_buffer.size() >= 64 * 1024)
+        descarrega();
+}
+
+// ---- Critica ----
+
+Critica::Critica(ArquivoCriticas &log, bool mostrarErros, bool mostrarAvisos, const OpcoesCritica &opcoes)
+    : MostrarErros(mostrarErros), MostrarAvisos(mostrarAvisos), m_log(log), m_opcoes(opcoes)
+{
+}
+
+void Critica::zeraContadores()
+{
+    QtdErros = 0;
+    QtdAvisos = 0;
+    ErrosAntesRegistro = 0;
+    RegistrosGravados = 0;
+    CabecalhoPendente = false;
+    CabecalhoRegistro.clear();
+}
+
+void Critica::abreBloco(const QString &titulo, const QString &caminho)
+{
+    abreBloco(u'=', 78, {{titulo, 78}, {caminho, 78}}, 78);
+}
+
+void Critica::abreBloco(QChar c, int reguaInicial, std::initializer_list<Centrado> textos, int reguaFinal)
+{
+    m_log.escreve(QString());
+    m_log.escreve(regua(c, reguaInicial));
+    for (const Centrado &t : textos)
+        m_log.escreve(CentralizaTexto(t.texto, t.largura));
+    m_log.escreve(regua(c, reguaFinal));
+    zeraContadores();
+}
+
+void Critica::abreRegistro(const QString &cabecalho)
+{
+    ErrosAntesRegistro = QtdErros;
+    CabecalhoRegistro = cabecalho;
+    CabecalhoPendente = !cabecalho.isEmpty();
+}
+
+void Critica::GravarCritica(int tipo, const QString &texto)
+{
+    bool mostra = false;
+    QString prefixo;
+    if (tipo == 1) {
+        ++QtdErros;
+        mostra = MostrarErros;
+        prefixo = kErro;
+    } else if (tipo == 2) {
+        ++QtdAvisos;
+        mostra = MostrarAvisos;
+        prefixo = kAviso;
+    } else {
+        if (m_opcoes.tipos3e4Avisos && (tipo == 3 || tipo == 4))
+            ++QtdAvisos;
+        m_log.escreve(texto);
+        return;
+    }
+    if (!mostra)
+        return;
+    if (CabecalhoPendente) {
+        m_log.escreve(regua(u'-', m_opcoes.reguaRegistro));
+        m_log.escreve(CabecalhoRegistro);
+        CabecalhoPendente = false;
+    }
+    m_log.escreve(prefixo + texto);
+    if (tipo == 1 && m_opcoes.contaNaJanela)
+        ++m_log.QtdErrosCritica;
+}
+
+void Critica::GravarProblemas(TTorvanTXT &txt)
+{
+    for (const QString &p : txt.problems())
+        GravarCritica(1, p);
+    txt.clearProblems();
+    QString semRepresentacao;
+    toCp1252(txt.linha(), &semRepresentacao);
+    if (!semRepresentacao.isEmpty())
+        GravarCritica(1, QStringLiteral("Caracteres sem representação no arquivo: %1").arg(semRepresentacao));
+}
+
+bool Critica::fechaRegistro(const QString &marcador)
+{
+    if (registroValido())
+        return true;
+    if (MostrarErros)
+        m_log.escreve(marcador);
+    return false;
+}
+
+void Critica::fechaBloco()
+{
+    const QString r = regua(u'-', m_opcoes.reguaTotais);
+    m_log.escreve(r);
+    m_log.escreve(QStringLiteral("Erros: ") + quatroDigitos(QtdErros) + QStringLiteral("     Avisos: ") +
+                  quatroDigitos(QtdAvisos) + QStringLiteral("     Registros Gravados: ") +
+                  quatroDigitos(RegistrosGravados));
+    m_log.escreve(r);
+}
+
+} // namespace krd::files
