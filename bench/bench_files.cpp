@@ -1,0 +1,168 @@
+// File generators' base over a month: a demo installation of N servants (50,000 by default), then
+//   1. the floor: the month's personnel table read once through the table engine, the same log bytes and the
+//      same output bytes written in one piece each, and the same line-store rows appended to KRDW9935;
+//   2. a generator run through the base: the personnel rows through SQL, one critique block per servant
+//      (heading and a warning) into the critique log, one line per servant through TTorvanTXT and its
+//      line-store row through ArmazemLinhas (the kind's rows of the month cleared first, the keys of the
+//      stored months loaded).
+// Prints both times; the last line is ratio=<run / floor> (aim: 3 or less).
+//
+//   bench_files [--servants N]
+#include "common/cp1252.h"
+#include "common/torvantxt.h"
+#include "data/demo.h"
+#include "files/armazem_linhas.h"
+#include "files/contexto.h"
+#include "files/criticas.h"
+#include "platform/sql/connection.h"
+#include "platform/xbase/table.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+const QString kId = QStringLiteral("AP951");
+
+struct Saida {
+    QByteArray log, arquivo;
+    QList<QVariantList> linhas; // the line-store rows
+};
+
+// The run through the base; fills `saida` with what it wrote, read back, for the floor.
+qint64 geracao(const QString &pasta, const krd::DemoInstallation &demo, const QDateTime &agora, int *servidores)
+{
+    QElapsedTimer t;
+    t.start();
+    sql::Connection db(pasta);
+    krd::files::Context c;
+    c.connection = &db;
+    c.folder = pasta;
+    c.entityCode = demo.entidade;
+    c.year = QString::number(demo.ano);
+    c.selection.periodo.ComboBoxMes = demo.mes;
+    c.relogio = [&] { return agora; };
+    krd::files::ArquivoCriticas log;
+    log.abre(pasta + QStringLiteral("CRITICAS.TXT"));
+    c.criticas = &log;
+
+    krd::files::ArmazemLinhas armazem(c);
+    armazem.limpaTipo(kId);
+    krd::files::ChavesLinhas chaves = armazem.chaves(kId, 1, 20);
+
+    const QString saida = pasta + QStringLiteral("AP") + c.anoMes() + QStringLiteral(".CPF");
+    krd::TTorvanTXT txt;
+    txt.AbrirArquivo(saida);
+    txt.DefinirTamanho(120);
+    krd::files::Critica critica(log, true, true);
+    critica.abreBloco(QStringLiteral("ARQUIVO: AGENTES PÚBLICOS"), saida);
+    sql::Statement st = db.prepare(QStringLiteral("SELECT MATRICULA, NOME, CPF, LOTACAO FROM \"KRDD") + demo.entidade +
+                                   QStringLiteral("01.") + demo.mes + QStringLiteral("\" PESSOAL ORDER BY MATRICULA"));
+    int n = 0;
+    while (st.next()) {
+        const QString matricula = st.value(0).toString(), nome = st.value(1).toString(), cpf = st.value(2).toString();
+        critica.abreRegistro(matricula + QStringLiteral(" / ") + nome + QStringLiteral(" / CPF: ") + cpf);
+        critica.GravarCritica(2, QStringLiteral("Número do PIS/PASEP não informado."));
+        txt.NovaLinha();
+        txt.IncluirTexto(matricula, 1, 20);
+        txt.IncluirTexto(nome, 21, 60);
+        txt.IncluirTexto(cpf, 81, 11);
+        txt.IncluirTexto(st.value(3).toString(), 92, 6);
+        txt.IncluirNumero(98, 6, ++n);
+        critica.GravarProblemas(txt);
+        if (!critica.fechaRegistro(QStringLiteral("  >>> Agente não gerado")))
+            continue;
+        if (!chaves.adiciona(chaves.chave(txt.linha())))
+            continue;
+        txt.GravarLinha();
+        critica.registroGravado();
+        armazem.GravarLinhaSIM(kId, QStringLiteral("%1").arg(critica.RegistrosGravados, 6, 10, QLatin1Char('0')),
+                               txt.linha());
+    }
+    critica.fechaBloco();
+    txt.FecharArquivo();
+    log.fecha();
+    *servidores = n;
+    return t.elapsed();
+}
+
+// The same bytes and rows, written by the engine alone after one read of the table.
+qint64 piso(const QString &pasta, const krd::DemoInstallation &demo, const Saida &s)
+{
+    QElapsedTimer t;
+    t.start();
+    qint64 soma = 0;
+    {
+        auto p = xbase::Table::open(xbase::resolvePath(pasta, QStringLiteral("KRDD") + demo.entidade +
+                                                                  QStringLiteral("01.") + demo.mes),
+                                    xbase::OpenMode::Shared);
+        for (int r = 1; r <= p->recordCount(); ++r)
+            soma += p->record(r).size();
+    }
+    for (const auto &[nome, bytes] : {std::pair{QStringLiteral("PISO.TXT"), &s.log},
+                                      std::pair{QStringLiteral("PISO.CPF"), &s.arquivo}}) {
+        QFile f(pasta + nome);
+        if (!f.open(QIODevice::WriteOnly) || f.write(*bytes) != bytes->size())
+            std::abort();
+    }
+    {
+        auto t9935 = xbase::Table::open(xbase::resolvePath(pasta, QStringLiteral("PISO9935.DBF")),
+                                        xbase::OpenMode::Exclusive);
+        for (const QVariantList &r : s.linhas)
+            t9935->append(r);
+    }
+    const qint64 ms = t.elapsed();
+    return soma >= 0 ? ms : 0;
+}
+
+QByteArray conteudo(const QString &caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int servants = 50000;
+    const QStringList args = app.arguments();
+    if (const qsizetype i = args.indexOf(QStringLiteral("--servants")); i >= 0 && i + 1 < args.size())
+        servants = args[i + 1].toInt();
+    QTemporaryDir dir;
+    krd::DemoOptions o;
+    o.servants = servants;
+    const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path(), o);
+    const QString pasta = demo.databaseFolder;
+    std::printf("servants=%d folder=%s\n", servants, qPrintable(pasta));
+    const QDateTime agora(QDate(demo.ano, 1, 31), QTime(10, 30));
+
+    // Twice, so the second run also clears the first one's rows: that is the run measured.
+    int n = 0;
+    geracao(pasta, demo, agora, &n);
+    const qint64 run = geracao(pasta, demo, agora, &n);
+
+    Saida s;
+    s.log = conteudo(pasta + QStringLiteral("CRITICAS.TXT"));
+    s.arquivo = conteudo(pasta + QStringLiteral("AP") + QString::number(demo.ano) + QStringLiteral("01.CPF"));
+    {
+        sql::Connection db(pasta);
+        s.linhas = db.select(QStringLiteral("SELECT ID, AM, DT, LI, C1, C2, C3, C4 FROM \"KRDW9935.DBF\" K")).rows;
+    }
+    QFile::copy(xbase::resolvePath(pasta, QStringLiteral("KRDW9935.DBF")), pasta + QStringLiteral("PISO9935.DBF"));
+    {
+        auto t = xbase::Table::open(pasta + QStringLiteral("PISO9935.DBF"), xbase::OpenMode::Exclusive);
+        t->zap();
+    }
+    const qint64 floor = piso(pasta, demo, s);
+    std::printf("floor (table read once, the same log, file and rows written): %lld ms\n", floor);
+    std::printf("generator run (%d servants, log %lld bytes, %lld line-store rows): %lld ms\n", n,
+                qint64(s.log.size()), qint64(s.linhas.size()), run);
+    std::printf("ratio=%.2f\n", floor > 0 ? double(run) / double(floor) : 0.0);
+    return 0;
+}

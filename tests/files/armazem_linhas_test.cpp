@@ -1,0 +1,154 @@
+#include "files/armazem_linhas.h"
+
+#include "common/messages.h"
+#include "data/catalog.h"
+#include "platform/sql/connection.h"
+#include "platform/xbase/table.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace krd::files;
+
+namespace {
+
+// The rows of KRDW9935 as an independent reader sees them: ID|AM|DT|LI|C1|C2|C3|C4 (texts right-trimmed by
+// the reader), the deleted rows left out; the first line is the counts of live and deleted records.
+QStringList lidoPeloDbfread(const QString &arquivo)
+{
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import dbfread,sys\n"
+                             "t = dbfread.DBF(sys.argv[1], load=True, encoding='cp1252')\n"
+                             "print(len(t.records), len(t.deleted))\n"
+                             "for r in t.records: print('|'.join(r[c] for c in "
+                             "('ID','AM','DT','LI','C1','C2','C3','C4')))"),
+              arquivo});
+    EXPECT_TRUE(py.waitForFinished(30000));
+    EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    return QString::fromUtf8(py.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+QString repete(char c, int n)
+{
+    return QString(n, QLatin1Char(c));
+}
+
+class LineStore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        pasta = dir.path() + u'/';
+        krd::createTable(pasta, ArmazemLinhas::kTabela);
+        db.open(pasta);
+    }
+    QString arquivo() const { return xbase::resolvePath(pasta, ArmazemLinhas::kTabela); }
+
+    QTemporaryDir dir;
+    QString pasta;
+    sql::Connection db;
+    QDateTime agora{QDate(2024, 3, 31), QTime(10, 5)};
+    Relogio relogio = [this] { return agora; };
+};
+
+} // namespace
+
+TEST_F(LineStore, ALineIsStoredInPiecesOf250WithItsNumberAndTheClocksMoment)
+{
+    ArmazemLinhas linhas(db, QStringLiteral("202403"), relogio);
+    const QString l260 = repete('A', 250) + repete('B', 10);
+    const QString l1100 = repete('C', 250) + repete('D', 250) + repete('E', 250) + repete('F', 250) + repete('G', 100);
+    linhas.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000001"), l260);
+    agora = agora.addSecs(3600 * 13 + 60 * 54); // 23:59
+    linhas.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000002"), l1100);
+    linhas.GravarLinhaSIM(QStringLiteral("CR956"), QStringLiteral("000001"), QStringLiteral("\"AÇÃO\",1"),
+                          ArmazemLinhas::kDataImportada);
+    db.releaseTables();
+    EXPECT_EQ(lidoPeloDbfread(arquivo()),
+              (QStringList{"3 0",
+                           "AP951|202403|310320241005|000001|" + repete('A', 250) + "|" + repete('B', 10) + "||",
+                           "AP951|202403|310320242359|000002|" + repete('C', 250) + "|" + repete('D', 250) + "|" +
+                               repete('E', 250) + "|" + repete('F', 250),
+                           "CR956|202403|999999999999|000001|\"AÇÃO\",1|||"}));
+}
+
+TEST_F(LineStore, ARunOfAKindForAMonthReplacesOnlyItsOwnRows)
+{
+    ArmazemLinhas marco(db, QStringLiteral("202403"), relogio);
+    ArmazemLinhas janeiro(db, QStringLiteral("202401"), relogio);
+    janeiro.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000001"), QStringLiteral("jan"));
+    marco.GravarLinhaSIM(QStringLiteral("IR954"), QStringLiteral("000001"), QStringLiteral("item"));
+    for (const char *corrida : {"primeira", "segunda"}) {
+        marco.limpaTipo(QStringLiteral("AP951"));
+        marco.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000001"), QString::fromLatin1(corrida));
+        marco.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000002"), QString::fromLatin1(corrida) + "2");
+    }
+    db.releaseTables();
+    QStringList l = lidoPeloDbfread(arquivo());
+    l.removeFirst();
+    EXPECT_EQ(l, (QStringList{"AP951|202401|310320241005|000001|jan|||", "IR954|202403|310320241005|000001|item|||",
+                              "AP951|202403|310320241005|000001|segunda|||",
+                              "AP951|202403|310320241005|000002|segunda2|||"}));
+
+    // The month's rollback: every kind of the month goes, other months stay; the pack removes them from the file.
+    EXPECT_EQ(marco.limpaMes({QStringLiteral("AP951"), QStringLiteral("IR954"), QStringLiteral("AF959")}), 3);
+    krd::ScriptedMessages msgs;
+    QStringList progresso;
+    EXPECT_TRUE(marco.compacta([&](const QString &t, int, int) { progresso << t; }));
+    EXPECT_EQ(progresso, QStringList{"Aguarde 1"});
+    EXPECT_EQ(lidoPeloDbfread(arquivo()), (QStringList{"1 0", "AP951|202401|310320241005|000001|jan|||"}));
+    EXPECT_TRUE(msgs.log().isEmpty());
+    // The store goes on after the pack.
+    marco.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000001"), QStringLiteral("depois"));
+    EXPECT_EQ(db.select(QStringLiteral("SELECT C1 FROM \"KRDW9935.DBF\" K WHERE AM = \"202403\"")).rows.size(), 1);
+}
+
+TEST_F(LineStore, APackRefusedWhileTheTableIsHeldIsTriedABoundedNumberOfTimes)
+{
+    ArmazemLinhas linhas(db, QStringLiteral("202403"), relogio);
+    linhas.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000001"), QStringLiteral("x"));
+    linhas.limpaTipo(QStringLiteral("AP951"));
+    auto outraEstacao = xbase::Table::open(arquivo(), xbase::OpenMode::Shared);
+    linhas.tentativas = 3;
+    linhas.esperaMs = 0;
+    krd::ScriptedMessages msgs;
+    QStringList progresso;
+    EXPECT_FALSE(linhas.compacta([&](const QString &t, int, int) { progresso << t; }));
+    EXPECT_EQ(progresso, (QStringList{"Aguarde 1", "Aguarde 2", "Aguarde 3"}));
+    ASSERT_EQ(msgs.log().size(), 1);
+    EXPECT_EQ(msgs.log()[0].kind, 4);
+    EXPECT_TRUE(msgs.log()[0].text.startsWith(QStringLiteral("A tabela KRDW9935.DBF está em uso")));
+    // The deleted row does not count, packed or not.
+    EXPECT_TRUE(db.select(QStringLiteral("SELECT ID FROM \"KRDW9935.DBF\" K")).rows.isEmpty());
+}
+
+TEST_F(LineStore, KeysOfEveryStoredMonthAreFoundWholeInMemory)
+{
+    ArmazemLinhas janeiro(db, QStringLiteral("202401"), relogio);
+    const QString agente = repete('1', 40) + QStringLiteral("JOSE") + repete(' ', 19); // 63 characters
+    janeiro.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000001"), agente + QStringLiteral(",\"resto A\""));
+    janeiro.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000002"), agente + QStringLiteral(",\"resto B\""));
+    janeiro.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000003"), QStringLiteral("CURTA")); // trimmed on disk
+    janeiro.GravarLinhaSIM(QStringLiteral("IR954"), QStringLiteral("000001"), QStringLiteral("XXXXXX1234567890YYYY"));
+
+    ArmazemLinhas marco(db, QStringLiteral("202403"), relogio);
+    ChavesLinhas ap = marco.chaves(QStringLiteral("AP951"), 1, 63);
+    EXPECT_EQ(ap.size(), 2); // two lines sharing the key count once
+    EXPECT_TRUE(ap.contem(ap.chave(agente + QStringLiteral(",\"outro\""))));
+    EXPECT_TRUE(ap.contem(ap.chave(QStringLiteral("CURTA"))));
+    EXPECT_FALSE(ap.contem(ap.chave(QStringLiteral("CURT"))));      // a shorter key is another key
+    EXPECT_FALSE(ap.contem(ap.chave(QStringLiteral("CURTAS"))));    // and so is a longer one
+    EXPECT_FALSE(ap.contem(ap.chave(repete('1', 40) + "JOS")));
+
+    ChavesLinhas cry = marco.chaves(QStringLiteral("IR954"), 7, 10); // a slice of the line
+    EXPECT_TRUE(cry.contem(QStringLiteral("1234567890")));
+    EXPECT_EQ(cry.size(), 1);
+
+    ChavesLinhas desteRun(1, 68); // this run's lines
+    EXPECT_TRUE(desteRun.adiciona(desteRun.chave(QStringLiteral("L1"))));
+    EXPECT_FALSE(desteRun.adiciona(desteRun.chave(QStringLiteral("L1"))));
+}
