@@ -4,12 +4,13 @@
 #include "common/errors.h"
 #include "common/messages.h"
 #include "common/text.h"
+#include "platform/xbase/io.h"
+#include "platform/xbase/table.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -363,9 +364,10 @@ QString gravaArquivo(const QString &caminho, const QStringList &linhas)
         texto += l + QStringLiteral("\r\n");
     QString naoCodificados;
     const QByteArray bytes = toCp1252(texto, &naoCodificados);
-    QSaveFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        throw FileError(QStringLiteral("Erro ao gravar o arquivo %1: %2").arg(caminho, f.errorString()));
+    try {
+        xbase::io::writeFile(caminho, bytes);
+    } catch (const xbase::Error &e) {
+        throw FileError(QStringLiteral("Erro ao gravar o arquivo %1: %2").arg(caminho, e.message()));
     }
     return naoCodificados;
 }

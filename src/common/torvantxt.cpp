@@ -2,24 +2,25 @@
 
 #include "common/cp1252.h"
 #include "common/errors.h"
+#include "platform/xbase/io.h"
+#include "platform/xbase/table.h"
 
 namespace krd {
 
-TTorvanTXT::~TTorvanTXT()
-{
-    // A file not closed by FecharArquivo is an interrupted one: it is dropped, the former file stays.
-    if (m_file.isOpen())
-        m_file.cancelWriting();
-}
+// A file not closed by FecharArquivo is an interrupted one: it is dropped, the former file stays.
+TTorvanTXT::~TTorvanTXT() = default;
 
 void TTorvanTXT::AbrirArquivo(const QString &fileName)
 {
-    if (m_file.isOpen())
+    if (m_file)
         FecharArquivo();
-    m_file.setFileName(fileName);
-    if (!m_file.open(QIODevice::WriteOnly))
-        throw FileError(
-            QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(fileName, m_file.errorString()));
+    try {
+        m_file = std::make_unique<xbase::io::AtomicFile>(fileName);
+    } catch (const xbase::Error &e) {
+        throw FileError(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(fileName, e.message()));
+    }
+    m_fileName = fileName;
+    m_pending.clear();
     m_length = 0;
     m_line.clear();
     m_written = 0;
@@ -28,12 +29,28 @@ void TTorvanTXT::AbrirArquivo(const QString &fileName)
 
 void TTorvanTXT::FecharArquivo()
 {
-    if (!m_file.isOpen())
+    if (!m_file)
         return;
     // The lines were written beside the file; it takes its name only when complete.
-    if (!m_file.commit())
-        throw FileError(
-            QStringLiteral("Erro ao gravar o arquivo %1: %2").arg(m_file.fileName(), m_file.errorString()));
+    const std::unique_ptr<xbase::io::AtomicFile> file = std::move(m_file);
+    try {
+        file->write(m_pending);
+        m_pending.clear();
+        file->commit();
+    } catch (const xbase::Error &e) {
+        throw FileError(QStringLiteral("Erro ao gravar o arquivo %1: %2").arg(m_fileName, e.message()));
+    }
+}
+
+void TTorvanTXT::flush()
+{
+    try {
+        m_file->write(m_pending);
+    } catch (const xbase::Error &e) {
+        m_file.reset();
+        throw FileError(QStringLiteral("Erro ao gravar o arquivo %1: %2").arg(m_fileName, e.message()));
+    }
+    m_pending.clear();
 }
 
 void TTorvanTXT::DefinirTamanho(int length)
@@ -123,7 +140,7 @@ bool TTorvanTXT::IncluirData(const QString &date, const QString &format, int pos
 
 void TTorvanTXT::GravarLinha()
 {
-    if (!m_file.isOpen())
+    if (!m_file)
         throw FileError(QStringLiteral("Arquivo não aberto para gravação"));
     QString unencodable;
     QByteArray bytes = toCp1252(m_line, &unencodable);
@@ -131,9 +148,9 @@ void TTorvanTXT::GravarLinha()
         problem(1, int(m_line.size()),
                 QStringLiteral("caracteres sem representação gravados como \"?\": %1").arg(unencodable));
     bytes.append("\r\n");
-    if (m_file.write(bytes) != bytes.size())
-        throw FileError(
-            QStringLiteral("Erro ao gravar o arquivo %1: %2").arg(m_file.fileName(), m_file.errorString()));
+    m_pending += bytes;
+    if (m_pending.size() >= (1 << 16))
+        flush();
     ++m_written;
 }
 

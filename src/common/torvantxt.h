@@ -17,9 +17,15 @@
 // false and problems() lists it, for the generator's critique log.
 #pragma once
 
-#include <QSaveFile>
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
+
+namespace xbase::io {
+class AtomicFile;
+}
 
 namespace krd {
 
@@ -38,7 +44,7 @@ public:
     // Completes the file: it replaces the former one under its name. Nothing to do when no file is open.
     // Throws FileError when the data cannot be written (the former file then stays).
     void FecharArquivo();
-    bool isOpen() const { return m_file.isOpen(); }
+    bool isOpen() const { return m_file != nullptr; }
 
     // Record length for the next NovaLinha; a negative length counts as 0.
     void DefinirTamanho(int length);
@@ -78,7 +84,11 @@ private:
     bool fits(int position, int width) const;
     void problem(int position, int width, const QString &what);
 
-    QSaveFile m_file;
+    void flush();
+
+    std::unique_ptr<xbase::io::AtomicFile> m_file;
+    QString m_fileName;
+    QByteArray m_pending; // lines not yet handed to the file
     int m_length = 0;
     QString m_line;
     int m_written = 0;

@@ -9,9 +9,10 @@
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/dstable.h"
 #include "platform/dataset/field.h"
+#include "platform/xbase/io.h"
+#include "platform/xbase/table.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -164,10 +165,12 @@ void gravaTexto(const QString &caminho, const QStringList &linhas)
         bytes += toCp1252(l);
         bytes += "\r\n";
     }
-    QSaveFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw FileError(QStringLiteral("Não foi possível gravar o arquivo ") + caminho +
-                        QStringLiteral(": ") + f.errorString());
+    try {
+        xbase::io::writeFile(caminho, bytes);
+    } catch (const xbase::Error &e) {
+        throw FileError(QStringLiteral("Não foi possível gravar o arquivo ") + caminho + QStringLiteral(": ") +
+                        e.message());
+    }
 }
 
 DadosMes carregaDadosMes(const QString &pasta, const QString &entidade, const QString &mes, bool estendidos)

@@ -3,13 +3,14 @@
 #include "common/cp1252.h"
 #include "common/numbertext.h"
 #include "common/text.h"
+#include "platform/xbase/io.h"
+#include "platform/xbase/table.h"
 #include "reports/linhas_selecao.h"
 #include "reports/regras_documentos.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -160,22 +161,21 @@ ResultadoArquivoDeclaracao gravaArquivoDeclaracao(const QString &pasta, const QS
             unicas << d;
         }
     }
-    QSaveFile f(QDir(pasta).filePath(nome));
-    if (!f.open(QIODevice::WriteOnly)) {
-        r.mensagem = QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(f.fileName(), f.errorString());
-        return r;
-    }
+    const QString caminho = QDir(pasta).filePath(nome);
+    QByteArray dados;
     for (const LinhaDeclaracao &d : unicas) {
         const std::optional<QByteArray> linha = linhaArquivoDeclaracao(d);
         if (!linha) {
             r.recusados << d.MATRICULA.trimmed();
             continue;
         }
-        f.write(*linha);
+        dados += *linha;
         ++r.linhas;
     }
-    if (!f.commit()) {
-        r.mensagem = QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(f.fileName(), f.errorString());
+    try {
+        xbase::io::writeFile(caminho, dados);
+    } catch (const xbase::Error &e) {
+        r.mensagem = QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, e.message());
         r.linhas = 0;
         return r;
     }

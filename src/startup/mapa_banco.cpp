@@ -3,9 +3,10 @@
 #include "common/cp1252.h"
 #include "common/errors.h"
 #include "common/text.h"
+#include "platform/xbase/io.h"
+#include "platform/xbase/table.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <tuple>
@@ -144,13 +145,15 @@ bool LeArquivoMapa(const QString &path, QStringList &lines)
 
 void GravaArquivoMapa(const QString &path, const QStringList &lines)
 {
-    QSaveFile f(path);
     QByteArray bytes;
     for (const QString &l : lines)
         bytes += toCp1252(l) + "\r\n";
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    try {
+        xbase::io::writeFile(path, bytes);
+    } catch (const xbase::Error &e) {
         throw FileError(QStringLiteral("Não foi possível gravar o arquivo ") + path + QStringLiteral(": ") +
-                        f.errorString());
+                        e.message());
+    }
 }
 
 QString NumeroDoItem(const QString &texto)

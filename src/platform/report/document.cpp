@@ -1,6 +1,8 @@
 #include "platform/report/document.h"
 
 #include "platform/xbase/codepage.h"
+#include "platform/xbase/io.h"
+#include "platform/xbase/table.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -10,7 +12,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
@@ -45,7 +46,6 @@ QByteArray windows1252(const QString &text)
     return bytes;
 }
 
-
 // The text items of a page grouped into lines, each line ordered left to right.
 std::vector<std::vector<const PageItem *>> textLines(const Page &page)
 {
@@ -73,24 +73,13 @@ std::vector<std::vector<const PageItem *>> textLines(const Page &page)
     return lines;
 }
 
-void commit(QSaveFile &file, const QString &path)
+// The file is replaced only once every byte is on the disk.
+void save(const QString &path, const QByteArray &bytes)
 {
-    if (!file.commit())
-        throw Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, file.errorString()));
-}
-
-void openForWriting(QSaveFile &file, const QString &path)
-{
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, file.errorString()));
-}
-
-void writeAll(QSaveFile &file, const QByteArray &bytes, const QString &path)
-{
-    if (file.write(bytes) != bytes.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        throw Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, why));
+    try {
+        xbase::io::writeFile(path, bytes);
+    } catch (const xbase::Error &e) {
+        throw Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, e.message()));
     }
 }
 
@@ -167,8 +156,8 @@ void paintPage(QPainter &painter, const Document &doc, int index)
 
 void writePdf(const Document &doc, const QString &path)
 {
-    QSaveFile file(path);
-    openForWriting(file, path);
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
     {
         // 600 per inch keeps every coordinate exact enough without depending on the writer's rounding.
         constexpr int Resolution = 600;
@@ -185,10 +174,8 @@ void writePdf(const Document &doc, const QString &path)
         if (!doc.pages.empty())
             layoutFor(doc.pages.front());
         QPainter painter;
-        if (!painter.begin(&writer)) {
-            file.cancelWriting();
+        if (!painter.begin(&writer))
             throw Error(QStringLiteral("Não foi possível gravar o arquivo %1").arg(path));
-        }
         const double scale = Resolution / UnitsPerInch;
         for (int i = 0; i < doc.pageCount(); ++i) {
             if (i > 0) {
@@ -202,7 +189,7 @@ void writePdf(const Document &doc, const QString &path)
         }
         painter.end();
     }
-    commit(file, path);
+    save(path, file.data());
 }
 
 // ---------------------------------------------------------------------------------------------- exports
@@ -261,10 +248,7 @@ void exportText(const Document &doc, const QString &path)
             out += textOfLine(page, line) + QLatin1String("\r\n");
         out += QLatin1Char('\f');
     }
-    QSaveFile file(path);
-    openForWriting(file, path);
-    writeAll(file, windows1252(out), path);
-    commit(file, path);
+    save(path, windows1252(out));
 }
 
 void exportCsv(const Document &doc, const QString &path)
@@ -278,10 +262,7 @@ void exportCsv(const Document &doc, const QString &path)
             out += fields.join(QLatin1Char(',')) + QLatin1String("\r\n");
         }
     }
-    QSaveFile file(path);
-    openForWriting(file, path);
-    writeAll(file, windows1252(out), path);
-    commit(file, path);
+    save(path, windows1252(out));
 }
 
 void exportHtml(const Document &doc, const QString &path)
@@ -354,10 +335,7 @@ void exportHtml(const Document &doc, const QString &path)
         out += QLatin1String("</div>\n");
     }
     out += QLatin1String("</body>\n</html>\n");
-    QSaveFile file(path);
-    openForWriting(file, path);
-    writeAll(file, out.toUtf8(), path);
-    commit(file, path);
+    save(path, out.toUtf8());
 }
 
 // -------------------------------------------------------------------------------------------- page file
@@ -471,10 +449,7 @@ void saveDocument(const Document &doc, const QString &path)
             }
         }
     }
-    QSaveFile file(path);
-    openForWriting(file, path);
-    writeAll(file, data, path);
-    commit(file, path);
+    save(path, data);
 }
 
 // ---- Page list ----
@@ -530,9 +505,9 @@ void PageList::spill(size_t i)
         const Page &p = *slot.resident;
         out << p.size << quint32(p.items.size());
         for (const PageItem &item : p.items)
-            out << quint8(item.kind) << quint8(item.wordWrap) << item.font << qint32(item.alignment) << item.penWidth
-                << quint32(item.color) << quint32(item.fill) << qint32(item.image) << item.rect << item.textStart
-                << item.textLength;
+            out << quint8(item.kind) << quint8(item.wordWrap) << item.font << qint32(item.alignment)
+                << item.penWidth << quint32(item.color) << quint32(item.fill) << qint32(item.image)
+                << item.rect << item.textStart << item.textLength;
         out << p.texts;
     }
     QFile &f = m_spill->file;
@@ -566,8 +541,8 @@ Page PageList::load(size_t i) const
         quint8 kind = 0, wrap = 0;
         qint32 alignment = 0, image = 0;
         quint32 color = 0, fill = 0;
-        in >> kind >> wrap >> item.font >> alignment >> item.penWidth >> color >> fill >> image >> item.rect >>
-            item.textStart >> item.textLength;
+        in >> kind >> wrap >> item.font >> alignment >> item.penWidth >> color >> fill >> image >>
+            item.rect >> item.textStart >> item.textLength;
         item.kind = PageItem::Kind(kind);
         item.wordWrap = wrap != 0;
         item.alignment = alignment;

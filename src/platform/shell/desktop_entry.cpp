@@ -1,8 +1,10 @@
 #include "platform/shell/desktop_entry.h"
 
+#include "platform/xbase/io.h"
+#include "platform/xbase/table.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace shell {
@@ -34,7 +36,8 @@ QString quoted(const QString &arg)
     } else {
         out = QStringLiteral("\"");
         for (QChar c : arg) {
-            if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+            if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') ||
+                c == QLatin1Char('\\'))
                 out += QLatin1Char('\\');
             out += c;
         }
@@ -90,10 +93,12 @@ DesktopEntryResult writeDesktopEntry(const QString &folder, const QString &name,
     if (!workingDirectory.isEmpty())
         text += QStringLiteral("Path=") + chave(workingDirectory) + QLatin1Char('\n');
     text += QStringLiteral("Terminal=false\n");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+    try {
+        xbase::io::writeFile(path, text.toUtf8());
+    } catch (const xbase::Error &e) {
         if (error)
-            *error = QStringLiteral("Atalho não pôde ser gravado: ") + path;
+            *error =
+                QStringLiteral("Atalho não pôde ser gravado: ") + path + QStringLiteral(": ") + e.message();
         return DesktopEntryResult::Failed;
     }
     // Desktops start only entries marked executable.

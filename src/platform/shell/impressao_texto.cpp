@@ -1,10 +1,12 @@
 #include "platform/shell/impressao_texto.h"
 
+#include "platform/xbase/io.h"
+#include "platform/xbase/table.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace shell {
@@ -29,7 +31,8 @@ QString motivoGravacao(const QString &caminho, bool aberto)
 
 ComandoFila ComandoFila::padrao()
 {
-    return {QStringLiteral("lp"), {QStringLiteral("-d"), QStringLiteral("%FILA%"), QStringLiteral("-o"), QStringLiteral("raw")}};
+    return {QStringLiteral("lp"),
+            {QStringLiteral("-d"), QStringLiteral("%FILA%"), QStringLiteral("-o"), QStringLiteral("raw")}};
 }
 
 ComandoFila ComandoFila::deTexto(const QString &texto)
@@ -43,8 +46,8 @@ ComandoFila ComandoFila::deTexto(const QString &texto)
     return c;
 }
 
-bool enviaTexto(const DestinoTexto &destino, const QByteArray &dados, const ComandoFila &comando, QString *erro,
-                int esperaMs)
+bool enviaTexto(const DestinoTexto &destino, const QByteArray &dados, const ComandoFila &comando,
+                QString *erro, int esperaMs)
 {
     auto falha = [&](const QString &texto) {
         if (erro)
@@ -53,18 +56,25 @@ bool enviaTexto(const DestinoTexto &destino, const QByteArray &dados, const Coma
     };
     switch (destino.tipo) {
     case DestinoTexto::Arquivo: {
-        QSaveFile f(destino.alvo);
-        if (!f.open(QIODevice::WriteOnly))
+        try {
+            xbase::io::AtomicFile f(destino.alvo);
+            try {
+                f.write(dados);
+                f.commit();
+            } catch (const xbase::Error &) {
+                return falha(motivoGravacao(destino.alvo, true));
+            }
+        } catch (const xbase::Error &) {
             return falha(motivoGravacao(destino.alvo, false));
-        if (f.write(dados) != dados.size() || !f.commit())
-            return falha(motivoGravacao(destino.alvo, true));
+        }
         return true;
     }
     case DestinoTexto::Dispositivo: {
         QFile f(destino.alvo);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            return falha(QFileInfo::exists(destino.alvo) ? QStringLiteral("sem permissão para gravar no dispositivo")
-                                                         : QStringLiteral("o dispositivo não existe"));
+            return falha(QFileInfo::exists(destino.alvo)
+                             ? QStringLiteral("sem permissão para gravar no dispositivo")
+                             : QStringLiteral("o dispositivo não existe"));
         if (f.write(dados) != dados.size())
             return falha(QStringLiteral("a gravação no dispositivo falhou"));
         return true;

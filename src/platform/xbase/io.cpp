@@ -2,7 +2,10 @@
 
 #include "table.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -178,6 +181,120 @@ void copyFile(const QString &from, const QString &to, bool replace, bool syncDat
         QFile::remove(to);
         throw Error(to, systemError(error));
     }
+}
+
+void syncFolder(const QString &path)
+{
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        throw Error(path, systemError(errno));
+    const Fault f = fault(Op::Sync, path);
+    const int result = f == Fault::None ? ::fsync(fd) : -1;
+    const int error = f == Fault::None ? errno : EIO;
+    ::close(fd);
+    // Some file systems (network shares among them) cannot sync a folder: their renames are as safe as they
+    // get.
+    if (result != 0 && error != EINVAL && error != ENOTSUP)
+        fail(path, "sync", error);
+}
+
+void link(const QString &from, const QString &to)
+{
+    if (fault(Op::Link, to) != Fault::None)
+        fail(to, "link", EPERM);
+    if (::link(native(from).constData(), native(to).constData()) != 0)
+        fail(to, "link", errno);
+}
+
+AtomicFile::AtomicFile(const QString &path) : m_path(path)
+{
+    QFileInfo info(path);
+    if (info.isSymLink())
+        info = QFileInfo(info.symLinkTarget());
+    m_target = info.absoluteFilePath();
+    struct stat old {};
+    const bool replaces = ::stat(native(m_target).constData(), &old) == 0;
+    if (fault(Op::Create, m_target) != Fault::None)
+        fail(m_path, "create", EIO);
+    for (int attempt = 0; m_fd < 0; ++attempt) {
+        m_temp = QStringLiteral("%1.%2.tmp")
+                     .arg(m_target)
+                     .arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16, QLatin1Char('0'));
+        m_fd = ::open(native(m_temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd < 0 && (errno != EEXIST || attempt > 100))
+            fail(m_path, "create", errno);
+    }
+    if (replaces) {
+        if (::fchown(m_fd, uid_t(-1), old.st_gid) != 0) {
+            // not a member of that group: the folder's default stays
+        }
+        ::fchmod(m_fd, old.st_mode & 07777);
+    }
+}
+
+AtomicFile::~AtomicFile()
+{
+    discard();
+}
+
+void AtomicFile::discard()
+{
+    if (m_fd < 0)
+        return;
+    ::close(m_fd);
+    m_fd = -1;
+    ::unlink(native(m_temp).constData());
+}
+
+void AtomicFile::write(const QByteArray &bytes)
+{
+    if (m_fd < 0)
+        throw Error(m_path, QStringLiteral("write failed: file not open"));
+    try {
+        writeAt(m_fd, m_path, bytes.constData(), bytes.size(), m_written);
+    } catch (...) {
+        discard();
+        throw;
+    }
+    m_written += bytes.size();
+}
+
+void AtomicFile::commit()
+{
+    if (m_fd < 0)
+        throw Error(m_path, QStringLiteral("write failed: file not open"));
+    try {
+        sync(m_fd, m_path);
+        // A file system that took the data without room for it shows a shorter file.
+        const qint64 stored = size(m_fd, m_path);
+        if (stored != m_written)
+            throw Error(m_path,
+                        QStringLiteral("write failed: %1 of %2 bytes stored").arg(stored).arg(m_written));
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0) {
+            const int error = errno;
+            ::unlink(native(m_temp).constData());
+            fail(m_path, "write", error);
+        }
+    } catch (...) {
+        discard();
+        throw;
+    }
+    try {
+        rename(m_temp, m_target);
+    } catch (...) {
+        ::unlink(native(m_temp).constData());
+        throw;
+    }
+    syncFolder(QFileInfo(m_target).absolutePath());
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    AtomicFile f(path);
+    f.write(bytes);
+    f.commit();
 }
 
 void syncFile(const QString &path)

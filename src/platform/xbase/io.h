@@ -7,7 +7,7 @@
 
 namespace xbase::io {
 
-enum class Op { Write, Truncate, Sync, Rename, Remove };
+enum class Op { Write, Truncate, Sync, Rename, Remove, Link, Create };
 
 enum class Fault {
     None,  // the operation runs
@@ -36,5 +36,44 @@ qint64 size(int fd, const QString &path);
 void copyFile(const QString &from, const QString &to, bool replace = false, bool syncData = true);
 // Writes a file's data to the disk.
 void syncFile(const QString &path);
+// Writes a folder's entries (names made, renamed or removed in it) to the disk.
+void syncFolder(const QString &path);
+// A second name for a file (a hard link); fails where the file system has none.
+void link(const QString &from, const QString &to);
+
+// A small file replaced whole or not at all. The data goes to a temporary file beside the target; commit()
+// writes it to the disk, checks that the file holds every byte, renames it over the target and writes the
+// folder to the disk. Any shortfall (a full disk, an I/O error) throws xbase::Error naming the file, and the
+// former file stays as it was; an object dropped without commit() removes its temporary file. The new file
+// keeps the former one's permissions and group (a new one gets the usual ones). A symbolic link is followed.
+//
+//   xbase::io::AtomicFile f(path);   // throws when the temporary file cannot be made
+//   f.write(bytes);
+//   f.commit();
+class AtomicFile {
+public:
+    explicit AtomicFile(const QString &path);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile &) = delete;
+    AtomicFile &operator=(const AtomicFile &) = delete;
+
+    void write(const QByteArray &bytes);
+    void commit();
+    // Drops what was written; the former file stays.
+    void discard();
+    bool isOpen() const { return m_fd >= 0; }
+    // The file it replaces.
+    const QString &path() const { return m_path; }
+
+private:
+    QString m_path;
+    QString m_target; // the path with a symbolic link followed
+    QString m_temp;
+    int m_fd = -1;
+    qint64 m_written = 0;
+};
+
+// The whole file at once, through AtomicFile.
+void writeFile(const QString &path, const QByteArray &bytes);
 
 } // namespace xbase::io

@@ -3,6 +3,8 @@
 #include "common/cp1252.h"
 #include "common/messages.h"
 #include "data/principal.h"
+#include "platform/xbase/io.h"
+#include "platform/xbase/table.h"
 #include "ui/base/run_action.h"
 
 #include <QFile>
@@ -12,7 +14,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QShowEvent>
 #include <QToolBar>
 #include <QToolButton>
@@ -193,10 +194,10 @@ bool TFormEditTxt::grava()
         return false;
     }
     // A new file replaces the old one only once it is complete.
-    QSaveFile file(m_arquivo);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        krd::ShowMessage(
-            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(m_arquivo, file.errorString()));
+    try {
+        xbase::io::writeFile(m_arquivo, bytes);
+    } catch (const xbase::Error &e) {
+        krd::ShowMessage(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(m_arquivo, e.message()));
         return false;
     }
     Memo1->document()->setModified(false);

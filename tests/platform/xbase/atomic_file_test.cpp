@@ -1,0 +1,108 @@
+// The small-file writer: a file is replaced whole or not at all, and every failure is reported.
+#include "platform/xbase/io.h"
+#include "xbase_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <sys/stat.h>
+
+namespace {
+
+using xbase::io::Fault;
+using xbase::io::Op;
+using xbase_test::readAll;
+using xbase_test::writeAll;
+
+class AtomicFileTest : public xbase_test::TempDir {
+protected:
+    void TearDown() override { xbase::io::setFaultHook({}); }
+    QStringList entries() const
+    {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
+};
+
+TEST_F(AtomicFileTest, ReplacesTheFileKeepingItsPermissions)
+{
+    const QString path = file("KRD.MAP");
+    writeAll(path, "old contents");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    xbase::io::writeFile(path, "new");
+    EXPECT_EQ(readAll(path), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(entries(), QStringList{"KRD.MAP"});
+
+    // Written in pieces, and an empty file is a file too.
+    {
+        xbase::io::AtomicFile f(file("NOVO.TXT"));
+        f.write("ab");
+        f.write("cd");
+        EXPECT_FALSE(QFile::exists(file("NOVO.TXT")));
+        f.commit();
+    }
+    EXPECT_EQ(readAll(file("NOVO.TXT")), "abcd");
+    xbase::io::writeFile(path, {});
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(readAll(path), QByteArray());
+}
+
+TEST_F(AtomicFileTest, ALinkIsFollowed)
+{
+    writeAll(file("ALVO.INI"), "old");
+    ASSERT_TRUE(QFile::link(file("ALVO.INI"), file("ATALHO.INI")));
+    xbase::io::writeFile(file("ATALHO.INI"), "new");
+    EXPECT_EQ(readAll(file("ALVO.INI")), "new");
+    EXPECT_TRUE(QFileInfo(file("ATALHO.INI")).isSymLink());
+}
+
+TEST_F(AtomicFileTest, AFailureAtAnyStepLeavesTheFormerFileAndNoTemporaryFile)
+{
+    const QString path = file("FP0000.BNC");
+    const QByteArray old(5000, 'x');
+    const QByteArray novo(9000, 'y');
+    const struct {
+        Op op;
+        Fault fault;
+    } casos[] = {
+        {Op::Create, Fault::Fail}, {Op::Write, Fault::Fail},  {Op::Write, Fault::Short},
+        {Op::Sync, Fault::Fail},   {Op::Rename, Fault::Fail},
+    };
+    for (const auto &caso : casos) {
+        writeAll(path, old);
+        xbase::io::setFaultHook(
+            [&](Op op, const QString &) { return op == caso.op ? caso.fault : Fault::None; });
+        EXPECT_THROW(xbase::io::writeFile(path, novo), xbase::Error) << int(caso.op);
+        xbase::io::setFaultHook({});
+        EXPECT_EQ(readAll(path), old) << int(caso.op);
+        EXPECT_EQ(entries(), QStringList{"FP0000.BNC"}) << int(caso.op);
+    }
+    // A file that never existed is not made by a failed write.
+    xbase::io::setFaultHook(
+        [](Op op, const QString &) { return op == Op::Write ? Fault::Short : Fault::None; });
+    EXPECT_THROW(xbase::io::writeFile(file("NOVO.BNC"), novo), xbase::Error);
+    EXPECT_FALSE(QFile::exists(file("NOVO.BNC")));
+}
+
+TEST_F(AtomicFileTest, AFolderThatCannotBeSyncedIsReported)
+{
+    const QString path = file("KRDMAP.OLD");
+    xbase::io::setFaultHook([&](Op op, const QString &p) {
+        return op == Op::Sync && p == dir.path() ? Fault::Fail : Fault::None;
+    });
+    EXPECT_THROW(xbase::io::writeFile(path, "abc"), xbase::Error);
+}
+
+TEST_F(AtomicFileTest, DroppedWithoutCommitLeavesNothing)
+{
+    writeAll(file("A.TXT"), "old");
+    {
+        xbase::io::AtomicFile f(file("A.TXT"));
+        f.write("new");
+    }
+    EXPECT_EQ(readAll(file("A.TXT")), "old");
+    EXPECT_EQ(entries(), QStringList{"A.TXT"});
+}
+
+} // namespace
