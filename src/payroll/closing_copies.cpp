@@ -18,14 +18,6 @@
 
 namespace krd {
 
-namespace {
-
-// The copies in the closing's working folder (data/recuperacao.h names the folder, the marker and the old
-// files' prefix; the payroll closing's own run, fechamento_folha.cpp, uses the same names).
-constexpr char kNewPrefix[] = "NOVO.";
-
-} // namespace
-
 void ClosingCopies::recover(const QString &pasta)
 {
     recoverInterruptedClosing(pasta);
@@ -68,7 +60,7 @@ xbase::Table *ClosingCopies::copy(const QString &nomeDado, bool obrigatoria)
             throw xbase::Error(caminho, QStringLiteral("tabela não encontrada"));
         return nullptr;
     }
-    const QString novo = QDir(m_workFolder).filePath(QLatin1String(kNewPrefix) + nome);
+    const QString novo = QDir(m_workFolder).filePath(QLatin1String(kClosingNewPrefix) + nome);
     xbase::io::copyFile(caminho, novo, true, false);
     m_names << nome;
     m_origin[nome] = caminho;
@@ -80,14 +72,6 @@ xbase::Table *ClosingCopies::copy(const QString &nomeDado, bool obrigatoria)
 void ClosingCopies::commit(sql::Connection &db)
 {
     m_tables.clear();
-    const auto novo = [this](const QString &nome) {
-        return QDir(m_workFolder).filePath(QLatin1String(kNewPrefix) + nome);
-    };
-    const auto antigo = [this](const QString &nome) {
-        return QDir(m_workFolder).filePath(QLatin1String(kClosingOldPrefix) + nome);
-    };
-    for (const QString &nome : std::as_const(m_names))
-        xbase::io::syncFile(novo(nome));
     db.releaseTables();
     // The month control is replaced under the processing module's tables: they reopen it when next used.
     if (DMProc) {
@@ -95,32 +79,11 @@ void ClosingCopies::commit(sql::Connection &db)
         DMProc->ApolloTable_Controle.closeIfActive();
     }
 
-    QFile marca(QDir(m_workFolder).filePath(QLatin1String(kClosingMarker)));
-    if (!marca.open(QIODevice::WriteOnly))
-        throw xbase::Error(marca.fileName(), marca.errorString());
-    marca.close();
-    for (const QString &nome : std::as_const(m_names)) {
-        const QByteArray de = QFile::encodeName(m_origin[nome]);
-        const QByteArray para = QFile::encodeName(antigo(nome));
-        if (::link(de.constData(), para.constData()) != 0)
-            xbase::io::copyFile(m_origin[nome], antigo(nome), true, false);
-    }
-    QStringList movidos;
-    try {
-        for (const QString &nome : std::as_const(m_names)) {
-            xbase::io::rename(novo(nome), m_origin[nome]);
-            movidos << nome;
-        }
-    } catch (...) {
-        for (const QString &nome : std::as_const(movidos))
-            ::rename(QFile::encodeName(antigo(nome)).constData(),
-                     QFile::encodeName(m_origin[nome]).constData());
-        QFile::remove(marca.fileName());
-        throw;
-    }
+    QList<ClosingFile> arquivos;
+    for (const QString &nome : std::as_const(m_names))
+        arquivos.append({nome, m_origin[nome]});
+    commitClosingFiles(m_folder, arquivos);
     m_committed = true;
-    QFile::remove(marca.fileName());
-    QDir(m_workFolder).removeRecursively();
 }
 
 } // namespace krd

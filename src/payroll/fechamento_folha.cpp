@@ -399,7 +399,9 @@ void FechamentoFolha::verificaIntegracao()
     Execucao &x = *m_exec;
     if (!(x.ano > QLatin1String("2006") && x.integracao))
         return;
-    if (TPrincipal::MesNumero(x.mesCodigo) > TPrincipal::MesNumero(m_principal.mesIntegracao())) {
+    // Only a working month above a known integration month is refused; an unknown one is the working month.
+    const int integrado = TPrincipal::MesNumero(m_principal.mesIntegracao()).toInt();
+    if (integrado > 0 && TPrincipal::MesNumero(x.mesCodigo).toInt() > integrado) {
         m_principal.Mensagem(6, QStringLiteral("Mes não liberado para fechamento"));
         throw Recusa{};
     }
@@ -713,7 +715,8 @@ void FechamentoFolha::CalculaGeral(const QString &tipoFolha, const QString &cond
                      ? QStringLiteral(" AND (Decimo.SALARIO13 > 0)")
                      : QStringLiteral(" AND ((Decimo.FGTS13B = \"") + mesSemZero(MesFolha) +
                            QStringLiteral("\")AND (Decimo.SALARIO13 > 0))");
-    where += QStringLiteral(" and ((OBS is null)or(OBS <> \"DEMISSAO\"))");
+    // A dismissed servant's marker may share the column with other words.
+    where += QStringLiteral(" and ((OBS is null)or(OBS NOT LIKE \"%DEMISSAO%\"))");
     const QString sql = sqlSelecao(decimo) + where + QStringLiteral(" ORDER BY MATRICULA");
 
     // 4. The selection.

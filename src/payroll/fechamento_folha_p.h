@@ -6,6 +6,7 @@
 #include "payroll/fechamento_folha.h"
 
 #include "data/dmproc.h"
+#include "data/recuperacao.h"
 #include "data/sessao.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/io.h"
@@ -27,14 +28,8 @@ namespace krd {
 
 namespace fechamento {
 
-// The run's own folder inside the database folder: the copies it writes, and at the commit the links to the
-// files they replace. A leftover of a run that died is cleaned up by the next run (it holds the folder lock).
-constexpr char kPastaAparte[] = ".KRDFECHAMENTO.TMP";
-// Present in the run's folder while the copies are being moved into place: a run that died then is undone
-// by the next one, from the links to the old files.
-constexpr char kMarcaConfirmacao[] = "CONFIRMANDO";
-constexpr char kNovo[] = "NOVO.";
-constexpr char kAntigo[] = "ANTIGO.";
+// The run works in the closing's folder of data/recuperacao.h (kClosingFolder): a leftover of a run that
+// died is finished or cleaned up by the next run (it holds the folder lock) or the next login.
 
 constexpr char kCabecalhos[] = "KRDW9919.DBF";
 constexpr char kEmpregados[] = "KRDW9934.DBF";
@@ -92,7 +87,6 @@ struct FechamentoFolha::Execucao {
     QSet<QString> comExclusoes;      // copies with rows deleted (packed before the commit)
     bool descartesRelatados = false; // the discarded departments are listed once per run
     bool confirmado = false;
-    QStringList criados; // outputs whose files did not exist before the run (removed if the commit fails)
     // The export's closing words; shown once the files are in place, never for a run that was undone.
     QList<QPair<int, QString>> avisosFinais;
 
@@ -141,35 +135,14 @@ struct FechamentoFolha::Execucao {
             QFile::remove(novo(nome));
         }
     }
-    QString novo(const QString &nome) const { return QDir(aparte).filePath(kNovo + nome); }
-    QString antigo(const QString &nome) const { return QDir(aparte).filePath(kAntigo + nome); }
+    QString novo(const QString &nome) const { return QDir(aparte).filePath(kClosingNewPrefix + nome); }
 
-    // A run that died while moving its copies into place is undone from the links to the old files; any
-    // other leftover is dropped.
-    static void recupera(const QString &pasta)
-    {
-        const QString dir = QDir(pasta).filePath(kPastaAparte);
-        if (!QFileInfo::exists(dir))
-            return;
-        if (QFileInfo::exists(QDir(dir).filePath(kMarcaConfirmacao))) {
-            const QStringList antigos =
-                QDir(dir).entryList({QString::fromLatin1(kAntigo) + QLatin1Char('*')}, QDir::Files);
-            for (const QString &a : antigos) {
-                const QString nome = a.mid(int(std::strlen(kAntigo)));
-                const QString destino = xbase::resolvePath(pasta, nome);
-                if (::rename(QFile::encodeName(QDir(dir).filePath(a)).constData(),
-                             QFile::encodeName(destino).constData()) != 0)
-                    throw xbase::Error(destino, sistema(errno));
-            }
-        }
-        QDir(dir).removeRecursively();
-    }
-
+    // A run that died while moving its copies into place is undone first (data/recuperacao.h).
     void abre(const QString &pastaDados)
     {
         pasta = pastaDados;
-        recupera(pasta);
-        aparte = QDir(pasta).filePath(kPastaAparte);
+        recoverInterruptedClosing(pasta);
+        aparte = QDir(pasta).filePath(kClosingFolder);
         if (!QDir().mkpath(aparte))
             throw xbase::Error(aparte, QStringLiteral("não foi possível criar a pasta"));
         for (const char *n : {kCabecalhos, kEmpregados, kContabil520, kContabil540, kControle}) {
@@ -202,8 +175,6 @@ struct FechamentoFolha::Execucao {
             if (auto it = tabelas.find(nome); it != tabelas.end())
                 it->second->pack();
         tabelas.clear();
-        for (const QString &nome : std::as_const(nomes))
-            xbase::io::syncFile(novo(nome));
         db.releaseTables();
         // The month control is replaced under the processing module's tables: they reopen it when next used.
         if (DMProc) {
@@ -211,40 +182,11 @@ struct FechamentoFolha::Execucao {
             DMProc->ApolloTable_Controle.closeIfActive();
         }
 
-        QFile marca(QDir(aparte).filePath(kMarcaConfirmacao));
-        if (!marca.open(QIODevice::WriteOnly))
-            throw xbase::Error(marca.fileName(), marca.errorString());
-        marca.close();
-        for (const QString &nome : std::as_const(nomes)) {
-            const QByteArray de = QFile::encodeName(origem[nome]);
-            const QByteArray para = QFile::encodeName(antigo(nome));
-            if (!QFileInfo::exists(origem[nome])) {
-                criados << nome;
-                continue;
-            }
-            if (::link(de.constData(), para.constData()) != 0)
-                xbase::io::copyFile(origem[nome], antigo(nome), true, false);
-        }
-        QStringList movidos;
-        try {
-            for (const QString &nome : std::as_const(nomes)) {
-                xbase::io::rename(novo(nome), origem[nome]);
-                movidos << nome;
-            }
-        } catch (...) {
-            for (const QString &nome : std::as_const(movidos)) {
-                if (criados.contains(nome))
-                    QFile::remove(origem[nome]);
-                else
-                    ::rename(QFile::encodeName(antigo(nome)).constData(),
-                             QFile::encodeName(origem[nome]).constData());
-            }
-            QFile::remove(marca.fileName());
-            throw;
-        }
+        QList<ClosingFile> arquivos;
+        for (const QString &nome : std::as_const(nomes))
+            arquivos.append({nome, origem[nome]});
+        commitClosingFiles(pasta, arquivos);
         confirmado = true;
-        QFile::remove(marca.fileName());
-        QDir(aparte).removeRecursively();
     }
 };
 

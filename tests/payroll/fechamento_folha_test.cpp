@@ -4,6 +4,8 @@
 
 #include "common/cp1252.h"
 #include "data/bloqueio_banco.h"
+#include "data/recuperacao.h"
+#include "platform/xbase/interrupcao.h"
 #include "platform/xbase/io.h"
 #include "platform/xbase/table.h"
 
@@ -333,9 +335,10 @@ TEST_F(FechamentoPequeno, AFailureAtAnyWriteLeavesTheFilesAsTheyWere)
     const QByteArray emp = conteudo(arquivo("KRDW9934.DBF"));
     const QByteArray ctl = conteudo(arquivo("KRDW0001.DBF"));
     // Count the file operations of a general closing, then fail each one in turn.
+    // A refused link is no failure (the file is copied instead): links are left out of the count.
     int total = 0;
-    xbase::io::setFaultHook([&](xbase::io::Op, const QString &) {
-        ++total;
+    xbase::io::setFaultHook([&](xbase::io::Op op, const QString &) {
+        total += op != xbase::io::Op::Link;
         return xbase::io::Fault::None;
     });
     {
@@ -358,8 +361,9 @@ TEST_F(FechamentoPequeno, AFailureAtAnyWriteLeavesTheFilesAsTheyWere)
     for (int k = 1; k <= total; ++k) {
         for (xbase::io::Fault tipo : {xbase::io::Fault::Fail, xbase::io::Fault::Short}) {
             int n = 0;
-            xbase::io::setFaultHook(
-                [&](xbase::io::Op, const QString &) { return ++n == k ? tipo : xbase::io::Fault::None; });
+            xbase::io::setFaultHook([&](xbase::io::Op op, const QString &) {
+                return op != xbase::io::Op::Link && ++n == k ? tipo : xbase::io::Fault::None;
+            });
             auto f = novo();
             mensagens.clear();
             const bool ok = f->SBFOLHA_GERALClick();
@@ -381,7 +385,7 @@ TEST_F(Fechamento, DemissaoIsTheServantsMarkerAndEmptyGroupsSayNoServants)
 {
     // The servant dismissed in the personnel table is left out even when the payroll row says nothing.
     auto p = xbase::Table::open(pessoal());
-    p->setValue(1, p->fieldIndex("OBS"), "DEMISSAO");
+    p->setValue(1, p->fieldIndex("OBS"), "FERIAS DEMISSAO"); // the marker among other words
     const QString demitido = p->value(1, p->fieldIndex("MATRICULA")).toString();
     p.reset();
     auto f = novo();
@@ -530,31 +534,12 @@ TEST_F(FechamentoIntegrado, IntegrationChecksRefuseBeforeAnythingIsWritten)
                     ".240> Não encontrado(s), saia do sistema e entre novamente, caso persista o problema "
                     "entre em contato com a TORVAN"});
     EXPECT_EQ(conteudo(arquivo("KRDW9919.DBF")), cab);
-}
 
-TEST_F(Fechamento, ARunThatDiedWhileMovingItsFilesIsUndoneByTheNext)
-{
-    ASSERT_TRUE(novo()->SB_FECHAMENTOClick());
-    // What a run that died between the two moves leaves: the marker, the links to the old files, and one
-    // table already replaced.
-    const QString aparte = QDir(pasta).filePath(".KRDFECHAMENTO.TMP");
-    ASSERT_TRUE(QDir().mkpath(aparte));
-    ASSERT_TRUE(QFile::copy(arquivo("KRDW9919.DBF"), aparte + "/ANTIGO.KRDW9919.DBF"));
-    QFile(aparte + "/CONFIRMANDO").open(QIODevice::WriteOnly);
-    {
-        QFile meio(arquivo("KRDW9919.DBF"));
-        ASSERT_TRUE(meio.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        meio.write("meio escrito");
-    }
-    auto f = novo();
-    f->VinculosAtivo.clear();
-    f->VinculosPensionista.clear();
-    f->VinculosInativo = "9";
-    ASSERT_TRUE(f->SBFOLHA_GERALClick()) << mensagens.texts().join("\n").toStdString();
-    EXPECT_FALSE(QFileInfo::exists(aparte));
-    // The old file came back before the run read it; the run then replaced the month's closing.
-    auto t = xbase::Table::open(arquivo("KRDW9919.DBF"), xbase::OpenMode::ReadOnly);
-    EXPECT_EQ(t->recordCount(), 0);
+    // An unknown integration month is the working month: nothing refused for it.
+    sessao.setMesIntegracao("");
+    mensagens.clear();
+    EXPECT_FALSE(f->SBFOLHA_GERALClick());
+    EXPECT_FALSE(mensagens.texts().contains("Mes não liberado para fechamento"));
 }
 
 TEST_F(Fechamento, HeadersWithoutEarningsAreDeletedAndTheTablePacked)
@@ -941,8 +926,8 @@ TEST_F(ExportacaoPequena, AFailureAtAnyWriteLeavesTheAccountingFilesAsTheyWere)
         antes.insert(n, conteudo(arquivo(n)));
     // The next closing of the month changes the files: a new emission date.
     int total = 0;
-    xbase::io::setFaultHook([&](xbase::io::Op, const QString &) {
-        ++total;
+    xbase::io::setFaultHook([&](xbase::io::Op op, const QString &) {
+        total += op != xbase::io::Op::Link;
         return xbase::io::Fault::None;
     });
     {
@@ -963,8 +948,8 @@ TEST_F(ExportacaoPequena, AFailureAtAnyWriteLeavesTheAccountingFilesAsTheyWere)
     repoe();
     for (int k = 1; k <= total; ++k) {
         int n = 0;
-        xbase::io::setFaultHook([&](xbase::io::Op, const QString &) {
-            return ++n == k ? xbase::io::Fault::Fail : xbase::io::Fault::None;
+        xbase::io::setFaultHook([&](xbase::io::Op op, const QString &) {
+            return op != xbase::io::Op::Link && ++n == k ? xbase::io::Fault::Fail : xbase::io::Fault::None;
         });
         auto f = novo();
         f->DataEmissaoTexto = "30032007";
@@ -984,4 +969,84 @@ TEST_F(ExportacaoPequena, AFailureAtAnyWriteLeavesTheAccountingFilesAsTheyWere)
         EXPECT_FALSE(f->rodando());
         repoe();
     }
+}
+
+TEST_F(ExportacaoPequena, AKillAtAnyStepOfTheCommitIsUndoneOrDoneAtTheNextStartWithLinksOrCopies)
+{
+    ASSERT_TRUE(QFile::remove(arquivo("KRDD" + demo.entidade + "14.D07")));
+    // The lock file holds who ran last: it is no data.
+    const QStringList fora = {"KRDWIN.LCK"};
+    const interrupcao::Arquivos antes = interrupcao::instantaneo(pasta, fora);
+    const auto fecha = [&] {
+        auto f = novo();
+        return f->SBFOLHA_GERALClick();
+    };
+    for (const bool semLink : {false, true}) {
+        SCOPED_TRACE(semLink ? "links refused" : "links");
+        // A file system without links (or a file another account owns) gets copies instead.
+        const xbase::io::FaultHook links = [&](xbase::io::Op op, const QString &) {
+            return semLink && op == xbase::io::Op::Link ? xbase::io::Fault::Fail : xbase::io::Fault::None;
+        };
+        int total = 0, inicio = 0;
+        xbase::io::setFaultHook([&](xbase::io::Op op, const QString &c) {
+            ++total;
+            if (op == xbase::io::Op::Link && inicio == 0)
+                inicio = total;
+            return links(op, c);
+        });
+        ASSERT_TRUE(fecha()) << mensagens.texts().join("\n").toStdString();
+        xbase::io::setFaultHook({});
+        ASSERT_GT(inicio, 0);
+        const interrupcao::Arquivos feito = interrupcao::instantaneo(pasta, fora);
+        ASSERT_TRUE(feito.contains("FECHA.MAR"));
+        ASSERT_TRUE(feito.contains(prefixo + ".540"));
+        dm->DB_KRD.releaseTables();
+        ASSERT_NO_FATAL_FAILURE(interrupcao::volta(pasta, antes, fora));
+
+        int desfeitas = 0, concluidas = 0;
+        for (int alvo = inicio - 2; alvo <= total + 1; ++alvo) {
+            SCOPED_TRACE(alvo);
+            const bool terminou = interrupcao::mataNaOperacao(alvo, fecha, links);
+            // The next start: the login's recovery.
+            EXPECT_NO_THROW(krd::RecuperaOperacaoInterrompida(pasta));
+            const interrupcao::Arquivos depois = interrupcao::instantaneo(pasta, fora);
+            if (depois == antes)
+                ++desfeitas;
+            else if (depois == feito)
+                ++concluidas;
+            else
+                ADD_FAILURE() << "the folder is neither as before nor done";
+            if (terminou)
+                EXPECT_EQ(depois, feito);
+            dm->DB_KRD.releaseTables();
+            ASSERT_NO_FATAL_FAILURE(interrupcao::volta(pasta, antes, fora));
+        }
+        EXPECT_GE(desfeitas, 5);
+        EXPECT_GE(concluidas, 1);
+    }
+}
+
+TEST_F(Fechamento, ASetAsideFileThatIsNotWholeIsNeverPutBack)
+{
+    // What a run left after its marker: one file set aside shorter than the marker says.
+    const QString aparte = QDir(pasta).filePath(".KRDFECHAMENTO.TMP");
+    ASSERT_TRUE(QDir().mkpath(aparte));
+    const QByteArray cab = conteudo(arquivo("KRDW9919.DBF"));
+    {
+        QFile f(aparte + "/ANTIGO.KRDW9919.DBF");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(cab.left(cab.size() / 2));
+        QFile m(aparte + "/CONFIRMANDO");
+        ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+        m.write(QStringLiteral("ANTIGO\tKRDW9919.DBF\t%1\t%2\n")
+                    .arg(cab.size())
+                    .arg(QFileInfo(arquivo("KRDW9919.DBF")).fileName())
+                    .toUtf8());
+    }
+    EXPECT_THROW(krd::RecuperaOperacaoInterrompida(pasta), xbase::Error);
+    EXPECT_EQ(conteudo(arquivo("KRDW9919.DBF")), cab);
+    EXPECT_TRUE(QFileInfo::exists(aparte + "/CONFIRMANDO"));
+    // Nor does a closing run over it.
+    EXPECT_FALSE(novo()->SBFOLHA_GERALClick());
+    EXPECT_EQ(conteudo(arquivo("KRDW9919.DBF")), cab);
 }
