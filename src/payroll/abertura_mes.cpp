@@ -3,9 +3,9 @@
 #include "payroll/codigos.h"
 
 #include "common/messages.h"
-#include "data/sessao.h"
 #include "data/principal.h"
 #include "data/recuperacao.h"
+#include "data/sessao.h"
 #include "data/texto_erro.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/io.h"
@@ -22,9 +22,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace krd {
@@ -117,8 +117,9 @@ public:
     const QStringList &nomes() const { return m_nomes; }
 
     // Moves the files aside into the database folder in the given order (every other file first). A target
-    // that appeared meanwhile stops it.
-    void publica(const QString &ultimo)
+    // that appeared meanwhile stops it. Once every file is in, the files `retirar` of the database folder go
+    // aside in their turn (the run's end removes them; an undo puts them back).
+    void publica(const QString &ultimo, const QStringList &retirar = {})
     {
         QStringList ordem = m_nomes;
         if (ordem.removeAll(ultimo) > 0)
@@ -126,13 +127,20 @@ public:
         for (const QString &nome : ordem)
             if (existeNaPasta(m_pasta, nome))
                 throw xbase::Error(QDir(m_pasta).filePath(nome), QStringLiteral("o arquivo já existe"));
-        GravaLista(aparte(QLatin1String(kListaPublicar)), ordem);
+        QStringList lista = ordem;
+        for (const QString &nome : retirar)
+            lista.append(QLatin1String(kPrefixoRetirar) + nome);
+        GravaLista(aparte(QLatin1String(kListaPublicar)), lista);
         m_lista = true;
         for (const QString &nome : ordem) {
             if (existeNaPasta(m_pasta, nome))
                 throw xbase::Error(QDir(m_pasta).filePath(nome), QStringLiteral("o arquivo já existe"));
             xbase::io::rename(aparte(nome), QDir(m_pasta).filePath(nome));
             m_publicados.append(nome);
+        }
+        for (const QString &nome : retirar) {
+            xbase::io::rename(xbase::resolvePath(m_pasta, nome), aparte(nome));
+            m_retirados.append(nome);
         }
     }
 
@@ -153,7 +161,8 @@ public:
         if (m_lista) {
             // From here on a run that dies is undone, not completed, by the next one.
             try {
-                xbase::io::rename(aparte(QLatin1String(kListaPublicar)), aparte(QLatin1String(kListaDesfazer)));
+                xbase::io::rename(aparte(QLatin1String(kListaPublicar)),
+                                  aparte(QLatin1String(kListaDesfazer)));
             } catch (const xbase::Error &) {
                 try {
                     xbase::io::remove(aparte(QLatin1String(kListaPublicar)));
@@ -172,6 +181,14 @@ public:
             }
         }
         m_publicados.clear();
+        for (const QString &nome : std::as_const(m_retirados)) {
+            try {
+                xbase::io::rename(aparte(nome), QDir(m_pasta).filePath(nome));
+            } catch (const xbase::Error &) {
+                falhas.append(nome);
+            }
+        }
+        m_retirados.clear();
         if (falhas.isEmpty())
             QDir(m_aparte).removeRecursively();
         return falhas;
@@ -182,6 +199,7 @@ private:
     QString m_aparte;
     QStringList m_nomes;
     QStringList m_publicados;
+    QStringList m_retirados;
     bool m_lista = false;
     bool m_confirmado = false;
 };
@@ -200,7 +218,8 @@ public:
                 const QString copia = QDir(m_aparte).filePath(QFileInfo(original).fileName());
                 xbase::io::copyFile(original, copia);
                 m_pares.append({copia, original});
-                linhas.append(QFileInfo(original).fileName() + QLatin1Char('\t') + QFileInfo(original).fileName());
+                linhas.append(QFileInfo(original).fileName() + QLatin1Char('\t') +
+                              QFileInfo(original).fileName());
             }
             GravaLista(QDir(m_aparte).filePath(QLatin1String(kListaCopias)), linhas);
         } catch (...) {
@@ -265,8 +284,9 @@ bool recupera(TPrincipal &principal, const QString &pasta, bool *concluida = nul
                 *concluida = true;
         }
     } catch (const std::exception &e) {
-        principal.Mensagem(6, QStringLiteral("Uma operação interrompida não pôde ser concluída nem desfeita: ") +
-                                  TextoErro(e));
+        principal.Mensagem(6,
+                           QStringLiteral("Uma operação interrompida não pôde ser concluída nem desfeita: ") +
+                               TextoErro(e));
         return false;
     }
     return true;
@@ -345,7 +365,6 @@ void AberturaMes::progresso(const QString &texto, int posicao, int maximo)
 
 bool AberturaMes::prepara()
 {
-    mmFileAchado.clear();
     const QString painel = m_principal.painelStatus(1);
     LabelCod =
         painel.left(painel.indexOf(QLatin1Char('-')) < 0 ? painel.size() : painel.indexOf(QLatin1Char('-')));
@@ -356,6 +375,10 @@ bool AberturaMes::prepara()
         MesAtual = MesSeguinte = 0;
         return false;
     }
+    // A year made by the year-end closing holds only the closed year's December: its January is made from
+    // it. The December of a year with other months ends the year.
+    if (MesSeguinte > 12 && m_principal.mesesAbertos() == QStringList{TPrincipal::ExtensaoMes(12)})
+        MesSeguinte = 1;
     if (MesSeguinte > 12) {
         m_principal.Mensagem(4, QStringLiteral("Mês de Janeiro Não Pode Ser Criado"));
         MesAtual = MesSeguinte = 0;
@@ -372,10 +395,10 @@ bool AberturaMes::prepara()
 
 bool AberturaMes::BitBtnOkClick()
 {
-    if (m_rodando || MesSeguinte < 2 || MesSeguinte > 12)
+    if (m_rodando || MesSeguinte < 1 || MesSeguinte > 12)
         return false;
     Rodando guarda(m_rodando);
-    return ModoTransferencia ? transfere() : abre();
+    return abre();
 }
 
 bool AberturaMes::BIT_EV_ATUALIZA_DADOS_DA_FOLHAClick()
@@ -447,6 +470,9 @@ bool AberturaMes::abre()
         return false;
     };
 
+    // The January of a year made by the year-end closing replaces its December: the month list then starts
+    // with it.
+    QStringList retirar;
     // Copies of the working month's files, aside.
     Interromper = false;
     m_interrompivel = true;
@@ -468,6 +494,8 @@ bool AberturaMes::abre()
             const bool percorrida = destino.compare(tabela01, Qt::CaseInsensitive) == 0 ||
                                     destino.compare(tabela02, Qt::CaseInsensitive) == 0;
             gravacao->copia(fi.filePath(), destino, !percorrida);
+            if (MesSeguinte < MesAtual)
+                retirar.append(nome);
         }
     } catch (const std::exception &e) {
         return cancela(QStringLiteral("Erro ao copiar: ") + TextoErro(e));
@@ -598,11 +626,12 @@ bool AberturaMes::abre()
         pessoal.reset();
         for (const QString &nome : {tabela02, tabela01})
             xbase::io::syncFile(xbase::resolvePath(gravacao->aparte(QString()), nome));
-        gravacao->publica(tabela02);
+        gravacao->publica(tabela02, retirar);
         gravacao->commit();
     } catch (const std::exception &e) {
         return cancela(TextoErro(e));
     }
+
     m_interrompivel = false;
     gravacao.reset();
     bloqueio.reset();
@@ -613,6 +642,12 @@ bool AberturaMes::abre()
 void AberturaMes::conclui()
 {
     progresso(QStringLiteral("  Inicialização Concluída "), 0, 0);
+    if (MesSeguinte < MesAtual) {
+        // The closed year's December made way for the new year's January.
+        QStringList meses = m_principal.mesesAbertos();
+        meses.removeAll(EMES_1);
+        m_principal.setMesesAbertos(meses);
+    }
     m_principal.adicionaMes(EMES_2);
     m_principal.setMes(EMES_2); // the program works on the month just opened
     m_principal.AposAberturaMes();
@@ -812,47 +847,6 @@ bool AberturaMes::reconstroi()
     m_principal.adicionaMes(EMES_2);
     m_principal.AtualizaPrincipal();
     return true;
-}
-
-bool AberturaMes::transfere()
-{
-    const QString pasta = m_principal.PastaDados();
-    auto bloqueio = bloqueiaBanco(m_principal, usuario());
-    if (!bloqueio || !recupera(m_principal, pasta))
-        return false;
-    mmFileAchado.clear();
-    progresso(QStringLiteral("transferindo arquivos"), 0, 1);
-    QDirIterator it(pasta, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo fi(it.next());
-        if (fi.path().endsWith(QLatin1String(kPastaAbertura)) ||
-            fi.path().endsWith(QLatin1String(kPastaReconstrucao)))
-            continue;
-        if (fi.suffix().compare(EMES_1, Qt::CaseInsensitive) == 0 && fi.fileName().contains(QLatin1Char('.')))
-            mmFileAchado.append(fi.filePath());
-    }
-    mmFileAchado.sort();
-    while (!mmFileAchado.isEmpty()) {
-        const QString origem = mmFileAchado.first();
-        const QFileInfo fi(origem);
-        const QString destino =
-            fi.path() + QLatin1Char('/') + fi.completeBaseName() + QLatin1Char('.') + EMES_2;
-        // The target is replaced whole: written beside it, then renamed over it.
-        const QString provisorio = destino + QStringLiteral(".tmp");
-        try {
-            xbase::io::copyFile(origem, provisorio, true);
-            xbase::io::rename(provisorio, destino);
-        } catch (const std::exception &) {
-            QFile::remove(provisorio);
-            // A failed copy stops the transfer: the rebuild must not run on a month only partly replaced.
-            ShowMessage(QFile::exists(origem)
-                            ? QStringLiteral("Erro : arbertura de arquivo.") + origem
-                            : QStringLiteral("Erro : Nu.0415 Arquivo nao presente.") + origem);
-            return false;
-        }
-        mmFileAchado.removeFirst();
-    }
-    return reconstroi();
 }
 
 bool IniciaMes(TPrincipal &principal, const std::function<void()> &recalculoCompleto)

@@ -1,6 +1,6 @@
 // The month opening: creates the next payroll month from the working month and prepares its payroll rows
 // (the month's inputs cleared, temporary events aged, vacation and termination markers settled). Also the
-// rebuild of the next month's payroll rows from the working month's events, and the transfer mode.
+// rebuild of the next month's payroll rows from the working month's events.
 //
 //   krd::AberturaMes abertura(*Frm_Principal);
 //   abertura.RecalculoCompleto = [&] { ... };     // offered when the opening succeeded
@@ -50,8 +50,6 @@ public:
     std::function<void()> AoConcluir;
     // The connection of the rebuild (DM->DB_KRD); when null the rebuild opens one of its own on the folder.
     sql::Connection *DB_KRD = nullptr;
-    // The transfer mode of BitBtnOkClick.
-    bool ModoTransferencia = false;
 
     // ---- State set by prepara() ----
 
@@ -64,10 +62,9 @@ public:
     QString TabelaFolhaSeguinte;
     QString lbMSG;            // the last progress text
     QStringList dbug;         // the rebuild's trace: its statements, each followed by "<EXECULTE>"
-    QStringList mmFileAchado; // the transfer mode's files
 
     // Set (by the window) to stop the month opening at its next step; the stopped opening is undone as a
-    // failure and leaves the folder as it was. The rebuild and the transfer run to their end.
+    // failure and leaves the folder as it was. The rebuild runs to its end.
     bool Interromper = false;
 
     // ---- Operations ----
@@ -75,7 +72,7 @@ public:
     // Showing the window: reads the working month of the session. False after "Mês de Janeiro Não Pode Ser
     // Criado" (working month December) or when there is no working month; nothing may run then.
     bool prepara();
-    // The month opening (or, with ModoTransferencia, the transfer). True when the month was opened; false
+    // The month opening. True when the month was opened; false
     // after the operator was told why not (refusals, a failure undone).
     bool BitBtnOkClick();
     // The rebuild of the next month's payroll rows from the working month's events; the next month must
@@ -89,7 +86,6 @@ public:
 private:
     struct Entidade;
     bool abre();
-    bool transfere();
     bool reconstroi();
     void conclui();
     void progresso(const QString &texto, int posicao, int maximo);

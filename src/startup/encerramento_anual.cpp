@@ -1,10 +1,11 @@
 #include "startup/encerramento_anual.h"
 
 #include "common/messages.h"
-#include "data/sessao.h"
 #include "data/principal.h"
+#include "data/sessao.h"
 #include "platform/shell/desktop_entry.h"
 #include "platform/shell/pathmap.h"
+#include "platform/xbase/io.h"
 #include "platform/xbase/table.h"
 #include "startup/acesso_login.h"
 #include "startup/instalacao.h"
@@ -30,6 +31,10 @@ namespace {
 const QChar kBarra = QLatin1Char('\\');
 // The earliest year a title line of an ungrouped map may name.
 constexpr int kPrimeiroAno = 1997;
+
+// Inside a new year's folder from its creation until the map names it: a closing run again over a folder that
+// holds it completes the map instead of refusing the folder.
+constexpr char kMarcaEncerramento[] = ".ENCERRAMENTO.PENDENTE";
 
 // A failure of the closing with the operator's text.
 struct Falha : std::runtime_error {
@@ -68,8 +73,8 @@ QString EntradaMapaNovoAno(const QString &titulo, int ano, const QString &raiz, 
                            const QString &entidade)
 {
     const QString a = QString::number(ano);
-    return titulo + QLatin1Char('=') + raiz + QStringLiteral("\\EXE\\") + a + QStringLiteral("\\KRD.BAT ") + a +
-           QLatin1Char(' ') + raiz + QLatin1Char(' ') + municipio + QLatin1Char(' ') + entidade;
+    return titulo + QLatin1Char('=') + raiz + QStringLiteral("\\EXE\\") + a + QStringLiteral("\\KRD.BAT ") +
+           a + QLatin1Char(' ') + raiz + QLatin1Char(' ') + municipio + QLatin1Char(' ') + entidade;
 }
 
 bool MapaTemGrupos(const QStringList &linhas, int ano)
@@ -77,7 +82,8 @@ bool MapaTemGrupos(const QStringList &linhas, int ano)
     return linhas.join(QStringLiteral("\r\n")).contains(QLatin1Char('#') + QString::number(ano));
 }
 
-QStringList ConverteMapaSemGrupos(const QStringList &linhas, int ano, const QString &cidade, const QString &uf)
+QStringList ConverteMapaSemGrupos(const QStringList &linhas, int ano, const QString &cidade,
+                                  const QString &uf)
 {
     QStringList r;
     r << QLatin1Char('*') + cidade + QLatin1Char(' ') + uf + QStringLiteral(" = ");
@@ -150,8 +156,8 @@ EncerramentoAnual::EncerramentoAnual(TPrincipal &principal) : m_principal(princi
         laco.exec(QEventLoop::ExcludeUserInputEvents);
     };
     if (QCoreApplication::instance())
-        comandoAtalho = QStringList{QCoreApplication::applicationFilePath()} +
-                        QCoreApplication::arguments().mid(1);
+        comandoAtalho =
+            QStringList{QCoreApplication::applicationFilePath()} + QCoreApplication::arguments().mid(1);
 }
 
 void EncerramentoAnual::mostra(const QString &texto)
@@ -188,8 +194,9 @@ bool EncerramentoAnual::FazerEncerramentoAnual(const QString &textoEntrada, cons
     const int ano = p[2].toInt(&anoOk);
     const QString raiz = p[3], municipio = p[4], entidade = p[5];
     if (!anoOk || p[2].size() != 4 || raiz.isEmpty() || municipio.isEmpty() || entidade.isEmpty()) {
-        m_principal.Mensagem(6, QStringLiteral("A linha do mapa não informa ano, raiz, município e entidade: ") +
-                                    linhaComando);
+        m_principal.Mensagem(6,
+                             QStringLiteral("A linha do mapa não informa ano, raiz, município e entidade: ") +
+                                 linhaComando);
         return false;
     }
     const int novoAno = ano + 1;
@@ -230,7 +237,11 @@ bool EncerramentoAnual::FazerEncerramentoAnual(const QString &textoEntrada, cons
         m_principal.Mensagem(6, QStringLiteral("Mês de Dezembro não Existe! Impossível Fechamento Anual"));
         return false;
     }
-    if (QFileInfo::exists(shell::resolveCase(nova))) {
+    // A run that died after creating the folder is completed; any other folder of that year is refused.
+    const bool retoma =
+        QFileInfo(shell::resolveCase(nova)).isDir() &&
+        QFileInfo::exists(QDir(shell::resolveCase(nova)).filePath(QLatin1String(kMarcaEncerramento)));
+    if (!retoma && QFileInfo::exists(shell::resolveCase(nova))) {
         m_principal.Mensagem(6, QStringLiteral("A Pasta já Existe ERRO NO FECHAMENTO"));
         return false;
     }
@@ -261,12 +272,23 @@ bool EncerramentoAnual::FazerEncerramentoAnual(const QString &textoEntrada, cons
     std::optional<QStringList> mapaGravado, fonteGravada;
     QString atalhoCriado;
     std::unique_ptr<QTemporaryDir> aparte;
+    bool pastaCriada = false;
     const QString entrada = EntradaMapaNovoAno(m_titulo, novoAno, raiz, municipio, entidade);
     bool blocoNovo = false;
+    const QString pastaEntidade = QFileInfo(nova).absolutePath();
+    const QString prefixoAparte =
+        QStringLiteral(".encerramento-") + QString::number(novoAno) + QLatin1Char('-');
+    // What a run that died while copying left aside (the folder lock keeps other runs of this year out).
+    for (const QString &resto :
+         QDir(pastaEntidade)
+             .entryList({prefixoAparte + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        QDir(QDir(pastaEntidade).filePath(resto)).removeRecursively();
 
     try {
-        passo(6);
-        GravaArquivoMapa(xbase::resolvePath(exe, QStringLiteral("KRDMAP.OLD")), mapa);
+        if (!retoma) {
+            passo(6);
+            GravaArquivoMapa(xbase::resolvePath(exe, QStringLiteral("KRDMAP.OLD")), mapa);
+        }
 
         passo(7);
         if (!MapaTemGrupos(mapa, ano)) {
@@ -275,155 +297,186 @@ bool EncerramentoAnual::FazerEncerramentoAnual(const QString &textoEntrada, cons
             mapa = ConverteMapaSemGrupos(mapa, ano, cidade, uf);
         }
 
-        passo(8);
-        mostra(QStringLiteral("  Criando pasta ") + QString::number(novoAno) + QStringLiteral(" dentro de KRD ..."));
-        const QString pastaEntidade = QFileInfo(nova).absolutePath();
-        aparte = std::make_unique<QTemporaryDir>(pastaEntidade + QStringLiteral("/.encerramento-") +
-                                                 QString::number(novoAno) + QStringLiteral("-XXXXXX"));
-        if (!aparte->isValid())
-            throw Falha(QStringLiteral("A pasta do novo ano não pôde ser criada em ") + pastaEntidade);
-        const QString tmp = aparte->path();
-        QFile::setPermissions(tmp, QFileInfo(fechada).permissions());
+        if (!retoma) {
+            passo(8);
+            mostra(QStringLiteral("  Criando pasta ") + QString::number(novoAno) +
+                   QStringLiteral(" dentro de KRD ..."));
+            aparte = std::make_unique<QTemporaryDir>(pastaEntidade + QLatin1Char('/') + prefixoAparte +
+                                                     QStringLiteral("XXXXXX"));
+            if (!aparte->isValid())
+                throw Falha(QStringLiteral("A pasta do novo ano não pôde ser criada em ") + pastaEntidade);
+            const QString tmp = aparte->path();
+            QFile::setPermissions(tmp, QFileInfo(fechada).permissions());
 
-        passo(9);
-        const QDir origem(fechada);
-        const QStringList arquivos = origem.entryList(QDir::Files | QDir::Hidden, QDir::Name);
-        for (const QString &sufixo : {QStringLiteral(".DBF"), QStringLiteral(".DEZ"), QStringLiteral(".DBT")}) {
-            for (const QString &nome : arquivos) {
-                if (!terminaCom(nome, sufixo))
+            passo(9);
+            const QDir origem(fechada);
+            const QStringList arquivos = origem.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+            for (const QString &sufixo :
+                 {QStringLiteral(".DBF"), QStringLiteral(".DEZ"), QStringLiteral(".DBT")}) {
+                for (const QString &nome : arquivos) {
+                    if (!terminaCom(nome, sufixo))
+                        continue;
+                    mostra(QStringLiteral("  Copiando ") + nome + QStringLiteral("    Aguarde..."));
+                    const QString para = QDir(tmp).filePath(nome);
+                    if (QFileInfo::exists(para))
+                        continue;
+                    try {
+                        xbase::io::copyFile(origem.filePath(nome), para, false, false);
+                    } catch (const xbase::Error &e) {
+                        // A new year without one of its tables would be broken: the closing stops.
+                        ShowMessage(QStringLiteral("Erro ao copiar ") + origem.filePath(nome) +
+                                    QStringLiteral(" para ") + para);
+                        throw Falha(QStringLiteral("Fechamento Anual interrompido: ") + nome +
+                                    QStringLiteral(" não foi copiado: ") + e.message());
+                    }
+                }
+            }
+
+            passo(10);
+            for (const QString &nome : QDir(tmp).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+                if (!nome.startsWith(QStringLiteral("TEMP"), Qt::CaseInsensitive) ||
+                    !terminaCom(nome, QStringLiteral(".DBF")))
                     continue;
+                const QString caminho = QDir(tmp).filePath(nome);
+                mostra(QStringLiteral("  Excluindo Arquivo ") + caminho + QStringLiteral("  Aguarde..."));
+                if (!QFile::remove(caminho))
+                    m_principal.Mensagem(3, QStringLiteral("ERRO ao excluir ") + caminho);
+            }
+
+            passo(11);
+            for (const QString &ext : {QStringLiteral("MEM"), QStringLiteral("MEN"), QStringLiteral("LEG"),
+                                       QStringLiteral("IMP")}) {
+                const QString nome = QStringLiteral("KRDD9999.") + ext;
                 mostra(QStringLiteral("  Copiando ") + nome + QStringLiteral("    Aguarde..."));
-                const QString para = QDir(tmp).filePath(nome);
-                if (QFileInfo::exists(para))
-                    continue;
-                if (!QFile::copy(origem.filePath(nome), para)) {
-                    // A new year without one of its tables would be broken: the closing stops.
-                    ShowMessage(QStringLiteral("Erro ao copiar ") + origem.filePath(nome) + QStringLiteral(" para ") +
-                                para);
-                    throw Falha(QStringLiteral("Fechamento Anual interrompido: ") + nome +
-                                QStringLiteral(" não foi copiado"));
+                const QString de = xbase::resolvePath(fechada, nome);
+                const QString para = QDir(tmp).filePath(QFileInfo(de).fileName());
+                if (QFileInfo(de).isFile() && !QFileInfo::exists(para)) {
+                    try {
+                        xbase::io::copyFile(de, para, false, false);
+                    } catch (const xbase::Error &e) {
+                        throw Falha(QStringLiteral("Fechamento Anual interrompido: ") + nome +
+                                    QStringLiteral(" não foi copiado: ") + e.message());
+                    }
+                }
+                espera(300);
+            }
+
+            passo(12);
+            mostra(QStringLiteral("  Copiando Arquivos IMG    Aguarde..."));
+            espera(300);
+            // The municipality table of the update folder replaces the closed year's copy.
+            const QString municipios = xbase::resolvePath(atualizacao, QStringLiteral("MUNICBR.DBF"));
+            if (QFileInfo(municipios).isFile()) {
+                const QString alvo = xbase::resolvePath(tmp, QStringLiteral("MUNICBR.DBF"));
+                const QString novo = alvo + QStringLiteral(".novo");
+                if (!QFile::copy(municipios, novo) || (QFileInfo::exists(alvo) && !QFile::remove(alvo)) ||
+                    !QFile::rename(novo, alvo)) {
+                    QFile::remove(novo);
+                    throw Falha(
+                        QStringLiteral("Fechamento Anual interrompido: MUNICBR.DBF não foi atualizado"));
                 }
             }
-        }
 
-        passo(10);
-        for (const QString &nome : QDir(tmp).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
-            if (!nome.startsWith(QStringLiteral("TEMP"), Qt::CaseInsensitive) || !terminaCom(nome, QStringLiteral(".DBF")))
-                continue;
-            const QString caminho = QDir(tmp).filePath(nome);
-            mostra(QStringLiteral("  Excluindo Arquivo ") + caminho + QStringLiteral("  Aguarde..."));
-            if (!QFile::remove(caminho))
-                m_principal.Mensagem(3, QStringLiteral("ERRO ao excluir ") + caminho);
-        }
-
-        passo(11);
-        for (const QString &ext : {QStringLiteral("MEM"), QStringLiteral("MEN"), QStringLiteral("LEG"),
-                                   QStringLiteral("IMP")}) {
-            const QString nome = QStringLiteral("KRDD9999.") + ext;
-            mostra(QStringLiteral("  Copiando ") + nome + QStringLiteral("    Aguarde..."));
-            const QString de = xbase::resolvePath(fechada, nome);
-            const QString para = QDir(tmp).filePath(QFileInfo(de).fileName());
-            if (QFileInfo(de).isFile() && !QFileInfo::exists(para) && !QFile::copy(de, para))
-                throw Falha(QStringLiteral("Fechamento Anual interrompido: ") + nome +
-                            QStringLiteral(" não foi copiado"));
-            espera(300);
-        }
-
-        passo(12);
-        mostra(QStringLiteral("  Copiando Arquivos IMG    Aguarde..."));
-        espera(300);
-        // The municipality table of the update folder replaces the closed year's copy.
-        const QString municipios = xbase::resolvePath(atualizacao, QStringLiteral("MUNICBR.DBF"));
-        if (QFileInfo(municipios).isFile()) {
-            const QString alvo = xbase::resolvePath(tmp, QStringLiteral("MUNICBR.DBF"));
-            const QString novo = alvo + QStringLiteral(".novo");
-            if (!QFile::copy(municipios, novo) || (QFileInfo::exists(alvo) && !QFile::remove(alvo)) ||
-                !QFile::rename(novo, alvo)) {
-                QFile::remove(novo);
-                throw Falha(QStringLiteral("Fechamento Anual interrompido: MUNICBR.DBF não foi atualizado"));
-            }
-        }
-
-        passo(13);
-        const struct {
-            const char *tabela;
-            const char *texto;
-        } limpas[] = {
-            {"KRDD9913.DBF", "  Limpando Tabela de Rescisão ..."},
-            {"KRDW9919.DBF", "  Limpando Tabela KRDW9919 ..."},
-            {"KRDW9927.DBF", "  Limpando Tabela de Diárias ..."},
-            {"KRDW9933.DBF", "  Limpando Tabela de Itens Remuneratórios ..."},
-            {"KRDW9934.DBF", "  Limpando Tabela KRDW9934 ..."},
-            {"KRDW9935.DBF", "  Limpando Tabela KRDW9935 ..."},
-        };
-        for (const auto &l : limpas) {
-            mostra(QString::fromUtf8(l.texto));
-            const QString caminho = xbase::resolvePath(tmp, QLatin1String(l.tabela));
-            // A table the closed year never had has nothing to empty; the login creates it.
-            if (xbase::Table::exists(caminho)) {
-                {
-                    auto t = xbase::Table::open(caminho, xbase::OpenMode::Exclusive);
-                    for (int r = 1; r <= t->recordCount(); ++r)
-                        t->setDeleted(r, true);
+            passo(13);
+            const struct {
+                const char *tabela;
+                const char *texto;
+            } limpas[] = {
+                {"KRDD9913.DBF", "  Limpando Tabela de Rescisão ..."},
+                {"KRDW9919.DBF", "  Limpando Tabela KRDW9919 ..."},
+                {"KRDW9927.DBF", "  Limpando Tabela de Diárias ..."},
+                {"KRDW9933.DBF", "  Limpando Tabela de Itens Remuneratórios ..."},
+                {"KRDW9934.DBF", "  Limpando Tabela KRDW9934 ..."},
+                {"KRDW9935.DBF", "  Limpando Tabela KRDW9935 ..."},
+            };
+            for (const auto &l : limpas) {
+                mostra(QString::fromUtf8(l.texto));
+                const QString caminho = xbase::resolvePath(tmp, QLatin1String(l.tabela));
+                // A table the closed year never had has nothing to empty; the login creates it.
+                if (xbase::Table::exists(caminho)) {
+                    {
+                        auto t = xbase::Table::open(caminho, xbase::OpenMode::Exclusive);
+                        for (int r = 1; r <= t->recordCount(); ++r)
+                            t->setDeleted(r, true);
+                    }
+                    if (!ApagarArquivo(tmp, QFileInfo(caminho).fileName()))
+                        throw Falha(QStringLiteral("Fechamento Anual interrompido: ") +
+                                    QFileInfo(caminho).fileName() +
+                                    QStringLiteral(" não pôde ser compactada"));
                 }
-                if (!ApagarArquivo(tmp, QFileInfo(caminho).fileName()))
-                    throw Falha(QStringLiteral("Fechamento Anual interrompido: ") + QFileInfo(caminho).fileName() +
-                                QStringLiteral(" não pôde ser compactada"));
+                espera(300);
             }
-            espera(300);
-        }
 
-        passo(14);
-        mostra(QStringLiteral("  Atualizando Arquivo KRDD9903 ..."));
-        espera(500);
-        {
-            auto t = xbase::Table::open(xbase::resolvePath(tmp, QStringLiteral("KRDD9903.DBF")),
-                                        xbase::OpenMode::Exclusive);
-            const int r = primeiroRegistro(*t);
-            if (r == 0)
-                throw Falha(QStringLiteral("Cadastro da entidade vazio: KRDD9903.DBF"));
-            t->setValue(r, t->fieldIndex(QStringLiteral("ANO")), QString::number(novoAno));
-            t->setValue(r, t->fieldIndex(QStringLiteral("SEQFGTS")), QString::number(novoAno) + QStringLiteral(".00"));
-        }
+            passo(14);
+            mostra(QStringLiteral("  Atualizando Arquivo KRDD9903 ..."));
+            espera(500);
+            {
+                auto t = xbase::Table::open(xbase::resolvePath(tmp, QStringLiteral("KRDD9903.DBF")),
+                                            xbase::OpenMode::Exclusive);
+                const int r = primeiroRegistro(*t);
+                if (r == 0)
+                    throw Falha(QStringLiteral("Cadastro da entidade vazio: KRDD9903.DBF"));
+                t->setValue(r, t->fieldIndex(QStringLiteral("ANO")), QString::number(novoAno));
+                t->setValue(r, t->fieldIndex(QStringLiteral("SEQFGTS")),
+                            QString::number(novoAno) + QStringLiteral(".00"));
+            }
 
-        passo(15);
-        // The new year's programs are not installed here (the program is updated by its package); the new
-        // year's shortcut starts this program.
-        mostra(QStringLiteral("  Criando pasta ") + QString::number(novoAno) + QStringLiteral(" dentro de EXE ..."));
-        const QString nomeAtalho = QStringLiteral("Torvan Folha ") + QString::number(novoAno);
-        if (!comandoAtalho.isEmpty() && CriaAtalho(nomeAtalho, comandoAtalho, 0))
-            atalhoCriado = nomeAtalho;
+            passo(15);
+            // The new year's programs are not installed here (the program is updated by its package); the new
+            // year's shortcut starts this program.
+            mostra(QStringLiteral("  Criando pasta ") + QString::number(novoAno) +
+                   QStringLiteral(" dentro de EXE ..."));
+            const QString nomeAtalho = QStringLiteral("Torvan Folha ") + QString::number(novoAno);
+            if (!comandoAtalho.isEmpty() && CriaAtalho(nomeAtalho, comandoAtalho, 0))
+                atalhoCriado = nomeAtalho;
+
+            passo(17);
+            // Every file of the new year is on the disk before the folder takes its name, and the folder
+            // holds the mark of a closing still to be completed until the map names it.
+            xbase::io::writeFile(QDir(tmp).filePath(QLatin1String(kMarcaEncerramento)), {});
+            for (const QString &nome : QDir(tmp).entryList(QDir::Files | QDir::Hidden))
+                xbase::io::syncFile(QDir(tmp).filePath(nome));
+            xbase::io::syncFolder(tmp);
+            if (QFileInfo::exists(shell::resolveCase(nova))) {
+                m_principal.Mensagem(3, QStringLiteral("A Pasta já Existe ERRO NO FECHAMENTO"));
+                throw SilentAbort();
+            }
+            xbase::io::rename(tmp, nova);
+            aparte->setAutoRemove(false);
+            pastaCriada = true;
+            xbase::io::syncFolder(pastaEntidade);
+        }
 
         passo(16);
         mostra(QStringLiteral("  Atualizando Mapa de Dados ..."));
         espera(100);
-        const MapaAtualizado novoMapa = InsereEntradaMapa(mapa, novoAno, raiz, municipio, cidade, uf, entrada);
-        blocoNovo = novoMapa.blocoNovo;
-        // The launcher of the new arrangement lists the databases of FP0000.BNC: the entry goes there too.
-        std::optional<MapaAtualizado> novaFonte;
-        if (temFonte && !fonte.join(QLatin1Char('\n')).contains(entrada.section(QLatin1Char('='), 1)))
-            novaFonte = InsereEntradaMapa(fonte, novoAno, raiz, municipio, cidade, uf, entrada);
+        // A run completed again finds the entry already written where it died after writing the map.
+        const auto temEntrada = [&](const QStringList &linhas) {
+            return linhas.join(QLatin1Char('\n')).contains(entrada.section(QLatin1Char('='), 1));
+        };
         QStringList antes;
         LeArquivoMapa(arquivoMapa, antes);
-        GravaArquivoMapa(arquivoMapa, novoMapa.linhas);
-        mapaGravado = antes;
-        if (novaFonte) {
-            GravaArquivoMapa(arquivoFonte, novaFonte->linhas);
+        if (!temEntrada(mapa)) {
+            const MapaAtualizado novoMapa =
+                InsereEntradaMapa(mapa, novoAno, raiz, municipio, cidade, uf, entrada);
+            blocoNovo = novoMapa.blocoNovo;
+            GravaArquivoMapa(arquivoMapa, novoMapa.linhas);
+            mapaGravado = antes;
+        }
+        // The launcher of the new arrangement lists the databases of FP0000.BNC: the entry goes there too.
+        if (temFonte && !temEntrada(fonte)) {
+            GravaArquivoMapa(arquivoFonte,
+                             InsereEntradaMapa(fonte, novoAno, raiz, municipio, cidade, uf, entrada).linhas);
             fonteGravada = fonte;
         }
-
-        passo(17);
-        if (QFileInfo::exists(shell::resolveCase(nova))) {
-            m_principal.Mensagem(3, QStringLiteral("A Pasta já Existe ERRO NO FECHAMENTO"));
-            throw SilentAbort();
-        }
-        if (!QDir().rename(tmp, nova))
-            throw Falha(QStringLiteral("A pasta ") + nova + QStringLiteral(" não pôde ser criada"));
-        aparte->setAutoRemove(false);
+        xbase::io::remove(QDir(nova).filePath(QLatin1String(kMarcaEncerramento)));
+        xbase::io::syncFolder(nova);
     } catch (const std::exception &e) {
-        // Nothing of this run stays: the folder aside goes with `aparte`; the maps and the shortcut are put
-        // back.
+        // Nothing of this run stays: the folder aside goes with `aparte` (the new folder, once renamed, as a
+        // whole); the maps and the shortcut are put back.
         aparte.reset();
+        if (pastaCriada)
+            QDir(nova).removeRecursively();
         if (mapaGravado)
             try {
                 GravaArquivoMapa(arquivoMapa, *mapaGravado);
@@ -440,9 +493,10 @@ bool EncerramentoAnual::FazerEncerramentoAnual(const QString &textoEntrada, cons
         if (dynamic_cast<const SilentAbort *>(&e))
             return false;
         const auto *falha = dynamic_cast<const Falha *>(&e);
-        m_principal.Mensagem(6, falha ? falha->mensagem
-                                      : QStringLiteral("Fechamento Anual interrompido; nenhuma pasta foi criada: ") +
-                                            QString::fromStdString(e.what()));
+        m_principal.Mensagem(
+            6, falha ? falha->mensagem
+                     : QStringLiteral("Fechamento Anual interrompido; nenhuma pasta foi criada: ") +
+                           QString::fromStdString(e.what()));
         return false;
     }
     m_pastaNova = nova;
@@ -464,9 +518,10 @@ bool EncerramentoAnual::FazerEncerramentoAnual(const QString &textoEntrada, cons
 
     mostra(QStringLiteral("  Fechamento Concluido ..."));
     if (blocoNovo)
-        m_principal.Mensagem(4, QStringLiteral("Nenhuma linha do mapa de dados nomeia ") + cidade +
-                                    QStringLiteral(": a entrada do novo ano foi incluída num novo bloco no fim de ") +
-                                    arquivoMapa);
+        m_principal.Mensagem(
+            4, QStringLiteral("Nenhuma linha do mapa de dados nomeia ") + cidade +
+                   QStringLiteral(": a entrada do novo ano foi incluída num novo bloco no fim de ") +
+                   arquivoMapa);
     m_principal.Mensagem(3, QStringLiteral("Encerramento Anual da PASTA ") + m_titulo +
                                 QStringLiteral(" Concluída com Êxito"));
     mostra(QStringLiteral("  Aguardando Acesso....."));

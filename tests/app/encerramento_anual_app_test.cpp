@@ -7,6 +7,7 @@
 #include "data/demo.h"
 #include "startup/credenciais.h"
 #include "startup/frm_acesso.h"
+#include "ui/payroll/frm_iniciames.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,8 +15,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -93,6 +96,37 @@ TEST(EncerramentoAnualApp, TheDemoYearClosesFromTheLauncherIntoAYearItListsAndOp
     EXPECT_EQ(w.ano(), "2008");
     EXPECT_EQ(w.mes(), "DEZ");
     EXPECT_EQ(w.painelStatus(4), "ADMIN");
+
+    // The new year's first month: Folha > Abertura de Mês makes January from the closed December.
+    QAction *abertura = nullptr;
+    for (QAction *m : w.menuBar()->actions())
+        if (m->menu())
+            for (QAction *a : m->menu()->actions())
+                if (a->text() == "Abertura de Mês")
+                    abertura = a;
+    ASSERT_NE(abertura, nullptr);
+    msgs.clear();
+    msgs.answer(krd::mrOk); // "Inicialização realizada com sucesso."
+    msgs.answer(krd::mrNo); // no recalculation
+    bool janelaVista = false;
+    QTimer::singleShot(0, [&] {
+        auto *janela = qobject_cast<TFrm_IniciaMes *>(QApplication::activeModalWidget());
+        ASSERT_NE(janela, nullptr);
+        janelaVista = true;
+        EXPECT_EQ(janela->EMES_1->text(), "DEZ");
+        EXPECT_EQ(janela->EMES_2->text(), "JAN");
+        janela->BitBtnOk->click();
+    });
+    abertura->trigger();
+    EXPECT_TRUE(janelaVista);
+    EXPECT_TRUE(msgs.texts().contains("Inicialização realizada com sucesso."))
+        << msgs.texts().join("\n").toStdString();
+    EXPECT_EQ(w.mes(), "JAN");
+    EXPECT_EQ(w.mesesAbertos(), QStringList{"JAN"});
+    EXPECT_TRUE(QFileInfo(nova + "/KRDD0102.JAN").isFile());
+    EXPECT_FALSE(QFileInfo::exists(nova + "/KRDD0102.DEZ"));
+    // The closed year keeps its December.
+    EXPECT_TRUE(QFileInfo(demo.databaseFolder + "/KRDD0102.DEZ").isFile());
 
     qputenv("XDG_CONFIG_HOME", configAntes);
     qunsetenv("KRD_INTEGRACAO");

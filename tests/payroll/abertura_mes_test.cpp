@@ -4,6 +4,7 @@
 #include "data/bloqueio_banco.h"
 #include "data/demo.h"
 #include "data/principal.h"
+#include "platform/xbase/interrupcao.h"
 #include "platform/xbase/io.h"
 #include "platform/xbase/table.h"
 
@@ -27,7 +28,7 @@
 namespace {
 
 using Linha = QList<std::pair<QString, QVariant>>;
-using Arquivos = QMap<QString, QByteArray>;
+using interrupcao::Arquivos;
 
 // A session on a demo database whose working month is March (or the month asked), with tables rewritten
 // row by row for each case.
@@ -125,67 +126,14 @@ protected:
         return valor(tabela, m, QLatin1String(campo)).toDouble();
     }
 
-    // Every file and folder under the database folder with its bytes.
-    Arquivos instantaneo() const
-    {
-        Arquivos a;
-        QDirIterator it(pasta, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString caminho = it.next();
-            QFile f(caminho);
-            a.insert(QDir(pasta).relativeFilePath(caminho),
-                     it.fileInfo().isDir() ? QByteArray("<dir>")
-                                           : (f.open(QIODevice::ReadOnly) ? f.readAll() : "<unreadable>"));
-        }
-        return a;
-    }
+    Arquivos instantaneo() const { return interrupcao::instantaneo(pasta); }
 
     bool abreMes(std::function<void()> recalculo = {}) { return krd::IniciaMes(sessao, recalculo); }
 
-    // Puts the folder back to a snapshot: files and folders added since go, changed files get their bytes.
-    void volta(const Arquivos &a)
-    {
-        const Arquivos agora = instantaneo();
-        for (auto it = agora.begin(); it != agora.end(); ++it) {
-            const QString caminho = QDir(pasta).filePath(it.key());
-            if (!a.contains(it.key())) {
-                if (it.value() == "<dir>")
-                    QDir(caminho).removeRecursively();
-                else
-                    QFile::remove(caminho);
-            } else if (a.value(it.key()) != it.value()) {
-                QFile f(caminho);
-                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-                f.write(a.value(it.key()));
-            }
-        }
-        ASSERT_EQ(instantaneo(), a);
-    }
-
-    // Runs `corrida` in a child process that ends (as by a kill) right before its operation number `alvo` of
-    // the I/O seam. Returns true when the run ended before reaching it.
+    void volta(const Arquivos &a) { interrupcao::volta(pasta, a); }
     static bool mataNaOperacao(int alvo, const std::function<bool()> &corrida)
     {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            int n = 0;
-            xbase::io::setFaultHook([&](xbase::io::Op, const QString &) {
-                if (++n == alvo)
-                    ::_exit(9);
-                return xbase::io::Fault::None;
-            });
-            bool ok = false;
-            try {
-                ok = corrida();
-            } catch (...) {
-            }
-            ::_exit(ok ? 0 : 1);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status));
-        return WEXITSTATUS(status) != 9;
+        return interrupcao::mataNaOperacao(alvo, corrida);
     }
 };
 
@@ -210,7 +158,8 @@ TEST_F(Abertura, RefusalsLeaveTheFolderAsItWas)
         krd::ScriptedMessages::Entry mensagem;
     };
     const Caso casos[] = {
-        {12, nullptr, {4, QStringLiteral("Mês de Janeiro Não Pode Ser Criado")}},
+        // The December of a year that has other months ends the year.
+        {12, "KRDD0102.NOV", {4, QStringLiteral("Mês de Janeiro Não Pode Ser Criado")}},
         {3, "KRDD0102.ABR", {6, QStringLiteral("Mês já Inicializado")}},
         {3, "krdd0102.abr", {6, QStringLiteral("Mês já Inicializado")}},
     };
@@ -223,6 +172,8 @@ TEST_F(Abertura, RefusalsLeaveTheFolderAsItWas)
             QFile f(QDir(pasta).filePath(QLatin1String(c.existente)));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write("old");
+            f.close();
+            ASSERT_TRUE(sessao.abrePasta(pasta, demo.mes));
         }
         const Arquivos antes = instantaneo();
         const QStringList meses = sessao.mesesAbertos();
@@ -557,9 +508,9 @@ TEST_F(Abertura, FailureAnywhereLeavesTheFolderAsItWas)
     EXPECT_EQ(texto(pessoal("ABR"), "0000010", "OBS"), QStringLiteral("DEMISSAO"));
 }
 
-// A run killed at any write, sync, rename or removal leaves the month either fully open or not open at all with
-// March as it was; the next login, or the next run, finishes or undoes it, and the month then opens exactly as
-// an uninterrupted run opens it.
+// A run killed at any write, sync, rename or removal leaves the month either fully open or not open at all
+// with March as it was; the next login, or the next run, finishes or undoes it, and the month then opens
+// exactly as an uninterrupted run opens it.
 TEST_F(Abertura, KilledAnywhereThenRunAgainOpensTheMonthWhole)
 {
     cria();
@@ -610,6 +561,57 @@ TEST_F(Abertura, KilledAnywhereThenRunAgainOpensTheMonthWhole)
     }
     EXPECT_GE(concluidas, 3);
     EXPECT_GE(desfeitas, 5);
+}
+
+// A year made by the year-end closing holds only the closed December: its first opening makes January from
+// it, and December leaves the year. Killed anywhere, the next login or run ends with January whole.
+TEST_F(Abertura, AYearOfOnlyDecemberOpensJanuaryFromIt)
+{
+    cria(12);
+    ASSERT_EQ(sessao.mesesAbertos(), QStringList{QStringLiteral("DEZ")});
+    const Arquivos antes = instantaneo();
+    QStringList dezembro;
+    for (auto it = antes.begin(); it != antes.end(); ++it)
+        if (it.key().endsWith(QLatin1String(".DEZ"), Qt::CaseInsensitive))
+            dezembro << it.key();
+    ASSERT_GE(dezembro.size(), 2);
+    int operacoes = 0;
+    xbase::io::setFaultHook([&](xbase::io::Op, const QString &) {
+        ++operacoes;
+        return xbase::io::Fault::None;
+    });
+    ASSERT_TRUE(abreMes()) << mensagens.texts().join(QLatin1Char('\n')).toStdString();
+    xbase::io::setFaultHook({});
+    EXPECT_EQ(sessao.mesesAbertos(), QStringList{QStringLiteral("JAN")});
+    EXPECT_EQ(sessao.mes(), QStringLiteral("JAN"));
+    const Arquivos aberto = instantaneo();
+    for (const QString &nome : std::as_const(dezembro)) {
+        EXPECT_FALSE(aberto.contains(nome)) << nome.toStdString();
+        const QString janeiro = nome.left(nome.size() - 3) + QStringLiteral("JAN");
+        EXPECT_EQ(aberto.value(janeiro).isEmpty(), false) << janeiro.toStdString();
+    }
+    // The next login lists January only.
+    ASSERT_TRUE(sessao.abrePasta(pasta, QString()));
+    EXPECT_EQ(sessao.mesesAbertos(), QStringList{QStringLiteral("JAN")});
+
+    volta(antes);
+    ASSERT_TRUE(sessao.abrePasta(pasta, QStringLiteral("DEZ")));
+    for (int alvo = 1; alvo <= operacoes; ++alvo) {
+        SCOPED_TRACE(alvo);
+        ASSERT_FALSE(mataNaOperacao(alvo, [&] { return abreMes(); }));
+        mensagens.clear();
+        ASSERT_TRUE(sessao.abrePasta(pasta, QStringLiteral("DEZ")));
+        if (sessao.mesesAbertos().contains(QStringLiteral("JAN"))) {
+            EXPECT_EQ(instantaneo(), aberto);
+        } else {
+            EXPECT_EQ(instantaneo(), antes);
+            EXPECT_TRUE(abreMes()) << mensagens.texts().join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(instantaneo(), aberto);
+        }
+        EXPECT_EQ(sessao.mesesAbertos(), QStringList{QStringLiteral("JAN")});
+        volta(antes);
+        ASSERT_TRUE(sessao.abrePasta(pasta, QStringLiteral("DEZ")));
+    }
 }
 
 TEST_F(Abertura, UndeletableFilesAreNamedAndRemovedByTheNextRun)
@@ -755,7 +757,7 @@ protected:
 
 TEST_F(Reconstrucao, RebuildsTheRowsFromTheEvents)
 {
-    Linha onze = {{"MATRICULA", "0000010"}, {"DIAS", 12},     {"SALARIO", 500},
+    Linha onze = {{"MATRICULA", "0000010"}, {"DIAS", 12},    {"SALARIO", 500},
                   {"NUMDEPIR", 2},          {"NUMDEPSF", 1}, {"OBS", "FERIAS"}};
     // Eleven events in slots 1-9, 11 and 13, among them two temporary ones of TEMPO 1 side by side.
     const QList<int> slots = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13};
@@ -883,26 +885,6 @@ TEST_F(Reconstrucao, AFailingStatementPutsTheTablesBack)
     EXPECT_EQ(texto(folha("ABR"), "0000010", "COD5"), QStringLiteral("K9"));
 }
 
-TEST_F(Reconstrucao, TransferCopiesTheMonthOverAndRebuilds)
-{
-    folhaDeMarco({{{"MATRICULA", "0000010"}, {"COD1", "T1"}, {"TEMPO1", 3}, {"DIAS", 30}}});
-    {
-        QFile f(QDir(pasta).filePath(QStringLiteral("KRDD9907.MAR")));
-        ASSERT_TRUE(f.open(QIODevice::Append));
-        f.write("\x1a");
-    }
-    krd::AberturaMes a(sessao);
-    ASSERT_TRUE(a.prepara());
-    a.ModoTransferencia = true;
-    ASSERT_TRUE(a.BitBtnOkClick()) << mensagens.texts().join(QLatin1Char('\n')).toStdString();
-    QFile mar(QDir(pasta).filePath(QStringLiteral("KRDD9907.MAR"))),
-        abr(QDir(pasta).filePath(QStringLiteral("KRDD9907.ABR")));
-    ASSERT_TRUE(mar.open(QIODevice::ReadOnly) && abr.open(QIODevice::ReadOnly));
-    EXPECT_EQ(abr.readAll(), mar.readAll());
-    EXPECT_EQ(texto(folha("ABR"), "0000010", "COD1"), QStringLiteral("T1"));
-    EXPECT_EQ(numero(folha("ABR"), "0000010", "TEMPO1"), 2);
-}
-
 // A rebuild killed at any write, sync, rename or removal is put back whole by the next login or the next
 // rebuild, which then ends as an uninterrupted one.
 TEST_F(Reconstrucao, KilledAnywhereIsPutBackAndRunsAgain)
@@ -913,7 +895,8 @@ TEST_F(Reconstrucao, KilledAnywhereIsPutBackAndRunsAgain)
     regrava(folha("ABR"), {{{"MATRICULA", "0000010"}, {"COD5", "K9"}},
                            {{"MATRICULA", "0000020"}, {"COD5", "K9"}},
                            {{"MATRICULA", "0000030"}, {"COD5", "K9"}}});
-    regrava(pessoal("ABR"), {{{"MATRICULA", "0000010"}}, {{"MATRICULA", "0000020"}}, {{"MATRICULA", "0000030"}}});
+    regrava(pessoal("ABR"),
+            {{{"MATRICULA", "0000010"}}, {{"MATRICULA", "0000020"}}, {{"MATRICULA", "0000030"}}});
     const Arquivos antes = instantaneo();
     int operacoes = 0;
     xbase::io::setFaultHook([&](xbase::io::Op, const QString &) {

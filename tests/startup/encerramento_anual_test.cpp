@@ -1,8 +1,9 @@
 #include "startup/encerramento_anual.h"
 
 #include "acesso_fixture.h"
-#include "data/bloqueio_banco.h"
 #include "common/settings_imp.h"
+#include "data/bloqueio_banco.h"
+#include "platform/xbase/interrupcao.h"
 #include "startup/credenciais.h"
 #include "startup/mapa_banco.h"
 
@@ -18,9 +19,10 @@ namespace {
 
 TEST(MapaEncerramento, UngroupedMapGetsYearGroups)
 {
-    const QStringList mapa = {"*PREFEITURA 2005 =", "PM=C:\\TORVAN\\EXE\\2005\\KRD.BAT 2005 C:\\TORVAN CE0123 PM01",
-                              "*PREFEITURA 2006 =", "PM=C:\\TORVAN\\EXE\\2006\\KRD.BAT 2006 C:\\TORVAN CE0123 PM01",
-                              "*CAMARA =", "CM=C:\\X\\KRD.BAT"};
+    const QStringList mapa = {
+        "*PREFEITURA 2005 =", "PM=C:\\TORVAN\\EXE\\2005\\KRD.BAT 2005 C:\\TORVAN CE0123 PM01",
+        "*PREFEITURA 2006 =", "PM=C:\\TORVAN\\EXE\\2006\\KRD.BAT 2006 C:\\TORVAN CE0123 PM01",
+        "*CAMARA =",          "CM=C:\\X\\KRD.BAT"};
     EXPECT_FALSE(MapaTemGrupos(mapa, 2006));
     const QStringList esperado = {"*VILA CE = ", "#2005 =", mapa[1], "#2006 =", mapa[3], "#2006 =", mapa[5]};
     EXPECT_EQ(ConverteMapaSemGrupos(mapa, 2006, "VILA", "CE"), esperado);
@@ -38,9 +40,11 @@ TEST(MapaEncerramento, WhereTheNewEntryGoes)
     // whose title names the city is no title).
     const QStringList mapa = {"", "*VILA DEMONSTRACAO CE =", "#2007 =", e07,
                               "CAMARA DE VILA DEMONSTRACAO=C:\\X\\KRD.BAT"};
-    MapaAtualizado m = InsereEntradaMapa(mapa, 2008, "C:\\TORVAN", "CE0123", "Vila Demonstracao", "CE", e08pm);
+    MapaAtualizado m =
+        InsereEntradaMapa(mapa, 2008, "C:\\TORVAN", "CE0123", "Vila Demonstracao", "CE", e08pm);
     EXPECT_FALSE(m.blocoNovo);
-    EXPECT_EQ(m.linhas, (QStringList{"", "*VILA DEMONSTRACAO CE =", "#2008 =", e08pm, "#2007 =", e07, mapa[4]}));
+    EXPECT_EQ(m.linhas,
+              (QStringList{"", "*VILA DEMONSTRACAO CE =", "#2008 =", e08pm, "#2007 =", e07, mapa[4]}));
 
     // A second entity of the same municipality lands right below the existing next-year group line.
     m = InsereEntradaMapa(m.linhas, 2008, "C:\\TORVAN", "CE0123", "VILA DEMONSTRACAO", "CE", e08cm);
@@ -48,14 +52,15 @@ TEST(MapaEncerramento, WhereTheNewEntryGoes)
     EXPECT_EQ(m.linhas.mid(2, 3), (QStringList{"#2008 =", e08cm, e08pm}));
 
     // No line names the city: a block of its own at the end, never a silently missing entry.
-    m = InsereEntradaMapa({"*OUTRA CIDADE PB =", "#2007 =", "X=C:\\Y\\KRD.BAT 2007 C:\\TORVAN PB0001 PM01"}, 2008,
-                          "C:\\TORVAN", "CE0123", "VILA DEMONSTRACAO", "CE", e08pm);
+    m = InsereEntradaMapa({"*OUTRA CIDADE PB =", "#2007 =", "X=C:\\Y\\KRD.BAT 2007 C:\\TORVAN PB0001 PM01"},
+                          2008, "C:\\TORVAN", "CE0123", "VILA DEMONSTRACAO", "CE", e08pm);
     EXPECT_TRUE(m.blocoNovo);
     EXPECT_EQ(m.linhas.mid(3), (QStringList{"", "*VILA DEMONSTRACAO CE =", "#2008 =", e08pm}));
 
     // A next-year group line that ends the map has no following line to match: the block is added.
-    m = InsereEntradaMapa({"*VILA DEMONSTRACAO CE =", "PREFEITURA=C:\\TORVAN\\EXE\\2008\\KRD.BAT 2008 C:\\TORVAN "
-                                                       "CE0123 PM01",
+    m = InsereEntradaMapa({"*VILA DEMONSTRACAO CE =",
+                           "PREFEITURA=C:\\TORVAN\\EXE\\2008\\KRD.BAT 2008 C:\\TORVAN "
+                           "CE0123 PM01",
                            "#2008 ="},
                           2008, "C:\\TORVAN", "CE0123", "VILA DEMONSTRACAO", "CE", e08cm);
     EXPECT_TRUE(m.blocoNovo);
@@ -131,7 +136,10 @@ protected:
         e.comandoAtalho = {"/usr/bin/krdwin", "--raiz", "C:\\TORVAN"};
         return e;
     }
-    QString desktop(int ano) const { return area.filePath("Desktop/Torvan Folha " + QString::number(ano) + ".desktop"); }
+    QString desktop(int ano) const
+    {
+        return area.filePath("Desktop/Torvan Folha " + QString::number(ano) + ".desktop");
+    }
 
     QTemporaryDir area;
     QByteArray configAntes;
@@ -169,7 +177,8 @@ TEST_F(Encerramento, Closing2006CreatesTheNextYearFromDecember)
     const QString nova = raiz + "/KRD/CE0123/PM01/2007";
     EXPECT_EQ(e.pastaNova(), nova);
     EXPECT_EQ(e.titulo(), "PREFEITURA");
-    EXPECT_EQ(msgs.log().last(), (ScriptedMessages::Entry{3, "Encerramento Anual da PASTA PREFEITURA Concluída com Êxito"}));
+    EXPECT_EQ(msgs.log().last(),
+              (ScriptedMessages::Entry{3, "Encerramento Anual da PASTA PREFEITURA Concluída com Êxito"}));
     EXPECT_TRUE(estados.contains("  Limpando Tabela de Itens Remuneratórios ..."));
     EXPECT_EQ(estados.last(), "  Aguardando Acesso.....");
 
@@ -240,10 +249,16 @@ TEST_F(Encerramento, RefusalsWriteNothing)
     const QList<Caso> casos = {
         {"title node", [] {}, "*VILA DEMONSTRACAO CE", linha, {8, "BANCO DE DADOS não selecionado"}},
         {"year node", [] {}, "#2007", linha, {8, "BANCO DE DADOS não selecionado"}},
-        {"no December", [&] { QFile::rename(dez, dez + ".x"); }, texto, linha,
+        {"no December",
+         [&] { QFile::rename(dez, dez + ".x"); },
+         texto,
+         linha,
          {6, "Mês de Dezembro não Existe! Impossível Fechamento Anual"}},
-        {"no update folder", [&] { QDir(raiz + "/TMP/FECHA").rename(raiz + "/TMP/FECHA", raiz + "/TMP/X"); }, texto,
-         linha, {6, "Pasta de Atualização Não Localizada"}},
+        {"no update folder",
+         [&] { QDir(raiz + "/TMP/FECHA").rename(raiz + "/TMP/FECHA", raiz + "/TMP/X"); },
+         texto,
+         linha,
+         {6, "Pasta de Atualização Não Localizada"}},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -288,7 +303,8 @@ TEST_F(Encerramento, AFailureAtAnyStepLeavesNothingAndARetryWorks)
         ASSERT_FALSE(msgs.log().isEmpty());
         EXPECT_EQ(msgs.log().last().kind, 6);
         EXPECT_TRUE(msgs.log().last().text.contains("disco cheio"));
-        EXPECT_EQ(QDir(entidade).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"2007"});
+        EXPECT_EQ(QDir(entidade).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"2007"});
         EXPECT_EQ(fotografia(pasta), antes);
         QStringList m, f;
         LeArquivoMapa(exe + "/KRD.MAP", m);
@@ -301,6 +317,65 @@ TEST_F(Encerramento, AFailureAtAnyStepLeavesNothingAndARetryWorks)
     ASSERT_TRUE(e.FazerEncerramentoAnual(texto, linha)) << msgs.texts().join("\n").toStdString();
     EXPECT_TRUE(QFileInfo(entidade + "/2008/KRDD0101.DEZ").isFile());
     EXPECT_TRUE(QFileInfo::exists(desktop(2008)));
+}
+
+// Killed at any file operation, the closing leaves the map naming no missing folder, and running it again
+// ends in one new year named once by the map and nothing left aside.
+TEST_F(Encerramento, KilledAnywhereARetryCompletesIt)
+{
+    const auto [texto, linha] = entrada();
+    const QString entidade = raiz + "/KRD/CE0123/PM01";
+    const QString novaEntrada = "PREFEITURA=C:\\TORVAN\\EXE\\2008\\KRD.BAT 2008 C:\\TORVAN CE0123 PM01";
+    // The closed year's lock file holds who ran last: it is no data.
+    const QStringList fora = {"KRD/CE0123/PM01/2007/KRDWIN.LCK"};
+    const interrupcao::Arquivos antes = interrupcao::instantaneo(raiz, fora);
+    int total = 0;
+    xbase::io::setFaultHook([&](xbase::io::Op, const QString &) {
+        ++total;
+        return xbase::io::Fault::None;
+    });
+    {
+        EncerramentoAnual e = novo();
+        ASSERT_TRUE(e.FazerEncerramentoAnual(texto, linha));
+    }
+    xbase::io::setFaultHook({});
+    ASSERT_GT(total, 20);
+    const auto mapaNomeia = [&] {
+        QStringList m;
+        LeArquivoMapa(exe + "/KRD.MAP", m);
+        return int(m.count(novaEntrada));
+    };
+    ASSERT_EQ(mapaNomeia(), 1);
+    const interrupcao::Arquivos feito = interrupcao::instantaneo(entidade + "/2008");
+    const auto desfaz = [&] {
+        QDir(entidade + "/2008").removeRecursively();
+        QFile::remove(desktop(2008));
+        interrupcao::volta(raiz, antes, fora);
+    };
+    ASSERT_NO_FATAL_FAILURE(desfaz());
+
+    // Every step from the folder's commit on, and a sample of the copying before it.
+    for (int alvo = 1; alvo <= total; alvo += alvo < total - 25 ? 15 : 1) {
+        SCOPED_TRACE(alvo);
+        EXPECT_FALSE(interrupcao::mataNaOperacao(alvo, [&] {
+            EncerramentoAnual e = novo();
+            return e.FazerEncerramentoAnual(texto, linha);
+        }));
+        // The map never names a year that is not there.
+        if (mapaNomeia() > 0) {
+            EXPECT_TRUE(QFileInfo(entidade + "/2008/KRDD0101.DEZ").isFile());
+        }
+        // Done but for its end (the mark gone), or completed by the rerun.
+        if (mapaNomeia() == 0 || QFileInfo::exists(entidade + "/2008/.ENCERRAMENTO.PENDENTE")) {
+            EncerramentoAnual e = novo();
+            ASSERT_TRUE(e.FazerEncerramentoAnual(texto, linha)) << msgs.texts().join("\n").toStdString();
+        }
+        EXPECT_EQ(mapaNomeia(), 1);
+        EXPECT_EQ(QDir(entidade).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{"2007", "2008"}));
+        EXPECT_EQ(interrupcao::instantaneo(entidade + "/2008"), feito);
+        ASSERT_NO_FATAL_FAILURE(desfaz());
+    }
 }
 
 } // namespace

@@ -68,7 +68,8 @@ void TFrm_IniciaMes::monta()
     nomeia(mes2, "mes2");
     nomeia(LabelCod, "LabelCod");
     nomeia(lbMSG, "lbMSG");
-    // A progress text with a servant's name is cut at the window's edge: the window does not widen as it runs.
+    // A progress text with a servant's name is cut at the window's edge: the window does not widen as it
+    // runs.
     lbMSG->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     ProgressBar1 = new QProgressBar(this);
     nomeia(ProgressBar1, "ProgressBar1");
@@ -90,13 +91,9 @@ void TFrm_IniciaMes::monta()
 
     GroupBox2 = new QGroupBox(this);
     nomeia(GroupBox2, "GroupBox2");
-    mmFileAchado = new QPlainTextEdit(GroupBox2);
-    mmFileAchado->setReadOnly(true);
-    nomeia(mmFileAchado, "mmFileAchado");
     BIT_EV_ATUALIZA_DADOS_DA_FOLHA = new QPushButton(QStringLiteral("Atualizar dados da folha"), GroupBox2);
     nomeia(BIT_EV_ATUALIZA_DADOS_DA_FOLHA, "BIT_EV_ATUALIZA_DADOS_DA_FOLHA");
     auto *g = new QVBoxLayout(GroupBox2);
-    g->addWidget(mmFileAchado);
     g->addWidget(BIT_EV_ATUALIZA_DADOS_DA_FOLHA);
 
     PageControl1 = new QTabWidget(this);
@@ -126,7 +123,8 @@ void TFrm_IniciaMes::monta()
 
     setWindowTitle(QStringLiteral("Abertura de Mês"));
     Memo4->setPlainText(QStringLiteral(
-        "Ao confirmar, as tabelas do mês atual são copiadas para o mês seguinte, os valores próprios do mês são "
+        "Ao confirmar, as tabelas do mês atual são copiadas para o mês seguinte, os valores próprios do mês "
+        "são "
         "zerados e os eventos temporários vencidos são retirados.\n\nOs demais computadores devem sair do "
         "Sistema durante a abertura."));
     auto *layout = new QVBoxLayout(this);
@@ -184,7 +182,6 @@ bool TFrm_IniciaMes::FormShow()
     GroupBox2->setVisible(false);
     finalizador->stop();
     ocupado(false);
-    mmFileAchado->clear();
     const bool ok = abertura.prepara();
     LabelCod->setText(abertura.LabelCod);
     EMES_1->setText(abertura.EMES_1);
@@ -217,7 +214,6 @@ void TFrm_IniciaMes::ocupado(bool sim)
 
 void TFrm_IniciaMes::mostraTrace()
 {
-    mmFileAchado->setPlainText(abertura.mmFileAchado.join(QLatin1Char('\n')));
     dbug->setPlainText(abertura.dbug.join(QLatin1Char('\n')));
 }
 
@@ -233,15 +229,9 @@ void TFrm_IniciaMes::BitBtnOkClick()
         QDialog::reject();
         return;
     }
-    if (!ok) {
-        // A failed run left nothing behind, so it may be run again.
+    // A failed run left nothing behind, so it may be run again; a successful one closed the window.
+    if (!ok)
         ocupado(false);
-        return;
-    }
-    if (abertura.ModoTransferencia) {
-        Tag = 0;
-        accept();
-    }
 }
 
 void TFrm_IniciaMes::BIT_EV_ATUALIZA_DADOS_DA_FOLHAClick()
@@ -259,7 +249,8 @@ void TFrm_IniciaMes::BIT_EV_ATUALIZA_DADOS_DA_FOLHAClick()
 
 bool TFrm_IniciaMes::pedeInterrupcao()
 {
-    if (m_fecharAoFim || m_principal.Mensagem(1, QStringLiteral("Deseja interromper a abertura do mês?")) != krd::mrYes)
+    if (m_fecharAoFim ||
+        m_principal.Mensagem(1, QStringLiteral("Deseja interromper a abertura do mês?")) != krd::mrYes)
         return false;
     abertura.Interromper = true;
     m_fecharAoFim = true;

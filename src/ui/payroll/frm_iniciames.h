@@ -3,11 +3,6 @@
 // rebuild from events and the trace.
 //
 //   krd::MostraIniciaMes(mainWindow, [mainWindow] { /* the full recalculation */ });
-//
-// or, to set the transfer mode:
-//   TFrm_IniciaMes w(mainWindow);
-//   w.abertura.ModoTransferencia = true;
-//   w.exec();                      // closes itself when the month after December is asked
 #pragma once
 
 #include "payroll/abertura_mes.h"
@@ -30,7 +25,7 @@ public:
     explicit TFrm_IniciaMes(QWidget *parent = nullptr, TPrincipal *principal = nullptr);
     ~TFrm_IniciaMes() override;
 
-    krd::AberturaMes abertura; // the opening's logic; ModoTransferencia, RecalculoCompleto, DB_KRD
+    krd::AberturaMes abertura; // the opening's logic; RecalculoCompleto, DB_KRD
     int Tag = 0;
 
     QLineEdit *EMES_1;
@@ -46,7 +41,6 @@ public:
     QPlainTextEdit *Memo4;
     QLabel *LabelContrato;
     QGroupBox *GroupBox2;
-    QPlainTextEdit *mmFileAchado;
     QPushButton *BIT_EV_ATUALIZA_DADOS_DA_FOLHA;
     QTabWidget *PageControl1;
     QPlainTextEdit *dbug;

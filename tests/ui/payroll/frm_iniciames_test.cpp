@@ -48,6 +48,10 @@ protected:
 TEST_F(JanelaIniciaMes, DecemberClosesTheWindowAtOnce)
 {
     cria(12);
+    // A year with another month than December ends with it.
+    ASSERT_TRUE(QFile::copy(QDir(demo.databaseFolder).filePath("KRDD0102.DEZ"),
+                            QDir(demo.databaseFolder).filePath("KRDD0102.NOV")));
+    ASSERT_TRUE(sessao.abrePasta(demo.databaseFolder, demo.mes));
     TFrm_IniciaMes w;
     w.show();
     QApplication::processEvents();
