@@ -2,8 +2,11 @@
 
 #include "common/settings_imp.h"
 #include "data/bloqueio_banco.h"
+#include "data/catalog.h"
 #include "data/principal.h"
+#include "data/recuperacao.h"
 #include "platform/shell/pathmap.h"
+#include "platform/xbase/io.h"
 #include "platform/xbase/table.h"
 
 #include <QCoreApplication>
@@ -11,8 +14,11 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace krd {
 
@@ -76,16 +82,19 @@ QString pastaAoLado(const QString &pasta, const QString &sufixo)
     return nome;
 }
 
-// Every table of a restored folder opens and the users file is there.
+// Every table of a restored folder opens and the users file is there. A table is a ".DBF" file or any file
+// named as a table of the catalogue (the monthly ones carry the month as their extension).
 QString confereBanco(const QString &pasta)
 {
     if (!QFileInfo::exists(xbase::resolvePath(pasta, kArquivoUsuarios)))
         return QStringLiteral("O arquivo não contém um banco de dados (falta o arquivo de usuários %1).")
             .arg(kArquivoUsuarios);
-    QDirIterator it(pasta, {QStringLiteral("*.DBF"), QStringLiteral("*.dbf")}, QDir::Files,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(pasta, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString tabela = it.next();
+        const QString nome = it.fileName();
+        if (!nome.endsWith(QLatin1String(".DBF"), Qt::CaseInsensitive) && !catalogTable(nome))
+            continue;
         try {
             xbase::Table::open(tabela, xbase::OpenMode::ReadOnly);
         } catch (const std::exception &e) {
@@ -195,6 +204,13 @@ ResultadoOperacao FazBackup(const QString &pastaBanco, const QString &arquivo, c
     QString motivo;
     if (!bloqueio.adquire(pasta, BloqueioBanco::Exclusivo, usuario, &motivo))
         return recusa(motivo);
+    // A folder left half changed by an operation that died is finished or undone before it is saved.
+    try {
+        RecuperaOperacaoInterrompida(pasta);
+    } catch (const std::exception &e) {
+        return recusa(QStringLiteral("Uma operação interrompida não pôde ser concluída nem desfeita: ") +
+                      QString::fromUtf8(e.what()));
+    }
     shell::ZipWriteOptions o;
     o.password = SenhaBackup();
     o.comment = rotulo;
@@ -229,43 +245,94 @@ bool ehBloqueio(const QString &nome)
     return nome.compare(QLatin1String(BloqueioBanco::kArquivo), Qt::CaseInsensitive) == 0;
 }
 
+bool ehDaRestauracao(const QString &nome)
+{
+    return ehBloqueio(nome) || nome == QLatin1String(kListaRestauracao);
+}
+
+// A restored file replacing one of the folder takes that file's permissions and group; a new one keeps those
+// the archive gave it.
+void mantemPermissoes(const QString &pasta, const QString &novo, const QStringList &nomes)
+{
+    for (const QString &nome : nomes) {
+        struct stat antigo {};
+        const QByteArray destino = QFile::encodeName(QDir(novo).filePath(nome));
+        if (::lstat(QFile::encodeName(QDir(pasta).filePath(nome)).constData(), &antigo) != 0 ||
+            !S_ISREG(antigo.st_mode))
+            continue;
+        if (::chown(destino.constData(), uid_t(-1), antigo.st_gid) != 0) {
+            // not a member of that group: the folder's default stays
+        }
+        ::chmod(destino.constData(), antigo.st_mode & 07777);
+    }
+}
+
 // Puts the restored files of `novo` in place of the files of `pasta`, keeping the replaced ones in `velho`
 // until the end. Every top-level file of the folder is replaced (the lock file excepted) and so is every
-// subfolder of the same name as one of the archive; other subfolders stay. On a failure every move made is
-// undone and the error returned; the folder is then as it was.
+// subfolder of the same name as one of the archive; other subfolders stay. The moves are journaled in the
+// folder (data/recuperacao.h) so that a restore that dies is undone at the next start. On a failure every
+// move made is undone and the error returned; the folder is then as it was.
 QString trocaArquivos(const QString &pasta, const QString &novo, const QString &velho)
 {
     const QDir alvo(pasta), origem(novo), guarda(velho);
-    const QStringList novos =
-        origem.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    QStringList novos = origem.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    novos.erase(std::remove_if(novos.begin(), novos.end(), ehDaRestauracao), novos.end());
     QStringList antigos;
     for (const QFileInfo &info :
          alvo.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        if (ehBloqueio(info.fileName()))
+        if (ehDaRestauracao(info.fileName()))
             continue;
         if (!info.isDir() || info.isSymLink() || novos.contains(info.fileName()))
             antigos << info.fileName();
+    }
+    mantemPermissoes(pasta, novo, novos);
+    const QString lista = alvo.filePath(QLatin1String(kListaRestauracao));
+    try {
+        QStringList linhas{
+            QStringLiteral("PASTAS\t%1\t%2").arg(QFileInfo(novo).fileName(), QFileInfo(velho).fileName())};
+        for (const QString &nome : std::as_const(antigos))
+            linhas << QStringLiteral("A\t") + nome;
+        for (const QString &nome : std::as_const(novos))
+            linhas << QStringLiteral("N\t") + nome;
+        xbase::io::syncFolder(novo);
+        GravaLista(lista, linhas);
+        xbase::io::syncFolder(pasta);
+    } catch (const std::exception &e) {
+        QFile::remove(lista);
+        return QStringLiteral("A restauração não pôde ser preparada (%1).").arg(QString::fromUtf8(e.what()));
     }
     QList<QPair<QString, QString>> feitos; // (from, to), in order
     auto desfaz = [&] {
         for (qsizetype i = feitos.size() - 1; i >= 0; --i)
             renomeia(feitos[i].second, feitos[i].first);
     };
-    for (const QString &nome : antigos) {
-        if (!renomeia(alvo.filePath(nome), guarda.filePath(nome))) {
-            desfaz();
-            return QStringLiteral("%1 não pôde ser substituído.").arg(alvo.filePath(nome));
+    auto falha = [&](const QString &erro) {
+        desfaz();
+        // The list goes only once the folder is as it was; otherwise the next start undoes the rest.
+        try {
+            xbase::io::syncFolder(pasta);
+            xbase::io::remove(lista);
+        } catch (const std::exception &) {
         }
+        return erro;
+    };
+    for (const QString &nome : antigos) {
+        if (!renomeia(alvo.filePath(nome), guarda.filePath(nome)))
+            return falha(QStringLiteral("%1 não pôde ser substituído.").arg(alvo.filePath(nome)));
         feitos.append({alvo.filePath(nome), guarda.filePath(nome)});
     }
     for (const QString &nome : novos) {
-        if (ehBloqueio(nome))
-            continue;
-        if (!renomeia(origem.filePath(nome), alvo.filePath(nome))) {
-            desfaz();
-            return QStringLiteral("%1 não pôde ser restaurado.").arg(alvo.filePath(nome));
-        }
+        if (!renomeia(origem.filePath(nome), alvo.filePath(nome)))
+            return falha(QStringLiteral("%1 não pôde ser restaurado.").arg(alvo.filePath(nome)));
         feitos.append({origem.filePath(nome), alvo.filePath(nome)});
+    }
+    try {
+        xbase::io::syncFolder(pasta);
+        xbase::io::remove(lista);
+        xbase::io::syncFolder(pasta);
+    } catch (const std::exception &e) {
+        return falha(
+            QStringLiteral("A restauração não pôde ser concluída (%1).").arg(QString::fromUtf8(e.what())));
     }
     return {};
 }
@@ -298,6 +365,13 @@ ResultadoOperacao RestauraBackup(const QString &arquivo, const QString &pastaBan
     QString motivo;
     if (!bloqueio.adquire(pasta, BloqueioBanco::Exclusivo, usuario, &motivo))
         return recusa(motivo + QLatin1Char(' ') + nada);
+    // What a restore that died left: undone, and its folders beside the database removed.
+    try {
+        recoverInterruptedRestore(pasta);
+    } catch (const std::exception &e) {
+        return recusa(QStringLiteral("Uma restauração interrompida não pôde ser desfeita: ") +
+                      QString::fromUtf8(e.what()) + QLatin1Char(' ') + nada);
+    }
 
     // Beside the database, so that the files move in by renaming, on the same file system.
     const QString aoLado = pastaAoLado(pasta, QStringLiteral("restaura"));

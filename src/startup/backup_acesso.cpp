@@ -58,6 +58,15 @@ QString origemDoRotulo(const QString &rotulo)
     return partes.join(QStringLiteral(", "));
 }
 
+// The database a label names ("raiz municipio entidade ano"), empty for an archive without one.
+QString pastaDoRotulo(const QString &rotulo)
+{
+    for (const QString &linha : rotulo.split(QLatin1Char('\n')))
+        if (linha.startsWith(QStringLiteral("Pasta: ")))
+            return linha.mid(7).trimmed();
+    return {};
+}
+
 } // namespace
 
 BackupAcesso::BackupAcesso(TFrm_Acesso &acesso, TPrincipal &principal)
@@ -309,6 +318,18 @@ void BackupAcesso::BitBtnRestaurarClick()
         return;
     }
     const QString origem = origemDoRotulo(rotulo);
+    // An archive of another database replaces this one only when the operator says so.
+    const ParametrosLinha parametros = CarregaParametros(e.linhaComando);
+    const QString desteBanco =
+        QStringList{parametros[3], parametros[4], parametros[5], parametros[2]}.join(QLatin1Char(' '));
+    const QString doArquivo = pastaDoRotulo(rotulo);
+    if (!doArquivo.isEmpty() && doArquivo.compare(desteBanco, Qt::CaseInsensitive) != 0 &&
+        Mensagem(1, QStringLiteral("O arquivo %1 é de outro banco de dados (%2), não de %3. Restaurar mesmo "
+                                   "assim ?")
+                        .arg(arquivo, doArquivo, desteBanco)) != mrYes) {
+        m_acesso.StatusBarMensagem->setText(kAguardando);
+        return;
+    }
     if (Mensagem(1,
                  QStringLiteral("Todos os dados de %1 serão substituídos pelos do arquivo %2%3. Continua ?")
                      .arg(pasta, arquivo,

@@ -2,7 +2,12 @@
 
 #include "acesso_fixture.h"
 #include "data/bloqueio_banco.h"
+#include "data/recuperacao.h"
 #include "startup/acesso_login.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QProcess>
 
@@ -370,6 +375,116 @@ TEST_F(Backup, ThePasswordSettingEncryptsTheArchive)
     r = RestauraBackup(arquivo, pasta, "ANA");
     EXPECT_TRUE(r.ok) << r.mensagem.toStdString();
     EXPECT_EQ(relativa(pasta), antes);
+}
+
+// A restore killed at any move is undone by the next login: the folder is as before or wholly restored, and
+// nothing is left beside it.
+TEST_F(Backup, ARestoreKilledAtAnyMoveIsUndoneAtTheNextLogin)
+{
+    ASSERT_TRUE(FazBackup(pasta, arquivo, "ANA", {}).ok);
+    const auto salvo = relativa(pasta);
+    grava(naPasta("KRDD0101.JAN"), "mudou depois do backup");
+    grava(pasta + "NOVO.TXT", "criado depois do backup");
+    const auto antes = relativa(pasta);
+    int total = 0;
+    defineRenomeadorRestauracao([&](const QString &de, const QString &para) {
+        ++total;
+        return std::rename(QFile::encodeName(de).constData(), QFile::encodeName(para).constData()) == 0;
+    });
+    {
+        const QString copia = tmp.filePath("contagem/2007");
+        QDir().mkpath(copia);
+        for (auto it = antes.begin(); it != antes.end(); ++it)
+            grava(copia + "/" + it.key(), it.value());
+        ASSERT_TRUE(RestauraBackup(arquivo, copia, "ANA").ok);
+    }
+    ASSERT_GT(total, 80);
+    int desfeitas = 0;
+    for (int alvo = 1; alvo <= total; alvo += (alvo < 5 || alvo > total - 5) ? 1 : 13) {
+        SCOPED_TRACE(alvo);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            int n = 0;
+            defineRenomeadorRestauracao([&](const QString &de, const QString &para) {
+                if (++n == alvo)
+                    ::_exit(9);
+                return std::rename(QFile::encodeName(de).constData(), QFile::encodeName(para).constData()) ==
+                       0;
+            });
+            ::_exit(RestauraBackup(arquivo, pasta, "ANA").ok ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 9);
+        EXPECT_TRUE(HaOperacaoInterrompida(pasta));
+        // The next login.
+        msgs.clear();
+        EXPECT_TRUE(principal.abrePasta(pasta));
+        EXPECT_TRUE(msgs.texts().contains(
+            "A restauração interrompida foi desfeita; os dados voltaram ao estado anterior."));
+        const auto depois = relativa(pasta);
+        desfeitas += depois == antes;
+        EXPECT_EQ(depois, antes);
+        EXPECT_EQ(irmas(pasta), QStringList{"2007"});
+    }
+    EXPECT_GT(desfeitas, 5);
+    defineRenomeadorRestauracao({});
+    // A restore that died before its moves leaves only folders beside the database: the next one removes
+    // them.
+    QDir().mkpath(pasta.chopped(1) + ".restaura-999999");
+    QDir().mkpath(pasta.chopped(1) + ".anterior-999999");
+    ASSERT_TRUE(RestauraBackup(arquivo, pasta, "ANA").ok);
+    EXPECT_EQ(relativa(pasta), salvo);
+    EXPECT_EQ(irmas(pasta), QStringList{"2007"});
+}
+
+TEST_F(Backup, ARestoreRefusesAnArchiveThatWouldBreakTheDatabase)
+{
+    ASSERT_TRUE(FazBackup(pasta, arquivo, "ANA", {}).ok);
+    const auto antes = relativa(pasta);
+    // A copy of the folder whose monthly table is no table.
+    const QString outra = tmp.filePath("outra/2007");
+    QDir().mkpath(outra);
+    for (auto it = antes.begin(); it != antes.end(); ++it)
+        grava(outra + "/" + it.key(), it.value());
+    grava(outra + "/KRDD0102.JAN", "isto não é uma tabela");
+    const QString ruim = tmp.filePath("ruim.KRD");
+    ASSERT_TRUE(FazBackup(outra, ruim, "ANA", {}).ok);
+    ResultadoOperacao r = RestauraBackup(ruim, pasta, "ANA");
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.mensagem.contains("KRDD0102.JAN")) << r.mensagem.toStdString();
+    EXPECT_EQ(relativa(pasta), antes);
+
+    // With a password set only archives made with it are taken.
+    qputenv(kVariavelSenhaBackup, "Sigilo7");
+    r = RestauraBackup(arquivo, pasta, "ANA");
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.mensagem.contains("não é protegido pela senha")) << r.mensagem.toStdString();
+    EXPECT_EQ(relativa(pasta), antes);
+    EXPECT_EQ(irmas(pasta), QStringList{"2007"});
+}
+
+TEST_F(Backup, ArchiveAndRestoredFilesKeepTheDatabasesPermissions)
+{
+    const auto modo = [](const QString &f) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(f).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    };
+    ASSERT_EQ(::chmod(QFile::encodeName(naPasta("KRDD9904.DBF")).constData(), 0600), 0);
+    // A partial archive of a backup that died is removed by the next one.
+    grava(arquivo + ".parcial.Ab12Cd", "meio arquivo");
+    ASSERT_TRUE(FazBackup(pasta, arquivo, "ANA", {}).ok);
+    EXPECT_FALSE(QFile::exists(arquivo + ".parcial.Ab12Cd"));
+    EXPECT_EQ(modo(arquivo), 0600);
+    // Restored over the folder, the users table stays private; restored into a new folder too.
+    ASSERT_TRUE(RestauraBackup(arquivo, pasta, "ANA").ok);
+    EXPECT_EQ(modo(naPasta("KRDD9904.DBF")), 0600);
+    const QString vazia = tmp.filePath("nova/2007");
+    QDir().mkpath(vazia);
+    ASSERT_TRUE(RestauraBackup(arquivo, vazia, "ANA").ok);
+    EXPECT_EQ(modo(xbase::resolvePath(vazia, "KRDD9904.DBF")), 0600);
+    EXPECT_EQ(modo(xbase::resolvePath(vazia, "KRDD9903.DBF")), modo(naPasta("KRDD9903.DBF")));
 }
 
 } // namespace krd::teste

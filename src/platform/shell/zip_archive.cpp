@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include <zip.h>
 
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace shell {
@@ -20,6 +22,8 @@ namespace {
 
 // Bytes read and compared per step; large enough to keep the per-call cost low, small enough for any stack.
 constexpr qint64 kChunk = 256 * 1024;
+// Room left free on the disk after a restore's extraction.
+constexpr qint64 kReserva = 1024 * 1024;
 // Archive comments are limited to 16 bits of length by the format.
 constexpr int kMaxComment = 65535;
 
@@ -218,7 +222,12 @@ ZipResult writeZip(const QString &folder, const QString &target, const ZipWriteO
     files.sort();
 
     const QString partial = targetPath + QStringLiteral(".parcial");
+    // What a run that died left: the partial archive and the library's temporary files beside it.
     QFile::remove(partial);
+    const QString sobra = targetInfo.fileName() + QStringLiteral(".parcial.");
+    for (const QString &resto : targetInfo.absoluteDir().entryList(QDir::Files | QDir::Hidden))
+        if (resto.startsWith(sobra))
+            QFile::remove(targetInfo.absoluteDir().filePath(resto));
     int code = 0;
     zip_t *za = zip_open(nativePath(partial).constData(), ZIP_CREATE | ZIP_EXCL, &code);
     if (!za)
@@ -235,6 +244,8 @@ ZipResult writeZip(const QString &folder, const QString &target, const ZipWriteO
         if (zip_dir_add(za, f.toUtf8().constData(), ZIP_FL_ENC_UTF_8) < 0)
             return abandon(
                 failed(QStringLiteral("Erro ao incluir a pasta %1 (%2).").arg(f, archiveError(za))));
+    // The archive is no more open than the most private file it holds.
+    mode_t modoArquivo = 0666;
     for (const QString &f : files) {
         zip_source_t *src = zip_source_file(za, nativePath(base.filePath(f)).constData(), 0, 0);
         const zip_int64_t index = src ? zip_file_add(za, f.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8) : -1;
@@ -242,6 +253,12 @@ ZipResult writeZip(const QString &folder, const QString &target, const ZipWriteO
             if (src)
                 zip_source_free(src);
             return abandon(failed(QStringLiteral("Erro ao incluir %1 (%2).").arg(f, archiveError(za))));
+        }
+        struct stat st {};
+        if (::stat(nativePath(base.filePath(f)).constData(), &st) == 0) {
+            modoArquivo &= st.st_mode;
+            zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                             zip_uint32_t(st.st_mode & 0xFFFF) << 16);
         }
         if (!password.isEmpty() &&
             zip_file_set_encryption(za, zip_uint64_t(index), ZIP_EM_AES_256, password.constData()) < 0)
@@ -279,6 +296,16 @@ ZipResult writeZip(const QString &folder, const QString &target, const ZipWriteO
 
     ZipResult result = checkWritten(partial, folder, files, int(folders.size()), password, options.progress);
     clear(password);
+    if (result.ok()) {
+        struct stat pasta {};
+        if (::stat(nativePath(folder).constData(), &pasta) == 0 &&
+            ::chown(nativePath(partial).constData(), uid_t(-1), pasta.st_gid) != 0) {
+            // not a member of the database's group: the folder's default stays
+        }
+        if (::chmod(nativePath(partial).constData(), modoArquivo & 0666) != 0)
+            result =
+                failed(QStringLiteral("As permissões do arquivo %1 não puderam ser definidas.").arg(partial));
+    }
     if (result.ok() && !syncFile(partial))
         result = failed(QStringLiteral("O arquivo %1 não pôde ser gravado no disco.").arg(partial));
     if (result.ok() && std::rename(nativePath(partial).constData(), nativePath(targetPath).constData()) != 0)
@@ -311,9 +338,11 @@ ZipResult extractZip(const QString &archive, const QString &folder, const QByteA
         bool folder;
         qint64 size;
         qint64 mtime;
+        int mode; // -1: the archive does not hold it
     };
     QList<Entry> entries;
     int fileCount = 0;
+    qint64 total = 0;
     ZipResult result;
     const zip_int64_t n = zip_get_num_entries(za, 0);
     for (zip_int64_t i = 0; result.ok() && i < n; ++i) {
@@ -329,25 +358,49 @@ ZipResult extractZip(const QString &archive, const QString &folder, const QByteA
             result = failed(QStringLiteral("O arquivo %1 contém um nome inválido: %2").arg(archive, name));
             break;
         }
-        if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE &&
-            password.isEmpty()) {
+        const bool isFolder = name.endsWith(QLatin1Char('/'));
+        const bool encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+        if (encrypted && password.isEmpty()) {
             result =
                 failed(QStringLiteral("O arquivo %1 é protegido por senha e nenhuma senha foi informada.")
                            .arg(archive));
             break;
         }
-        const bool isFolder = name.endsWith(QLatin1Char('/'));
+        // With a password set, only archives made with it are taken: a plain one may be anyone's.
+        if (!encrypted && !isFolder && !password.isEmpty()) {
+            result = failed(QStringLiteral("O arquivo %1 não é protegido pela senha de backup da instalação.")
+                                .arg(archive));
+            break;
+        }
+        zip_uint8_t opsys = 0;
+        zip_uint32_t attributes = 0;
+        int mode = -1;
+        if (zip_file_get_external_attributes(za, zip_uint64_t(i), 0, &opsys, &attributes) == 0 &&
+            opsys == ZIP_OPSYS_UNIX && (attributes >> 16) != 0)
+            mode = int((attributes >> 16) & 0777);
         entries.append({zip_uint64_t(i), name, isFolder, qint64(st.size),
-                        (st.valid & ZIP_STAT_MTIME) ? qint64(st.mtime) : qint64(-1)});
+                        (st.valid & ZIP_STAT_MTIME) ? qint64(st.mtime) : qint64(-1), mode});
         fileCount += isFolder ? 0 : 1;
+        total += isFolder ? 0 : qint64(st.size);
     }
+    // The whole archive must fit beside the database: a full disk would stop the restore half way.
+    const QStorageInfo disco(QFileInfo(folder).absolutePath());
+    if (result.ok() && disco.isValid() && disco.bytesAvailable() >= 0 &&
+        total + kReserva > disco.bytesAvailable())
+        result =
+            failed(QStringLiteral("Espaço insuficiente em disco: o arquivo %1 precisa de %2 MB e há %3 MB "
+                                  "livres.")
+                       .arg(archive)
+                       .arg((total + kReserva) / (1024 * 1024) + 1)
+                       .arg(disco.bytesAvailable() / (1024 * 1024)));
     if (!result.ok()) {
         zip_discard(za);
         return result;
     }
 
     const QDir out(folder);
-    if (!QDir().mkdir(folder)) {
+    // Private while it fills: the files take their own permissions from the archive.
+    if (::mkdir(nativePath(folder).constData(), 0700) != 0) {
         zip_discard(za);
         return failed(QStringLiteral("A pasta %1 não pôde ser criada.").arg(folder));
     }
@@ -396,6 +449,9 @@ ZipResult extractZip(const QString &archive, const QString &folder, const QByteA
                 if (result.ok() && e.mtime >= 0)
                     file.setFileTime(QDateTime::fromSecsSinceEpoch(e.mtime),
                                      QFileDevice::FileModificationTime);
+                if (result.ok() && e.mode >= 0 && ::fchmod(file.handle(), mode_t(e.mode)) != 0)
+                    result =
+                        failed(QStringLiteral("As permissões de %1 não puderam ser definidas.").arg(path));
                 if (result.ok() && (!file.flush() || ::fsync(file.handle()) != 0))
                     result = failed(QStringLiteral("%1 não pôde ser gravado no disco.").arg(path));
                 file.close();
