@@ -6,6 +6,7 @@
 #include "startup/acesso_login.h"
 #include "startup/backup.h"
 #include "startup/frm_acesso.h"
+#include "startup/frm_codmunicipio.h"
 #include "startup/instalacao.h"
 #include "ui/base/operacao_longa.h"
 #include "ui/base/run_action.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -58,6 +60,23 @@ QString origemDoRotulo(const QString &rotulo)
     return partes.join(QStringLiteral(", "));
 }
 
+// The stored folder a restore with no database chosen goes to: on an installation whose root is drive L
+// itself, L:\KRD\CE<code>\PM01\2006; else X:\TORVAN\KRD\CE<code>\PM00\2006, X the root's drive.
+QString PastaSemEntrada(const QString &raizLocal, const QString &codigo)
+{
+    const shell::PathMap &mapa = shell::pathMap();
+    const QString raiz = QDir::cleanPath(raizLocal);
+    if (QDir::cleanPath(mapa.toLocal(QStringLiteral("L:\\"))) == raiz)
+        return QStringLiteral("L:\\KRD\\CE") + codigo + QStringLiteral("\\PM01\\2006");
+    QChar unidade = QLatin1Char('C');
+    for (char letra = 'A'; letra <= 'Z'; ++letra)
+        if (QDir::cleanPath(mapa.toLocal(QLatin1Char(letra) + QStringLiteral(":\\TORVAN"))) == raiz) {
+            unidade = QLatin1Char(letra);
+            break;
+        }
+    return unidade + QStringLiteral(":\\TORVAN\\KRD\\CE") + codigo + QStringLiteral("\\PM00\\2006");
+}
+
 // The database a label names ("raiz municipio entidade ano"), empty for an archive without one.
 QString pastaDoRotulo(const QString &rotulo)
 {
@@ -74,6 +93,10 @@ BackupAcesso::BackupAcesso(TFrm_Acesso &acesso, TPrincipal &principal)
 {
     setObjectName(QStringLiteral("BackupAcesso"));
     ArquivoPrograma = QCoreApplication::applicationFilePath();
+    PedeCodigoMunicipio = [this] {
+        TFrm_CodMunicipio dialogo(m_acesso.CodigoMunicipio, &m_acesso);
+        return dialogo.exec();
+    };
     montaPaginas();
 }
 
@@ -294,9 +317,21 @@ void BackupAcesso::BitBtnRestaurarClick()
         return;
     m_acesso.StatusBarMensagem->setText(kVerificandoNome);
     const TFrm_Acesso::Entrada e = m_acesso.entradaSelecionada();
+    m_acesso.CodigoMunicipio.clear();
+    QString pasta;
     if (e.numero < 0) {
-        Mensagem(6, QStringLiteral("BANCO DE DADOS não selecionado"));
-        return;
+        // An installation without databases: the restore makes the municipality's first one.
+        if (!PedeCodigoMunicipio || PedeCodigoMunicipio() != 1) {
+            m_acesso.StatusBarMensagem->setText(kAguardando);
+            return;
+        }
+        static const QRegularExpression quatroDigitos(QStringLiteral("^[0-9]{4}$"));
+        if (!quatroDigitos.match(m_acesso.CodigoMunicipio).hasMatch()) {
+            Mensagem(3, QStringLiteral("Código do Município inválido: informe os quatro dígitos."));
+            m_acesso.StatusBarMensagem->setText(kAguardando);
+            return;
+        }
+        pasta = shell::pathMap().toLocal(PastaSemEntrada(m_principal.PastaRaiz, m_acesso.CodigoMunicipio));
     }
     const QString arquivo = EditArquivoRestaura->text().trimmed();
     if (arquivo.isEmpty()) {
@@ -308,7 +343,8 @@ void BackupAcesso::BitBtnRestaurarClick()
         Mensagem(3, QStringLiteral("Arquivo de backup não encontrado: ") + arquivo);
         return;
     }
-    const QString pasta = pastaDaEntrada(e.linhaComando);
+    if (e.numero >= 0)
+        pasta = pastaDaEntrada(e.linhaComando);
     if (pasta.isEmpty())
         return;
     QString erro;
@@ -319,11 +355,11 @@ void BackupAcesso::BitBtnRestaurarClick()
     }
     const QString origem = origemDoRotulo(rotulo);
     // An archive of another database replaces this one only when the operator says so.
-    const ParametrosLinha parametros = CarregaParametros(e.linhaComando);
+    const ParametrosLinha parametros = CarregaParametros(e.numero >= 0 ? e.linhaComando : QString());
     const QString desteBanco =
         QStringList{parametros[3], parametros[4], parametros[5], parametros[2]}.join(QLatin1Char(' '));
     const QString doArquivo = pastaDoRotulo(rotulo);
-    if (!doArquivo.isEmpty() && doArquivo.compare(desteBanco, Qt::CaseInsensitive) != 0 &&
+    if (e.numero >= 0 && !doArquivo.isEmpty() && doArquivo.compare(desteBanco, Qt::CaseInsensitive) != 0 &&
         Mensagem(1, QStringLiteral("O arquivo %1 é de outro banco de dados (%2), não de %3. Restaurar mesmo "
                                    "assim ?")
                         .arg(arquivo, doArquivo, desteBanco)) != mrYes) {

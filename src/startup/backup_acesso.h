@@ -13,6 +13,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -42,6 +44,9 @@ public:
 
     // The running program, whose date gives the build stamp of the archive's label.
     QString ArquivoPrograma;
+    // Asks the municipality code of a restore with no database chosen (TFrm_CodMunicipio, modal); returns
+    // the dialog's result, the code in the launcher's CodigoMunicipio. Tests replace it.
+    std::function<int()> PedeCodigoMunicipio;
 
     // ---- Handlers ----
     void SBBackupClick();

@@ -82,6 +82,7 @@ public:
     // ---- State ----
     QString TituloSelecionado;
     QString MunicipioSelecionado;
+    QString CodigoMunicipio; // typed in TFrm_CodMunicipio by a restore with no database chosen
     bool ArvoreExpandida = false;
     bool NoExpandido = true;
     bool AcessoConcluido = false;

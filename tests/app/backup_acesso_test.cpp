@@ -5,6 +5,7 @@
 #include "common/messages.h"
 #include "data/bloqueio_banco.h"
 #include "data/demo.h"
+#include "platform/shell/pathmap.h"
 #include "startup/backup_acesso.h"
 #include "startup/frm_acesso.h"
 
@@ -153,6 +154,37 @@ TEST(BackupPeloAcesso, TheLauncherBacksUpAndRestoresTheDemoAndTheLoginOpensItAft
     EXPECT_TRUE(msgs.log()[0].text.contains("serão substituídos")) << msgs.log()[0].text.toStdString();
     EXPECT_EQ(msgs.log()[1].kind, 3) << msgs.log()[1].text.toStdString();
     EXPECT_EQ(snapshot(pasta), original);
+
+    // With no database chosen (an installation without databases) the municipality code is asked and the
+    // archive goes into that municipality's folder on the root's drive.
+    a->TW_Items->setCurrentItem(nullptr);
+    a->TituloSelecionado.clear();
+    int perguntas = 0;
+    b->PedeCodigoMunicipio = [&] {
+        ++perguntas;
+        a->CodigoMunicipio = "0456";
+        return 1;
+    };
+    msgs.clear();
+    msgs.answer(krd::mrYes);
+    b->BitBtnRestaurar->click();
+    EXPECT_EQ(perguntas, 1);
+    const QString municipio = shell::pathMap().toLocal("C:\\TORVAN\\KRD\\CE0456\\PM00\\2006");
+    ASSERT_FALSE(msgs.log().isEmpty());
+    EXPECT_EQ(msgs.log().last().kind, 3) << msgs.texts().join("\n").toStdString();
+    auto restaurado = snapshot(municipio), esperado = original;
+    restaurado.remove("KRDWIN.LCK");
+    esperado.remove("KRDWIN.LCK");
+    EXPECT_EQ(restaurado, esperado);
+    // A code that is not four digits restores nothing.
+    b->PedeCodigoMunicipio = [&] {
+        a->CodigoMunicipio = "12";
+        return 1;
+    };
+    msgs.clear();
+    b->BitBtnRestaurar->click();
+    ASSERT_EQ(msgs.log().size(), 1);
+    EXPECT_EQ(msgs.log()[0].kind, 3);
 
     // And the login opens the restored database.
     selectEntry(a);
