@@ -17,15 +17,13 @@
 // false and problems() lists it, for the generator's critique log.
 #pragma once
 
+#include "platform/xbase/io.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
-
-namespace xbase::io {
-class AtomicFile;
-}
 
 namespace krd {
 

@@ -14,7 +14,6 @@ class QLineEdit;
 class QPushButton;
 
 class TFrm_CodMunicipio : public QDialog {
-    Q_OBJECT
 public:
     TFrm_CodMunicipio(QString &codigoMunicipio, QWidget *parent = nullptr);
 

@@ -1010,14 +1010,12 @@ TEST_F(ExportacaoPequena, AKillAtAnyStepOfTheCommitIsUndoneOrDoneAtTheNextStartW
             // The next start: the login's recovery.
             EXPECT_NO_THROW(krd::RecuperaOperacaoInterrompida(pasta));
             const interrupcao::Arquivos depois = interrupcao::instantaneo(pasta, fora);
-            if (depois == antes)
-                ++desfeitas;
-            else if (depois == feito)
-                ++concluidas;
-            else
-                ADD_FAILURE() << "the folder is neither as before nor done";
-            if (terminou)
+            EXPECT_TRUE(depois == antes || depois == feito) << "the folder is neither as before nor done";
+            desfeitas += depois == antes;
+            concluidas += depois == feito;
+            if (terminou) {
                 EXPECT_EQ(depois, feito);
+            }
             dm->DB_KRD.releaseTables();
             ASSERT_NO_FATAL_FAILURE(interrupcao::volta(pasta, antes, fora));
         }
