@@ -20,6 +20,17 @@ using payrolltest::DemoComModulos;
 
 namespace {
 
+// The marker a closing writes before it moves its copies in: the file set aside with its size.
+void marcaConfirmando(const QString &aparte, const char *nome)
+{
+    QFile m(aparte + "/CONFIRMANDO");
+    ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+    m.write(QStringLiteral("ANTIGO\t%1\t%2\t%1\n")
+                .arg(QLatin1String(nome))
+                .arg(QFileInfo(aparte + "/ANTIGO." + nome).size())
+                .toUtf8());
+}
+
 QByteArray conteudo(const QString &caminho)
 {
     QFile f(caminho);
@@ -477,10 +488,11 @@ TEST_F(EdicaoFolha, RemovalsHoldTheFolderAloneAndLeaveNothingHalfDone)
 TEST_F(EdicaoFolha, AFailureAtAnyWriteOfTheMonthsRemovalLeavesTheFilesAsTheyWere)
 {
     const QList<QByteArray> antes = arquivos();
-    // Count the file operations of a removal, then fail each one in turn.
+    // Count the file operations of a removal, then fail each one in turn. A refused link is no failure (the
+    // file is copied instead): links are left out.
     int total = 0;
-    xbase::io::setFaultHook([&](xbase::io::Op, const QString &) {
-        ++total;
+    xbase::io::setFaultHook([&](xbase::io::Op op, const QString &) {
+        total += op != xbase::io::Op::Link;
         return xbase::io::Fault::None;
     });
     {
@@ -505,8 +517,9 @@ TEST_F(EdicaoFolha, AFailureAtAnyWriteOfTheMonthsRemovalLeavesTheFilesAsTheyWere
         for (xbase::io::Fault tipo : {xbase::io::Fault::Fail, xbase::io::Fault::Short}) {
             auto e = abre();
             int n = 0;
-            xbase::io::setFaultHook(
-                [&](xbase::io::Op, const QString &) { return ++n == k ? tipo : xbase::io::Fault::None; });
+            xbase::io::setFaultHook([&](xbase::io::Op op, const QString &) {
+                return op != xbase::io::Op::Link && ++n == k ? tipo : xbase::io::Fault::None;
+            });
             mensagens.clear();
             mensagens.answer(krd::mrYes);
             const bool ok = e->SpeedButton3Click();
@@ -561,7 +574,7 @@ TEST_F(EdicaoFolha, ARemovalFirstUndoesAClosingThatDiedWhileMovingItsFiles)
     const QString aparte = QDir(pasta).filePath(".KRDFECHAMENTO.TMP");
     ASSERT_TRUE(QDir().mkpath(aparte));
     ASSERT_TRUE(QFile::copy(arquivo("KRDW9919.DBF"), aparte + "/ANTIGO.KRDW9919.DBF"));
-    QFile(aparte + "/CONFIRMANDO").open(QIODevice::WriteOnly);
+    marcaConfirmando(aparte, "KRDW9919.DBF");
     dm->DB_KRD.releaseTables();
     {
         QFile meio(arquivo("KRDW9919.DBF"));
@@ -582,7 +595,7 @@ TEST_F(EdicaoFolha, TheNextLoginPutsBackWhatARunLeftHalfMoved)
     ASSERT_TRUE(QDir().mkpath(aparte));
     ASSERT_TRUE(QFile::copy(arquivo("KRDW9919.DBF"), aparte + "/ANTIGO.KRDW9919.DBF"));
     ASSERT_TRUE(QFile::copy(arquivo("KRDW9934.DBF"), aparte + "/NOVO.KRDW9934.DBF"));
-    QFile(aparte + "/CONFIRMANDO").open(QIODevice::WriteOnly);
+    marcaConfirmando(aparte, "KRDW9919.DBF");
     dm->DB_KRD.releaseTables();
     {
         QFile meio(arquivo("KRDW9919.DBF"));

@@ -214,6 +214,8 @@ AtomicFile::AtomicFile(const QString &path) : m_path(path)
     m_target = info.absoluteFilePath();
     struct stat old {};
     const bool replaces = ::stat(native(m_target).constData(), &old) == 0;
+    if (replaces && S_ISDIR(old.st_mode))
+        fail(m_path, "create", EISDIR);
     if (fault(Op::Create, m_target) != Fault::None)
         fail(m_path, "create", EIO);
     for (int attempt = 0; m_fd < 0; ++attempt) {

@@ -83,6 +83,11 @@ TEST_F(AtomicFileTest, AFailureAtAnyStepLeavesTheFormerFileAndNoTemporaryFile)
         [](Op op, const QString &) { return op == Op::Write ? Fault::Short : Fault::None; });
     EXPECT_THROW(xbase::io::writeFile(file("NOVO.BNC"), novo), xbase::Error);
     EXPECT_FALSE(QFile::exists(file("NOVO.BNC")));
+    xbase::io::setFaultHook({});
+    // A folder is no file to replace.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("PASTA"));
+    EXPECT_THROW(xbase::io::writeFile(file("PASTA"), novo), xbase::Error);
+    EXPECT_TRUE(QFileInfo(file("PASTA")).isDir());
 }
 
 TEST_F(AtomicFileTest, AFolderThatCannotBeSyncedIsReported)
