@@ -465,6 +465,9 @@ private:
             auto t = create(exe, QStringLiteral("TAB_TRCE.DBF"));
             RowWriter(*t).set("COD", kMunicipio).set("CD_TRIB", QStringLiteral("123")).append();
         }
+        // Text-mode printing: the contact line that closes each page of the payroll summary file.
+        writeTextFile(exe + QStringLiteral("/IMPTEXTO.INI"),
+                      {QStringLiteral("[ModoTexto]"), QStringLiteral("LinhaContato=KRDWIN - SUPORTE (88) 3521-0100")});
         const QString ins = m_out.pastaRaiz + QStringLiteral("/INS");
         QDir().mkpath(ins);
         writeTextFile(ins + QStringLiteral("/TORVAN.INI"),

@@ -1,6 +1,7 @@
 #include "data/dm_apollo.h"
 
 #include "common/messages.h"
+#include "common/numberformat.h"
 #include "data/campos_catalogo.h"
 
 TDM_Apollo *DM_Apollo = nullptr;
@@ -139,15 +140,16 @@ void TDM_Apollo::CDS_BASES_CALCULOS_FOLHACalcFields(ds::DataSet &d)
     const CamposBases &b = m_bases;
 
     double baseIrrf = valor(b.remuneracaoIrrf, "REMUNERACAO_IRRF") - valor(b.deducaoIrrf, "DEDUCAO_IRRF");
-    // A negative net pay is kept as it is: the calculation refuses it later with its own message.
+    // A negative net pay is kept as it is: the calculation refuses it later with its own message. The totals
+    // are sums of amounts in cents; the difference is made exact to the cent as well.
     calc(b.liquido, "CALC_VALORLIQUIDO")
-        ->setValue(valor(b.proventos, "TOTALPROVENTOS") - valor(b.descontos, "TOTALDESCONTOS"));
+        ->setValue(krd::roundTo(valor(b.proventos, "TOTALPROVENTOS") - valor(b.descontos, "TOTALDESCONTOS"), 2));
     const bool semDesconto = textoDe(PessoalCalculo, "OBS").contains(QLatin1String("S/D"));
     calc(b.baseInss, "CALC_TOTALBASECAL_INSS")
         ->setValue(semDesconto ? 0.0 : valor(b.remuneracao, "REMUNERACAO"));
     // Without an FGTS option date the field stays empty (not 0): the record form shows nothing.
     if (!valorDe(PessoalCalculo, "DTOPCAO").isNull())
-        calc(b.fgts, "CALC_FGTS")->setValue(valor(b.remuneracao, "REMUNERACAO") * 0.08);
+        calc(b.fgts, "CALC_FGTS")->setValue(krd::roundTo(valor(b.remuneracao, "REMUNERACAO") * 0.08, 2));
     if (baseIrrf < 0)
         baseIrrf = 0;
     calc(b.baseIrrf, "CALC_TOTALBASECAL_IRRF")->setValue(baseIrrf);

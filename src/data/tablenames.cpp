@@ -1,5 +1,7 @@
 #include "data/tablenames.h"
 
+#include <QDir>
+
 namespace krd {
 
 const QStringList SiglaMes = {QStringLiteral("JAN"), QStringLiteral("FEV"), QStringLiteral("MAR"),
@@ -126,6 +128,17 @@ QString ExpandeModelo(const QString &modelo, const QString &entidade, const QStr
     else if (ext.compare(QLatin1String("DYY"), Qt::CaseInsensitive) == 0)
         ext = ExtensaoDecimo(ano);
     return ponto >= 0 ? base + QLatin1Char('.') + ext : base;
+}
+
+QString PastaAnoAnterior(const QString &pasta, int ano)
+{
+    QString base = QDir::fromNativeSeparators(pasta);
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    const qsizetype barra = base.lastIndexOf(QLatin1Char('/'));
+    if (barra < 0)
+        return QString();
+    return base.left(barra + 1) + QStringLiteral("%1").arg(ano - 1, 4, 10, QLatin1Char('0')) + QLatin1Char('/');
 }
 
 } // namespace krd

@@ -43,6 +43,9 @@ QString NomeTabelaEntidade(const QString &entidade, int numero, const QString &e
 
 // Expands a catalogue template into a file name: "XX" after "KRDD" -> entity; extension "MMM" -> month code;
 // "Cmm" -> "C" + month number; "DYY" -> "D" + two-digit year. A template without these comes back unchanged.
+// The previous year's database folder of a year folder ("…/2007/" → "…/2006/").
+QString PastaAnoAnterior(const QString &pasta, int ano);
+
 QString ExpandeModelo(const QString &modelo, const QString &entidade, const QString &mes, int ano);
 
 } // namespace krd

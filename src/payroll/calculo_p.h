@@ -74,6 +74,13 @@ inline double leTaxa(const QString &taxa)
     return nova.valor;
 }
 
+// An amount as the calculation keeps it: in cents, a half away from zero. Every amount is rounded when it is
+// computed, so that a payslip's lines add up to its net and the totals of a sheet agree.
+inline double centavos(double valor)
+{
+    return roundTo(valor, 2);
+}
+
 // Opens a dataset for the time of a routine and closes it again when the routine opened it.
 class Aberto {
 public:
@@ -148,7 +155,7 @@ ColunasEvento colunasEvento(const ds::DataSet &d);
     X(MATRICULA) X(OBS) X(DIAS) X(SALARIO) X(TIPAULAS) X(HORAULAS) X(VALAULAS) X(NUMEXTRAS) X(VALEXTRAS)      \
     X(NUMEXTRA1) X(VALEXTRA1) X(NUMADNOT) X(VALADNOT) X(PERCADNOT) X(PERCGIZ) X(POGIZ) X(PERCADIANT)          \
     X(ADIANTA) X(TIPFALTAS) X(NUMFALTAS) X(VALFALTAS) X(INSS) X(IRRF) X(SALFAM) X(NUMDEPSF) X(NUMDEPIR)       \
-    X(IMPOSTO) X(ISS) X(VALETRANSP) X(VALVT) X(CONTRSIND) X(VALCS) X(REMUNTOT) X(LIQUIDO)
+    X(IMPOSTO) X(ISS) X(VALETRANSP) X(VALVT) X(CONTRSIND) X(VALCS) X(REMUNTOT) X(LIQUIDO) X(FGTS)
 struct ColunasFolha {
 #define KRD_ENUM(nome) nome,
     enum Coluna { KRD_COLUNAS_FOLHA(KRD_ENUM) Quantas };

@@ -20,7 +20,8 @@
 // could not be loaded (its code is missing from the catalogue) or that finds no free slot is never dropped
 // without notice: the save is refused with a message naming it.
 //
-// Markers are substring tests, case as written. Values carry full floating-point precision; nothing rounds.
+// Markers are substring tests, case as written. Every amount is rounded to cents (a half away from zero) when it
+// is computed or loaded into the list; the totals and the net are sums of rounded amounts.
 #pragma once
 
 #include <QHash>
@@ -82,8 +83,8 @@ public:
     // clears in its own post.
     void ZeraRegistroFolha();
     // Writes the whole list into the positioned payroll row, cleared first, in one post: fixed items into
-    // their columns, other events into the free slots in list order, REMUNTOT and LIQUIDO from the bases
-    // row and the "/IN" amount of INSS_OutraFonte into OBS. Returns false after a message (kind 6), with the
+    // their columns, other events into the free slots in list order, REMUNTOT, LIQUIDO and FGTS from the
+    // bases row and the "/IN" amount of INSS_OutraFonte into OBS. Returns false after a message (kind 6), with the
     // row untouched, when an event could not be loaded or finds no slot, or when OBS has no room for the
     // "/IN" amount. A failing write cancels the edit and propagates.
     bool EventosParaFolha();

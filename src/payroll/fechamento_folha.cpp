@@ -5,6 +5,7 @@
 #include "common/dates.h"
 #include "common/errors.h"
 #include "common/messages.h"
+#include "common/numberformat.h"
 #include "common/numbertext.h"
 #include "data/dmproc.h"
 #include "data/principal.h"
@@ -492,6 +493,8 @@ void FechamentoFolha::fechaTipo()
     Execucao &x = *m_exec;
     MemoSETORES.clear();
     agrupaSetores();
+    if (!x.descartesRelatados)
+        relataLotadosEmSecretaria();
     x.descartesRelatados = true;
 
     if (ProgressoGrupos)
@@ -586,6 +589,43 @@ void FechamentoFolha::agrupaSetores()
         porChave.insert(chave, int(cds_GERAFOLHA.size()));
         cds_GERAFOLHA << g;
     }
+}
+
+// The payrolls are made of sectors: a servant lodged directly in a secretaria (code ending "000") is in none of
+// them. The end summary lists those of the month's payroll with their net pay, and a warning says so.
+void FechamentoFolha::relataLotadosEmSecretaria()
+{
+    Execucao &x = *m_exec;
+    const QString prefixo = QStringLiteral("\"KRDD") + x.entidade;
+    sql::Result r;
+    try {
+        r = m_db.select(QStringLiteral("SELECT PESSOAL.MATRICULA, PESSOAL.NOME, PESSOAL.LOTACAO, FOLHA.LIQUIDO FROM ") +
+                        prefixo + QStringLiteral("01.") + x.mesCodigo + QStringLiteral("\" PESSOAL INNER JOIN ") +
+                        prefixo + QStringLiteral("02.") + x.mesCodigo +
+                        QStringLiteral("\" FOLHA ON (FOLHA.MATRICULA = PESSOAL.MATRICULA) "
+                                       "WHERE PESSOAL.LOTACAO LIKE \"%000\" ORDER BY PESSOAL.LOTACAO, PESSOAL.NOME"));
+    } catch (const std::exception &) {
+        return; // the month's tables are read again, and reported, by the selection of each payroll
+    }
+    if (r.rows.isEmpty())
+        return;
+    double total = 0;
+    QStringList linhas;
+    for (const QVariantList &l : r.rows) {
+        const double liquido = l.value(3).toDouble();
+        total += liquido;
+        linhas << texto(l.value(0)).leftJustified(10) + texto(l.value(1)).leftJustified(40).left(40) + QLatin1Char(' ') +
+                      texto(l.value(2)).leftJustified(8) + formatFloat(u"#,##0.00", liquido).rightJustified(14);
+    }
+    const QString quantos = QString::number(r.rows.size());
+    const QString valor = formatFloat(u"#,##0.00", total);
+    MemoFinaliza << kRegua << QStringLiteral("SERVIDORES LOTADOS EM SECRETARIA, FORA DO FECHAMENTO: ") + quantos
+                 << kRegua << linhas
+                 << QStringLiteral("TOTAL LÍQUIDO FORA DO FECHAMENTO: ") + valor;
+    x.avisosFinais << qMakePair(4, quantos + QStringLiteral(" servidor(es) lotado(s) diretamente em secretaria (lotação "
+                                                            "terminada em 000) ficaram fora do fechamento, com líquido "
+                                                            "total de ") +
+                                       valor + QStringLiteral(". Lote-os em um setor e gere a folha de novo."));
 }
 
 QPair<QString, QString> FechamentoFolha::orgaoUnidade(const QString &lotacao)

@@ -181,6 +181,7 @@ private:
     void inicializacao_dados();
     void verificaIntegracao();
     void agrupaSetores();
+    void relataLotadosEmSecretaria();
     void excluiCabecalhosSemVantagem();
     void carimbaControle();
     QString sqlSelecao(bool decimo) const;

@@ -22,6 +22,7 @@
 namespace krd {
 
 using calculo::Aberto;
+using calculo::centavos;
 using calculo::ColunasEvento;
 using calculo::ColunasFolha;
 using calculo::colunasEvento;
@@ -88,7 +89,8 @@ void limpaLinha(ds::DataSet &folha, bool estendidos, const std::vector<char> *es
         "SALARIO",   "TIPAULAS",   "HORAULAS", "VALAULAS",  "NUMEXTRAS", "VALEXTRAS", "NUMEXTRA1",
         "VALEXTRA1", "NUMADNOT",   "VALADNOT", "PERCGIZ",   "POGIZ",     "TIPFALTAS", "NUMFALTAS",
         "VALFALTAS", "PERCADIANT", "ADIANTA",  "INSS",      "IRRF",      "ISS",       "SALFAM",
-        "IMPOSTO",   "VALETRANSP", "VALVT",    "CONTRSIND", "VALCS",     "REMUNTOT",  "LIQUIDO"};
+        "IMPOSTO",   "VALETRANSP", "VALVT",    "CONTRSIND", "VALCS",     "REMUNTOT",  "LIQUIDO",
+        "FGTS"};
     const QString zero = QStringLiteral("0");
     thread_local ColunasLimpas c;
     if (c.folha != &folha || c.versao != folha.fieldsVersion() || c.estendidos != estendidos) {
@@ -426,6 +428,7 @@ bool CalculoEventos::AdicionaEvento(const QString &codigo, const QString &forma,
 {
     using C = ColunasEvento;
     Rotina rotina(*this);
+    valor = centavos(valor);
     LinhaCatalogo lida;
     const LinhaCatalogo *doCatalogo = linhaCatalogo(codigo, lida);
     if (!doCatalogo) {
@@ -697,6 +700,7 @@ bool CalculoEventos::EventosParaFolha()
 
     escreve(colunas[F::REMUNTOT], valorBase(Base::Remuneracao));
     escreve(colunas[F::LIQUIDO], baseCalculada(QLatin1String("CALC_VALORLIQUIDO")));
+    escreve(colunas[F::FGTS], baseCalculada(QLatin1String("CALC_FGTS")));
 
     // INSS withheld by another source travels in OBS as "/IN" + the amount with a decimal point, last.
     ds::Field *campoObs = colunas[F::OBS];

@@ -21,6 +21,7 @@
 
 namespace krd {
 
+using calculo::centavos;
 using calculo::ColunasEvento;
 using calculo::colunasEvento;
 using calculo::grava;
@@ -75,12 +76,14 @@ FontesRecalculo fontesRecalculoDosModulos()
 
 CalculoServidor::CalculoServidor(const FontesRecalculo &fontes) : CalculoEventos(fontes), m_r(fontes) {}
 
-void CalculoServidor::gravaValor(double valor)
+double CalculoServidor::gravaValor(double valor)
 {
+    valor = centavos(valor);
     ds::MemDataSet &lista = *m_r.eventos;
     lista.edit();
     grava(colunasEvento(lista)[ColunasEvento::Valor], valor);
     lista.post();
+    return valor;
 }
 
 // ---- Entry ----
@@ -334,6 +337,7 @@ void CalculoServidor::CalculaSalario()
             }
         }
     }
+    valor = centavos(valor);
     lista.edit();
     grava(l[C::FormaCalc], forma);
     grava(l[C::Qtd], qtd);
@@ -541,8 +545,7 @@ void CalculoServidor::CalculaFaltas()
         ValorDiasFalta = DiasFalta > 0 ? base / 30 * DiasFalta : 0;
         ValorHorasFalta =
             HorasFalta > 0 && !semHorasBase("horas de falta") ? base / HorasBase * HorasFalta : 0;
-        const double valor = ValorDiasFalta + ValorHorasFalta;
-        gravaValor(valor);
+        const double valor = gravaValor(ValorDiasFalta + ValorHorasFalta);
         somaBases({{Base::TotalDescontos, valor}, {Base::RemuneracaoIrrf, -valor}, {Base::Remuneracao, -valor}});
     } else if (forma == QLatin1String("2") || forma == QLatin1String("3")) {
         gravaValor(0.0);
@@ -581,8 +584,7 @@ void CalculoServidor::CalculaAdiantamento()
     // A typed advance keeps its value; it was counted with the other rows.
     if (perc == QLatin1String("999") || perc == QLatin1String("999,9"))
         return;
-    const double valor = numero(l[C::Perc]) * 0.01 * BaseAdiantamento;
-    gravaValor(valor);
+    const double valor = gravaValor(numero(l[C::Perc]) * 0.01 * BaseAdiantamento);
     somaBase(Base::TotalDescontos, valor);
 }
 
@@ -607,8 +609,7 @@ void CalculoServidor::CalculaValeTransporte()
     ds::MemDataSet &lista = *m_r.eventos;
     if (!lista.locate(kCodigo, QLatin1String(CodigoItemFixo::ValeTransporte)))
         return;
-    const double valor = valorBase(Base::SalarioBase) * 0.06;
-    gravaValor(valor);
+    const double valor = gravaValor(valorBase(Base::SalarioBase) * 0.06);
     somaBase(Base::TotalDescontos, valor);
 }
 
@@ -651,6 +652,7 @@ void CalculoServidor::CalculaDescontosLiquido()
             valor = perc / 100 * numero(m_r.tabValMes, QStringLiteral("SalMinimo"));
         else
             valor = numero(l[C::Valor]); // "F": no formula
+        valor = centavos(valor);
 
         lista.edit();
         grava(l[C::Perc], perc);

@@ -92,7 +92,8 @@ private:
     double valorNivel();
     bool semHorasBase(const char *item);
     void divideFaltas(double qtd);
-    void gravaValor(double valor); // VALOR of the list's current row, in its own edit
+    // VALOR of the list's current row, in cents, in its own edit; gives the amount written.
+    double gravaValor(double valor);
 
     FontesRecalculo m_r;
     struct PosicoesDosCargos {

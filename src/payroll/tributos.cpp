@@ -16,6 +16,7 @@
 namespace krd {
 
 using calculo::Aberto;
+using calculo::centavos;
 using calculo::ColunasEvento;
 using calculo::colunasEvento;
 using C = calculo::ColunasEvento;
@@ -354,6 +355,7 @@ void CalculoEventos::CalculaINSS(double base)
     ds::MemDataSet &lista = *m_f.eventos;
 
     const ColunasEvento l = colunasEvento(lista);
+    valor = centavos(valor);
     lista.edit();
     grava(l[C::Perc], perc);
     grava(l[C::Valor], valor);
@@ -404,6 +406,7 @@ void CalculoEventos::CalculaPrevidencia(double base)
     IncluiEventosFixos(QLatin1String(CodigoItemFixo::Previdencia));
     ds::MemDataSet &lista = *m_f.eventos;
     const ColunasEvento l = colunasEvento(lista);
+    valor = centavos(valor);
     lista.edit();
     grava(l[C::Perc], taxa);
     grava(l[C::Valor], valor);
@@ -457,6 +460,7 @@ void CalculoEventos::CalculaIRRF(double base)
         }
     valor = std::max(valor, 0.0);
     const ColunasEvento l = colunasEvento(lista);
+    valor = centavos(valor);
     lista.edit();
     grava(l[C::Perc], taxa);
     grava(l[C::Valor], valor);
@@ -502,7 +506,7 @@ void CalculoEventos::CalculaSalarioFamilia()
     IncluiEventosFixos(QLatin1String(CodigoItemFixo::SalarioFamilia));
     ds::MemDataSet &lista = *m_f.eventos;
     const ColunasEvento l = colunasEvento(lista);
-    const double valor = dependentes * porDependente;
+    const double valor = centavos(dependentes * porDependente);
     lista.edit();
     grava(l[C::Qtd], dependentes);
     grava(l[C::Valor], valor);

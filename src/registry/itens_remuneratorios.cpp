@@ -93,17 +93,6 @@ struct Fonte {
 
 } // namespace
 
-QString PastaAnoAnterior(const QString &pasta, int ano)
-{
-    QString base = QDir::fromNativeSeparators(pasta);
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    const qsizetype barra = base.lastIndexOf(QLatin1Char('/'));
-    if (barra < 0)
-        return QString();
-    return base.left(barra + 1) + QStringLiteral("%1").arg(ano - 1, 4, 10, QLatin1Char('0')) + QLatin1Char('/');
-}
-
 ResultadoItens ConstrucaoItens::executa(const ParametrosItens &p)
 {
     ResultadoItens res;

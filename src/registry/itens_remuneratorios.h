@@ -40,7 +40,4 @@ public:
     ResultadoItens executa(const ParametrosItens &p);
 };
 
-// The previous year's database folder of a year folder ("…/2007/" → "…/2006/").
-QString PastaAnoAnterior(const QString &pasta, int ano);
-
 } // namespace krd

@@ -190,6 +190,7 @@ ResultadoArquivoDeclaracao gravaArquivoDeclaracao(const QString &pasta, const QS
 #include "common/messages.h"
 #include "platform/dataset/memdataset.h"
 #include "platform/sql/connection.h"
+#include "reports/campos_funcionario.h"
 #include "reports/consulta_selecao.h"
 #include "reports/preview.h"
 #include "reports/registro.h"
@@ -229,7 +230,7 @@ TotaisDeclaracao declaracaoDoServidor(const TabelasDoAno &tabelas, const QString
     return totaisDeclaracao(meses, p);
 }
 
-TRel_DecRendimentos::TRel_DecRendimentos(const QString &nomeEntidade, const QString &ano)
+TRel_DecRendimentos::TRel_DecRendimentos(const FontePagadora &fonte, const QString &ano)
     : TRel_Geral(QStringLiteral("Rel_DecRendimentos"))
 {
     title = QStringLiteral("Declaração de Rendimentos");
@@ -239,24 +240,36 @@ TRel_DecRendimentos::TRel_DecRendimentos(const QString &nomeEntidade, const QStr
     m_dados.reset(cds);
     dataSet = cds;
     QRLabel1->enabled = false;
-    PageHeaderBand1->height = 40;
-    auto *empresa = PageHeaderBand1->add<report::Label>(QStringLiteral("QRLabelNOME_EMP"), 0, 0, 500, 16);
-    empresa->caption = nomeEntidade;
-    empresa->font.bold = true;
+    PageHeaderBand1->height = 60;
+    QRLabelNOME_EMP = PageHeaderBand1->add<report::Label>(QStringLiteral("QRLabelNOME_EMP"), 0, 0, 500, 16);
+    QRLabelNOME_EMP->caption = QStringLiteral("FONTE PAGADORA: ") + fonte.nome;
+    QRLabelNOME_EMP->font.bold = true;
     auto *lAno = PageHeaderBand1->add<report::Label>(QStringLiteral("QRLabelAno"), 500, 0, 217, 16);
     lAno->caption = QStringLiteral("ANO-CALENDÁRIO ") + ano;
     lAno->alignment = Qt::AlignRight | Qt::AlignVCenter;
-    QRLabelTitulo = PageHeaderBand1->add<report::Label>(QStringLiteral("QRLabelTitulo"), 0, 20, 717, 18);
+    QRLabelCNPJ_EMP = PageHeaderBand1->add<report::Label>(QStringLiteral("QRLabelCNPJ_EMP"), 0, 18, 500, 16);
+    QRLabelCNPJ_EMP->caption = QStringLiteral("CNPJ: ") + fonte.cnpj;
+    QRLabelTitulo = PageHeaderBand1->add<report::Label>(QStringLiteral("QRLabelTitulo"), 0, 40, 717, 18);
     QRLabelTitulo->caption = QStringLiteral("COMPROVANTE DE RENDIMENTOS PAGOS E DE RETENÇÃO DE IMPOSTO DE RENDA NA FONTE");
     QRLabelTitulo->alignment = Qt::AlignHCenter | Qt::AlignVCenter;
     QRLabelTitulo->font.bold = true;
     DetailBand1->height = 20;
+    DetailBand1->forceNewPage = true; // a statement never shares or splits a page
     QRMemoDeclaracao = DetailBand1->add<report::Memo>(QStringLiteral("QRMemoDeclaracao"), 0, 2, 717, 16);
     QRMemoDeclaracao->font.family = QStringLiteral("Courier New");
     QRMemoDeclaracao->font.pointSize = 8;
     DetailBand1->beforePrint = [this](report::Band &, bool &) {
         QRMemoDeclaracao->lines = m_blocos.value(m_dados->fieldByName(QStringLiteral("INDICE"))->asInteger());
     };
+    // The page footer closes the page's statement.
+    QRSysData1->enabled = false;
+    PageFooterBand1->height = 60;
+    QRLabelResp = PageFooterBand1->add<report::Label>(QStringLiteral("QRLabelResp"), 0, 4, 500, 16);
+    QRLabelResp->caption = QStringLiteral("RESPONSÁVEL PELAS INFORMAÇÕES: ") + fonte.responsavel;
+    QRLabelData = PageFooterBand1->add<report::Label>(QStringLiteral("QRLabelData"), 0, 22, 500, 16);
+    QRLabelData->caption = fonte.localData;
+    auto *assinatura = PageFooterBand1->add<report::Label>(QStringLiteral("QRLabelAssinatura"), 420, 40, 297, 16);
+    assinatura->caption = QStringLiteral("ASSINATURA: ") + QString(30, QLatin1Char('_'));
 }
 
 TRel_DecRendimentos::~TRel_DecRendimentos() = default;
@@ -278,7 +291,6 @@ void TRel_DecRendimentos::adiciona(const ServidorDeclaracao &s, const TotaisDecl
     l << linha(QStringLiteral("INDENIZAÇÕES POR RESCISÃO"), t.indenizacao);
     l << linha(QStringLiteral("OUTROS"), t.outros);
     l << QStringLiteral("OUTROS: ") + t.nomesOutros;
-    l << QString(100, QLatin1Char('-'));
     m_dados->appendRecord({int(m_blocos.size())});
     m_blocos << l;
 }
@@ -294,7 +306,7 @@ void TRel_DecRendimentos::run(Context &c)
 
     // The entity's data for the text file.
     LinhaDeclaracao entidade;
-    QString nomeEntidade;
+    FontePagadora fonte;
     ParametrosDeclaracao p;
     if (QFileInfo::exists(c.folder + QStringLiteral("KRDD9903.DBF"))) {
         const sql::Result r = c.connection->select(QStringLiteral("SELECT * FROM \"KRDD9903.DBF\" WHERE CODIGO = :CODIGO"),
@@ -311,7 +323,10 @@ void TRel_DecRendimentos::run(Context &c)
             entidade.ENDERECO = v("ENDERECO");
             entidade.CIDADE = v("CIDADE");
             entidade.UF = v("UF");
-            nomeEntidade = entidade.DESCRICAO.trimmed();
+            fonte.nome = entidade.DESCRICAO.trimmed();
+            fonte.cnpj = formataMascara(QStringLiteral("00\\.000\\.000\\/0000\\-00;0;_"), entidade.CGC.trimmed());
+            fonte.responsavel = v("PREFEITO").trimmed();
+            fonte.localData = localEData(entidade.CIDADE.trimmed(), QDate::currentDate());
             // The entity's income-tax deduction for servants marked "D/IRAP", as the payslip reads it.
             if (const DeducaoIrAp irap = deducaoIrAp(v("TEXTO")); irap.valido)
                 p.deducaoIRAP = irap.valor;
@@ -320,7 +335,7 @@ void TRel_DecRendimentos::run(Context &c)
 
     const TabelasDoAno tab = TabelasDoAno::carrega(*c.connection, c.folder, c.entityCode, c.year);
     p.descontaMatriculasAgregadas = s.opcoes.CK_DescMatAgrg;
-    TRel_DecRendimentos rel(nomeEntidade, c.year);
+    TRel_DecRendimentos rel(fonte, c.year);
     QList<LinhaDeclaracao> arquivo;
     QSet<QString> vistos;
     for (const QVariantList &l : linhas) {

@@ -98,12 +98,20 @@ struct ServidorDeclaracao {
 TotaisDeclaracao declaracaoDoServidor(const TabelasDoAno &tabelas, const QString &matricula,
                                       ParametrosDeclaracao p);
 
+// The paying source every statement names: the entity's name and CNPJ, the person responsible for the
+// information and the place and date of the statement.
+struct FontePagadora {
+    QString nome, cnpj, responsavel, localData;
+};
+
+// One statement a page: the payer's name, CNPJ and year head the page, the servant's figures follow, and the
+// responsible person with the place and date close it.
 class TRel_DecRendimentos : public TRel_Geral {
 public:
-    TRel_DecRendimentos(const QString &nomeEntidade, const QString &ano);
+    TRel_DecRendimentos(const FontePagadora &fonte, const QString &ano);
     ~TRel_DecRendimentos() override;
     void adiciona(const ServidorDeclaracao &s, const TotaisDeclaracao &t, double diariasDaSelecao);
-    report::Label *QRLabelTitulo;
+    report::Label *QRLabelTitulo, *QRLabelNOME_EMP, *QRLabelCNPJ_EMP, *QRLabelResp, *QRLabelData;
     report::Memo *QRMemoDeclaracao;
 
     // Reads the selected servants and the year's month tables, previews the statements and, when asked,

@@ -7,8 +7,8 @@
 #include "platform/sql/connection.h"
 #include "reports/preview.h"
 #include "reports/registro.h"
+#include "reports/regras_documentos.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 
 namespace krd::reports {
@@ -456,11 +456,7 @@ void gera(Context &c, const OpcoesConsultaDependentes &o,
     }
     const Entidade e = entidade(*c.connection, c.entityCode);
     Rel rel(DadosRelatorio::carrega(*c.connection, c.entityCode, s.periodo.ComboBoxMes));
-    const QDate hoje = QDate::currentDate();
-    rel.QRLabelData->caption = e.cidade + QStringLiteral(", em ") + hoje.toString(QStringLiteral("dd")) +
-                               QStringLiteral(" de ") +
-                               QLocale(QLocale::Portuguese, QLocale::Brazil).monthName(hoje.month()) +
-                               QStringLiteral(" de ") + hoje.toString(QStringLiteral("yyyy"));
+    rel.QRLabelData->caption = localEData(e.cidade, QDate::currentDate());
     rel.EspessuraLinhas = s.opcoes.CK_Imp_Laser ? 2 : 1;
     ajusta(rel, e);
     for (const QVariantMap &l : linhas)

@@ -608,14 +608,19 @@ ResumoFolha compoeResumo(TotaisFolha &t, const ReferenciasFolha &r, int edicao)
     v(QStringLiteral("SALÁRIO FAMÍLIA TOTAL"), t.TotSalFamPrev + t.TotSalFamINSS, t.QtdSalFamINSS + t.QtdSalFamPrev);
     v(QStringLiteral("LICENÇA GESTANTE"), t.TotGestante, t.QtdGestante);
     v(QStringLiteral("LICENÇA GESTANTE INSS"), t.TotGestanteINSS, t.QtdGestanteINSS);
+    v(QStringLiteral("LÍQUIDO MENOS LIC. GESTANTE E SAL. FAMÍLIA"), t.TotLiquido - t.TotGestanteINSS - t.TotSalFam,
+      t.QtdLiquido - t.QtdGestanteINSS - t.QtdSalFam);
+    v(QStringLiteral("LÍQUIDO MENOS SAL. FAMÍLIA"), t.TotLiquido - t.TotSalFam, t.QtdLiquido - t.QtdSalFam);
     v(QStringLiteral("FGTS"), t.TotFGTS, t.QtdFGTS);
-    v(QStringLiteral("FGTS 8,5%"), t.TotBaseFGTS * 0.085);
+    v(QStringLiteral("FGTS 8,5%"), t.TotBaseFGTS * 0.085, t.QtdFGTS);
     v(QStringLiteral("PAGOS EM CHEQUE/CAIXA"), t.TotLiqCaixa, t.QtdLiqCaixa);
     v(QStringLiteral("PAGOS EM CONTA"), t.TotLiqBanco, t.QtdLiqBanco);
     v(QStringLiteral("GUIA INSS (GPS)"), s.valorGuiaINSS);
     v(QStringLiteral("GUIA PREVIDÊNCIA MUNICIPAL (GPM)"), s.valorGuiaPrev);
     s.valores << QStringLiteral("DEPENDENTES SAL. FAMÍLIA: ") + QString::number(t.QtdDependentesSalFam);
     s.valores << QStringLiteral("TOTAL DE SERVIDORES: ") + QString::number(t.QtdServidores);
+    s.valores << QStringLiteral("DEPENDENTES SAL. FAMÍLIA INSS: ") + QString::number(t.QtdDependentesINSS);
+    s.valores << QStringLiteral("DEPENDENTES SAL. FAMÍLIA PREVIDÊNCIA: ") + QString::number(t.QtdDependentesPrev);
 
     if (edicao != 1) {
         ContagemSituacao c = t.contagem;
@@ -630,7 +635,8 @@ ResumoFolha compoeResumo(TotaisFolha &t, const ReferenciasFolha &r, int edicao)
 }
 
 GuiaFolha compoeGuia(const ResumoFolha &s, const ReferenciasFolha &r, const QString &mesTexto,
-                     const QString &mesCompetencia, const QString &ano, const QString &cabecalho)
+                     const QString &mesCompetencia, const QString &ano, const QString &cabecalho,
+                     const QString &vinculos)
 {
     GuiaFolha g;
     const QString m = QStringLiteral("####,##0.00");
@@ -648,7 +654,7 @@ GuiaFolha compoeGuia(const ResumoFolha &s, const ReferenciasFolha &r, const QStr
     g.QRLabel_GESTANTE = valor(municipal ? t.TotGestantePrev : t.TotGestanteINSS);
     g.QRLabel_BCALC = FormataNumeroAlinhado(QStringLiteral("#,##0.00"), municipal ? t.TotBasePrev : t.TotBaseINSS).trimmed();
     g.QRLabel_PERC_BCALC = municipal ? s.percentualPrev : s.percentualINSS;
-    g.QRLabelVICULOS = QStringLiteral("Vinculos = ") + QString::number(t.QtdServidores);
+    g.QRLabelVICULOS = QStringLiteral("Vinculos = ") + vinculos;
     g.QRLabelValINSS =
         FormataNumeroAlinhado(QStringLiteral("#,##0.00"), municipal ? s.valorGuiaPrev : s.valorGuiaINSS).trimmed();
     if (municipal)

@@ -154,8 +154,10 @@ struct GuiaFolha {
     std::array<QString, 3> titulos; // the municipal guide's title lines
 };
 // The guide of the summary `s`: `mesTexto` the month as the selection names it ("MAR"), `mesCompetencia`
-// its number ("03"), `cabecalho` the guide heading (the filter description, " GERAL " without a filter).
+// its number ("03"), `cabecalho` the guide heading (the filter description, " GERAL " without a filter),
+// `vinculos` the bonds the guide covers ("TODOS" or "1-CELETISTA 3-COMISSIONADO", vinculosDaGuia).
 GuiaFolha compoeGuia(const ResumoFolha &s, const ReferenciasFolha &r, const QString &mesTexto,
-                     const QString &mesCompetencia, const QString &ano, const QString &cabecalho);
+                     const QString &mesCompetencia, const QString &ano, const QString &cabecalho,
+                     const QString &vinculos);
 
 } // namespace krd::reports

@@ -7,6 +7,7 @@
 #include "platform/sql/connection.h"
 #include "data/tablenames.h"
 #include "reports/consulta_selecao.h"
+#include "reports/folha_decimo.h"
 #include "reports/linhas_selecao.h"
 #include "reports/planilha_resumo_folha.h"
 #include "reports/preview.h"
@@ -529,8 +530,9 @@ void TRel_Folha::QRfooterBandBeforePrint()
                                     : descricaoFiltro(m_estado.filtro);
         if (m_ref.GuiaPASEP)
             cabecalhoGuia += QStringLiteral(" - PASEP");
+        const QStringList nomesVinculo(m_dados.nomesVinculo.begin(), m_dados.nomesVinculo.end());
         mostraGuia(compoeGuia(r, m_ref, m_estado.periodo.ComboBoxMes, m_ref.MesReferencia, m_estado.periodo.Ano,
-                              cabecalhoGuia));
+                              cabecalhoGuia, vinculosDaGuia(m_estado.filtro, nomesVinculo)));
     }
     // The accounting summary of the same servants: composed here, so that the class tables never reach a
     // later group even when it does not print.
@@ -552,7 +554,7 @@ void TRel_Folha::ChildBand_ContabBeforePrint(bool &imprime)
     imprime = true;
 }
 
-void TRel_Folha::run(Context &c)
+std::unique_ptr<TRel_Folha> TRel_Folha::monta(Context &c)
 {
     selection::SelectionState &s = c.selection;
     QList<QVariantMap> servidores = linhasSelecionadas(c).mapas();
@@ -566,8 +568,9 @@ void TRel_Folha::run(Context &c)
             return chaveGrupoFolha(a, ordem) < chaveGrupoFolha(b, ordem);
         });
     }
-    TRel_Folha rel(s, DadosRelatorio::carrega(*c.connection, c.entityCode, s.periodo.ComboBoxMes),
-                   carregaReferenciasFolha(*c.connection, c.entityCode, s.periodo.ComboBoxMes));
+    auto folha = std::make_unique<TRel_Folha>(s, DadosRelatorio::carrega(*c.connection, c.entityCode, s.periodo.ComboBoxMes),
+                                              carregaReferenciasFolha(*c.connection, c.entityCode, s.periodo.ComboBoxMes));
+    TRel_Folha &rel = *folha;
     rel.m_ref.MesReferencia = selection::monthNumber(s.periodo.ComboBoxMes);
     rel.m_ref.Ano = s.periodo.Ano;
     rel.m_ref.AssinaturaServidor = c.config.CheckBoxAssFunc_Folha;
@@ -609,6 +612,13 @@ void TRel_Folha::run(Context &c)
         Frm_Principal ? Frm_Principal->PrefixoIntegracao : QString(), s.periodo.Ano, integracao));
     for (const QVariantMap &m : servidores)
         rel.adiciona(m);
+    return folha;
+}
+
+void TRel_Folha::run(Context &c)
+{
+    const std::unique_ptr<TRel_Folha> folha = monta(c);
+    TRel_Folha &rel = *folha;
     const auto planilha = ligaPlanilhaResumo(rel, c);
     preview(rel);
     // One message for the maternity values that are not numbers.

@@ -103,6 +103,8 @@ public:
 
     // Reads the selected servants with their payroll row, sorted by department, and previews the sheet.
     static void run(Context &c);
+    // The same sheet with the selection's servants and the settings, ready to be laid out.
+    static std::unique_ptr<TRel_Folha> monta(Context &c);
 
 private:
     void QuickRepBeforePrint();

@@ -4,7 +4,9 @@
 #include "common/messages.h"
 #include "common/numberformat.h"
 #include "data/tablenames.h"
+#include "platform/shell/pathmap.h"
 #include "platform/sql/connection.h"
+#include "platform/xbase/table.h"
 #include "reports/consulta_selecao.h"
 #include "reports/listagens.h"
 #include "reports/preview.h"
@@ -507,19 +509,39 @@ void runCriticaEventos(Context &c)
     const QString mesAnt =
         selection::monthName(c.selection.periodo.ComboBoxMesImp).isEmpty() ? c.selection.periodo.ComboBoxMes
                                                                             : c.selection.periodo.ComboBoxMesImp;
-    const QString arquivoAnt = AjustaNomeTabelas(QStringLiteral("KRDDXX02.MMM"), c.entityCode, mesAnt);
-    if (!existeArquivo(c.folder, arquivoAnt)) {
-        Mensagem(4, QString::fromUtf8(kMesNaoInicializado));
-        throw SilentAbort();
-    }
-    const LinhasSelecionadas s = lerSelecao(c);
     LinhasSelecionadas ant;
-    {
+    QString tituloAnt = mesAnt;
+    if (mesAnt == c.selection.periodo.ComboBoxMes && NumeroDoMes(mesAnt) == 1) {
+        // January has no earlier month in its year: December of the previous year's folder, when there is one.
+        const int ano = (c.selection.periodo.Ano.isEmpty() ? c.year : c.selection.periodo.Ano).toInt();
+        const QString pastaAnt = PastaAnoAnterior(c.folder, ano);
+        const QString arquivo = pastaAnt.isEmpty() ? QString()
+                                                   : xbase::resolvePath(shell::resolveCase(pastaAnt),
+                                                                        NomeTabelaEntidade(c.entityCode, 2, QStringLiteral("DEZ")));
+        if (arquivo.isEmpty() || !xbase::Table::exists(arquivo)) {
+            Mensagem(4, QStringLiteral("Não há mês anterior para comparar: a folha de dezembro do ano anterior não "
+                                       "foi encontrada."));
+            throw SilentAbort();
+        }
+        const auto t = xbase::Table::open(arquivo, xbase::OpenMode::ReadOnly);
+        for (const xbase::FieldDef &f : t->fields())
+            ant.colunas << f.name.toUpper();
+        for (int r = 1; r <= t->recordCount(); ++r)
+            if (!t->isDeleted(r))
+                ant.linhas << t->record(r);
+        tituloAnt = QStringLiteral("DEZ/") + QString::number(ano - 1).right(2);
+    } else {
+        const QString arquivoAnt = AjustaNomeTabelas(QStringLiteral("KRDDXX02.MMM"), c.entityCode, mesAnt);
+        if (!existeArquivo(c.folder, arquivoAnt)) {
+            Mensagem(4, QString::fromUtf8(kMesNaoInicializado));
+            throw SilentAbort();
+        }
         const sql::Result r = c.connection->select(QStringLiteral("SELECT * FROM \"") + arquivoAnt + QStringLiteral("\" FOLHA"));
         for (const sql::Column &col : r.columns)
             ant.colunas << col.name;
         ant.linhas = r.rows;
     }
+    const LinhasSelecionadas s = lerSelecao(c);
     QHash<QString, int> linhaAnt;
     for (int i = 0; i < ant.linhas.size(); ++i)
         if (!linhaAnt.contains(ant.texto(i, QStringLiteral("MATRICULA"))))
@@ -533,8 +555,8 @@ void runCriticaEventos(Context &c)
                        {{QStringLiteral("MATRÍCULA"), QStringLiteral("MATRICULA_IMP"), 0, 56},
                         {QStringLiteral("NOME"), QStringLiteral("NOME"), 58, 196},
                         {QStringLiteral("C.H."), QStringLiteral("CARGAHOR"), 256, 28, Direita},
-                        {QStringLiteral("QTD ") + mesAnt, QStringLiteral("QTD_EVENTOANT"), 286, 52, Direita},
-                        {QStringLiteral("VALOR ") + mesAnt, QStringLiteral("VALOR_EV_ANT"), 340, 80, Direita},
+                        {QStringLiteral("QTD ") + tituloAnt, QStringLiteral("QTD_EVENTOANT"), 286, 52, Direita},
+                        {QStringLiteral("VALOR ") + tituloAnt, QStringLiteral("VALOR_EV_ANT"), 340, 80, Direita},
                         {QStringLiteral("QTD ") + mesAtu, QStringLiteral("QTD_EVENTO"), 422, 52, Direita},
                         {QStringLiteral("VALOR ") + mesAtu, QStringLiteral("VALOR_EV_ATUAL"), 476, 80, Direita},
                         {QStringLiteral("CRÍTICA"), QStringLiteral("CRITICA_EVENTO"), 566, 151}},

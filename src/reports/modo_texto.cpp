@@ -8,12 +8,16 @@
 #include "data/tablenames.h"
 #include "platform/sql/connection.h"
 #include "reports/consulta_selecao.h"
+#include "common/messages.h"
+#include "platform/report/document.h"
 #include "reports/contracheque.h"
+#include "reports/folha_pagamento.h"
 #include "reports/registro.h"
 #include "reports/regras_documentos.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSettings>
 
 #include <cmath>
@@ -70,6 +74,38 @@ QString arquivoResumo(const QString &pasta, const QString &mes, const QString &a
         if (f.compare(nome, Qt::CaseInsensitive) == 0)
             return d.filePath(f);
     return d.filePath(nome);
+}
+
+QStringList linhasResumo(const report::Document &folha, const QString &linhaContato)
+{
+    const QString margem(3, QLatin1Char(' '));
+    QStringList linhas;
+    for (int p = 0; p < folha.pageCount(); ++p) {
+        for (const QString &l : report::pageTextLines(folha, p))
+            linhas << margem + l;
+        linhas << margem + linhaContato;
+    }
+    return linhas;
+}
+
+bool gravaResumo(Context &c, const QString &linhaContato, QString *erro)
+{
+    const std::unique_ptr<TRel_Folha> folha = TRel_Folha::monta(c);
+    const report::Document doc = folha->prepare();
+    const selection::SelecaoPeriodo &p = c.selection.periodo;
+    const QString arquivo = arquivoResumo(c.folder, p.ComboBoxMes, p.Ano.isEmpty() ? c.year : p.Ano);
+    QByteArray dados;
+    for (const QString &l : linhasResumo(doc, linhaContato))
+        dados += cp(l) + "\r\n";
+    QSaveFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly) || f.write(dados) != dados.size() || !f.commit()) {
+        if (erro)
+            *erro = QStringLiteral("Não foi possível gravar ") + arquivo + QStringLiteral(":\n") + f.errorString();
+        return false;
+    }
+    if (!folha->mensagens.isEmpty())
+        Mensagem(6, folha->mensagens.join(QLatin1Char('\n')));
+    return true;
 }
 
 QByteArray imprimeResumo(const QStringList &linhas, qint64 primeira, qint64 ultima, const QString &linhaContato)

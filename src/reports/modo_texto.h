@@ -11,6 +11,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace report {
+struct Document;
+}
+
 namespace krd::reports {
 
 struct Context;
@@ -34,6 +38,13 @@ struct ConfigModoTexto {
 // The summary file of a month: "FOL" + month code + the year's last two digits + ".TXT" in the folder
 // (letter case resolved; the stored name when no such file exists).
 QString arquivoResumo(const QString &pasta, const QString &mes, const QString &ano);
+// The summary file's lines of a laid-out payroll sheet: every line of each page behind three blanks of
+// margin, each page closed by a line holding `linhaContato`.
+QStringList linhasResumo(const report::Document &folha, const QString &linhaContato);
+// Lays the selection's payroll sheet out (TRel_Folha) and writes it as the month's summary file in the
+// database folder (Windows-1252, CR LF; under a temporary name renamed when complete). False with `erro` when
+// the file cannot be written.
+bool gravaResumo(Context &c, const QString &linhaContato, QString *erro);
 // The pages `primeira` .. `ultima` (counted from 1) of the summary's lines: each line loses its three
 // characters of margin, printed lines their accents; titles are centred and emphasised, the fourth line gets
 // a ruler, each page's footer (the line holding `linhaContato`, which an empty setting never matches) falls

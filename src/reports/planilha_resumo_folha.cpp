@@ -33,7 +33,8 @@ bool PlanilhaResumoFolha::inicia(QString *aviso)
     m_pendente = false;
     m_ativa = QFileInfo(m_op.modelo).isFile();
     if (!m_ativa && aviso)
-        *aviso = QStringLiteral("O Arquivo RESFOLHA.XLS não Existe !!!\nCrie o Arquivo na Pasta ") +
+        *aviso = QStringLiteral("O Arquivo ") + QFileInfo(m_op.modelo).fileName() +
+                 QStringLiteral(" não Existe !!!\nCrie o Arquivo na Pasta ") +
                  QDir::toNativeSeparators(QFileInfo(m_op.modelo).absolutePath());
     return m_ativa;
 }

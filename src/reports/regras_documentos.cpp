@@ -4,6 +4,7 @@
 #include "common/numbertext.h"
 #include "common/text.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -247,6 +248,13 @@ QString linhaAssinaturaCentrada(const QString &texto)
 {
     const int k = std::max(0, int((30 - texto.size()) / 2));
     return Espacos(5) + Espacos(k) + texto;
+}
+
+QString localEData(const QString &cidade, const QDate &data)
+{
+    return cidade + QStringLiteral(", em ") + data.toString(QStringLiteral("dd")) + QStringLiteral(" de ") +
+           QLocale(QLocale::Portuguese, QLocale::Brazil).monthName(data.month()) + QStringLiteral(" de ") +
+           data.toString(QStringLiteral("yyyy"));
 }
 
 } // namespace krd::reports

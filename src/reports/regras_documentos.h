@@ -3,6 +3,7 @@
 // the social-security guide's due date. Each document keeps its own variant; the variants are named here.
 #pragma once
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QStringList>
@@ -145,5 +146,8 @@ QString linhaAssinatura(const QString &texto);
 QString reguaAssinatura();
 // The extra signer's line: five blanks, then (30 − length) / 2 blanks (none when negative), then the text.
 QString linhaAssinaturaCentrada(const QString &texto);
+
+// The place and date a declaration is signed on: "CRATO, em 05 de março de 2008".
+QString localEData(const QString &cidade, const QDate &data);
 
 } // namespace krd::reports

@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -97,12 +98,18 @@ TEST_F(DeclaracaoRendimentosNaDemo, TheStatementsAgreeWithTheMonthsOfTheYear)
 
     int previews = 0;
     QStringList mostrado;
+    QList<QStringList> paginas;
     krd::setPreviewHook([&](TQzFrmReportPreview &p) {
         ++previews;
         ASSERT_TRUE(p.QzQRPreview->document());
-        for (int i = 0; i < p.QzQRPreview->document()->pageCount(); ++i)
+        paginas.clear();
+        for (int i = 0; i < p.QzQRPreview->document()->pageCount(); ++i) {
+            QStringList pagina;
             for (const QStringList &l : p.QzQRPreview->document()->pageLines(i))
-                mostrado += l;
+                pagina += l;
+            mostrado += pagina;
+            paginas << pagina;
+        }
     });
     QTemporaryDir saida;
     w->CheckBoxArquivo->setChecked(true);
@@ -126,6 +133,19 @@ TEST_F(DeclaracaoRendimentosNaDemo, TheStatementsAgreeWithTheMonthsOfTheYear)
                      QString::fromLatin1(l.mid(217, 8)) + QLatin1Char(' ') + QString::fromLatin1(l.mid(289, 8));
     }
     lidas.sort();
+    // One page per statement, each with the paying source's name and CNPJ, the person responsible for the
+    // information and the place and date.
+    ASSERT_EQ(paginas.size(), lidas.size());
+    for (const QStringList &pagina : std::as_const(paginas)) {
+        EXPECT_EQ(pagina.filter(QStringLiteral("MATRÍCULA: ")).size(), 1) << pagina.join('|').toStdString();
+        EXPECT_TRUE(pagina.contains(QStringLiteral("FONTE PAGADORA: PREFEITURA MUNICIPAL DE VILA DEMONSTRACAO")))
+            << pagina.join('|').toStdString();
+        EXPECT_FALSE(pagina.filter(QRegularExpression(QStringLiteral("^CNPJ: \\d{2}\\.\\d{3}\\.\\d{3}/\\d{4}-\\d{2}$"))).isEmpty())
+            << pagina.join('|').toStdString();
+        EXPECT_TRUE(pagina.contains(QStringLiteral("RESPONSÁVEL PELAS INFORMAÇÕES: FRANCISCO DAS CHAGAS MOREIRA")));
+        EXPECT_FALSE(pagina.filter(QRegularExpression(QStringLiteral(", em \\d{2} de \\w+ de \\d{4}$"))).isEmpty())
+            << pagina.join('|').toStdString();
+    }
     const QStringList esperado = esperadoPeloLeitor(pasta());
     ASSERT_FALSE(esperado.isEmpty());
     EXPECT_EQ(lidas.join(QLatin1Char('\n')).toStdString(), esperado.join(QLatin1Char('\n')).toStdString());

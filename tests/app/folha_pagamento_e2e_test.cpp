@@ -110,7 +110,7 @@ TEST_F(FolhaPagamentoNaDemo, TheSheetRunsFromTheMenuPreviewsAndPrintsToPdf)
     executa(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, &codigo);
     EXPECT_EQ(codigo, 0);
     const QString guia = textoDoPdf(pdf);
-    EXPECT_EQ(guia.count(QStringLiteral("Vinculos = 40")), 2) << guia.toStdString();
+    EXPECT_EQ(guia.count(QStringLiteral("Vinculos = TODOS")), 2) << guia.toStdString();
     EXPECT_EQ(guia.count(QStringLiteral("JAN/2007")), 2);
     EXPECT_FALSE(guia.contains(QStringLiteral("REMUNERAÇÃO...:")));
 }

@@ -77,50 +77,58 @@ TEST_F(ModoTextoNaDemoE2E, TheMonthsPayslipsPrintInTextModeFromTheSelectionWindo
     }
 }
 
-TEST_F(ModoTextoNaDemoE2E, ThePayrollSummaryPrintsItsPagesFromThePayrollSheetsWindow)
+TEST_F(ModoTextoNaDemoE2E, ThePayrollSummaryIsWrittenByTheSheetAndPrintsItsPages)
 {
     ASSERT_NO_FATAL_FAILURE(loga());
     menu(QStringLiteral("Folha de Pagamento"))->trigger();
     TFrm_SelecaoRelatorios *w = Frm_SelecaoRelatorios;
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->BitBtnResumoTexto->isVisibleTo(w));
+    const QString contato = krd::reports::ConfigModoTexto::le(
+                                QDir(janela().PastaPrograma).filePath(QString::fromLatin1(krd::reports::kArquivoConfigModoTexto)))
+                                .LinhaContato;
+    ASSERT_FALSE(contato.isEmpty()) << "the demo's installation has its contact line";
+
+    // The sheet writes the month's summary file: its pages behind three blanks of margin, each closed by the
+    // contact line.
     const QString saida = dir.filePath(QStringLiteral("resumo.prn"));
     w->BitBtnResumoTexto->click();
     TFrm_LocalImpress *t = janelaTexto(saida);
-    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t, nullptr) << todas().toStdString();
     EXPECT_EQ(t->Tag, 0);
-    t->BitBtn2->click();
-    EXPECT_TRUE(todas().contains(QStringLiteral("Arquivo para impressão não encontrado")));
-    EXPECT_FALSE(QFileInfo::exists(saida));
-    t->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QByteArray arquivo = le(pasta() + QStringLiteral("FOLJAN07.TXT"));
+    ASSERT_NE(arquivo, QByteArray("<ausente>"));
+    QStringList linhas = krd::fromCp1252(arquivo).split(QStringLiteral("\r\n"));
+    ASSERT_TRUE(linhas.last().isEmpty());
+    linhas.removeLast();
+    for (const QString &l : std::as_const(linhas))
+        EXPECT_TRUE(l.startsWith(QStringLiteral("   "))) << l.toStdString();
+    const qsizetype paginas = linhas.count(QStringLiteral("   ") + contato);
+    EXPECT_GT(paginas, 2);
+    EXPECT_EQ(linhas.last(), QStringLiteral("   ") + contato);
+    EXPECT_FALSE(linhas.filter(QStringLiteral("FOLHA DE PAGAMENTO / JANEIRO-2007")).isEmpty());
+    EXPECT_FALSE(linhas.filter(QStringLiteral("TOTAL DE PROVENTOS > > >")).isEmpty());
 
-    // The installation's contact line and the month's summary file.
-    QFile ini(QDir(janela().PastaPrograma).filePath(QString::fromLatin1(krd::reports::kArquivoConfigModoTexto)));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[ModoTexto]\nLinhaContato=SUPORTE KRDWIN\n");
-    ini.close();
-    QStringList linhas;
-    QByteArray arquivo;
-    for (int p = 1; p <= 5; ++p)
-        for (const QString &l : {QStringLiteral("   FOLHA DE PAGAMENTO - PÁGINA %1").arg(p), QStringLiteral("   linha"),
-                                 QStringLiteral("   SUPORTE KRDWIN")}) {
-            linhas << l;
-            arquivo += krd::toCp1252(l) + "\r\n";
-        }
-    QFile fol(pasta() + QStringLiteral("FOLJAN07.TXT"));
-    ASSERT_TRUE(fol.open(QIODevice::WriteOnly));
-    fol.write(arquivo);
-    fol.close();
-    w->BitBtnResumoTexto->click();
-    t = janelaTexto(saida);
-    ASSERT_NE(t, nullptr);
+    // Pages 2 and 3 of it print.
     t->MaskEdit_INI->setText(QStringLiteral("2"));
     t->MaskEdit_FIM->setText(QStringLiteral("3"));
     t->BitBtn2->click();
     const QByteArray job = le(saida);
-    EXPECT_EQ(job, krd::reports::imprimeResumo(linhas, 2, 3, QStringLiteral("SUPORTE KRDWIN")));
+    EXPECT_EQ(job, krd::reports::imprimeResumo(linhas, 2, 3, contato));
     EXPECT_TRUE(job.startsWith("\x1B\x4D\r\n"));
-    EXPECT_TRUE(job.contains("FOLHA DE PAGAMENTO - PAGINA 2"));
-    EXPECT_FALSE(job.contains("PAGINA 4"));
+    EXPECT_EQ(job.count("\x0C"), 2);
+    t->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Without a contact line the pages could not be told apart: the operator is told, nothing is written.
+    QFile::remove(pasta() + QStringLiteral("FOLJAN07.TXT"));
+    QFile ini(QDir(janela().PastaPrograma).filePath(QString::fromLatin1(krd::reports::kArquivoConfigModoTexto)));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[ModoTexto]\nLinhaContato=\n");
+    ini.close();
+    w->BitBtnResumoTexto->click();
+    EXPECT_EQ(Frm_LocalImpress, nullptr);
+    EXPECT_TRUE(todas().contains(QStringLiteral("A linha de contato que encerra as páginas do resumo não está configurada")))
+        << todas().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pasta() + QStringLiteral("FOLJAN07.TXT")));
 }

@@ -186,7 +186,7 @@ TEST_F(PlanilhaGastosNaDemo, WithoutTheTemplateTheSheetStillPrints)
     EXPECT_EQ(previews, 1);
     ASSERT_EQ(mensagens->log().size(), 1);
     EXPECT_EQ(mensagens->log()[0].kind, 3);
-    EXPECT_EQ(mensagens->log()[0].text, QStringLiteral("O Arquivo RESFOLHA.XLS não Existe !!!\nCrie o Arquivo na Pasta ") +
+    EXPECT_EQ(mensagens->log()[0].text, QStringLiteral("O Arquivo RESFOLHA.xlsx não Existe !!!\nCrie o Arquivo na Pasta ") +
                                             dir.path() + QStringLiteral("/SISTEMAS"));
     EXPECT_TRUE(abridor.requests.isEmpty());
 }

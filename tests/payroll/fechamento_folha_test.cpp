@@ -3,6 +3,7 @@
 #include "mes_fixture.h"
 
 #include "common/cp1252.h"
+#include "common/numberformat.h"
 #include "data/bloqueio_banco.h"
 #include "data/recuperacao.h"
 #include "platform/xbase/interrupcao.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <cstdio>
@@ -191,6 +193,23 @@ TEST_F(Fechamento, GroupsByOrganAndUnitAndWritesHeadersAndServants)
         }
     EXPECT_NEAR(totalLiquido, esperado, 0.005);
     EXPECT_EQ(emp.size(), servidoresEsperados);
+    // Those lodged directly in a secretaria are in no payroll: the end summary lists them with their net total,
+    // and a warning says so.
+    int fora = 0;
+    double liquidoFora = 0;
+    for (const Linha &l : servidores)
+        if (l.lotacao.endsWith("000")) {
+            ++fora;
+            liquidoFora += l.liquido;
+        }
+    ASSERT_GT(fora, 0);
+    EXPECT_TRUE(memo.contains("SERVIDORES LOTADOS EM SECRETARIA, FORA DO FECHAMENTO: " + QString::number(fora)))
+        << memo.join('\n').toStdString();
+    EXPECT_EQ(memo.filter(QRegularExpression("\\s[0-9]{3}000\\s")).size(), fora);
+    EXPECT_TRUE(memo.contains("TOTAL LÍQUIDO FORA DO FECHAMENTO: " + krd::formatFloat(u"#,##0.00", liquidoFora)));
+    EXPECT_TRUE(std::any_of(mensagens.log().begin(), mensagens.log().end(), [](const krd::ScriptedMessages::Entry &e) {
+        return e.kind == 4 && e.text.contains("lotado(s) diretamente em secretaria");
+    }));
     for (const QVariantList &e : emp) {
         EXPECT_TRUE(vistos.contains(e[eSeq].toString()));
         EXPECT_EQ(e[eStatus].toString(), "0");

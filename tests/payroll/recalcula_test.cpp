@@ -585,12 +585,12 @@ TEST_F(Recalculo, AGeneralRegimeServantGetsINSSIncomeTaxAndFamilyAllowance)
     EXPECT_DOUBLE_EQ(valor("W5"), 2 * 16.26);
     EXPECT_NEAR(base("CALC_VALORLIQUIDO"), 600 - 45.9 + 32.52, 1e-9);
 
-    // 4000: INSS capped at 318.37; income tax 27.5 % on 3681.63 less 525.19.
+    // 4000: INSS capped at 318.37; income tax 27.5 % on 3681.63 less 525.19 = 487.25825, kept in cents.
     cargo({{"SALARIO", 4000.0}});
     folha({{"DIAS", 30}, {"SALARIO", 4000.0}});
     recalcula();
     EXPECT_DOUBLE_EQ(valor("K8"), 318.37);
-    EXPECT_NEAR(valor("K9"), (4000 - 318.37) * 0.275 - 525.19, 1e-9);
+    EXPECT_NEAR(valor("K9"), 487.26, 1e-9);
     EXPECT_DOUBLE_EQ(valor("W5"), -1);
 }
 

@@ -121,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoPrevidencia{"taxa_11_sem_teto", "IPM", "2", "", 11, 5000, 550, 11, false},
         CasoPrevidencia{"faixa_1_no_limite_superior", "IPM", "2", "", 11.11, 1000, 80, 8, false},
-        CasoPrevidencia{"faixa_2_no_limite_inferior", "IPM", "2", "", 11.11, 1000.01, 90.0009, 9, false},
+        // 1000.01 at 9 % is 90.0009: kept in cents.
+        CasoPrevidencia{"faixa_2_no_limite_inferior", "IPM", "2", "", 11.11, 1000.01, 90.00, 9, false},
         CasoPrevidencia{"faixa_4_sem_limite_superior_com_teto", "IPM", "2", "", 11.11, 5000, 300, 11, false},
         CasoPrevidencia{"marca_d_imp_em_outro_vinculo", "IPM", "4", "D/IMP", 11, 1000, 110, 11, false},
         CasoPrevidencia{"outro_vinculo_paga_inss", "IPM", "4", "", 11, 1000, -1, 0, true},
@@ -238,8 +239,8 @@ INSTANTIATE_TEST_SUITE_P(Casos, TributosIRRF,
                          ::testing::Values(CasoIRRF{"faixa_15", "", "", 2000, 2000 * 0.15 - 197.05, 15},
                                            CasoIRRF{"faixa_27_5", "", "", 3000, 3000 * 0.275 - 525.19, 27.5},
                                            CasoIRRF{"isento_sem_item", "", "", 1000, -1, 0},
-                                           CasoIRRF{"base_reduzida_pela_faixa_isenta", "D/IRAP", "", 3000,
-                                                    (3000 - 1313.69) * 0.15 - 197.05, 15},
+                                           // (3000 - 1313.69) * 15 % - 197.05 = 55.8965, kept in cents.
+                                           CasoIRRF{"base_reduzida_pela_faixa_isenta", "D/IRAP", "", 3000, 55.90, 15},
                                            CasoIRRF{"sem_ir", "S/IR", "", 3000, -1, 0},
                                            CasoIRRF{"tipado_na_folha", "", "/2", 3000, -1, 0}),
                          [](const auto &info) { return std::string(info.param.nome); });

@@ -1,5 +1,6 @@
 // The build of the year's remuneration items on a small folder of its own.
 #include "registry/itens_remuneratorios.h"
+#include "data/tablenames.h"
 
 #include "platform/xbase/table.h"
 

@@ -368,6 +368,24 @@ TEST(FolhaBloco, SummaryCountsItemsAndTheEmployerShares)
     const ResumoFolha guia = compoeResumo(t, r, 0);
     EXPECT_DOUBLE_EQ(guia.valorGuiaINSS, 280);
     EXPECT_TRUE(guia.valores.contains(QStringLiteral("GUIA INSS (GPS): 280,00")));
+    // The net less maternity pay and family allowance, the net less family allowance, the FGTS counts and
+    // both dependant counts are printed with the other labels.
+    t.TotLiquido = 5000;
+    t.QtdLiquido = 10;
+    t.TotGestanteINSS = 800;
+    t.QtdGestanteINSS = 1;
+    t.TotSalFam = 120.5;
+    t.QtdSalFam = 3;
+    t.TotFGTS = 160;
+    t.QtdFGTS = 2;
+    t.TotBaseFGTS = 2000;
+    t.QtdDependentesINSS = 4;
+    t.QtdDependentesPrev = 5;
+    const QStringList valores = compoeResumo(t, r, 0).valores;
+    for (const char *esperado : {"LÍQUIDO MENOS LIC. GESTANTE E SAL. FAMÍLIA: 4.079,50 (6)",
+                                 "LÍQUIDO MENOS SAL. FAMÍLIA: 4.879,50 (7)", "FGTS: 160,00 (2)", "FGTS 8,5%: 170,00 (2)",
+                                 "DEPENDENTES SAL. FAMÍLIA INSS: 4", "DEPENDENTES SAL. FAMÍLIA PREVIDÊNCIA: 5"})
+        EXPECT_TRUE(valores.contains(QString::fromUtf8(esperado))) << esperado << "\n" << valores.join('\n').toStdString();
     // A percentage that is not a number counts as 0.
     r.PercPatronalINSS = QStringLiteral("vinte");
     t.TotBaseINSS = 1000;
@@ -518,7 +536,7 @@ TEST(FolhaBloco, TheGuideOfASummary)
     // GPS: base 1.000,00 at 20 %, 110,00 withheld, 30,00 family allowance, no maternity pay: 280,00, due on
     // the 2nd of the next month (December 2008: 02/01/2009).
     const GuiaFolha gps = compoeGuia(resumo(), r, QStringLiteral("DEZ"), QStringLiteral("12"), QStringLiteral("2008"),
-                                     QStringLiteral(" GERAL "));
+                                     QStringLiteral(" GERAL "), QStringLiteral("TODOS"));
     EXPECT_EQ(gps.QRLabelValINSS, QStringLiteral("280,00"));
     EXPECT_EQ(gps.QRLabel_PATRONAL, QStringLiteral("200,00"));
     EXPECT_EQ(gps.QRLabel_SEGURADO, QStringLiteral("110,00"));
@@ -530,7 +548,7 @@ TEST(FolhaBloco, TheGuideOfASummary)
     EXPECT_EQ(gps.QRLabelComp, QStringLiteral("DEZ/2008"));
     EXPECT_EQ(gps.QRLabelCodPag, QStringLiteral("2402"));
     EXPECT_EQ(gps.QRLabelIdent, QStringLiteral("12.345.678/0001-90"));
-    EXPECT_EQ(gps.QRLabelVICULOS, QStringLiteral("Vinculos = 4"));
+    EXPECT_EQ(gps.QRLabelVICULOS, QStringLiteral("Vinculos = TODOS")); // the bonds covered, not a head count
     EXPECT_EQ(gps.QRMemoDesc,
               (QStringList{QStringLiteral("1 - NOME OU RAZÃO SOCIAL / NOME / FONE / ENDEREÇO"),
                            QStringLiteral("PREFEITURA MUNICIPAL DE TESTE"), QStringLiteral("RUA A, 1"),
@@ -542,7 +560,7 @@ TEST(FolhaBloco, TheGuideOfASummary)
     // 50,00, less 10,00 of family allowance: 90,00.
     r.TipoGuia = QStringLiteral("GPM");
     const GuiaFolha gpm = compoeGuia(resumo(), r, QStringLiteral("MAR"), QStringLiteral("03"), QStringLiteral("2008"),
-                                     QStringLiteral(" GERAL "));
+                                     QStringLiteral(" GERAL "), QStringLiteral("2-ESTATUTÁRIO"));
     EXPECT_EQ(gpm.QRLabel_PATRONAL, QStringLiteral("50,00"));
     EXPECT_EQ(gpm.QRLabel_SEGURADO, QStringLiteral("50,00"));
     EXPECT_EQ(gpm.QRLabel_PERC_BCALC, QString());
@@ -550,6 +568,7 @@ TEST(FolhaBloco, TheGuideOfASummary)
     EXPECT_EQ(gpm.QRLabelValINSS, QStringLiteral("90,00"));
     EXPECT_EQ(gpm.QRLabelvENC, QStringLiteral("02/04/2008"));
     EXPECT_EQ(gpm.titulos[0], QStringLiteral("INSTITUTO DE PREVIDÊNCIA"));
+    EXPECT_EQ(gpm.QRLabelVICULOS, QStringLiteral("Vinculos = 2-ESTATUTÁRIO"));
 }
 
 TEST(FolhaPagamentoNaDemo, SummaryAndGuideKindsPrintNoBlocks)
@@ -599,9 +618,9 @@ TEST(FolhaPagamentoNaDemo, SummaryAndGuideKindsPrintNoBlocks)
             EXPECT_TRUE(cabecalhos[0].join('|').contains(QLatin1String(k.titulo))) << cabecalhos[0].join('|').toStdString();
             EXPECT_TRUE(guias.isEmpty()) << k.tipo;
         } else {
-            // The guide: both copies, every servant, no item lines in the summary.
+            // The guide: both copies, every bond, no item lines in the summary.
             ASSERT_EQ(guias.size(), 1);
-            EXPECT_EQ(guias[0].count(QStringLiteral("Vinculos = 40")), 2) << guias[0].join('|').toStdString();
+            EXPECT_EQ(guias[0].count(QStringLiteral("Vinculos = TODOS")), 2) << guias[0].join('|').toStdString();
             EXPECT_EQ(guias[0].count(QStringLiteral("JAN/%1").arg(demo.ano)), 2);
             EXPECT_EQ(guias[0].count(QStringLiteral("2402")), 2);
             EXPECT_EQ(guias[0].count(QStringLiteral(" GERAL ")), 2);

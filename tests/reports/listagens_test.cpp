@@ -9,6 +9,7 @@
 
 #include "common/messages.h"
 #include "data/demo.h"
+#include "data/tablenames.h"
 #include "platform/report/document.h"
 #include "platform/report/report.h"
 #include "platform/sql/connection.h"
@@ -16,6 +17,7 @@
 
 #include "apoio_relatorios.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -685,6 +687,39 @@ TEST_F(ListagensNaDemo, EventCritiqueComparesTheItemWithThePreviousMonth)
     c.selection.periodo.ComboBoxMesImp = QStringLiteral("MAR");
     EXPECT_THROW(findKind(QLatin1String(kCriticaEventosKind))->run(c), krd::SilentAbort);
     EXPECT_TRUE(mensagens.texts().contains(QStringLiteral("Mês não inicializado !!!")));
+}
+
+TEST_F(ListagensNaDemo, EventCritiqueOfJanuaryComparesWithDecemberOfThePreviousYear)
+{
+    Context c = contexto(kCriticaEventosKind);
+    c.selection.periodo.ComboBoxMesImp = QStringLiteral("JAN"); // what the window offers in January
+    c.selection.listagens.ColunaValorItem = QStringLiteral("VALEXTRAS");
+    c.selection.listagens.TipoValorItem = QStringLiteral("V");
+    c.selection.listagens.ColunaQuantidadeItem = QStringLiteral("NUMEXTRAS");
+    c.selection.listagens.RG_OrdemImp_EventoValor = 2;
+    // No folder of 2006: nothing to compare with, said so (January is never compared with itself).
+    EXPECT_THROW(findKind(QLatin1String(kCriticaEventosKind))->run(c), krd::SilentAbort);
+    EXPECT_TRUE(mensagens.texts().contains(QStringLiteral(
+        "Não há mês anterior para comparar: a folha de dezembro do ano anterior não foi encontrada.")))
+        << mensagens.texts().join('\n').toStdString();
+
+    // December 2006 in the previous year's folder, where the first servant had no overtime; January has 200,00.
+    const QString pasta2006 = krd::PastaAnoAnterior(demo.databaseFolder, 2007);
+    ASSERT_TRUE(QDir().mkpath(pasta2006));
+    const QString dez = pasta2006 + QStringLiteral("KRDD") + demo.entidade + QStringLiteral("02.DEZ");
+    ASSERT_TRUE(QFile::copy(xbase::resolvePath(demo.databaseFolder, QStringLiteral("KRDD0102.JAN")), dez));
+    {
+        auto t = xbase::Table::open(dez);
+        const int iMat = t->fieldIndex(QStringLiteral("MATRICULA"));
+        for (int r = 1; r <= t->recordCount(); ++r)
+            if (t->value(r, iMat).toString().trimmed() == matricula)
+                t->setValue(r, t->fieldIndex(QStringLiteral("VALEXTRAS")), 0.0);
+    }
+    altera("KRDD0102.JAN", {{QStringLiteral("VALEXTRAS"), 200.0}, {QStringLiteral("NUMEXTRAS"), 0.012}});
+    const QList<QStringList> p = roda(c);
+    const QString l = linhaCom(p, matricula);
+    EXPECT_TRUE(l.endsWith(QStringLiteral("|12|     200,00|INCLUÍDO"))) << l.toStdString();
+    EXPECT_FALSE(linhaCom(p, QStringLiteral("QTD DEZ/06")).isEmpty());
 }
 
 // The texts of a page as drawn: each text's extent (its width in its font, placed by its alignment in its

@@ -191,7 +191,7 @@ TEST(PlanilhaResumoFolha, MissingTemplateTellsTheOperatorAndTheSheetStillPrints)
     const Execucao r = imprimeFolha(a, true, true);
     ASSERT_EQ(a.mensagens.log().size(), 1);
     EXPECT_EQ(a.mensagens.log()[0].kind, 3);
-    EXPECT_EQ(a.mensagens.log()[0].text, QStringLiteral("O Arquivo RESFOLHA.XLS não Existe !!!\nCrie o Arquivo na Pasta ") +
+    EXPECT_EQ(a.mensagens.log()[0].text, QStringLiteral("O Arquivo RESFOLHA.xlsx não Existe !!!\nCrie o Arquivo na Pasta ") +
                                              a.dir.path() + QStringLiteral("/SISTEMAS"));
     EXPECT_EQ(r.resumos, sem.resumos);
     EXPECT_EQ(r.valores, sem.valores);

@@ -240,12 +240,21 @@ QString cssColor(QRgb c)
 
 } // namespace
 
+QStringList pageTextLines(const Document &doc, int index)
+{
+    const Page &page = doc.pages.at(size_t(index));
+    QStringList lines;
+    for (const auto &line : textLines(page))
+        lines.append(textOfLine(page, line));
+    return lines;
+}
+
 void exportText(const Document &doc, const QString &path)
 {
     QString out;
-    for (const Page &page : doc.pages) {
-        for (const auto &line : textLines(page))
-            out += textOfLine(page, line) + QLatin1String("\r\n");
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        for (const QString &line : pageTextLines(doc, p))
+            out += line + QLatin1String("\r\n");
         out += QLatin1Char('\f');
     }
     save(path, windows1252(out));

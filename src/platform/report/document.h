@@ -14,6 +14,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <iterator>
 #include <memory>
@@ -178,6 +179,8 @@ void paintPage(QPainter &painter, const Document &doc, int page);
 // Writers. Each writes to a temporary file beside the target and renames it when complete, so a failure
 // never leaves half a file; a failure throws Error naming the file.
 void writePdf(const Document &doc, const QString &path);
+// The lines of a page as plain text, the texts placed at their columns (what exportText writes of it).
+QStringList pageTextLines(const Document &doc, int page);
 // Plain text in Windows-1252: each page's lines, the texts placed at their columns; pages end with a form
 // feed.
 void exportText(const Document &doc, const QString &path);

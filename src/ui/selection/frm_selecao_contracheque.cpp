@@ -3,7 +3,9 @@
 
 #include "data/dm.h"
 #include "data/principal.h"
+#include "common/messages.h"
 #include "reports/contracheque_variantes.h"
+#include "reports/modo_texto.h"
 #include "reports/registro.h"
 #include "ui/base/run_action.h"
 #include "ui/report/frm_local_impress.h"
@@ -90,10 +92,9 @@ void TFrm_SelecaoRelatorios::ImpressaoModoTexto(int modo)
     if (!Frm_Principal || !DM)
         return;
     RECARREGATABELAS();
-    if (modo == 1) {
-        GerarFiltro(); // the servants the payslips are printed for
-        InteracaoVisual(QString(), 3, 0);
-    }
+    // The servants the payslips, or the payroll sheet of the summary, are printed for.
+    GerarFiltro();
+    InteracaoVisual(QString(), 3, 0);
     krd::reports::Context c;
     c.connection = &DM->DB_KRD;
     c.folder = Frm_Principal->PastaDados();
@@ -101,11 +102,27 @@ void TFrm_SelecaoRelatorios::ImpressaoModoTexto(int modo)
     c.year = Frm_Principal->ano();
     c.selection = fillSelectionState();
     c.config = Frm_Principal->printSettings;
+    const krd::reports::ConfigModoTexto config = krd::reports::ConfigModoTexto::le(QDir(Frm_Principal->PastaPrograma).filePath(
+        QString::fromLatin1(krd::reports::kArquivoConfigModoTexto)));
+    if (modo == 0) {
+        // The summary is the payroll sheet's pages: written now, so that the month's file is the sheet as it
+        // stands.
+        if (config.LinhaContato.trimmed().isEmpty()) {
+            // Without it no page of the file can be told from the next.
+            krd::Mensagem(4, QStringLiteral("A linha de contato que encerra as páginas do resumo não está configurada (") +
+                                 QString::fromLatin1(krd::reports::kArquivoConfigModoTexto) + QStringLiteral(")."));
+            return;
+        }
+        QString erro;
+        if (!krd::reports::gravaResumo(c, config.LinhaContato, &erro)) {
+            krd::Mensagem(6, erro);
+            return;
+        }
+    }
     auto *w = new TFrm_LocalImpress(this);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->Tag = modo;
     w->contexto = c;
-    w->config = krd::reports::ConfigModoTexto::le(QDir(Frm_Principal->PastaPrograma).filePath(
-        QString::fromLatin1(krd::reports::kArquivoConfigModoTexto)));
+    w->config = config;
     w->show();
 }
