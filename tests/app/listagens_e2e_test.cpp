@@ -14,6 +14,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -89,9 +91,13 @@ TEST_F(ListagensNaDemo, EachListingRunsFromTheMenuAndPrintsToPdf)
          },
          [&](const QString &t) { EXPECT_TRUE(t.contains(registro)); }},
         {"Crítica de Eventos", "CRÍTICA DE EVENTOS - SALÁRIO",
-         [](PainelListagens &p) {
+         [&](PainelListagens &p) {
              EXPECT_TRUE(p.PanelPeriodoLista->isVisible());
              p.ComboBoxItemFixo->setCurrentIndex(0);
+             // January is compared with December of the previous year's folder.
+             const QString anterior = QDir(pasta() + QStringLiteral("../2006")).absolutePath() + QLatin1Char('/');
+             ASSERT_TRUE(QDir().mkpath(anterior));
+             QFile::copy(folha("JAN"), anterior + QStringLiteral("KRDD0102.DEZ"));
          },
          {}},
         {"Listagem de Férias", "RELAÇÃO DE FÉRIAS", {},

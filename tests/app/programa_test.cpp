@@ -419,7 +419,11 @@ TEST_F(ProgramaNaDemo, TheMonthIsClosedFromTheMenuIntoHeadersAndServantsThatMatc
     });
     fechamento->trigger();
     ASSERT_TRUE(vista);
-    EXPECT_EQ(mensagens->texts(), QStringList{QStringLiteral("Geração do Arquivo Concluída")});
+    // The demo's servants lodged directly in a secretaria are in no payroll: a warning says so before the end.
+    ASSERT_EQ(mensagens->texts().size(), 2) << todas().toStdString();
+    EXPECT_EQ(mensagens->log()[0].kind, 4);
+    EXPECT_TRUE(mensagens->texts()[0].contains(QStringLiteral("lotado(s) diretamente em secretaria")));
+    EXPECT_EQ(mensagens->texts()[1], QStringLiteral("Geração do Arquivo Concluída"));
 
     // Read back by an independent reader: the headers' net pay is the month's net pay of every servant of a
     // department (a secretaria, code ending in "000", belongs to no group), each servant is registered once,

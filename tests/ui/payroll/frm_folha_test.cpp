@@ -121,7 +121,9 @@ TEST_F(JanelaFolha, TheButtonStopsARunningClosingAndTheWindowIsIdleAgain)
     janela->fechamento.Progresso = mostra;
     mensagens.clear();
     janela->SBFOLHA_GERAL->click();
-    EXPECT_EQ(mensagens.texts(), QStringList{"Geração do Arquivo Concluída"});
+    // Besides the end, only the warning about the demo's servants lodged in a secretaria.
+    EXPECT_EQ(mensagens.texts().constLast(), "Geração do Arquivo Concluída");
+    EXPECT_TRUE(mensagens.texts().filter("Interrompido").isEmpty());
     EXPECT_TRUE(janela->MemoFinaliza->toPlainText().contains("VALORES DE TOTALIZAÇÃO:"));
 }
 
@@ -134,7 +136,7 @@ TEST_F(JanelaFolha, TheClosingSummaryGetsTheRoomOfTheWindow)
     QApplication::processEvents();
     janela->ed_ATIVO->setText("1234");
     janela->SBFOLHA_GERAL->click();
-    ASSERT_EQ(mensagens.texts(), QStringList{"Geração do Arquivo Concluída"});
+    ASSERT_EQ(mensagens.texts().constLast(), "Geração do Arquivo Concluída");
     QApplication::processEvents();
     ASSERT_TRUE(janela->MemoFinaliza->isVisible());
     const int linhas =
