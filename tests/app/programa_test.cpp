@@ -529,9 +529,11 @@ TEST_F(ProgramaNaDemo, WithTheIntegrationOnTheClosingExportsTheMonthForTheAccoun
     });
     menu(QStringLiteral("Fechamento da Folha"))->trigger();
     ASSERT_TRUE(vista);
-    EXPECT_EQ(mensagens->texts(),
-              (QStringList{QStringLiteral("Exportação das Folhas realizada com sucesso!!!"),
-                           QStringLiteral("Geração do Arquivo Concluída")}));
+    // Besides the demo's servants lodged directly in a secretaria, who are in no payroll (a warning says so).
+    QStringList textos = mensagens->texts();
+    EXPECT_EQ(textos.removeIf([](const QString &t) { return t.contains(QStringLiteral("diretamente em secretaria")); }), 1);
+    EXPECT_EQ(textos, (QStringList{QStringLiteral("Exportação das Folhas realizada com sucesso!!!"),
+                                   QStringLiteral("Geração do Arquivo Concluída")}));
     EXPECT_TRUE(QFileInfo::exists(xbase::resolvePath(pasta(), QStringLiteral("FECHA.JAN"))));
 
     QProcess py;

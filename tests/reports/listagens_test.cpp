@@ -698,6 +698,8 @@ TEST_F(ListagensNaDemo, EventCritiqueOfJanuaryComparesWithDecemberOfThePreviousY
     c.selection.listagens.ColunaQuantidadeItem = QStringLiteral("NUMEXTRAS");
     c.selection.listagens.RG_OrdemImp_EventoValor = 2;
     // No folder of 2006: nothing to compare with, said so (January is never compared with itself).
+    registerStandardKinds();
+    ASSERT_NE(findKind(QLatin1String(kCriticaEventosKind)), nullptr);
     EXPECT_THROW(findKind(QLatin1String(kCriticaEventosKind))->run(c), krd::SilentAbort);
     EXPECT_TRUE(mensagens.texts().contains(QStringLiteral(
         "Não há mês anterior para comparar: a folha de dezembro do ano anterior não foi encontrada.")))
