@@ -25,6 +25,13 @@ QString CompletaEsquerda(const QString &text, int width)
     return text.size() >= width ? text.left(width) : Espacos(width - int(text.size())) + text;
 }
 
+QString CompletaZerosEsquerda(const QString &text, QChar ch, int width)
+{
+    QString sem = text;
+    sem.remove(ch);
+    return sem.size() >= width ? sem : QString(width - int(sem.size()), QLatin1Char('0')) + sem;
+}
+
 QString CentralizaTexto(const QString &text, int width)
 {
     if (text.size() >= width)

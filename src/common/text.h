@@ -11,6 +11,9 @@ QString Espacos(int count);
 QString CompletaDireita(const QString &text, int width);
 // The text cut to its first `width` characters, or filled with blanks on the left up to `width`.
 QString CompletaEsquerda(const QString &text, int width);
+// The text without any `ch`, then filled with "0" on the left up to `width`; a longer text comes back whole
+// ("1  23" with a blank and 5 gives "00123").
+QString CompletaZerosEsquerda(const QString &text, QChar ch, int width);
 // A shorter text gets (width - length) / 2 blanks on the left and the rest on the right; a text of `width`
 // characters or more comes back unchanged.
 QString CentralizaTexto(const QString &text, int width);

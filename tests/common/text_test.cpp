@@ -21,6 +21,27 @@ TEST(Padding, CutsOnTheRightAndFillsWithBlanks)
     EXPECT_EQ(CompletaDireita("ab", -1), "");
 }
 
+TEST(Padding, ZeroFillDropsTheCharacterEverywhereFirst)
+{
+    const struct {
+        const char *texto;
+        char ch;
+        int largura;
+        const char *esperado;
+    } casos[] = {
+        {"1  2", ' ', 5, "00012"},             // a digit, two blanks, a digit
+        {"12 345", ' ', 10, "0000012345"},     // act numbers of the court tables
+        {" 1 2 3 ", ' ', 3, "123"},            // exactly the width
+        {"123/2007", ' ', 5, "123/2007"},      // longer: whole
+        {"", ' ', 4, "0000"},
+        {"0012/2005", '/', 10, "0000122005"},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(CompletaZerosEsquerda(QString::fromLatin1(c.texto), QLatin1Char(c.ch), c.largura),
+                  QString::fromLatin1(c.esperado))
+            << c.texto;
+}
+
 TEST(Padding, CentresAndRepeats)
 {
     EXPECT_EQ(CentralizaTexto("ab", 5), " ab  ");
