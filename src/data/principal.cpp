@@ -1,5 +1,7 @@
 #include "data/principal.h"
 
+#include "data/parametros_tribunal.h"
+
 #include "data/recuperacao.h"
 #include "data/sessao.h"
 
@@ -415,12 +417,19 @@ bool TPrincipal::ValidaData(const QString &data)
 
 // ---- Codes ----
 
-QString TPrincipal::CodigoOrgaoUnidade(const QString &departamento, int tipo) const
+QString TPrincipal::LotacaoDoOrgao(const QString &departamento, int tipo)
 {
     const QString codigo = departamento.trimmed();
     if (codigo.isEmpty())
         return QString();
-    const QString chave = tipo == 0 ? codigo.left(3) + QLatin1String("000") : codigo;
+    return tipo == 0 ? codigo.left(3) + QLatin1String("000") : codigo;
+}
+
+QString TPrincipal::CodigoOrgaoUnidade(const QString &departamento, int tipo) const
+{
+    const QString chave = LotacaoDoOrgao(departamento, tipo);
+    if (chave.isEmpty())
+        return QString();
     auto tabela =
         xbase::Table::open(xbase::resolvePath(m_sessao.pasta(), kTabelaOrgaos), xbase::OpenMode::ReadOnly);
     const int campoCodigo = tabela->fieldIndex(QStringLiteral("CODIGO"));
@@ -609,6 +618,7 @@ void TPrincipal::limpaSessao()
 {
     CodigoEntidade.clear();
     TextoEntidade.clear();
+    MemoVinculos.clear();
     for (int i = 0; i < kPaineisStatus; ++i)
         setPainelStatus(i, QString());
     setMesesAbertos({});
@@ -655,6 +665,7 @@ bool TPrincipal::abrePasta(const QString &pasta, const QString &mes)
                                     .toString()
                                     .replace(QLatin1String("\r\n"), QLatin1String("\n"))
                                     .split(QLatin1Char('\n'));
+            MemoVinculos = krd::ParametrosTribunal(TextoEntidade);
             setUF(campo(uf));
             setPainelStatus(1, CodigoEntidade + QLatin1String(" - ") + campo(nome));
             break;

@@ -96,7 +96,9 @@ public:
     QString PrefixoIntegracao;      // eight-character stem of the accounting system's files
     QStringList MemoConfiguracoes;  // lines of the settings file KRDD9999.IMP
     krd::PrintSettings printSettings; // the same settings as values, loaded at login
-    QStringList MemoVinculos;       // "[VINC" + category + "]=" + court parameters
+    // The court lines of TextoEntidade ("[VINCn]=" bond parameters, "[41]=".."[46]=" laws;
+    // data/parametros_tribunal.h), read with it at login.
+    QStringList MemoVinculos;
     QStringList ListaVinculos;      // item n - 1 is the name of bond "n"
     QStringList TextoEntidade;      // the entity register's TEXTO
     QStringList MemoInstalacao;     // lines of the installation file
@@ -184,6 +186,9 @@ public:
     // row).
     // "" when the row is missing; "XX" comes back as stored. Throws xbase::Error when the table is missing.
     QString CodigoOrgaoUnidade(const QString &departamento, int tipo) const;
+    // The code of the KRDW9906.DBF row of a department's organ data: kind 0 its secretaria (the first three
+    // characters + "000"), kind 1 the department itself; empty for a blank code.
+    static QString LotacaoDoOrgao(const QString &departamento, int tipo);
     // The three-character accounting item code: "K5" -> "905", "W5" -> "915", "Y9" -> "929", "01" -> "001",
     // "A1" -> "101", "Z9" -> "329"; codes of another length or form come back unchanged.
     static QString CodigoItemContabil(const QString &codigo);

@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "common/messages.h"
 #include "common/settings_imp.h"
+#include "data/parametros_tribunal.h"
 #include "data/principal.h"
 #include "ui/base/janela_principal.h"
 #include "ui/base/run_action.h"
@@ -12,6 +13,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QFontDatabase>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGroupBox>
@@ -411,6 +413,29 @@ void TFrm_ConfImpressao::montaTela()
             p.lista("Ed_ContratadoRAIS", QStringLiteral("Contratado"), "SpeedButton23", SpeedButton23, vazio);
     }
 
+    {
+        Pagina p(PageControlConfig, "TS_Tribunal", QStringLiteral("Parâmetros do Tribunal"));
+        TS_Tribunal = p.widget();
+        auto *ajuda = new QLabel(
+            QStringLiteral("Uma linha por parâmetro, gravadas no cadastro da entidade.\n"
+                           "[VINC1]= a [VINC9]=: as cinco letras do vínculo — forma de ingresso (A-J), relação "
+                           "com o serviço público (A-I), situação funcional (A-Q), regime jurídico (A-F) e "
+                           "regime previdenciário (A-B); um espaço deixa a letra em branco.\n"
+                           "[41]= a [46]=: as leis dos arquivos do tribunal — 41 criação do regime jurídico, "
+                           "42 suas alterações, 43 criação do regime previdenciário, 44 suas alterações, "
+                           "45 criação do quadro de servidores, 46 suas alterações."),
+            TS_Tribunal);
+        ajuda->setObjectName(QStringLiteral("LabelAjudaTribunal"));
+        ajuda->setWordWrap(true);
+        p.form()->addRow(ajuda);
+        MemoParametrosTribunal = new QPlainTextEdit(TS_Tribunal);
+        MemoParametrosTribunal->setObjectName(QStringLiteral("MemoParametrosTribunal"));
+        // The law lines are read by column: a fixed pitch shows them as they will be cut.
+        MemoParametrosTribunal->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        MemoParametrosTribunal->setLineWrapMode(QPlainTextEdit::NoWrap);
+        p.form()->addRow(MemoParametrosTribunal);
+    }
+
     auto *botoes = new QHBoxLayout;
     botoes->addStretch();
     botoes->addWidget(SpeedButton1);
@@ -462,6 +487,8 @@ void TFrm_ConfImpressao::LerParametros_ConfigImpressao()
     texto(c.MEditPercVPatPM_Folha,
           {MEditPercVPatPM_CompPagto, MEditPercVPatPM_Folha, MEditPercVPatPM_13o, MEditPercVPatPM_Folha_GPM});
     MemoContCheque->setPlainText(c.MemoContCheque);
+    m_tribunalDaCarga = Frm_Principal->MemoVinculos;
+    MemoParametrosTribunal->setPlainText(m_tribunalDaCarga.join(QLatin1Char('\n')));
     MemoDescServPrest->setPlainText(c.MemoDescServPrest);
     texto(c.MEditPercVPat_CompPagto, {MEditPercVPat_CompPagto});
     texto(c.MEditCodEventoISS_CompPagto, {MEditCodEventoISS_CompPagto});
@@ -692,6 +719,42 @@ void TFrm_ConfImpressao::SalvarParametros_ConfigImpressao()
                           .arg(imp::nomeArquivo(), perdidos));
 }
 
+void TFrm_ConfImpressao::SalvarParametrosTribunal()
+{
+    if (!Frm_Principal)
+        return;
+    QString erro;
+    const QStringList novas =
+        krd::PreparaParametrosTribunal(MemoParametrosTribunal->toPlainText().split(QLatin1Char('\n')), &erro);
+    auto mostraPagina = [this] {
+        PageControlConfig->setCurrentWidget(TS_Tribunal);
+        raise();
+        activateWindow();
+        MemoParametrosTribunal->setFocus();
+    };
+    if (!erro.isEmpty()) {
+        krd::Mensagem(6, erro);
+        mostraPagina();
+        throw krd::SilentAbort();
+    }
+    if (novas == m_tribunalDaCarga)
+        return;
+    QStringList texto;
+    const bool gravou =
+        krd::GravaParametrosTribunal(Frm_Principal->PastaDados(), m_tribunalDaCarga, novas, &texto);
+    Frm_Principal->TextoEntidade = texto;
+    Frm_Principal->MemoVinculos = krd::ParametrosTribunal(texto);
+    m_tribunalDaCarga = Frm_Principal->MemoVinculos;
+    if (!gravou) {
+        // Another workstation saved its lines since this page was filled: they are shown, nothing is written over.
+        krd::Mensagem(4, QStringLiteral("Os Parâmetros do Tribunal foram alterados em outra estação e foram lidos "
+                                        "novamente. Confira e grave outra vez."));
+        MemoParametrosTribunal->setPlainText(m_tribunalDaCarga.join(QLatin1Char('\n')));
+        mostraPagina();
+        throw krd::SilentAbort();
+    }
+}
+
 // ---- Bond groups ----
 
 void TFrm_ConfImpressao::Envia_Vinculos(const QString &grupo)
@@ -803,6 +866,7 @@ void TFrm_ConfImpressao::SpeedButton1Click()
     // is stored.
     if (MaskEditDiaEmissaoFolha->text() != m_diaDaCarga)
         MaskEditDiaEmissaoFolhaExit();
+    SalvarParametrosTribunal();
     SalvarParametros_ConfigImpressao();
     LerParametros_ConfigImpressao();
 }

@@ -6,7 +6,9 @@
 //
 // The controls are filled from the main window's MemoConfiguracoes (LerParametros_ConfigImpressao) and
 // written back to it and to KRDD9999.IMP only by the save button (SalvarParametros_ConfigImpressao); the file
-// format is common/settings_imp.h.
+// format is common/settings_imp.h. The page "Parâmetros do Tribunal" shows the main window's MemoVinculos, the
+// court lines of the entity register's TEXTO (data/parametros_tribunal.h); the same button stores them there
+// (SalvarParametrosTribunal).
 #pragma once
 
 #include "selection/config_impressao.h"
@@ -35,6 +37,9 @@ public:
     // text. Throws krd::FileError when the file cannot be written; the lines are then already in
     // MemoConfiguracoes.
     void SalvarParametros_ConfigImpressao();
+    // Stores the court lines when the operator changed them: a line the page refuses, or lines another
+    // workstation saved meanwhile (then shown here), stop the save with a message and a silent abort.
+    void SalvarParametrosTribunal();
     // Hands the bond lists of group "1".."6" to the open picker Frm_Vinculo.
     void Envia_Vinculos(const QString &grupo);
     void atualizatitulo();
@@ -53,7 +58,7 @@ public:
     QTabWidget *PageControlConfig;
     QWidget *TSFolha, *TSFolha13, *TSEContas, *TSCalcAtuarial, *TSFechaFolha, *TSCompPagamento,
         *TSBoletimFreq, *TSListPagtoBanco, *TSGPS, *TSListPagtoBancoOFICIO, *TSGfip, *TS_MANAD, *TS_SIAI,
-        *TS_RAIS;
+        *TS_RAIS, *TS_Tribunal;
     QLabel *PanelTitulo;
     QPushButton *SpeedButton1, *SpeedButton2;
     QFrame *Shape3;
@@ -106,6 +111,8 @@ public:
     // SIAI export
     QLineEdit *EditATIVO_SIAI, *EditINATIVO_SIAI, *EditPensionista_SIAI, *Edit_CODORGAO_SIAI,
         *Edit_NOMEORGAO_SIAI;
+    // Court parameters: one line each, "[VINCn]=" and "[41]=".."[46]="
+    QPlainTextEdit *MemoParametrosTribunal;
 
     // Bond-picker buttons
     QPushButton *Sb_fp_geral, *Sb_fp_Pensionista, *Sb_fp_Inativo, *SpeedButton3, *SpeedButton4, *SpeedButton5,
@@ -132,6 +139,8 @@ private:
     // The lines as the file held them when the controls were filled (or last saved from here).
     QStringList m_arquivoDaCarga;
     QString m_diaDaCarga;
+    // The court lines as they were when the page was filled (or last saved from here).
+    QStringList m_tribunalDaCarga;
 };
 
 // The settings window of the run (nullptr before the login creates it).

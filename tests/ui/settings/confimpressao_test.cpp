@@ -6,7 +6,9 @@
 #include "common/messages.h"
 #include "common/settings_imp.h"
 #include "common/text.h"
+#include "data/catalog.h"
 #include "data/principal.h"
+#include "platform/xbase/table.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -499,4 +501,90 @@ TEST_F(Configuracao, GroupsHandedToThePicker)
         {"EFETIVO", "#########"},         {"CONTRATADO", "7########"}, // other lists keep what they held
     };
     EXPECT_EQ(picker->ListasOutrasCategorias, esperado);
+}
+
+// The page "Parâmetros do Tribunal": the court lines of the entity register's TEXTO.
+class ParametrosDoTribunal : public Configuracao {
+protected:
+    void SetUp() override
+    {
+        Configuracao::SetUp();
+        auto t = createTable(dir.path(), QStringLiteral("KRDD9903.DBF"));
+        QList<QVariant> v(t->fields().size());
+        v[t->fieldIndex(QStringLiteral("CODIGO"))] = QStringLiteral("01");
+        v[t->fieldIndex(QStringLiteral("TEXTO"))] = QStringLiteral("[DES_IR_AP]=10,00\r\n[VINC1]=AAAAA\r\n[41]=ANTIGA");
+        t->append(v);
+        t.reset();
+        ASSERT_TRUE(principal.abrePasta(dir.path()));
+        carrega(linhasCom({}));
+    }
+    QString textoGravado() const
+    {
+        auto t = xbase::Table::open(dir.filePath(QStringLiteral("KRDD9903.DBF")), xbase::OpenMode::ReadOnly);
+        return t->value(1, t->fieldIndex(QStringLiteral("TEXTO"))).toString();
+    }
+    QPlainTextEdit *memo() const { return janela->MemoParametrosTribunal; }
+};
+
+TEST_F(ParametrosDoTribunal, ThePageShowsTheLinesOfTheLoginAndTheSaveStoresThem)
+{
+    EXPECT_EQ(janela->PageControlConfig->tabText(janela->PageControlConfig->indexOf(janela->TS_Tribunal)),
+              QStringLiteral("Parâmetros do Tribunal"));
+    EXPECT_EQ(memo()->toPlainText(), QStringLiteral("[VINC1]=AAAAA\n[41]=ANTIGA"));
+
+    memo()->setPlainText(QStringLiteral("[VINC1]=AB\n\n[VINC3]=ABCDA\n[42]=00000123"));
+    salva();
+    EXPECT_TRUE(msgs.log().isEmpty()) << msgs.texts().join("\n").toStdString();
+    EXPECT_EQ(textoGravado(), QStringLiteral("[DES_IR_AP]=10,00\r\n[VINC1]=AB   \r\n[VINC3]=ABCDA\r\n[42]=00000123"));
+    EXPECT_EQ(principal.MemoVinculos, (QStringList{"[VINC1]=AB   ", "[VINC3]=ABCDA", "[42]=00000123"}));
+    EXPECT_EQ(principal.TextoEntidade.first(), QStringLiteral("[DES_IR_AP]=10,00"));
+    EXPECT_EQ(memo()->toPlainText(), QStringLiteral("[VINC1]=AB   \n[VINC3]=ABCDA\n[42]=00000123"));
+    // The print settings were saved by the same button.
+    EXPECT_TRUE(QFile::exists(arquivo()));
+}
+
+TEST_F(ParametrosDoTribunal, ARefusedLineSavesNothing)
+{
+    janela->PageControlConfig->setCurrentIndex(0);
+    memo()->setPlainText(QStringLiteral("[VINC2]=XA"));
+    salva();
+    EXPECT_EQ(msgs.log(), (QList<ScriptedMessages::Entry>{
+                              {6, QStringLiteral("Vínculo 2: a letra \"X\" não vale para forma de ingresso "
+                                                 "(aceitas: A a J).")}}));
+    EXPECT_EQ(janela->PageControlConfig->currentWidget(), janela->TS_Tribunal);
+    EXPECT_EQ(textoGravado(), QStringLiteral("[DES_IR_AP]=10,00\r\n[VINC1]=AAAAA\r\n[41]=ANTIGA"));
+    EXPECT_FALSE(QFile::exists(arquivo()));
+}
+
+TEST_F(ParametrosDoTribunal, AnotherWorkstationsLinesAreNotWrittenOver)
+{
+    {
+        auto t = xbase::Table::open(dir.filePath(QStringLiteral("KRDD9903.DBF")));
+        t->setValue(1, t->fieldIndex(QStringLiteral("TEXTO")),
+                    QStringLiteral("[DES_IR_AP]=10,00\r\n[VINC1]=BBBBB\r\n[41]=ANTIGA"));
+    }
+    memo()->setPlainText(QStringLiteral("[VINC1]=CCCCA\n[41]=ANTIGA"));
+    salva();
+    ASSERT_EQ(msgs.log().size(), 1) << msgs.texts().join("\n").toStdString();
+    EXPECT_EQ(msgs.log()[0].kind, 4) << msgs.log()[0].text.toStdString();
+    EXPECT_EQ(memo()->toPlainText(), QStringLiteral("[VINC1]=BBBBB\n[41]=ANTIGA"));
+    EXPECT_EQ(principal.MemoVinculos, (QStringList{"[VINC1]=BBBBB", "[41]=ANTIGA"}));
+    EXPECT_EQ(textoGravado(), QStringLiteral("[DES_IR_AP]=10,00\r\n[VINC1]=BBBBB\r\n[41]=ANTIGA"));
+    // Saved again, the operator's lines go in.
+    msgs.clear();
+    memo()->setPlainText(QStringLiteral("[VINC1]=CCCCA\n[41]=ANTIGA"));
+    salva();
+    EXPECT_TRUE(msgs.log().isEmpty());
+    EXPECT_EQ(textoGravado(), QStringLiteral("[DES_IR_AP]=10,00\r\n[VINC1]=CCCCA\r\n[41]=ANTIGA"));
+}
+
+TEST_F(ParametrosDoTribunal, UntouchedLinesWriteNothingToTheRegister)
+{
+    {
+        auto t = xbase::Table::open(dir.filePath(QStringLiteral("KRDD9903.DBF")));
+        t->setValue(1, t->fieldIndex(QStringLiteral("TEXTO")), QStringLiteral("OUTRA ESTACAO"));
+    }
+    salva();
+    EXPECT_TRUE(msgs.log().isEmpty());
+    EXPECT_EQ(textoGravado(), QStringLiteral("OUTRA ESTACAO"));
 }
