@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+
+#include <algorithm>
 #include <random>
 #include <stdexcept>
 
@@ -353,9 +355,33 @@ std::unique_ptr<xbase::Table> create(const QString &folder, const QString &name)
     return createTable(folder, name);
 }
 
+// The entity's court parameter lines (its TEXTO): the court letters of each bond and the laws of the court
+// personnel files.
+QStringList courtParameters()
+{
+    const QString publicacao = QStringLiteral("DIARIO OFICIAL DO MUNICIPIO");
+    return {
+        QStringLiteral("[VINC1]=AAAAA"), // celetista
+        QStringLiteral("[VINC2]=ABBBB"), // estatutário
+        QStringLiteral("[VINC3]=BCCCA"), // comissionado
+        QStringLiteral("[VINC4]=DDDEA"), // contratado
+        QStringLiteral("[VINC5]=AAJBB"), // aposentado
+        QStringLiteral("[VINC6]=AAKBB"), // pensionista
+        QStringLiteral("[VINC7]=EEFFA"), // agente político
+        // Law number, regime type, publication date, medium.
+        QStringLiteral("[41]=00000123") + QStringLiteral("1") + QStringLiteral("15031990") + publicacao,
+        QStringLiteral("[42]=00000123") + QStringLiteral("00000456") + QStringLiteral("10061998") + publicacao,
+        QStringLiteral("[43]=00000210") + QStringLiteral("2") + QStringLiteral("20121993") + publicacao,
+        QStringLiteral("[44]=00000210") + QStringLiteral("00000789") + QStringLiteral("15072005") + publicacao,
+        QStringLiteral("[45]=00000098") + QStringLiteral("05011990") + publicacao,
+        QStringLiteral("[46]=00000098") + QStringLiteral("00000345") + QStringLiteral("12032003") + publicacao,
+    };
+}
+
 class Builder {
 public:
-    Builder(const QString &root, const DemoOptions &options) : m_opt(options), m_dice(options.seed)
+    Builder(const QString &root, const DemoOptions &options)
+        : m_opt(options), m_dice(options.seed), m_tribunal(options.seed ^ 0x7C3Bu)
     {
         m_out.root = QDir(root).absolutePath();
         m_out.pastaRaiz = m_out.root + QStringLiteral("/TORVAN");
@@ -408,8 +434,12 @@ private:
         positions();
         departmentsTables();
         registry();
+        courtRecords();
         legends();
     }
+
+    // The dates of the demo month.
+    QDate inMonth(int day) const { return QDate(kAno, m_opt.month, std::min(day, 28)); }
 
     // The mark legend file the login loads: the three sections, with a meaning for a servants' mark.
     void legends()
@@ -543,6 +573,7 @@ private:
             .set("OPVSAL", QStringLiteral("N"))
             .set("SEQMATRIC", 0)
             .set("CODMUNIC", kMunicipio)
+            .set("TEXTO", courtParameters().join(QStringLiteral("\r\n")))
             .append();
 
         auto c = open("KRDW9903.DBF");
@@ -693,12 +724,30 @@ private:
                 .append();
             QString flags = QLatin1String(e.natureza == 'P' ? "1" : "2");
             flags += QLatin1Char(e.classe);
+            // Every item has its creating law and decree; the loose overtime ends by a decree of the month.
             wc.set("CODIGO", QString::fromLatin1(e.codigo))
                 .set("CODTCM", QString::fromLatin1(e.codTcm))
                 .set("DESCTOTAL", QString::fromUtf8(e.descricao))
                 .set("FLAGS", flags)
                 .set("STATUS", QStringLiteral("1"))
-                .append();
+                .set("TIPAMPARO", QStringLiteral("A"))
+                .set("NUMAMPARO", QStringLiteral("123/1990"))
+                .set("DATAMPARO", QDate(1990, 3, 15))
+                .set("PUBAMPARO", QDate(1990, 3, 16))
+                .set("TIPDECRETO", QStringLiteral("A"))
+                .set("NUMDECRETO", QStringLiteral("045/1990"))
+                .set("DATDECRETO", QDate(1990, 4, 2))
+                .set("PUBDECRETO", QDate(1990, 4, 3));
+            if (qstrcmp(e.codigo, "05") == 0)
+                wc.set("TIPAMPEXT", QStringLiteral("A"))
+                    .set("NUMAMPEXT", QStringLiteral("321/") + QString::number(kAno))
+                    .set("DATAMPEXT", inMonth(5))
+                    .set("PUBAMPEXT", inMonth(6))
+                    .set("TIPDECEXT", QStringLiteral("A"))
+                    .set("NUMDECEXT", QStringLiteral("077/") + QString::number(kAno))
+                    .set("DATDECEXT", inMonth(10))
+                    .set("PUBDECEXT", inMonth(11));
+            wc.append();
         }
     }
 
@@ -750,7 +799,30 @@ private:
                 .set("DIARIA", 0.0)
                 .set("VALAULA", 0.0)
                 .append();
-            wc.set("CODIGO", QString::fromLatin1(p.codigo)).set("STATUS", QStringLiteral("1")).append();
+            // Court data: the secretary is a political office, the others permanent posts; half of them give
+            // the servants' court letters, the others leave them to the bond (the last letter is the title).
+            const bool secretario = qstrcmp(p.codigo, "009") == 0;
+            const int n = QString::fromLatin1(p.codigo).toInt();
+            const QString titulo(QChar(u'A' + n % 12));
+            wc.set("CODIGO", QString::fromLatin1(p.codigo))
+                .set("STATUS", QStringLiteral("1"))
+                .set("TIPOCARGO", secretario ? QStringLiteral("E") : QStringLiteral("B"))
+                .set("TCMDADOS", secretario ? QStringLiteral("BCCE") : n % 2 ? QStringLiteral("AAA") + titulo
+                                                                              : QStringLiteral("   ") + titulo)
+                .set("CODTCM", QString::fromLatin1(p.codigo))
+                .set("NUMVAGAS", secretario ? 5 : 100)
+                .set("NIVELESC", QString::fromLatin1(p.cbo).startsWith(QLatin1Char('2')) ? QStringLiteral("9")
+                                                                                        : QStringLiteral("5"))
+                .set("TIPCRIA", QStringLiteral("A"))
+                .set("LEICRIA", QStringLiteral("12"))
+                .set("DATCRIA", QDate(1990, 2, 20))
+                .set("TIPREGJUR", QStringLiteral("A"))
+                .set("LEIREGJUR", QStringLiteral("123"))
+                .set("DATREGJUR", QDate(1990, 3, 15))
+                .set("TIPREGPREV", QStringLiteral("A"))
+                .set("LEIREGPREV", QStringLiteral("210"))
+                .set("DATREGPREV", QDate(1993, 12, 20))
+                .append();
         }
     }
 
@@ -764,11 +836,20 @@ private:
             w.set("CODIGO", QString::fromLatin1(d.codigo))
                 .set("DESCRICAO", QString::fromUtf8(d.descricao))
                 .append();
-            wc.set("CODIGO", QString::fromLatin1(d.codigo))
+            // The accounting units: each secretaria a managing unit, each sector a budget unit of it.
+            const QString codigo = QString::fromLatin1(d.codigo);
+            const bool secretaria = codigo.endsWith(QLatin1String("000"));
+            const QString ug = QStringLiteral("00001") + codigo.mid(1, 2);
+            wc.set("CODIGO", codigo)
                 .set("CIDADE", kCidade)
                 .set("UF", kUf)
                 .set("CODORGAO", QString::fromLatin1(d.orgao))
                 .set("STATUS", QStringLiteral("1"))
+                .set("TIPOORGAO", codigo == QLatin1String("005000") ? QStringLiteral("A") : QStringLiteral("C"))
+                .set("NUMCONTAB", secretaria ? QStringLiteral("UG=") + ug
+                                             : QStringLiteral("UG=") + ug + QStringLiteral(" UO=00") +
+                                                   codigo.mid(1, 2) + codigo.right(3))
+                .set("CGC", secretaria ? cnpj(QStringLiteral("07654321") + codigo.left(4)) : QString())
                 .append();
         }
     }
@@ -927,7 +1008,9 @@ private:
                 .set("NUMDEPSF", depSf)
                 .set("NUMDEPIR", depIr);
             int slot = 1;
+            QStringList eventos;
             auto event = [&](const char *code, double perc, double valor) {
+                eventos << QString::fromLatin1(code);
                 const QByteArray n = QByteArray::number(slot++);
                 wf.set(("COD" + n).constData(), QString::fromLatin1(code))
                     .set(("PERC" + n).constData(), perc)
@@ -943,6 +1026,7 @@ private:
             if (m_dice.chance(15))
                 event("50", 0.0, double(m_dice.between(5, 25)) * 10.0);
             wf.append();
+            m_servidores.append({matricula, admissao, eventos});
 
             wc.set("MATRICULA", matricula)
                 .set("BRASILEIRO", QStringLiteral("S"))
@@ -960,8 +1044,21 @@ private:
                 .set("CALCINSS", QStringLiteral("S"))
                 .set("CALCIRRF", QStringLiteral("S"))
                 .set("CALCPREV", QStringLiteral("S"))
-                .set("CALCSALFAM", QStringLiteral("S"))
-                .append();
+                .set("CALCSALFAM", QStringLiteral("S"));
+            // The appointment act and its legal basis; a third of the servants carry their own court letters
+            // (PARAMTCM: situação, forma, relação, regime jurídico, regime previdenciário).
+            const QDate ato = admissao.addDays(-m_tribunal.between(3, 20));
+            wc.set("TIPDECRETO", QStringLiteral("B"))
+                .set("NUMDECRETO", QStringLiteral("%1/%2").arg(seq, 3, 10, QLatin1Char('0')).arg(admissao.year()))
+                .set("DTDECRETO", ato)
+                .set("TIPAMPARO", QStringLiteral("A"))
+                .set("NUMAMPARO", QStringLiteral("123/1990"))
+                .set("DATAMPARO", QDate(1990, 3, 15))
+                .set("PUBAMPARO", QDate(1990, 3, 16));
+            if (m_tribunal.chance(33))
+                wc.set("PARAMTCM", QString(QChar(u'A' + m_tribunal.below(3))) + QStringLiteral("AA") +
+                                       (sistema == QLatin1String("2") ? QStringLiteral("BB") : QStringLiteral("AA")));
+            wc.append();
         }
 
         // The entity's last registration sequence, so that a new admission never repeats a number.
@@ -969,8 +1066,139 @@ private:
         t->setValue(1, t->fieldIndex(QStringLiteral("SEQMATRIC")), maxSequence);
     }
 
+    struct Servidor {
+        QString matricula;
+        QDate admissao;
+        QStringList eventos; // the codes of the payroll row's events that are items of the servant
+    };
+
+    // The court's own records of a few servants, so that every court file has something to say: daily
+    // allowances, leaves, termination acts, a re-admission and the remuneration items with their acts. The
+    // first servants keep none (their windows start empty).
+    void courtRecords()
+    {
+        constexpr int kPrimeiros = 10;
+        auto diarias = open("KRDW9927.DBF");
+        auto afastamentos = open("KRDW9917.DBF");
+        auto atos = open("KRDW9928.DBF");
+        auto itens = open("KRDW9933.DBF");
+        auto complemento = open("KRDW9915.DBF");
+        RowWriter wd(*diarias);
+        RowWriter wa(*afastamentos);
+        RowWriter wt(*atos);
+        RowWriter wi(*itens);
+        const QString ano = QString::number(kAno);
+        const QString mes = MesNumero(m_out.mes);
+        int diaria = 0, afastamento = 0, desligamento = 0;
+        bool reingresso = false;
+        for (int i = kPrimeiros; i < m_servidores.size(); ++i) {
+            const Servidor &s = m_servidores.at(i);
+            if (i % 7 == 3 && diaria < 4) {
+                ++diaria;
+                const QDate saida = inMonth(2 + 5 * diaria);
+                const int quantas = m_tribunal.between(1, 3);
+                const double valor = 85.50;
+                wd.set("MATRICULA", s.matricula)
+                    .set("ANODIARIAS", ano)
+                    .set("MESDIARIAS", mes)
+                    .set("NUMATO", QStringLiteral("%1/%2").arg(20 + diaria, 3, 10, QLatin1Char('0')).arg(ano))
+                    .set("DTATO", saida.addDays(-2))
+                    .set("MOTIVO", QStringLiteral("PARTICIPAÇÃO EM CAPACITAÇÃO DA SECRETARIA"))
+                    .set("DESTINO", QStringLiteral("FORTALEZA").leftJustified(44, QLatin1Char(' ')) + kUf)
+                    .set("DTINICIO", saida)
+                    .set("DTFIM", saida.addDays(quantas))
+                    .set("OBS", diaria == 2 ? QStringLiteral("#.5") : QString())
+                    .set("NUMDIARIAS", quantas)
+                    .set("VALDIARIAS", valor)
+                    .set("VALOR", valor * (quantas + (diaria == 2 ? 0.5 : 0.0)))
+                    .set("DATEMPENHO", saida.addDays(-1))
+                    .set("NUMEMPENHO", QStringLiteral("%1").arg(300 + diaria, 8, 10, QLatin1Char('0')))
+                    .set("SUBEMPENHO", QStringLiteral("001"))
+                    .set("NOTAPAGAM", QStringLiteral("%1").arg(500 + diaria, 8, 10, QLatin1Char('0')))
+                    .append();
+            }
+            if (i % 11 == 5 && afastamento < 2) {
+                ++afastamento;
+                wa.set("MATRICULA", s.matricula)
+                    .set("ANOREF", ano)
+                    .set("MESREF", mes)
+                    .set("CODAFAST", QStringLiteral("15"))
+                    .set("DTINICIO", inMonth(3))
+                    .set("DTFIM", inMonth(17))
+                    .set("DTRETORNO", inMonth(18))
+                    .set("MOTIVO", QStringLiteral("LICENÇA PARA TRATAMENTO DE SAÚDE"))
+                    .set("DTPUBLIC", inMonth(4))
+                    .set("NUMDECRETO", QStringLiteral("%1/%2").arg(40 + afastamento, 3, 10, QLatin1Char('0')).arg(ano))
+                    .set("TEMPSERV", QStringLiteral("S"))
+                    .set("CODTIPOATO", QStringLiteral("02"))
+                    .append();
+            }
+            // Termination acts: one of the month, and an older one of a servant re-admitted this month.
+            if (i % 13 == 12 && desligamento < 1) {
+                ++desligamento;
+                wt.set("MATRICULA", s.matricula)
+                    .set("ANORESC", ano)
+                    .set("MESRESC", mes)
+                    .set("TIPDESLIG", QStringLiteral("D"))
+                    .set("EXPDESLIG", QStringLiteral("B"))
+                    .set("NUMDESLIG", QStringLiteral("090/") + ano)
+                    .set("DATDESLIG", inMonth(20))
+                    .set("PUBDESLIG", inMonth(21))
+                    .append();
+            } else if (i % 13 == 6 && !reingresso && s.admissao.year() < kAno - 2) {
+                reingresso = true;
+                wt.set("MATRICULA", s.matricula)
+                    .set("ANORESC", QString::number(kAno - 1))
+                    .set("MESRESC", QStringLiteral("06"))
+                    .set("TIPDESLIG", QStringLiteral("D"))
+                    .set("EXPDESLIG", QStringLiteral("B"))
+                    .set("NUMDESLIG", QStringLiteral("051/") + QString::number(kAno - 1))
+                    .set("DATDESLIG", QDate(kAno - 1, 6, 10))
+                    .set("PUBDESLIG", QDate(kAno - 1, 6, 11))
+                    .append();
+                const QList<int> r = complemento->find({complemento->fieldIndex(QStringLiteral("MATRICULA"))},
+                                                       {s.matricula});
+                if (!r.isEmpty())
+                    complemento->modify(r.first(), [&](QList<QVariant> &v) {
+                        auto campo = [&](const char *nome) -> QVariant & {
+                            return v[complemento->fieldIndex(QLatin1String(nome))];
+                        };
+                        campo("TPREINGRES") = QStringLiteral("A");
+                        campo("EXREINGRES") = QStringLiteral("B");
+                        campo("NUREINGRES") = QStringLiteral("012/") + ano;
+                        campo("DTREINGRES") = inMonth(2);
+                        campo("PUREINGRES") = inMonth(3);
+                        campo("EXAMPREING") = QStringLiteral("A");
+                        campo("NUAMPREING") = QStringLiteral("123/1990");
+                        campo("DTAMPREING") = QDate(1990, 3, 15);
+                        campo("PUAMPREING") = QDate(1990, 3, 16);
+                    });
+            }
+            // The items of the payroll row, granted by an ordinance after the admission; one is suspended in
+            // the month.
+            for (const QString &codigo : s.eventos) {
+                const QDate concessao = s.admissao.addDays(30);
+                wi.set("MATRICULA", s.matricula)
+                    .set("CODITEM", codigo)
+                    .set("TIPEXPCON", QStringLiteral("B"))
+                    .set("NUMEXPCON", QStringLiteral("%1/%2").arg(i, 3, 10, QLatin1Char('0')).arg(concessao.year()))
+                    .set("DATEXPCON", concessao)
+                    .set("PUBEXPCON", concessao.addDays(1));
+                if (i % 17 == 9)
+                    wi.set("TIPEXPSUSP", QStringLiteral("B"))
+                        .set("NUMEXPSUSP", QStringLiteral("099/") + ano)
+                        .set("DATEXPSUSP", inMonth(15))
+                        .set("PUBEXPSUSP", inMonth(16));
+                wi.append();
+            }
+        }
+    }
+
     DemoOptions m_opt;
     Dice m_dice;
+    // The court data has dice of its own, so that the registry stays the same for a seed.
+    Dice m_tribunal;
+    QList<Servidor> m_servidores;
     DemoInstallation m_out;
     TableNaming m_naming;
 };

@@ -8,6 +8,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -313,6 +317,101 @@ print(e['CODIGO'])
     EXPECT_EQ(out[1], text(*table("KRDDXX01.MMM"), 1, "MATRICULA"));
     EXPECT_EQ(out[2], QString::fromUtf8("ESTATUTÁRIO"));
     EXPECT_EQ(out[3], "01");
+}
+
+// The court data every court file of the demo month reads, as an independent reader sees it.
+TEST_F(DemoTest, CourtDataReadsBackForTheDemoMonth)
+{
+    const char *script = R"(
+import sys, json
+from dbfread import DBF
+d = sys.argv[1]
+def rows(n): return list(DBF(d + n, encoding='cp1252'))
+def s(v): return '' if v is None else str(v).strip()
+out = {}
+out['texto'] = rows('KRDD9903.DBF')[0]['TEXTO'].split('\r\n')
+comp = rows('KRDW9915.DBF')
+out['comAto'] = sum(1 for r in comp if s(r['NUMDECRETO']) and r['DTDECRETO'] and s(r['TIPDECRETO']) == 'B')
+out['paramtcm'] = [r['PARAMTCM'] for r in comp if s(r['PARAMTCM'])]
+out['reingresso'] = [[s(r['MATRICULA']), r['DTREINGRES'].isoformat()] for r in comp if r['DTREINGRES']]
+out['orgaos'] = {s(r['CODIGO']): [s(r['CODORGAO']), s(r['NUMCONTAB']), s(r['TIPOORGAO'])] for r in rows('KRDW9906.DBF')}
+out['cargos'] = {s(r['CODIGO']): [r['TCMDADOS'], s(r['LEICRIA']), s(r['NIVELESC'])] for r in rows('KRDW9905.DBF')}
+ev = {s(r['CODIGO']): r for r in rows('KRDW9910.DBF')}
+out['eventosComAto'] = sum(1 for r in ev.values() if s(r['NUMDECRETO']) and r['DATDECRETO'] and s(r['NUMAMPARO']))
+out['extintos'] = [[k, r['DATDECEXT'].isoformat()] for k, r in ev.items() if r['DATDECEXT']]
+out['diarias'] = [[s(r['ANODIARIAS']) + s(r['MESDIARIAS']), s(r['MATRICULA']), r['NUMDIARIAS'], s(r['DESTINO'])[-2:]] for r in rows('KRDW9927.DBF')]
+out['afastamentos'] = [[s(r['ANOREF']) + s(r['MESREF']), s(r['CODAFAST'])] for r in rows('KRDW9917.DBF')]
+out['desligamentos'] = [[s(r['MATRICULA']), s(r['ANORESC']) + s(r['MESRESC']), s(r['TIPDESLIG'])] for r in rows('KRDW9928.DBF')]
+folha = {s(r['MATRICULA']): [s(r['COD%d' % i]) for i in range(1, 10)] for r in rows('KRDD0102.JAN')}
+itens = rows('KRDW9933.DBF')
+out['itens'] = len(itens)
+out['itensForaDaFolha'] = [s(r['MATRICULA']) + ' ' + s(r['CODITEM']) for r in itens if s(r['CODITEM']) not in folha.get(s(r['MATRICULA']), [])]
+out['suspensos'] = [r['DATEXPSUSP'].isoformat() for r in itens if r['DATEXPSUSP']]
+print(json.dumps(out))
+)";
+    QProcess py;
+    py.start("/usr/bin/python3", {"-c", script, s_demo->databaseFolder});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(py.readAllStandardOutput()).object();
+    auto lista = [&](const char *chave) { return o.value(QLatin1String(chave)).toArray(); };
+
+    // The entity's court lines: the seven bonds and the six laws.
+    const QJsonArray texto = lista("texto");
+    ASSERT_EQ(texto.size(), 13);
+    EXPECT_EQ(texto[1].toString(), QStringLiteral("[VINC2]=ABBBB"));
+    EXPECT_EQ(texto[7].toString(), QStringLiteral("[41]=00000123115031990DIARIO OFICIAL DO MUNICIPIO"));
+    EXPECT_TRUE(texto[12].toString().startsWith(QStringLiteral("[46]=")));
+
+    // Every servant has an appointment act; some have their own court letters, all valid.
+    EXPECT_EQ(o.value("comAto").toInt(), 40);
+    const QJsonArray param = lista("paramtcm");
+    EXPECT_GE(param.size(), 5);
+    for (const QJsonValue &v : param)
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Q][A-J][A-I][A-F][AB]$")).match(v.toString()).hasMatch())
+            << v.toString().toStdString();
+
+    // Secretarias are managing units, their sectors budget units; the positions carry their court data.
+    const QJsonObject orgaos = o.value("orgaos").toObject();
+    EXPECT_EQ(orgaos.value("001000").toArray()[1].toString(), QStringLiteral("UG=0000101"));
+    EXPECT_EQ(orgaos.value("001001").toArray()[1].toString(), QStringLiteral("UG=0000101 UO=0001001"));
+    EXPECT_EQ(orgaos.value("005000").toArray()[2].toString(), QStringLiteral("A"));
+    const QJsonObject cargos = o.value("cargos").toObject();
+    EXPECT_EQ(cargos.value("009").toArray()[0].toString(), QStringLiteral("BCCE"));
+    EXPECT_EQ(cargos.value("001").toArray()[0].toString(), QStringLiteral("AAAB"));
+    EXPECT_EQ(cargos.value("002").toArray()[0].toString(), QStringLiteral("   C"));
+    EXPECT_EQ(cargos.value("001").toArray()[1].toString(), QStringLiteral("12"));
+
+    // Every event has its acts; the loose overtime is extinguished in the month.
+    EXPECT_EQ(o.value("eventosComAto").toInt(), table("KRDD9910.DBF")->recordCount());
+    EXPECT_EQ(lista("extintos"), QJsonArray({QJsonArray({"05", "2007-01-10"})}));
+
+    // Allowances, leaves, termination acts and items of the demo month, none for the first servants.
+    QSet<QString> primeiros;
+    auto pessoal = table("KRDDXX01.MMM");
+    for (int r = 1; r <= 10; ++r)
+        primeiros << text(*pessoal, r, "MATRICULA").trimmed();
+    const QJsonArray diarias = lista("diarias");
+    EXPECT_GE(diarias.size(), 2);
+    for (const QJsonValue &v : diarias) {
+        const QJsonArray d = v.toArray();
+        EXPECT_EQ(d[0].toString(), QStringLiteral("200701"));
+        EXPECT_FALSE(primeiros.contains(d[1].toString()));
+        EXPECT_EQ(d[3].toString(), QStringLiteral("CE"));
+    }
+    EXPECT_GE(lista("afastamentos").size(), 1);
+    const QJsonArray desligamentos = lista("desligamentos");
+    ASSERT_EQ(desligamentos.size(), 2);
+    EXPECT_EQ(desligamentos[0].toArray()[1].toString(), QStringLiteral("200701"));
+    EXPECT_EQ(desligamentos[1].toArray()[1].toString(), QStringLiteral("200606"));
+    // The servant terminated last year comes back in the month.
+    const QJsonArray reingresso = lista("reingresso");
+    ASSERT_EQ(reingresso.size(), 1);
+    EXPECT_EQ(reingresso[0].toArray()[0].toString(), desligamentos[1].toArray()[0].toString());
+    EXPECT_EQ(reingresso[0].toArray()[1].toString(), QStringLiteral("2007-01-02"));
+    EXPECT_GE(o.value("itens").toInt(), 5);
+    EXPECT_TRUE(lista("itensForaDaFolha").isEmpty());
+    EXPECT_GE(lista("suspensos").size(), 1);
 }
 
 TEST(Demo, SameSeedGivesTheSameRegistry)

@@ -117,7 +117,7 @@ TEST_F(DMTest, SharedDatasetsOpenOnTheDemoFolder)
         {"Qry_Comp_Dep", servidores, nullptr, nullptr},
         {"Qry_Demissao", 0, nullptr, nullptr},
         {"Qry_Resc_Nova", 0, nullptr, nullptr},
-        {"Qry_Diarias", 0, nullptr, nullptr},
+        {"Qry_Diarias", -1, nullptr, nullptr}, // the allowances of the demo month
         {"Qry_Bancos", -1, nullptr, nullptr},
         {"Qry_CBO", 13, "CBO", "111415"},
         {"Tab_MunicBR", 1, "UFMUNI", "CE"},
