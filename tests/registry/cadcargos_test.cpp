@@ -244,7 +244,8 @@ TEST_F(CadCargos, TheRemarkImportFillsCourtDataFromTheTags)
     // An existing court row keeps what it has and only gets what is missing.
     sql("UPDATE \"" + cargos() +
         "\" SET OBS = 'TIPO=10 VAG=010 NATO=AT00000001 DATO=01022003' WHERE CODIGO = '005'");
-    sql("UPDATE \"KRDW9905.DBF\" SET TIPOCARGO = 'E', LEICRIA = 'L-77' WHERE CODIGO = '005'");
+    sql("UPDATE \"KRDW9905.DBF\" SET TIPOCARGO = 'E', LEICRIA = 'L-77', NUMVAGAS = NULL, DATCRIA = NULL, "
+        "TIPCRIA = '' WHERE CODIGO = '005'");
     mensagens.answer(krd::mrYes);
     janela->ObservaoEContas1Click();
     EXPECT_EQ(kinds(), QStringList({"1:Deseja Processar Dados/Observação?",

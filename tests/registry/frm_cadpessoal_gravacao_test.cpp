@@ -260,6 +260,7 @@ TEST_F(GravacaoCadPessoal, TheActNumberOfParaibaMustHaveEightCharacters)
     w.DBEdit14->setText("12/2004");
     EXPECT_TRUE(runAction([&] { w.DBEdit14Exit(); })); // not while only shown
     w.Bt_AlterarClick();
+    w.DBEdit14->setText("12/2004"); // the change shows the servant's own act number again
     EXPECT_FALSE(runAction([&] { w.DBEdit14Exit(); }));
     EXPECT_EQ(msgs.texts(),
               QStringList{QString::fromUtf8(
