@@ -1,5 +1,7 @@
 #include "data/decimo_terceiro.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 
@@ -68,7 +70,14 @@ QString TextoPercentualAdiantamento(double adianta13, double salario1, double av
 std::optional<double> LeNumeroDigitado(const QString &texto)
 {
     QString t = texto.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    // With a decimal comma the dots group thousands ("1.234,00", as the windows show amounts).
+    if (t.contains(QLatin1Char(','))) {
+        static const QRegularExpression agrupado(QStringLiteral("^[-+]?\\d{1,3}(\\.\\d{3})+,"));
+        if (t.contains(QLatin1Char('.')) && !agrupado.match(t).hasMatch())
+            return std::nullopt;
+        t.remove(QLatin1Char('.'));
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+    }
     bool ok = false;
     const double v = t.toDouble(&ok);
     if (!ok || !std::isfinite(v))

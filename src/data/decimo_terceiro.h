@@ -60,7 +60,8 @@ std::optional<double> CalculaFinalDecimo(DecimoTerceiro &v, const TabelasDecimo 
 // without the decimals when whole ("50", "33,33"); empty without a salary.
 QString TextoPercentualAdiantamento(double adianta13, double salario1, double avos1);
 
-// A number as the operator types it or a rate routine writes it: "50", "7,65", "7.65"; nullopt otherwise.
+// A number as the operator types it, as the windows show it or as a rate routine writes it: "50", "7,65",
+// "1.234,00", "7.65"; nullopt otherwise.
 std::optional<double> LeNumeroDigitado(const QString &texto);
 
 // The OBS without the first occurrence of a situation word that stands as a word of its own: not inside a

@@ -320,12 +320,10 @@ void CadPessoalConsultas::PegarEscola()
 
 void CadPessoalConsultas::PegarClasse()
 {
-    // The class of the servant's own position: the same class code may name other classes elsewhere.
+    // The first row of the class code, whatever position it belongs to.
     w.ST_Classe->setText(descricao(
-        valor(QStringLiteral("SELECT DESCRICAO FROM \"KRDW9936.DBF\" KRDW9936 WHERE CODCLASSE = :CLASSE AND "
-                             "CODCARGO = :CARGO"),
-              {{QStringLiteral("CLASSE"), campo("CLASSE")}, {QStringLiteral("CARGO"), campo("FUNCAO")}},
-              QStringLiteral("DESCRICAO"))));
+        valor(QStringLiteral("SELECT DESCRICAO FROM \"KRDW9936.DBF\" KRDW9936 WHERE CODCLASSE = :CLASSE"),
+              {{QStringLiteral("CLASSE"), campo("CLASSE")}}, QStringLiteral("DESCRICAO"))));
 }
 
 void CadPessoalConsultas::PegarNivel()

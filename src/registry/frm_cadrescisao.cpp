@@ -374,10 +374,10 @@ void TFrm_CadRescissao::Bt_CalcularClick()
     Bt_Calcular->setEnabled(false);
     if (!le())
         return;
-    const int mes = m_local.mesNumero.toInt(), ano = m_local.ano.toInt();
+    const int mes = m_local.mesNumero.toInt();
     krd::ValoresRescisao v = valores;
     try {
-        if (const auto erro = krd::CalculaRescisao(v, tabelas(), mes, ano)) {
+        if (const auto erro = krd::CalculaRescisao(v, tabelas(), mes)) {
             krd::Mensagem(4, *erro);
             return;
         }

@@ -275,9 +275,12 @@ void TFrm_ChecarItemRemuneratorio::bt_todosClick()
     }
     p.matriculas = Combo_ChecarItem_Matricula;
     progresso->setMaximum(std::max<int>(1, int(p.matriculas.size()) - 1));
-    Lbtempo->setText(inicio + u(" aguarde o final do processo."));
 
     krd::ConstrucaoItens c;
+    c.etapa = [this, inicio](const QString &texto) {
+        Lbtempo->setText(inicio + texto);
+        QCoreApplication::processEvents();
+    };
     c.abortado = [this] {
         QCoreApplication::processEvents();
         return Abortado;

@@ -136,6 +136,8 @@ ResultadoItens ConstrucaoItens::executa(const ParametrosItens &p)
     for (int m = 1; m <= meses; ++m)
         folhas.append({prefixo + QStringLiteral("02.C%1").arg(m, 2, 10, QLatin1Char('0')), m});
     std::map<QString, QList<Linha>> folhaPorMatricula; // registration order, as the union query's
+    if (etapa)
+        etapa(QStringLiteral(" abrindo folhas."));
     for (const auto &[f, mes] : folhas) {
         if (!existe(p.pasta, f))
             continue;
@@ -148,6 +150,9 @@ ResultadoItens ConstrucaoItens::executa(const ParametrosItens &p)
                 folhaPorMatricula[it.key()].append(l);
             }
     }
+
+    if (etapa)
+        etapa(QStringLiteral(" aguarde o final do processo."));
 
     // The event catalogue.
     QHash<QString, QString> catalogo;

@@ -37,6 +37,7 @@ class ConstrucaoItens {
 public:
     std::function<bool()> abortado;         // true stops the run
     std::function<void(int feitos)> progresso; // after each employee
+    std::function<void(const QString &texto)> etapa; // " abrindo folhas.", then " aguarde o final do processo."
     ResultadoItens executa(const ParametrosItens &p);
 };
 

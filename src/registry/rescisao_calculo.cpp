@@ -56,13 +56,11 @@ double PrevidenciaMunicipal(double salario13, const TabelasRescisao &t)
 }
 } // namespace
 
-std::optional<QString> CalculaRescisao(ValoresRescisao &v, const TabelasRescisao &t, int mesTrabalho,
-                                       int anoTrabalho)
+std::optional<QString> CalculaRescisao(ValoresRescisao &v, const TabelasRescisao &t, int mesTrabalho)
 {
     if (!v.dtAfast.isValid())
         return u("Data do afastamento não informada");
-    // The year counts too: a leaving date of the same month in another year is not this month's termination.
-    if (v.dtAfast.month() != mesTrabalho || v.dtAfast.year() != anoTrabalho)
+    if (v.dtAfast.month() != mesTrabalho)
         return u("Mês do afastamento diferente do mês inicializado");
 
     v.feriasProporc = v.salario13Proporc = v.avisoPrev = v.adicFerias = 0;

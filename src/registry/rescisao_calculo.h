@@ -6,7 +6,7 @@
 //
 //   krd::ValoresRescisao v;  v.remunBase = 1200; v.avos13 = 6; v.avosFerias = 6; v.dtAfast = ...;
 //   krd::TabelasRescisao t{...};
-//   if (auto erro = krd::CalculaRescisao(v, t, mes, ano)) ...   // the operator's message, values untouched
+//   if (auto erro = krd::CalculaRescisao(v, t, mes)) ...   // the operator's message, values untouched
 #pragma once
 
 #include <QDate>
@@ -69,9 +69,8 @@ double AvisoIndenizado(const QDate &dtAfast, const QDate &dtAviso, double remunB
 double ImpostoRendaRescisao(double base, const TabelasRescisao &t);
 
 // The calculation. Refuses, with the operator's message and the values untouched, an empty leaving date and
-// a leaving date outside the working month and year. No value is rounded.
-std::optional<QString> CalculaRescisao(ValoresRescisao &v, const TabelasRescisao &t, int mesTrabalho,
-                                       int anoTrabalho);
+// a leaving date of another month than the working one (its year is not looked at). No value is rounded.
+std::optional<QString> CalculaRescisao(ValoresRescisao &v, const TabelasRescisao &t, int mesTrabalho);
 
 // The defaults of a new termination in the working month (leaving on its first day, notice 30 days before,
 // twelfths = the month number, the base and the advance as given, the rest 0).

@@ -421,7 +421,7 @@ ConsultaSelecao GerarFiltro(sel::SelectionState &s, sql::Connection &db, const A
             c.CondicaoFiltroConta =
                 f.CBContaCor.contains(QLatin1String("<>"))
                     ? QStringLiteral(" and ((CONTABANCO<>\"\")and(CONTABANCO<>\"00000000000000000000\"))")
-                    : QStringLiteral(" and ((CONTABANCO=\"\")or(CONTABANCO=\"00000000000000000000\"))");
+                    : QStringLiteral(" and ((CONTABANCO IS NULL)or(CONTABANCO=\"\")or(CONTABANCO=\"00000000000000000000\"))");
         c.CondicaoFiltroCPF.clear();
         if (s.TipoRelatorio == QLatin1String("DIRF"))
             c.CondicaoFiltroCPF = QStringLiteral(" and (CPF IS NOT NULL)AND(CPF <>\"00000000000\")");

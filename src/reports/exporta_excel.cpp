@@ -189,7 +189,7 @@ QString pastaDocumentos()
     return pasta;
 }
 
-void GerarArqExcel(Context &)
+void GerarArqExcel(Context &c)
 {
     if (!DM || !Frm_Principal)
         return;
@@ -198,6 +198,8 @@ void GerarArqExcel(Context &)
     DM->Qry_Cargos2.open();
     DM->Qry_Cargo.closeIfActive();
     DM->Qry_Cargo.open();
+    if (c.mensagem)
+        c.mensagem(QStringLiteral("Iniciando Geração de Arquivo"));
     TabelasExcel t;
     for (int i = 1; i <= 9; ++i) {
         const ds::Field *f = DM->Tab_Prefeituras.active() && !DM->Tab_Prefeituras.eof()

@@ -4,6 +4,7 @@
 #include "data/dm.h"
 #include "data/principal.h"
 #include "platform/dataset/dataset.h"
+#include "reports/campos_funcionario.h"
 #include "reports/consulta_selecao.h"
 #include "reports/registro.h"
 #include "selection/estado_selecao.h"
@@ -114,6 +115,7 @@ LinhaDocumento linhaRecibo(const ds::DataSet &entidade, const ds::DataSet &linha
     // Every value is computed before a cell is written.
     const double valor = valorRecibo(linha, d.evento);
     LinhaDocumento l = blocoEntidadeServidor(entidade, linha, 34);
+    l[19] = d.cargos.value(texto(linha, QStringLiteral("FUNCAO")).trimmed());
     std::optional<QString> dataRec;
     if (d.dataRecibo)
         dataRec = d.hoje.toString(QStringLiteral("dd")) + QStringLiteral(" de ") +
@@ -175,6 +177,8 @@ void GerarRecibos(Context &c)
     dados.hoje = QDate::currentDate();
     dados.mes = nomeMes(Frm_Principal->mes());
     dados.ano = Frm_Principal->ano();
+    if (c.connection)
+        dados.cargos = DadosRelatorio::carrega(*c.connection, c.entityCode, e.periodo.ComboBoxMes).cargos;
     std::vector<LinhaDocumento> linhas;
     for (d.first(); !d.eof(); d.next())
         linhas.push_back(linhaRecibo(entidade, d, dados));

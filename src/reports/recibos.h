@@ -8,6 +8,7 @@
 #include "reports/documentos_office.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QVariantMap>
 
@@ -45,6 +46,7 @@ struct DadosRecibo {
     std::optional<QDate> dataRecibo; // DATA_REC written only when a receipt date is typed
     QDate hoje;
     QString mes, ano;
+    QHash<QString, QString> cargos; // position CODIGO -> CARGO: the position's name (FUNCAO_CONTRATADO)
 };
 LinhaDocumento linhaRecibo(const ds::DataSet &entidade, const ds::DataSet &linha, const DadosRecibo &d);
 

@@ -38,6 +38,8 @@ struct Context {
     std::function<void(MembroOffice, const QStringList &, const std::vector<LinhaDocumento> &)> documentos;
     // The selection window's progress (its InteracaoVisual: a text, a mode 0 to 5, a value); empty headless.
     std::function<void(const QString &texto, int modo, int valor)> progresso;
+    // The selection window's message panel (nothing when unset).
+    std::function<void(const QString &)> mensagem;
 };
 
 struct ReportKind {

@@ -5,6 +5,7 @@
 #include "data/dm.h"
 #include "platform/office/xlsx.h"
 #include "reports/exporta_excel.h"
+#include "reports/registro.h"
 #include "ui/selection/frm_selecao_relatorios.h"
 
 #include <QCheckBox>
@@ -67,6 +68,13 @@ TEST_F(ExcelNaDemo, TheSelectedServantsGoIntoTheWorkbookOfTheDocumentsFolder)
                                                               : QStringLiteral("NULO");
         EXPECT_EQ(l.section(QLatin1Char('='), 1), esperado) << matricula.toStdString();
     }
+
+    // The kind tells the window's message panel when it starts writing.
+    krd::reports::Context c;
+    QStringList avisos;
+    c.mensagem = [&](const QString &t) { avisos << t; };
+    krd::reports::findKind(QString::fromLatin1(krd::reports::kTipoExcel))->run(c);
+    EXPECT_EQ(avisos, QStringList{QString::fromUtf8("Iniciando Geração de Arquivo")});
 
     // One servant now: the list is written fresh.
     w->RadioMatDigitadas->setChecked(true);

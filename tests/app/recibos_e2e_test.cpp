@@ -127,4 +127,22 @@ TEST_F(RecibosNaDemo, OnlyTheDependantsWhoseNoteEndsWithTheMark)
     EXPECT_EQ(l[0], QStringLiteral("2"));
     EXPECT_EQ(l[1], nota.left(39)); // the mark's last letter is cut at 39
     EXPECT_TRUE(l[2].endsWith(QStringLiteral(" de 2006"))) << l[2].toStdString();
+
+    // The receipt names the servant's position, as the month's files hold it.
+    const QString cargo = python(
+        QStringLiteral("import sys, os, dbfread\n"
+                       "p = sys.argv[1]\n"
+                       "def t(n):\n"
+                       "  f = [x for x in os.listdir(p) if x.upper() == n.upper()]\n"
+                       "  return dbfread.DBF(os.path.join(p, f[0]), encoding='cp1252')\n"
+                       "f = [r['FUNCAO'] for r in t('KRDD0101.JAN') if r['MATRICULA'] == sys.argv[2]][0]\n"
+                       "print([r['CARGO'] for r in t('KRDD0105.JAN') if r['CODIGO'] == f][0].strip())\n"),
+        {pasta(), matricula});
+    ASSERT_FALSE(cargo.trimmed().isEmpty());
+    EXPECT_EQ(python(QStringLiteral("import sys, openpyxl\n"
+                                    "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                                    "print(ws.cell(1, 20).value, '|', ws.cell(2, 20).value, sep='')\n"),
+                     {docs + QStringLiteral("DADOSREC.xlsx")})
+                  .trimmed(),
+              QStringLiteral("FUNCAO_CONTRATADO|") + cargo.trimmed());
 }

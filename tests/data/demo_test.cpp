@@ -290,6 +290,9 @@ TEST_F(DemoTest, EventsBanksUsersAndMonthControl)
     EXPECT_EQ(text(*entidade, 1, "ANO"), "2007");
     EXPECT_EQ(text(*entidade, 1, "SEQFGTS"), "2007.00");
     EXPECT_EQ(text(*entidade, 1, "NOMEVINC2"), QString::fromUtf8("ESTATUTÁRIO"));
+    // The signatory: RODAPE2A holds the name, RODAPE2B the title.
+    EXPECT_EQ(text(*entidade, 1, "RODAPE2A"), "MARIA DO SOCORRO FEITOSA");
+    EXPECT_EQ(text(*entidade, 1, "RODAPE2B"), QString::fromUtf8("SECRETÁRIA DE ADMINISTRAÇÃO"));
 }
 
 // An independent reader sees the demo's registry: count, registrations and accented texts in Windows-1252.

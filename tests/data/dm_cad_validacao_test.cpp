@@ -817,6 +817,17 @@ TEST(CalculaFinalDecimo, InssIsCappedAndNeverNegative)
     }
 }
 
+TEST(LeNumeroDigitado, TakesTheFormsTheWindowsShowAndTheRateRoutinesWrite)
+{
+    const std::pair<const char *, std::optional<double>> casos[] = {
+        {"50", 50},          {"7,65", 7.65},       {"7.65", 7.65},      {"1.234,00", 1234},
+        {"2.000,00", 2000},  {"1.234.567,8", 1234567.8}, {"-1.234,5", -1234.5}, {" 12,5 ", 12.5},
+        {"1.23,00", std::nullopt}, {"1,234,00", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt},
+    };
+    for (const auto &[texto, esperado] : casos)
+        EXPECT_EQ(krd::LeNumeroDigitado(QString::fromUtf8(texto)), esperado) << texto;
+}
+
 TEST(TextoPercentualAdiantamento, ShowsThePercentageTheAdvanceWasTakenWith)
 {
     EXPECT_EQ(krd::TextoPercentualAdiantamento(500, 1200, 10), "50");

@@ -762,8 +762,8 @@ TEST_F(Consultas, ClassAndLevelArePickedForTheServantsPosition)
     });
     w.Consultas->SB_ClasseClick();
     EXPECT_EQ(campo("CLASSE"), "A");
-    // Class A also exists for another position: the servant's own is described.
-    EXPECT_EQ(w.ST_Classe->text(), "CLASSE A DOS AGENTES");
+    // The label shows the first row of class A, whatever position it belongs to.
+    EXPECT_EQ(w.ST_Classe->text(), "CLASSE A DOS SECRETARIOS");
 
     quandoModal<TFrm_NivelSalarial>([](TFrm_NivelSalarial &p) {
         EXPECT_EQ(p.LabelContrato->text(), "NIVEL");

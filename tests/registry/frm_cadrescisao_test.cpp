@@ -203,7 +203,8 @@ TEST_F(RescisaoCadastro, ATerminationSavedFromTheWindowAndCancelledLeavesTheRows
         EXPECT_EQ(w.DtAfast->text(), "15/02/2007");
         w.DtAfast->setText(QStringLiteral("20/01/2007"));
         w.DtAviso->setText(QStringLiteral("  /  /    "));
-        w.RemunBase->setText(QStringLiteral("1200,00"));
+        // Typed in the form the window shows amounts.
+        w.RemunBase->setText(QStringLiteral("1.200,00"));
         w.Avos13->setText(QStringLiteral("6"));
         w.AvosFerias->setText(QStringLiteral("6"));
         w.Adianta13->setText(QStringLiteral("50,00"));

@@ -92,7 +92,10 @@ TEST_F(Itens, EachCodeIsProposedOnceFromEveryPayrollSource)
     decimo.reset();
 
     krd::ConstrucaoItens construcao;
+    QStringList etapas;
+    construcao.etapa = [&](const QString &t) { etapas << t; };
     const krd::ResultadoItens r = construcao.executa(parametros({"000001-9", "000002-7"}));
+    EXPECT_EQ(etapas, (QStringList{" abrindo folhas.", " aguarde o final do processo."}));
     EXPECT_FALSE(r.abortado);
     EXPECT_EQ(codigos("000001-9"), (QStringList{"K1", "K8", "01", "77", "Y7", "Y8", "Y9"}));
     EXPECT_EQ(codigos("000002-7"), (QStringList{"K1", "W6", "Y0", "Y7"}));

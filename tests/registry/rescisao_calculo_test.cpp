@@ -37,7 +37,7 @@ ValoresRescisao base()
 TEST(RescisaoCalculo, ProportionalValuesAndTheVacationThirdAreNotRounded)
 {
     ValoresRescisao v = base();
-    ASSERT_FALSE(CalculaRescisao(v, tabelas(), 5, 2007));
+    ASSERT_FALSE(CalculaRescisao(v, tabelas(), 5));
     EXPECT_DOUBLE_EQ(v.feriasProporc, 600);
     EXPECT_DOUBLE_EQ(v.salario13Proporc, 600);
     EXPECT_DOUBLE_EQ(v.adicFerias, 199.99999998);
@@ -60,7 +60,7 @@ TEST(RescisaoCalculo, TheNoticeIsIndemnifiedUnlessGivenThirtyDaysBefore)
         ValoresRescisao v = base();
         if (c.diasAntes >= 0)
             v.dtAviso = v.dtAfast.addDays(-c.diasAntes);
-        ASSERT_FALSE(CalculaRescisao(v, tabelas(), 5, 2007));
+        ASSERT_FALSE(CalculaRescisao(v, tabelas(), 5));
         EXPECT_EQ(v.avisoPrev, c.aviso) << c.diasAntes;
     }
 }
@@ -83,7 +83,7 @@ TEST(RescisaoCalculo, TheDeductionsOnThe13thFollowTheBondAndTheObsMarks)
         t.vinculoPrev = c.vincPrev;
         t.percImpost = 5;
         ValoresRescisao v = base();
-        ASSERT_FALSE(CalculaRescisao(v, t, 5, 2007));
+        ASSERT_FALSE(CalculaRescisao(v, t, 5));
         EXPECT_EQ(v.inss13, c.inss ? 48.0 : 0.0) << c.obs;
         EXPECT_EQ(v.prevMun13, c.prev ? 30.0 : 0.0) << c.obs;
     }
@@ -100,29 +100,30 @@ TEST(RescisaoCalculo, TheEntityRateOf1111TakesTheMonthsPensionBracketsAndItsCap)
     t.aliqPrev4 = 14;
     t.deduMaxPrev = 60;
     ValoresRescisao v = base(); // 13th: 600, above brackets 1-3 and below bracket 4 -> 11.11 %, capped at 60
-    ASSERT_FALSE(CalculaRescisao(v, t, 5, 2007));
+    ASSERT_FALSE(CalculaRescisao(v, t, 5));
     EXPECT_DOUBLE_EQ(v.prevMun13, 60);
     t.deduMaxPrev = 1000;
-    ASSERT_FALSE(CalculaRescisao(v, t, 5, 2007));
+    ASSERT_FALSE(CalculaRescisao(v, t, 5));
     EXPECT_DOUBLE_EQ(v.prevMun13, 600 * 0.01 * 11.11);
     v.avos13 = 5; // 500: bracket 2
-    ASSERT_FALSE(CalculaRescisao(v, t, 5, 2007));
+    ASSERT_FALSE(CalculaRescisao(v, t, 5));
     EXPECT_DOUBLE_EQ(v.prevMun13, 500 * 0.01 * 9);
 }
 
-TEST(RescisaoCalculo, TheLeavingDateMustBeGivenAndInTheWorkingMonthAndYear)
+TEST(RescisaoCalculo, TheLeavingDateMustBeGivenAndInTheWorkingMonthOfAnyYear)
 {
     ValoresRescisao v = base();
     v.dtAfast = QDate();
     v.feriasProporc = 7;
-    EXPECT_EQ(CalculaRescisao(v, tabelas(), 5, 2007), QString::fromUtf8("Data do afastamento não informada"));
+    EXPECT_EQ(CalculaRescisao(v, tabelas(), 5), QString::fromUtf8("Data do afastamento não informada"));
     EXPECT_EQ(v.feriasProporc, 7);
-    for (const QDate &d : {QDate(2007, 4, 30), QDate(2006, 5, 10)}) {
-        v.dtAfast = d;
-        EXPECT_EQ(CalculaRescisao(v, tabelas(), 5, 2007),
-                  QString::fromUtf8("Mês do afastamento diferente do mês inicializado"));
-        EXPECT_EQ(v.feriasProporc, 7);
-    }
+    v.dtAfast = QDate(2007, 4, 30);
+    EXPECT_EQ(CalculaRescisao(v, tabelas(), 5),
+              QString::fromUtf8("Mês do afastamento diferente do mês inicializado"));
+    EXPECT_EQ(v.feriasProporc, 7);
+    // Only the month is compared: May of another year is taken.
+    v.dtAfast = QDate(2006, 5, 10);
+    EXPECT_FALSE(CalculaRescisao(v, tabelas(), 5));
 }
 
 TEST(RescisaoCalculo, ANewTerminationStartsOnTheFirstDayWithNoticeThirtyDaysBefore)

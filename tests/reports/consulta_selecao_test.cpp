@@ -152,9 +152,15 @@ TEST_F(ConsultaSelecaoNaDemo, FilterPiecesAreTheGoldenTextsAndSelectTheExpectedS
         {"without account",
          [](sel::FiltroSelecao &f) { f.CkContaCorrente = true, f.CBContaCor = QStringLiteral("="); },
          [](const sel::CondicoesFiltro &c) { return c.CondicaoFiltroConta; },
-         QStringLiteral(" and ((CONTABANCO=\"\")or(CONTABANCO=\"00000000000000000000\"))"),
+         QStringLiteral(" and ((CONTABANCO IS NULL)or(CONTABANCO=\"\")or(CONTABANCO=\"00000000000000000000\"))"),
          [](const Linha &l) { return l.conta.isEmpty() || l.conta == QLatin1String("00000000000000000000"); }},
     };
+    // A blank account (read as null) is one without an account.
+    {
+        auto t = xbase::Table::open(arquivo("01"));
+        t->setValue(1, t->fieldIndex(QStringLiteral("CONTABANCO")), QVariant());
+    }
+    ASSERT_TRUE(pessoal().constFirst().conta.isEmpty());
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.nome);
         sel::SelectionState s = estado();

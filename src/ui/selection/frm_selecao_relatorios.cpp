@@ -1572,6 +1572,7 @@ void TFrm_SelecaoRelatorios::visualiza(const krd::reports::ReportKind &kind)
             GeraDocumentosOffice(m, campos, linhas, modelo);
         };
     c.progresso = [this](const QString &texto, int modo, int valor) { InteracaoVisual(texto, modo, valor); };
+    c.mensagem = [this](const QString &texto) { Mensagem_Acompanha_Relat(texto); };
     Mensagem_Acompanha_Relat(QStringLiteral("Preparando o relatório ... Aguarde..."));
     tipo->run(c);
 }
