@@ -1401,35 +1401,16 @@ void TFrm_CadPessoal::Bt_GravarClick()
         throw krd::SilentAbort();
     }
 
-    pessoal.post();
-    comp.post();
+    // The personnel row, the complement and the payroll tags: all of them or, the window still in edit, none.
+    gravaExistente(matricula);
     m_paramTcmLido = codigo;
     m_lidoNaEdicao.clear();
-
-    // The tax switches go to the month's payroll OBS once the record itself is saved.
-    if (!PanelDEMITIDO->isVisible()) {
-        ds::Table &folha = DM_Cad->ApolloTabFolhaDOS;
-        if (!folha.active())
-            folha.open();
-        if (folha.locate(QStringLiteral("MATRICULA"), matricula)) {
-            const krd::ChavesCalculo chaves{texto(comp, "CALCINSS"), texto(comp, "CALCIRRF"),
-                                            texto(comp, "CALCPREV"), texto(comp, "CALCSALFAM")};
-            folha.edit();
-            const QString obs = texto(folha, "OBS");
-            const QString nova = krd::AjustaMarcasImposto(obs, chaves);
-            if (nova != obs) {
-                folha.fieldByName(QStringLiteral("OBS"))->setValue(nova);
-                folha.post();
-            } else {
-                folha.cancel();
-            }
-        }
-    }
     pegarVinculo();
     divideCompostos();
     Label_FUNCIONARIO->setText(texto(pessoal, "NOME").trimmed());
     estadoBotoes();
     Bt_Alterar->setEnabled(true);
+    SpeedButton2Click();
 }
 
 void TFrm_CadPessoal::Gravar1Click()

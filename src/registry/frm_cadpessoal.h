@@ -214,6 +214,7 @@ private:
     void ligaSaidas();
     bool novoFuncionario() const;
     void admiteNovo();
+    void gravaExistente(const QString &matricula);
     void devolveFoco(QWidget *w);
 
     QList<QLineEdit *> m_compostos;

@@ -6,9 +6,13 @@
 #include "data/dm.h"
 #include "data/dm_cad.h"
 #include "data/principal.h"
+#include "data/texto_erro.h"
 #include "payroll/eventosservidor.h"
+#include "platform/xbase/table.h"
 #include "registry/admissao.h"
 #include "registry/cadpessoal_campos.h"
+#include "registry/cadpessoal_regras.h"
+#include "registry/gravacao_conjunta.h"
 #include "ui/base/run_action.h"
 
 #include <QDate>
@@ -73,6 +77,16 @@ private:
     std::map<QObject *, std::pair<Acao, Acao>> m_acoes;
     bool m_ocupado = false;
 };
+
+// Every data column of the row being edited, blank ones included: the save writes the whole row.
+QVariantMap colunasDe(const ds::DataSet &d)
+{
+    QVariantMap v;
+    for (const auto &f : d.fields())
+        if (f->kind() == ds::FieldKind::Data)
+            v.insert(f->name().toUpper(), f->isNull() ? QVariant() : f->value());
+    return v;
+}
 
 QVariantMap valoresDe(const ds::DataSet &d)
 {
@@ -358,4 +372,67 @@ void TFrm_CadPessoal::admiteNovo()
     }
     Bt_NovoDep->setEnabled(true);
     pc_CadPessoal->setCurrentWidget(TS_Folha);
+}
+
+// ---- Saving a shown servant ----
+
+void TFrm_CadPessoal::gravaExistente(const QString &matricula)
+{
+    ds::Table &pessoal = DM_Cad->ApolloTabPessoalDOS;
+    sql::Query &comp = DM_Cad->Qry_Pessoal;
+    const auto textoDe = [](const ds::DataSet &d, const char *c) {
+        const ds::Field *f = d.findField(QLatin1String(c));
+        return f && !f->isNull() ? f->asString() : QString();
+    };
+
+    krd::GravacaoConjunta g;
+    g.linha(*pessoal.engine(), pessoal.physicalRecNo(), colunasDe(pessoal));
+    auto complemento = xbase::Table::open(
+        xbase::resolvePath(Frm_Principal->PastaDados(), QStringLiteral("KRDW9915.DBF")));
+    const QList<int> linhasComp = complemento->find({complemento->fieldIndex(QStringLiteral("MATRICULA"))}, {matricula});
+    if (!linhasComp.isEmpty())
+        g.linha(*complemento, linhasComp.first(), colunasDe(comp));
+    // The tax switches as tags of the month's payroll OBS, from the OBS as stored when the row is held.
+    ds::Table &folha = DM_Cad->ApolloTabFolhaDOS;
+    if (!PanelDEMITIDO->isVisible()) {
+        if (!folha.active())
+            folha.open();
+        if (folha.locate(QStringLiteral("MATRICULA"), matricula)) {
+            const krd::ChavesCalculo chaves{textoDe(comp, "CALCINSS"), textoDe(comp, "CALCIRRF"),
+                                            textoDe(comp, "CALCPREV"), textoDe(comp, "CALCSALFAM")};
+            const int fObs = folha.engine()->fieldIndex(QStringLiteral("OBS"));
+            g.linha(*folha.engine(), folha.physicalRecNo(), [fObs, chaves](QList<QVariant> &v) {
+                const QString obs = v[fObs].toString();
+                const QString nova = krd::AjustaMarcasImposto(obs, chaves);
+                if (nova != obs)
+                    v[fObs] = nova.isEmpty() ? QVariant() : QVariant(nova);
+            });
+        }
+    }
+    try {
+        g.grava();
+    } catch (const krd::ValorRecusado &e) {
+        krd::Mensagem(6, e.mensagem);
+        for (ds::DataSet *d : std::initializer_list<ds::DataSet *>{&pessoal, &comp})
+            if (ds::Field *f = d->findField(e.coluna)) {
+                f->focusControl();
+                break;
+            }
+        throw krd::SilentAbort();
+    } catch (const xbase::RecordInUse &) {
+        throw; // its own message names the file and the row; nothing was written
+    } catch (const xbase::Error &e) {
+        krd::Mensagem(6, u("O funcionário não foi gravado; os arquivos ficaram como estavam.\n") + krd::TextoErro(e));
+        throw krd::SilentAbort();
+    }
+
+    // The rows are in the files: the window shows them as stored.
+    comp.cancel();
+    pessoal.cancel();
+    pessoal.refresh();
+    abreComplemento(matricula);
+    if (folha.active())
+        folha.refresh();
+    if (folha.active())
+        folha.locate(QStringLiteral("MATRICULA"), matricula);
 }

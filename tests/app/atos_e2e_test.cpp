@@ -7,6 +7,7 @@
 #include "platform/xbase/table.h"
 #include "ui/selection/frm_selecao_relatorios.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -193,4 +194,34 @@ TEST_F(AtosNaDemo, DeclarationsShowEachServantsDailyRateAndTheCommonTotal)
         esperados << br.toString(d.toDouble(), 'f', 2);
     EXPECT_TRUE(esperados.contains(valores))
         << QStringList(valores.begin(), valores.end()).join(u' ').toStdString();
+}
+
+// The acts of a filtered selection are those of exactly its servants, as the month's files hold them.
+TEST_F(AtosNaDemo, ActsOfAFilteredSelectionAreExactlyItsServants)
+{
+    ASSERT_NO_FATAL_FAILURE(abre("Portarias"));
+    const QString esperados = apptest::python(
+        QStringLiteral("import sys, os, dbfread\n"
+                       "p = sys.argv[1]\n"
+                       "def t(n):\n"
+                       "  f = [x for x in os.listdir(p) if x.upper() == n.upper()]\n"
+                       "  return dbfread.DBF(os.path.join(p, f[0]), encoding='cp1252')\n"
+                       "folha = set(r['MATRICULA'] for r in t('KRDD0102.JAN'))\n"
+                       "n = sorted(r['NOME'].strip() for r in t('KRDD0101.JAN')\n"
+                       "           if r['SISTEMA'] == '3' and r['MATRICULA'] in folha)\n"
+                       "print('|'.join(n))\n"),
+        {pasta()});
+    ASSERT_FALSE(esperados.trimmed().isEmpty());
+    w->CheckBoxDemissao->setChecked(true);
+    w->CKVinculo->setChecked(true);
+    w->CKVinculoClick();
+    w->EditVinculo->setText(QStringLiteral("3"));
+    w->BitBtnVisualizar->click();
+    ASSERT_TRUE(QFile::exists(docs + QStringLiteral("DADOSPORT.xlsx"))) << todas().toStdString();
+    QStringList nomes;
+    const QStringList l = lidas(QStringLiteral("DADOSPORT.xlsx"));
+    for (qsizetype i = 1; i < l.size(); ++i)
+        nomes << l[i].split(u'|').value(9).trimmed();
+    nomes.sort();
+    EXPECT_EQ(nomes.join(u'|'), esperados.trimmed());
 }

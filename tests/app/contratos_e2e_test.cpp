@@ -4,6 +4,7 @@
 
 #include "ui/selection/frm_selecao_relatorios.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -148,4 +149,41 @@ TEST_F(ContratosNaDemo, AddendaCarryThePeriodTypedAndRefuseAMissingOne)
         EXPECT_EQ(c[27], QStringLiteral("01/01/1950"));
         EXPECT_EQ(c[28], QStringLiteral("31/12/2099"));
     }
+}
+
+// A filtered selection gives the documents of exactly its servants, as the month's files hold them.
+TEST_F(ContratosNaDemo, ContractsOfAFilteredSelectionAreExactlyItsServants)
+{
+    ASSERT_NO_FATAL_FAILURE(abre("Contratos"));
+    const QString esperados = python(
+        QStringLiteral("import sys, os, dbfread\n"
+                       "p = sys.argv[1]\n"
+                       "def t(n):\n"
+                       "  f = [x for x in os.listdir(p) if x.upper() == n.upper()]\n"
+                       "  return dbfread.DBF(os.path.join(p, f[0]), encoding='cp1252')\n"
+                       "folha = set(r['MATRICULA'] for r in t('KRDD0102.JAN'))\n"
+                       "n = sorted(r['NOME'].strip() for r in t('KRDD0101.JAN')\n"
+                       "           if r['SISTEMA'] == '3' and r['MATRICULA'] in folha)\n"
+                       "print('|'.join(n))\n"),
+        {pasta()});
+    ASSERT_FALSE(esperados.trimmed().isEmpty());
+    const int quantos = int(esperados.trimmed().split(u'|').size());
+    ASSERT_LT(quantos, apptest::colunaLida(pasta() + QStringLiteral("KRDD0101.JAN"), QStringLiteral("NOME")).size());
+
+    w->CheckBoxDemissao->setChecked(true);
+    w->CKVinculo->setChecked(true);
+    w->CKVinculoClick();
+    w->EditVinculo->setText(QStringLiteral("3"));
+    mensagens->clear();
+    w->BitBtnVisualizar->click();
+    ASSERT_TRUE(QFile::exists(docs + QStringLiteral("DADOSCONT.xlsx"))) << todas().toStdString();
+    EXPECT_EQ(mensagens->texts().constLast(),
+              QStringLiteral("Os Contratos foram Gerados... Iniciam-se no nº 1 e Teminam no nº %1").arg(quantos));
+    EXPECT_EQ(python(QStringLiteral("import sys, openpyxl\n"
+                                    "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                                    "print('|'.join(sorted(str(ws.cell(r, 10).value).strip()\n"
+                                    "                      for r in range(2, ws.max_row + 1))))\n"),
+                     {docs + QStringLiteral("DADOSCONT.xlsx")})
+                  .trimmed(),
+              esperados.trimmed());
 }

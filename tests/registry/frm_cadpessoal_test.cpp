@@ -5,9 +5,11 @@
 #include "data/catalog.h"
 #include "data/demo.h"
 #include "data/dm.h"
+#include "data/dm_apollo.h"
 #include "data/dm_cad.h"
 #include "data/modulos.h"
 #include "data/principal.h"
+#include "platform/xbase/io.h"
 #include "platform/xbase/table.h"
 #include "ui/base/run_action.h"
 
@@ -625,6 +627,96 @@ TEST_F(CadPessoal, ASaveAfterAnotherWorkstationsSaveIsRefusedAndLosesNothing)
     EXPECT_EQ(leDbf(pessoal, m, "BAIRRO"), "ALDEOTA");
     EXPECT_EQ(leDbf(pessoal, m, "FONE"), "8599990000");
     EXPECT_EQ(leDbf(complemento, m, "EMAIL"), "outra@estacao");
+}
+
+// The save writes the personnel row, the complement and the payroll tags together: a value a file cannot
+// hold, a row held elsewhere or a failed write leaves every file byte for byte as it was and the window in edit
+// with what was typed; the save that goes through recalculates the servant.
+TEST_F(CadPessoal, ASaveWritesAllItsRowsOrNone)
+{
+    const QString m = matriculas[0];
+    gravaCampo(folha, m, "OBS", "/2RESCISAO");
+    abre();
+    TFrm_CadPessoal &w = mostra();
+    seleciona(m);
+    const QStringList arquivos{pessoal, complemento, folha};
+    const auto conteudos = [&] {
+        QList<QByteArray> l;
+        for (const QString &a : arquivos)
+            l << bytesDe(a);
+        return l;
+    };
+    const QList<QByteArray> antes = conteudos();
+    const auto continuaEmEdicao = [&] {
+        EXPECT_EQ(conteudos(), antes);
+        EXPECT_EQ(DM_Cad->ApolloTabPessoalDOS.state(), ds::State::Edit);
+        EXPECT_EQ(DM_Cad->Qry_Pessoal.state(), ds::State::Edit);
+        EXPECT_EQ(DM_Cad->ApolloTabPessoalDOS.fieldByName("BAIRRO")->asString(), "NOVO BAIRRO");
+        EXPECT_TRUE(w.Bt_Gravar->isEnabled());
+    };
+    w.Bt_AlterarClick();
+    DM_Cad->ApolloTabPessoalDOS.fieldByName("BAIRRO")->setValue("NOVO BAIRRO");
+    DM_Cad->Qry_Pessoal.fieldByName("CALCINSS")->setValue("S");
+    for (const char *c : {"CALCIRRF", "CALCPREV", "CALCSALFAM"})
+        DM_Cad->Qry_Pessoal.fieldByName(c)->setValue("N");
+
+    // A character the complement's code page cannot hold: refused, naming the field.
+    DM_Cad->Qry_Pessoal.fieldByName("EMAIL")->setValue(QString::fromUtf8("jo\u2603o@prefeitura"));
+    msgs.clear();
+    EXPECT_FALSE(runAction([&] { w.Bt_GravarClick(); }));
+    ASSERT_EQ(msgs.log().size(), 1) << msgs.texts().join("\n").toStdString();
+    EXPECT_EQ(msgs.log()[0].kind, 6);
+    EXPECT_TRUE(msgs.log()[0].text.startsWith(QString::fromUtf8("O campo EMAIL contém caracteres que o arquivo não aceita: \u2603")))
+        << msgs.log()[0].text.toStdString();
+    continuaEmEdicao();
+    DM_Cad->Qry_Pessoal.fieldByName("EMAIL")->setValue("novo@prefeitura");
+
+    // Another workstation holds the payroll row: nothing is written, and the save can be tried again.
+    {
+        auto outra = xbase::Table::open(folha);
+        outra->lockRecord(outra->find({outra->fieldIndex(QStringLiteral("MATRICULA"))}, {m}).value(0));
+        msgs.clear();
+        EXPECT_FALSE(runAction([&] { w.Bt_GravarClick(); }));
+        ASSERT_EQ(msgs.log().size(), 1);
+        EXPECT_EQ(msgs.log()[0].kind, 6);
+        continuaEmEdicao();
+    }
+
+    // A write that fails, at each write of the save in turn.
+    DM_Apollo->CDS_BASES_CALCULOS_FOLHA.edit();
+    DM_Apollo->CDS_BASES_CALCULOS_FOLHA.fieldByName("TOTALPROVENTOS")->setValue(-1.0);
+    DM_Apollo->CDS_BASES_CALCULOS_FOLHA.post();
+    int falhas = 0;
+    for (int k = 1;; ++k) {
+        ASSERT_LT(k, 20);
+        int n = 0;
+        xbase::io::setFaultHook([&](xbase::io::Op op, const QString &) {
+            return op == xbase::io::Op::Write && ++n == k ? xbase::io::Fault::Short : xbase::io::Fault::None;
+        });
+        msgs.clear();
+        const bool gravou = runAction([&] { w.Bt_GravarClick(); });
+        xbase::io::setFaultHook({});
+        if (gravou)
+            break;
+        SCOPED_TRACE(k);
+        ++falhas;
+        ASSERT_EQ(msgs.log().size(), 1);
+        EXPECT_TRUE(msgs.log()[0].text.startsWith(QString::fromUtf8("O funcionário não foi gravado")))
+            << msgs.log()[0].text.toStdString();
+        continuaEmEdicao();
+        EXPECT_EQ(DM_Apollo->CDS_BASES_CALCULOS_FOLHA.fieldByName("TOTALPROVENTOS")->asFloat(), -1.0);
+    }
+    EXPECT_EQ(falhas, 3); // the personnel row, the complement, the payroll row
+    EXPECT_TRUE(msgs.log().isEmpty()) << msgs.texts().join("\n").toStdString();
+    EXPECT_EQ(leDbf(pessoal, m, "BAIRRO"), "NOVO BAIRRO");
+    EXPECT_EQ(leDbf(complemento, m, "EMAIL"), "novo@prefeitura");
+    EXPECT_EQ(leDbf(complemento, m, "CALCINSS"), "S");
+    EXPECT_EQ(leDbf(folha, m, "OBS"), "RESCISAO/1");
+    EXPECT_EQ(DM_Cad->ApolloTabPessoalDOS.state(), ds::State::Browse);
+    EXPECT_EQ(DM_Cad->ApolloTabPessoalDOS.fieldByName("BAIRRO")->asString(), "NOVO BAIRRO");
+    EXPECT_EQ(DM_Cad->Qry_Pessoal.fieldByName("EMAIL")->asString(), "novo@prefeitura");
+    // The servant was recalculated after the save.
+    EXPECT_NE(DM_Apollo->CDS_BASES_CALCULOS_FOLHA.fieldByName("TOTALPROVENTOS")->asFloat(), -1.0);
 }
 
 TEST_F(CadPessoal, ReturnAsksAboutTheRecordThenAboutTheEvents)

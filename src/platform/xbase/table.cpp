@@ -2072,6 +2072,38 @@ void Table::setValue(int recno, int field, const QVariant &value)
     d->writeRecord(recno, record.data(), old.data());
 }
 
+void Table::restoreRecord(int recno, const std::string &bytes)
+{
+    d->requireWritable();
+    d->checkRecno(recno);
+    if (qint64(bytes.size()) != qint64(d->recordLength))
+        d->fail(QStringLiteral("record image of %1 bytes for records of %2").arg(bytes.size()).arg(d->recordLength));
+    RecordWriteLock lock(*d, recno);
+    std::string old(size_t(d->recordLength), ' ');
+    if (io::readAt(d->fd, d->path, old.data(), d->recordLength, d->headerLength + qint64(recno - 1) * d->recordLength) < d->recordLength)
+        d->fail(QStringLiteral("record %1 missing: the file was cut short").arg(recno));
+    d->writeRecord(recno, bytes.data(), old.data());
+}
+
+bool Table::canStore(int field, const QVariant &value, QString *reason) const
+{
+    if (field < 0 || field >= d->fields.size())
+        d->fail(QStringLiteral("field %1 out of range").arg(field));
+    std::string record(size_t(d->recordLength), ' ');
+    std::vector<QString> memos(size_t(d->fields.size()));
+    try {
+        d->encode(record.data(), field, value, 0, &memos);
+        std::string bytes;
+        if (!memos[size_t(field)].isEmpty() && !d->codePage->encode(memos[size_t(field)], bytes))
+            d->fail(QStringLiteral("memo has a character code page %1 cannot hold").arg(d->codePage->number()));
+    } catch (const Error &e) {
+        if (reason)
+            *reason = e.message();
+        return false;
+    }
+    return true;
+}
+
 void Table::setDeleted(int recno, bool deleted)
 {
     d->requireWritable();

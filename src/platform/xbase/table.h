@@ -194,6 +194,12 @@ public:
     void update(int recno, const QList<QVariant> &values);
     void setValue(int recno, int field, const QVariant &value);
     void setDeleted(int recno, bool deleted);
+    // Writes back the stored bytes of a record as recordBytes() copied them (deletion mark included), to undo a
+    // write. Memo blocks are not touched.
+    void restoreRecord(int recno, const std::string &bytes);
+    // Whether `value` can be stored in `field` as update() would store it: a text whose characters the code
+    // page holds and that fits the width, a number that fits, a date... When not, `reason` says why.
+    bool canStore(int field, const QVariant &value, QString *reason = nullptr) const;
     // Reads the record from the file under its lock, lets `change` alter the values and writes them back (when
     // something changed), so that no other writer's change made meanwhile is lost.
     void modify(int recno, const std::function<void(QList<QVariant> &values)> &change);

@@ -1546,9 +1546,10 @@ void TFrm_SelecaoRelatorios::visualiza(const krd::reports::ReportKind &kind)
 {
     const krd::reports::ReportKind *tipo = &kind;
     RECARREGATABELAS();
-    if (tipo->usaSelecao)
+    // The documents follow the selection's filters too: its condition is built before their query.
+    if (tipo->usaSelecao || tipo->usaDocumentos)
         GerarFiltro();
-    else if (tipo->usaDocumentos)
+    if (tipo->usaDocumentos && !tipo->usaSelecao)
         Selecao();
     krd::reports::Context c;
     c.connection = &DM->DB_KRD;

@@ -147,8 +147,27 @@ TEST_F(Tables, OtherValuesAreRefusedBeforeAnythingIsWritten)
     for (const auto &row : refused) {
         EXPECT_THROW(t->append(row), Error);
         EXPECT_THROW(t->update(1, row), Error);
+        // canStore() answers the same for each value a field is given, and says why.
+        bool algum = false;
+        for (int f = 0; f < std::min<int>(int(row.size()), int(t->fields().size())); ++f) {
+            QString motivo;
+            if (!t->canStore(f, row[f], &motivo)) {
+                algum = true;
+                EXPECT_FALSE(motivo.isEmpty());
+            }
+        }
+        EXPECT_TRUE(algum || row.size() > t->fields().size());
     }
     EXPECT_THROW(t->setValue(1, 1, 1e9), Error);
+    EXPECT_FALSE(t->canStore(1, 1e9));
+    for (int f = 0; f < int(t->fields().size()); ++f)
+        EXPECT_TRUE(t->canStore(f, sampleRows()[0][f]));
+    // A record's bytes put back as they were.
+    std::string antes;
+    t->recordBytes(1, antes);
+    t->update(1, {QStringLiteral("changed")});
+    t->restoreRecord(1, antes);
+    EXPECT_EQ(t->value(1, 0).toString(), QStringLiteral("ok"));
     EXPECT_EQ(readAll(path), before);
     EXPECT_EQ(readAll(file(QStringLiteral("W.DBT"))), memoBefore);
 }
