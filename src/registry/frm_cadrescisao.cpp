@@ -608,6 +608,25 @@ void LigaRescisao(TFrm_CadPessoal &cad)
     QObject::connect(cancelar, &QAction::triggered, &cad, [&cad] { runAction([&cad] { CancelarRescisao(&cad); }); });
     new PopupRescisao(cad, cancelar);
 
+    // The act's own delete (ActionList1Execute for DataSetDelete1): confirmed first, Cancel keeps the act.
+    auto *apaga = new DataSetAction(DataSetAction::Delete, u("Excluir"), &cad);
+    apaga->setObjectName(QStringLiteral("DataSetDelete1"));
+    apaga->setDataSource(&DM_Cad->Ds_Rescisao);
+    apaga->OnExecute = [] {
+        if (Mensagem(5, u("Atenção! Solicitado Exclusão de Registro!  Confirma a sua Exclusão ?")) == mrCancel)
+            return;
+        sql::Query &q = DM_Cad->Qry_Rescisao;
+        if (q.active() && !q.isEmpty())
+            q.remove();
+    };
+    auto *excluir = new QPushButton(u("Excluir"), cad.Panel_Bt_Rescisao);
+    excluir->setObjectName(QStringLiteral("Bt_ExcluiRescisao"));
+    excluir->setAutoDefault(false);
+    cad.Panel_Bt_Rescisao->layout()->addWidget(excluir);
+    QObject::connect(excluir, &QPushButton::clicked, apaga, &QAction::trigger);
+    QObject::connect(apaga, &QAction::changed, excluir, [excluir, apaga] { excluir->setEnabled(apaga->isEnabled()); });
+    excluir->setEnabled(apaga->isEnabled());
+
     // Combo_MESESKeyDown: the act's month is cleared with Delete (the act enters editing first).
     cad.Combo_MESES->OnKeyDown = [](QWidget *, int &key) {
         sql::Query &q = DM_Cad->Qry_Rescisao;

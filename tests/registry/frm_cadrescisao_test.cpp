@@ -294,6 +294,32 @@ TEST_F(RescisaoCadastro, CancellingWithoutTerminationRowsStillReportsAndNoStops)
     EXPECT_EQ(linha(folha), folhaAntes);
 }
 
+TEST_F(RescisaoCadastro, TheActIsDeletedOnlyWhenTheDeletionIsConfirmed)
+{
+    {
+        auto t = xbase::Table::open(xbase::resolvePath(pasta, QStringLiteral("KRDW9928.DBF")));
+        QList<QVariant> v(t->fields().size());
+        v[t->fieldIndex(QStringLiteral("MATRICULA"))] = matricula;
+        v[t->fieldIndex(QStringLiteral("ANORESC"))] = QStringLiteral("2007");
+        v[t->fieldIndex(QStringLiteral("MESRESC"))] = QStringLiteral("01");
+        t->append(v);
+    }
+    TFrm_CadPessoal &cad = seleciona();
+    auto *apaga = cad.findChild<QAction *>(QStringLiteral("DataSetDelete1"));
+    ASSERT_NE(apaga, nullptr);
+    ASSERT_TRUE(DM_Cad->Qry_Rescisao.active());
+    ASSERT_FALSE(DM_Cad->Qry_Rescisao.isEmpty());
+    msgs.clear();
+    msgs.answer(mrCancel);
+    apaga->trigger();
+    EXPECT_EQ(msgs.texts(), QStringList{u("Atenção! Solicitado Exclusão de Registro!  Confirma a sua Exclusão ?")});
+    EXPECT_EQ(msgs.log().constLast().kind, 5);
+    EXPECT_EQ(leDbf(QStringLiteral("KRDW9928.DBF"), "ANORESC,MESRESC"), QStringList{"2007|01"});
+    msgs.answer(mrOk);
+    apaga->trigger();
+    EXPECT_TRUE(leDbf(QStringLiteral("KRDW9928.DBF"), "ANORESC,MESRESC").isEmpty());
+}
+
 TEST_F(RescisaoCadastro, MarksAndOtherRegistrationsFollowTheObsAndAreSaved)
 {
     {
