@@ -1402,7 +1402,7 @@ void TFrm_CadPessoal::Bt_GravarClick()
     }
 
     // The personnel row, the complement and the payroll tags: all of them or, the window still in edit, none.
-    gravaExistente(matricula);
+    const bool comFolha = gravaExistente(matricula);
     m_paramTcmLido = codigo;
     m_lidoNaEdicao.clear();
     pegarVinculo();
@@ -1410,7 +1410,9 @@ void TFrm_CadPessoal::Bt_GravarClick()
     Label_FUNCIONARIO->setText(texto(pessoal, "NOME").trimmed());
     estadoBotoes();
     Bt_Alterar->setEnabled(true);
-    SpeedButton2Click();
+    // The month follows the saved record.
+    if (comFolha)
+        SpeedButton2Click();
 }
 
 void TFrm_CadPessoal::Gravar1Click()

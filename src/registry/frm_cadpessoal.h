@@ -214,7 +214,7 @@ private:
     void ligaSaidas();
     bool novoFuncionario() const;
     void admiteNovo();
-    void gravaExistente(const QString &matricula);
+    bool gravaExistente(const QString &matricula); // true with the servant's payroll row located
     void devolveFoco(QWidget *w);
 
     QList<QLineEdit *> m_compostos;

@@ -376,7 +376,7 @@ void TFrm_CadPessoal::admiteNovo()
 
 // ---- Saving a shown servant ----
 
-void TFrm_CadPessoal::gravaExistente(const QString &matricula)
+bool TFrm_CadPessoal::gravaExistente(const QString &matricula)
 {
     ds::Table &pessoal = DM_Cad->ApolloTabPessoalDOS;
     sql::Query &comp = DM_Cad->Qry_Pessoal;
@@ -431,8 +431,8 @@ void TFrm_CadPessoal::gravaExistente(const QString &matricula)
     pessoal.cancel();
     pessoal.refresh();
     abreComplemento(matricula);
-    if (folha.active())
-        folha.refresh();
-    if (folha.active())
-        folha.locate(QStringLiteral("MATRICULA"), matricula);
+    if (!folha.active())
+        folha.open();
+    folha.refresh();
+    return folha.locate(QStringLiteral("MATRICULA"), matricula);
 }
