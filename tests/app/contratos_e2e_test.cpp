@@ -170,6 +170,8 @@ TEST_F(ContratosNaDemo, ContractsOfAFilteredSelectionAreExactlyItsServants)
     const int quantos = int(esperados.trimmed().split(u'|').size());
     ASSERT_LT(quantos, apptest::colunaLida(pasta() + QStringLiteral("KRDD0101.JAN"), QStringLiteral("NOME")).size());
 
+    w->RadioGroupOpcao->setCurrentIndex(1);
+    w->MaskEditDias->setText(QStringLiteral("30"));
     w->CheckBoxDemissao->setChecked(true);
     w->CKVinculo->setChecked(true);
     w->CKVinculoClick();
