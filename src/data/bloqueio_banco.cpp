@@ -119,12 +119,40 @@ void BloqueioBanco::libera()
     m_modo = Compartilhado;
 }
 
+QByteArray BloqueioBanco::textoDetentor(const QString &usuario)
+{
+    return (limpo(usuario) + QLatin1Char('|') + limpo(QSysInfo::machineHostName()) + QLatin1Char('|') +
+            QString::number(::getpid()) + QLatin1Char('|') + QDateTime::currentDateTime().toString(Qt::ISODate) +
+            QLatin1Char('\n'))
+        .toUtf8();
+}
+
+BloqueioBanco::Detentor BloqueioBanco::leDetentor(const QByteArray &linha)
+{
+    Detentor d;
+    const QStringList partes = QString::fromUtf8(linha).trimmed().split(QLatin1Char('|'));
+    if (partes.size() != 4)
+        return d;
+    d.usuario = partes[0].isEmpty() ? QStringLiteral("?") : partes[0];
+    d.maquina = partes[1];
+    d.pid = partes[2].toLongLong();
+    d.inicio = QDateTime::fromString(partes[3], Qt::ISODate);
+    return d;
+}
+
+QString BloqueioBanco::Detentor::descricao() const
+{
+    QString texto = usuario;
+    if (!maquina.isEmpty())
+        texto += QStringLiteral(" na estação ") + maquina;
+    if (inicio.isValid())
+        texto += QStringLiteral(" desde ") + inicio.toString(QStringLiteral("dd/MM/yyyy hh:mm"));
+    return texto;
+}
+
 void BloqueioBanco::escreveDetentor()
 {
-    const QByteArray texto = (m_usuario + QLatin1Char('|') + limpo(QSysInfo::machineHostName()) +
-                              QLatin1Char('|') + QString::number(::getpid()) + QLatin1Char('|') +
-                              QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char('\n'))
-                                 .toUtf8();
+    const QByteArray texto = textoDetentor(m_usuario);
     // The text only helps a refused workstation name the holder; failing to write it does not stop the
     // holder.
     if (::ftruncate(m_fd, 0) == 0)
@@ -138,18 +166,10 @@ void BloqueioBanco::limpaDetentor()
 
 BloqueioBanco::Detentor BloqueioBanco::detentor(const QString &pasta)
 {
-    Detentor d;
     QFile f(caminho(pasta));
     if (!f.open(QIODevice::ReadOnly))
-        return d;
-    const QStringList partes = QString::fromUtf8(f.readLine(1024)).trimmed().split(QLatin1Char('|'));
-    if (partes.size() != 4)
-        return d;
-    d.usuario = partes[0].isEmpty() ? QStringLiteral("?") : partes[0];
-    d.maquina = partes[1];
-    d.pid = partes[2].toLongLong();
-    d.inicio = QDateTime::fromString(partes[3], Qt::ISODate);
-    return d;
+        return {};
+    return leDetentor(f.readLine(1024));
 }
 
 QString BloqueioBanco::mensagemRecusa(const Detentor &d)
@@ -157,12 +177,8 @@ QString BloqueioBanco::mensagemRecusa(const Detentor &d)
     if (d.usuario.isEmpty())
         return QStringLiteral("Banco de dados em uso por outras estações. "
                               "Todos os computadores devem sair do Sistema");
-    QString texto = QStringLiteral("Banco de dados em uso exclusivo por ") + d.usuario;
-    if (!d.maquina.isEmpty())
-        texto += QStringLiteral(" na estação ") + d.maquina;
-    if (d.inicio.isValid())
-        texto += QStringLiteral(" desde ") + d.inicio.toString(QStringLiteral("dd/MM/yyyy hh:mm"));
-    return texto + QStringLiteral(". Tente novamente mais tarde.");
+    return QStringLiteral("Banco de dados em uso exclusivo por ") + d.descricao() +
+           QStringLiteral(". Tente novamente mais tarde.");
 }
 
 } // namespace krd

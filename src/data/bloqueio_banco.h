@@ -33,7 +33,14 @@ public:
         QString maquina;
         qint64 pid = 0;
         QDateTime inicio;
+        // "USUARIO na estação MAQUINA desde dd/MM/yyyy hh:mm" (the parts known).
+        QString descricao() const;
     };
+
+    // The holder's line "user|host|pid|ISO time" for `usuario` in this process, and its reading (an empty
+    // usuario when the line is no such text). Other holds that name their holder write the same line.
+    static QByteArray textoDetentor(const QString &usuario);
+    static Detentor leDetentor(const QByteArray &linha);
 
     static constexpr char kArquivo[] = "KRDWIN.LCK";
 

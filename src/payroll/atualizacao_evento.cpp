@@ -6,16 +6,17 @@
 
 #include "common/numberformat.h"
 #include "data/principal.h"
+#include "data/texto_erro.h"
+#include "platform/dataset/dstable.h"
+#include "platform/xbase/table.h"
 
 #include <QRegularExpression>
 
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace krd {
-
-using calculo::numero;
-using calculo::texto;
 
 AtualizacaoEventoMes::AtualizacaoEventoMes(ds::DataSet &folha, TPrincipal &principal)
     : m_folha(folha), m_principal(principal)
@@ -52,53 +53,100 @@ ResultadoAtualizacaoEvento AtualizacaoEventoMes::executa(const QString &codigoEv
     ResultadoAtualizacaoEvento r;
     const QString codigo = codigoEvento.trimmed();
     calculo::MesDaTabela mes(&m_folha, m_principal.AjustaNomeTabelas(QStringLiteral("KRDDXX02.MMM")));
-    ds::DataSet &f = m_folha;
-    const QList<int> slots = SlotEvento::numeros(m_principal.EventosEstendidos);
-    r.totalLinhas = f.recordCount();
+    auto *tabela = dynamic_cast<ds::Table *>(&m_folha);
+    xbase::Table *t = tabela ? tabela->engine() : nullptr;
+    if (!t)
+        throw ds::Error(QStringLiteral("A atualização de evento precisa do arquivo da folha do mês."));
+    r.totalLinhas = t->recordCount();
+    const int colunaMatricula = t->fieldIndex(QStringLiteral("MATRICULA"));
+    struct Slot {
+        int cod, valor;
+    };
+    QList<Slot> slots;
+    for (int n : SlotEvento::numeros(m_principal.EventosEstendidos)) {
+        const int cod = t->fieldIndex(SlotEvento::coluna("COD", n));
+        const int valor = t->fieldIndex(SlotEvento::coluna("VALOR", n));
+        if (cod >= 0 && valor >= 0)
+            slots.append({cod, valor});
+    }
+    auto matricula = [&](int recno) {
+        return colunaMatricula >= 0 ? t->value(recno, colunaMatricula).toString().trimmed() : QString();
+    };
 
-    int feitos = 0;
-    for (f.first(); !f.eof(); f.next()) {
-        if (progresso)
-            progresso(feitos, r.totalLinhas);
-        ++feitos;
-        int atualizacoes = 0;
-        double total = 0;
-        try {
-            for (int n : slots) {
-                const QString colunaValor = SlotEvento::coluna("VALOR", n);
-                if (codigo.isEmpty() || texto(&f, SlotEvento::coluna("COD", n)) != codigo)
+    // All or nothing: every row holding the event is held first, so that none is changed while one is
+    // held elsewhere, and a stop or a failure puts back the rows already written.
+    QList<int> linhas;
+    QList<QList<QVariant>> antes;
+    auto solta = [&] {
+        for (int recno : std::as_const(linhas))
+            t->unlockRecord(recno);
+        m_folha.refresh();
+    };
+    auto desfaz = [&] {
+        for (qsizetype i = antes.size() - 1; i >= 0; --i)
+            if (!antes.at(i).isEmpty())
+                t->update(linhas.at(i), antes.at(i));
+        antes.clear();
+        r.atualizacoes = r.linhasGravadas = 0;
+        r.total = 0;
+    };
+    int recno = 0;
+    try {
+        if (!codigo.isEmpty())
+            for (recno = 1; recno <= r.totalLinhas; ++recno) {
+                if (t->isDeleted(recno))
                     continue;
-                const double antes = numero(&f, colunaValor);
-                const double novo = tipo == TipoAtualizacao::Percentual
-                                        ? antes + antes * valorInformado * 0.01
-                                        : antes + valorInformado;
-                if (f.state() == ds::State::Browse)
-                    f.edit();
-                f.fieldByName(colunaValor)->setValue(novo);
-                ++atualizacoes;
-                total += novo;
+                for (const Slot &s : std::as_const(slots))
+                    if (t->value(recno, s.cod).toString().trimmed() == codigo) {
+                        t->lockRecord(recno);
+                        linhas.append(recno);
+                        break;
+                    }
             }
-            if (f.state() == ds::State::Edit) {
-                f.post();
-                ++r.linhasGravadas;
-            }
-        } catch (const std::exception &e) {
-            if (f.state() == ds::State::Edit || f.state() == ds::State::Insert)
-                f.cancel();
-            r.erro =
-                texto(&f, QStringLiteral("MATRICULA")) + QStringLiteral(": ") + QString::fromUtf8(e.what());
-            break;
-        }
-        r.atualizacoes += atualizacoes;
-        r.total += total;
-        if (interromper && interromper()) {
-            r.interrompido = feitos < r.totalLinhas;
-            if (r.interrompido)
+        for (qsizetype i = 0; i < linhas.size(); ++i) {
+            if (progresso)
+                progresso(int(i), int(linhas.size()));
+            recno = linhas.at(i);
+            int atualizacoes = 0;
+            double total = 0;
+            // The values as the file holds them now, under the row's hold.
+            QList<QVariant> anterior;
+            t->modify(recno, [&](QList<QVariant> &valores) {
+                anterior = valores;
+                atualizacoes = 0;
+                total = 0;
+                for (const Slot &s : std::as_const(slots)) {
+                    if (valores.at(s.cod).toString().trimmed() != codigo)
+                        continue;
+                    const double de = valores.at(s.valor).toDouble();
+                    const double novo = tipo == TipoAtualizacao::Percentual ? de + de * valorInformado * 0.01
+                                                                            : de + valorInformado;
+                    valores[s.valor] = novo;
+                    ++atualizacoes;
+                    total += novo;
+                }
+            });
+            antes.append(atualizacoes > 0 ? anterior : QList<QVariant>());
+            r.linhasGravadas += atualizacoes > 0;
+            r.atualizacoes += atualizacoes;
+            r.total += total;
+            if (interromper && interromper() && i + 1 < linhas.size()) {
+                r.interrompido = true;
+                desfaz();
                 break;
+            }
+        }
+    } catch (const std::exception &e) {
+        r.erro = matricula(recno) + QStringLiteral(": ") + TextoErro(e);
+        try {
+            desfaz();
+        } catch (const std::exception &d) {
+            r.erro += QStringLiteral("\nNão foi possível desfazer a atualização: ") + TextoErro(d);
         }
     }
+    solta();
     if (progresso && r.erro.isEmpty() && !r.interrompido)
-        progresso(feitos, r.totalLinhas);
+        progresso(int(linhas.size()), int(linhas.size()));
     return r;
 }
 

@@ -7,9 +7,10 @@
 //   atualizacao.progresso = [&](int feitos, int total) { ...; processEvents(); };
 //   krd::ResultadoAtualizacaoEvento r = atualizacao.executa("01", krd::TipoAtualizacao::Percentual, 10);
 //
-// Each payroll row is written whole, in one post: a failure stops the pass with the rows before it written
-// and the failing row as it was, and says how many rows were written. A servant holding the event in two
-// slots has both raised and counts twice. The fixed items (K1..K9, W1..W9, Y0..YC) live in fixed columns,
+// The pass is all or nothing: every row holding the event is held first (a row held by another workstation
+// or window refuses the pass before anything is written, naming the holder), each is raised from what the
+// file holds under its hold, and a failure or a stop puts back the rows already written, so that running it
+// again never raises a row twice. A servant holding the event in two slots has both raised and counts twice. The fixed items (K1..K9, W1..W9, Y0..YC) live in fixed columns,
 // never in slots, so they are never changed here.
 #pragma once
 
@@ -30,10 +31,10 @@ enum class TipoAtualizacao { Percentual = 0, Valor = 1 };
 struct ResultadoAtualizacaoEvento {
     int atualizacoes = 0;   // slots changed
     double total = 0;       // sum of the new values of the changed slots
-    int linhasGravadas = 0; // payroll rows written
+    int linhasGravadas = 0; // payroll rows written (none after a stop or a failure)
     int totalLinhas = 0;    // payroll rows of the month
     bool interrompido = false;
-    QString erro; // the failure that stopped the pass ("" when none)
+    QString erro; // the failure that stopped the pass, nothing written ("" when none)
 };
 
 class AtualizacaoEventoMes {
@@ -41,9 +42,9 @@ public:
     // `folha` is the payroll table the pass points at the session's working month and gives back as it was.
     AtualizacaoEventoMes(ds::DataSet &folha, TPrincipal &principal);
 
-    // Called before each payroll row with the rows already done and the total.
+    // Called before each row holding the event with the rows already done and their count.
     std::function<void(int feitos, int total)> progresso;
-    // Polled after each row; true stops the pass there, the rows before it written whole.
+    // Polled after each row; true stops the pass there and puts back the rows already written.
     std::function<bool()> interromper;
 
     ResultadoAtualizacaoEvento executa(const QString &codigo, TipoAtualizacao tipo, double numero);

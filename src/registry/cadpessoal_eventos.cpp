@@ -8,12 +8,17 @@
 #include "data/dm_apollo.h"
 #include "data/dm_cad.h"
 #include "data/principal.h"
+#include "data/reserva_registro.h"
+#include "data/sessao.h"
+#include "data/texto_erro.h"
 #include "payroll/eventosservidor.h"
 #include "registry/eventos_mes.h"
 #include "registry/frm_proventos.h"
 #include "registry/incluir_evento.h"
 #include "ui/base/dbcontrols.h"
 #include "ui/base/run_action.h"
+
+#include "platform/xbase/table.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -108,14 +113,92 @@ public:
     }
     krd::EventosServidorDireto &direto() { return m_direto; }
 
+    // The operator's first change of the list: the servant's payroll row is held from now to the save or the
+    // cancel, so that no other workstation or window writes it meanwhile; a row another wrote since the list
+    // was read is read again first (unless the list has changes not saved yet). False, told naming the
+    // holder, when another holds the row.
+    bool reservaFolha()
+    {
+        ds::Table &folha = DM_Cad->ApolloTabFolhaDOS;
+        if (m_reserva.ativa() && folha.heldRecord() == folha.physicalRecNo())
+            return true;
+        try {
+            m_reserva.reserva(folha, Frm_Principal ? Frm_Principal->sessao().usuario() : QString());
+        } catch (const xbase::RecordInUse &e) {
+            krd::Mensagem(6, krd::TextoErro(e));
+            return false;
+        }
+        if (!m_janela->Bt_GravarEvento->isEnabled() && linhaNoArquivo() != m_lida) {
+            folha.refresh();
+            m_direto.calculo().FolhaParaEventos();
+            m_janela->SpeedButton2Click();
+            lembraFolha();
+        }
+        return true;
+    }
+    // The row is let go once nothing of the operator's waits to be saved.
+    void soltaFolha()
+    {
+        if (!m_janela->Bt_GravarEvento->isEnabled())
+            m_reserva.solta();
+    }
+    // The payroll row as the list was read from it (or written from it).
+    void lembraFolha() { m_lida = linhaNoArquivo(); }
+
 private:
     TFrm_CadPessoal *m_janela;
     krd::EventosServidorDireto m_direto;
+    krd::ReservaRegistro m_reserva;
+    QList<QVariant> m_lida;
+
+    static QList<QVariant> linhaNoArquivo()
+    {
+        const ds::Table &folha = DM_Cad->ApolloTabFolhaDOS;
+        xbase::Table *t = folha.engine();
+        const int registro = folha.physicalRecNo();
+        if (!t || registro <= 0)
+            return {};
+        t->forgetBufferedRecords();
+        return t->record(registro);
+    }
 };
+
+EventosDaJanela *daJanela(krd::EventosDoServidor *e)
+{
+    return static_cast<EventosDaJanela *>(e);
+}
+
+// The list's current event again after the list was read anew: the same code at the same occurrence. False,
+// told, when the file no longer holds it.
+bool voltaAoEvento(ds::MemDataSet &lista, const QString &codigo, int ocorrencia)
+{
+    int vista = 0;
+    for (lista.first(); !lista.eof(); lista.next())
+        if (texto(lista, "CODIGO") == codigo && vista++ == ocorrencia)
+            return true;
+    krd::Mensagem(4, QStringLiteral("O evento ") + codigo +
+                         QStringLiteral(" foi alterado em outra estação ou janela. Confira a lista, lida "
+                                        "novamente do arquivo."));
+    lista.first();
+    return false;
+}
+
+// Which occurrence of its code the current event is.
+int ocorrenciaAtual(ds::MemDataSet &lista)
+{
+    const QString codigo = texto(lista, "CODIGO");
+    const int atual = lista.recNo();
+    int n = 0;
+    const ds::Bookmark marca = lista.bookmark();
+    for (lista.first(); !lista.eof() && lista.recNo() < atual; lista.next())
+        n += texto(lista, "CODIGO") == codigo;
+    lista.gotoBookmark(marca);
+    return n;
+}
 
 krd::EventosServidorDireto &direto(krd::EventosDoServidor *e)
 {
-    return static_cast<EventosDaJanela *>(e)->direto();
+    return daJanela(e)->direto();
 }
 
 } // namespace
@@ -220,6 +303,7 @@ void TFrm_CadPessoal::carregaEventos()
     Bt_CancelarEvento->setEnabled(false);
     if (!m_eventos)
         return;
+    daJanela(m_eventos)->soltaFolha();
     ds::Table &folha = DM_Cad->ApolloTabFolhaDOS;
     const QString matricula = texto(DM_Cad->ApolloTabPessoalDOS, "MATRICULA");
     if (!folha.active() || folha.isEmpty() || texto(folha, "MATRICULA") != matricula) {
@@ -234,6 +318,7 @@ void TFrm_CadPessoal::carregaEventos()
     SpeedButton2->setEnabled(true);
     direto(m_eventos).calculo().FolhaParaEventos();
     SpeedButton2Click();
+    daJanela(m_eventos)->lembraFolha();
     m_eventos->eventos().first();
 }
 
@@ -252,7 +337,7 @@ void TFrm_CadPessoal::SpeedButton2Click()
 
 void TFrm_CadPessoal::Bt_IncluirEventoClick()
 {
-    if (!m_eventos || !Bt_IncluirEvento->isEnabled())
+    if (!m_eventos || !Bt_IncluirEvento->isEnabled() || !daJanela(m_eventos)->reservaFolha())
         return;
     std::unique_ptr<TFrm_IncluirEvento> entrada;
     {
@@ -267,6 +352,7 @@ void TFrm_CadPessoal::Bt_IncluirEventoClick()
         DM->Qry_Proventos.closeIfActive();
     if (entrada && entrada->Tag == 1)
         entrada->exec();
+    daJanela(m_eventos)->soltaFolha();
 }
 
 // ---- Change ----
@@ -288,8 +374,14 @@ void TFrm_CadPessoal::Bt_AlterarEventoClick()
         krd::Mensagem(4, u("Funcionário demitido não pode ter valores mudados"));
         return;
     }
-    DM_Cad->ApolloTabFolhaDOS.refresh();
     const QString codigo = texto(lista, "CODIGO");
+    const int ocorrencia = ocorrenciaAtual(lista);
+    if (!daJanela(m_eventos)->reservaFolha())
+        return;
+    if (!voltaAoEvento(lista, codigo, ocorrencia)) {
+        daJanela(m_eventos)->soltaFolha();
+        return;
+    }
     const ds::DataSet &comp = DM_Cad->Qry_Pessoal;
     const krd::ChavesTributos chaves{texto(comp, "CALCINSS"), texto(comp, "CALCIRRF"), texto(comp, "CALCPREV"),
                                      texto(comp, "CALCSALFAM")};
@@ -309,6 +401,7 @@ void TFrm_CadPessoal::Bt_AlterarEventoClick()
         entrada.PageControl1->setCurrentIndex(pagina);
     entrada.CDS_Eventos.edit();
     entrada.exec();
+    daJanela(m_eventos)->soltaFolha();
 }
 
 // ---- Delete ----
@@ -326,13 +419,21 @@ void TFrm_CadPessoal::Bt_ApagarEventoClick()
     ds::MemDataSet &lista = m_eventos->eventos();
     if (!lista.active() || lista.isEmpty())
         return;
-    if (texto(lista, "CODIGO") == QLatin1String("W5")) {
+    const QString codigo = texto(lista, "CODIGO");
+    if (codigo == QLatin1String("W5")) {
         krd::Mensagem(6, u("O Evento W5 não pode ser excluido"));
         return;
     }
     if (krd::Mensagem(1, u("Atenção! Solicitado Exclusão de Registro ! Confirma a sua Exclusão ?")) !=
         krd::mrYes)
         return;
+    const int ocorrencia = ocorrenciaAtual(lista);
+    if (!daJanela(m_eventos)->reservaFolha())
+        return;
+    if (!voltaAoEvento(lista, codigo, ocorrencia)) {
+        daJanela(m_eventos)->soltaFolha();
+        return;
+    }
     lista.remove();
     SpeedButton2Click();
     m_eventos->eventosAlterados();
@@ -346,9 +447,12 @@ void TFrm_CadPessoal::Bt_GravarEventoClick()
         // The row is cleared and the list written in one post; a refusal (told) keeps the changes.
         if (!direto(m_eventos).Bt_GravarEventoClick())
             throw krd::SilentAbort();
+        daJanela(m_eventos)->lembraFolha();
     }
     Bt_GravarEvento->setEnabled(false);
     Bt_CancelarEvento->setEnabled(false);
+    if (m_eventos)
+        daJanela(m_eventos)->soltaFolha();
 }
 
 void TFrm_CadPessoal::Bt_CancelarEventoClick()
@@ -357,9 +461,12 @@ void TFrm_CadPessoal::Bt_CancelarEventoClick()
         DM_Cad->ApolloTabFolhaDOS.refresh();
         direto(m_eventos).calculo().FolhaParaEventos();
         SpeedButton2Click();
+        daJanela(m_eventos)->lembraFolha();
     }
     Bt_GravarEvento->setEnabled(false);
     Bt_CancelarEvento->setEnabled(false);
+    if (m_eventos)
+        daJanela(m_eventos)->soltaFolha();
 }
 
 // ---- Totals ----
@@ -407,6 +514,8 @@ void TFrm_CadPessoal::DBEdit28Click()
         return;
     if (!DM_Cad->ApolloTabFolhaDOS.active() || DM_Cad->ApolloTabFolhaDOS.isEmpty())
         return;
+    if (!daJanela(m_eventos)->reservaFolha())
+        return;
     TFrm_IncluirEvento entrada(m_eventos, this);
     entrada.Tag = 4;
     entrada.setWindowTitle(u("INSS Descontado em Outra Fonte"));
@@ -417,4 +526,5 @@ void TFrm_CadPessoal::DBEdit28Click()
     e.fieldByName(QStringLiteral("VALOR"))->setValue(numero(m_eventos->bases(), "INSS_OutraFonte"));
     e.post();
     entrada.exec();
+    daJanela(m_eventos)->soltaFolha();
 }

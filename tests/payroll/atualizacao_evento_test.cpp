@@ -2,9 +2,12 @@
 
 #include "mes_fixture.h"
 
+#include "data/reserva_registro.h"
+#include "platform/dataset/dstable.h"
 #include "platform/xbase/io.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -69,6 +72,11 @@ protected:
         for (const auto &[campo, valor] : valores)
             t.fieldByName(QLatin1String(campo))->setValue(valor);
         t.post();
+    }
+    static QByteArray bytes(const QString &arquivo)
+    {
+        QFile f(arquivo);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     double valor(int s, const char *campo)
     {
@@ -151,37 +159,70 @@ TEST_F(AtualizacaoEvento, NobodyHoldingTheEventGivesZero)
               "Atualização de Evento concluído!! 40 Atualizações - Total = 12.345,68");
 }
 
-TEST_F(AtualizacaoEvento, AFailureStopsWithWholeRowsAndSaysHowManyWereWritten)
+TEST_F(AtualizacaoEvento, AFailureOrAStopPutsBackWhatWasWritten)
 {
     for (int s = 0; s < 3; ++s)
         folha(s, {{"COD1", "01"}, {"VALOR1", 100.0}, {"COD2", "01"}, {"VALOR2", 100.0}});
+    const QByteArray antes = bytes(caminho());
     bool falhar = false;
     const QString arquivo = caminho();
+    int escritas = 0;
     xbase::io::setFaultHook([&](xbase::io::Op op, const QString &path) {
-        return falhar && op == xbase::io::Op::Write && path.compare(arquivo, Qt::CaseInsensitive) == 0
+        // The second row's write fails; the writes that put the first row back go through.
+        return falhar && op == xbase::io::Op::Write && path.compare(arquivo, Qt::CaseInsensitive) == 0 &&
+                       ++escritas == 2
                    ? xbase::io::Fault::Fail
                    : xbase::io::Fault::None;
     });
     krd::AtualizacaoEventoMes a(cad->ApolloTabFolhaDOS, sessao);
-    a.progresso = [&](int feitos, int) { falhar = feitos >= 1; };
+    a.progresso = [&](int, int) { falhar = true; };
     const krd::ResultadoAtualizacaoEvento r = a.executa("01", krd::TipoAtualizacao::Valor, 5);
     xbase::io::setFaultHook({});
     EXPECT_FALSE(r.erro.isEmpty());
-    EXPECT_EQ(r.linhasGravadas, 1);
-    EXPECT_EQ(r.atualizacoes, 2);
-    EXPECT_DOUBLE_EQ(valor(0, "VALOR2"), 105);
-    EXPECT_DOUBLE_EQ(valor(1, "VALOR1"), 100);
-    EXPECT_DOUBLE_EQ(valor(1, "VALOR2"), 100);
+    EXPECT_EQ(r.linhasGravadas, 0);
+    EXPECT_EQ(r.atualizacoes, 0);
+    EXPECT_EQ(bytes(caminho()), antes);
     EXPECT_FALSE(cad->ApolloTabFolhaDOS.active());
 
-    // A stop asked during the pass ends it after the row in progress.
+    // A stop asked during the pass puts back the rows done; a run to the end afterwards raises each once.
     krd::AtualizacaoEventoMes parar(cad->ApolloTabFolhaDOS, sessao);
     parar.interromper = [] { return true; };
     const krd::ResultadoAtualizacaoEvento p = parar.executa("01", krd::TipoAtualizacao::Valor, 5);
     EXPECT_TRUE(p.interrompido);
-    EXPECT_EQ(p.linhasGravadas, 1);
-    EXPECT_DOUBLE_EQ(valor(0, "VALOR1"), 110);
-    EXPECT_DOUBLE_EQ(valor(1, "VALOR1"), 100);
+    EXPECT_EQ(p.linhasGravadas, 0);
+    EXPECT_EQ(bytes(caminho()), antes);
+    EXPECT_EQ(roda("01", krd::TipoAtualizacao::Valor, 5).linhasGravadas, 3);
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_DOUBLE_EQ(valor(s, "VALOR1"), 105);
+        EXPECT_DOUBLE_EQ(valor(s, "VALOR2"), 105);
+    }
+}
+
+// A row held by another window or workstation refuses the whole pass before anything is written, naming the
+// holder when it noted itself; run again once the row is free, every row is raised once.
+TEST_F(AtualizacaoEvento, AHeldRowRefusesThePassAndARerunRaisesEachRowOnce)
+{
+    for (int s = 0; s < 3; ++s)
+        folha(s, {{"COD1", "01"}, {"VALOR1", 100.0}});
+    const QByteArray antes = bytes(caminho());
+    ds::Table outra;
+    outra.setDatabaseName(demo.databaseFolder);
+    outra.setTableName(QFileInfo(caminho()).fileName());
+    outra.open();
+    outra.setRecNo(3);
+    {
+        krd::ReservaRegistro reserva;
+        reserva.reserva(outra, QStringLiteral("MARIA"));
+        const krd::ResultadoAtualizacaoEvento r = roda("01", krd::TipoAtualizacao::Valor, 5);
+        EXPECT_EQ(r.linhasGravadas, 0);
+        EXPECT_TRUE(r.erro.contains(QStringLiteral("está sendo alterado por MARIA na estação "))) << r.erro.toStdString();
+        EXPECT_EQ(bytes(caminho()), antes);
+    }
+    const krd::ResultadoAtualizacaoEvento r = roda("01", krd::TipoAtualizacao::Valor, 5);
+    EXPECT_TRUE(r.erro.isEmpty()) << r.erro.toStdString();
+    EXPECT_EQ(r.linhasGravadas, 3);
+    for (int s = 0; s < 3; ++s)
+        EXPECT_DOUBLE_EQ(valor(s, "VALOR1"), 105);
 }
 
 } // namespace

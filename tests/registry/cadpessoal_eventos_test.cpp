@@ -5,6 +5,7 @@
 #include "registry/incluir_evento.h"
 
 #include "common/messages.h"
+#include "common/numberformat.h"
 #include "data/demo.h"
 #include "data/dm.h"
 #include "data/dm_apollo.h"
@@ -12,12 +13,17 @@
 #include "data/dm_filtro.h"
 #include "data/modulos.h"
 #include "data/principal.h"
+#include "data/reserva_registro.h"
+#include "payroll/ats.h"
+#include "payroll/atualizacao_evento.h"
+#include "platform/dataset/dstable.h"
 #include "platform/xbase/table.h"
 #include "ui/base/dbcontrols.h"
 #include "ui/base/run_action.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -25,6 +31,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -831,3 +838,242 @@ TEST_F(PickerOutros, TheSearchListsTheCodesHoldingTheTypedTextAsText)
 }
 
 } // namespace
+
+// ---- Two workstations on one servant ----
+
+// The row is held from the operator's first change to the save: another holder refuses the change, naming
+// himself, and is refused himself while the change waits to be saved.
+TEST_F(EventosCadastro, TheFirstChangeHoldsThePayrollRowUntilTheSave)
+{
+    TFrm_CadPessoal &w = seleciona(matriculas[0]);
+    ds::Table outra;
+    outra.setDatabaseName(pasta);
+    outra.setTableName(QFileInfo(folha).fileName());
+    outra.open();
+    ASSERT_TRUE(outra.locate("MATRICULA", matriculas[0]));
+    {
+        ReservaRegistro maria;
+        maria.reserva(outra, QStringLiteral("MARIA"));
+        msgs.answer(mrYes);
+        ASSERT_TRUE(lista().locate("CODIGO", "K1"));
+        w.Bt_ApagarEventoClick();
+        ASSERT_EQ(msgs.log().size(), 2);
+        EXPECT_TRUE(msgs.log()[1].text.contains(u("está sendo alterado por MARIA na estação ")))
+            << msgs.log()[1].text.toStdString();
+        EXPECT_TRUE(codigos().contains("K1"));
+        EXPECT_FALSE(w.Bt_GravarEvento->isEnabled());
+    }
+    msgs.clear();
+    msgs.answer(mrYes);
+    ASSERT_TRUE(lista().locate("CODIGO", "K1"));
+    w.Bt_ApagarEventoClick();
+    EXPECT_FALSE(codigos().contains("K1"));
+    ASSERT_TRUE(w.Bt_GravarEvento->isEnabled());
+    // Meanwhile nobody else may change the row.
+    EXPECT_THROW(outra.edit(), xbase::RecordInUse);
+    w.Bt_GravarEventoClick();
+    EXPECT_FALSE(w.Bt_GravarEvento->isEnabled());
+    outra.refresh();
+    outra.edit();
+    outra.cancel();
+}
+
+namespace {
+
+// The event entry dialog open over the window: `valor` typed as the value per unit, confirmed. Runs at the
+// next turn of the event loop; nothing when no dialog opened (the change was refused).
+void confirmaDialogo(std::function<QString(TFrm_IncluirEvento &)> valor, bool *confirmou)
+{
+    *confirmou = false;
+    QTimer::singleShot(0, [valor, confirmou] {
+        auto *d = qobject_cast<TFrm_IncluirEvento *>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        d->DBEdit14->setFocus();
+        d->DBEdit14->selectAll();
+        QTest::keyClicks(d->DBEdit14, valor(*d));
+        d->Bt_Incluir->click();
+        *confirmou = !d->isVisible();
+    });
+}
+
+QString comVirgula(double v)
+{
+    return krd::formatFloat(u"0.00", v);
+}
+
+} // namespace
+
+// The other workstation, when the two-workstation test starts this program as one (KRD_OUTRA_ESTACAO =
+// "mode|folder|registration|rounds"): "massa" raises event 01 of the month by 1, "ats" runs the
+// length-of-service bonus (until one run went through), "pagina" raises the servant's event 01 by 1 on its own
+// employee window. Each round is saved whole or refused; it prints how many went through.
+TEST(OutraEstacaoEventos, Trabalha)
+{
+    const QStringList pedido = QString::fromUtf8(qgetenv("KRD_OUTRA_ESTACAO")).split(QLatin1Char('|'));
+    if (pedido.size() != 4)
+        GTEST_SKIP() << "started only by the two-workstation test";
+    ensureApp();
+    const QString modo = pedido[0], matricula = pedido[2];
+    const int rodadas = pedido[3].toInt();
+    ScriptedMessages msgs;
+    TPrincipal principal;
+    auto modulos = std::make_unique<ModulosDados>();
+    ASSERT_TRUE(principal.abrePasta(pedido[1], QStringLiteral("JAN")));
+    Frm_Principal = &principal;
+    ApontaModulos(principal.PastaDados());
+    std::unique_ptr<TFrm_CadPessoal> janela;
+    if (modo == QLatin1String("pagina")) {
+        janela = std::make_unique<TFrm_CadPessoal>();
+        janela->encerraPrograma = [] {};
+        janela->show();
+        janela->ed_MATRICULA->setText(matricula);
+        ASSERT_TRUE(runAction([&] { janela->Bt_SelecionarClick(); }));
+        janela->pc_CadPessoal->setCurrentWidget(janela->TS_Folha);
+    }
+    int feitas = 0;
+    for (int r = 0; r < rodadas || (modo == QLatin1String("ats") && feitas == 0); ++r) {
+        ASSERT_LT(r, 5000);
+        if (modo == QLatin1String("massa")) {
+            AtualizacaoEventoMes a(DM_Cad->ApolloTabFolhaDOS, principal);
+            const ResultadoAtualizacaoEvento res = a.executa(QStringLiteral("01"), TipoAtualizacao::Valor, 1);
+            feitas += res.erro.isEmpty();
+        } else if (modo == QLatin1String("ats")) {
+            ProcessamentoATS ats(fontesATSDosModulos());
+            feitas += ats.ProcessaATS().erro.isEmpty();
+        } else {
+            ds::MemDataSet &l = DM_Apollo->CDS_FolhaProvDesc;
+            ASSERT_TRUE(l.locate(QStringLiteral("CODIGO"), QStringLiteral("01")));
+            bool confirmou = false;
+            confirmaDialogo(
+                [](TFrm_IncluirEvento &d) { return comVirgula(d.CDS_Eventos.fieldByName("VALOR")->asFloat() + 1); },
+                &confirmou);
+            runAction([&] { janela->Bt_AlterarEventoClick(); });
+            QCoreApplication::processEvents();
+            if (confirmou && runAction([&] { janela->Bt_GravarEventoClick(); }))
+                feitas += !janela->Bt_GravarEvento->isEnabled();
+        }
+        QThread::msleep(10); // leaves the row free a moment, so that the other side gets its turn too
+    }
+    janela.reset();
+    modulos.reset();
+    Frm_Principal = nullptr;
+    std::printf("feitas=%d\n", feitas);
+    std::fflush(stdout);
+}
+
+// The events page of one workstation changes the servant's INSS paid elsewhere round after round while another
+// process raises his event 01 (mass update), writes his length-of-service bonus or changes event 01 on its own
+// events page. Whatever the order, every change that went through is in the file: nobody's is lost.
+TEST_F(EventosCadastro, TwoWorkstationsOnOneServantLoseNoChange)
+{
+    QString s;
+    auto prepara = [&] {
+        // The servant with event 01 once (100,00, quantity 1) and no length-of-service bonus.
+        auto t = xbase::Table::open(folha);
+        const QList<int> r = t->find({t->fieldIndex(QStringLiteral("MATRICULA"))}, {s});
+        ASSERT_EQ(r.size(), 1);
+        QList<QVariant> v = t->record(r.first());
+        for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17}) {
+            const int cod = t->fieldIndex(QStringLiteral("COD%1").arg(n));
+            if (cod >= 0 && (v[cod].toString().trimmed() == "01" || v[cod].toString().trimmed() == "04"))
+                v[cod] = QVariant();
+        }
+        v[t->fieldIndex("COD1")] = QStringLiteral("01");
+        v[t->fieldIndex("VALOR1")] = 100.0;
+        v[t->fieldIndex("QUANT1")] = 1.0;
+        v[t->fieldIndex("PERC1")] = QVariant();
+        t->update(r.first(), v);
+    };
+    // python3-dbfread's reading of the servant's row: the sum of his event 01, whether he has bonus 04, OBS.
+    auto lida = [&] {
+        QProcess py;
+        py.start("/usr/bin/python3",
+                 {"-c",
+                  "import dbfread,sys\n"
+                  "for r in dbfread.DBF(sys.argv[1], encoding='cp1252'):\n"
+                  "  if r['MATRICULA'] != sys.argv[2]: continue\n"
+                  "  ns=list(range(1,10))+list(range(11,18))\n"
+                  "  print(sum(r['VALOR%d'%n] or 0 for n in ns if r['COD%d'%n]=='01'))\n"
+                  "  print(any(r['COD%d'%n]=='04' and (r['VALOR%d'%n] or 0)>0 for n in ns))\n"
+                  "  print(r['OBS'])\n",
+                  folha, s});
+        EXPECT_TRUE(py.waitForFinished(30000));
+        EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+        return QString::fromUtf8(py.readAllStandardOutput()).split('\n');
+    };
+
+    // The other workstation's side, started as this program: `modo` for `rodadas` rounds.
+    auto outraEstacao = [&](QProcess &outra, const char *modo, int rodadas) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KRD_OUTRA_ESTACAO", QStringLiteral("%1|%2|%3|%4").arg(QLatin1String(modo), pasta, s).arg(rodadas));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        outra.setProcessEnvironment(env);
+        outra.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=OutraEstacaoEventos.Trabalha"});
+    };
+    auto feitasPor = [](QProcess &outra) {
+        if (outra.state() != QProcess::NotRunning)
+            EXPECT_TRUE(outra.waitForFinished(120000));
+        const QString saida = QString::fromUtf8(outra.readAllStandardOutput());
+        EXPECT_EQ(outra.exitCode(), 0) << saida.toStdString() << outra.readAllStandardError().toStdString();
+        const qsizetype i = saida.indexOf("feitas=");
+        EXPECT_GE(i, 0) << saida.toStdString();
+        return i < 0 ? -1 : saida.mid(i + 7).section('\n', 0, 0).toInt();
+    };
+
+    // A servant who has a length-of-service bonus.
+    {
+        QProcess ats;
+        outraEstacao(ats, "ats", 1);
+        ASSERT_GE(feitasPor(ats), 1);
+        auto t = xbase::Table::open(folha, xbase::OpenMode::ReadOnly);
+        for (int r = 1; r <= t->recordCount() && s.isEmpty(); ++r)
+            for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17})
+                if (t->value(r, t->fieldIndex(QStringLiteral("COD%1").arg(n))).toString() == "04" &&
+                    matriculas.contains(t->value(r, t->fieldIndex("MATRICULA")).toString()))
+                    s = t->value(r, t->fieldIndex("MATRICULA")).toString();
+    }
+    ASSERT_FALSE(s.isEmpty());
+    TFrm_CadPessoal &w = seleciona(s);
+    msgs.clear();
+    for (const char *modo : {"massa", "ats", "pagina"}) {
+        SCOPED_TRACE(modo);
+        ASSERT_NO_FATAL_FAILURE(prepara());
+        w.Bt_CancelarEventoClick(); // the list as the file holds it now
+        QProcess outra;
+        outraEstacao(outra, modo, 12);
+        ASSERT_TRUE(outra.waitForStarted(30000));
+
+        int rodada = 0, ultima = 0, recusas = 0;
+        while (rodada < 12 || outra.state() != QProcess::NotRunning) {
+            ASSERT_LT(++rodada, 5000);
+            msgs.clear();
+            bool confirmou = false;
+            confirmaDialogo([rodada](TFrm_IncluirEvento &) { return comVirgula(rodada + 0.25); }, &confirmou);
+            runAction([&] { w.DBEdit28Click(); });
+            QCoreApplication::processEvents();
+            if (!confirmou) {
+                // Refused at the first change.
+                ++recusas;
+                ASSERT_EQ(msgs.log().size(), 1) << msgs.texts().join("\n").toStdString();
+                EXPECT_TRUE(msgs.log()[0].text.contains(u("está sendo alterado"))) << msgs.log()[0].text.toStdString();
+                continue;
+            }
+            ASSERT_TRUE(runAction([&] { w.Bt_GravarEventoClick(); })) << msgs.texts().join("\n").toStdString();
+            ASSERT_FALSE(w.Bt_GravarEvento->isEnabled());
+            ultima = rodada;
+            QThread::msleep(10);
+        }
+        const int feitas = feitasPor(outra);
+        ASSERT_GE(feitas, 0);
+
+        const QStringList l = lida();
+        ASSERT_GE(l.size(), 3);
+        ASSERT_GT(ultima, 0);
+        EXPECT_TRUE(l[2].endsWith(QStringLiteral("/IN%1.25").arg(ultima))) << l[2].toStdString();
+        if (QLatin1String(modo) == QLatin1String("ats"))
+            EXPECT_EQ(l[1], "True");
+        else
+            EXPECT_DOUBLE_EQ(l[0].toDouble(), 100 + feitas) << feitas << " went through, " << recusas << " refused";
+    }
+}

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace ds {
 
 FieldType fieldTypeOf(xbase::FieldType type)
@@ -156,6 +158,7 @@ void Table::deleteRow(RowKey key)
 
 void Table::closeSource()
 {
+    m_held = 0;
     m_table.reset();
 }
 
@@ -200,8 +203,35 @@ void Table::holdRow(RowKey key)
 
 void Table::releaseRow(RowKey key)
 {
-    if (m_table && key > 0)
+    if (m_table && key > 0 && key != m_held)
         m_table->unlockRecord(int(key));
+}
+
+int Table::holdRecord()
+{
+    if (!active())
+        throw Error(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(name()));
+    const RowKey key = rowKey();
+    if (key <= 0)
+        return 0;
+    if (key == m_held)
+        return m_held;
+    if (m_held > 0)
+        releaseHeldRecord();
+    m_table->lockRecord(int(key));
+    m_held = int(key);
+    return m_held;
+}
+
+void Table::releaseHeldRecord()
+{
+    const int held = std::exchange(m_held, 0);
+    if (!m_table || held <= 0)
+        return;
+    // An edit of the record going on keeps it until its post or cancel.
+    if ((state() == State::Edit) && rowKey() == held)
+        return;
+    m_table->unlockRecord(held);
 }
 
 void Table::forgetRow(RowKey)

@@ -49,6 +49,14 @@ public:
     // The open engine table (nullptr while closed), for structure work.
     xbase::Table *engine() const { return m_table.get(); }
 
+    // Holds the current record beyond one edit (a change the operator makes over a while): this object's
+    // edits and posts of it keep it held, other table objects and workstations are refused as for an edit.
+    // Throws xbase::RecordInUse when someone else holds it. One record at a time; released by
+    // releaseHeldRecord() or the close. Returns the record number (0: no current record, nothing held).
+    int holdRecord();
+    void releaseHeldRecord();
+    int heldRecord() const { return m_held; }
+
 protected:
     QList<FieldDef> openSource() override;
     QList<RowKey> sourceRows() override;
@@ -73,6 +81,7 @@ private:
     bool m_exclusive = false;
     std::unique_ptr<xbase::Table> m_table;
     bool m_hasMemo = false; // memo texts live in another file: such rows are read whole
+    int m_held = 0;
 };
 
 } // namespace ds

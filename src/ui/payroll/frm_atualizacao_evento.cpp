@@ -288,11 +288,12 @@ void TFrm_AtualizacaoEvento::Bt_AtualizarClick()
     const krd::ResultadoAtualizacaoEvento r = atualizacao.executa(
         codigo, percentual ? krd::TipoAtualizacao::Percentual : krd::TipoAtualizacao::Valor, numero);
     if (!r.erro.isEmpty())
-        krd::Mensagem(
-            6, QStringLiteral("Atualização de Evento interrompida por erro: ") +
-                   QString::number(r.linhasGravadas) + QStringLiteral(" de ") +
-                   QString::number(r.totalLinhas) +
-                   QStringLiteral(" registros da folha gravados; os demais não foram alterados.\n") + r.erro);
+        krd::Mensagem(6, QStringLiteral("Atualização de Evento interrompida por erro; nenhum registro da folha "
+                                         "foi alterado.\n") +
+                             r.erro);
+    else if (r.interrompido)
+        krd::Mensagem(4, QStringLiteral("Atualização de Evento interrompida; nenhum registro da folha foi "
+                                        "alterado."));
     else
         krd::Mensagem(3, krd::AtualizacaoEventoMes::mensagemConcluido(r));
 }

@@ -131,15 +131,19 @@ TEST_F(JanelaAtualizacao, AConfirmedUpdateRaisesTheEventAndSaysHowMuch)
     EXPECT_EQ(mensagens.log().at(1).text, "Atualização de Evento concluído!! 0 Atualizações - Total = 0,00");
 }
 
-TEST_F(JanelaAtualizacao, AWriteFailureSaysHowManyRowsWereWritten)
+TEST_F(JanelaAtualizacao, AWriteFailureLeavesThePayrollAsItWas)
 {
-    // Every write to the payroll file fails once the first row is written.
+    // The second row's write fails; the first row is put back.
     int escritas = 0;
     const QString arquivo = caminho();
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray antes = f.readAll();
+    f.close();
     xbase::io::setFaultHook([&](xbase::io::Op op, const QString &path) {
         if (op != xbase::io::Op::Write || path.compare(arquivo, Qt::CaseInsensitive) != 0)
             return xbase::io::Fault::None;
-        return ++escritas > 1 ? xbase::io::Fault::Fail : xbase::io::Fault::None;
+        return ++escritas == 2 ? xbase::io::Fault::Fail : xbase::io::Fault::None;
     });
     informa("01", 1, "5");
     mensagens.answer(6);
@@ -147,10 +151,11 @@ TEST_F(JanelaAtualizacao, AWriteFailureSaysHowManyRowsWereWritten)
     xbase::io::setFaultHook({});
     ASSERT_EQ(mensagens.log().size(), 2);
     EXPECT_EQ(mensagens.log().at(1).kind, 6);
-    EXPECT_TRUE(mensagens.log().at(1).text.startsWith("Atualização de Evento interrompida por erro: 1 de 5 "
-                                                      "registros da folha gravados; os demais não foram "
-                                                      "alterados."))
+    EXPECT_TRUE(mensagens.log().at(1).text.startsWith("Atualização de Evento interrompida por erro; nenhum "
+                                                      "registro da folha foi alterado.\n"))
         << mensagens.log().at(1).text.toStdString();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), antes);
     EXPECT_TRUE(janela->Bt_Atualizar->isEnabled());
 }
 
