@@ -1,5 +1,6 @@
 #include "reports/declaracao_rendimentos.h"
 
+#include "common/arquivo_operador.h"
 #include "common/cp1252.h"
 #include "common/numbertext.h"
 #include "common/text.h"
@@ -136,7 +137,8 @@ std::optional<QByteArray> linhaArquivoDeclaracao(const LinhaDeclaracao &d)
 }
 
 ResultadoArquivoDeclaracao gravaArquivoDeclaracao(const QString &pasta, const QString &nomeArquivo,
-                                                  const QList<LinhaDeclaracao> &declaracoes)
+                                                  const QList<LinhaDeclaracao> &declaracoes,
+                                                  const QString &pastaBanco)
 {
     ResultadoArquivoDeclaracao r;
     const QString nome = nomeArquivo.trimmed();
@@ -149,6 +151,10 @@ ResultadoArquivoDeclaracao gravaArquivoDeclaracao(const QString &pasta, const QS
         r.mensagem = QStringLiteral("A pasta \"%1\" não existe.").arg(pasta);
         return r;
     }
+    // Never in the database folder; an existing file replaced only if the operator confirms (told or asked).
+    const QString caminho = arquivoDoOperador(QDir(pasta).filePath(nome), pastaBanco, pasta);
+    if (caminho.isEmpty())
+        return r;
     // One line per registration: a statement prepared again replaces the earlier one.
     QList<LinhaDeclaracao> unicas;
     QHash<QString, qsizetype> posicao;
@@ -161,7 +167,6 @@ ResultadoArquivoDeclaracao gravaArquivoDeclaracao(const QString &pasta, const QS
             unicas << d;
         }
     }
-    const QString caminho = QDir(pasta).filePath(nome);
     QByteArray dados;
     for (const LinhaDeclaracao &d : unicas) {
         const std::optional<QByteArray> linha = linhaArquivoDeclaracao(d);
@@ -364,9 +369,10 @@ void TRel_DecRendimentos::run(Context &c)
     if (!s.opcoes.CheckBoxArquivo)
         return;
     const ResultadoArquivoDeclaracao r =
-        gravaArquivoDeclaracao(s.opcoes.EditPastaArquivoDec, s.opcoes.EditNomeArquivoDec, arquivo);
+        gravaArquivoDeclaracao(s.opcoes.EditPastaArquivoDec, s.opcoes.EditNomeArquivoDec, arquivo, c.folder);
     if (!r.gravado) {
-        Mensagem(4, r.mensagem);
+        if (!r.mensagem.isEmpty())
+            Mensagem(4, r.mensagem);
         return;
     }
     if (!r.recusados.isEmpty())

@@ -68,16 +68,18 @@ std::optional<QByteArray> linhaArquivoDeclaracao(const LinhaDeclaracao &d);
 
 struct ResultadoArquivoDeclaracao {
     bool gravado = false;
-    QString mensagem;         // why nothing was written
+    QString mensagem;         // why nothing was written ("" when already told or the operator declined)
     QStringList recusados;    // registrations left out because an amount does not fit
     int linhas = 0;
 };
 
 // Writes the statements into `pasta`/`nomeArquivo` (a plain file name, no folder part) under a temporary name
 // renamed at the end, one line per registration (a registration prepared again replaces its earlier line, in
-// its first place). Statements whose amounts do not fit are left out and listed.
+// its first place). Statements whose amounts do not fit are left out and listed. The file is one the operator
+// names (common/arquivo_operador.h): never inside `pastaBanco`, an existing one replaced only after he confirms.
 ResultadoArquivoDeclaracao gravaArquivoDeclaracao(const QString &pasta, const QString &nomeArquivo,
-                                                  const QList<LinhaDeclaracao> &declaracoes);
+                                                  const QList<LinhaDeclaracao> &declaracoes,
+                                                  const QString &pastaBanco);
 
 } // namespace krd::reports
 

@@ -1,5 +1,6 @@
 #include "startup/backup_acesso.h"
 
+#include "common/arquivo_operador.h"
 #include "common/messages.h"
 #include "data/principal.h"
 #include "platform/shell/pathmap.h"
@@ -292,6 +293,10 @@ void BackupAcesso::BitBtn8Click()
     const RotuloBackup rotulo = MontaRotulo(pasta, parametros, m_acesso.TituloSelecionado,
                                             m_acesso.MunicipioSelecionado, raiz, ArquivoPrograma);
     const QString arquivo = ArquivoDeBackup(destino, nome);
+    if (arquivoDoOperador(arquivo, pasta, destino).isEmpty()) {
+        m_acesso.StatusBarMensagem->setText(kAguardando);
+        return;
+    }
 
     ocupa(true, ProgressBackup, BitBtnPararBackup);
     OperacaoLonga emCurso([this] { m_parar = true; }); // ends after the closing message

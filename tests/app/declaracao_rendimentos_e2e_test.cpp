@@ -8,9 +8,11 @@
 #include "ui/selection/frm_selecao_relatorios.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -113,6 +115,8 @@ TEST_F(DeclaracaoRendimentosNaDemo, TheStatementsAgreeWithTheMonthsOfTheYear)
     });
     QTemporaryDir saida;
     w->CheckBoxArquivo->setChecked(true);
+    // The folder offered for the file is the operator's own, not the database's.
+    EXPECT_EQ(w->EditPastaArquivoDec->text(), QDir::homePath());
     w->EditPastaArquivoDec->setText(saida.path());
     w->EditNomeArquivoDec->setText(QStringLiteral("DECREND.TXT"));
     w->BitBtnVisualizar->click();
@@ -155,4 +159,26 @@ TEST_F(DeclaracaoRendimentosNaDemo, TheStatementsAgreeWithTheMonthsOfTheYear)
     w->BitBtnVisualizar->click();
     EXPECT_TRUE(todas().contains(QStringLiteral("Nome de arquivo inválido"))) << todas().toStdString();
     EXPECT_FALSE(QFile::exists(saida.filePath(QStringLiteral("../FORA.TXT"))));
+
+    // Typed over the database's own files, the file is refused with a message and they stay byte for byte.
+    auto arquivosDoBanco = [&] {
+        QMap<QString, QByteArray> m;
+        for (const QString &nome : QDir(pasta()).entryList(QDir::Files)) {
+            QFile a(QDir(pasta()).filePath(nome));
+            if (a.open(QIODevice::ReadOnly))
+                m.insert(nome, a.readAll());
+        }
+        return m;
+    };
+    const auto antes = arquivosDoBanco();
+    w->EditPastaArquivoDec->setText(pasta());
+    for (const char *nome : {"KRDD0101.JAN", "KRDSENHA.DBF", "KRDWIN.LCK"}) {
+        mensagens->clear();
+        mensagens->answer(krd::mrYes);
+        w->EditNomeArquivoDec->setText(QLatin1String(nome));
+        w->BitBtnVisualizar->click();
+        EXPECT_TRUE(todas().contains(QStringLiteral("não pode ser gravado na pasta do banco de dados")))
+            << nome << todas().toStdString();
+    }
+    EXPECT_EQ(arquivosDoBanco(), antes);
 }

@@ -2,6 +2,7 @@
 #include "reports/declaracao_rendimentos.h"
 
 #include "common/cp1252.h"
+#include "common/messages.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,9 @@
 #include <gtest/gtest.h>
 
 using namespace krd::reports;
+using krd::mrNo;
+using krd::mrYes;
+using krd::ScriptedMessages;
 
 namespace {
 
@@ -135,7 +139,7 @@ TEST(DeclaracaoRendimentos, TheFileHasOneLinePerRegistration)
     c.TOTAL13 = 2000000;
     LinhaDeclaracao a2 = a;
     a2.TOTALREMUNTOT = 30000; // the same statement prepared again
-    const ResultadoArquivoDeclaracao r = gravaArquivoDeclaracao(dir.path(), QStringLiteral("DIRF.TXT"), {a, b, c, a2});
+    const ResultadoArquivoDeclaracao r = gravaArquivoDeclaracao(dir.path(), QStringLiteral("DIRF.TXT"), {a, b, c, a2}, QString());
     ASSERT_TRUE(r.gravado) << r.mensagem.toStdString();
     EXPECT_EQ(r.linhas, 2);
     EXPECT_EQ(r.recusados, QStringList{QStringLiteral("0077777")});
@@ -160,10 +164,41 @@ TEST(DeclaracaoRendimentos, TheFileHasOneLinePerRegistration)
 
     // Only a plain file name in an existing folder.
     for (const char *nome : {"", "../DIRF.TXT", "sub/DIRF.TXT", "C:\\DIRF.TXT", ".."}) {
-        const ResultadoArquivoDeclaracao e = gravaArquivoDeclaracao(dir.path(), QLatin1String(nome), {a});
+        const ResultadoArquivoDeclaracao e = gravaArquivoDeclaracao(dir.path(), QLatin1String(nome), {a}, QString());
         EXPECT_FALSE(e.gravado) << nome;
         EXPECT_FALSE(e.mensagem.isEmpty());
     }
-    EXPECT_FALSE(gravaArquivoDeclaracao(dir.filePath(QStringLiteral("nao_existe")), QStringLiteral("X.TXT"), {a}).gravado);
+    EXPECT_FALSE(gravaArquivoDeclaracao(dir.filePath(QStringLiteral("nao_existe")), QStringLiteral("X.TXT"), {a}, QString()).gravado);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("../DIRF.TXT"))));
+
+    // Never over a file of the database folder: refused with a message, the folder's files byte for byte.
+    ScriptedMessages msgs;
+    const QString banco = dir.filePath(QStringLiteral("banco"));
+    ASSERT_TRUE(QDir().mkpath(banco));
+    for (const char *nome : {"KRDD0101.JAN", "KRDSENHA.DBF", "KRDWIN.LCK"}) {
+        QFile f(QDir(banco).filePath(QLatin1String(nome)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(nome);
+    }
+    for (const char *nome : {"KRDD0101.JAN", "KRDSENHA.DBF", "KRDWIN.LCK", "NOVO.TXT"}) {
+        msgs.clear();
+        msgs.answer(mrYes);
+        const ResultadoArquivoDeclaracao e = gravaArquivoDeclaracao(banco, QLatin1String(nome), {a}, banco + '/');
+        EXPECT_FALSE(e.gravado) << nome;
+        ASSERT_EQ(msgs.log().size(), 1) << nome;
+        EXPECT_TRUE(msgs.log()[0].text.contains(QStringLiteral("pasta do banco de dados"))) << nome;
+    }
+    for (const char *nome : {"KRDD0101.JAN", "KRDSENHA.DBF", "KRDWIN.LCK"}) {
+        QFile f(QDir(banco).filePath(QLatin1String(nome)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray(nome));
+    }
+    EXPECT_FALSE(QFile::exists(QDir(banco).filePath(QStringLiteral("NOVO.TXT"))));
+
+    // An existing file elsewhere: replaced only after "yes".
+    msgs.clear();
+    msgs.answer(mrNo);
+    EXPECT_FALSE(gravaArquivoDeclaracao(dir.path(), QStringLiteral("DIRF.TXT"), {b}, banco).gravado);
+    EXPECT_EQ(msgs.log().size(), 1);
+    EXPECT_EQ(msgs.log()[0].kind, 11);
 }

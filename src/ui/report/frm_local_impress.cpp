@@ -1,5 +1,6 @@
 #include "ui/report/frm_local_impress.h"
 
+#include "common/arquivo_operador.h"
 #include "common/cp1252.h"
 #include "common/messages.h"
 #include "ui/base/run_action.h"
@@ -25,25 +26,6 @@ T *nomeado(T *w, const char *nome)
 {
     w->setObjectName(QLatin1String(nome));
     return w;
-}
-
-// Whether `caminho` lies in `pasta` or below it (both made absolute, links resolved where they exist).
-bool dentroDe(const QString &caminho, const QString &pasta)
-{
-    if (pasta.isEmpty())
-        return false;
-    auto canonico = [](const QString &p) {
-        QFileInfo f(p);
-        QString c = f.canonicalFilePath();
-        if (c.isEmpty()) { // not there yet: its folder's canonical path and the name
-            const QString dir = QFileInfo(f.absolutePath()).canonicalFilePath();
-            c = dir.isEmpty() ? QDir::cleanPath(f.absoluteFilePath()) : dir + QLatin1Char('/') + f.fileName();
-        }
-        return c;
-    };
-    const QString base = canonico(pasta);
-    const QString alvo = canonico(caminho);
-    return alvo == base || alvo.startsWith(base + QLatin1Char('/'));
 }
 
 } // namespace
@@ -139,23 +121,8 @@ std::optional<shell::DestinoTexto> TFrm_LocalImpress::destino()
         return std::nullopt;
     }
     // Anything typed is a file.
-    const QString caminho = QDir::isAbsolutePath(texto) ? QDir::cleanPath(texto) : QDir::home().filePath(texto);
-    const QFileInfo info(caminho);
-    for (const char *sistema : {"/dev", "/proc", "/sys"})
-        if (dentroDe(caminho, QLatin1String(sistema))) {
-            krd::Mensagem(4, QStringLiteral("O local digitado não é um arquivo: ") + caminho);
-            return std::nullopt;
-        }
-    if (info.exists() && !info.isFile()) {
-        krd::Mensagem(4, QStringLiteral("O local digitado não é um arquivo: ") + caminho);
-        return std::nullopt;
-    }
-    if (dentroDe(caminho, contexto.folder)) {
-        krd::Mensagem(4, QStringLiteral("A impressão não pode ser gravada na pasta do banco de dados."));
-        return std::nullopt;
-    }
-    if (info.exists() &&
-        krd::Mensagem(11, QStringLiteral("O arquivo ") + caminho + QStringLiteral(" já existe. Deseja substituí-lo?")) != 6)
+    const QString caminho = krd::arquivoDoOperador(texto, contexto.folder, QDir::homePath());
+    if (caminho.isEmpty())
         return std::nullopt;
     return shell::DestinoTexto{shell::DestinoTexto::Arquivo, caminho};
 }

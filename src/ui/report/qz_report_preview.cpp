@@ -2,7 +2,9 @@
 
 #include "reports/preview.h"
 
+#include "common/arquivo_operador.h"
 #include "common/messages.h"
+#include "data/principal.h"
 #include "platform/report/report.h"
 #include "ui/base/run_action.h"
 #include "ui/report/qz_tpl_rel_bas_lista.h"
@@ -11,6 +13,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -572,6 +575,17 @@ void TQzFrmReportPreview::btnSaveClick()
         name += QStringLiteral(".QRP");
         ext = QStringLiteral("QRP");
     }
+    static const QStringList kTipos{QStringLiteral("QRP"), QStringLiteral("TXT"), QStringLiteral("CSV"),
+                                    QStringLiteral("HTM"), QStringLiteral("HTML"), QStringLiteral("PDF")};
+    if (!kTipos.contains(ext)) {
+        krd::Mensagem(
+            4, QStringLiteral("Tipo de arquivo não suportado: .%1\nUse QRP, TXT, CSV, HTM, HTML ou PDF.")
+                   .arg(QFileInfo(name).suffix()));
+        return;
+    }
+    name = krd::arquivoDoOperador(name, Frm_Principal ? Frm_Principal->PastaDados() : QString(), QDir::homePath());
+    if (name.isEmpty())
+        return;
     if (ext == QLatin1String("QRP"))
         report::saveDocument(*doc, name);
     else if (ext == QLatin1String("TXT"))
@@ -580,12 +594,8 @@ void TQzFrmReportPreview::btnSaveClick()
         report::exportCsv(*doc, name);
     else if (ext == QLatin1String("HTM") || ext == QLatin1String("HTML"))
         report::exportHtml(*doc, name);
-    else if (ext == QLatin1String("PDF"))
-        report::writePdf(*doc, name);
     else
-        krd::Mensagem(
-            4, QStringLiteral("Tipo de arquivo não suportado: .%1\nUse QRP, TXT, CSV, HTM, HTML ou PDF.")
-                   .arg(QFileInfo(name).suffix()));
+        report::writePdf(*doc, name);
 }
 
 void TQzFrmReportPreview::btnOpenClick()

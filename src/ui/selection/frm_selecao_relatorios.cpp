@@ -672,8 +672,9 @@ void TFrm_SelecaoRelatorios::FormShow()
         CheckBoxTrocaMatricula_FichaPessoal->setVisible(ficha);
     }
     PanelListagens->mostraPara(TipoRelatorio, ComboBoxMes->currentText(), Frm_Principal->ano());
+    // The statement's file is the operator's: it goes to his own folder, never the database's.
     if (EditPastaArquivoDec->text().isEmpty())
-        EditPastaArquivoDec->setText(pasta);
+        EditPastaArquivoDec->setText(QDir::homePath());
 }
 
 void TFrm_SelecaoRelatorios::closeEvent(QCloseEvent *event)
