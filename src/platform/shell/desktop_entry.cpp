@@ -77,6 +77,17 @@ DesktopEntryResult writeDesktopEntry(const QString &folder, const QString &name,
             *error = QStringLiteral("Nome ou comando do atalho inválido: ") + name;
         return DesktopEntryResult::Failed;
     }
+    // The Exec key has no escape for a line break or another control character: such an argument would end
+    // the line and leave the rest of the command as keys of its own.
+    for (const QString &a : command)
+        for (const QChar c : a)
+            if (c.category() == QChar::Other_Control) {
+                if (error)
+                    *error = QStringLiteral("O comando do atalho não pode ter quebra de linha nem caracteres de "
+                                            "controle: ") +
+                             chave(a);
+                return DesktopEntryResult::Failed;
+            }
     const QString path = QDir(folder).filePath(name + QStringLiteral(".desktop"));
     if (QFileInfo::exists(path))
         return DesktopEntryResult::Exists;

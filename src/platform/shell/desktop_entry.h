@@ -22,7 +22,8 @@ enum class DesktopEntryResult { Created, Exists, Failed };
 
 // Writes `folder`/`name`.desktop (Name=`name`, Exec from `command`, Path=`workingDirectory`) under a temporary
 // name and renames it; an existing entry is left as it is (Exists). Failed, with the reason in `error`, when
-// the folder cannot be created or the file cannot be written.
+// an argument holds a line break or another control character (the Exec line cannot carry it), the folder
+// cannot be created or the file cannot be written.
 DesktopEntryResult writeDesktopEntry(const QString &folder, const QString &name, const QStringList &command,
                                      const QString &workingDirectory, QString *error = nullptr);
 

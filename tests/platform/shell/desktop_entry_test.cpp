@@ -86,4 +86,19 @@ TEST(DesktopEntry, RefusesANameThatIsAPath)
     EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/../fora.desktop"));
 }
 
+TEST(DesktopEntry, RefusesAnArgumentWithALineBreak)
+{
+    QTemporaryDir tmp;
+    for (const char *argumento : {"C=/dados\nExec=/bin/sh", "a\rb", "tab\tb"}) {
+        SCOPED_TRACE(argumento);
+        QString erro;
+        EXPECT_EQ(shell::writeDesktopEntry(tmp.path(), "Folha", {"/opt/krdwin", "--unidade",
+                                                                 QString::fromUtf8(argumento)},
+                                           "/", &erro),
+                  shell::DesktopEntryResult::Failed);
+        EXPECT_TRUE(erro.contains("quebra de linha")) << erro.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/Folha.desktop"));
+    }
+}
+
 } // namespace
