@@ -101,10 +101,7 @@ ResultadoDocumento preencheDocumentos(const QString &pasta, const DadosMembro &d
             w.setText(1, c + 1, campos[c]);
     // First free row: column 1 empty, searched up to the end of the used rows (never a bound that would
     // overwrite documents already issued).
-    int linha = 2;
-    const int ultima = w.lastUsedRow();
-    while (linha <= ultima && !w.cellText(linha, 1).isEmpty())
-        ++linha;
+    int linha = w.firstEmptyRow(1, 2);
     r.LinhaInicial = linha;
     for (const LinhaDocumento &valores : linhas) {
         for (size_t c = 0; c < valores.size(); ++c)

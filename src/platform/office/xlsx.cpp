@@ -52,11 +52,17 @@ std::string sameNamespace(const pugi::xml_node &like, const char *local)
     return std::string(name, colon + 1) + local;
 }
 
+// The last column a sheet may have (XFD); a reference past it (a damaged or hostile file) reads as one past.
+constexpr int kMaxColumn = 16384;
+
 int columnOf(const char *ref)
 {
     int col = 0;
-    for (; *ref && std::isalpha(static_cast<unsigned char>(*ref)); ++ref)
+    for (; *ref && std::isalpha(static_cast<unsigned char>(*ref)); ++ref) {
         col = col * 26 + (std::toupper(static_cast<unsigned char>(*ref)) - 'A' + 1);
+        if (col > kMaxColumn)
+            return kMaxColumn + 1;
+    }
     return col;
 }
 
@@ -149,6 +155,8 @@ struct Workbook::Data {
     int dateStyle = -1; // index of a cell format showing dates; -1 not known yet
 
     pugi::xml_node sheetData() const { return childNamed(sheet.document_element(), "sheetData"); }
+    // The text of a cell element as cellText() gives it.
+    QString text(pugi::xml_node c) const;
 
     // The row element r, created in order when `create`.
     pugi::xml_node row(int r, bool create)
@@ -438,9 +446,30 @@ bool Workbook::open(const QString &path, QString *error)
 QString Workbook::cellText(int row, int column) const
 {
     pugi::xml_node r = d->row(row, false);
-    if (!r)
-        return {};
-    pugi::xml_node c = d->cell(r, row, column, false);
+    return r ? d->text(d->cell(r, row, column, false)) : QString();
+}
+
+int Workbook::firstEmptyRow(int column, int from) const
+{
+    int esperada = std::max(from, 1);
+    int implicit = 0;
+    for (pugi::xml_node n = d->sheetData().first_child(); n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_element || !isNamed(n, "row"))
+            continue;
+        ++implicit;
+        const int nr = n.attribute("r") ? n.attribute("r").as_int() : implicit;
+        implicit = nr;
+        if (nr < esperada)
+            continue;
+        if (nr > esperada || d->text(d->cell(n, nr, column, false)).isEmpty())
+            return esperada; // a row not written is empty
+        ++esperada;
+    }
+    return esperada;
+}
+
+QString Workbook::Data::text(pugi::xml_node c) const
+{
     if (!c)
         return {};
     const std::string type = c.attribute("t").value();
@@ -450,8 +479,8 @@ QString Workbook::cellText(int row, int column) const
     if (type == "s") {
         bool ok = false;
         const int i = v.toInt(&ok);
-        return ok && i >= 0 && static_cast<size_t>(i) < d->sharedStrings.size()
-                   ? d->sharedStrings[static_cast<size_t>(i)]
+        return ok && i >= 0 && static_cast<size_t>(i) < sharedStrings.size()
+                   ? sharedStrings[static_cast<size_t>(i)]
                    : QString();
     }
     return v;

@@ -49,6 +49,8 @@ public:
     void removeRowsFrom(int row);
     // The last row that holds a cell with a value; 0 when none.
     int lastUsedRow() const;
+    // The first row from `from` on whose cell in `column` reads empty, found in one pass over the rows.
+    int firstEmptyRow(int column, int from = 1) const;
 
     // Writes the workbook to `path` (temporary name, then rename). False with `error` set when it could not
     // be written or `path` is open in another program; `path` is then unchanged.

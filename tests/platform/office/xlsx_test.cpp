@@ -235,6 +235,50 @@ TEST(OfficeXlsx, RemovingRowsAndOverwritingKeepsOrder)
     EXPECT_EQ(office::cellReference(10, 702), QStringLiteral("ZZ10"));
 }
 
+TEST(OfficeXlsx, TheFirstEmptyRowIsFoundInOnePass)
+{
+    office::Workbook w = office::Workbook::create();
+    EXPECT_EQ(w.firstEmptyRow(1, 2), 2);
+    for (int r = 1; r <= 4; ++r)
+        w.setText(r, 1, QString::number(r));
+    w.setText(6, 1, QStringLiteral("seis"));
+    w.setText(7, 2, QStringLiteral("so na B"));
+    EXPECT_EQ(w.firstEmptyRow(1, 2), 5); // row 5 was never written
+    w.setText(5, 1, QStringLiteral("cinco"));
+    EXPECT_EQ(w.firstEmptyRow(1, 2), 7); // row 7 has no value in column 1
+    EXPECT_EQ(w.firstEmptyRow(2, 1), 1);
+    w.setText(3, 1, QString());
+    EXPECT_EQ(w.firstEmptyRow(1, 2), 3);
+    EXPECT_EQ(w.firstEmptyRow(1, 4), 7);
+}
+
+TEST(OfficeXlsx, AHostileCellReferenceIsReadWithoutOverflow)
+{
+    if (!haveOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl not installed";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("H.xlsx"));
+    int rc = -1;
+    // A cell whose reference has far more letters than any column: its column number would not fit an int.
+    python(QStringLiteral("import sys, openpyxl, zipfile, shutil\n"
+                          "wb = openpyxl.Workbook(); wb.active['A1'] = 'a'; wb.active['B1'] = 'b'; wb.save(sys.argv[1])\n"
+                          "z = zipfile.ZipFile(sys.argv[1]); parts = {n: z.read(n) for n in z.namelist()}; z.close()\n"
+                          "parts['xl/worksheets/sheet1.xml'] = parts['xl/worksheets/sheet1.xml'].replace(b'r=\"B1\"', "
+                          "b'r=\"' + b'Z' * 40 + b'1\"')\n"
+                          "o = zipfile.ZipFile(sys.argv[1], 'w')\n"
+                          "[o.writestr(n, d) for n, d in parts.items()]; o.close()\n"),
+           {path}, &rc);
+    ASSERT_EQ(rc, 0);
+    office::Workbook w;
+    QString error;
+    ASSERT_TRUE(w.open(path, &error)) << error.toStdString();
+    EXPECT_EQ(w.cellText(1, 1), QStringLiteral("a"));
+    EXPECT_EQ(w.cellText(1, 2), QString());
+    w.setText(1, 3, QStringLiteral("c"));
+    EXPECT_EQ(w.cellText(1, 3), QStringLiteral("c"));
+    EXPECT_TRUE(w.save(path, &error)) << error.toStdString();
+}
+
 TEST(OfficeXlsx, ALongListIsWrittenRowAfterRow)
 {
     // Appending rows costs no walk over the rows already written (5 000 x 46 cells in a second or two).
