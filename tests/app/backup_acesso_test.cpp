@@ -222,13 +222,16 @@ TEST(BackupPeloAcesso, ClosingTheLauncherDuringABackupStopsItAndKeepsTheOldArchi
     b->EditNomeArq->setText("COPIA");
     b->MemoCAMINHO->setText(backups);
     msgs.answer(krd::mrYes);                       // everybody is out
+    msgs.answer(krd::mrYes);                       // the old archive may be replaced
     msgs.answer(krd::mrYes);                       // stop it and leave
     QTimer::singleShot(0, a, [a] { a->close(); }); // the window button
     b->BitBtn8->click();
-    ASSERT_GE(msgs.log().size(), 3) << msgs.texts().join("\n").toStdString();
-    EXPECT_TRUE(msgs.log()[1].text.startsWith("Há um processamento em andamento"))
-        << msgs.log()[1].text.toStdString();
-    EXPECT_TRUE(msgs.log()[2].text.startsWith("Backup interrompido")) << msgs.log()[2].text.toStdString();
+    ASSERT_GE(msgs.log().size(), 4) << msgs.texts().join("\n").toStdString();
+    EXPECT_EQ(msgs.log()[1], (krd::ScriptedMessages::Entry{11, "O arquivo " + backups + "/COPIA.KRD já existe. "
+                                                                   "Deseja substituí-lo?"}));
+    EXPECT_TRUE(msgs.log()[2].text.startsWith("Há um processamento em andamento"))
+        << msgs.log()[2].text.toStdString();
+    EXPECT_TRUE(msgs.log()[3].text.startsWith("Backup interrompido")) << msgs.log()[3].text.toStdString();
     EXPECT_FALSE(encerrado); // not while the backup was still winding down
     QCoreApplication::processEvents();
     EXPECT_TRUE(encerrado);
