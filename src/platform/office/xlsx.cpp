@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <list>
-#include <sstream>
+#include <utility>
 #include <vector>
 
 namespace office {
@@ -119,12 +119,18 @@ QString textOf(const pugi::xml_node &container)
     return s;
 }
 
+// The document's text written straight into one buffer (a sheet's text can be large: no stream and copies).
 QByteArray saveXml(const pugi::xml_document &doc)
 {
-    std::ostringstream out;
-    doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    const std::string s = out.str();
-    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+    struct Escrita : pugi::xml_writer {
+        QByteArray texto;
+        void write(const void *data, size_t size) override
+        {
+            texto.append(static_cast<const char *>(data), static_cast<qsizetype>(size));
+        }
+    } escrita;
+    doc.save(escrita, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return std::move(escrita.texto);
 }
 
 QString temporaryBeside(const QString &path)
@@ -146,6 +152,7 @@ struct Workbook::Data {
     std::map<QString, QByteArray> newParts; // the parts of a new workbook, the sheet excepted
     QString sheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
     pugi::xml_document sheet;
+    QByteArray sheetText; // the sheet's text as read: the parsed sheet points into it
     std::vector<QString> sharedStrings;
     bool changed = false;
     QString stylesPart;        // opened workbooks: the styles part, when the package has one
@@ -425,7 +432,10 @@ bool Workbook::open(const QString &path, QString *error)
     data->isNew = false;
     data->sheetPart = sheetPart;
     const unsigned opts = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
-    if (!data->sheet.load_buffer(sheetXml.constData(), static_cast<size_t>(sheetXml.size()), opts) ||
+    // Parsed in place, so that the sheet's text is held once.
+    data->sheetText = std::move(sheetXml);
+    if (!data->sheet.load_buffer_inplace(data->sheetText.data(), static_cast<size_t>(data->sheetText.size()),
+                                         opts) ||
         !data->sheetData())
         return notWorkbook(QStringLiteral("primeira planilha ilegível"));
     if (!sharedPart.isEmpty() && readEntry(z, sharedPart.toUtf8().constData(), &sharedXml)) {
