@@ -375,13 +375,6 @@ void TFrm_CadPessoal::Bt_AlterarEventoClick()
         return;
     }
     const QString codigo = texto(lista, "CODIGO");
-    const int ocorrencia = ocorrenciaAtual(lista);
-    if (!daJanela(m_eventos)->reservaFolha())
-        return;
-    if (!voltaAoEvento(lista, codigo, ocorrencia)) {
-        daJanela(m_eventos)->soltaFolha();
-        return;
-    }
     const ds::DataSet &comp = DM_Cad->Qry_Pessoal;
     const krd::ChavesTributos chaves{texto(comp, "CALCINSS"), texto(comp, "CALCIRRF"), texto(comp, "CALCPREV"),
                                      texto(comp, "CALCSALFAM")};
@@ -391,6 +384,13 @@ void TFrm_CadPessoal::Bt_AlterarEventoClick()
     }
     if (krd::EventoDaRescisao(codigo)) {
         krd::Mensagem(6, u("Evento da RESCISÃO não pode ser alterado"));
+        return;
+    }
+    const int ocorrencia = ocorrenciaAtual(lista);
+    if (!daJanela(m_eventos)->reservaFolha())
+        return;
+    if (!voltaAoEvento(lista, codigo, ocorrencia)) {
+        daJanela(m_eventos)->soltaFolha();
         return;
     }
     TFrm_IncluirEvento entrada(m_eventos, this);
