@@ -1012,8 +1012,9 @@ TEST_F(EventosCadastro, TwoWorkstationsOnOneServantLoseNoChange)
         outra.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=OutraEstacaoEventos.Trabalha"});
     };
     auto feitasPor = [](QProcess &outra) {
-        if (outra.state() != QProcess::NotRunning)
+        if (outra.state() != QProcess::NotRunning) {
             EXPECT_TRUE(outra.waitForFinished(120000));
+        }
         const QString saida = QString::fromUtf8(outra.readAllStandardOutput());
         EXPECT_EQ(outra.exitCode(), 0) << saida.toStdString() << outra.readAllStandardError().toStdString();
         const qsizetype i = saida.indexOf("feitas=");
