@@ -21,13 +21,17 @@ function(krd_library name)
   krd_target_options(${name})
 endfunction()
 
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/krd_test/krd_test_source_dir.h
+  CONTENT "#pragma once\n#define KRD_TEST_SOURCE_DIR \"${PROJECT_SOURCE_DIR}/tests\"\n")
+
 # krd_test(NAME SOURCES ... DEPS ...): one GoogleTest executable, its cases registered with ctest.
 function(krd_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_compile_definitions(${name} PRIVATE KRD_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests")
+  # The folder of the tests comes from a generated header read only by the tests that use it, so that the
+  # other test objects do not depend on where the checkout lies and compile once for every checkout.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_BINARY_DIR}/krd_test)
   krd_target_options(${name})
   gtest_discover_tests(${name}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include "krd_test_source_dir.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include "krd_test_source_dir.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+#include "krd_test_source_dir.h"
 
 using namespace krd::valores;
 

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "krd_test_source_dir.h"
 
 using namespace krd::reports;
 

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "krd_test_source_dir.h"
 
 using namespace krd::files;
 using namespace krd::files::bank;

@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "krd_test_source_dir.h"
 
 TEST(FuzzCorpus, KeptInputsAreReadWithoutFault)
 {
