@@ -39,6 +39,17 @@ QString caminhoDoOperador(const QString &digitado, const QString &pastaBase)
     return QDir::cleanPath(QDir::isAbsolutePath(t) ? t : QDir(pastaBase).absoluteFilePath(t));
 }
 
+QString recusaNomeNaPasta(const QString &pasta, const QString &nome)
+{
+    const QString n = nome.trimmed();
+    if (n.isEmpty() || n.contains(QLatin1Char('/')) || n.contains(QLatin1Char('\\')) ||
+        n.contains(QLatin1Char(':')) || n == QLatin1String(".") || n == QLatin1String(".."))
+        return QStringLiteral("Nome de arquivo inválido: \"%1\". Informe apenas o nome do arquivo.").arg(nome);
+    if (pasta.trimmed().isEmpty() || !QFileInfo(pasta.trimmed()).isDir())
+        return QStringLiteral("A pasta \"%1\" não existe.").arg(pasta.trimmed());
+    return QString();
+}
+
 QString recusaArquivoDoOperador(const QString &digitado, const QString &pastaBanco, const QString &pastaBase)
 {
     const QString t = digitado.trimmed();

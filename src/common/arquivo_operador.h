@@ -21,6 +21,10 @@ QString recusaArquivoDoOperador(const QString &digitado, const QString &pastaBan
 // existing file, the operator's confirmation (kind 11); an empty text when nothing is to be written.
 QString arquivoDoOperador(const QString &digitado, const QString &pastaBanco, const QString &pastaBase);
 
+// Where a page asks for the folder and the file name apart: why they may not be joined ("" when they may):
+// a name that is not a plain file name, a folder that does not exist.
+QString recusaNomeNaPasta(const QString &pasta, const QString &nome);
+
 // `digitado` as a clean absolute path (relative names inside `pastaBase`).
 QString caminhoDoOperador(const QString &digitado, const QString &pastaBase);
 

@@ -2,8 +2,7 @@
 
 #include "data/tablenames.h"
 #include "platform/sql/connection.h"
-
-#include <QDir>
+#include "platform/xbase/table.h"
 
 namespace krd {
 
@@ -15,10 +14,7 @@ const char *const kColunasOrgao[] = {"GESTOR",   "ENDERECO",  "BAIRRO",   "CEP",
 
 bool existe(const QString &folder, const QString &nome)
 {
-    for (const QString &f : QDir(folder).entryList(QDir::Files))
-        if (f.compare(nome, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return xbase::Table::exists(xbase::resolvePath(folder, nome));
 }
 
 } // namespace

@@ -29,6 +29,19 @@ QList<DadosOrgao> AbrirDadosOrgao(sql::Connection &db, const QString &entidade, 
 // The row whose CODIGO equals `codigo` exactly; nullptr when none (the entity's data then stay).
 const DadosOrgao *localizaOrgao(const QList<DadosOrgao> &orgaos, const QString &codigo);
 
+// A secretaria's name, CNPJ and address in place of the entity's, in any header data that carries them.
+template <class Dados>
+void copiaDadosOrgao(const DadosOrgao &o, Dados &d)
+{
+    d.DESCRICAO = o.DESCRICAO;
+    d.CGC = o.CGC;
+    d.ENDERECO = o.ENDERECO;
+    d.BAIRRO = o.BAIRRO;
+    d.CEP = o.CEP;
+    d.CIDADE = o.CIDADE;
+    d.UF = o.UF;
+}
+
 // "001000 - NAME" for each secretaria, as the pages that choose one list them.
 QStringList descricoesOrgaos(const QList<DadosOrgao> &orgaos);
 

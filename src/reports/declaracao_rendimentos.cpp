@@ -141,18 +141,11 @@ ResultadoArquivoDeclaracao gravaArquivoDeclaracao(const QString &pasta, const QS
                                                   const QString &pastaBanco)
 {
     ResultadoArquivoDeclaracao r;
-    const QString nome = nomeArquivo.trimmed();
-    if (nome.isEmpty() || nome.contains(QLatin1Char('/')) || nome.contains(QLatin1Char('\\')) ||
-        nome.contains(QLatin1Char(':')) || nome == QLatin1String(".") || nome == QLatin1String("..")) {
-        r.mensagem = QStringLiteral("Nome de arquivo inválido: \"%1\". Informe apenas o nome do arquivo.").arg(nomeArquivo);
+    r.mensagem = recusaNomeNaPasta(pasta, nomeArquivo);
+    if (!r.mensagem.isEmpty())
         return r;
-    }
-    if (!QDir(pasta).exists()) {
-        r.mensagem = QStringLiteral("A pasta \"%1\" não existe.").arg(pasta);
-        return r;
-    }
     // Never in the database folder; an existing file replaced only if the operator confirms (told or asked).
-    const QString caminho = arquivoDoOperador(QDir(pasta).filePath(nome), pastaBanco, pasta);
+    const QString caminho = arquivoDoOperador(QDir(pasta).filePath(nomeArquivo.trimmed()), pastaBanco, pasta);
     if (caminho.isEmpty())
         return r;
     // One line per registration: a statement prepared again replaces the earlier one.

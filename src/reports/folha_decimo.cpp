@@ -270,13 +270,7 @@ bool dadosDoOrgao(sql::Connection &db, const QString &entidade, const QString &m
     const DadosOrgao *o = localizaOrgao(orgaos, codigo.trimmed());
     if (!o)
         return false;
-    d.DESCRICAO = o->DESCRICAO;
-    d.CGC = o->CGC;
-    d.ENDERECO = o->ENDERECO;
-    d.BAIRRO = o->BAIRRO;
-    d.CIDADE = o->CIDADE;
-    d.UF = o->UF;
-    d.CEP = o->CEP;
+    copiaDadosOrgao(*o, d);
     return true;
 }
 

@@ -121,6 +121,7 @@ TEST_F(ArquivosBancariosNaDemo, ARefusedRunLeavesNoFile)
     w->EditPastaArquivoBanco->setText(pasta());
     mensagens->clear();
     w->BitBtnVisualizar->click();
-    EXPECT_EQ(todas(), QStringLiteral("Escolha uma pasta fora da pasta de dados para o arquivo do banco."));
+    EXPECT_TRUE(todas().startsWith(QStringLiteral("O arquivo não pode ser gravado na pasta do banco de dados: ")))
+        << todas().toStdString();
     EXPECT_FALSE(QFile::exists(pasta() + QStringLiteral("CNAB240.REM")));
 }

@@ -6,9 +6,9 @@
 #include "data/tablenames.h"
 #include "platform/sql/connection.h"
 #include "platform/sql/query.h"
+#include "reports/consulta_selecao.h"
 
 #include <QDate>
-#include <QDir>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -49,14 +49,6 @@ QString dataDigitada(const QString &valor, const QString &nome)
     if (!dataValida(t))
         recusa(QStringLiteral("%1 não é uma data válida (DDMMAAAA): \"%2\".").arg(nome, valor.trimmed()));
     return t;
-}
-
-bool existe(const QString &folder, const QString &nome)
-{
-    for (const QString &f : QDir(folder).entryList(QDir::Files))
-        if (f.compare(nome, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
 }
 
 } // namespace
@@ -147,15 +139,8 @@ DadosEmpresa dadosEmpresa(const Context &c)
     const selection::FiltroSelecao &f = c.selection.filtro;
     if (f.CheckBoxDadosSercretarias) {
         const QList<DadosOrgao> orgaos = AbrirDadosOrgao(*c.connection, c.entityCode, c.mes());
-        if (const DadosOrgao *o = localizaOrgao(orgaos, f.ComboBoxSecretarias.left(6))) {
-            d.DESCRICAO = o->DESCRICAO;
-            d.CGC = o->CGC;
-            d.ENDERECO = o->ENDERECO;
-            d.BAIRRO = o->BAIRRO;
-            d.CEP = o->CEP;
-            d.CIDADE = o->CIDADE;
-            d.UF = o->UF;
-        }
+        if (const DadosOrgao *o = localizaOrgao(orgaos, f.ComboBoxSecretarias.left(6)))
+            copiaDadosOrgao(*o, d);
     }
     return d;
 }
@@ -212,11 +197,11 @@ void abreServidores(sql::Query &q, const Context &c, VarianteCredito v)
 {
     const QString mes = c.mes();
     for (const char *modelo : {"KRDDXX01.MMM", "KRDDXX02.MMM"})
-        if (!existe(c.folder, AjustaNomeTabelas(QLatin1String(modelo), c.entityCode, mes)))
+        if (!reports::existeArquivo(c.folder, AjustaNomeTabelas(QLatin1String(modelo), c.entityCode, mes)))
             recusa(QStringLiteral("Mês não inicializado !!!"));
     if (v != VarianteCredito::Mensal) {
         const QString ano = c.selection.periodo.Ano.isEmpty() ? c.year : c.selection.periodo.Ano;
-        if (!existe(c.folder, NomeTabelaEntidade(c.entityCode, 14, ExtensaoDecimo(ano.toInt()))))
+        if (!reports::existeArquivo(c.folder, NomeTabelaEntidade(c.entityCode, 14, ExtensaoDecimo(ano.toInt()))))
             recusa(QStringLiteral("A tabela do 13º salário de ") + ano +
                    QStringLiteral(" não foi criada !!!"));
     }

@@ -1,31 +1,13 @@
 #include "files/bank/arquivos_bancarios.h"
 
+#include "common/arquivo_operador.h"
 #include "common/messages.h"
 #include "files/bank/cnab240.h"
 #include "reports/registro.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace krd::files::bank {
-
-QString arquivoDeSaida(const QString &pasta, const QString &nome, const QString &pastaDados)
-{
-    const QString n = nome.trimmed();
-    if (n.isEmpty() || n.contains(QLatin1Char('/')) || n.contains(QLatin1Char('\\')) ||
-        n.contains(QLatin1Char(':')) || n == QLatin1String(".") || n == QLatin1String(".."))
-        throw Recusa(
-            QStringLiteral("Nome de arquivo inválido: \"%1\". Informe apenas o nome do arquivo.").arg(nome));
-    const QString p = pasta.trimmed();
-    if (p.isEmpty() || !QFileInfo(p).isDir())
-        throw Recusa(QStringLiteral("A pasta \"%1\" não existe.").arg(p));
-    // The database folder holds the tables only: a bank file is written elsewhere.
-    const QString destino = QFileInfo(p).canonicalFilePath() + QLatin1Char('/');
-    const QString dados = QFileInfo(pastaDados).canonicalFilePath() + QLatin1Char('/');
-    if (!pastaDados.isEmpty() && destino.startsWith(dados, Qt::CaseInsensitive))
-        throw Recusa(QStringLiteral("Escolha uma pasta fora da pasta de dados para o arquivo do banco."));
-    return QDir(p).filePath(n);
-}
 
 void GerarArquivosBancarios(reports::Context &rc)
 {
@@ -39,9 +21,14 @@ void GerarArquivosBancarios(reports::Context &rc)
         if (o.OpcaoArquivoBanco != QLatin1String(kFormatoFebraban))
             throw Recusa(QStringLiteral("Escolha o formato do arquivo."));
         const ParametrosArquivoBanco p = parametrosArquivoBanco(o, v);
-        const QString arquivo = arquivoDeSaida(o.EditPastaArquivoBanco, o.EditNomeArquivoBanco, c.folder);
-        if (QFileInfo::exists(arquivo) &&
-            Mensagem(1, QStringLiteral("O arquivo \"%1\" já existe. Deseja substituí-lo?").arg(arquivo)) != 6)
+        if (const QString recusa = recusaNomeNaPasta(o.EditPastaArquivoBanco, o.EditNomeArquivoBanco);
+            !recusa.isEmpty())
+            throw Recusa(recusa);
+        // Never in the database folder; an existing file replaced only after a yes.
+        const QString pasta = o.EditPastaArquivoBanco.trimmed();
+        const QString arquivo =
+            arquivoDoOperador(QDir(pasta).filePath(o.EditNomeArquivoBanco.trimmed()), c.folder, pasta);
+        if (arquivo.isEmpty())
             throw SilentAbort();
         GerarArquivoFebraban(c, p, arquivo, v);
     } catch (const Recusa &r) {

@@ -19,10 +19,6 @@ inline constexpr const char *kFormatoFebraban = "FEBRABAN CNAB 240";
 
 void registraArquivosBancarios();
 
-// The file the page names: its folder joined with its name. Throws Recusa for an empty or non-plain name
-// (separators, "." or ".."), a folder that does not exist, or a folder inside the database folder.
-QString arquivoDeSaida(const QString &pasta, const QString &nome, const QString &pastaDados);
-
 // The kind's run (what the registry calls).
 void GerarArquivosBancarios(reports::Context &c);
 
