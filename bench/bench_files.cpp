@@ -5,12 +5,19 @@
 //      (heading and a warning) into the critique log, one line per servant through TTorvanTXT and its
 //      line-store row through ArmazemLinhas (the kind's rows of the month cleared first, the keys of the
 //      stored months loaded).
-// Prints both times; the last line is ratio=<run / floor> (aim: 3 or less).
+// and the month's salary credit file (CNAB 240 of bank 104: segments A and B for every servant):
+//   3. the floor: the month's personnel and payroll tables read once through the table engine and the same
+//      file bytes written in one piece;
+//   4. the generator as the Arquivos Bancários kind runs it: its query of the month's servants (the join with
+//      the positions, the selection's order), every record laid out and written through TTorvanTXT.
+// Prints the times and each ratio; the last line is ratio=<the larger of both> (aim: 3 or less).
 //
 //   bench_files [--servants N]
 #include "common/cp1252.h"
+#include "common/messages.h"
 #include "common/torvantxt.h"
 #include "data/demo.h"
+#include "files/bank/cnab240.h"
 #include "files/armazem_linhas.h"
 #include "files/contexto.h"
 #include "files/criticas.h"
@@ -22,6 +29,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -119,6 +127,71 @@ qint64 piso(const QString &pasta, const krd::DemoInstallation &demo, const Saida
     return soma >= 0 ? ms : 0;
 }
 
+// The net pay the month's recalculation would leave, so that every servant has something to credit.
+void preencheLiquidos(const QString &pasta, const krd::DemoInstallation &demo)
+{
+    auto f = xbase::Table::open(xbase::resolvePath(pasta, QStringLiteral("KRDD") + demo.entidade +
+                                                              QStringLiteral("02.") + demo.mes),
+                                xbase::OpenMode::Exclusive);
+    const int liquido = f->fieldIndex(QStringLiteral("LIQUIDO"));
+    for (int r = 1; r <= f->recordCount(); ++r)
+        f->setValue(r, liquido, 900.0 + (r * 37 % 500000) / 100.0);
+}
+
+qint64 arquivoBanco(const QString &pasta, const krd::DemoInstallation &demo, const QDateTime &agora,
+                    const QString &arquivo, int *servidores)
+{
+    namespace bank = krd::files::bank;
+    QElapsedTimer t;
+    t.start();
+    sql::Connection db(pasta);
+    krd::files::Context c;
+    c.connection = &db;
+    c.folder = pasta;
+    c.entityCode = demo.entidade;
+    c.year = QString::number(demo.ano);
+    c.selection.periodo.ComboBoxMes = demo.mes;
+    c.relogio = [&] { return agora; };
+    krd::selection::OpcoesArquivosBanco o;
+    o.MaskEditCodBancoPAGTOonline = QStringLiteral("104");
+    o.MaskEditCodAgenciaPAGTOonline = QStringLiteral("01234-5");
+    o.MaskEditContacorrentePAGTOonline = QStringLiteral("001000987654");
+    o.MaskEditDigitoContaPAGTOonline = QStringLiteral("7");
+    o.LabelNomeBanco = QStringLiteral("CAIXA ECONOMICA FEDERAL");
+    o.MaskEditConvenioPAGTOonline = QStringLiteral("123456");
+    o.MaskEditRemessaPAGTOonline = QStringLiteral("1");
+    o.MaskEditDataArquivoPAGTOonline = QStringLiteral("25012007");
+    o.MaskEditDataPagtoPAGTOonline = QStringLiteral("31012007");
+    o.MaskEditCompromissoPAGTOonline = QStringLiteral("0003");
+    o.MaskEditTransmissaoPAGTOonline = QStringLiteral("01");
+    o.ComboBoxTipo = QStringLiteral("Teste");
+    const bank::ResultadoArquivoBanco r =
+        bank::GerarArquivoFebraban(c, bank::parametrosArquivoBanco(o, bank::VarianteCredito::Mensal), arquivo);
+    *servidores = r.servidores;
+    return t.elapsed();
+}
+
+// The tables the file is made of, read once by the engine, and the file's bytes written in one piece.
+qint64 pisoArquivoBanco(const QString &pasta, const krd::DemoInstallation &demo, const QByteArray &bytes)
+{
+    QElapsedTimer t;
+    t.start();
+    qint64 soma = 0;
+    for (const char *tabela : {"01.", "02."}) {
+        auto p = xbase::Table::open(xbase::resolvePath(pasta, QStringLiteral("KRDD") + demo.entidade +
+                                                                  QLatin1String(tabela) + demo.mes),
+                                    xbase::OpenMode::Shared);
+        for (int r = 1; r <= p->recordCount(); ++r)
+            soma += p->record(r).size();
+    }
+    QFile f(pasta + QStringLiteral("PISO.REM"));
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        std::abort();
+    f.close();
+    const qint64 ms = t.elapsed();
+    return soma >= 0 ? ms : 0;
+}
+
 QByteArray conteudo(const QString &caminho)
 {
     QFile f(caminho);
@@ -163,6 +236,22 @@ int main(int argc, char **argv)
     std::printf("floor (table read once, the same log, file and rows written): %lld ms\n", floor);
     std::printf("generator run (%d servants, log %lld bytes, %lld line-store rows): %lld ms\n", n,
                 qint64(s.log.size()), qint64(s.linhas.size()), run);
-    std::printf("ratio=%.2f\n", floor > 0 ? double(run) / double(floor) : 0.0);
+    const double ratio = floor > 0 ? double(run) / double(floor) : 0.0;
+    std::printf("generator base ratio=%.2f\n", ratio);
+
+    // The salary credit file: twice as well, the second run measured.
+    preencheLiquidos(pasta, demo);
+    krd::ScriptedMessages mensagens; // its completion message, without a window
+    const QString rem = dir.path() + QStringLiteral("/CNAB240.REM");
+    arquivoBanco(pasta, demo, agora, rem, &n);
+    const qint64 runBanco = arquivoBanco(pasta, demo, agora, rem, &n);
+    const QByteArray bytes = conteudo(rem);
+    QFile::remove(rem);
+    const qint64 floorBanco = pisoArquivoBanco(pasta, demo, bytes);
+    std::printf("floor (personnel and payroll read once, the same file written): %lld ms\n", floorBanco);
+    std::printf("CNAB 240 of bank 104 (%d servants, %lld bytes): %lld ms\n", n, qint64(bytes.size()), runBanco);
+    const double ratioBanco = floorBanco > 0 ? double(runBanco) / double(floorBanco) : 0.0;
+    std::printf("CNAB 240 ratio=%.2f\n", ratioBanco);
+    std::printf("ratio=%.2f\n", std::max(ratio, ratioBanco));
     return 0;
 }
