@@ -3,6 +3,7 @@
 // servant's net pay as python3-dbfread reads the payroll table.
 #include "selecao_na_demo.h"
 
+#include "platform/xbase/table.h"
 #include "ui/selection/frm_selecao_relatorios.h"
 
 #include <QComboBox>
@@ -13,8 +14,10 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QVariant>
 
 #include <cmath>
 #include "krd_test_source_dir.h"
@@ -48,6 +51,22 @@ protected:
         w->EditPastaArquivoBanco->setText(saida.path());
         arquivo = saida.path() + QStringLiteral("/CNAB240.REM");
     }
+    // The file as the reader written from the FEBRABAN tables reads it: its summary and each servant's
+    // credit in cents by registration.
+    QJsonObject le(QHash<QString, qint64> &creditado)
+    {
+        int rc = -1;
+        const QString lido = apptest::executa(
+            QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral(KRD_TEST_SOURCE_DIR "/files/bank/cnab240_reader.py"), arquivo}, &rc);
+        EXPECT_EQ(rc, 0) << lido.toStdString();
+        const QJsonObject resumo = QJsonDocument::fromJson(lido.toUtf8()).object();
+        for (const QJsonValue &d : resumo.value(QStringLiteral("details")).toArray())
+            creditado.insert(d.toObject().value(QStringLiteral("reference")).toString(),
+                             qint64(d.toObject().value(QStringLiteral("cents")).toDouble()));
+        return resumo;
+    }
+
     TFrm_SelecaoRelatorios *w = nullptr;
     QTemporaryDir saida;
     QString arquivo;
@@ -64,16 +83,8 @@ TEST_F(ArquivosBancariosNaDemo, TheMonthlyFileCreditsEachServantsNetPay)
     ASSERT_FALSE(mensagens->log().isEmpty());
     EXPECT_EQ(mensagens->log().constLast().kind, 3);
 
-    int rc = -1;
-    const QString lido =
-        apptest::executa(QStringLiteral("/usr/bin/python3"),
-                         {QStringLiteral(KRD_TEST_SOURCE_DIR "/files/bank/cnab240_reader.py"), arquivo}, &rc);
-    ASSERT_EQ(rc, 0) << lido.toStdString();
-    const QJsonObject resumo = QJsonDocument::fromJson(lido.toUtf8()).object();
     QHash<QString, qint64> creditado;
-    for (const QJsonValue &d : resumo.value(QStringLiteral("details")).toArray())
-        creditado.insert(d.toObject().value(QStringLiteral("reference")).toString(),
-                         qint64(d.toObject().value(QStringLiteral("cents")).toDouble()));
+    const QJsonObject resumo = le(creditado);
 
     // Every servant of the month with a net pay, and nobody else, credited his LIQUIDO.
     const auto liquidos =
@@ -124,4 +135,80 @@ TEST_F(ArquivosBancariosNaDemo, ARefusedRunLeavesNoFile)
     EXPECT_TRUE(todas().startsWith(QStringLiteral("O arquivo não pode ser gravado na pasta do banco de dados: ")))
         << todas().toStdString();
     EXPECT_FALSE(QFile::exists(pasta() + QStringLiteral("CNAB240.REM")));
+}
+
+TEST_F(ArquivosBancariosNaDemo, TheThirteenthSalaryFilesCreditTheYearsRows)
+{
+    // The year's 13th-salary rows as the employee records leave them: a servant with nothing to receive, one
+    // whose advance was partly deducted.
+    const QString decimo = xbase::resolvePath(pasta(), QStringLiteral("KRDD0114.D07"));
+    {
+        auto p = xbase::Table::open(xbase::resolvePath(pasta(), QStringLiteral("KRDD0101.JAN")),
+                                    xbase::OpenMode::ReadOnly);
+        auto t = xbase::Table::open(decimo);
+        const struct {
+            double liquido, adiantamento, descontado;
+        } linhas[] = {{1530.25, 765.13, 0}, {0, 0, 0}, {2210.99, 1100.5, 100.25}, {980.01, 0, 0}};
+        int r = 1;
+        for (const auto &l : linhas) {
+            QList<QVariant> v(t->fields().size());
+            v[t->fieldIndex(QStringLiteral("MATRICULA"))] = p->value(r++, p->fieldIndex(QStringLiteral("MATRICULA")));
+            v[t->fieldIndex(QStringLiteral("LIQUIDO13"))] = l.liquido;
+            v[t->fieldIndex(QStringLiteral("ADIANTA13"))] = l.adiantamento;
+            v[t->fieldIndex(QStringLiteral("DESCADIANT"))] = l.descontado;
+            t->append(v);
+        }
+    }
+    auto centavos = [&](const char *coluna) {
+        QHash<QString, qint64> out;
+        const auto lidos = apptest::colunaLida(decimo, QLatin1String(coluna));
+        for (auto it = lidos.cbegin(); it != lidos.cend(); ++it)
+            out.insert(it.key().left(6), std::llround(it.value().toDouble() * 100));
+        return out;
+    };
+    const QHash<QString, qint64> liquido = centavos("LIQUIDO13"), adiantamento = centavos("ADIANTA13"),
+                                 descontado = centavos("DESCADIANT");
+
+    // The 13th salary through bank 104 (with segment B), the advance through bank 001: the page's "13" twins.
+    const struct {
+        int pagamento;
+        const char *banco, *conta;
+        bool adiantamento;
+    } casos[] = {{1, "104", "001000987654", false}, {2, "001", "12345-6", true}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.banco);
+        w->ComboBoxFolhaBanco->setCurrentIndex(c.pagamento);
+        w->MaskEditCodBancoPAGTOonline13->setText(QLatin1String(c.banco));
+        w->MaskEditCodAgenciaPAGTOonline13->setText(QStringLiteral("1234-5"));
+        w->MaskEditContacorrentePAGTOonline13->setText(QLatin1String(c.conta));
+        w->MaskEditDigitoContaPAGTOonline->setText(QStringLiteral("7"));
+        w->MaskEditCompromissoPAGTOonline->setText(QStringLiteral("0003"));
+        w->MaskEditTransmissaoPAGTOonline->setText(QStringLiteral("01"));
+        QFile::remove(arquivo);
+        mensagens->clear();
+        w->BitBtnVisualizar->click();
+        ASSERT_TRUE(QFile::exists(arquivo)) << todas().toStdString();
+        ASSERT_FALSE(mensagens->log().isEmpty());
+        EXPECT_EQ(mensagens->log().constLast().kind, 3);
+
+        QHash<QString, qint64> creditado;
+        const QJsonObject resumo = le(creditado);
+        EXPECT_EQ(resumo.value(QStringLiteral("bank")).toString(), QLatin1String(c.banco));
+        QHash<QString, qint64> esperado;
+        qint64 total = 0;
+        for (auto it = liquido.cbegin(); it != liquido.cend(); ++it) {
+            const qint64 valor =
+                c.adiantamento ? adiantamento.value(it.key()) - descontado.value(it.key()) : it.value();
+            if (valor == 0)
+                continue;
+            esperado.insert(it.key(), valor);
+            total += valor;
+        }
+        EXPECT_EQ(esperado.size(), c.adiantamento ? 2 : 3);
+        EXPECT_EQ(creditado, esperado);
+        EXPECT_EQ(qint64(resumo.value(QStringLiteral("batch_total")).toDouble()), total);
+        EXPECT_EQ(mensagens->log().constLast().text,
+                  QStringLiteral("Gerados = %1 RegistrosValor Total de = ").arg(esperado.size()) +
+                      QLocale(QLocale::Portuguese, QLocale::Brazil).toString(double(total) / 100, 'f', 2));
+    }
 }
