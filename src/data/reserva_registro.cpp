@@ -29,7 +29,62 @@ QString prefixoNota(const QString &arquivo, int registro)
            QLatin1Char('-');
 }
 
+// A pass's note: "<TABLE>.LOTE-<id>", the holder's line, then the records held ("" for any).
+QString prefixoLote(const QString &arquivo)
+{
+    return QFileInfo(arquivo).fileName().toUpper() + QStringLiteral(".LOTE-");
+}
+
+QString novoNome(const QString &prefixo)
+{
+    return prefixo + QUuid::createUuid().toString(QUuid::Id128);
+}
+
 } // namespace
+
+NotaReserva::NotaReserva(const QString &arquivo, const QString &usuario, int registro)
+{
+    escreve(pastaNotas(arquivo).filePath(novoNome(prefixoNota(arquivo, registro))),
+            BloqueioBanco::textoDetentor(usuario));
+}
+
+NotaReserva::NotaReserva(const QString &arquivo, const QString &usuario, const QList<int> &registros)
+{
+    QByteArray texto = BloqueioBanco::textoDetentor(usuario); // one line
+    for (int r : registros)
+        texto += QByteArray::number(r) + ' ';
+    escreve(pastaNotas(arquivo).filePath(novoNome(prefixoLote(arquivo))), texto);
+}
+
+NotaReserva::NotaReserva(NotaReserva &&o) noexcept : m_arquivo(std::exchange(o.m_arquivo, QString())) {}
+
+NotaReserva &NotaReserva::operator=(NotaReserva &&o) noexcept
+{
+    if (this != &o) {
+        remove();
+        m_arquivo = std::exchange(o.m_arquivo, QString());
+    }
+    return *this;
+}
+
+void NotaReserva::escreve(const QString &nome, const QByteArray &texto)
+{
+    // Written before the hold is taken and removed after it is let go, so that whoever is refused finds it.
+    // It only names the holder to others: failing to write it does not stop the change.
+    QDir().mkpath(QFileInfo(nome).absolutePath());
+    QSaveFile f(nome);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(texto);
+        if (f.commit())
+            m_arquivo = nome;
+    }
+}
+
+void NotaReserva::remove()
+{
+    if (!m_arquivo.isEmpty())
+        QFile::remove(std::exchange(m_arquivo, QString()));
+}
 
 ReservaRegistro::~ReservaRegistro()
 {
@@ -48,26 +103,11 @@ void ReservaRegistro::reserva(ds::Table &tabela, const QString &usuario)
     const int registro = tabela.physicalRecNo();
     if (registro <= 0)
         return;
-    // The note is written before the hold is taken and removed after it is let go, so that whoever is refused
-    // finds it. It only names the holder to others: failing to write it does not stop the change.
-    const QDir pasta = pastaNotas(tabela.path());
-    pasta.mkpath(QStringLiteral("."));
-    const QString nota = pasta.filePath(prefixoNota(tabela.path(), registro) +
-                                        QUuid::createUuid().toString(QUuid::Id128));
-    QSaveFile f(nota);
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(BloqueioBanco::textoDetentor(usuario));
-        f.commit();
-    }
-    try {
-        tabela.holdRecord(); // throws when held elsewhere
-    } catch (...) {
-        QFile::remove(nota);
-        throw;
-    }
+    NotaReserva nota(tabela.path(), usuario, registro);
+    tabela.holdRecord(); // throws when held elsewhere (the note goes with it)
     m_tabela = &tabela;
     m_registro = registro;
-    m_nota = nota;
+    m_nota = std::move(nota);
 }
 
 void ReservaRegistro::solta()
@@ -78,7 +118,7 @@ void ReservaRegistro::solta()
     m_registro = 0;
     if (tabela->active())
         tabela->releaseHeldRecord();
-    QFile::remove(std::exchange(m_nota, QString()));
+    m_nota.remove();
 }
 
 BloqueioBanco::Detentor ReservaRegistro::detentor(const QString &arquivo, int registro)
@@ -86,17 +126,28 @@ BloqueioBanco::Detentor ReservaRegistro::detentor(const QString &arquivo, int re
     // The latest note of a holder still there: one that is gone (of this host) left its note behind, and one
     // refused a moment ago removes its own.
     BloqueioBanco::Detentor achado;
+    // A note of this record is taken before a pass's note (a pass may list the record and not hold it yet).
     const QDir pasta = pastaNotas(arquivo);
-    for (const QString &nome : pasta.entryList({prefixoNota(arquivo, registro) + QLatin1Char('*')}, QDir::Files)) {
-        QFile f(pasta.filePath(nome));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const BloqueioBanco::Detentor d = BloqueioBanco::leDetentor(f.readLine(1024));
-        if (d.usuario.isEmpty() || (d.maquina == QSysInfo::machineHostName() && d.pid > 0 &&
-                                    ::kill(pid_t(d.pid), 0) != 0 && errno == ESRCH))
-            continue;
-        if (achado.usuario.isEmpty() || d.inicio > achado.inicio)
-            achado = d;
+    for (const QString &prefixo : {prefixoNota(arquivo, registro), prefixoLote(arquivo)}) {
+        for (const QString &nome : pasta.entryList({prefixo + QLatin1Char('*')}, QDir::Files)) {
+            QFile f(pasta.filePath(nome));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const BloqueioBanco::Detentor d = BloqueioBanco::leDetentor(f.readLine(1024));
+            if (d.usuario.isEmpty() || (d.maquina == QSysInfo::machineHostName() && d.pid > 0 &&
+                                        ::kill(pid_t(d.pid), 0) != 0 && errno == ESRCH))
+                continue;
+            if (prefixo == prefixoLote(arquivo)) {
+                const QList<QByteArray> registros = f.readAll().simplified().split(' ');
+                if (!(registros.size() == 1 && registros.first().isEmpty()) &&
+                    !registros.contains(QByteArray::number(registro)))
+                    continue;
+            }
+            if (achado.usuario.isEmpty() || d.inicio > achado.inicio)
+                achado = d;
+        }
+        if (!achado.usuario.isEmpty())
+            break;
     }
     return achado;
 }

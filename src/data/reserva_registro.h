@@ -9,11 +9,13 @@
 // The hold is ds::Table::holdRecord (an OFD lock, dropped by the system when the holder dies). The note, the
 // holder's "user|host|pid|ISO time", lies in the folder ".KRDRESERVAS" beside the table, one file per holder
 // of a record, there for as long as the hold; it only helps name the holder and is never taken for the hold
-// itself: a note of a process that is gone (same host) is ignored.
+// itself: a note of a process that is gone (same host) is ignored. A pass over a table (the mass update of an
+// event, the length-of-service bonus) leaves one NotaReserva for all the rows it holds.
 #pragma once
 
 #include "data/bloqueio_banco.h"
 
+#include <QList>
 #include <QString>
 
 namespace ds {
@@ -21,6 +23,25 @@ class Table;
 }
 
 namespace krd {
+
+// The note of a holder, there for as long as the object lives: of one record, or of a pass over a table that
+// holds its rows (those listed, or any row one after the other when the list is empty). It holds nothing.
+class NotaReserva {
+public:
+    NotaReserva() = default;
+    NotaReserva(const QString &arquivo, const QString &usuario, int registro);
+    NotaReserva(const QString &arquivo, const QString &usuario, const QList<int> &registros);
+    ~NotaReserva() { remove(); }
+    NotaReserva(const NotaReserva &) = delete;
+    NotaReserva &operator=(const NotaReserva &) = delete;
+    NotaReserva(NotaReserva &&o) noexcept;
+    NotaReserva &operator=(NotaReserva &&o) noexcept;
+    void remove();
+
+private:
+    void escreve(const QString &nome, const QByteArray &texto);
+    QString m_arquivo;
+};
 
 class ReservaRegistro {
 public:
@@ -41,7 +62,7 @@ public:
 private:
     ds::Table *m_tabela = nullptr;
     int m_registro = 0;
-    QString m_nota;
+    NotaReserva m_nota;
 };
 
 } // namespace krd

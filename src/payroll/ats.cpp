@@ -8,12 +8,14 @@
 #include "data/dm_apollo.h"
 #include "data/dm_cad.h"
 #include "data/principal.h"
+#include "data/reserva_registro.h"
 #include "platform/dataset/dstable.h"
 
 #include <QDate>
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 namespace krd {
 
@@ -257,6 +259,10 @@ ResultadoATS ProcessamentoATS::ProcessaATS()
     const QList<int> slots = SlotEvento::numeros(estendidos());
     r.total = f.recordCount();
 
+    // The rows are held one after the other: whoever is refused one meanwhile is told who runs the pass.
+    std::optional<NotaReserva> nota;
+    if (const auto *tabela = dynamic_cast<const ds::Table *>(&f))
+        nota.emplace(tabela->path(), principal->sessao().usuario(), QList<int>());
     int feitos = 0;
     for (f.first(); !f.eof(); f.next()) {
         const QString matricula = texto(&f, kMatricula);

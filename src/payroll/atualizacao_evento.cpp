@@ -6,17 +6,163 @@
 
 #include "common/numberformat.h"
 #include "data/principal.h"
+#include "data/reserva_registro.h"
 #include "data/texto_erro.h"
 #include "platform/dataset/dstable.h"
+#include "platform/xbase/io.h"
 #include "platform/xbase/table.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
+#include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace krd {
+
+namespace {
+
+struct Slot {
+    int cod, valor;
+};
+
+// Raises the slots of `valores` holding `codigo`; the count of slots raised and the sum of their new values.
+std::pair<int, double> aumenta(QList<QVariant> &valores, const QList<Slot> &slots, const QString &codigo,
+                               TipoAtualizacao tipo, double numero)
+{
+    int atualizacoes = 0;
+    double total = 0;
+    for (const Slot &s : slots) {
+        if (valores.at(s.cod).toString().trimmed() != codigo)
+            continue;
+        const double de = valores.at(s.valor).toDouble();
+        const double novo = tipo == TipoAtualizacao::Percentual ? de + de * numero * 0.01 : de + numero;
+        valores[s.valor] = novo;
+        ++atualizacoes;
+        total += novo;
+    }
+    return {atualizacoes, total};
+}
+
+QList<Slot> slotsDe(const xbase::Table &t, bool estendidos)
+{
+    QList<Slot> slots;
+    for (int n : SlotEvento::numeros(estendidos)) {
+        const int cod = t.fieldIndex(SlotEvento::coluna("COD", n));
+        const int valor = t.fieldIndex(SlotEvento::coluna("VALOR", n));
+        if (cod >= 0 && valor >= 0)
+            slots.append({cod, valor});
+    }
+    return slots;
+}
+
+// The journal of a running pass, beside the table: what it does ("codigo<TAB>tipo<TAB>numero") and each row it
+// holds with its stored bytes as they were before the pass ("recno<TAB>hex"). Written to the disk before the
+// first row is, removed once the pass has ended; left there, the pass was killed.
+QString caminhoDiario(const xbase::Table &t)
+{
+    const QFileInfo info(t.path());
+    return info.dir().filePath(QStringLiteral(".KRDATUALIZA.") + info.fileName());
+}
+
+bool mesmoNumero(const QVariant &a, const QVariant &b, int decimais)
+{
+    return std::abs(a.toDouble() - b.toDouble()) < 0.5 * std::pow(10.0, -decimais) + 1e-9;
+}
+
+// Puts back the rows a killed pass raised, from its journal, and removes it. A row is put back only when it
+// holds what that pass wrote (a row it had not reached is as it was; one changed since by another keeps that
+// change). Throws, the journal kept, when a row cannot be held (the pass still runs elsewhere, or a row is
+// being changed) or written. The text for the operator; "" when there was no journal.
+QString desfazInterrompida(xbase::Table &t)
+{
+    const QString caminho = caminhoDiario(t);
+    QFile f(caminho);
+    if (!f.exists())
+        return {};
+    if (!f.open(QIODevice::ReadOnly))
+        throw xbase::Error(caminho, f.errorString());
+    const QList<QByteArray> linhas = f.readAll().split('\n');
+    f.close();
+    const QList<QByteArray> cabeca = linhas.value(0).split('\t');
+    if (cabeca.size() != 4)
+        throw xbase::Error(caminho, QStringLiteral("diário inválido"));
+    const QString codigo = QString::fromUtf8(cabeca[0]);
+    const auto tipo = TipoAtualizacao(cabeca[1].toInt());
+    const double numero = cabeca[2].toDouble();
+    const QList<Slot> slots = slotsDe(t, cabeca[3] == "1");
+    std::vector<std::pair<int, std::string>> antes;
+    for (const QByteArray &l : linhas.mid(1)) {
+        if (l.isEmpty())
+            continue;
+        const QList<QByteArray> c = l.split('\t');
+        bool ok = false;
+        const int recno = c.value(0).toInt(&ok);
+        if (c.size() != 2 || !ok || recno < 1 || recno > t.recordCount())
+            throw xbase::Error(caminho, QStringLiteral("diário inválido"));
+        const QByteArray b = QByteArray::fromHex(c[1]);
+        antes.emplace_back(recno, std::string(b.constData(), size_t(b.size())));
+    }
+    QList<int> presas;
+    const auto solta = [&] {
+        for (int recno : std::as_const(presas))
+            t.unlockRecord(recno);
+    };
+    int desfeitas = 0, mantidas = 0;
+    try {
+        for (const auto &[recno, bytes] : antes) {
+            t.lockRecord(recno);
+            presas.append(recno);
+        }
+        t.forgetBufferedRecords();
+        std::string agora;
+        for (const auto &[recno, bytes] : antes) {
+            t.recordBytes(recno, agora);
+            if (agora == bytes)
+                continue;
+            QList<QVariant> esperado, atual;
+            for (int i = 0; i < t.fields().size(); ++i) {
+                esperado.append(t.decode(bytes, recno, i));
+                atual.append(t.decode(agora, recno, i));
+            }
+            aumenta(esperado, slots, codigo, tipo, numero);
+            bool escrito = true;
+            for (int i = 0; i < t.fields().size() && escrito; ++i)
+                escrito = t.fields().at(i).type == xbase::FieldType::Numeric ||
+                                  t.fields().at(i).type == xbase::FieldType::Float
+                              ? mesmoNumero(esperado.at(i), atual.at(i), t.fields().at(i).decimals)
+                              : esperado.at(i) == atual.at(i);
+            if (!escrito) {
+                ++mantidas;
+                continue;
+            }
+            t.restoreRecord(recno, bytes);
+            ++desfeitas;
+        }
+    } catch (...) {
+        solta();
+        throw;
+    }
+    solta();
+    QFile::remove(caminho);
+    QString texto = QStringLiteral("A Atualização de Evento %1 interrompida antes foi desfeita: %2 registro(s) "
+                                   "da folha voltaram ao que eram.")
+                        .arg(codigo)
+                        .arg(desfeitas);
+    if (mantidas > 0)
+        texto += QStringLiteral(" %1 registro(s) alterados depois dela foram mantidos como estão; confira-os.")
+                     .arg(mantidas);
+    return texto;
+}
+
+} // namespace
 
 AtualizacaoEventoMes::AtualizacaoEventoMes(ds::DataSet &folha, TPrincipal &principal)
     : m_folha(folha), m_principal(principal)
@@ -59,16 +205,7 @@ ResultadoAtualizacaoEvento AtualizacaoEventoMes::executa(const QString &codigoEv
         throw ds::Error(QStringLiteral("A atualização de evento precisa do arquivo da folha do mês."));
     r.totalLinhas = t->recordCount();
     const int colunaMatricula = t->fieldIndex(QStringLiteral("MATRICULA"));
-    struct Slot {
-        int cod, valor;
-    };
-    QList<Slot> slots;
-    for (int n : SlotEvento::numeros(m_principal.EventosEstendidos)) {
-        const int cod = t->fieldIndex(SlotEvento::coluna("COD", n));
-        const int valor = t->fieldIndex(SlotEvento::coluna("VALOR", n));
-        if (cod >= 0 && valor >= 0)
-            slots.append({cod, valor});
-    }
+    const QList<Slot> slots = slotsDe(*t, m_principal.EventosEstendidos);
     auto matricula = [&](int recno) {
         return colunaMatricula >= 0 ? t->value(recno, colunaMatricula).toString().trimmed() : QString();
     };
@@ -76,57 +213,72 @@ ResultadoAtualizacaoEvento AtualizacaoEventoMes::executa(const QString &codigoEv
     // All or nothing: every row holding the event is held first, so that none is changed while one is
     // held elsewhere, and a stop or a failure puts back the rows already written.
     QList<int> linhas;
-    QList<QList<QVariant>> antes;
+    std::vector<std::string> antes; // the stored bytes of each row held, as they were
     auto solta = [&] {
         for (int recno : std::as_const(linhas))
             t->unlockRecord(recno);
         m_folha.refresh();
     };
+    qsizetype feitas = 0; // rows written
     auto desfaz = [&] {
-        for (qsizetype i = antes.size() - 1; i >= 0; --i)
-            if (!antes.at(i).isEmpty())
-                t->update(linhas.at(i), antes.at(i));
-        antes.clear();
+        for (qsizetype i = feitas - 1; i >= 0; --i)
+            t->restoreRecord(linhas.at(i), antes.at(size_t(i)));
+        feitas = 0;
         r.atualizacoes = r.linhasGravadas = 0;
         r.total = 0;
     };
+    bool comDiario = false;
+    // A pass killed before left its journal: its rows are put back first, so that this one raises each once.
+    try {
+        r.desfeita = desfazInterrompida(*t);
+    } catch (const std::exception &e) {
+        r.erro = QStringLiteral("A atualização de evento interrompida antes não pôde ser desfeita: ") +
+                 TextoErro(e);
+        return r;
+    }
+
+    QList<int> comEvento;
+    if (!codigo.isEmpty())
+        for (int recno = 1; recno <= r.totalLinhas; ++recno)
+            if (!t->isDeleted(recno) && std::any_of(slots.cbegin(), slots.cend(), [&](const Slot &s) {
+                    return t->value(recno, s.cod).toString().trimmed() == codigo;
+                }))
+                comEvento.append(recno);
+    // Whoever is refused one of these rows meanwhile is told who holds them.
+    const NotaReserva nota(t->path(), m_principal.sessao().usuario(), comEvento);
     int recno = 0;
     try {
-        if (!codigo.isEmpty())
-            for (recno = 1; recno <= r.totalLinhas; ++recno) {
-                if (t->isDeleted(recno))
-                    continue;
-                for (const Slot &s : std::as_const(slots))
-                    if (t->value(recno, s.cod).toString().trimmed() == codigo) {
-                        t->lockRecord(recno);
-                        linhas.append(recno);
-                        break;
-                    }
-            }
+        for (int linha : std::as_const(comEvento)) {
+            recno = linha;
+            t->lockRecord(recno);
+            linhas.append(recno);
+        }
+        // The rows as the file holds them now, under their holds, into the journal on the disk before the first
+        // write, so that a pass killed half way is undone by the next one.
+        t->forgetBufferedRecords();
+        QByteArray diario = codigo.toUtf8() + '\t' + QByteArray::number(int(tipo)) + '\t' +
+                            QByteArray::number(valorInformado, 'g', 17) + '\t' +
+                            (m_principal.EventosEstendidos ? "1" : "0") + '\n';
+        for (int linha : std::as_const(linhas)) {
+            recno = linha;
+            t->recordBytes(linha, antes.emplace_back());
+            diario += QByteArray::number(linha) + '\t' +
+                      QByteArray::fromRawData(antes.back().data(), qsizetype(antes.back().size())).toHex() + '\n';
+        }
+        if (!linhas.isEmpty()) {
+            xbase::io::writeFile(caminhoDiario(*t), diario);
+            comDiario = true;
+        }
         for (qsizetype i = 0; i < linhas.size(); ++i) {
             if (progresso)
                 progresso(int(i), int(linhas.size()));
             recno = linhas.at(i);
             int atualizacoes = 0;
             double total = 0;
-            // The values as the file holds them now, under the row's hold.
-            QList<QVariant> anterior;
             t->modify(recno, [&](QList<QVariant> &valores) {
-                anterior = valores;
-                atualizacoes = 0;
-                total = 0;
-                for (const Slot &s : std::as_const(slots)) {
-                    if (valores.at(s.cod).toString().trimmed() != codigo)
-                        continue;
-                    const double de = valores.at(s.valor).toDouble();
-                    const double novo = tipo == TipoAtualizacao::Percentual ? de + de * valorInformado * 0.01
-                                                                            : de + valorInformado;
-                    valores[s.valor] = novo;
-                    ++atualizacoes;
-                    total += novo;
-                }
+                std::tie(atualizacoes, total) = aumenta(valores, slots, codigo, tipo, valorInformado);
             });
-            antes.append(atualizacoes > 0 ? anterior : QList<QVariant>());
+            ++feitas;
             r.linhasGravadas += atualizacoes > 0;
             r.atualizacoes += atualizacoes;
             r.total += total;
@@ -142,8 +294,12 @@ ResultadoAtualizacaoEvento AtualizacaoEventoMes::executa(const QString &codigoEv
             desfaz();
         } catch (const std::exception &d) {
             r.erro += QStringLiteral("\nNão foi possível desfazer a atualização: ") + TextoErro(d);
+            comDiario = false; // kept: the next pass puts the rows back
         }
     }
+    // A journal that cannot be removed is harmless: the next pass finds every row as this one left it.
+    if (comDiario)
+        QFile::remove(caminhoDiario(*t));
     solta();
     if (progresso && r.erro.isEmpty() && !r.interrompido)
         progresso(int(linhas.size()), int(linhas.size()));

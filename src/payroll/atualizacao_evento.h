@@ -10,7 +10,9 @@
 // The pass is all or nothing: every row holding the event is held first (a row held by another workstation
 // or window refuses the pass before anything is written, naming the holder), each is raised from what the
 // file holds under its hold, and a failure or a stop puts back the rows already written, so that running it
-// again never raises a row twice. A servant holding the event in two slots has both raised and counts twice. The fixed items (K1..K9, W1..W9, Y0..YC) live in fixed columns,
+// again never raises a row twice. The rows' former bytes are journaled beside the table before the first write
+// and the journal removed at the end, so that a pass killed half way is undone by the next pass before it
+// starts. A servant holding the event in two slots has both raised and counts twice. The fixed items (K1..K9, W1..W9, Y0..YC) live in fixed columns,
 // never in slots, so they are never changed here.
 #pragma once
 
@@ -35,6 +37,8 @@ struct ResultadoAtualizacaoEvento {
     int totalLinhas = 0;    // payroll rows of the month
     bool interrompido = false;
     QString erro; // the failure that stopped the pass, nothing written ("" when none)
+    // A pass killed before was undone first: what was put back, for the operator ("" when none).
+    QString desfeita;
 };
 
 class AtualizacaoEventoMes {

@@ -439,6 +439,17 @@ void TFrm_CadPessoal::Bt_ApagarEventoClick()
     m_eventos->eventosAlterados();
 }
 
+bool TFrm_CadPessoal::reservaFolhaDosEventos()
+{
+    return m_eventos && daJanela(m_eventos)->reservaFolha();
+}
+
+void TFrm_CadPessoal::soltaFolhaDosEventos()
+{
+    if (m_eventos)
+        daJanela(m_eventos)->soltaFolha();
+}
+
 // ---- Write back and discard ----
 
 void TFrm_CadPessoal::Bt_GravarEventoClick()

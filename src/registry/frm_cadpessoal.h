@@ -146,6 +146,11 @@ public:
     void DBEdit28Click();
     // What the event entry dialog and the event picker act on: the list, the totals and these buttons.
     krd::EventosDoServidor *eventosDoServidor() const { return m_eventos; }
+    // The servant's payroll row held for a change of the list made outside the page's buttons (the
+    // termination's discount), as the page's own changes take it; false, told naming the holder, when another
+    // holds it. Let go by the save or the cancel, or by soltaFolhaDosEventos when nothing was changed.
+    bool reservaFolhaDosEventos();
+    void soltaFolhaDosEventos();
 
     // ---- Field exits and entries, new servant (frm_cadpessoal_gravacao.cpp) ----
     // Run when the edit loses or takes the focus; an exit that refuses the text gives the focus back.

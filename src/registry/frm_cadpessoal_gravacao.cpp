@@ -6,6 +6,7 @@
 #include "data/dm.h"
 #include "data/dm_cad.h"
 #include "data/principal.h"
+#include "data/reserva_registro.h"
 #include "data/texto_erro.h"
 #include "payroll/eventosservidor.h"
 #include "platform/xbase/table.h"
@@ -95,6 +96,19 @@ QVariantMap valoresDe(const ds::DataSet &d)
         if (!f->isNull())
             v.insert(f->name().toUpper(), f->value());
     return v;
+}
+
+// The new servant's payroll row held while his tags and salary event are written, as the events page holds
+// it; false, told naming the holder, when another holds it (his rows are admitted; the event is entered later).
+bool reservaNova(ds::Table &folha, krd::ReservaRegistro &reserva)
+{
+    try {
+        reserva.reserva(folha, Frm_Principal ? Frm_Principal->sessao().usuario() : QString());
+    } catch (const xbase::RecordInUse &e) {
+        krd::Mensagem(6, krd::TextoErro(e));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -353,7 +367,8 @@ void TFrm_CadPessoal::admiteNovo()
 
     // The tax switches as tags of the new payroll row, then his salary event and the month's calculation.
     ds::Table &folha = DM_Cad->ApolloTabFolhaDOS;
-    if (folha.active() && folha.locate(QStringLiteral("MATRICULA"), r.matricula)) {
+    krd::ReservaRegistro reserva;
+    if (folha.active() && folha.locate(QStringLiteral("MATRICULA"), r.matricula) && reservaNova(folha, reserva)) {
         const auto chave = [&](const char *c) {
             return dados.complemento.value(QLatin1String(c)).toString();
         };

@@ -395,20 +395,29 @@ void TFrm_CadRescissao::Bt_CalcularClick()
 
 bool TFrm_CadRescissao::GravarDadosRescisao()
 {
+    // The advance-of-13th discount of the month goes into the servant's event list: his payroll row is held
+    // before anything is written, as the events page's own changes hold it.
+    krd::EventosDoServidor *e = m_cad->eventosDoServidor();
+    const bool eventos = e && !CodigoAdiantamento13Rescisao.isEmpty() && !DM_Cad->ApolloTabFolhaDOS.isEmpty();
+    if (eventos && !m_cad->reservaFolhaDosEventos())
+        return false;
+    struct Solta {
+        TFrm_CadPessoal *cad;
+        ~Solta() { cad->soltaFolhaDosEventos(); }
+    } solta{m_cad};
+
     krd::CopiaRescisao antes;
     try {
         antes = krd::GravaRescisao(m_local, valores);
-    } catch (const xbase::Error &e) {
-        krd::Mensagem(6, u("Não foi possível gravar a RESCISÃO: ") + e.message());
+    } catch (const xbase::Error &err) {
+        krd::Mensagem(6, u("Não foi possível gravar a RESCISÃO: ") + err.message());
         return false;
     }
     NovaRescisao = false;
     mostraSituacao(m_cad);
 
-    // The advance-of-13th discount of the month.
-    krd::EventosDoServidor *e = m_cad->eventosDoServidor();
     bool gravouEventos = true;
-    if (e && !CodigoAdiantamento13Rescisao.isEmpty() && !DM_Cad->ApolloTabFolhaDOS.isEmpty()) {
+    if (eventos) {
         ds::MemDataSet &lista = e->eventos();
         const bool existe = lista.locate(QStringLiteral("CODIGO"), CodigoAdiantamento13Rescisao);
         bool mudou = false;

@@ -4,6 +4,7 @@
 
 #include "data/reserva_registro.h"
 #include "platform/dataset/dstable.h"
+#include "platform/xbase/interrupcao.h"
 #include "platform/xbase/io.h"
 
 #include <QFile>
@@ -11,6 +12,9 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -223,6 +227,63 @@ TEST_F(AtualizacaoEvento, AHeldRowRefusesThePassAndARerunRaisesEachRowOnce)
     EXPECT_EQ(r.linhasGravadas, 3);
     for (int s = 0; s < 3; ++s)
         EXPECT_DOUBLE_EQ(valor(s, "VALOR1"), 105);
+}
+
+// A pass killed at any write of the disk is undone by the next one before it runs, so that every row ends
+// raised once; a row another changed after the kill keeps that change and is told.
+TEST_F(AtualizacaoEvento, APassKilledHalfWayIsUndoneByTheNext)
+{
+    for (int s = 0; s < 3; ++s)
+        folha(s, {{"COD1", "01"}, {"VALOR1", 100.0}, {"COD2", "01"}, {"VALOR2", 100.0}});
+    const QString pasta = demo.databaseFolder;
+    const interrupcao::Arquivos inicio = interrupcao::instantaneo(pasta);
+    const QString diario = pasta + QStringLiteral(".KRDATUALIZA.") + QFileInfo(caminho()).fileName();
+    bool completou = false;
+    int mortes = 0;
+    for (int alvo = 1; !completou && alvo < 100; ++alvo) {
+        SCOPED_TRACE(alvo);
+        completou = interrupcao::mataNaOperacao(alvo, [&] {
+            return roda("01", krd::TipoAtualizacao::Valor, 5).erro.isEmpty();
+        });
+        mortes += !completou;
+        const krd::ResultadoAtualizacaoEvento r = roda("01", krd::TipoAtualizacao::Valor, 5);
+        EXPECT_TRUE(r.erro.isEmpty()) << r.erro.toStdString();
+        EXPECT_EQ(r.linhasGravadas, 3);
+        EXPECT_FALSE(QFileInfo::exists(diario));
+        const double esperado = completou ? 110 : 105;
+        for (int s = 0; s < 3; ++s)
+            for (const char *campo : {"VALOR1", "VALOR2"})
+                EXPECT_DOUBLE_EQ(valor(s, campo), esperado) << s << campo;
+        ASSERT_NO_FATAL_FAILURE(interrupcao::volta(pasta, inicio));
+    }
+    EXPECT_TRUE(completou);
+    EXPECT_GE(mortes, 4); // the journal, then each of the three rows
+
+    // Killed with two rows written; the first is changed by another before the rerun.
+    const pid_t filho = ::fork();
+    if (filho == 0) {
+        krd::AtualizacaoEventoMes a(cad->ApolloTabFolhaDOS, sessao);
+        a.progresso = [](int feitos, int) {
+            if (feitos == 2)
+                ::_exit(9);
+        };
+        a.executa(QStringLiteral("01"), krd::TipoAtualizacao::Valor, 5);
+        ::_exit(0);
+    }
+    int estado = 0;
+    ::waitpid(filho, &estado, 0);
+    ASSERT_EQ(WEXITSTATUS(estado), 9);
+    ASSERT_TRUE(QFileInfo::exists(diario));
+    folha(0, {{"COD1", "01"}, {"VALOR1", 500.0}});
+    const krd::ResultadoAtualizacaoEvento r = roda("01", krd::TipoAtualizacao::Valor, 5);
+    EXPECT_EQ(r.desfeita.toStdString(),
+              "A Atualização de Evento 01 interrompida antes foi desfeita: 1 registro(s) da folha voltaram ao que "
+              "eram. 1 registro(s) alterados depois dela foram mantidos como estão; confira-os.");
+    EXPECT_DOUBLE_EQ(valor(0, "VALOR1"), 505);
+    for (int s = 1; s < 3; ++s)
+        for (const char *campo : {"VALOR1", "VALOR2"})
+            EXPECT_DOUBLE_EQ(valor(s, campo), 105) << s << campo;
+    EXPECT_FALSE(QFileInfo::exists(diario));
 }
 
 } // namespace

@@ -9,6 +9,10 @@
 // package as it was stored (compressed bytes unchanged) and rewrites only the first worksheet's part; the new
 // cells hold inline text and keep the style a cell already had. A save writes a file under a temporary name
 // beside the target and renames it over the target only when it is complete.
+//
+// The worksheet is never held whole: it is read a row at a time (an index of its rows is made when it is
+// opened, a cell is read by reading up to its row), the cells set are kept apart, and a save copies the
+// stored rows nobody changed as they are. What a workbook takes is the file itself plus the cells set.
 #pragma once
 
 #include <QByteArray>

@@ -287,6 +287,8 @@ void TFrm_AtualizacaoEvento::Bt_AtualizarClick()
     };
     const krd::ResultadoAtualizacaoEvento r = atualizacao.executa(
         codigo, percentual ? krd::TipoAtualizacao::Percentual : krd::TipoAtualizacao::Valor, numero);
+    if (!r.desfeita.isEmpty())
+        krd::Mensagem(7, r.desfeita);
     if (!r.erro.isEmpty())
         krd::Mensagem(6, QStringLiteral("Atualização de Evento interrompida por erro; nenhum registro da folha "
                                          "foi alterado.\n") +
