@@ -1,10 +1,13 @@
 #include "registry/frm_cadrescisao.h"
 
+#include "data/texto_erro.h"
+
 #include "common/messages.h"
 #include "data/decimo_terceiro.h"
 #include "data/dm_apollo.h"
 #include "data/dm_cad.h"
 #include "data/principal.h"
+#include "data/texto_erro.h"
 #include "payroll/eventosservidor.h"
 #include "platform/xbase/table.h"
 #include "registry/frm_cadpessoal.h"
@@ -395,20 +398,12 @@ void TFrm_CadRescissao::Bt_CalcularClick()
 
 bool TFrm_CadRescissao::GravarDadosRescisao()
 {
-    // The advance-of-13th discount of the month goes into the servant's event list: his payroll row is held
-    // before anything is written, as the events page's own changes hold it.
-    krd::EventosDoServidor *e = m_cad->eventosDoServidor();
-    const bool eventos = e && !CodigoAdiantamento13Rescisao.isEmpty() && !DM_Cad->ApolloTabFolhaDOS.isEmpty();
-    if (eventos && !m_cad->reservaFolhaDosEventos())
-        return false;
-    struct Solta {
-        TFrm_CadPessoal *cad;
-        ~Solta() { cad->soltaFolhaDosEventos(); }
-    } solta{m_cad};
-
     krd::CopiaRescisao antes;
     try {
         antes = krd::GravaRescisao(m_local, valores);
+    } catch (const xbase::RecordInUse &err) {
+        krd::Mensagem(6, u("Não foi possível gravar a RESCISÃO: ") + krd::TextoErro(err));
+        return false;
     } catch (const xbase::Error &err) {
         krd::Mensagem(6, u("Não foi possível gravar a RESCISÃO: ") + err.message());
         return false;
@@ -416,8 +411,12 @@ bool TFrm_CadRescissao::GravarDadosRescisao()
     NovaRescisao = false;
     mostraSituacao(m_cad);
 
-    bool gravouEventos = true;
-    if (eventos) {
+    // The advance-of-13th discount of the month goes into the servant's event list as a change of the events
+    // page: his payroll row held first (and the list read again when another wrote the row meanwhile).
+    krd::EventosDoServidor *e = m_cad->eventosDoServidor();
+    const bool desconto = e && !CodigoAdiantamento13Rescisao.isEmpty() && !DM_Cad->ApolloTabFolhaDOS.isEmpty();
+    bool gravouEventos = !desconto || m_cad->reservaFolhaDosEventos();
+    if (desconto && gravouEventos) {
         ds::MemDataSet &lista = e->eventos();
         const bool existe = lista.locate(QStringLiteral("CODIGO"), CodigoAdiantamento13Rescisao);
         bool mudou = false;
@@ -446,6 +445,7 @@ bool TFrm_CadRescissao::GravarDadosRescisao()
             m_cad->Bt_GravarEventoClick();
             gravouEventos = !m_cad->Bt_GravarEvento->isEnabled();
         }
+        m_cad->soltaFolhaDosEventos(); // when nothing was changed
     }
     if (!gravouEventos) {
         // The events could not be written: the termination is not kept either.

@@ -2,6 +2,7 @@
 
 #include "mes_fixture.h"
 
+#include "data/reserva_registro.h"
 #include "platform/xbase/io.h"
 
 #include <QFile>
@@ -363,6 +364,21 @@ TEST_F(ATS, AStopOrAFailureLeavesEveryRowWholeAndSaysHowManyWereWritten)
     EXPECT_EQ(r.linhasGravadas, 1);
     EXPECT_EQ(slotsDe(0).size(), 3);
     EXPECT_TRUE(slotsDe(1).isEmpty());
+}
+
+// While the bonus runs, a refusal of any row of the payroll names who runs it; nobody once it ended.
+TEST_F(ATS, WhileItRunsARefusalNamesWhoRunsIt)
+{
+    const QString caminho = demo.databaseFolder + arquivo("02");
+    QStringList vistos;
+    krd::ProcessamentoATS ats(krd::fontesATSDosModulos());
+    ats.progresso = [&](int feitos, int, const QString &) {
+        if (feitos == 1)
+            vistos << krd::ReservaRegistro::detentor(caminho, 3).usuario;
+    };
+    EXPECT_TRUE(ats.ProcessaATS().erro.isEmpty());
+    EXPECT_EQ(vistos, QStringList({"ADMIN"}));
+    EXPECT_TRUE(krd::ReservaRegistro::detentor(caminho, 3).usuario.isEmpty());
 }
 
 } // namespace

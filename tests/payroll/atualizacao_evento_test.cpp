@@ -3,8 +3,10 @@
 #include "mes_fixture.h"
 
 #include "data/reserva_registro.h"
+#include "data/texto_erro.h"
 #include "platform/dataset/dstable.h"
 #include "platform/xbase/interrupcao.h"
+#include "platform/xbase/table.h"
 #include "platform/xbase/io.h"
 
 #include <QFile>
@@ -227,6 +229,27 @@ TEST_F(AtualizacaoEvento, AHeldRowRefusesThePassAndARerunRaisesEachRowOnce)
     EXPECT_EQ(r.linhasGravadas, 3);
     for (int s = 0; s < 3; ++s)
         EXPECT_DOUBLE_EQ(valor(s, "VALOR1"), 105);
+}
+
+// While a pass runs, whoever is refused one of its rows is told who runs it; a row it does not hold, or one
+// noted by its own holder, is not put on it; after the pass nobody is named.
+TEST_F(AtualizacaoEvento, WhileThePassHoldsItsRowsARefusalNamesWhoRunsIt)
+{
+    folha(0, {{"COD1", "01"}, {"VALOR1", 100.0}});
+    folha(2, {{"COD1", "01"}, {"VALOR1", 100.0}});
+    const QString arquivo = caminho();
+    const krd::NotaReserva maria(arquivo, QStringLiteral("MARIA"), 3);
+    QStringList vistos;
+    krd::AtualizacaoEventoMes a(cad->ApolloTabFolhaDOS, sessao);
+    a.progresso = [&](int feitos, int) {
+        if (feitos == 0)
+            for (int registro : {1, 2, 3})
+                vistos << krd::ReservaRegistro::detentor(arquivo, registro).usuario;
+    };
+    EXPECT_TRUE(a.executa(QStringLiteral("01"), krd::TipoAtualizacao::Valor, 5).erro.isEmpty());
+    EXPECT_EQ(vistos, QStringList({"ADMIN", "", "MARIA"}));
+    EXPECT_TRUE(krd::ReservaRegistro::detentor(arquivo, 1).usuario.isEmpty());
+    EXPECT_TRUE(krd::TextoErro(xbase::RecordInUse(arquivo, 3)).contains(QStringLiteral("por MARIA na estação ")));
 }
 
 // A pass killed at any write of the disk is undone by the next one before it runs, so that every row ends

@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -905,13 +906,14 @@ QString comVirgula(double v)
 } // namespace
 
 // The other workstation, when the two-workstation test starts this program as one (KRD_OUTRA_ESTACAO =
-// "mode|folder|registration|rounds"): "massa" raises event 01 of the month by 1, "ats" runs the
+// "mode|folder|registration|rounds|start file"): "massa" raises event 01 of the month by 1, "ats" runs the
 // length-of-service bonus (until one run went through), "pagina" raises the servant's event 01 by 1 on its own
-// employee window. Each round is saved whole or refused; it prints how many went through.
+// employee window. Ready, it prints "pronta" and starts once the start file exists. Each round is saved whole
+// or refused; it prints how many went through.
 TEST(OutraEstacaoEventos, Trabalha)
 {
     const QStringList pedido = QString::fromUtf8(qgetenv("KRD_OUTRA_ESTACAO")).split(QLatin1Char('|'));
-    if (pedido.size() != 4)
+    if (pedido.size() != 5)
         GTEST_SKIP() << "started only by the two-workstation test";
     ensureApp();
     const QString modo = pedido[0], matricula = pedido[2];
@@ -930,6 +932,12 @@ TEST(OutraEstacaoEventos, Trabalha)
         janela->ed_MATRICULA->setText(matricula);
         ASSERT_TRUE(runAction([&] { janela->Bt_SelecionarClick(); }));
         janela->pc_CadPessoal->setCurrentWidget(janela->TS_Folha);
+    }
+    std::printf("pronta\n");
+    std::fflush(stdout);
+    for (int espera = 0; !QFileInfo::exists(pedido[4]); ++espera) {
+        ASSERT_LT(espera, 60000);
+        QThread::msleep(2);
     }
     int feitas = 0;
     for (int r = 0; r < rodadas || (modo == QLatin1String("ats") && feitas == 0); ++r) {
@@ -1003,13 +1011,33 @@ TEST_F(EventosCadastro, TwoWorkstationsOnOneServantLoseNoChange)
         return QString::fromUtf8(py.readAllStandardOutput()).split('\n');
     };
 
-    // The other workstation's side, started as this program: `modo` for `rodadas` rounds.
+    // Another workstation, started as this program: `modo` for `rodadas` rounds, once the start file exists.
+    QTemporaryDir sinais;
+    const QString largada = sinais.filePath(QStringLiteral("largada"));
     auto outraEstacao = [&](QProcess &outra, const char *modo, int rodadas) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("KRD_OUTRA_ESTACAO", QStringLiteral("%1|%2|%3|%4").arg(QLatin1String(modo), pasta, s).arg(rodadas));
+        env.insert("KRD_OUTRA_ESTACAO",
+                   QStringLiteral("%1|%2|%3|%4|%5").arg(QLatin1String(modo), pasta, s).arg(rodadas).arg(largada));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         outra.setProcessEnvironment(env);
         outra.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=OutraEstacaoEventos.Trabalha"});
+    };
+    // Every workstation started has read the folder and waits: they all start at once, however slowly each
+    // came up.
+    auto larga = [&](std::initializer_list<QProcess *> outras) {
+        QFile::remove(largada);
+        for (QProcess *o : outras) {
+            EXPECT_TRUE(o->waitForStarted(60000));
+            bool pronta = false;
+            while (!pronta && (o->canReadLine() || o->state() == QProcess::Running))
+                if (o->canReadLine())
+                    pronta = o->readLine().trimmed() == "pronta";
+                else
+                    o->waitForReadyRead(1000);
+            EXPECT_TRUE(pronta) << o->readAllStandardError().toStdString();
+        }
+        QFile f(largada);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     };
     auto feitasPor = [](QProcess &outra) {
         if (outra.state() != QProcess::NotRunning) {
@@ -1026,6 +1054,7 @@ TEST_F(EventosCadastro, TwoWorkstationsOnOneServantLoseNoChange)
     {
         QProcess ats;
         outraEstacao(ats, "ats", 1);
+        larga({&ats});
         ASSERT_GE(feitasPor(ats), 1);
         auto t = xbase::Table::open(folha, xbase::OpenMode::ReadOnly);
         for (int r = 1; r <= t->recordCount() && s.isEmpty(); ++r)
@@ -1043,7 +1072,7 @@ TEST_F(EventosCadastro, TwoWorkstationsOnOneServantLoseNoChange)
         w.Bt_CancelarEventoClick(); // the list as the file holds it now
         QProcess outra;
         outraEstacao(outra, modo, 12);
-        ASSERT_TRUE(outra.waitForStarted(30000));
+        larga({&outra});
 
         int rodada = 0, ultima = 0, recusas = 0;
         while (rodada < 12 || outra.state() != QProcess::NotRunning) {
@@ -1076,5 +1105,26 @@ TEST_F(EventosCadastro, TwoWorkstationsOnOneServantLoseNoChange)
             EXPECT_EQ(l[1], "True");
         else
             EXPECT_DOUBLE_EQ(l[0].toDouble(), 100 + feitas) << feitas << " went through, " << recusas << " refused";
+    }
+
+    // Two other workstations at once, without this window: the mass update against a second mass update and
+    // against the bonus.
+    for (const char *par : {"massa", "ats"}) {
+        SCOPED_TRACE(par);
+        ASSERT_NO_FATAL_FAILURE(prepara());
+        QProcess massa, outra;
+        outraEstacao(massa, "massa", 12);
+        outraEstacao(outra, par, 12);
+        larga({&massa, &outra});
+        const int feitas = feitasPor(massa), outras = feitasPor(outra);
+        ASSERT_GE(feitas, 0);
+        ASSERT_GE(outras, 0);
+        const QStringList l = lida();
+        ASSERT_GE(l.size(), 3);
+        const bool duasMassas = QLatin1String(par) == QLatin1String("massa");
+        EXPECT_DOUBLE_EQ(l[0].toDouble(), 100 + feitas + (duasMassas ? outras : 0)) << feitas << " and " << outras;
+        if (!duasMassas) {
+            EXPECT_EQ(l[1], "True");
+        }
     }
 }

@@ -13,6 +13,8 @@
 #include "data/dm_cad.h"
 #include "data/modulos.h"
 #include "data/principal.h"
+#include "data/reserva_registro.h"
+#include "platform/dataset/dstable.h"
 #include "platform/xbase/table.h"
 #include "ui/base/dbcontrols.h"
 #include "ui/base/run_action.h"
@@ -275,6 +277,68 @@ TEST_F(RescisaoCadastro, ATerminationSavedFromTheWindowAndCancelledLeavesTheRows
     EXPECT_EQ(linha(folha), folhaAntes);
     EXPECT_EQ(linha(pessoal), pessoalAntes);
     EXPECT_FALSE(DM_Apollo->CDS_FolhaProvDesc.locate("CODIGO", QStringLiteral("R1")));
+}
+
+// The advance's discount goes into the servant's event list like a change of the events page: the payroll row is
+// held first, and read again when another wrote it after the window read it, so that his change stays; while
+// another holds it the termination is refused naming him and nothing is written.
+TEST_F(RescisaoCadastro, TheDiscountHoldsThePayrollRowAndKeepsWhatAnotherWrote)
+{
+    criaEventoAdiantamento();
+    TFrm_CadPessoal &cad = seleciona();
+    mesEmDia(cad);
+    const QStringList folhaAntes = linha(folha);
+    const auto calculaEGrava = [&](bool *fechou) {
+        AbreRescisao(&cad, [&](TFrm_CadRescissao &w) {
+            w.Adianta13->setText(QStringLiteral("50,00"));
+            msgs.clear();
+            msgs.answer(mrYes);
+            w.Bt_SairClick();
+            *fechou = !w.isVisible();
+            w.reject();
+        });
+    };
+
+    ds::Table outra;
+    outra.setDatabaseName(pasta);
+    outra.setTableName(QFileInfo(folha).fileName());
+    outra.open();
+    ASSERT_TRUE(outra.locate("MATRICULA", matricula));
+    {
+        krd::ReservaRegistro maria;
+        maria.reserva(outra, QStringLiteral("MARIA"));
+        bool fechou = true;
+        calculaEGrava(&fechou);
+        EXPECT_FALSE(fechou);
+        EXPECT_TRUE(msgs.texts().join("\n").contains(u("está sendo alterado por MARIA na estação ")))
+            << msgs.texts().join("\n").toStdString();
+        EXPECT_TRUE(leDbf(QStringLiteral("KRDD0128.DBF"), "MATRICULA").isEmpty());
+        EXPECT_TRUE(leDbf(QStringLiteral("KRDW9928.DBF"), "MATRICULA").isEmpty());
+        EXPECT_EQ(linha(folha), folhaAntes);
+    }
+
+    // Another workstation puts event 01 into a free slot after this window read the row.
+    outra.refresh();
+    outra.edit();
+    outra.fieldByName("COD17")->setValue(QStringLiteral("01"));
+    outra.fieldByName("VALOR17")->setValue(123.0);
+    outra.fieldByName("QUANT17")->setValue(1.0);
+    outra.post();
+    bool fechou = false;
+    calculaEGrava(&fechou);
+    EXPECT_TRUE(fechou) << msgs.texts().join("\n").toStdString();
+    QProcess py;
+    py.start("/usr/bin/python3",
+             {"-c",
+              "import dbfread,sys\n"
+              "for r in dbfread.DBF(sys.argv[1], encoding='cp1252'):\n"
+              "  if r['MATRICULA'] != sys.argv[2]: continue\n"
+              "  ns=list(range(1,10))+list(range(11,18))\n"
+              "  print(sorted((r['COD%d'%n], r['VALOR%d'%n]) for n in ns if r['COD%d'%n] in ('01', 'R1')))\n",
+              folha, matricula});
+    ASSERT_TRUE(py.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed().toStdString(), "[('01', 123.0), ('R1', 50.0)]")
+        << py.readAllStandardError().toStdString();
 }
 
 TEST_F(RescisaoCadastro, CancellingWithoutTerminationRowsStillReportsAndNoStops)

@@ -372,3 +372,87 @@ TEST(OfficeXlsx, DatesReadBackAsDatesInNewAndOpenedWorkbooks)
                        "False)]\n"
                        "[('A1', 'x', True), ('B2', '29/02/2024', False), ('B3', '01/03/2024', False)]\n"));
 }
+
+// A sheet written by another program in the forms a reader meets: prefixed names, rows and cells without a
+// reference, a comment and a CDATA section, rich and empty shared texts. It is read row by row; cells set in a
+// stored row, between stored rows and after them land in order, and the rows nobody changed are copied byte
+// for byte.
+TEST(OfficeXlsx, AStoredSheetIsReadAndCopiedRowByRow)
+{
+    if (!haveOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl not installed";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("OUTRO.xlsx"));
+    const QString rows[] = {
+        QStringLiteral("<x:row r=\"1\"><x:c r=\"A1\" t=\"s\"><x:v>0</x:v></x:c><x:c r=\"B1\" t=\"s\"><x:v>1</x:v>"
+                       "</x:c></x:row>"),
+        QStringLiteral("<x:row><x:c t=\"inlineStr\"><x:is><x:t><![CDATA[a<b]]></x:t></x:is></x:c></x:row>"),
+        QStringLiteral("<x:row r=\"3\" spans=\"1:2\"><x:c r=\"A3\" t=\"s\"><x:v>2</x:v></x:c><x:c r=\"B3\"/></x:row>"),
+        QStringLiteral("<x:row r=\"5\"><x:c r=\"A5\"><x:v>5</x:v></x:c></x:row>"),
+    };
+    const QString ns = QStringLiteral("xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"");
+    const QString sheet = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<x:worksheet %1>"
+                                         "<x:dimension ref=\"A1:B5\"/><x:sheetData>\n<!-- <x:row r=\"9\"/> -->\n")
+                              .arg(ns) +
+                          rows[0] + rows[1] + QLatin1Char('\n') + rows[2] + rows[3] +
+                          QStringLiteral("</x:sheetData></x:worksheet>");
+    const QString sst = QStringLiteral("<x:sst %1 count=\"3\" uniqueCount=\"3\"><x:si><x:t>NOME</x:t></x:si><x:si>"
+                                       "<x:r><x:t>CAR</x:t></x:r><x:r><x:t>GO</x:t></x:r></x:si><x:si><x:t/></x:si>"
+                                       "</x:sst>")
+                            .arg(ns);
+    int rc = -1;
+    const QString made = python(
+        QStringLiteral(
+            "import sys, zipfile\n"
+            "ct = '<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+            "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+            "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+            "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+            "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+            "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
+            "</Types>'\n"
+            "R = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'\n"
+            "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
+            "z.writestr('[Content_Types].xml', ct)\n"
+            "z.writestr('_rels/.rels', '<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "<Relationship Id=\"rId1\" Type=\"' + R + '/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>')\n"
+            "z.writestr('xl/workbook.xml', '<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+            "xmlns:r=\"' + R + '\"><sheets><sheet name=\"Dados\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>')\n"
+            "z.writestr('xl/_rels/workbook.xml.rels', '<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "<Relationship Id=\"rId1\" Type=\"' + R + '/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+            "<Relationship Id=\"rId2\" Type=\"' + R + '/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>')\n"
+            "z.writestr('xl/worksheets/sheet1.xml', sys.argv[2])\n"
+            "z.writestr('xl/sharedStrings.xml', sys.argv[3])\n"
+            "z.close()\n"),
+        {path, sheet, sst}, &rc);
+    ASSERT_EQ(rc, 0) << made.toStdString();
+
+    office::Workbook w;
+    QString error;
+    ASSERT_TRUE(w.open(path, &error)) << error.toStdString();
+    const struct {
+        int row, column;
+        const char *text;
+    } lidos[] = {{1, 1, "NOME"}, {1, 2, "CARGO"}, {2, 1, "a<b"}, {3, 1, ""}, {3, 2, ""}, {4, 1, ""}, {5, 1, "5"}, {9, 1, ""}};
+    for (const auto &l : lidos)
+        EXPECT_EQ(w.cellText(l.row, l.column).toStdString(), l.text) << l.row << "," << l.column;
+    EXPECT_EQ(w.firstEmptyRow(1, 2), 3); // an empty shared text is an empty cell
+    EXPECT_EQ(w.lastUsedRow(), 5);
+    w.setText(3, 1, QStringLiteral("TRES"));
+    w.setText(4, 2, QStringLiteral("QUATRO"));
+    w.setText(6, 1, QStringLiteral("SEIS"));
+    EXPECT_EQ(w.firstEmptyRow(1, 2), 4);
+    ASSERT_TRUE(w.save(path, &error)) << error.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("OUTRO.xlsx")});
+
+    QStringList copied{rows[0], rows[1], rows[3], QStringLiteral("<!-- <x:row r=\"9\"/> -->")};
+    const QString out = python(
+        QStringLiteral("import sys, zipfile, openpyxl\n"
+                       "ws = openpyxl.load_workbook(sys.argv[1])['Dados']\n"
+                       "print([[ws.cell(r, c).value for c in (1, 2)] for r in range(1, 7)])\n"
+                       "xml = zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode()\n"
+                       "print([p in xml for p in sys.argv[2:]], 'A1:B6' in xml)\n"),
+        QStringList{path} + copied);
+    EXPECT_EQ(out.toStdString(), "[['NOME', 'CARGO'], ['a<b', None], ['TRES', None], [None, 'QUATRO'], [5, None], "
+                                 "['SEIS', None]]\n[True, True, True, True] True\n");
+}
