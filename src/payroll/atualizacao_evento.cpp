@@ -63,8 +63,9 @@ QList<Slot> slotsDe(const xbase::Table &t, bool estendidos)
     return slots;
 }
 
-// The journal of a running pass, beside the table: what it does ("codigo<TAB>tipo<TAB>numero") and each row it
-// holds with its stored bytes as they were before the pass ("recno<TAB>hex"). Written to the disk before the
+// The journal of a running pass, beside the table: what it does ("codigo<TAB>tipo<TAB>numero<TAB>1" with the
+// extended slots, "0" without) and each row it holds with its stored bytes as they were before the pass
+// ("recno<TAB>hex"). Written to the disk before the
 // first row is, removed once the pass has ended; left there, the pass was killed.
 QString caminhoDiario(const xbase::Table &t)
 {
