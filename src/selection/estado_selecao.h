@@ -115,7 +115,7 @@ struct OpcoesArquivosBanco {
     QStringList MemoDirf;
     QString MaskEditAno_Calendario;
     QStringList Memo_ValRendAcima_DIRF;
-    QString OpcaoArquivoBanco; // the format chosen on the page ("FEBRABAN CNAB 240")
+    QString OpcaoArquivoBanco; // the format chosen on the page (kFormatosBanco of the bank files)
     int TipoFolhaBanco = 0;    // 0 monthly net pay, 1 13th salary, 2 13th-salary advance
     QString MaskEditCodBancoPAGTOonline, MaskEditCodAgenciaPAGTOonline, MaskEditContacorrentePAGTOonline,
         LabelNomeBanco;
@@ -124,7 +124,18 @@ struct OpcoesArquivosBanco {
     QString MaskEditDigitoContaPAGTOonline; // check digit of the paying account (bank 104 writes it apart)
     QString MaskEditConvenioPAGTOonline, MaskEditRemessaPAGTOonline, MaskEditDataArquivoPAGTOonline,
         MaskEditDataPagtoPAGTOonline, MaskEditCompromissoPAGTOonline, MaskEditTransmissaoPAGTOonline;
-    QString ComboBoxTipo; // the file's kind for the bank ("Teste", "Produção")
+    QString ComboBoxTipo;    // the file's kind for the bank ("Teste", "Produção")
+    QString TipoCreditoBB;   // "1": the Banco do Brasil file's alternative credit codes; else "0"
+    QString MaskEditTipoPag; // the 120-column 13th-salary files' payment kind (two digits; blank is "00")
+    // The FPG payment file (bank 035): agreement and remittance (the advance takes the "13" twins), service
+    // code, payment and end dates (DDMMYYYY), and how a servant is identified: RadioGroupDigito 0 the
+    // identifier and its check digit apart, 1 together; RadioGroupTipo_PagtoonLine 0 registration, 1 account
+    // (the 13th-salary and advance files take the "13" twins).
+    QString MaskEditConvenioPAGTOBEC, MaskEditRemessaPAGTOBEC, MaskEditConvenioPAGTOBEC13,
+        MaskEditRemessaPAGTOBEC13;
+    QString MaskEditCodServPPAGTOBEC, MaskEditDataPagtoPAGTOBEC, MaskEditFimPAGTOBEC;
+    int RadioGroupDigito = 0, RadioGroupTipo_PagtoonLine = 0, RadioGroupDigito13 = 0,
+        RadioGroupTipo_PagtoonLine13 = 0;
     // The file written: a folder outside the database folder and a plain file name.
     QString EditPastaArquivoBanco, EditNomeArquivoBanco;
 };

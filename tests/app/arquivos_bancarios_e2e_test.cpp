@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 #include "krd_test_source_dir.h"
 
@@ -210,5 +211,69 @@ TEST_F(ArquivosBancariosNaDemo, TheThirteenthSalaryFilesCreditTheYearsRows)
         EXPECT_EQ(mensagens->log().constLast().text,
                   QStringLiteral("Gerados = %1 RegistrosValor Total de = ").arg(esperado.size()) +
                       QLocale(QLocale::Portuguese, QLocale::Brazil).toString(double(total) / 100, 'f', 2));
+    }
+}
+
+TEST_F(ArquivosBancariosNaDemo, EachOtherFormatCreditsTheNetPayOfTheServantsItTakes)
+{
+    w->MaskEditConvenioPAGTOonline->setText(QStringLiteral("12345"));
+    w->MaskEditTransmissaoPAGTOonline->setText(QStringLiteral("1"));
+    w->MaskEditCompromissoPAGTOonline->setText(QStringLiteral("3"));
+    w->MaskEditConvenioPAGTOBEC->setText(QStringLiteral("4321"));
+    w->MaskEditRemessaPAGTOBEC->setText(QStringLiteral("01"));
+    w->MaskEditCodServPPAGTOBEC->setText(QStringLiteral("011"));
+    w->MaskEditDataPagtoPAGTOBEC->setText(QStringLiteral("31012007"));
+    w->MaskEditFimPAGTOBEC->setText(QStringLiteral("31012007"));
+
+    // Each servant's net pay (cents) and the mark of his account that sends him to one Bradesco file.
+    const auto liquidos =
+        apptest::colunaLida(pasta() + QStringLiteral("KRDD0102.JAN"), QStringLiteral("LIQUIDO"));
+    const auto contas =
+        apptest::colunaLida(pasta() + QStringLiteral("KRDD0101.JAN"), QStringLiteral("CONTABANCO"));
+    struct Caso {
+        int indice;          // of the page's format
+        const char *leitor;  // the reader's format
+        const char *arquivo; // the name the page proposes
+        const char *marca;   // the account mark the file takes; nullptr: every servant
+    } casos[] = {
+        {1, "bb", "BB.REM", nullptr},      {2, "bradesco", "BRADESCO.REM", "0"},
+        {3, "500", "CREDITO500.REM", "1"}, {4, "120", "CREDITO120.REM", nullptr},
+        {5, "fpg", "FPG.TXT", nullptr},
+    };
+    for (const Caso &c : casos) {
+        w->ComboBoxFormatoBanco->setCurrentIndex(c.indice);
+        EXPECT_EQ(w->EditNomeArquivoBanco->text(), QLatin1String(c.arquivo));
+        EXPECT_EQ(w->PanelFPG->isVisibleTo(w), c.indice == 5);
+        mensagens->clear();
+        w->BitBtnVisualizar->click();
+        const QString arquivo = saida.path() + QLatin1Char('/') + QLatin1String(c.arquivo);
+        ASSERT_TRUE(QFile::exists(arquivo)) << c.arquivo << todas().toStdString();
+        int rc = -1;
+        const QString lido =
+            apptest::executa(QStringLiteral("/usr/bin/python3"),
+                             {QStringLiteral(KRD_TEST_SOURCE_DIR "/files/bank/credito_reader.py"),
+                              QLatin1String(c.leitor), arquivo},
+                             &rc);
+        ASSERT_EQ(rc, 0) << c.arquivo << lido.toStdString();
+        const QJsonObject resumo = QJsonDocument::fromJson(lido.toUtf8()).object();
+        QList<qint64> creditado;
+        for (const QJsonValue &d : resumo.value(QStringLiteral("details")).toArray())
+            creditado << qint64(d.toObject().value(QStringLiteral("valor")).toDouble());
+        QList<qint64> esperado;
+        qint64 total = 0;
+        for (auto it = liquidos.cbegin(); it != liquidos.cend(); ++it) {
+            const qint64 centavos = std::llround(it.value().toDouble() * 100);
+            if (centavos == 0 || (c.marca && contas.value(it.key()).mid(8, 1) != QLatin1String(c.marca)))
+                continue;
+            esperado << centavos;
+            total += centavos;
+        }
+        std::sort(creditado.begin(), creditado.end());
+        std::sort(esperado.begin(), esperado.end());
+        EXPECT_EQ(creditado, esperado) << c.arquivo;
+        EXPECT_EQ(qint64(resumo.value(QStringLiteral("total")).toDouble()), total) << c.arquivo;
+        EXPECT_TRUE(
+            todas().contains(QStringLiteral("Gerados = %1 RegistrosValor Total de = ").arg(esperado.size())))
+            << c.arquivo << todas().toStdString();
     }
 }

@@ -28,7 +28,8 @@ bool digitos(const QString &t, int minimo, int maximo)
     throw Recusa(mensagem);
 }
 
-// A typed number: required, digits only, at most `maximo` of them.
+} // namespace
+
 qint64 numeroDigitado(const QString &valor, int maximo, const QString &nome)
 {
     const QString t = valor.trimmed();
@@ -51,7 +52,35 @@ QString dataDigitada(const QString &valor, const QString &nome)
     return t;
 }
 
-} // namespace
+void agenciaPagadora(const QString &agencia, int maximoAgencia, ParametrosArquivoBanco &p)
+{
+    QString numeroAgencia = agencia.section(QLatin1Char('-'), 0, 0).trimmed();
+    QString digitoAgencia = agencia.section(QLatin1Char('-'), 1).trimmed();
+    if (!agencia.contains(QLatin1Char('-')) && agencia.size() == maximoAgencia + 1) {
+        digitoAgencia = agencia.right(1);
+        numeroAgencia = agencia.left(maximoAgencia);
+    }
+    p.AgenciaEmpresa =
+        numeroDigitado(numeroAgencia, maximoAgencia, QStringLiteral("a agência da conta pagadora"));
+    if (digitoAgencia.size() > 1)
+        recusa(QStringLiteral("O dígito da agência tem um caractere: \"%1\".").arg(agencia));
+    p.DigitoAgenciaEmpresa = digitoAgencia;
+}
+
+void contaPagadora(const QString &conta, int maximoConta, ParametrosArquivoBanco &p)
+{
+    if (conta.isEmpty())
+        recusa(QStringLiteral("Informe a conta corrente pagadora."));
+    QString numeros = conta.left(conta.size() - 1);
+    numeros.remove(QRegularExpression(QStringLiteral("\\D")));
+    if (conta.size() < 2 || !conta.back().isDigit() || numeros.isEmpty() || numeros.size() > maximoConta)
+        recusa(QStringLiteral("A conta corrente deve ter até %1 dígitos seguidos do dígito verificador: "
+                              "\"%2\".")
+                   .arg(maximoConta)
+                   .arg(conta));
+    p.ContaEmpresa = numeros.toLongLong();
+    p.DigitoContaEmpresa = conta.right(1);
+}
 
 ParametrosArquivoBanco parametrosArquivoBanco(const selection::OpcoesArquivosBanco &o, VarianteCredito v)
 {
@@ -67,25 +96,14 @@ ParametrosArquivoBanco parametrosArquivoBanco(const selection::OpcoesArquivosBan
         recusa(QStringLiteral("O código do banco deve ter três dígitos: \"%1\".").arg(p.CodigoBanco));
     const bool caixa = p.CodigoBanco == QLatin1String("104");
 
-    // Agency "99999-D": the digit after the hyphen (or a sixth character) is optional.
     const QString agencia =
         (mensal ? o.MaskEditCodAgenciaPAGTOonline : o.MaskEditCodAgenciaPAGTOonline13).trimmed();
-    QString numeroAgencia = agencia.section(QLatin1Char('-'), 0, 0).trimmed();
-    QString digitoAgencia = agencia.section(QLatin1Char('-'), 1).trimmed();
-    if (!agencia.contains(QLatin1Char('-')) && agencia.size() == 6) {
-        digitoAgencia = agencia.right(1);
-        numeroAgencia = agencia.left(5);
-    }
-    p.AgenciaEmpresa = numeroDigitado(numeroAgencia, 5, QStringLiteral("a agência da conta pagadora"));
-    if (digitoAgencia.size() > 1)
-        recusa(QStringLiteral("O dígito da agência tem um caractere: \"%1\".").arg(agencia));
-    p.DigitoAgenciaEmpresa = digitoAgencia;
-
+    agenciaPagadora(agencia, 5, p);
     const QString &conta = p.ContaCorrente;
-    if (conta.isEmpty())
-        recusa(QStringLiteral("Informe a conta corrente pagadora."));
     if (caixa) {
         // Operation in characters 1-3, account in 4-9, the digit apart.
+        if (conta.isEmpty())
+            recusa(QStringLiteral("Informe a conta corrente pagadora."));
         if (!digitos(conta.left(3), 3, 3) || !digitos(conta.mid(3, 6).remove(QLatin1Char('-')), 1, 6))
             recusa(QStringLiteral("A conta do banco 104 é a operação (3 dígitos) seguida da conta (até 6 "
                                   "dígitos): \"%1\".")
@@ -95,15 +113,7 @@ ParametrosArquivoBanco parametrosArquivoBanco(const selection::OpcoesArquivosBan
             recusa(QStringLiteral("Informe o dígito da conta corrente (um caractere)."));
         p.ContaEmpresa = SoNumeros(conta.left(9));
     } else {
-        const QString semDigito = conta.left(conta.size() - 1);
-        QString numeros = semDigito;
-        numeros.remove(QRegularExpression(QStringLiteral("\\D")));
-        if (conta.size() < 2 || !conta.back().isDigit() || numeros.isEmpty() || numeros.size() > 12)
-            recusa(QStringLiteral("A conta corrente deve ter até 12 dígitos seguidos do dígito verificador: "
-                                  "\"%1\".")
-                       .arg(conta));
-        p.ContaEmpresa = numeros.toLongLong();
-        p.DigitoContaEmpresa = conta.right(1);
+        contaPagadora(conta, 12, p);
     }
 
     p.CodigoConvenio =

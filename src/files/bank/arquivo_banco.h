@@ -52,7 +52,9 @@ struct ParametrosArquivoBanco {
     int AnoReferencia = 0, MesReferencia = 0, ComplementoReferencia = 0; // payslip data file
     // The page's paying account of the run's variant, as typed.
     QString CodigoBanco, ContaCorrente, NomeBanco;
-    QString Tipo; // ComboBoxTipo's text
+    QString Tipo;          // ComboBoxTipo's text
+    QString TipoCreditoBB; // "1": the Banco do Brasil file's alternative credit codes
+    int TipoPagamento = 0; // the 120-column 13th-salary files' payment kind
 };
 
 // The inputs of a credit file from the bank page: the agency "99999-D" (digit optional), the account (its
@@ -62,6 +64,16 @@ struct ParametrosArquivoBanco {
 // needs left empty (the agreement, the remittance, the agency, the account; for bank 104 the commitment, the
 // transmission parameter and the account digit).
 ParametrosArquivoBanco parametrosArquivoBanco(const selection::OpcoesArquivosBanco &o, VarianteCredito v);
+
+// Typed inputs, shared by the formats' checks: a required number of at most `maximo` digits (`nome` says
+// what it is, "o código do convênio"); a DDMMYYYY date that exists ("/" allowed); the paying agency
+// "99999-D" (digit optional; without the hyphen, one character more than `maximoAgencia` ends in the digit)
+// and account (its last character the check digit) into `p`. Each throws Recusa with the operator's
+// message.
+qint64 numeroDigitado(const QString &valor, int maximo, const QString &nome);
+QString dataDigitada(const QString &valor, const QString &nome);
+void agenciaPagadora(const QString &agencia, int maximoAgencia, ParametrosArquivoBanco &p);
+void contaPagadora(const QString &conta, int maximoConta, ParametrosArquivoBanco &p);
 
 // The header data of the files: the entity register's row of the run's entity, or, with
 // CheckBoxDadosSercretarias ticked, the secretaria of ComboBoxSecretarias where the organ data have it.

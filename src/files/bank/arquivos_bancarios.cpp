@@ -3,9 +3,12 @@
 #include "common/arquivo_operador.h"
 #include "common/messages.h"
 #include "files/bank/cnab240.h"
+#include "files/bank/creditos.h"
 #include "reports/registro.h"
 
 #include <QDir>
+
+#include <functional>
 
 namespace krd::files::bank {
 
@@ -17,10 +20,35 @@ void GerarArquivosBancarios(reports::Context &rc)
     const VarianteCredito v = o.TipoFolhaBanco == 1   ? VarianteCredito::Decimo
                               : o.TipoFolhaBanco == 2 ? VarianteCredito::Adiantamento
                                                       : VarianteCredito::Mensal;
+    const QString &formato = o.OpcaoArquivoBanco;
     try {
-        if (o.OpcaoArquivoBanco != QLatin1String(kFormatoFebraban))
+        // Every input is checked before the output file is looked at.
+        std::function<void(const QString &)> gera;
+        if (formato == QLatin1String(kFormatoFebraban)) {
+            const ParametrosArquivoBanco p = parametrosArquivoBanco(o, v);
+            gera = [&c, p, v](const QString &a) { GerarArquivoFebraban(c, p, a, v); };
+        } else if (formato == QLatin1String(kFormatoFPG)) {
+            const ParametrosFPG p = parametrosFPG(o, v);
+            gera = [&c, p, v](const QString &a) { GerarArquivoFPG(c, p, a, v); };
+        } else {
+            using Gerador = ResultadoArquivoBanco (*)(const Context &, const ParametrosArquivoBanco &,
+                                                      const QString &, VarianteCredito);
+            const struct {
+                const char *nome;
+                FormatoCredito formato;
+                Gerador gerador;
+            } formatos[] = {{kFormatoBB, FormatoCredito::BancoDoBrasil, GerarArquivoBB},
+                            {kFormatoBradesco, FormatoCredito::Bradesco, GerarArquivoBradesco},
+                            {kFormato500, FormatoCredito::Colunas500, GerarArquivoPagamento500},
+                            {kFormato120, FormatoCredito::Colunas120, GerarArquivoCredito}};
+            for (const auto &f : formatos)
+                if (formato == QString::fromUtf8(f.nome)) {
+                    const ParametrosArquivoBanco p = parametrosCredito(o, v, f.formato);
+                    gera = [&c, p, v, g = f.gerador](const QString &a) { g(c, p, a, v); };
+                }
+        }
+        if (!gera)
             throw Recusa(QStringLiteral("Escolha o formato do arquivo."));
-        const ParametrosArquivoBanco p = parametrosArquivoBanco(o, v);
         if (const QString recusa = recusaNomeNaPasta(o.EditPastaArquivoBanco, o.EditNomeArquivoBanco);
             !recusa.isEmpty())
             throw Recusa(recusa);
@@ -30,7 +58,7 @@ void GerarArquivosBancarios(reports::Context &rc)
             arquivoDoOperador(QDir(pasta).filePath(o.EditNomeArquivoBanco.trimmed()), c.folder, pasta);
         if (arquivo.isEmpty())
             throw SilentAbort();
-        GerarArquivoFebraban(c, p, arquivo, v);
+        gera(arquivo);
     } catch (const Recusa &r) {
         Mensagem(4, r.mensagem());
         throw SilentAbort();

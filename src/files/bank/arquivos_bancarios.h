@@ -14,8 +14,15 @@ struct Context;
 namespace krd::files::bank {
 
 inline constexpr const char *kArquivosBancariosKind = "ARQUIVOSBANCARIOS";
-// The formats the page offers.
+// The formats the page offers, in its order.
 inline constexpr const char *kFormatoFebraban = "FEBRABAN CNAB 240";
+inline constexpr const char *kFormatoBB = "Banco do Brasil (200 posições)";
+inline constexpr const char *kFormatoBradesco = "Bradesco (200 posições)";
+inline constexpr const char *kFormato500 = "Crédito em 500 posições";
+inline constexpr const char *kFormato120 = "Crédito em 120 posições";
+inline constexpr const char *kFormatoFPG = "FPG - pagamento (banco 035)";
+inline constexpr const char *kFormatosBanco[] = {kFormatoFebraban, kFormatoBB,  kFormatoBradesco,
+                                                 kFormato500,      kFormato120, kFormatoFPG};
 
 void registraArquivosBancarios();
 

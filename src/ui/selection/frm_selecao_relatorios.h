@@ -215,7 +215,14 @@ public:
         *MaskEditDigitoContaPAGTOonline, *MaskEditCodBancoPAGTOonline13, *MaskEditCodAgenciaPAGTOonline13,
         *MaskEditContacorrentePAGTOonline13, *MaskEditConvenioPAGTOonline, *MaskEditRemessaPAGTOonline,
         *MaskEditDataArquivoPAGTOonline, *MaskEditDataPagtoPAGTOonline, *MaskEditCompromissoPAGTOonline,
-        *MaskEditTransmissaoPAGTOonline, *EditPastaArquivoBanco, *EditNomeArquivoBanco;
+        *MaskEditTransmissaoPAGTOonline, *EditPastaArquivoBanco, *EditNomeArquivoBanco, *MaskEditTipoPag;
+    QComboBox *ComboBoxTipoCreditoBB;
+    QGroupBox *PanelFPG; // the FPG payment file's own controls
+    QLineEdit *MaskEditConvenioPAGTOBEC, *MaskEditRemessaPAGTOBEC, *MaskEditConvenioPAGTOBEC13,
+        *MaskEditRemessaPAGTOBEC13, *MaskEditCodServPPAGTOBEC, *MaskEditDataPagtoPAGTOBEC,
+        *MaskEditFimPAGTOBEC;
+    QComboBox *RadioGroupDigito, *RadioGroupTipo_PagtoonLine, *RadioGroupDigito13,
+        *RadioGroupTipo_PagtoonLine13;
     QLabel *LabelNomeBanco, *LabelNomeBanco13;
 
 protected:
@@ -248,7 +255,8 @@ private:
 
     QString m_mesValido; // the last month whose tables were found
     // The bank page's rows.
-    QFormLayout *m_formBanco = nullptr, *m_formContaBanco = nullptr;
+    QFormLayout *m_formBanco = nullptr, *m_formContaBanco = nullptr, *m_formRemessaBanco = nullptr,
+                *m_formFPG = nullptr;
     bool m_mostrado = false;
     bool m_fechado = false;
 };

@@ -17,12 +17,23 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 template <class W> W *nomeado(W *w, const char *nome)
 {
     w->setObjectName(QLatin1String(nome));
     return w;
+}
+
+// The file name each format proposes, in the page's order of formats.
+const QStringList &nomesArquivo()
+{
+    static const QStringList nomes = {QStringLiteral("CNAB240.REM"),    QStringLiteral("BB.REM"),
+                                      QStringLiteral("BRADESCO.REM"),   QStringLiteral("CREDITO500.REM"),
+                                      QStringLiteral("CREDITO120.REM"), QStringLiteral("FPG.TXT")};
+    return nomes;
 }
 
 bool ehBanco(const QString &tipo)
@@ -39,7 +50,8 @@ void TFrm_SelecaoRelatorios::montaPainelBanco(QVBoxLayout *layout)
     auto *v = new QVBoxLayout(PanelArquivosBanco);
     auto *topo = m_formBanco = new QFormLayout;
     ComboBoxFormatoBanco = nomeado(new QComboBox(PanelArquivosBanco), "ComboBoxFormatoBanco");
-    ComboBoxFormatoBanco->addItem(QString::fromLatin1(krd::files::bank::kFormatoFebraban));
+    for (const char *formato : krd::files::bank::kFormatosBanco)
+        ComboBoxFormatoBanco->addItem(QString::fromUtf8(formato));
     topo->addRow(QStringLiteral("Formato"), ComboBoxFormatoBanco);
     ComboBoxFolhaBanco = nomeado(new QComboBox(PanelArquivosBanco), "ComboBoxFolhaBanco");
     ComboBoxFolhaBanco->addItems({QStringLiteral("Folha mensal (líquido)"), QStringLiteral("13º salário"),
@@ -49,7 +61,7 @@ void TFrm_SelecaoRelatorios::montaPainelBanco(QVBoxLayout *layout)
 
     auto *colunas = new QHBoxLayout;
     auto *conta = m_formContaBanco = new QFormLayout;
-    auto *remessa = new QFormLayout;
+    auto *remessa = m_formRemessaBanco = new QFormLayout;
     colunas->addLayout(conta);
     colunas->addLayout(remessa);
     v->addLayout(colunas);
@@ -97,6 +109,52 @@ void TFrm_SelecaoRelatorios::montaPainelBanco(QVBoxLayout *layout)
     remessa->addRow(QStringLiteral("Compromisso"), MaskEditCompromissoPAGTOonline);
     remessa->addRow(QStringLiteral("Parâmetro de transmissão"), MaskEditTransmissaoPAGTOonline);
     remessa->addRow(QStringLiteral("Tipo do arquivo"), ComboBoxTipo);
+    ComboBoxTipoCreditoBB = nomeado(new QComboBox(PanelArquivosBanco), "ComboBoxTipoCreditoBB");
+    ComboBoxTipoCreditoBB->addItems(
+        {QStringLiteral("0 - Códigos 001 e 800 (poupança)"), QStringLiteral("1 - Código 036")});
+    remessa->addRow(QStringLiteral("Tipo de crédito"), ComboBoxTipoCreditoBB);
+    MaskEditTipoPag = edit("MaskEditTipoPag", QStringLiteral("00"));
+    MaskEditTipoPag->setMaxLength(2);
+    remessa->addRow(QStringLiteral("Tipo de pagamento"), MaskEditTipoPag);
+
+    // The FPG payment file: the advance takes the "13" agreement and remittance, the 13th-salary and advance
+    // files the "13" identification.
+    PanelFPG = nomeado(new QGroupBox(QStringLiteral("FPG"), PanelArquivosBanco), "PanelFPG");
+    auto *fpg = m_formFPG = new QFormLayout(PanelFPG);
+    auto escolha = [this](const char *nome, const QStringList &itens) {
+        auto *c = nomeado(new QComboBox(PanelFPG), nome);
+        c->addItems(itens);
+        return c;
+    };
+    const QStringList digito = {QStringLiteral("Dígito separado"),
+                                QStringLiteral("Dígito junto (\"0\" à parte)")};
+    const QStringList tipo = {QStringLiteral("Matrícula"), QStringLiteral("Conta corrente")};
+    MaskEditConvenioPAGTOBEC = edit("MaskEditConvenioPAGTOBEC", QString());
+    MaskEditRemessaPAGTOBEC = edit("MaskEditRemessaPAGTOBEC", QString());
+    MaskEditRemessaPAGTOBEC->setMaxLength(2);
+    MaskEditConvenioPAGTOBEC13 = edit("MaskEditConvenioPAGTOBEC13", QString());
+    MaskEditRemessaPAGTOBEC13 = edit("MaskEditRemessaPAGTOBEC13", QString());
+    MaskEditRemessaPAGTOBEC13->setMaxLength(2);
+    MaskEditCodServPPAGTOBEC = edit("MaskEditCodServPPAGTOBEC", QString());
+    MaskEditCodServPPAGTOBEC->setMaxLength(3);
+    MaskEditDataPagtoPAGTOBEC = edit("MaskEditDataPagtoPAGTOBEC", QStringLiteral("DDMMAAAA"));
+    MaskEditFimPAGTOBEC = edit("MaskEditFimPAGTOBEC", QStringLiteral("DDMMAAAA"));
+    RadioGroupDigito = escolha("RadioGroupDigito", digito);
+    RadioGroupTipo_PagtoonLine = escolha("RadioGroupTipo_PagtoonLine", tipo);
+    RadioGroupDigito13 = escolha("RadioGroupDigito13", digito);
+    RadioGroupTipo_PagtoonLine13 = escolha("RadioGroupTipo_PagtoonLine13", tipo);
+    fpg->addRow(QStringLiteral("Convênio"), MaskEditConvenioPAGTOBEC);
+    fpg->addRow(QStringLiteral("Remessa"), MaskEditRemessaPAGTOBEC);
+    fpg->addRow(QStringLiteral("Convênio"), MaskEditConvenioPAGTOBEC13);
+    fpg->addRow(QStringLiteral("Remessa"), MaskEditRemessaPAGTOBEC13);
+    fpg->addRow(QStringLiteral("Código do serviço"), MaskEditCodServPPAGTOBEC);
+    fpg->addRow(QStringLiteral("Data do pagamento"), MaskEditDataPagtoPAGTOBEC);
+    fpg->addRow(QStringLiteral("Data final"), MaskEditFimPAGTOBEC);
+    fpg->addRow(QStringLiteral("Dígito"), RadioGroupDigito);
+    fpg->addRow(QStringLiteral("Identificação"), RadioGroupTipo_PagtoonLine);
+    fpg->addRow(QStringLiteral("Dígito"), RadioGroupDigito13);
+    fpg->addRow(QStringLiteral("Identificação"), RadioGroupTipo_PagtoonLine13);
+    v->addWidget(PanelFPG);
 
     auto *saida = new QFormLayout;
     EditPastaArquivoBanco = edit("EditPastaArquivoBanco", QString());
@@ -123,6 +181,12 @@ void TFrm_SelecaoRelatorios::montaPainelBanco(QVBoxLayout *layout)
     nomeBanco(MaskEditCodBancoPAGTOonline, LabelNomeBanco);
     nomeBanco(MaskEditCodBancoPAGTOonline13, LabelNomeBanco13);
     connect(ComboBoxFolhaBanco, &QComboBox::currentIndexChanged, this, [this] { mostraPainelBanco(); });
+    // A file name still the former format's own follows the format.
+    connect(ComboBoxFormatoBanco, &QComboBox::currentIndexChanged, this, [this](int indice) {
+        if (nomesArquivo().contains(EditNomeArquivoBanco->text()))
+            EditNomeArquivoBanco->setText(nomesArquivo().value(indice));
+        mostraPainelBanco();
+    });
 }
 
 void TFrm_SelecaoRelatorios::mostraPainelBanco()
@@ -146,19 +210,49 @@ void TFrm_SelecaoRelatorios::mostraPainelBanco()
     }
     if (EditPastaArquivoBanco->text().isEmpty())
         EditPastaArquivoBanco->setText(QDir::homePath());
-    // The monthly file pays through the page's account, the 13th-salary files through its "13" twins.
+    // Each format shows what it takes; the monthly file pays through the page's account, the 13th-salary
+    // files through its "13" twins.
     const bool mensal = ComboBoxFolhaBanco->currentIndex() == 0;
-    QFormLayout *conta = m_formContaBanco;
-    for (QWidget *w :
-         {static_cast<QWidget *>(MaskEditCodBancoPAGTOonline), static_cast<QWidget *>(LabelNomeBanco),
-          static_cast<QWidget *>(MaskEditCodAgenciaPAGTOonline),
-          static_cast<QWidget *>(MaskEditContacorrentePAGTOonline)})
-        conta->setRowVisible(w, mensal);
-    for (QWidget *w :
-         {static_cast<QWidget *>(MaskEditCodBancoPAGTOonline13), static_cast<QWidget *>(LabelNomeBanco13),
-          static_cast<QWidget *>(MaskEditCodAgenciaPAGTOonline13),
-          static_cast<QWidget *>(MaskEditContacorrentePAGTOonline13)})
-        conta->setRowVisible(w, !mensal);
+    enum { Febraban = 1, BB = 2, Bradesco = 4, C500 = 8, C120 = 16, FPG = 32 };
+    const int formato = 1 << std::max(0, ComboBoxFormatoBanco->currentIndex());
+    const int comConta = Febraban | BB | Bradesco | C500;
+    const struct {
+        QFormLayout *form;
+        QWidget *campo;
+        int formatos;
+        bool visivel;
+    } linhas[] = {
+        {m_formContaBanco, MaskEditCodBancoPAGTOonline, Febraban, mensal},
+        {m_formContaBanco, LabelNomeBanco, Febraban, mensal},
+        {m_formContaBanco, MaskEditCodAgenciaPAGTOonline, comConta, mensal},
+        {m_formContaBanco, MaskEditContacorrentePAGTOonline, comConta, mensal},
+        {m_formContaBanco, MaskEditCodBancoPAGTOonline13, Febraban, !mensal},
+        {m_formContaBanco, LabelNomeBanco13, Febraban, !mensal},
+        {m_formContaBanco, MaskEditCodAgenciaPAGTOonline13, comConta, !mensal},
+        {m_formContaBanco, MaskEditContacorrentePAGTOonline13, comConta, !mensal},
+        {m_formContaBanco, MaskEditDigitoContaPAGTOonline, Febraban, true},
+        {m_formRemessaBanco, MaskEditConvenioPAGTOonline, Febraban | BB | Bradesco | C500 | C120, true},
+        {m_formRemessaBanco, MaskEditRemessaPAGTOonline, Febraban | C500, true},
+        {m_formRemessaBanco, MaskEditDataArquivoPAGTOonline, Febraban | Bradesco | C500 | C120, true},
+        {m_formRemessaBanco, MaskEditDataPagtoPAGTOonline, comConta | C120, true},
+        {m_formRemessaBanco, MaskEditCompromissoPAGTOonline, Febraban | C120, true},
+        {m_formRemessaBanco, MaskEditTransmissaoPAGTOonline, Febraban | C500, true},
+        {m_formRemessaBanco, ComboBoxTipo, Febraban, true},
+        {m_formRemessaBanco, ComboBoxTipoCreditoBB, BB, true},
+        {m_formRemessaBanco, MaskEditTipoPag, C120, !mensal},
+        {m_formBanco, CheckBoxDadosSercretarias, Febraban | BB | Bradesco | C500, true},
+        {m_formFPG, MaskEditConvenioPAGTOBEC, FPG, ComboBoxFolhaBanco->currentIndex() != 2},
+        {m_formFPG, MaskEditRemessaPAGTOBEC, FPG, ComboBoxFolhaBanco->currentIndex() != 2},
+        {m_formFPG, MaskEditConvenioPAGTOBEC13, FPG, ComboBoxFolhaBanco->currentIndex() == 2},
+        {m_formFPG, MaskEditRemessaPAGTOBEC13, FPG, ComboBoxFolhaBanco->currentIndex() == 2},
+        {m_formFPG, RadioGroupDigito, FPG, mensal},
+        {m_formFPG, RadioGroupTipo_PagtoonLine, FPG, mensal},
+        {m_formFPG, RadioGroupDigito13, FPG, !mensal},
+        {m_formFPG, RadioGroupTipo_PagtoonLine13, FPG, !mensal},
+    };
+    for (const auto &l : linhas)
+        l.form->setRowVisible(l.campo, (l.formatos & formato) && l.visivel);
+    PanelFPG->setVisible(formato == FPG);
 }
 
 void TFrm_SelecaoRelatorios::lePainelBanco(krd::selection::SelectionState &e) const
@@ -182,6 +276,19 @@ void TFrm_SelecaoRelatorios::lePainelBanco(krd::selection::SelectionState &e) co
     b.MaskEditCompromissoPAGTOonline = MaskEditCompromissoPAGTOonline->text();
     b.MaskEditTransmissaoPAGTOonline = MaskEditTransmissaoPAGTOonline->text();
     b.ComboBoxTipo = ComboBoxTipo->currentText();
+    b.TipoCreditoBB = QString::number(ComboBoxTipoCreditoBB->currentIndex());
+    b.MaskEditTipoPag = MaskEditTipoPag->text();
+    b.MaskEditConvenioPAGTOBEC = MaskEditConvenioPAGTOBEC->text();
+    b.MaskEditRemessaPAGTOBEC = MaskEditRemessaPAGTOBEC->text();
+    b.MaskEditConvenioPAGTOBEC13 = MaskEditConvenioPAGTOBEC13->text();
+    b.MaskEditRemessaPAGTOBEC13 = MaskEditRemessaPAGTOBEC13->text();
+    b.MaskEditCodServPPAGTOBEC = MaskEditCodServPPAGTOBEC->text();
+    b.MaskEditDataPagtoPAGTOBEC = MaskEditDataPagtoPAGTOBEC->text();
+    b.MaskEditFimPAGTOBEC = MaskEditFimPAGTOBEC->text();
+    b.RadioGroupDigito = RadioGroupDigito->currentIndex();
+    b.RadioGroupTipo_PagtoonLine = RadioGroupTipo_PagtoonLine->currentIndex();
+    b.RadioGroupDigito13 = RadioGroupDigito13->currentIndex();
+    b.RadioGroupTipo_PagtoonLine13 = RadioGroupTipo_PagtoonLine13->currentIndex();
     b.EditPastaArquivoBanco = EditPastaArquivoBanco->text();
     b.EditNomeArquivoBanco = EditNomeArquivoBanco->text();
 }

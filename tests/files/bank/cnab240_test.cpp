@@ -3,6 +3,8 @@
 // the inputs refused before any file exists; the frame's amount, date and message forms.
 #include "files/bank/cnab240.h"
 
+#include "banco_teste.h"
+
 #include "common/errors.h"
 #include "common/messages.h"
 #include "data/catalog.h"
@@ -18,8 +20,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
 #include "krd_test_source_dir.h"
+#include <gtest/gtest.h>
 
 using namespace krd::files;
 using namespace krd::files::bank;
@@ -30,40 +32,12 @@ namespace {
 const QString kReader = QStringLiteral(KRD_TEST_SOURCE_DIR "/files/bank/cnab240_reader.py");
 const QString kGolden = QStringLiteral(KRD_TEST_SOURCE_DIR "/files/bank/golden/");
 
-// Rows of a catalogue table, by column name.
-void linhas(const QString &folder, const QString &arquivo, const QList<QVariantMap> &rows)
-{
-    auto t = krd::createTable(folder, arquivo);
-    for (const QVariantMap &m : rows) {
-        QList<QVariant> valores(t->fields().size());
-        for (auto it = m.cbegin(); it != m.cend(); ++it) {
-            qsizetype i = 0;
-            while (i < t->fields().size() && t->fields().at(i).name != it.key())
-                ++i;
-            if (i == t->fields().size())
-                throw std::logic_error("no column " + it.key().toStdString());
-            valores[i] = it.value();
-        }
-        t->append(valores);
-    }
-}
+using krd::testes::Leitura;
+using krd::testes::linhas;
 
-// The reader's verdict on a file: its JSON summary, and the faults it found (empty when none).
-struct Leitura {
-    QJsonObject resumo;
-    QString falhas;
-};
 Leitura le(const QString &arquivo)
 {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {kReader, arquivo});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    Leitura l;
-    l.resumo = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    l.falhas = QString::fromUtf8(p.readAllStandardError());
-    if (p.exitCode() != 0 && l.falhas.isEmpty())
-        l.falhas = QStringLiteral("exit %1").arg(p.exitCode());
-    return l;
+    return krd::testes::le(kReader, {arquivo});
 }
 
 class Cnab240 : public ::testing::Test {
