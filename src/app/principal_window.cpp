@@ -6,6 +6,7 @@
 #include "data/modulos.h"
 #include "data/tablenames.h"
 #include "files/bank/arquivos_bancarios.h"
+#include "files/statutory/sefip.h"
 #include "payroll/calculoeventos.h"
 #include "registry/frm_cadcargos.h"
 #include "registry/frm_cadlotacoes.h"
@@ -276,6 +277,7 @@ void TFrm_Principal::criaMenus()
     // the report kinds registered for it, which open the selection window.
     krd::reports::registerStandardKinds();
     krd::files::bank::registraArquivosBancarios();
+    krd::files::statutory::registraSEFIP();
     for (const auto &m : menus) {
         QMenu *menu = nullptr;
         auto adiciona = [&](const QString &item, const std::function<void()> &funcao) {

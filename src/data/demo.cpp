@@ -2,8 +2,10 @@
 
 #include "common/checkdigits.h"
 #include "common/cp1252.h"
+#include "common/settings_imp.h"
 #include "data/catalog.h"
 #include "data/tablenames.h"
+#include "selection/config_impressao.h"
 
 #include <QDate>
 #include <QDir>
@@ -436,6 +438,22 @@ private:
         registry();
         courtRecords();
         legends();
+        printSettings();
+    }
+
+    // The print and generation settings: the GFIP categories of the bonds that contribute to the general
+    // regime, so that the SEFIP file of the month can be made.
+    void printSettings()
+    {
+        QStringList linhas;
+        krd::imp::completaLinhas(linhas);
+        krd::PrintSettings c = krd::PrintSettings::read(linhas);
+        c.Ed_Celetista = QStringLiteral("1");
+        c.Ed_Comissionado = QStringLiteral("3");
+        c.Ed_DemaisAg = QStringLiteral("4");
+        c.Ed_Agente = QStringLiteral("7");
+        c.write(linhas);
+        krd::imp::gravaArquivo(krd::imp::caminhoArquivo(m_out.databaseFolder), linhas);
     }
 
     // The dates of the demo month.

@@ -48,23 +48,29 @@ void Registro::limpa()
     std::fill(m_preenchido.begin(), m_preenchido.end(), false);
 }
 
-void Registro::grava(TTorvanTXT &txt) const
+void Registro::monta(TTorvanTXT &txt) const
 {
-    const int antes = int(txt.problems().size());
     txt.NovaLinha();
     for (size_t i = 0; i < m_layout.size(); ++i) {
         const Campo &c = m_layout[i];
-        if (c.tipo == Fixo) {
+        if (c.tipo == Fixo)
             txt.IncluirTexto(QString::fromLatin1(c.fixo), c.inicio, c.tamanho);
+        else if (!m_preenchido[i])
             continue;
-        }
-        if (!m_preenchido[i])
-            throw std::logic_error(std::string("field not filled: ") + c.nome);
-        if (c.tipo == Numero)
+        else if (c.tipo == Numero)
             txt.IncluirNumero(c.inicio, c.tamanho, m_numeros[i]);
         else
             txt.IncluirTexto(m_textos[i], c.inicio, c.tamanho);
     }
+}
+
+void Registro::grava(TTorvanTXT &txt) const
+{
+    for (size_t i = 0; i < m_layout.size(); ++i)
+        if (m_layout[i].tipo != Fixo && !m_preenchido[i])
+            throw std::logic_error(std::string("field not filled: ") + m_layout[i].nome);
+    const int antes = int(txt.problems().size());
+    monta(txt);
     if (int(txt.problems().size()) > antes)
         throw FileError(QStringLiteral("Registro %1: %2")
                             .arg(m_nome, txt.problems().mid(antes).join(QStringLiteral("; "))));

@@ -49,6 +49,10 @@ public:
     // Writes the record as one line: NovaLinha, the constants, the fields. Throws std::logic_error when a
     // named field was left unfilled, FileError when the writer could not place a value as given.
     void grava(TTorvanTXT &txt) const;
+    // Only builds the record in the writer's current line (NovaLinha, the constants, the filled fields;
+    // unfilled ones stay blank) and writes nothing: a value the writer could not place is left in its
+    // problems(), for a generator that reports bad data in its critique log and decides itself.
+    void monta(TTorvanTXT &txt) const;
 
 private:
     size_t indice(const char *campo, TipoCampo tipo) const;

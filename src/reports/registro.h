@@ -40,6 +40,8 @@ struct Context {
     std::function<void(const QString &texto, int modo, int valor)> progresso;
     // The selection window's message panel (nothing when unset).
     std::function<void(const QString &)> mensagem;
+    // Shows a generator's critique log once the run ends (the selection window's viewer; nothing when unset).
+    std::function<void(const QString &caminho)> criticas;
 };
 
 struct ReportKind {

@@ -153,6 +153,22 @@ struct OpcoesArquivosTribunal {
     QString MaskEditDataPagtoEcontas3, MaskEditDataPagtoEcontas4;
 };
 
+// The SEFIP page: the collection options, the company codes and the file written (a folder outside the
+// database folder and a plain file name). Texts as typed; the generator checks them before any file exists.
+// Dates DDMMYYYY.
+struct OpcoesSEFIP {
+    bool Check_ERROS_SEFIP = true, Check_AVISOS_SEFIP = true;
+    QString MaskEditNomeRespSEFIP; // the contact
+    QString CBCodRecSEFIP;         // the collection code's item ("115 - ...")
+    int RGIndRecSEFIP = 0;         // FGTS collection: 0 on time, 1 late
+    int RGIndRecINSSSEFIP = 0;     // social-security collection: 0 on time, 1 late
+    int RGIndRec13oSEFIP = 0;      // 1: the 13th salary is declared
+    int CBTIPO13SEFIP = 0;         // 0, 1 advance; 2 final instalment; 3 whole 13th; 4 the 13th competence
+    QString MaskEditDTRecSEFIP, MaskEditDTRecINSSSEFIP;
+    QString MaskEditCOD_CNAE_SEFIP, MaskEditAliqRAT, MaskEditCOD_FPASGPS_SEFIP, MaskEditCOD_GPS_SEFIP;
+    QString MemoCaminhoSEFIP, EditSEFIP;
+};
+
 struct EventoSelecionado {
     QString EditProcEventoCodigo, EditProcEventoDesc, EditProcEventoPerc;
 };
@@ -191,6 +207,7 @@ struct SelectionState {
     OpcoesArquivosBanco banco;
     OpcoesArquivoSIM sim;
     OpcoesArquivosTribunal tribunal;
+    OpcoesSEFIP sefip;
     EventoSelecionado evento;
     OpcoesDocumento documento;
     QStringList NomesVinculos; // the names of bond codes "1".."9"

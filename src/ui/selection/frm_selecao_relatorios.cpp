@@ -480,6 +480,7 @@ void TFrm_SelecaoRelatorios::montaTela()
     PanelDecRendimentos->hide(); // shown for its kind
     montaPainelResumos(layout);
     montaPainelBanco(layout);
+    montaPainelSEFIP(layout);
     // Dependants declarations and the personnel record card: the document shown, the rules' width and the
     // registration printed.
     PanelDependentes = nomeado(new QGroupBox(QStringLiteral("Opções de impressão"), this), "PanelDependentes");
@@ -663,6 +664,7 @@ void TFrm_SelecaoRelatorios::FormShow()
     mostraPainelContracheque();
     mostraPainelResumos();
     mostraPainelBanco();
+    mostraPainelSEFIP();
     {
         const bool declaracao = TipoRelatorio == QLatin1String("DEC_DEPENDENTES");
         const bool ficha = TipoRelatorio == QLatin1String("FICHA_PESSOAL");
@@ -1328,6 +1330,7 @@ krd::selection::SelectionState TFrm_SelecaoRelatorios::fillSelectionState() cons
     e.opcoes.Ck_ArqExcelSec_Folha = Ck_ArqExcelSec_Folha->isChecked();
     lePainelResumos(e);
     lePainelBanco(e);
+    lePainelSEFIP(e);
     e.periodo.ComboBoxMesInicial = ComboBoxMesInicial->currentText();
     e.periodo.ComboBoxMesFinal = ComboBoxMesFinal->currentText();
     e.opcoes.CheckBoxArquivo = CheckBoxArquivo->isChecked();
@@ -1575,6 +1578,10 @@ void TFrm_SelecaoRelatorios::visualiza(const krd::reports::ReportKind &kind)
         };
     c.progresso = [this](const QString &texto, int modo, int valor) { InteracaoVisual(texto, modo, valor); };
     c.mensagem = [this](const QString &texto) { Mensagem_Acompanha_Relat(texto); };
+    c.criticas = [this](const QString &caminho) {
+        Bt_VisualizarCriticasClick();
+        Frm_VisualizarCriticas->AbreArquivo(caminho);
+    };
     Mensagem_Acompanha_Relat(QStringLiteral("Preparando o relatório ... Aguarde..."));
     tipo->run(c);
 }

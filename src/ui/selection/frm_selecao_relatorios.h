@@ -225,6 +225,15 @@ public:
         *RadioGroupTipo_PagtoonLine13;
     QLabel *LabelNomeBanco, *LabelNomeBanco13;
 
+    // The SEFIP page (painel_sefip.cpp), shown by the "SEFIP" kind: the critique listing, the contact, the
+    // collection code and indicators with their dates, whether and which 13th salary is declared, the
+    // company's codes (from the entity's complement at first) and the file written.
+    QGroupBox *PanelSEFIP;
+    QCheckBox *Check_ERROS_SEFIP, *Check_AVISOS_SEFIP;
+    QComboBox *CBCodRecSEFIP, *RGIndRecSEFIP, *RGIndRecINSSSEFIP, *RGIndRec13oSEFIP, *CBTIPO13SEFIP;
+    QLineEdit *MaskEditNomeRespSEFIP, *MaskEditDTRecSEFIP, *MaskEditDTRecINSSSEFIP, *MaskEditCOD_CNAE_SEFIP,
+        *MaskEditAliqRAT, *MaskEditCOD_FPASGPS_SEFIP, *MaskEditCOD_GPS_SEFIP, *MemoCaminhoSEFIP, *EditSEFIP;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -252,6 +261,9 @@ private:
     void montaPainelBanco(QVBoxLayout *layout);
     void mostraPainelBanco();
     void lePainelBanco(krd::selection::SelectionState &e) const;
+    void montaPainelSEFIP(QVBoxLayout *layout);
+    void mostraPainelSEFIP();
+    void lePainelSEFIP(krd::selection::SelectionState &e) const;
 
     QString m_mesValido; // the last month whose tables were found
     // The bank page's rows.
