@@ -812,6 +812,26 @@ DecimoSEFIP leDecimo(const Context &c)
 
 } // namespace
 
+DadosSEFIP leDadosSEFIP(const Context &c)
+{
+    DadosSEFIP d;
+    d.empresa = leEmpresa(c);
+    d.linhas = leLinhas(c);
+    if (c.selection.sefip.RGIndRec13oSEFIP == 1)
+        d.decimo = leDecimo(c);
+    return d;
+}
+
+ResultadoSEFIP geraSEFIP(const Context &c, const DadosSEFIP &d, const QString &arquivo,
+                         TrabalhadoresSEFIP *trabalhadores)
+{
+    c.progress(QString(), 1, int(d.linhas.size()) * 2);
+    const TrabalhadoresSEFIP t = PrepararTrabalhadoresSEFIP(d.linhas, c.config, c);
+    if (trabalhadores)
+        *trabalhadores = t;
+    return GerarArquivoSEFIP(c, t, d.decimo, d.empresa, arquivo);
+}
+
 void GerarSEFIP(reports::Context &rc)
 {
     Context c = Context::from(rc);
@@ -821,29 +841,19 @@ void GerarSEFIP(reports::Context &rc)
     ResultadoSEFIP res;
     TrabalhadoresSEFIP t;
     QString arquivo;
-    bool recusadoComCriticas = false;
     const bool feito = executaGeracao(c, [&] {
         confereOpcoesSEFIP(o);
         arquivo = bank::arquivoDeSaida(o.MemoCaminhoSEFIP, o.EditSEFIP, c.folder, QStringLiteral("o arquivo SEFIP"));
-        const EmpresaSEFIP empresa = leEmpresa(c);
-        const QList<LinhaSEFIP> linhas = leLinhas(c);
-        const DecimoSEFIP decimo = o.RGIndRec13oSEFIP == 1 ? leDecimo(c) : DecimoSEFIP();
         if (QFileInfo::exists(arquivo) &&
             Mensagem(1, QStringLiteral("O arquivo \"%1\" já existe. Deseja substituí-lo?").arg(arquivo)) != 6)
             throw SilentAbort();
-        c.progress(QString(), 1, int(linhas.size()) * 2);
-        t = PrepararTrabalhadoresSEFIP(linhas, c.config, c);
+        const DadosSEFIP dados = leDadosSEFIP(c);
         ArquivoCriticas log;
         caminhoLog = caminhoCriticas(c, QStringLiteral("SEFIP"));
         log.abre(caminhoLog);
         c.criticas = &log;
-        try {
-            res = GerarArquivoSEFIP(c, t, decimo, empresa, arquivo);
-        } catch (const Recusa &) {
-            log.fecha();
-            recusadoComCriticas = true;
-            throw;
-        }
+        // A refused run keeps its log too (the log's own destructor): it tells what to correct.
+        res = geraSEFIP(c, dados, arquivo, &t);
         log.fecha();
     });
     if (feito) {
@@ -861,7 +871,7 @@ void GerarSEFIP(reports::Context &rc)
                         .arg(res.avisos)
                         .arg(caminhoLog));
     }
-    if ((feito || recusadoComCriticas) && rc.criticas)
+    if (!caminhoLog.isEmpty() && rc.criticas)
         rc.criticas(caminhoLog);
 }
 

@@ -103,6 +103,18 @@ bool competencia13(const selection::OpcoesSEFIP &o);
 // The page's typed values a file cannot be made with: Recusa with the operator's message.
 void confereOpcoesSEFIP(const selection::OpcoesSEFIP &o);
 
+// What a run reads: the entity, the month's selection (ordered by PIS/PASEP) and the year's 13th salary when
+// the page declares it. Throws Recusa for a month or 13th-salary table that does not exist.
+struct DadosSEFIP {
+    EmpresaSEFIP empresa;
+    QList<LinhaSEFIP> linhas;
+    DecimoSEFIP decimo;
+};
+DadosSEFIP leDadosSEFIP(const Context &c);
+// The worker list (left in `trabalhadores` when given) and the file `arquivo`, c.criticas open.
+ResultadoSEFIP geraSEFIP(const Context &c, const DadosSEFIP &d, const QString &arquivo,
+                         TrabalhadoresSEFIP *trabalhadores = nullptr);
+
 // The kind "SEFIP" of the Arquivos menu, and its run: the page checked, the month's selection, the year's
 // 13th salary when the page declares it, the file and its critique log (CRITICAS/SEFIP_<AM>.TXT).
 void registraSEFIP();
