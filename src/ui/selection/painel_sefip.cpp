@@ -57,6 +57,9 @@ void TFrm_SelecaoRelatorios::montaPainelSEFIP(QVBoxLayout *layout)
     };
 
     CBCodRecSEFIP = combo("CBCodRecSEFIP", krd::files::statutory::codigosRecolhimentoSEFIP());
+    // The codes' long captions do not widen the window: the list shows them whole.
+    CBCodRecSEFIP->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    CBCodRecSEFIP->setMinimumContentsLength(24);
     const QStringList prazo = {QStringLiteral("1 - No prazo"), QStringLiteral("2 - Em atraso")};
     RGIndRecSEFIP = combo("RGIndRecSEFIP", prazo);
     MaskEditDTRecSEFIP = edit("MaskEditDTRecSEFIP", QStringLiteral("DDMMAAAA"), 8, "[0-9]*");
