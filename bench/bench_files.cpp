@@ -10,7 +10,11 @@
 //      file bytes written in one piece;
 //   4. the generator as the Arquivos Bancários kind runs it: its query of the month's servants (the join with
 //      the positions, the selection's order), every record laid out and written through TTorvanTXT.
-// Prints the times and each ratio; the last line is ratio=<the larger of both> (aim: 3 or less).
+// and the month's SEFIP file (the payroll rows given their INSS, remuneration and family allowance first):
+//   5. the floor: the same two tables read once, the file's and its critique log's bytes written in one piece;
+//   6. the generator as the SEFIP kind runs it: the month's selection, the worker list, every record checked
+//      into the critique log and written through TTorvanTXT.
+// Prints the times and each ratio; the last line is ratio=<the largest> (aim: 3 or less).
 //
 //   bench_files [--servants N]
 #include "common/cp1252.h"
@@ -21,6 +25,7 @@
 #include "files/armazem_linhas.h"
 #include "files/contexto.h"
 #include "files/criticas.h"
+#include "files/statutory/sefip.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/table.h"
 
@@ -30,6 +35,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -192,6 +198,58 @@ qint64 pisoArquivoBanco(const QString &pasta, const krd::DemoInstallation &demo,
     return soma >= 0 ? ms : 0;
 }
 
+// The month's payroll as a recalculation leaves it, enough for the SEFIP: INSS, REMUNTOT and SALFAM.
+void folhaCalculada(const QString &pasta, const krd::DemoInstallation &demo)
+{
+    auto f = xbase::Table::open(xbase::resolvePath(pasta, QStringLiteral("KRDD") + demo.entidade +
+                                                              QStringLiteral("02.") + demo.mes),
+                                xbase::OpenMode::Exclusive);
+    const int salario = f->fieldIndex(QStringLiteral("SALARIO")), inss = f->fieldIndex(QStringLiteral("INSS")),
+              remuntot = f->fieldIndex(QStringLiteral("REMUNTOT")),
+              salfam = f->fieldIndex(QStringLiteral("SALFAM"));
+    for (int r = 1; r <= f->recordCount(); ++r) {
+        const double v = f->value(r, salario).toDouble();
+        f->setValue(r, remuntot, v);
+        f->setValue(r, inss, std::round(v * 8.0) / 100.0);
+        f->setValue(r, salfam, r % 5 == 0 ? 23.08 : 0.0);
+    }
+}
+
+// The SEFIP run as its kind makes it; the file and the log are `arquivo` and `criticas`.
+qint64 sefip(const QString &pasta, const krd::DemoInstallation &demo, const QDateTime &agora,
+             const QString &arquivo, const QString &criticas, int *trabalhadores)
+{
+    namespace st = krd::files::statutory;
+    QElapsedTimer t;
+    t.start();
+    sql::Connection db(pasta);
+    krd::files::Context c;
+    c.connection = &db;
+    c.folder = pasta;
+    c.entityCode = demo.entidade;
+    c.year = QString::number(demo.ano);
+    c.selection.periodo.ComboBoxMes = demo.mes;
+    c.relogio = [&] { return agora; };
+    c.config.Ed_Celetista = QStringLiteral("1");
+    c.config.Ed_Comissionado = QStringLiteral("3");
+    c.config.Ed_DemaisAg = QStringLiteral("4");
+    c.config.Ed_Agente = QStringLiteral("7");
+    krd::selection::OpcoesSEFIP &o = c.selection.sefip;
+    o.MaskEditNomeRespSEFIP = QStringLiteral("RESPONSAVEL");
+    o.CBCodRecSEFIP = st::codigosRecolhimentoSEFIP().first();
+    o.MaskEditCOD_CNAE_SEFIP = QStringLiteral("8411600");
+    o.MaskEditCOD_FPASGPS_SEFIP = QStringLiteral("582");
+    o.MaskEditCOD_GPS_SEFIP = QStringLiteral("2402");
+    o.MaskEditAliqRAT = QStringLiteral("10");
+    krd::files::ArquivoCriticas log;
+    log.abre(criticas);
+    c.criticas = &log;
+    const st::ResultadoSEFIP r = st::geraSEFIP(c, st::leDadosSEFIP(c), arquivo);
+    log.fecha();
+    *trabalhadores = r.registros30;
+    return t.elapsed();
+}
+
 QByteArray conteudo(const QString &caminho)
 {
     QFile f(caminho);
@@ -252,6 +310,19 @@ int main(int argc, char **argv)
     std::printf("CNAB 240 of bank 104 (%d servants, %lld bytes): %lld ms\n", n, qint64(bytes.size()), runBanco);
     const double ratioBanco = floorBanco > 0 ? double(runBanco) / double(floorBanco) : 0.0;
     std::printf("CNAB 240 ratio=%.2f\n", ratioBanco);
-    std::printf("ratio=%.2f\n", std::max(ratio, ratioBanco));
+
+    // The SEFIP file: twice as well, the second run measured.
+    folhaCalculada(pasta, demo);
+    const QString re = dir.path() + QStringLiteral("/SEFIP.RE"), log = dir.path() + QStringLiteral("/SEFIP.TXT");
+    sefip(pasta, demo, agora, re, log, &n);
+    const qint64 runSefip = sefip(pasta, demo, agora, re, log, &n);
+    const QByteArray bytesSefip = conteudo(re) + conteudo(log);
+    const qint64 floorSefip = pisoArquivoBanco(pasta, demo, bytesSefip);
+    std::printf("floor (personnel and payroll read once, the same file and log written): %lld ms\n", floorSefip);
+    std::printf("SEFIP (%d records 30, %lld bytes with the log): %lld ms\n", n, qint64(bytesSefip.size()),
+                runSefip);
+    const double ratioSefip = floorSefip > 0 ? double(runSefip) / double(floorSefip) : 0.0;
+    std::printf("SEFIP ratio=%.2f\n", ratioSefip);
+    std::printf("ratio=%.2f\n", std::max({ratio, ratioBanco, ratioSefip}));
     return 0;
 }

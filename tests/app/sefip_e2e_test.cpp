@@ -151,6 +151,7 @@ TEST_F(SefipNaDemo, ARefusedRunLeavesNoFile)
     w->MemoCaminhoSEFIP->setText(pasta());
     mensagens->clear();
     w->BitBtnVisualizar->click();
-    EXPECT_EQ(todas(), QStringLiteral("Escolha uma pasta fora da pasta de dados para o arquivo SEFIP."));
+    EXPECT_TRUE(todas().startsWith(QStringLiteral("O arquivo não pode ser gravado na pasta do banco de dados: ")))
+        << todas().toStdString();
     EXPECT_FALSE(QFile::exists(pasta() + QStringLiteral("SEFIP.RE")));
 }

@@ -1,21 +1,21 @@
 #include "files/statutory/sefip.h"
 
+#include "common/arquivo_operador.h"
 #include "common/messages.h"
 #include "common/text.h"
 #include "common/torvantxt.h"
 #include "data/principal.h"
 #include "data/tablenames.h"
 #include "files/bank/arquivo_banco.h"
-#include "files/bank/arquivos_bancarios.h"
 #include "files/criticas.h"
 #include "files/geracao.h"
 #include "files/layout.h"
 #include "platform/sql/connection.h"
 #include "platform/sql/query.h"
+#include "reports/consulta_selecao.h"
 #include "reports/registro.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -186,14 +186,6 @@ bool foneValido(const QString &fone)
 QString fimDoMes(int ano, int mes)
 {
     return QStringLiteral("%1%2%3").arg(mes == 2 ? 28 : 30).arg(mes, 2, 10, QLatin1Char('0')).arg(ano);
-}
-
-bool existe(const QString &folder, const QString &nome)
-{
-    for (const QString &f : QDir(folder).entryList(QDir::Files))
-        if (f.compare(nome, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
 }
 
 struct Escrita {
@@ -378,7 +370,7 @@ CodigosEmpresaSEFIP codigosEmpresaSEFIP(sql::Connection &connection, const QStri
 {
     CodigosEmpresaSEFIP k;
     // Older folders have no complement: the page then starts empty.
-    if (!existe(connection.folder(), QStringLiteral("KRDW9903.DBF")))
+    if (!reports::existeArquivo(connection.folder(), QStringLiteral("KRDW9903.DBF")))
         return k;
     const sql::Result r = connection.select(
         QStringLiteral("SELECT CNAE, RAT, FPAS, CODGPS FROM \"KRDW9903.DBF\" Complemento "
@@ -738,7 +730,7 @@ QList<LinhaSEFIP> leLinhas(const Context &c)
     const QString mes = c.mes();
     auto tabela = [&](const char *modelo) { return AjustaNomeTabelas(QLatin1String(modelo), c.entityCode, mes); };
     for (const char *modelo : {"KRDDXX01.MMM", "KRDDXX02.MMM"})
-        if (!existe(c.folder, tabela(modelo)))
+        if (!reports::existeArquivo(c.folder, tabela(modelo)))
             throw Recusa(QStringLiteral("Mês não inicializado !!!"));
     QStringList sql;
     sql << QStringLiteral("SELECT PESSOAL.MATRICULA, PESSOAL.NOME, PESSOAL.SISTEMA, PESSOAL.PISPASEP, "
@@ -799,7 +791,7 @@ DecimoSEFIP leDecimo(const Context &c)
 {
     const QString ano = c.selection.periodo.Ano.isEmpty() ? c.year : c.selection.periodo.Ano;
     const QString nome = NomeTabelaEntidade(c.entityCode, 14, ExtensaoDecimo(ano.toInt()));
-    if (!existe(c.folder, nome))
+    if (!reports::existeArquivo(c.folder, nome))
         throw Recusa(QStringLiteral("A tabela do 13º salário de ") + ano + QStringLiteral(" não foi criada !!!"));
     const sql::Result r = c.connection->select(QStringLiteral("SELECT MATRICULA, ADIANTA13, SALARIO13, INSS13 FROM \"") +
                                                nome + QStringLiteral("\" DECIMO"));
@@ -843,9 +835,12 @@ void GerarSEFIP(reports::Context &rc)
     QString arquivo;
     const bool feito = executaGeracao(c, [&] {
         confereOpcoesSEFIP(o);
-        arquivo = bank::arquivoDeSaida(o.MemoCaminhoSEFIP, o.EditSEFIP, c.folder, QStringLiteral("o arquivo SEFIP"));
-        if (QFileInfo::exists(arquivo) &&
-            Mensagem(1, QStringLiteral("O arquivo \"%1\" já existe. Deseja substituí-lo?").arg(arquivo)) != 6)
+        if (const QString recusa = recusaNomeNaPasta(o.MemoCaminhoSEFIP, o.EditSEFIP); !recusa.isEmpty())
+            throw Recusa(recusa);
+        // Never in the database folder; an existing file replaced only after a yes.
+        const QString pasta = o.MemoCaminhoSEFIP.trimmed();
+        arquivo = arquivoDoOperador(QDir(pasta).filePath(o.EditSEFIP.trimmed()), c.folder, pasta);
+        if (arquivo.isEmpty())
             throw SilentAbort();
         const DadosSEFIP dados = leDadosSEFIP(c);
         ArquivoCriticas log;
