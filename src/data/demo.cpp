@@ -198,8 +198,24 @@ const QList<Department> &departments()
         {"004000", "SECRETARIA DE INFRAESTRUTURA", "04", {8}, 1},
         {"004001", "LIMPEZA PÚBLICA", "01", {10, 10, 5, 6}, 5},
         {"005000", "GABINETE DO PREFEITO", "05", {1, 5}, 1},
+        {"005001", "ASSESSORIA DO GABINETE", "01", {1, 5}, 0}, // never drawn: the cabinet's servants work here
     };
     return list;
+}
+
+// Where a servant drawn into a department works: a secretaria's servants in its first sector, since the
+// payroll closing pays by sector and leaves out whoever is lodged in a secretaria itself.
+QString lotacaoDe(const Department &d)
+{
+    const QString codigo = QString::fromLatin1(d.codigo);
+    if (!codigo.endsWith(QLatin1String("000")))
+        return codigo;
+    for (const Department &setor : departments()) {
+        const QString s = QString::fromLatin1(setor.codigo);
+        if (s.startsWith(codigo.left(3)) && !s.endsWith(QLatin1String("000")))
+            return s;
+    }
+    return codigo;
 }
 
 struct Event {
@@ -972,7 +988,7 @@ private:
 
             wp.set("MATRICULA", matricula)
                 .set("SISTEMA", sistema)
-                .set("LOTACAO", QString::fromLatin1(dep->codigo))
+                .set("LOTACAO", lotacaoDe(*dep))
                 .set("NOME", nome)
                 .set("FUNCAO", funcao)
                 .set("NOMEPAI", personName(m_dice, false))

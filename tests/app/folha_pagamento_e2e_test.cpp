@@ -280,15 +280,15 @@ TEST_F(FolhaPagamentoNaDemo, TheSheetsTotalsAreTheClosingsTotalsOfTheSameMonth)
             g.proventosContabeis = br.toDouble(m.captured(1));
         }
     }
-    ASSERT_GE(grupos.size(), 8) << texto.left(3000).toStdString();
+    ASSERT_GE(grupos.size(), 7) << texto.left(3000).toStdString();
     double remuneracao = 0, liquido = 0, proventos = 0;
     int servidores = 0, todos = 0;
     QStringList lotacoes;
     for (const GrupoImpresso &g : std::as_const(grupos)) {
         EXPECT_TRUE(g.resumoContabil) << g.lotacao.toStdString();
         todos += g.servidores;
-        if (g.lotacao.endsWith(QLatin1String("000"))) // a secretaria's own servants are in no closed payroll
-            continue;
+        // A secretaria's own servants would be in no closed payroll: the demo lodges none there.
+        EXPECT_FALSE(g.lotacao.endsWith(QLatin1String("000"))) << g.lotacao.toStdString();
         lotacoes << g.lotacao;
         remuneracao += g.remuneracao;
         liquido += g.liquido;

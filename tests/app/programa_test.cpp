@@ -419,15 +419,13 @@ TEST_F(ProgramaNaDemo, TheMonthIsClosedFromTheMenuIntoHeadersAndServantsThatMatc
     });
     fechamento->trigger();
     ASSERT_TRUE(vista);
-    // The demo's servants lodged directly in a secretaria are in no payroll: a warning says so before the end.
-    ASSERT_EQ(mensagens->texts().size(), 2) << todas().toStdString();
-    EXPECT_EQ(mensagens->log()[0].kind, 4);
-    EXPECT_TRUE(mensagens->texts()[0].contains(QStringLiteral("lotado(s) diretamente em secretaria")));
-    EXPECT_EQ(mensagens->texts()[1], QStringLiteral("Geração do Arquivo Concluída"));
+    // The demo lodges every servant in a sector: nobody is left out of the closing, and no warning says so.
+    EXPECT_EQ(mensagens->texts(), QStringList{QStringLiteral("Geração do Arquivo Concluída")})
+        << todas().toStdString();
 
-    // Read back by an independent reader: the headers' net pay is the month's net pay of every servant of a
-    // department (a secretaria, code ending in "000", belongs to no group), each servant is registered once,
-    // in a payroll that exists.
+    // Read back by an independent reader: the headers' net pay is the month's net pay of every servant (none is
+    // lodged in a secretaria, code ending in "000", which belongs to no group), each servant is registered
+    // once, in a payroll that exists.
     QProcess py;
     py.start(QStringLiteral("/usr/bin/python3"),
              {QStringLiteral("-c"),
@@ -439,7 +437,8 @@ TEST_F(ProgramaNaDemo, TheMonthIsClosedFromTheMenuIntoHeadersAndServantsThatMatc
                   "emp = list(dbfread.DBF(f['KRDW9934.DBF']))\n"
                   "pes = {r['MATRICULA']: r for r in dbfread.DBF(f['KRDD0101.JAN'])}\n"
                   "fol = list(dbfread.DBF(f['KRDD0102.JAN']))\n"
-                  "fechados = [r for r in fol if not pes[r['MATRICULA']]['LOTACAO'].endswith('000')]\n"
+                  "assert not any(p['LOTACAO'].endswith('000') for p in pes.values())\n"
+                  "fechados = fol\n"
                   "seqs = [r['SEQUENCIAL'] for r in cab]\n"
                   "assert seqs == ['%05d' % (i + 1) for i in range(len(cab))], seqs\n"
                   "assert all(r['SEQUENCIAL'] in seqs for r in emp)\n"
@@ -529,10 +528,7 @@ TEST_F(ProgramaNaDemo, WithTheIntegrationOnTheClosingExportsTheMonthForTheAccoun
     });
     menu(QStringLiteral("Fechamento da Folha"))->trigger();
     ASSERT_TRUE(vista);
-    // Besides the demo's servants lodged directly in a secretaria, who are in no payroll (a warning says so).
-    QStringList textos = mensagens->texts();
-    EXPECT_EQ(textos.removeIf([](const QString &t) { return t.contains(QStringLiteral("diretamente em secretaria")); }), 1);
-    EXPECT_EQ(textos, (QStringList{QStringLiteral("Exportação das Folhas realizada com sucesso!!!"),
+    EXPECT_EQ(mensagens->texts(), (QStringList{QStringLiteral("Exportação das Folhas realizada com sucesso!!!"),
                                    QStringLiteral("Geração do Arquivo Concluída")}));
     EXPECT_TRUE(QFileInfo::exists(xbase::resolvePath(pasta(), QStringLiteral("FECHA.JAN"))));
 

@@ -103,7 +103,7 @@ TEST_F(DMTest, SharedDatasetsOpenOnTheDemoFolder)
         {"Qry_Proventos", -1, "CODIGO", "01"},
         {"Qry_Cargo", 13, "CBO", "514320"},
         {"Qry_Cargos2", 0, nullptr, nullptr},
-        {"Qry_Lotacao", 11, "CODIGO", "001000"},
+        {"Qry_Lotacao", 12, "CODIGO", "001000"},
         {"Qry_ConSecretario", 5, "CODIGO", "001000"},
         {"Qry_Escolas", 3, "CODIGO", "001"},
         {"Qry_Usuarios", 1, "USUARIO", "ADMIN"},

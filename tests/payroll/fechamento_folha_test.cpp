@@ -138,6 +138,14 @@ TEST_F(Fechamento, GroupsByOrganAndUnitAndWritesHeadersAndServants)
     // 002002 joins 002001 (organ 02, unit 01); 004001 has no unit code.
     defineOrgao("002002", "01");
     defineOrgao("004001", "XX");
+    // Two servants lodged in a secretaria itself, as an installation may have them (the demo has none).
+    {
+        auto p = xbase::Table::open(pessoal());
+        for (int i : {0, 1}) {
+            servidores[i].lotacao = i == 0 ? "001000" : "003000";
+            p->setValue(i + 1, p->fieldIndex("LOTACAO"), servidores[i].lotacao);
+        }
+    }
     auto f = novo();
     EXPECT_EQ(f->MesFolha, "03");
     EXPECT_EQ(f->DataEmissaoTexto, "31032007");
@@ -151,11 +159,10 @@ TEST_F(Fechamento, GroupsByOrganAndUnitAndWritesHeadersAndServants)
     EXPECT_TRUE(memo.contains("NÃO INFORMADA PARA O FECHAMENTO DA FOLHA" + QString(18, ' ') +
                               "REF. ORGAO :04 UNIDADE:XX DESCARTADA "));
     EXPECT_TRUE(memo.contains("SETOR:004001 SEM CÓD DO ORGÁO OU UNID. ORÇAMENTÁRIA"));
-    ASSERT_EQ(f->cds_GERAFOLHA.size(), 4);
     QStringList chaves;
     for (const auto &g : f->cds_GERAFOLHA)
         chaves << g.ORGAO_UO;
-    EXPECT_EQ(chaves, QStringList({"0101", "0102", "0201", "0301"}));
+    EXPECT_EQ(chaves, QStringList({"0101", "0102", "0201", "0301", "0501"})); // 0501: the cabinet's sector
     EXPECT_EQ(f->MemoSETORES.at(2), " or (lotacao = \"002001\" ) or (lotacao = \"002002\")");
     EXPECT_EQ(f->CondicoesSetores.at(2), " or (lotacao = \"002001\") or (lotacao = \"002002\")");
 

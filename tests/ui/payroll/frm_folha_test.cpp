@@ -121,8 +121,8 @@ TEST_F(JanelaFolha, TheButtonStopsARunningClosingAndTheWindowIsIdleAgain)
     janela->fechamento.Progresso = mostra;
     mensagens.clear();
     janela->SBFOLHA_GERAL->click();
-    // Besides the end, only the warning about the demo's servants lodged in a secretaria.
-    EXPECT_EQ(mensagens.texts().constLast(), "Geração do Arquivo Concluída");
+    // The demo lodges every servant in a sector: no warning about servants left out.
+    EXPECT_EQ(mensagens.texts(), QStringList{"Geração do Arquivo Concluída"});
     EXPECT_TRUE(mensagens.texts().filter("Interrompido").isEmpty());
     EXPECT_TRUE(janela->MemoFinaliza->toPlainText().contains("VALORES DE TOTALIZAÇÃO:"));
 }
