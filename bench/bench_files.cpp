@@ -5,7 +5,8 @@
 //      (heading and a warning) into the critique log, one line per servant through TTorvanTXT and its
 //      line-store row through ArmazemLinhas (the kind's rows of the month cleared first, the keys of the
 //      stored months loaded).
-// and the month's salary credit file (CNAB 240 of bank 104: segments A and B for every servant):
+// and the month's salary credit file (CNAB 240 of bank 001: a segment A for every servant; with a segment B
+// as well, banks 104 and 399 number at most 49,999 servants in their one batch):
 //   3. the floor: the month's personnel and payroll tables read once through the table engine and the same
 //      file bytes written in one piece;
 //   4. the generator as the Arquivos Bancários kind runs it: its query of the month's servants (the join with
@@ -159,18 +160,14 @@ qint64 arquivoBanco(const QString &pasta, const krd::DemoInstallation &demo, con
     c.selection.periodo.ComboBoxMes = demo.mes;
     c.relogio = [&] { return agora; };
     krd::selection::OpcoesArquivosBanco o;
-    o.MaskEditCodBancoPAGTOonline = QStringLiteral("104");
+    o.MaskEditCodBancoPAGTOonline = QStringLiteral("001");
     o.MaskEditCodAgenciaPAGTOonline = QStringLiteral("01234-5");
-    o.MaskEditContacorrentePAGTOonline = QStringLiteral("001000987654");
-    o.MaskEditDigitoContaPAGTOonline = QStringLiteral("7");
-    o.LabelNomeBanco = QStringLiteral("CAIXA ECONOMICA FEDERAL");
+    o.MaskEditContacorrentePAGTOonline = QStringLiteral("98765-4");
+    o.LabelNomeBanco = QStringLiteral("BANCO DO BRASIL S.A.");
     o.MaskEditConvenioPAGTOonline = QStringLiteral("123456");
     o.MaskEditRemessaPAGTOonline = QStringLiteral("1");
     o.MaskEditDataArquivoPAGTOonline = QStringLiteral("25012007");
     o.MaskEditDataPagtoPAGTOonline = QStringLiteral("31012007");
-    o.MaskEditCompromissoPAGTOonline = QStringLiteral("0003");
-    o.MaskEditTransmissaoPAGTOonline = QStringLiteral("01");
-    o.ComboBoxTipo = QStringLiteral("Teste");
     const bank::ResultadoArquivoBanco r =
         bank::GerarArquivoFebraban(c, bank::parametrosArquivoBanco(o, bank::VarianteCredito::Mensal), arquivo);
     *servidores = r.servidores;
@@ -307,7 +304,7 @@ int main(int argc, char **argv)
     QFile::remove(rem);
     const qint64 floorBanco = pisoArquivoBanco(pasta, demo, bytes);
     std::printf("floor (personnel and payroll read once, the same file written): %lld ms\n", floorBanco);
-    std::printf("CNAB 240 of bank 104 (%d servants, %lld bytes): %lld ms\n", n, qint64(bytes.size()), runBanco);
+    std::printf("CNAB 240 of bank 001 (%d servants, %lld bytes): %lld ms\n", n, qint64(bytes.size()), runBanco);
     const double ratioBanco = floorBanco > 0 ? double(runBanco) / double(floorBanco) : 0.0;
     std::printf("CNAB 240 ratio=%.2f\n", ratioBanco);
 
