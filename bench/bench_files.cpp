@@ -8,7 +8,7 @@
 // and the month's salary credit file (CNAB 240 of bank 001: a segment A for every servant; with a segment B
 // as well, banks 104 and 399 number at most 49,999 servants in their one batch):
 //   3. the floor: the month's personnel and payroll tables read once through the table engine and the same
-//      file bytes written in one piece;
+//      file bytes written in one piece (median of three);
 //   4. the generator as the Arquivos Bancários kind runs it: its query of the month's servants (the join with
 //      the positions, the selection's order), every record laid out and written through TTorvanTXT.
 // and the month's SEFIP file (the payroll rows given their INSS, remuneration and family allowance first):
@@ -29,6 +29,8 @@
 #include "files/statutory/sefip.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/table.h"
+
+#include "engine_floor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -294,18 +296,24 @@ int main(int argc, char **argv)
     const double ratio = floor > 0 ? double(run) / double(floor) : 0.0;
     std::printf("generator base ratio=%.2f\n", ratio);
 
-    // The salary credit file: twice as well, the second run measured.
+    // The salary credit file: a first run to warm up, then the median of three runs and of three floors (a
+    // few seconds each, so that one slow moment of a busy machine does not decide the ratio).
     preencheLiquidos(pasta, demo);
     krd::ScriptedMessages mensagens; // its completion message, without a window
     const QString rem = dir.path() + QStringLiteral("/CNAB240.REM");
     arquivoBanco(pasta, demo, agora, rem, &n);
-    const qint64 runBanco = arquivoBanco(pasta, demo, agora, rem, &n);
-    const QByteArray bytes = conteudo(rem);
+    std::vector<double> runs, floors;
+    QByteArray bytes;
+    for (int i = 0; i < 3; ++i) {
+        runs.push_back(double(arquivoBanco(pasta, demo, agora, rem, &n)));
+        bytes = conteudo(rem);
+        floors.push_back(double(pisoArquivoBanco(pasta, demo, bytes)));
+    }
     QFile::remove(rem);
-    const qint64 floorBanco = pisoArquivoBanco(pasta, demo, bytes);
-    std::printf("floor (personnel and payroll read once, the same file written): %lld ms\n", floorBanco);
-    std::printf("CNAB 240 of bank 001 (%d servants, %lld bytes): %lld ms\n", n, qint64(bytes.size()), runBanco);
-    const double ratioBanco = floorBanco > 0 ? double(runBanco) / double(floorBanco) : 0.0;
+    const double runBanco = bench::median(runs), floorBanco = bench::median(floors);
+    std::printf("floor (personnel and payroll read once, the same file written): %.0f ms\n", floorBanco);
+    std::printf("CNAB 240 of bank 001 (%d servants, %lld bytes): %.0f ms\n", n, qint64(bytes.size()), runBanco);
+    const double ratioBanco = floorBanco > 0 ? runBanco / floorBanco : 0.0;
     std::printf("CNAB 240 ratio=%.2f\n", ratioBanco);
 
     // The SEFIP file: twice as well, the second run measured.
