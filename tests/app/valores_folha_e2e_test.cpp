@@ -140,4 +140,50 @@ TEST_F(ValoresDaFolhaNaDemo, ThePrintedLinesAddUpToThePrintedNet)
         EXPECT_EQ(c.somaD, c.descontos) << "copy " << i;
         EXPECT_EQ(c.somaP - c.somaD, c.liquido) << "copy " << i;
     }
+
+    // The same in the PDF itself, as pdftotext reads its words and their places: each copy's item amounts
+    // (below its net, earnings and deductions told apart by the column their right edge lies in) against its
+    // printed totals and net.
+    const QString lido = apptest::python(QStringLiteral(R"py(
+import html, re, subprocess, sys
+from decimal import Decimal
+saida = subprocess.run(['pdftotext', '-bbox', sys.argv[1], '-'], capture_output=True, text=True, check=True).stdout
+palavra = re.compile(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">(.*?)</word>')
+linhas = []  # per page, the words of one height, left to right
+for pagina in saida.split('<page')[1:]:
+    por_altura = {}
+    for x0, y0, x1, t in palavra.findall(pagina):
+        por_altura.setdefault(round(float(y0), 1), []).append((float(x0), float(x1), html.unescape(t)))
+    for y in sorted(por_altura):
+        linhas.append(sorted(por_altura[y]))
+valor = re.compile(r'^\d{1,3}(\.\d{3})*,\d\d$')
+def centavos(t):
+    return int(Decimal(t.replace('.', '').replace(',', '.')) * 100)
+copias = []
+estado = None
+for l in linhas:
+    texto = ' '.join(w[2] for w in l)
+    if texto.startswith('Vantagens / Descontos:'):
+        copias.append({'vantagens': centavos(l[-2][2]), 'descontos': centavos(l[-1][2]), 'itens': []})
+        estado = 'total'
+    elif estado == 'total' and texto.startswith('LÍQUIDO A RECEBER:'):
+        copias[-1]['liquido'] = centavos(l[-1][2])
+        estado = 'itens'
+    elif texto.startswith('PREFEITURA'):
+        estado = None
+    elif estado == 'itens' and valor.match(l[-1][2]):
+        copias[-1]['itens'].append((l[-1][1], centavos(l[-1][2])))
+# Earnings and deductions stand in two columns, each right-aligned: the amount's right edge says which.
+bordas = [x for c in copias for x, _ in c['itens']]
+meio = (min(bordas) + max(bordas)) / 2
+for i, c in enumerate(copias):
+    p = sum(v for x, v in c['itens'] if x < meio)
+    d = sum(v for x, v in c['itens'] if x >= meio)
+    if not c['itens'] or p != c['vantagens'] or d != c['descontos'] or p - d != c.get('liquido'):
+        print('ERRO copia', i, c)
+print('COPIAS', len(copias), 'COLUNAS', round(min(bordas)), round(max(bordas)))
+)py"),
+                                         {saida.filePath(QStringLiteral("contracheques.pdf"))});
+    EXPECT_FALSE(lido.contains(QStringLiteral("ERRO"))) << lido.toStdString();
+    EXPECT_TRUE(lido.startsWith(QStringLiteral("COPIAS 80 "))) << lido.toStdString();
 }
