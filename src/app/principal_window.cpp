@@ -20,6 +20,7 @@
 #include "startup/credenciais.h"
 #include "startup/frm_acesso.h"
 #include "startup/instalacao.h"
+#include "startup/preparacao.h"
 #include "ui/base/operacao_longa.h"
 #include "ui/base/run_action.h"
 #include "ui/payroll/frm_atualizacao_evento.h"
@@ -139,7 +140,10 @@ void TFrm_Principal::criaControles()
     auto *integracao = new QHBoxLayout(PainelIntegracao);
     integracao->setContentsMargins(0, 0, 0, 0);
     integracao->addWidget(new QLabel(QStringLiteral("Integração"), PainelIntegracao));
-    EditMesIntegracao = campoLeitura(PainelIntegracao, "EditMesIntegracao", 60);
+    EditMesIntegracao = nomeado(new QLineEdit(PainelIntegracao), "EditMesIntegracao");
+    EditMesIntegracao->setFixedWidth(60);
+    EditMesIntegracao->setMaxLength(3);
+    EditMesIntegracao->setToolTip(QStringLiteral("Mês aberto na integração contábil (JAN a DEZ)"));
     integracao->addWidget(EditMesIntegracao);
     PainelIntegracao->hide();
     comandos->addWidget(PainelIntegracao);
@@ -169,6 +173,21 @@ void TFrm_Principal::criaControles()
 
     connect(ComboMes, &QComboBox::currentTextChanged, this,
             [this](const QString &codigo) { setMes(codigo); });
+    connect(EditMesIntegracao, &QLineEdit::editingFinished, this, &TFrm_Principal::alteraMesIntegracao);
+}
+
+void TFrm_Principal::alteraMesIntegracao()
+{
+    const QString digitado = EditMesIntegracao->text();
+    if (digitado.trimmed().toUpper() == mesIntegracao()) {
+        EditMesIntegracao->setText(mesIntegracao());
+        return;
+    }
+    QString erro;
+    if (!krd::AlteraMesIntegracao(*this, digitado, &erro)) {
+        EditMesIntegracao->setText(mesIntegracao());
+        Mensagem(6, erro);
+    }
 }
 
 void TFrm_Principal::criaMenus()
@@ -439,7 +458,6 @@ void TFrm_Principal::estadoAlterado(Estado estado)
         break;
     case Estado::MesIntegracao:
         EditMesIntegracao->setText(mesIntegracao());
-        PainelIntegracao->setVisible(!mesIntegracao().isEmpty());
         break;
     case Estado::Status:
         for (int i = 0; i < kPaineisStatus; ++i)

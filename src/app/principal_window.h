@@ -62,6 +62,8 @@ private:
     void criaMenus();
     void mostraMes();
     void habilitaMenusComBanco();
+    // The operator's integration month, kept for the database once it is a month code.
+    void alteraMesIntegracao();
     QString openFileName(const QString &folder, const QString &proposedName) override;
 
     krd::WindowMessages m_mensagens;

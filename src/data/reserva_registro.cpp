@@ -1,11 +1,12 @@
 #include "data/reserva_registro.h"
 
 #include "platform/dataset/dstable.h"
+#include "platform/xbase/io.h"
+#include "platform/xbase/table.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSysInfo>
 #include <QUuid>
 
@@ -72,11 +73,10 @@ void NotaReserva::escreve(const QString &nome, const QByteArray &texto)
     // Written before the hold is taken and removed after it is let go, so that whoever is refused finds it.
     // It only names the holder to others: failing to write it does not stop the change.
     QDir().mkpath(QFileInfo(nome).absolutePath());
-    QSaveFile f(nome);
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(texto);
-        if (f.commit())
-            m_arquivo = nome;
+    try {
+        xbase::io::writeFile(nome, texto);
+        m_arquivo = nome;
+    } catch (const xbase::Error &) {
     }
 }
 

@@ -4,6 +4,8 @@
 #include "common/errors.h"
 #include "common/text.h"
 #include "common/torvantxt.h"
+#include "platform/xbase/io.h"
+#include "platform/xbase/table.h"
 
 namespace krd::files {
 
@@ -41,11 +43,11 @@ void ArquivoCriticas::abre(const QString &caminho)
 {
     if (m_aberto)
         fecha();
-    auto arquivo = std::make_unique<QSaveFile>(caminho);
-    if (!arquivo->open(QIODevice::WriteOnly))
-        throw FileError(
-            QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(caminho, arquivo->errorString()));
-    m_arquivo = std::move(arquivo);
+    try {
+        m_arquivo = std::make_unique<xbase::io::AtomicFile>(caminho);
+    } catch (const xbase::Error &e) {
+        throw FileError(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(caminho, e.message()));
+    }
     m_buffer.clear();
     m_caminho = caminho;
     m_aberto = true;
@@ -69,9 +71,13 @@ void ArquivoCriticas::descarrega()
 {
     if (m_emMemoria || m_buffer.isEmpty())
         return;
-    if (m_arquivo->write(m_buffer) != m_buffer.size())
-        throw FileError(
-            QStringLiteral("Erro ao gravar o arquivo %1: %2").arg(m_caminho, m_arquivo->errorString()));
+    try {
+        m_arquivo->write(m_buffer);
+    } catch (const xbase::Error &e) {
+        m_arquivo.reset(); // the former log stays
+        m_aberto = false;
+        throw FileError(QStringLiteral("Erro ao gravar o arquivo %1: %2").arg(m_caminho, e.message()));
+    }
     m_buffer.clear();
 }
 
@@ -83,10 +89,12 @@ void ArquivoCriticas::fecha()
     if (m_emMemoria)
         return;
     descarrega();
-    if (!m_arquivo->commit())
-        throw FileError(
-            QStringLiteral("Erro ao gravar o arquivo %1: %2").arg(m_caminho, m_arquivo->errorString()));
-    m_arquivo.reset();
+    const std::unique_ptr<xbase::io::AtomicFile> arquivo = std::move(m_arquivo);
+    try {
+        arquivo->commit();
+    } catch (const xbase::Error &e) {
+        throw FileError(QStringLiteral("Erro ao gravar o arquivo %1: %2").arg(m_caminho, e.message()));
+    }
 }
 
 void ArquivoCriticas::escreve(const QString &linha)

@@ -17,13 +17,15 @@
 #pragma once
 
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
 
 #include <memory>
 
 namespace krd {
 class TTorvanTXT;
+}
+namespace xbase::io {
+class AtomicFile;
 }
 
 namespace krd::files {
@@ -58,7 +60,7 @@ public:
 private:
     void descarrega();
 
-    std::unique_ptr<QSaveFile> m_arquivo;
+    std::unique_ptr<xbase::io::AtomicFile> m_arquivo;
     QByteArray m_buffer;
     QString m_caminho;
     bool m_aberto = false;

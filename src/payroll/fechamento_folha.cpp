@@ -976,9 +976,13 @@ void FechamentoFolha::falhaSemClasse()
         m_exec->descarta();
     m_principal.Mensagem(3, kInterrompido);
     m_principal.Mensagem(6, QStringLiteral("ERRO NO FECHAMENTO EVENTOS SEM CLASSE DEFINIDA"));
-    QFile arquivo(xbase::resolvePath(m_principal.PastaDados(), QStringLiteral("EVENTOS_SC.TXT")));
-    if (arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        arquivo.write(MemoSemClasse.join(QStringLiteral("\r\n")).toLocal8Bit() + "\r\n");
+    const QString arquivo = xbase::resolvePath(m_principal.PastaDados(), QStringLiteral("EVENTOS_SC.TXT"));
+    try {
+        xbase::io::writeFile(arquivo, MemoSemClasse.join(QStringLiteral("\r\n")).toLocal8Bit() + "\r\n");
+    } catch (const xbase::Error &e) {
+        m_principal.Mensagem(
+            6, QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo, e.message()));
+    }
     if (MostraSemClasse)
         MostraSemClasse();
     throw Interrompido{};

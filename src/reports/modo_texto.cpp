@@ -1,15 +1,17 @@
 #include "reports/modo_texto.h"
 
 #include "common/cp1252.h"
+#include "common/messages.h"
 #include "common/numberformat.h"
 #include "common/numbertext.h"
 #include "common/text.h"
 #include "data/principal.h"
 #include "data/tablenames.h"
-#include "platform/sql/connection.h"
-#include "reports/consulta_selecao.h"
-#include "common/messages.h"
 #include "platform/report/document.h"
+#include "platform/sql/connection.h"
+#include "platform/xbase/io.h"
+#include "platform/xbase/table.h"
+#include "reports/consulta_selecao.h"
 #include "reports/contracheque.h"
 #include "reports/folha_pagamento.h"
 #include "reports/registro.h"
@@ -17,7 +19,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 
 #include <cmath>
@@ -97,10 +98,12 @@ bool gravaResumo(Context &c, const QString &linhaContato, QString *erro)
     QByteArray dados;
     for (const QString &l : linhasResumo(doc, linhaContato))
         dados += cp(l) + "\r\n";
-    QSaveFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly) || f.write(dados) != dados.size() || !f.commit()) {
+    try {
+        xbase::io::writeFile(arquivo, dados);
+    } catch (const xbase::Error &e) {
         if (erro)
-            *erro = QStringLiteral("Não foi possível gravar ") + arquivo + QStringLiteral(":\n") + f.errorString();
+            *erro =
+                QStringLiteral("Não foi possível gravar ") + arquivo + QStringLiteral(":\n") + e.message();
         return false;
     }
     if (!folha->mensagens.isEmpty())

@@ -189,10 +189,7 @@ bool LoginAcesso::VerificaParametros()
         return false;
     }
     decideVersao();
-    const QString raizGravada = m_principal.ParametrosAcesso[3];
-    PreparacaoAcesso(m_principal,
-                     raizGravada.isEmpty() ? m_principal.PastaRaiz : shell::pathMap().toLocal(raizGravada))
-        .CarregaConfiguracoes();
+    PreparacaoAcesso(m_principal, RaizLocal(m_principal)).CarregaConfiguracoes();
     m_principal.MemoInstalacao.clear();
     return true;
 }
@@ -266,10 +263,7 @@ bool LoginAcesso::ImageContinuaClick(const QString &linhaComando, const QString 
     decideVersao();
     m_principal.ConcluiAcesso();
 
-    const QString raizGravada = m_principal.ParametrosAcesso[3];
-    const QString raiz =
-        raizGravada.isEmpty() ? m_principal.PastaRaiz : shell::pathMap().toLocal(raizGravada);
-    PreparacaoAcesso preparacao(m_principal, raiz);
+    PreparacaoAcesso preparacao(m_principal, RaizLocal(m_principal));
     preparacao.PreparaInicio();
 
     UsuarioAtual = usuario;

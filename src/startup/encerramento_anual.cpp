@@ -456,18 +456,20 @@ bool EncerramentoAnual::FazerEncerramentoAnual(const QString &textoEntrada, cons
         };
         QStringList antes;
         LeArquivoMapa(arquivoMapa, antes);
+        // A write that failed may still have replaced the file (its folder not synced): the old lines are
+        // kept for the undo before each write.
         if (!temEntrada(mapa)) {
             const MapaAtualizado novoMapa =
                 InsereEntradaMapa(mapa, novoAno, raiz, municipio, cidade, uf, entrada);
             blocoNovo = novoMapa.blocoNovo;
-            GravaArquivoMapa(arquivoMapa, novoMapa.linhas);
             mapaGravado = antes;
+            GravaArquivoMapa(arquivoMapa, novoMapa.linhas);
         }
         // The launcher of the new arrangement lists the databases of FP0000.BNC: the entry goes there too.
         if (temFonte && !temEntrada(fonte)) {
+            fonteGravada = fonte;
             GravaArquivoMapa(arquivoFonte,
                              InsereEntradaMapa(fonte, novoAno, raiz, municipio, cidade, uf, entrada).linhas);
-            fonteGravada = fonte;
         }
         xbase::io::remove(QDir(nova).filePath(QLatin1String(kMarcaEncerramento)));
         xbase::io::syncFolder(nova);

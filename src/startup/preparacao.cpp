@@ -4,6 +4,7 @@
 #include "common/messages.h"
 #include "common/settings_imp.h"
 #include "data/principal.h"
+#include "data/tablenames.h"
 #include "platform/shell/pathmap.h"
 #include "platform/xbase/table.h"
 #include "registry/legenda.h"
@@ -160,6 +161,89 @@ QList<TabelaModelo> TabelasModelo()
     return lista;
 }
 
+QString RaizLocal(const TPrincipal &principal)
+{
+    const QString gravada = principal.ParametrosAcesso[3];
+    return gravada.isEmpty() ? principal.PastaRaiz : shell::pathMap().toLocal(gravada);
+}
+
+QString PrefixoIntegracaoDe(const TPrincipal &principal)
+{
+    const auto &p = principal.ParametrosAcesso;
+    return p[4].mid(2, 4) + p[5].mid(2, 2) + principal.ano().mid(2, 2);
+}
+
+namespace {
+
+const QString kRotuloMesIntegracao = QStringLiteral("= MÊS DE INTEGRAÇÃO ");
+
+// The line of `prefixo` among the lines after the five fixed ones; -1 when there is none.
+qsizetype linhaMesIntegracao(const QStringList &instalacao, const QString &prefixo)
+{
+    const qsizetype fixas = LinhasPadraoInstalacao().size();
+    for (qsizetype i = fixas; i < instalacao.size(); ++i) {
+        const qsizetype igual = instalacao[i].indexOf(kRotuloMesIntegracao);
+        if (igual >= 0 && instalacao[i].mid(igual + kRotuloMesIntegracao.size()).trimmed() == prefixo)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+QString MesIntegracaoGuardado(const QStringList &instalacao, const QString &prefixo)
+{
+    const qsizetype i = linhaMesIntegracao(instalacao, prefixo);
+    if (i < 0)
+        return {};
+    const QString mes = instalacao[i].left(instalacao[i].indexOf(kRotuloMesIntegracao)).trimmed().toUpper();
+    return NumeroDoMes(mes) > 0 ? mes : QString();
+}
+
+void GuardaMesIntegracao(QStringList &instalacao, const QString &prefixo, const QString &mes)
+{
+    const QString linha = mes.leftJustified(8) + kRotuloMesIntegracao + prefixo;
+    const qsizetype i = linhaMesIntegracao(instalacao, prefixo);
+    if (i >= 0) {
+        instalacao[i] = linha;
+        return;
+    }
+    const QStringList padrao = LinhasPadraoInstalacao();
+    for (qsizetype n = instalacao.size(); n < padrao.size(); ++n)
+        instalacao << padrao[n];
+    instalacao << linha;
+}
+
+bool AlteraMesIntegracao(TPrincipal &principal, const QString &mes, QString *erro)
+{
+    const QString codigo = mes.trimmed().toUpper();
+    if (NumeroDoMes(codigo) == 0) {
+        *erro = QStringLiteral(
+                    "Mês de integração inválido: <%1>. Informe JAN, FEV, MAR, ABR, MAI, JUN, JUL, AGO, "
+                    "SET, OUT, NOV ou DEZ.")
+                    .arg(mes.trimmed());
+        return false;
+    }
+    const QString ins = shell::resolveCase(QDir(RaizLocal(principal)).filePath(QStringLiteral("INS")));
+    if (!QFileInfo(ins).isDir()) {
+        *erro =
+            QStringLiteral("O mês de integração não pode ser guardado: a pasta <%1> não existe.").arg(ins);
+        return false;
+    }
+    const QString arquivo = shell::resolveCase(ins + QStringLiteral("/TORVAN.INI"));
+    try {
+        QStringList linhas = existe(arquivo) ? imp::leArquivo(arquivo) : LinhasPadraoInstalacao();
+        GuardaMesIntegracao(linhas, PrefixoIntegracaoDe(principal), codigo);
+        imp::gravaArquivo(arquivo, linhas);
+        principal.MemoInstalacao = linhas;
+    } catch (const FileError &e) {
+        *erro = QStringLiteral("O mês de integração não pode ser guardado: ") + e.message();
+        return false;
+    }
+    principal.setMesIntegracao(codigo);
+    return true;
+}
+
 PreparacaoAcesso::PreparacaoAcesso(TPrincipal &p, const QString &r)
     : principal(p), pastaDados(p.PastaDados()), raiz(r), pastaIntegracao(PastaIntegracao())
 {
@@ -200,8 +284,10 @@ bool PreparacaoAcesso::PreparaFim(const QString &usuario, const QString &linhaCo
     PreparaUsuariosWin();
     MoveUsuarios();
     GravaConfiguracoes(usuario, linhaComando);
-    return VerificaListaIntegracao() && VerificaUnidadeIntegracao() && VerificaControle() &&
-           VerificaIntegracao();
+    if (!(VerificaListaIntegracao() && VerificaUnidadeIntegracao() && VerificaControle()))
+        return false;
+    LeMesIntegracao();
+    return VerificaIntegracao();
 }
 
 void PreparacaoAcesso::CopiaControle()
@@ -429,11 +515,16 @@ bool PreparacaoAcesso::VerificaControle()
     return false;
 }
 
+void PreparacaoAcesso::LeMesIntegracao()
+{
+    const QString guardado = MesIntegracaoGuardado(principal.MemoInstalacao, PrefixoIntegracaoDe(principal));
+    principal.setMesIntegracao(guardado.isEmpty() ? principal.mes() : guardado);
+}
+
 bool PreparacaoAcesso::VerificaIntegracao()
 {
-    const auto &p = principal.ParametrosAcesso;
     const QString ano = principal.ano();
-    principal.PrefixoIntegracao = p[4].mid(2, 4) + p[5].mid(2, 2) + ano.mid(2, 2);
+    principal.PrefixoIntegracao = PrefixoIntegracaoDe(principal);
     mostraControle("PainelSIM", false);
     if (principal.uf() == QStringLiteral("CE")) {
         const QString modelo = naRaiz(QStringLiteral("INS/INT_CONT/CONTROLE.DBF"));

@@ -26,6 +26,25 @@ QString PastaIntegracao();
 // The five default lines of the installation file TORVAN.INI.
 QStringList LinhasPadraoInstalacao();
 
+// The installation root on this machine as the login uses it: the start-up parameters' stored root mapped,
+// else PastaRaiz.
+QString RaizLocal(const TPrincipal &principal);
+// The integration prefix of the open database: characters 3-6 of the municipality folder, 3-4 of the entity
+// folder and 3-4 of the working year.
+QString PrefixoIntegracaoDe(const TPrincipal &principal);
+
+// The integration month of each database is kept in TORVAN.INI after its five fixed lines, one line per
+// database: the month code, "= MÊS DE INTEGRAÇÃO " and the database's integration prefix. "" when the file
+// has none for `prefixo`.
+QString MesIntegracaoGuardado(const QStringList &instalacao, const QString &prefixo);
+// Replaces (or adds) the line of `prefixo`.
+void GuardaMesIntegracao(QStringList &instalacao, const QString &prefixo, const QString &mes);
+// The operator's change of the integration month in the main window: the code is checked, TORVAN.INI is read
+// again (so that the lines another workstation wrote stay) and written with the month, which the main window
+// then shows. False, with the reason for the operator in `erro`, when the code is not a month or the file
+// cannot be written; nothing is changed then.
+bool AlteraMesIntegracao(TPrincipal &principal, const QString &mes, QString *erro);
+
 // The tables copied from the installation's templates when missing, with their template folders (relative to
 // the root, first choice first).
 struct TabelaModelo {
@@ -62,6 +81,7 @@ public:
     bool VerificaListaIntegracao();
     bool VerificaUnidadeIntegracao();
     bool VerificaControle();
+    void LeMesIntegracao(); // the database's month kept in MemoInstalacao; none: the working month
     bool VerificaIntegracao();
 
 private:

@@ -558,3 +558,64 @@ TEST_F(ProgramaNaDemo, WithTheIntegrationOnTheClosingExportsTheMonthForTheAccoun
     EXPECT_GT(saida[0].toDouble(), 1000.0);
     EXPECT_EQ(saida[0], saida[1]);
 }
+
+// The integration month: the working month at the first login, set by the operator in the main window, kept
+// in the installation file for this database and read again at the next start.
+TEST_F(ProgramaNaDemo, TheIntegrationMonthIsSetInTheMainWindowAndReadAtTheNextStart)
+{
+    const QString raiz = dir.path() + QStringLiteral("/TORVAN/");
+    {
+        auto lista =
+            xbase::Table::open(xbase::resolvePath(raiz + QStringLiteral("EXE"), QStringLiteral("KRD.INT")));
+        QVariantList linha(lista->fields().size());
+        linha[lista->fieldIndex(QStringLiteral("CDMUNI"))] = QStringLiteral("0123");
+        linha[lista->fieldIndex(QStringLiteral("SQENTI"))] = QStringLiteral("01");
+        linha[lista->fieldIndex(QStringLiteral("UFMUNI"))] = QStringLiteral("CE");
+        lista->append(linha);
+    }
+    QTemporaryDir integra;
+    auto logaComIntegracao = [&] {
+        qputenv(krd::kVariavelIntegracao, QFile::encodeName(integra.path()));
+        loga();
+        qunsetenv(krd::kVariavelIntegracao);
+        ASSERT_EQ(lancador(), nullptr) << todas().toStdString();
+        ASSERT_TRUE(janela().IntegracaoAtiva) << todas().toStdString();
+        ASSERT_TRUE(janela().PainelIntegracao->isVisible());
+    };
+    ASSERT_NO_FATAL_FAILURE(logaComIntegracao());
+    QLineEdit *edit = janela().EditMesIntegracao;
+    EXPECT_FALSE(edit->isReadOnly());
+    EXPECT_EQ(edit->text(), janela().mes());
+
+    const QString ini = raiz + QStringLiteral("INS/TORVAN.INI");
+    const struct {
+        const char *digitado;
+        const char *mostrado;
+        bool recusado;
+    } casos[] = {{"fev", "FEV", false}, {"XYZ", "FEV", true}, {"", "FEV", true}, {" mar", "MAR", false}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.digitado);
+        mensagens->clear();
+        edit->setText(QLatin1String(c.digitado));
+        Q_EMIT edit->editingFinished();
+        EXPECT_EQ(edit->text(), QLatin1String(c.mostrado));
+        EXPECT_EQ(janela().mesIntegracao(), QLatin1String(c.mostrado));
+        EXPECT_EQ(mensagens->log().size(), c.recusado ? 1 : 0) << todas().toStdString();
+        if (c.recusado && !mensagens->log().isEmpty()) {
+            EXPECT_EQ(mensagens->log().first().kind, 6);
+        }
+    }
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> linhas = f.readAll().split('\n');
+    ASSERT_GE(linhas.size(), 6);
+    EXPECT_EQ(linhas[5], QByteArray("MAR     = M\xCAS DE INTEGRA\xC7\xC3O 01230107\r"));
+
+    // The next start reads it for this database.
+    mensagens.reset();
+    programa.reset();
+    ASSERT_NO_FATAL_FAILURE(inicia(dir.path()));
+    ASSERT_NO_FATAL_FAILURE(logaComIntegracao());
+    EXPECT_EQ(janela().EditMesIntegracao->text(), QStringLiteral("MAR"));
+    EXPECT_EQ(janela().mesIntegracao(), QStringLiteral("MAR"));
+}

@@ -2,7 +2,9 @@
 
 #include "common/errors.h"
 #include "common/torvantxt.h"
+#include "platform/xbase/io.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -240,4 +242,44 @@ TEST(ArquivoCriticas, IsWindows1252WithCrLfAndKeepsWhatWasWrittenWhenNotClosed)
     EXPECT_EQ(f.readAll(), QByteArray("interrompido\r\n"));
     ArquivoCriticas naoAberto;
     EXPECT_THROW(naoAberto.escreve(QStringLiteral("x")), krd::FileError);
+}
+
+TEST(ArquivoCriticas, AFullDiskIsAnErrorAndTheFormerLogStays)
+{
+    using xbase::io::Fault;
+    using xbase::io::Op;
+    QTemporaryDir dir;
+    const QString caminho = dir.filePath(QStringLiteral("CRITICA.TXT"));
+    {
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("anterior\r\n");
+    }
+    const struct {
+        Op op;
+        Fault falha;
+        int linhas; // enough lines to be written before the log is closed, or one
+    } casos[] = {
+        {Op::Write, Fault::Short, 1}, {Op::Write, Fault::Fail, 5000}, {Op::Sync, Fault::Fail, 1},
+        {Op::Rename, Fault::Fail, 1}, {Op::Create, Fault::Fail, 1},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(static_cast<int>(caso.op));
+        xbase::io::setFaultHook(
+            [&](Op op, const QString &) { return op == caso.op ? caso.falha : Fault::None; });
+        EXPECT_THROW(
+            {
+                ArquivoCriticas log;
+                log.abre(caminho);
+                for (int i = 0; i < caso.linhas; ++i)
+                    log.escreve(QString(40, u'x'));
+                log.fecha();
+            },
+            krd::FileError);
+        xbase::io::setFaultHook({});
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("anterior\r\n"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("CRITICA.TXT")});
+    }
 }

@@ -1050,6 +1050,57 @@ TEST_F(ExportacaoPequena, AKillAtAnyStepOfTheCommitIsUndoneOrDoneAtTheNextStartW
     }
 }
 
+// The system refuses one write, sync, rename, link or removal of the closing (a full disk, a failing device),
+// with links allowed and with links refused: after the next start the folder is as before or wholly closed,
+// and a closing that did not happen says so, never that it ended.
+TEST_F(ExportacaoPequena, AFailingCallOfTheSystemLeavesTheFolderAsBeforeOrDoneAndIsReported)
+{
+    ASSERT_TRUE(QFile::remove(arquivo("KRDD" + demo.entidade + "14.D07")));
+    const QStringList fora = {"KRDWIN.LCK"};
+    const interrupcao::Arquivos antes = interrupcao::instantaneo(pasta, fora);
+    const auto fecha = [&] {
+        mensagens.clear();
+        return novo()->SBFOLHA_GERALClick();
+    };
+    const auto relato = [&] { return mensagens.texts().join("\n"); };
+    ASSERT_TRUE(fecha()) << relato().toStdString();
+    const interrupcao::Arquivos feito = interrupcao::instantaneo(pasta, fora);
+    dm->DB_KRD.releaseTables();
+    ASSERT_NO_FATAL_FAILURE(interrupcao::volta(pasta, antes, fora));
+
+    for (const int recusadas : {0, int(KRD_FALHA_LINK)}) {
+        SCOPED_TRACE(recusadas ? "links refused" : "links");
+        const int total =
+            interrupcao::falhaNaChamada(pasta, KRD_FALHA_TODAS, 0, 0, recusadas, fecha, relato).chamadas;
+        ASSERT_GT(total, 20);
+        dm->DB_KRD.releaseTables();
+        ASSERT_NO_FATAL_FAILURE(interrupcao::volta(pasta, antes, fora));
+        int desfeitas = 0;
+        int vez = 0;
+        for (const int alvo : interrupcao::amostra(total, 12)) {
+            const int erro = ++vez % 2 ? ENOSPC : EIO;
+            SCOPED_TRACE(QString("call %1 of %2, errno %3").arg(alvo).arg(total).arg(erro).toStdString());
+            const interrupcao::Falha r =
+                interrupcao::falhaNaChamada(pasta, KRD_FALHA_TODAS, alvo, erro, recusadas, fecha, relato);
+            EXPECT_TRUE(r.alcancada);
+            // The next start.
+            EXPECT_NO_THROW(krd::RecuperaOperacaoInterrompida(pasta));
+            const interrupcao::Arquivos depois = interrupcao::instantaneo(pasta, fora);
+            EXPECT_TRUE(depois == antes || depois == feito) << "the folder is neither as before nor closed";
+            if (depois == antes) {
+                ++desfeitas;
+                EXPECT_FALSE(r.ok) << r.relato.toStdString();
+                EXPECT_FALSE(r.relato.contains("Concluída") || r.relato.contains("sucesso"))
+                    << r.relato.toStdString();
+                EXPECT_FALSE(r.relato.isEmpty());
+            }
+            dm->DB_KRD.releaseTables();
+            ASSERT_NO_FATAL_FAILURE(interrupcao::volta(pasta, antes, fora));
+        }
+        EXPECT_GT(desfeitas, 3);
+    }
+}
+
 TEST_F(Fechamento, ASetAsideFileThatIsNotWholeIsNeverPutBack)
 {
     // What a run left after its marker: one file set aside shorter than the marker says.

@@ -3,6 +3,7 @@
 #include "acesso_fixture.h"
 #include "data/bloqueio_banco.h"
 #include "data/recuperacao.h"
+#include "platform/xbase/interrupcao.h"
 #include "startup/acesso_login.h"
 
 #include <sys/stat.h>
@@ -436,6 +437,121 @@ TEST_F(Backup, ARestoreKilledAtAnyMoveIsUndoneAtTheNextLogin)
     QDir().mkpath(pasta.chopped(1) + ".anterior-999999");
     ASSERT_TRUE(RestauraBackup(arquivo, pasta, "ANA").ok);
     EXPECT_EQ(relativa(pasta), salvo);
+    EXPECT_EQ(irmas(pasta), QStringList{"2007"});
+}
+
+// The system refuses one write, sync, rename, link or removal of the restore (ENOSPC, EIO): after the next
+// login the folder is as before or wholly restored, nothing is left beside it, and a restore that did not
+// happen says why.
+TEST_F(Backup, AFailingCallOfTheSystemLeavesTheFolderAsBeforeOrRestoredAndIsReported)
+{
+    ASSERT_TRUE(FazBackup(pasta, arquivo, "ANA", {}).ok);
+    const auto salvo = relativa(pasta);
+    grava(naPasta("KRDD0101.JAN"), "mudou depois do backup");
+    grava(pasta + "NOVO.TXT", "criado depois do backup");
+    const auto antes = relativa(pasta);
+    const interrupcao::Arquivos arquivoAntes = interrupcao::instantaneo(destino);
+    // The restore works beside the database folder too.
+    const QString entidade = QFileInfo(QDir::cleanPath(pasta)).path();
+    ResultadoOperacao resultado;
+    const auto restaura = [&] {
+        resultado = RestauraBackup(arquivo, pasta, "ANA");
+        return resultado.ok;
+    };
+    const auto relato = [&] { return resultado.mensagem; };
+    const auto volta = [&] {
+        for (auto it = antes.begin(); it != antes.end(); ++it)
+            grava(pasta + it.key(), it.value());
+        ASSERT_EQ(relativa(pasta), antes);
+    };
+    const int total =
+        interrupcao::falhaNaChamada(entidade, KRD_FALHA_TODAS, 0, 0, 0, restaura, relato).chamadas;
+    ASSERT_EQ(relativa(pasta), salvo);
+    ASSERT_GT(total, 20);
+    ASSERT_NO_FATAL_FAILURE(volta());
+    int desfeitas = 0;
+    int vez = 0;
+    for (const int alvo : interrupcao::amostra(total, 12)) {
+        const int erro = ++vez % 2 ? ENOSPC : EIO;
+        SCOPED_TRACE(QString("call %1 of %2, errno %3").arg(alvo).arg(total).arg(erro).toStdString());
+        const interrupcao::Falha r =
+            interrupcao::falhaNaChamada(entidade, KRD_FALHA_TODAS, alvo, erro, 0, restaura, relato);
+        EXPECT_TRUE(r.alcancada);
+        // The next login.
+        msgs.clear();
+        EXPECT_TRUE(principal.abrePasta(pasta)) << msgs.texts().join("\n").toStdString();
+        const auto depois = relativa(pasta);
+        EXPECT_TRUE(depois == antes || depois == salvo) << "the folder is neither as before nor restored";
+        if (depois == antes) {
+            ++desfeitas;
+            EXPECT_FALSE(r.ok);
+            EXPECT_FALSE(r.relato.isEmpty());
+        }
+        EXPECT_EQ(irmas(pasta), QStringList{"2007"});
+        EXPECT_EQ(interrupcao::instantaneo(destino), arquivoAntes);
+        ASSERT_NO_FATAL_FAILURE(volta());
+    }
+    EXPECT_GT(desfeitas, 5);
+}
+
+// An archive whose files would not fit in the free space (a few bytes that claim a petabyte, as a zip bomb
+// does) is refused before anything is extracted: the folder stays and nothing is left beside it.
+TEST_F(Backup, AnArchiveThatWouldNotFitIsRefusedBeforeExtraction)
+{
+    ASSERT_TRUE(FazBackup(pasta, arquivo, "ANA", {}).ok); // the folder as a restore finds it (its lock file)
+    const auto antes = relativa(pasta);
+    const QByteArray nome = "KRDD0101.JAN";
+    const QByteArray dados(16, '\x03'); // never read
+    const quint64 declarado = quint64(1) << 50;
+    const auto le16 = [](QByteArray &b, quint16 v) { b.append(char(v & 0xFF)).append(char(v >> 8)); };
+    const auto le32 = [&](QByteArray &b, quint32 v) {
+        le16(b, quint16(v & 0xFFFF));
+        le16(b, quint16(v >> 16));
+    };
+    const auto le64 = [&](QByteArray &b, quint64 v) {
+        le32(b, quint32(v & 0xFFFFFFFF));
+        le32(b, quint32(v >> 32));
+    };
+    // The sizes go in the 64-bit extra field: uncompressed, then compressed.
+    QByteArray extra;
+    le16(extra, 0x0001);
+    le16(extra, 16);
+    le64(extra, declarado);
+    le64(extra, quint64(dados.size()));
+    QByteArray zip;
+    le32(zip, 0x04034b50);
+    for (quint16 v : {45, 0, 8, 0, 0x21})
+        le16(zip, v); // version, flags, deflated, time, date
+    for (quint32 v : {0u, 0xFFFFFFFFu, 0xFFFFFFFFu})
+        le32(zip, v); // crc, sizes in the extra field
+    le16(zip, quint16(nome.size()));
+    le16(zip, quint16(extra.size()));
+    zip += nome + extra + dados;
+    const quint32 central = quint32(zip.size());
+    le32(zip, 0x02014b50);
+    for (quint16 v : {(3 << 8) | 45, 45, 0, 8, 0, 0x21})
+        le16(zip, v); // made by Unix, version, flags, deflated, time, date
+    for (quint32 v : {0u, 0xFFFFFFFFu, 0xFFFFFFFFu})
+        le32(zip, v);
+    for (quint16 v : {quint16(nome.size()), quint16(extra.size()), quint16(0), quint16(0), quint16(0)})
+        le16(zip, v); // name, extra, comment, disk, internal attributes
+    le32(zip, quint32(0100644) << 16);
+    le32(zip, 0); // the local header's offset
+    zip += nome + extra;
+    const quint32 tamanhoCentral = quint32(zip.size()) - central;
+    le32(zip, 0x06054b50);
+    for (quint16 v : {0, 0, 1, 1})
+        le16(zip, v);
+    le32(zip, tamanhoCentral);
+    le32(zip, central);
+    le16(zip, 0);
+    const QString bomba = tmp.filePath("bomba.KRD");
+    grava(bomba, zip);
+
+    const ResultadoOperacao r = RestauraBackup(bomba, pasta, "ANA");
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.mensagem.contains("Espaço insuficiente em disco")) << r.mensagem.toStdString();
+    EXPECT_EQ(relativa(pasta), antes);
     EXPECT_EQ(irmas(pasta), QStringList{"2007"});
 }
 

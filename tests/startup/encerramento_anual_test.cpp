@@ -378,4 +378,78 @@ TEST_F(Encerramento, KilledAnywhereARetryCompletesIt)
     }
 }
 
+// The system refuses one write, sync, rename, link or removal of the closing (ENOSPC, EIO): afterwards the
+// installation is as before, or the new year is whole and named by the map (a mark left for a rerun to
+// complete at most), and a closing that did not happen says so, never that it ended.
+TEST_F(Encerramento, AFailingCallOfTheSystemLeavesTheYearAsBeforeOrWholeAndIsReported)
+{
+    const auto [texto, linha] = entrada();
+    const QString entidade = raiz + "/KRD/CE0123/PM01";
+    const QString novaEntrada = "PREFEITURA=C:\\TORVAN\\EXE\\2008\\KRD.BAT 2008 C:\\TORVAN CE0123 PM01";
+    // The closed year's lock file holds who ran last; pictures and help are replaced without a report.
+    const QStringList fora = {"KRD/CE0123/PM01/2007/KRDWIN.LCK", "IMG", "HLP"};
+    const interrupcao::Arquivos antes = interrupcao::instantaneo(raiz, fora);
+    const auto fecha = [&] {
+        msgs.clear();
+        EncerramentoAnual e = novo();
+        return e.FazerEncerramentoAnual(texto, linha);
+    };
+    const auto relato = [&] { return msgs.texts().join("\n"); };
+    ASSERT_TRUE(fecha()) << relato().toStdString();
+    const interrupcao::Arquivos feito = interrupcao::instantaneo(entidade + "/2008");
+    const auto mapaNomeia = [&] {
+        QStringList m;
+        LeArquivoMapa(exe + "/KRD.MAP", m);
+        return int(m.count(novaEntrada));
+    };
+    const auto desfaz = [&] {
+        QDir(entidade + "/2008").removeRecursively();
+        QFile::remove(desktop(2008));
+        interrupcao::volta(raiz, antes, fora);
+    };
+    ASSERT_NO_FATAL_FAILURE(desfaz());
+    const int total = interrupcao::falhaNaChamada(raiz, KRD_FALHA_TODAS, 0, 0, 0, fecha, relato).chamadas;
+    ASSERT_GT(total, 20);
+    ASSERT_NO_FATAL_FAILURE(desfaz());
+    int desfeitos = 0;
+    int vez = 0;
+    for (const int alvo : interrupcao::amostra(total, 12)) {
+        const int erro = ++vez % 2 ? ENOSPC : EIO;
+        SCOPED_TRACE(QString("call %1 of %2, errno %3").arg(alvo).arg(total).arg(erro).toStdString());
+        const interrupcao::Falha r =
+            interrupcao::falhaNaChamada(raiz, KRD_FALHA_TODAS, alvo, erro, 0, fecha, relato);
+        EXPECT_TRUE(r.alcancada);
+        if (mapaNomeia() == 0) {
+            ++desfeitos;
+            // The map's safety copy is the first thing written: it holds the map as it is.
+            interrupcao::Arquivos agora = interrupcao::instantaneo(raiz, fora);
+            const QString copia = "EXE/KRDMAP.OLD";
+            if (agora.value(copia) == agora.value("EXE/KRD.MAP")) {
+                agora.remove(copia);
+                if (antes.contains(copia))
+                    agora.insert(copia, antes.value(copia));
+            }
+            EXPECT_EQ(agora, antes);
+            EXPECT_FALSE(r.ok);
+            EXPECT_FALSE(r.relato.contains("Êxito")) << r.relato.toStdString();
+            EXPECT_TRUE(r.relato.contains("interrompido")) << r.relato.toStdString();
+        } else {
+            EXPECT_EQ(mapaNomeia(), 1);
+            interrupcao::Arquivos ano = interrupcao::instantaneo(entidade + "/2008");
+            // A mark left for the rerun, which completes the closing.
+            if (ano.remove(".ENCERRAMENTO.PENDENTE")) {
+                EXPECT_FALSE(r.ok);
+                EXPECT_TRUE(fecha()) << relato().toStdString();
+                ano = interrupcao::instantaneo(entidade + "/2008");
+                EXPECT_EQ(mapaNomeia(), 1);
+            }
+            EXPECT_EQ(ano, feito);
+            EXPECT_EQ(QDir(entidade).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                      (QStringList{"2007", "2008"}));
+        }
+        ASSERT_NO_FATAL_FAILURE(desfaz());
+    }
+    EXPECT_GT(desfeitos, 5);
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "acesso_fixture.h"
 #include "common/cp1252.h"
+#include "common/settings_imp.h"
 #include "startup/acesso_login.h"
 
 #include <QFileInfo>
@@ -428,3 +429,66 @@ TEST_F(Preparacao, DatabaseVersionReported)
 }
 
 } // namespace
+
+// Each database keeps its integration month in the installation file; another database's line and lines
+// another workstation wrote meanwhile stay.
+TEST_F(Preparacao, TheIntegrationMonthIsKeptPerDatabaseInTheInstallationFile)
+{
+    const QStringList padrao = LinhasPadraoInstalacao();
+    const QString prefixo = PrefixoIntegracaoDe(principal);
+    const QString outra = "JUL     = MÊS DE INTEGRAÇÃO 99990107";
+    gravaTexto(ini(), padrao + QStringList{outra});
+    auto login = [&] {
+        auto p = prep();
+        p.CompletaInstalacao();
+        p.LeMesIntegracao();
+    };
+    login();
+    EXPECT_EQ(principal.mesIntegracao(), principal.mes()); // none kept: the working month
+    ASSERT_FALSE(principal.mes().isEmpty());
+
+    const struct {
+        const char *digitado;
+        bool aceito;
+        const char *mes;
+    } casos[] = {
+        {"fev", true, "FEV"}, {"FEVEREIRO", false, "FEV"}, {"  ", false, "FEV"}, {"dez ", true, "DEZ"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.digitado);
+        QString erro;
+        EXPECT_EQ(AlteraMesIntegracao(principal, QLatin1String(c.digitado), &erro), c.aceito);
+        EXPECT_EQ(erro.isEmpty(), c.aceito) << erro.toStdString();
+        EXPECT_EQ(principal.mesIntegracao(), QLatin1String(c.mes));
+        const QStringList linhas = imp::leArquivo(ini());
+        EXPECT_EQ(linhas.mid(0, 5), padrao);
+        EXPECT_EQ(linhas.count(outra), 1);
+        EXPECT_EQ(MesIntegracaoGuardado(linhas, prefixo), QLatin1String(c.mes));
+        EXPECT_EQ(MesIntegracaoGuardado(linhas, "99990107"), "JUL");
+    }
+
+    // Another workstation adds a line; the next change keeps it, and the database's line stays one.
+    QStringList linhas = imp::leArquivo(ini());
+    linhas << "ABR     = MÊS DE INTEGRAÇÃO 88880107";
+    gravaTexto(ini(), linhas);
+    QString erro;
+    ASSERT_TRUE(AlteraMesIntegracao(principal, "MAI", &erro)) << erro.toStdString();
+    linhas = imp::leArquivo(ini());
+    EXPECT_EQ(MesIntegracaoGuardado(linhas, "88880107"), "ABR");
+    EXPECT_EQ(linhas.filter(prefixo).size(), 1);
+
+    principal.setMesIntegracao({});
+    login();
+    EXPECT_EQ(principal.mesIntegracao(), "MAI");
+
+    // A file of fewer lines gets the fixed ones first.
+    gravaTexto(ini(), padrao.mid(0, 3));
+    ASSERT_TRUE(AlteraMesIntegracao(principal, "OUT", &erro)) << erro.toStdString();
+    EXPECT_EQ(imp::leArquivo(ini()), padrao + QStringList{"OUT     = MÊS DE INTEGRAÇÃO " + prefixo});
+
+    // Without the installation's INS folder nothing is kept nor changed.
+    ASSERT_TRUE(QDir(raiz + "/INS").rename(raiz + "/INS", raiz + "/INS.fora"));
+    EXPECT_FALSE(AlteraMesIntegracao(principal, "JUN", &erro));
+    EXPECT_TRUE(erro.contains("INS")) << erro.toStdString();
+    EXPECT_EQ(principal.mesIntegracao(), "OUT");
+    ASSERT_TRUE(QDir(raiz).rename(raiz + "/INS.fora", raiz + "/INS"));
+}

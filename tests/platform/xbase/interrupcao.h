@@ -1,6 +1,7 @@
 // Runs stopped as by a kill at a chosen file operation, and snapshots of a folder to compare what a run left.
 #pragma once
 
+#include "platform/xbase/falha_libc.h"
 #include "platform/xbase/io.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,6 +89,74 @@ inline bool mataNaOperacao(int alvo, const std::function<bool()> &corrida,
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status));
     return WEXITSTATUS(status) != 9;
+}
+
+// What a run did in a child process in which the C library failed one call (falha_libc.h).
+struct Falha {
+    bool alcancada = false; // the chosen call came and failed
+    bool ok = false;        // the run said it was done
+    int chamadas = 0;       // the calls counted
+    QString relato;         // what the run told the operator
+};
+
+// Runs `corrida` in a child process in which call number `alvo` (0: none, the calls are only counted) of the
+// kinds `chamadas` (KRD_FALHA_*) on files under `pasta` fails with `erro`; the calls of `recusadas` fail
+// with EPERM every time (link() where the file system has no links). `relato` gives what the run told the
+// operator.
+inline Falha falhaNaChamada(const QString &pasta, int chamadas, int alvo, int erro, int recusadas,
+                            const std::function<bool()> &corrida, const std::function<QString()> &relato)
+{
+    int canal[2];
+    EXPECT_EQ(::pipe(canal), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(canal[0]);
+        krd_falha_arma(QFile::encodeName(pasta).constData(), chamadas, alvo, erro, recusadas, EPERM);
+        bool ok = false;
+        try {
+            ok = corrida();
+        } catch (...) {
+        }
+        krd_falha_desarma();
+        const QByteArray saida = QByteArray::number(krd_falha_ocorreu()) + ' ' + QByteArray::number(ok) +
+                                 ' ' + QByteArray::number(krd_falha_contagem()) + '\n' + relato().toUtf8();
+        for (qsizetype feito = 0; feito < saida.size();) {
+            const ssize_t n = ::write(canal[1], saida.constData() + feito, size_t(saida.size() - feito));
+            if (n <= 0)
+                break;
+            feito += n;
+        }
+        ::_exit(0);
+    }
+    ::close(canal[1]);
+    QByteArray lido;
+    char bloco[4096];
+    for (ssize_t n; (n = ::read(canal[0], bloco, sizeof bloco)) > 0;)
+        lido.append(bloco, n);
+    ::close(canal[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    Falha f;
+    const qsizetype fim = lido.indexOf('\n');
+    const QList<QByteArray> numeros = lido.left(fim).split(' ');
+    if (numeros.size() == 3) {
+        f.alcancada = numeros[0] == "1";
+        f.ok = numeros[1] == "1";
+        f.chamadas = numeros[2].toInt();
+    }
+    f.relato = QString::fromUtf8(lido.mid(fim + 1));
+    return f;
+}
+
+// A few call numbers out of `total`: the first ones, the last ones and `meio` spread between.
+inline QList<int> amostra(int total, int meio)
+{
+    QList<int> alvos;
+    for (int a = 1; a <= total; ++a)
+        if (a <= 2 || a > total - 3 || (a - 2) % std::max(1, (total - 5) / std::max(1, meio)) == 0)
+            alvos << a;
+    return alvos;
 }
 
 } // namespace interrupcao
