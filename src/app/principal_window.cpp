@@ -145,6 +145,7 @@ void TFrm_Principal::criaControles()
     EditMesIntegracao->setMaxLength(3);
     EditMesIntegracao->setToolTip(QStringLiteral("Mês aberto na integração contábil (JAN a DEZ)"));
     integracao->addWidget(EditMesIntegracao);
+    PainelIntegracao->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     PainelIntegracao->hide();
     comandos->addWidget(PainelIntegracao);
     principal->addWidget(PainelComandos);

@@ -510,7 +510,7 @@ TEST_F(ProgramaNaDemo, WithTheIntegrationOnTheClosingExportsTheMonthForTheAccoun
     ASSERT_TRUE(janela().IntegracaoAtiva) << todas().toStdString();
     EXPECT_EQ(janela().PrefixoIntegracao, prefixo);
     menu(QStringLiteral("Cálculo da Folha"))->trigger();
-    // The month the accounting system has open (no start-up step gives it yet).
+    // The month the accounting system has open.
     janela().setMesIntegracao(QStringLiteral("JAN"));
     mensagens->clear();
 
@@ -592,7 +592,7 @@ TEST_F(ProgramaNaDemo, TheIntegrationMonthIsSetInTheMainWindowAndReadAtTheNextSt
         const char *digitado;
         const char *mostrado;
         bool recusado;
-    } casos[] = {{"fev", "FEV", false}, {"XYZ", "FEV", true}, {"", "FEV", true}, {" mar", "MAR", false}};
+    } casos[] = {{"fev", "FEV", false}, {"XYZ", "FEV", true}, {"", "FEV", true}, {"Mar", "MAR", false}};
     for (const auto &c : casos) {
         SCOPED_TRACE(c.digitado);
         mensagens->clear();
