@@ -28,6 +28,8 @@ QString quatroDigitos(int n)
 
 // ---- ArquivoCriticas ----
 
+ArquivoCriticas::ArquivoCriticas() = default;
+
 ArquivoCriticas::~ArquivoCriticas()
 {
     if (m_aberto && !m_emMemoria) {

@@ -32,7 +32,7 @@ namespace krd::files {
 
 class ArquivoCriticas {
 public:
-    ArquivoCriticas() = default;
+    ArquivoCriticas();
     // Keeps what was written under the log's name.
     ~ArquivoCriticas();
     ArquivoCriticas(const ArquivoCriticas &) = delete;
