@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cerrno>
 #include <cstring>
@@ -294,13 +295,22 @@ QStringList recoverInterruptedRestore(const QString &pastaDada)
         const QString novo = pai.filePath(nomeSimples(lista, pastas[1]));
         const QString velho = pai.filePath(nomeSimples(lista, pastas[2]));
         QDir().mkpath(novo);
+        QSet<QString> antigos;
         for (const QString &linha : linhas.mid(1)) {
             const QStringList c = linha.split(QLatin1Char('\t'));
             if (c.size() != 2 || (c[0] != QLatin1String("A") && c[0] != QLatin1String("N")))
                 throw xbase::Error(lista, QStringLiteral("linha inválida na lista: \"%1\"").arg(linha));
+            if (c[0] == QLatin1String("A"))
+                antigos.insert(nomeSimples(lista, c[1]));
+        }
+        for (const QString &linha : linhas.mid(1)) {
+            const QStringList c = linha.split(QLatin1Char('\t'));
             const QString nome = nomeSimples(lista, c[1]);
+            // A name the folder had is a restored file only while its old file is still aside; otherwise the
+            // old file never left or is already back (the run undid its moves but could not remove the list).
             if (c[0] == QLatin1String("N") && !QFileInfo::exists(QDir(novo).filePath(nome)) &&
-                QFileInfo::exists(QDir(pasta).filePath(nome)))
+                QFileInfo::exists(QDir(pasta).filePath(nome)) &&
+                (!antigos.contains(nome) || QFileInfo::exists(QDir(velho).filePath(nome))))
                 xbase::io::rename(QDir(pasta).filePath(nome), QDir(novo).filePath(nome));
         }
         for (const QString &linha : linhas.mid(1)) {

@@ -474,31 +474,42 @@ bool EncerramentoAnual::FazerEncerramentoAnual(const QString &textoEntrada, cons
         xbase::io::remove(QDir(nova).filePath(QLatin1String(kMarcaEncerramento)));
         xbase::io::syncFolder(nova);
     } catch (const std::exception &e) {
-        // Nothing of this run stays: the folder aside goes with `aparte` (the new folder, once renamed, as a
-        // whole); the maps and the shortcut are put back.
+        // Nothing of this run stays: the folder aside goes with `aparte`; the maps and the shortcut are put
+        // back, and then the new folder, once renamed, goes as a whole. A map that cannot be put back (a disk
+        // still full) keeps naming the new year: its folder, whole and marked as pending, stays for a rerun
+        // to complete.
         aparte.reset();
-        if (pastaCriada)
+        bool mapasRepostos = true;
+        const auto repoe = [&](const QString &arquivo, const std::optional<QStringList> &linhas) {
+            if (!linhas)
+                return;
+            try {
+                GravaArquivoMapa(arquivo, *linhas);
+            } catch (const std::exception &) {
+                mapasRepostos = false;
+            }
+        };
+        repoe(arquivoMapa, mapaGravado);
+        repoe(arquivoFonte, fonteGravada);
+        if (pastaCriada && mapasRepostos)
             QDir(nova).removeRecursively();
-        if (mapaGravado)
-            try {
-                GravaArquivoMapa(arquivoMapa, *mapaGravado);
-            } catch (const std::exception &) {
-            }
-        if (fonteGravada)
-            try {
-                GravaArquivoMapa(arquivoFonte, *fonteGravada);
-            } catch (const std::exception &) {
-            }
         if (!atalhoCriado.isEmpty())
             QFile::remove(QDir(shell::desktopFolder()).filePath(atalhoCriado + QStringLiteral(".desktop")));
         mostra(QStringLiteral("  Aguardando Acesso....."));
         if (dynamic_cast<const SilentAbort *>(&e))
             return false;
         const auto *falha = dynamic_cast<const Falha *>(&e);
-        m_principal.Mensagem(
-            6, falha ? falha->mensagem
-                     : QStringLiteral("Fechamento Anual interrompido; nenhuma pasta foi criada: ") +
-                           QString::fromStdString(e.what()));
+        if (pastaCriada && !mapasRepostos)
+            m_principal.Mensagem(6,
+                                 QStringLiteral("Fechamento Anual interrompido: ") +
+                                     QString::fromStdString(e.what()) + QStringLiteral(". A pasta ") + nova +
+                                     QStringLiteral(" ficou pendente: execute o Encerramento Anual novamente "
+                                                    "para concluí-lo."));
+        else
+            m_principal.Mensagem(
+                6, falha ? falha->mensagem
+                         : QStringLiteral("Fechamento Anual interrompido; nenhuma pasta foi criada: ") +
+                               QString::fromStdString(e.what()));
         return false;
     }
     m_pastaNova = nova;

@@ -1068,6 +1068,25 @@ TEST_F(ExportacaoPequena, AFailingCallOfTheSystemLeavesTheFolderAsBeforeOrDoneAn
     dm->DB_KRD.releaseTables();
     ASSERT_NO_FATAL_FAILURE(interrupcao::volta(pasta, antes, fora));
 
+    int desfeitas = 0;
+    const auto prova = [&](int chamadas, int alvo, int erro, int recusadas) {
+        const interrupcao::Falha r =
+            interrupcao::falhaNaChamada(pasta, chamadas, alvo, erro, recusadas, fecha, relato);
+        EXPECT_TRUE(r.alcancada);
+        // The next start.
+        EXPECT_NO_THROW(krd::RecuperaOperacaoInterrompida(pasta));
+        const interrupcao::Arquivos depois = interrupcao::instantaneo(pasta, fora);
+        EXPECT_TRUE(depois == antes || depois == feito) << "the folder is neither as before nor closed";
+        if (depois == antes) {
+            ++desfeitas;
+            EXPECT_FALSE(r.ok) << r.relato.toStdString();
+            EXPECT_FALSE(r.relato.contains("Concluída") || r.relato.contains("sucesso"))
+                << r.relato.toStdString();
+            EXPECT_FALSE(r.relato.isEmpty());
+        }
+        dm->DB_KRD.releaseTables();
+        interrupcao::volta(pasta, antes, fora);
+    };
     for (const int recusadas : {0, int(KRD_FALHA_LINK)}) {
         SCOPED_TRACE(recusadas ? "links refused" : "links");
         const int total =
@@ -1075,29 +1094,24 @@ TEST_F(ExportacaoPequena, AFailingCallOfTheSystemLeavesTheFolderAsBeforeOrDoneAn
         ASSERT_GT(total, 20);
         dm->DB_KRD.releaseTables();
         ASSERT_NO_FATAL_FAILURE(interrupcao::volta(pasta, antes, fora));
-        int desfeitas = 0;
+        desfeitas = 0;
         int vez = 0;
-        for (const int alvo : interrupcao::amostra(total, 12)) {
+        for (const int alvo : interrupcao::amostra(total, 8)) {
             const int erro = ++vez % 2 ? ENOSPC : EIO;
             SCOPED_TRACE(QString("call %1 of %2, errno %3").arg(alvo).arg(total).arg(erro).toStdString());
-            const interrupcao::Falha r =
-                interrupcao::falhaNaChamada(pasta, KRD_FALHA_TODAS, alvo, erro, recusadas, fecha, relato);
-            EXPECT_TRUE(r.alcancada);
-            // The next start.
-            EXPECT_NO_THROW(krd::RecuperaOperacaoInterrompida(pasta));
-            const interrupcao::Arquivos depois = interrupcao::instantaneo(pasta, fora);
-            EXPECT_TRUE(depois == antes || depois == feito) << "the folder is neither as before nor closed";
-            if (depois == antes) {
-                ++desfeitas;
-                EXPECT_FALSE(r.ok) << r.relato.toStdString();
-                EXPECT_FALSE(r.relato.contains("Concluída") || r.relato.contains("sucesso"))
-                    << r.relato.toStdString();
-                EXPECT_FALSE(r.relato.isEmpty());
-            }
-            dm->DB_KRD.releaseTables();
-            ASSERT_NO_FATAL_FAILURE(interrupcao::volta(pasta, antes, fora));
+            ASSERT_NO_FATAL_FAILURE(prova(KRD_FALHA_TODAS, alvo, erro, recusadas));
         }
         EXPECT_GT(desfeitas, 3);
+    }
+
+    // A disk that stays full: every write and sync from the n-th on fails, the undo's included.
+    const int escritas = KRD_FALHA_WRITE | KRD_FALHA_FSYNC;
+    const int totalEscritas = interrupcao::falhaNaChamada(pasta, escritas, 0, 0, 0, fecha, relato).chamadas;
+    dm->DB_KRD.releaseTables();
+    ASSERT_NO_FATAL_FAILURE(interrupcao::volta(pasta, antes, fora));
+    for (const int alvo : interrupcao::amostra(totalEscritas, 4)) {
+        SCOPED_TRACE(QString("full from write %1 of %2").arg(alvo).arg(totalEscritas).toStdString());
+        ASSERT_NO_FATAL_FAILURE(prova(escritas, -alvo, ENOSPC, 0));
     }
 }
 

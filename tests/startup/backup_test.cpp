@@ -470,18 +470,16 @@ TEST_F(Backup, AFailingCallOfTheSystemLeavesTheFolderAsBeforeOrRestoredAndIsRepo
     ASSERT_GT(total, 20);
     ASSERT_NO_FATAL_FAILURE(volta());
     int desfeitas = 0;
-    int vez = 0;
-    for (const int alvo : interrupcao::amostra(total, 12)) {
-        const int erro = ++vez % 2 ? ENOSPC : EIO;
-        SCOPED_TRACE(QString("call %1 of %2, errno %3").arg(alvo).arg(total).arg(erro).toStdString());
+    const auto prova = [&](int chamadas, int alvo, int erro) {
         const interrupcao::Falha r =
-            interrupcao::falhaNaChamada(entidade, KRD_FALHA_TODAS, alvo, erro, 0, restaura, relato);
+            interrupcao::falhaNaChamada(entidade, chamadas, alvo, erro, 0, restaura, relato);
         EXPECT_TRUE(r.alcancada);
         // The next login.
         msgs.clear();
         EXPECT_TRUE(principal.abrePasta(pasta)) << msgs.texts().join("\n").toStdString();
         const auto depois = relativa(pasta);
-        EXPECT_TRUE(depois == antes || depois == salvo) << "the folder is neither as before nor restored";
+        EXPECT_TRUE(depois == antes || depois == salvo)
+            << "the folder is neither as before nor restored: " << r.relato.toStdString();
         if (depois == antes) {
             ++desfeitas;
             EXPECT_FALSE(r.ok);
@@ -489,9 +487,25 @@ TEST_F(Backup, AFailingCallOfTheSystemLeavesTheFolderAsBeforeOrRestoredAndIsRepo
         }
         EXPECT_EQ(irmas(pasta), QStringList{"2007"});
         EXPECT_EQ(interrupcao::instantaneo(destino), arquivoAntes);
-        ASSERT_NO_FATAL_FAILURE(volta());
+        volta();
+    };
+    int vez = 0;
+    for (const int alvo : interrupcao::amostra(total, 8)) {
+        const int erro = ++vez % 2 ? ENOSPC : EIO;
+        SCOPED_TRACE(QString("call %1 of %2, errno %3").arg(alvo).arg(total).arg(erro).toStdString());
+        ASSERT_NO_FATAL_FAILURE(prova(KRD_FALHA_TODAS, alvo, erro));
     }
     EXPECT_GT(desfeitas, 5);
+
+    // A disk that stays full: every write and sync from the n-th on fails, the undo's included.
+    const int escritas = KRD_FALHA_WRITE | KRD_FALHA_FSYNC;
+    const int totalEscritas =
+        interrupcao::falhaNaChamada(entidade, escritas, 0, 0, 0, restaura, relato).chamadas;
+    ASSERT_NO_FATAL_FAILURE(volta());
+    for (const int alvo : interrupcao::amostra(totalEscritas, 4)) {
+        SCOPED_TRACE(QString("full from write %1 of %2").arg(alvo).arg(totalEscritas).toStdString());
+        ASSERT_NO_FATAL_FAILURE(prova(escritas, -alvo, ENOSPC));
+    }
 }
 
 // An archive whose files would not fit in the free space (a few bytes that claim a petabyte, as a zip bomb

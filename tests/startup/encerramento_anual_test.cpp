@@ -412,12 +412,9 @@ TEST_F(Encerramento, AFailingCallOfTheSystemLeavesTheYearAsBeforeOrWholeAndIsRep
     ASSERT_GT(total, 20);
     ASSERT_NO_FATAL_FAILURE(desfaz());
     int desfeitos = 0;
-    int vez = 0;
-    for (const int alvo : interrupcao::amostra(total, 12)) {
-        const int erro = ++vez % 2 ? ENOSPC : EIO;
-        SCOPED_TRACE(QString("call %1 of %2, errno %3").arg(alvo).arg(total).arg(erro).toStdString());
+    const auto prova = [&](int chamadas, int alvo, int erro) {
         const interrupcao::Falha r =
-            interrupcao::falhaNaChamada(raiz, KRD_FALHA_TODAS, alvo, erro, 0, fecha, relato);
+            interrupcao::falhaNaChamada(raiz, chamadas, alvo, erro, 0, fecha, relato);
         EXPECT_TRUE(r.alcancada);
         if (mapaNomeia() == 0) {
             ++desfeitos;
@@ -447,9 +444,24 @@ TEST_F(Encerramento, AFailingCallOfTheSystemLeavesTheYearAsBeforeOrWholeAndIsRep
             EXPECT_EQ(QDir(entidade).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
                       (QStringList{"2007", "2008"}));
         }
-        ASSERT_NO_FATAL_FAILURE(desfaz());
+        desfaz();
+    };
+    int vez = 0;
+    for (const int alvo : interrupcao::amostra(total, 8)) {
+        const int erro = ++vez % 2 ? ENOSPC : EIO;
+        SCOPED_TRACE(QString("call %1 of %2, errno %3").arg(alvo).arg(total).arg(erro).toStdString());
+        ASSERT_NO_FATAL_FAILURE(prova(KRD_FALHA_TODAS, alvo, erro));
     }
     EXPECT_GT(desfeitos, 5);
+
+    // A disk that stays full: every write and sync from the n-th on fails, the undo's included.
+    const int escritas = KRD_FALHA_WRITE | KRD_FALHA_FSYNC;
+    const int totalEscritas = interrupcao::falhaNaChamada(raiz, escritas, 0, 0, 0, fecha, relato).chamadas;
+    ASSERT_NO_FATAL_FAILURE(desfaz());
+    for (const int alvo : interrupcao::amostra(totalEscritas, 4)) {
+        SCOPED_TRACE(QString("full from write %1 of %2").arg(alvo).arg(totalEscritas).toStdString());
+        ASSERT_NO_FATAL_FAILURE(prova(escritas, -alvo, ENOSPC));
+    }
 }
 
 } // namespace

@@ -72,7 +72,8 @@ static int falha(int tipo, const char *a, const char *b)
     }
     if (!(estado.chamadas & tipo))
         return 0;
-    if (__atomic_add_fetch(&estado.contagem, 1, __ATOMIC_SEQ_CST) != estado.alvo)
+    const int n = __atomic_add_fetch(&estado.contagem, 1, __ATOMIC_SEQ_CST);
+    if (estado.alvo > 0 ? n != estado.alvo : estado.alvo == 0 || n < -estado.alvo)
         return 0;
     estado.ocorreu = 1;
     errno = estado.erro;

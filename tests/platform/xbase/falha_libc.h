@@ -25,9 +25,9 @@ enum {
     KRD_FALHA_TODAS = 31,
 };
 
-// Counts the calls of `chamadas` on files under `pasta` and fails call number `alvo` (1-based; 0: none) with
-// `erro`; calls of `recusadas` under `pasta` always fail with `erroRecusa` (link() on a file system without
-// links) and are not counted.
+// Counts the calls of `chamadas` on files under `pasta` and fails call number `alvo` (1-based; 0: none; -n:
+// call n and every one after it, as a disk that stays full) with `erro`; calls of `recusadas` under `pasta`
+// always fail with `erroRecusa` (link() on a file system without links) and are not counted.
 void krd_falha_arma(const char *pasta, int chamadas, int alvo, int erro, int recusadas, int erroRecusa);
 void krd_falha_desarma(void);
 int krd_falha_contagem(void);

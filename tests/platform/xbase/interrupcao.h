@@ -99,10 +99,10 @@ struct Falha {
     QString relato;         // what the run told the operator
 };
 
-// Runs `corrida` in a child process in which call number `alvo` (0: none, the calls are only counted) of the
-// kinds `chamadas` (KRD_FALHA_*) on files under `pasta` fails with `erro`; the calls of `recusadas` fail
-// with EPERM every time (link() where the file system has no links). `relato` gives what the run told the
-// operator.
+// Runs `corrida` in a child process in which call number `alvo` (0: none, the calls are only counted; -n:
+// call n and all after it) of the kinds `chamadas` (KRD_FALHA_*) on files under `pasta` fails with `erro`;
+// the calls of `recusadas` fail with EPERM every time (link() where the file system has no links). `relato`
+// gives what the run told the operator.
 inline Falha falhaNaChamada(const QString &pasta, int chamadas, int alvo, int erro, int recusadas,
                             const std::function<bool()> &corrida, const std::function<QString()> &relato)
 {
