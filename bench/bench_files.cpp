@@ -10,7 +10,8 @@
 //   3. the floor: the month's personnel and payroll tables read once through the table engine and the same
 //      file bytes written in one piece (median of three);
 //   4. the generator as the Arquivos Bancários kind runs it: its query of the month's servants (the join with
-//      the positions, the selection's order), every record laid out and written through TTorvanTXT.
+//      the positions, the selection's order), every record laid out and written through TTorvanTXT (median
+//      of three);
 // and the month's SEFIP file (the payroll rows given their INSS, remuneration and family allowance first):
 //   5. the floor: the same two tables read once, the file's and its critique log's bytes written in one piece;
 //   6. the generator as the SEFIP kind runs it: the month's selection, the worker list, every record checked
