@@ -141,7 +141,7 @@ TEST_F(ArquivosBancariosNaDemo, ARefusedRunLeavesNoFile)
 TEST_F(ArquivosBancariosNaDemo, TheThirteenthSalaryFilesCreditTheYearsRows)
 {
     // The year's 13th-salary rows as the employee records leave them: a servant with nothing to receive, one
-    // whose advance was partly deducted.
+    // whose advance was partly deducted; no deduction is left blank, as rows written without it have it.
     const QString decimo = xbase::resolvePath(pasta(), QStringLiteral("KRDD0114.D07"));
     {
         auto p = xbase::Table::open(xbase::resolvePath(pasta(), QStringLiteral("KRDD0101.JAN")),
@@ -156,7 +156,8 @@ TEST_F(ArquivosBancariosNaDemo, TheThirteenthSalaryFilesCreditTheYearsRows)
             v[t->fieldIndex(QStringLiteral("MATRICULA"))] = p->value(r++, p->fieldIndex(QStringLiteral("MATRICULA")));
             v[t->fieldIndex(QStringLiteral("LIQUIDO13"))] = l.liquido;
             v[t->fieldIndex(QStringLiteral("ADIANTA13"))] = l.adiantamento;
-            v[t->fieldIndex(QStringLiteral("DESCADIANT"))] = l.descontado;
+            if (l.descontado != 0)
+                v[t->fieldIndex(QStringLiteral("DESCADIANT"))] = l.descontado;
             t->append(v);
         }
     }

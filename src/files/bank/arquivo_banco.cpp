@@ -174,9 +174,11 @@ ConsultaServidores consultaServidores(const Context &c, VarianteCredito v)
                       QStringLiteral("\" CARGO ON (CARGO.CODIGO = PESSOAL.FUNCAO)")
                << QStringLiteral("WHERE (FOLHA.LIQUIDO <> 0)");
     } else {
+        // A blank deduction is none, as the advance's sheet reads it: the servant is still credited his advance.
         const QString valor = v == VarianteCredito::Decimo
                                   ? QStringLiteral("DECIMO.LIQUIDO13")
-                                  : QStringLiteral("(DECIMO.ADIANTA13 - DECIMO.DESCADIANT)");
+                                  : QStringLiteral("(DECIMO.ADIANTA13 - CASE WHEN DECIMO.DESCADIANT IS NULL THEN 0 "
+                                                   "ELSE DECIMO.DESCADIANT END)");
         r.coluna = QStringLiteral("VALORCREDITO");
         const QString ano = s.periodo.Ano.isEmpty() ? c.year : s.periodo.Ano;
         linhas << QStringLiteral("SELECT PESSOAL.*, CARGO.CARGO AS LOOKFUNCAO, DECIMO.*, ") + valor +

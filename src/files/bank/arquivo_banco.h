@@ -9,7 +9,8 @@
 //   sql::Query q(ctx.connection, "Qry_Pessoal_PagtoOnline");
 //   abreServidores(q, ctx, VarianteCredito::Mensal);        // the generator's own query, never the session's
 //
-// Statements (the same for every bank format; AMOUNT is LIQUIDO, LIQUIDO13 or ADIANTA13 - DESCADIANT):
+// Statements (the same for every bank format; AMOUNT is LIQUIDO, LIQUIDO13 or ADIANTA13 - DESCADIANT, a blank
+// DESCADIANT counting as 0):
 //   Qry_Pessoal_PagtoOnline  the month's payroll rows (KRDDxx02) with a net pay other than zero, joined with
 //                            the month's personnel (KRDDxx01) and their position's name (KRDDxx05,
 //                            LOOKFUNCAO), restricted by the selection's condition and admission period,
