@@ -7,6 +7,7 @@
 #include "data/tablenames.h"
 #include "files/bank/arquivos_bancarios.h"
 #include "files/statutory/sefip.h"
+#include "files/bank/dirf.h"
 #include "payroll/calculoeventos.h"
 #include "registry/frm_cadcargos.h"
 #include "registry/frm_cadlotacoes.h"
@@ -298,6 +299,7 @@ void TFrm_Principal::criaMenus()
     krd::reports::registerStandardKinds();
     krd::files::bank::registraArquivosBancarios();
     krd::files::statutory::registraSEFIP();
+    krd::files::bank::registraDirf();
     for (const auto &m : menus) {
         QMenu *menu = nullptr;
         auto adiciona = [&](const QString &item, const std::function<void()> &funcao) {

@@ -32,6 +32,7 @@ void acumulaMesDeclaracao(MesDeclaracao &mes, const QVariantMap &r, const QHash<
     mes.IRRF += v("IRRF");
     mes.IMPOSTO += v("IMPOSTO");
     mes.obsFolha = r.value(QStringLiteral("OBS")).toString();
+    mes.NUMDEPIR = int(v("NUMDEPIR"));
     const bool estendidos = r.contains(QStringLiteral("COD11"));
     for (int n = 1; n <= 17; ++n) {
         if (n == 10 || (n > 10 && !estendidos))

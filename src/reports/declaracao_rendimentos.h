@@ -27,6 +27,7 @@ struct MesDeclaracao {
     std::array<SlotFicha, 17> slots;
     double SALARIO = 0, VALEXTRAS = 0, VALEXTRA1 = 0, VALADNOT = 0, POGIZ = 0, VALAULAS = 0, VALFALTAS = 0,
            INSS = 0, IRRF = 0, IMPOSTO = 0;
+    int NUMDEPIR = 0; // income-tax dependants of the latest row added
     QString obsPessoal, obsFolha;
     bool encontrado = false;
 };

@@ -484,6 +484,9 @@ std::optional<ValoresRescisao> valoresDe(const sql::Result &r, const QVariantLis
     x.ADICFERIAS = v("ADICFERIAS");
     x.AVOS13 = int(v("AVOS13"));
     x.AVOSFER = int(v("AVOSFER"));
+    if (const int i = r.columnIndex(QStringLiteral("ANORESC")); i >= 0)
+        x.ANORESC = l.value(i).toString().trimmed();
+    x.MESRESC = int(v("MESRESC"));
     return x;
 }
 
@@ -623,6 +626,45 @@ TabelasDoAno TabelasDoAno::carrega(sql::Connection &db, const QString &pasta, co
     return t;
 }
 
+AnoFicha anoDoServidor(const TabelasDoAno &tab, const QString &mat, const ParametrosFicha &p,
+                       const DadosRelatorio &dados)
+{
+    std::array<std::optional<LinhaMes>, 12> meses;
+    for (int m = 0; m < 12; ++m)
+        if (const auto it = tab.folhas[size_t(m)].constFind(mat); it != tab.folhas[size_t(m)].constEnd())
+            meses[size_t(m)] = LinhaMes{*it, tab.obsPessoal[size_t(m)].value(mat)};
+    RescisoesServidor rs;
+    if (const auto it = tab.rescisoes.constFind(mat); it != tab.rescisoes.constEnd())
+        rs.doAno = rs.proprio = *it;
+    AnoFicha ano = reuneAno(meses, tab.catalogo, p, rs);
+    if (tab.temDecimoTerceiro)
+        ano.decimo = tab.decimoTerceiro.value(mat);
+    if (p.anoApos2005) {
+        if (const auto it = tab.afastamentos.constFind(mat); it != tab.afastamentos.constEnd())
+            ano.demissao = *it;
+    } else if (const auto it = dados.demissoes.constFind(mat); it != dados.demissoes.constEnd()) {
+        ano.demissao = DemissaoFicha{it->data, it->codigo.trimmed(), it->causa.trimmed()};
+    }
+    return ano;
+}
+
+LegendasFicha legendasDaEntidade(const DadosRelatorio &dados)
+{
+    LegendasFicha legendas;
+    if (!dados.nomeImpost.trimmed().isEmpty())
+        legendas.imposto = dados.nomeImpost.trimmed();
+    return legendas;
+}
+
+LegendasFicha legendasDoServidor(const LegendasFicha &daEntidade, const QString &sistema, const DadosRelatorio &dados)
+{
+    LegendasFicha lg = daEntidade;
+    const int vinc = sistema.toInt();
+    if (vinc >= 1 && vinc <= 9 && !dados.nomesVinculo[size_t(vinc - 1)].trimmed().isEmpty())
+        lg.salario = dados.nomesVinculo[size_t(vinc - 1)].trimmed();
+    return lg;
+}
+
 void TRel_Ficha_Financ::run(Context &c)
 {
     selection::SelectionState &s = c.selection;
@@ -634,18 +676,12 @@ void TRel_Ficha_Financ::run(Context &c)
     p.anoApos2005 = c.year > QLatin1String("2005");
 
     const TabelasDoAno tab = TabelasDoAno::carrega(*c.connection, c.folder, c.entityCode, c.year, p.mesInicial, p.mesFinal);
-    const auto &catalogo = tab.catalogo;
-    const auto &folhas = tab.folhas;
-    const auto &obsPessoal = tab.obsPessoal;
-    const auto &rescisoes = tab.rescisoes;
 
     const DadosRelatorio dados = DadosRelatorio::carrega(*c.connection, c.entityCode, s.periodo.ComboBoxMes);
     p.deducaoDependente = deducaoPorDependente(*c.connection, c.folder, s.periodo.ComboBoxMes);
     if (const DeducaoIrAp irap = deducaoIrAp(dados.textoEntidade); irap.valido)
         p.deducaoIRAP = irap.valor;
-    LegendasFicha legendas;
-    if (!dados.nomeImpost.trimmed().isEmpty())
-        legendas.imposto = dados.nomeImpost.trimmed();
+    const LegendasFicha legendas = legendasDaEntidade(dados);
     TRel_Ficha_Financ rel(dados,
                           s.periodo.ComboBoxMesInicial + QStringLiteral(" a ") + s.periodo.ComboBoxMesFinal +
                               QStringLiteral(" / ") + c.year,
@@ -660,27 +696,9 @@ void TRel_Ficha_Financ::run(Context &c)
         if (vistos.contains(mat))
             continue;
         vistos.insert(mat);
-        std::array<std::optional<LinhaMes>, 12> meses;
-        for (int m = 0; m < 12; ++m)
-            if (const auto it = folhas[size_t(m)].constFind(mat); it != folhas[size_t(m)].constEnd())
-                meses[size_t(m)] = LinhaMes{*it, obsPessoal[size_t(m)].value(mat)};
-        RescisoesServidor rs;
-        if (const auto it = rescisoes.constFind(mat); it != rescisoes.constEnd())
-            rs.doAno = rs.proprio = *it;
-        AnoFicha ano = reuneAno(meses, catalogo, p, rs);
-        if (tab.temDecimoTerceiro)
-            ano.decimo = tab.decimoTerceiro.value(mat);
-        if (p.anoApos2005) {
-            if (const auto it = tab.afastamentos.constFind(mat); it != tab.afastamentos.constEnd())
-                ano.demissao = *it;
-        } else if (const auto it = dados.demissoes.constFind(mat); it != dados.demissoes.constEnd()) {
-            ano.demissao = DemissaoFicha{it->data, it->codigo.trimmed(), it->causa.trimmed()};
-        }
-        LegendasFicha lg = legendas;
+        AnoFicha ano = anoDoServidor(tab, mat, p, dados);
         const QString sistema = coluna(l, "SISTEMA").trimmed();
-        const int vinc = sistema.toInt();
-        if (vinc >= 1 && vinc <= 9 && !dados.nomesVinculo[size_t(vinc - 1)].trimmed().isEmpty())
-            lg.salario = dados.nomesVinculo[size_t(vinc - 1)].trimmed();
+        const LegendasFicha lg = legendasDoServidor(legendas, sistema, dados);
         const QString lotacao = coluna(l, "LOTACAO").trimmed();
         CabecalhoFicha::Linha servidor{mat,
                                        coluna(l, "CODIGOFUN"),

@@ -64,6 +64,8 @@ struct ValoresRescisao {
     double REMUNBASE = 0, INSS13 = 0, IMPOSTO13 = 0, IRRF13 = 0, IRRFFER = 0, AVISOPREV = 0, SAL13PROP = 0,
            FERIASPROP = 0, FERIASVEN = 0, ADICFERIAS = 0;
     int AVOS13 = 0, AVOSFER = 0;
+    QString ANORESC; // the year and month (1..12, 0 unknown) the termination was paid
+    int MESRESC = 0;
 };
 
 // The servant's row of the year's 13th-salary table, as the record's box prints it.
@@ -157,6 +159,14 @@ QStringList linhasFicha(AnoFicha &ano, const LegendasFicha &legendas);
 
 // A row of the record: three lines (odd months with the total, even months, the ruler).
 QStringList linhasItem(const QString &margem, const QString &legenda, const std::array<double, 12> &valores);
+
+// A servant's year from the year's tables: his month rows, terminations, 13th salary and dismissal (the
+// terminations table after 2005, else the dismissals of `dados`).
+AnoFicha anoDoServidor(const TabelasDoAno &tabelas, const QString &matricula, const ParametrosFicha &p,
+                       const DadosRelatorio &dados);
+// The entity's captions, and a servant's with the salary named after his bond (SISTEMA "1".."9").
+LegendasFicha legendasDaEntidade(const DadosRelatorio &dados);
+LegendasFicha legendasDoServidor(const LegendasFicha &daEntidade, const QString &sistema, const DadosRelatorio &dados);
 
 class TRel_Ficha_Financ : public TRel_Geral {
 public:

@@ -11,6 +11,7 @@
 #include "reports/dependentes.h"
 #include "reports/exporta_excel.h"
 #include "reports/ferias.h"
+#include "reports/anexo_tribunal.h"
 #include "reports/ficha_financeira.h"
 #include "reports/folha_sintetica.h"
 #include "reports/ficha_pessoal.h"
@@ -125,6 +126,8 @@ void registerStandardKinds()
                   QStringLiteral("Relatórios"), [](Context &c) { TRel_ListQuitfolha::run(c, true); }, true});
     registerKind({QString::fromLatin1(kFinancialRecordKind), QStringLiteral("Ficha Financeira"),
                   QStringLiteral("Relatórios"), [](Context &c) { TRel_Ficha_Financ::run(c); }, true});
+    registerKind({QString::fromLatin1(kAnexoTribunalKind), QStringLiteral("Anexo e Quadro de Pessoal"),
+                  QStringLiteral("Relatórios"), [](Context &c) { TRel_TribMaran_AneoI::run(c); }, true});
     registerKind({QString::fromLatin1(kIncomeStatementKind), QStringLiteral("Declaração de Rendimentos"),
                   QStringLiteral("Relatórios"), [](Context &c) { TRel_DecRendimentos::run(c); }, true});
     registerKind({QString::fromLatin1(kTerminationStatementKind), QStringLiteral("Termo de Rescisão"),

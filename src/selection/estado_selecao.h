@@ -113,8 +113,17 @@ struct OpcoesRelatorio {
 // any file exists. Dates DDMMYYYY.
 struct OpcoesArquivosBanco {
     QStringList MemoDirf;
+    // The DIRF page: calendar year, first (0) or rectifying (1) declaration, the declarant's nature (its first
+    // character is written), the person responsible and the declarant, the receipt being rectified, and the
+    // income threshold (a number typed, "1.234,56") that also declares servants without tax withheld.
     QString MaskEditAno_Calendario;
-    QStringList Memo_ValRendAcima_DIRF;
+    QString Memo_ValRendAcima_DIRF;
+    bool RBACIMA_DIRF = false;
+    int RadioGroupTipoDirf = 0;
+    QString ComboBoxNatureza_Dirf, MaskEditCPFRESP, MaskEditNumrecibo, MaskEditCPFDeclarante,
+        MaskEditNomeDeclarante, MaskEditFoneDeclarante, MaskEditRamalDeclarante, MaskEditFaxDeclarante,
+        MaskEditEmailDeclarante;
+    QString EditPastaArquivoDirf, EditNomeArquivoDirf; // the DIRF file written (as the bank file's pair)
     QString OpcaoArquivoBanco; // the format chosen on the page (kFormatosBanco of the bank files)
     int TipoFolhaBanco = 0;    // 0 monthly net pay, 1 13th salary, 2 13th-salary advance
     QString MaskEditCodBancoPAGTOonline, MaskEditCodAgenciaPAGTOonline, MaskEditContacorrentePAGTOonline,
@@ -151,6 +160,8 @@ struct OpcoesArquivoSIM {
 struct OpcoesArquivosTribunal {
     std::array<QString, 14> ArquivosSagres; // the fourteen SAGRES file names, "..01.TXT" to "..14.TXT"
     QString MaskEditDataPagtoEcontas3, MaskEditDataPagtoEcontas4;
+    // The law that approved the court's personnel annex: its number, day, month and year.
+    QString MaskEdit_TRIBMARANH_LEI, MaskEdit_TRIBMARANH_LEI_1, MaskEdit_TRIBMARANH_LEI_2, MaskEdit_TRIBMARANH_LEI_3;
 };
 
 // The SEFIP page: the collection options, the company codes and the file written (a folder outside the

@@ -13,6 +13,7 @@
 #include "platform/xbase/table.h"
 #include "registry/grade_cadastros.h"
 #include "registry/legenda.h"
+#include "reports/anexo_tribunal.h"
 #include "reports/consulta_selecao.h"
 #include "reports/exporta_excel.h"
 #include "reports/contratos.h"
@@ -462,6 +463,18 @@ void TFrm_SelecaoRelatorios::montaTela()
     ffi->addRow(QStringLiteral("Mês final"), ComboBoxMesFinal);
     layout->addWidget(FichaFinanc);
     FichaFinanc->hide(); // shown for its kind
+    PanelTribMaran = nomeado(new QGroupBox(QStringLiteral("Lei que aprovou o anexo"), this), "PanelTribMaran");
+    auto *lei = new QFormLayout(PanelTribMaran);
+    const std::pair<QLineEdit **, const char *> leis[] = {
+        {&MaskEdit_TRIBMARANH_LEI, "MaskEdit_TRIBMARANH_LEI"}, {&MaskEdit_TRIBMARANH_LEI_1, "MaskEdit_TRIBMARANH_LEI_1"},
+        {&MaskEdit_TRIBMARANH_LEI_2, "MaskEdit_TRIBMARANH_LEI_2"}, {&MaskEdit_TRIBMARANH_LEI_3, "MaskEdit_TRIBMARANH_LEI_3"}};
+    const char *const rotulosLei[] = {"Lei nº", "Dia", "Mês", "Ano"};
+    for (size_t i = 0; i < 4; ++i) {
+        *leis[i].first = nomeado(new QLineEdit(PanelTribMaran), leis[i].second);
+        lei->addRow(QString::fromUtf8(rotulosLei[i]), *leis[i].first);
+    }
+    layout->addWidget(PanelTribMaran);
+    PanelTribMaran->hide(); // shown for its kind
     PanelDecRendimentos =
         nomeado(new QGroupBox(QStringLiteral("Declaração de rendimentos"), this), "PanelDecRendimentos");
     auto *fdr = new QFormLayout(PanelDecRendimentos);
@@ -505,11 +518,11 @@ void TFrm_SelecaoRelatorios::montaTela()
     MaskEditNomeArquivo = nomeado(new QLineEdit(this), "MaskEditNomeArquivo");
     EditFraseVerso = nomeado(new QLineEdit(this), "EditFraseVerso");
     MemoDirf = nomeado(new QPlainTextEdit(this), "MemoDirf");
-    Memo_ValRendAcima_DIRF = nomeado(new QPlainTextEdit(this), "Memo_ValRendAcima_DIRF");
     for (QWidget *w : {static_cast<QWidget *>(MaskEditAno), static_cast<QWidget *>(MaskEditAno_Calendario),
                        static_cast<QWidget *>(MaskEditNomeArquivo), static_cast<QWidget *>(EditFraseVerso),
-                       static_cast<QWidget *>(MemoDirf), static_cast<QWidget *>(Memo_ValRendAcima_DIRF)})
+                       static_cast<QWidget *>(MemoDirf)})
         w->hide();
+    montaPainelDirf(layout);
 
     // Progress and commands.
     PanelMensagem = nomeado(new QLabel(this), "PanelMensagem");
@@ -652,7 +665,6 @@ void TFrm_SelecaoRelatorios::FormShow()
     MaskEditAno_Calendario->setText(Frm_Principal->ano());
     MaskEditNomeArquivo->setText(QStringLiteral("ARQKRD.TXT"));
     MemoDirf->setPlainText(pasta);
-    Memo_ValRendAcima_DIRF->setPlainText(QStringLiteral("Rendimentos acima de:"));
     if (DM->Tab_Prefeituras.active() && !DM->Tab_Prefeituras.eof())
         EditFraseVerso->setText(DM->Tab_Prefeituras.fieldByName(QStringLiteral("DESCRICAO"))->asString());
     if (TipoRelatorio == QLatin1String("GERASAGRES"))
@@ -660,11 +672,13 @@ void TFrm_SelecaoRelatorios::FormShow()
     PanelBoletimFreq->setVisible(TipoRelatorio == QLatin1String("BOLETIMFREQ"));
     PanelFolha->setVisible(TipoRelatorio == QLatin1String("FOLHA"));
     FichaFinanc->setVisible(TipoRelatorio == QLatin1String("FICHA_FINANCEIRA"));
+    PanelTribMaran->setVisible(TipoRelatorio == QLatin1String(krd::reports::kAnexoTribunalKind));
     PanelDecRendimentos->setVisible(TipoRelatorio == QLatin1String("DECLARACAO_RENDIMENTOS"));
     mostraPainelContracheque();
     mostraPainelResumos();
     mostraPainelBanco();
     mostraPainelSEFIP();
+    mostraPainelDirf();
     {
         const bool declaracao = TipoRelatorio == QLatin1String("DEC_DEPENDENTES");
         const bool ficha = TipoRelatorio == QLatin1String("FICHA_PESSOAL");
@@ -1331,8 +1345,13 @@ krd::selection::SelectionState TFrm_SelecaoRelatorios::fillSelectionState() cons
     lePainelResumos(e);
     lePainelBanco(e);
     lePainelSEFIP(e);
+    lePainelDirf(e);
     e.periodo.ComboBoxMesInicial = ComboBoxMesInicial->currentText();
     e.periodo.ComboBoxMesFinal = ComboBoxMesFinal->currentText();
+    e.tribunal.MaskEdit_TRIBMARANH_LEI = MaskEdit_TRIBMARANH_LEI->text();
+    e.tribunal.MaskEdit_TRIBMARANH_LEI_1 = MaskEdit_TRIBMARANH_LEI_1->text();
+    e.tribunal.MaskEdit_TRIBMARANH_LEI_2 = MaskEdit_TRIBMARANH_LEI_2->text();
+    e.tribunal.MaskEdit_TRIBMARANH_LEI_3 = MaskEdit_TRIBMARANH_LEI_3->text();
     e.opcoes.CheckBoxArquivo = CheckBoxArquivo->isChecked();
     e.opcoes.EditPastaArquivoDec = EditPastaArquivoDec->text().trimmed();
     e.opcoes.EditNomeArquivoDec = EditNomeArquivoDec->text().trimmed();
@@ -1343,8 +1362,6 @@ krd::selection::SelectionState TFrm_SelecaoRelatorios::fillSelectionState() cons
     e.opcoes.ValorDiariasDeclaracao = QLocale(QLocale::Portuguese, QLocale::Brazil)
                                           .toDouble(EditValorDiarias->text().trimmed().remove(QLatin1Char('.')));
     e.banco.MemoDirf = MemoDirf->toPlainText().split(u'\n');
-    e.banco.MaskEditAno_Calendario = MaskEditAno_Calendario->text();
-    e.banco.Memo_ValRendAcima_DIRF = Memo_ValRendAcima_DIRF->toPlainText().split(u'\n');
     e.sim.EditCodMunicipio = EditCodMunicipio->text();
     e.sim.EditVERSAOORCAMENTO = EditVERSAOORCAMENTO->text();
     e.sim.Radio_TIPOFOLHA = Radio_TIPOFOLHA->currentIndex();

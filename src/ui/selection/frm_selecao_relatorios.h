@@ -161,6 +161,9 @@ public:
     QCheckBox *Ck_ArqExcel_Folha, *Ck_ArqExcelSec_Folha; // payroll sheet: summary workbook rows
     QGroupBox *FichaFinanc; // financial record: its first and last month
     QComboBox *ComboBoxMesInicial, *ComboBoxMesFinal;
+    QGroupBox *PanelTribMaran; // the court's personnel annex: the law that approved it
+    QLineEdit *MaskEdit_TRIBMARANH_LEI, *MaskEdit_TRIBMARANH_LEI_1, *MaskEdit_TRIBMARANH_LEI_2,
+        *MaskEdit_TRIBMARANH_LEI_3;
     QGroupBox *PanelDecRendimentos; // income statement: its text file and options
     QCheckBox *CheckBoxArquivo, *CK_DescMatAgrg;
     QLineEdit *EditPastaArquivoDec, *EditNomeArquivoDec, *EditValorDiarias;
@@ -171,7 +174,7 @@ public:
     QLineEdit *EditCodMunicipio, *EditVERSAOORCAMENTO, *MaskEditDataPagtoEcontas3, *MaskEditDataPagtoEcontas4;
     QComboBox *Radio_TIPOFOLHA, *RadioGroupTipo_Personalizado, *ComboBoxFonte_Personalizado;
     QLineEdit *MaskEditAno, *MaskEditAno_Calendario, *MaskEditNomeArquivo, *EditFraseVerso;
-    QPlainTextEdit *MemoDirf, *Memo_ValRendAcima_DIRF;
+    QPlainTextEdit *MemoDirf;
     QPushButton *BitBtnVisualizar, *BitBtnFechar;
     QPushButton *Bt_VisualizarCriticas, *SBVisualizarCriticas; // the SIM page's and the commands' viewer buttons
     // Options of the Office document kinds: the template and how a contract's period is obtained.
@@ -224,6 +227,14 @@ public:
     QComboBox *RadioGroupDigito, *RadioGroupTipo_PagtoonLine, *RadioGroupDigito13,
         *RadioGroupTipo_PagtoonLine13;
     QLabel *LabelNomeBanco, *LabelNomeBanco13;
+    // The DIRF page (painel_dirf.cpp), shown by the "DIRF" kind: the declarant, the calendar year
+    // (MaskEditAno_Calendario), the kind of declaration, the income threshold and the file written.
+    QGroupBox *PanelDirf;
+    QComboBox *RadioGroupTipoDirf, *ComboBoxNatureza_Dirf;
+    QLineEdit *MaskEditNumrecibo, *MaskEditCPFRESP, *MaskEditCPFDeclarante, *MaskEditNomeDeclarante,
+        *MaskEditFoneDeclarante, *MaskEditRamalDeclarante, *MaskEditFaxDeclarante, *MaskEditEmailDeclarante,
+        *Memo_ValRendAcima_DIRF, *EditPastaArquivoDirf, *EditNomeArquivoDirf;
+    QCheckBox *RBACIMA_DIRF;
 
     // The SEFIP page (painel_sefip.cpp), shown by the "SEFIP" kind: the critique listing, the contact, the
     // collection code and indicators with their dates, whether and which 13th salary is declared, the
@@ -264,11 +275,16 @@ private:
     void montaPainelSEFIP(QVBoxLayout *layout);
     void mostraPainelSEFIP();
     void lePainelSEFIP(krd::selection::SelectionState &e) const;
+    void montaPainelDirf(QVBoxLayout *layout);
+    void mostraPainelDirf();
+    void lePainelDirf(krd::selection::SelectionState &e) const;
+    // Moves the secretaria's organ-data choice onto a file kind's page.
+    void poeDadosOrgao(QWidget *pagina, QFormLayout *form);
 
     QString m_mesValido; // the last month whose tables were found
     // The bank page's rows.
     QFormLayout *m_formBanco = nullptr, *m_formContaBanco = nullptr, *m_formRemessaBanco = nullptr,
-                *m_formFPG = nullptr;
+                *m_formFPG = nullptr, *m_formDirf = nullptr;
     bool m_mostrado = false;
     bool m_fechado = false;
 };

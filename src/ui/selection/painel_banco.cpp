@@ -195,19 +195,7 @@ void TFrm_SelecaoRelatorios::mostraPainelBanco()
     PanelArquivosBanco->setVisible(banco);
     if (!banco)
         return;
-    // The secretaria's organ data belong to this page for this kind.
-    auto *resumos = static_cast<QFormLayout *>(PanelResumos->layout());
-    if (resumos->indexOf(CheckBoxDadosSercretarias) >= 0) {
-        resumos->takeRow(CheckBoxDadosSercretarias);
-        CheckBoxDadosSercretarias->setParent(PanelArquivosBanco);
-        ComboBoxSecretarias->setParent(PanelArquivosBanco);
-        m_formBanco->addRow(CheckBoxDadosSercretarias, ComboBoxSecretarias);
-        CheckBoxDadosSercretarias->show();
-        ComboBoxSecretarias->show();
-        if (ComboBoxSecretarias->count() == 0 && DM && Frm_Principal)
-            ComboBoxSecretarias->addItems(krd::reports::secretariasComOrgao(
-                DM->DB_KRD, Frm_Principal->CodigoEntidade, ComboBoxMes->currentText()));
-    }
+    poeDadosOrgao(PanelArquivosBanco, m_formBanco);
     if (EditPastaArquivoBanco->text().isEmpty())
         EditPastaArquivoBanco->setText(QDir::homePath());
     // Each format shows what it takes; the monthly file pays through the page's account, the 13th-salary
