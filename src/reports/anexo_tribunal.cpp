@@ -136,8 +136,8 @@ void TRel_TribMaran_AneoI::run(Context &c)
         const double total = totalAnualAnexo(ano);
         const LegendasFicha lg =
             legendasDoServidor(legendas, sel.texto(i, QStringLiteral("SISTEMA")).trimmed(), dados);
-        rel->adiciona(sel.texto(i, QStringLiteral("NOME")).trimmed(), sel.texto(i, QStringLiteral("FUNCAO")).trimmed(),
-                      linhasFicha(ano, lg), total);
+        rel->adiciona(sel.texto(i, QStringLiteral("NOME")).trimmed(),
+                      sel.texto(i, QStringLiteral("FUNCAO")).trimmed(), linhasFicha(ano, lg), total);
     }
     // Held by the selection window until it closes.
     heldReports().retem(QStringLiteral("TRel_TribMaran_AneoI"), rel);

@@ -17,8 +17,8 @@ inline constexpr const char *kAnexoTribunalKind = "DEMO_ANUAIS_TRIBMARAN";
 // (nature "P") of every slot read; deductions are not pay.
 double totalAnualAnexo(const AnoFicha &ano);
 
-// "     Anexo e Quadro de Pessoal da Prefeitura, aprovado conforme Lei nº " + law + " de " + day + "      de " +
-// month + " de " + year.
+// "     Anexo e Quadro de Pessoal da Prefeitura, aprovado conforme Lei nº " + law + " de " + day + "      de
+// " + month + " de " + year.
 QString cabecalhoLei(const QString &lei, const QString &dia, const QString &mes, const QString &ano);
 
 class TRel_TribMaran_AneoI : public TRel_Geral {

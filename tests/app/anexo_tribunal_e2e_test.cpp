@@ -39,7 +39,8 @@ TEST_F(AnexoTribunalNaDemo, TheAnnexNamesTheLawAndTotalsTheYearlyTotals)
     QTemporaryDir saida;
     ASSERT_TRUE(saida.isValid());
     const QString texto = visualizaEmPdf(*w, saida.path() + QStringLiteral("/anexo.pdf"));
-    EXPECT_TRUE(texto.contains(QStringLiteral("Anexo e Quadro de Pessoal da Prefeitura, aprovado conforme Lei nº 1.234 de 15")))
+    EXPECT_TRUE(texto.contains(
+        QStringLiteral("Anexo e Quadro de Pessoal da Prefeitura, aprovado conforme Lei nº 1.234 de 15")))
         << texto.toStdString();
     static const QRegularExpression anual(QStringLiteral("Total anual:\\s+([\\d.]+,\\d\\d)"));
     static const QRegularExpression geral(QStringLiteral("Total geral:\\s+([\\d.]+,\\d\\d)"));

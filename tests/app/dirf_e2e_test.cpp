@@ -64,10 +64,10 @@ TEST_F(DirfNaDemo, TheYearsFileDeclaresWhatTheTablesHold)
     int rc = -1;
     const QString lido = apptest::executa(
         QStringLiteral("/usr/bin/python3"),
-        {QStringLiteral(KRD_TEST_SOURCE_DIR "/files/bank/dirf_reader.py"), arquivo, QStringLiteral("--fixture"),
-         pasta(), QStringLiteral("--entity"), Frm_Principal->CodigoEntidade, QStringLiteral("--year"),
-         w->MaskEditAno_Calendario->text(), QStringLiteral("--month"), w->ComboBoxMes->currentText(),
-         QStringLiteral("--threshold"), QStringLiteral("1")},
+        {QStringLiteral(KRD_TEST_SOURCE_DIR "/files/bank/dirf_reader.py"), arquivo,
+         QStringLiteral("--fixture"), pasta(), QStringLiteral("--entity"), Frm_Principal->CodigoEntidade,
+         QStringLiteral("--year"), w->MaskEditAno_Calendario->text(), QStringLiteral("--month"),
+         w->ComboBoxMes->currentText(), QStringLiteral("--threshold"), QStringLiteral("1")},
         &rc);
     ASSERT_EQ(rc, 0) << lido.toStdString();
     const QJsonObject resumo = QJsonDocument::fromJson(lido.toUtf8()).object();
@@ -104,5 +104,6 @@ TEST_F(DirfNaDemo, ARefusedRunLeavesNoFile)
     mensagens->clear();
     w->BitBtnVisualizar->click();
     EXPECT_FALSE(QFile::exists(arquivo));
-    EXPECT_TRUE(todas().startsWith(QStringLiteral("Informe o valor dos rendimentos"))) << todas().toStdString();
+    EXPECT_TRUE(todas().startsWith(QStringLiteral("Informe o valor dos rendimentos")))
+        << todas().toStdString();
 }

@@ -7,8 +7,8 @@
 
 #include <QFile>
 
-#include <gtest/gtest.h>
 #include "krd_test_source_dir.h"
+#include <gtest/gtest.h>
 
 using namespace krd::reports;
 
@@ -19,9 +19,12 @@ using Meses = std::array<std::optional<LinhaMes>, 12>;
 QHash<QString, EventoDoCatalogo> catalogo()
 {
     return {
-        {QStringLiteral("05"), {QStringLiteral("GRATIFICACAO"), QStringLiteral("P"), QStringLiteral("S"), QString()}},
-        {QStringLiteral("07"), {QStringLiteral("PENSAO"), QStringLiteral("D"), QStringLiteral("S"), QStringLiteral("/PENSAO")}},
-        {QStringLiteral("11"), {QStringLiteral("ABONO"), QStringLiteral("P"), QStringLiteral("N"), QString()}},
+        {QStringLiteral("05"),
+         {QStringLiteral("GRATIFICACAO"), QStringLiteral("P"), QStringLiteral("S"), QString()}},
+        {QStringLiteral("07"),
+         {QStringLiteral("PENSAO"), QStringLiteral("D"), QStringLiteral("S"), QStringLiteral("/PENSAO")}},
+        {QStringLiteral("11"),
+         {QStringLiteral("ABONO"), QStringLiteral("P"), QStringLiteral("N"), QString()}},
     };
 }
 
@@ -58,15 +61,18 @@ TEST(AnexoTribunal, TheYearlyTotalAddsThePayAndTheEarningEventsOnly)
 TEST(AnexoTribunal, TwoServantsPrintTheirRecordsTotalsAndTheGrandTotal)
 {
     reportstest::ensureApp();
-    EXPECT_EQ(cabecalhoLei(QStringLiteral("123"), QStringLiteral("10"), QStringLiteral("MARÇO"), QStringLiteral("2024")),
-              QStringLiteral("     Anexo e Quadro de Pessoal da Prefeitura, aprovado conforme Lei nº 123 de 10      de "
-                             "MARÇO de 2024"));
+    EXPECT_EQ(cabecalhoLei(QStringLiteral("123"), QStringLiteral("10"), QStringLiteral("MARÇO"),
+                           QStringLiteral("2024")),
+              QStringLiteral(
+                  "     Anexo e Quadro de Pessoal da Prefeitura, aprovado conforme Lei nº 123 de 10      de "
+                  "MARÇO de 2024"));
     TRel_TribMaran_AneoI rel(QStringLiteral("PREFEITURA MUNICIPAL DE TESTE"),
-                             cabecalhoLei(QStringLiteral("123"), QStringLiteral("10"), QStringLiteral("MARÇO"),
-                                          QStringLiteral("2024")));
+                             cabecalhoLei(QStringLiteral("123"), QStringLiteral("10"),
+                                          QStringLiteral("MARÇO"), QStringLiteral("2024")));
     Meses ana, bruno;
     for (int m = 0; m < 12; ++m)
-        ana[size_t(m)] = LinhaMes{{{"SALARIO", 1500.0}, {"INSS", 165.0}, {"COD1", "05"}, {"VALOR1", 100.0}}, QString()};
+        ana[size_t(m)] =
+            LinhaMes{{{"SALARIO", 1500.0}, {"INSS", 165.0}, {"COD1", "05"}, {"VALOR1", 100.0}}, QString()};
     for (int m = 0; m < 6; ++m)
         bruno[size_t(m)] = LinhaMes{{{"SALARIO", 2000.25}, {"COD2", "07"}, {"VALOR2", 400.0}}, QString()};
     for (const auto &[nome, cargo, meses] :

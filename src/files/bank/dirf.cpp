@@ -1,17 +1,18 @@
 #include "files/bank/dirf.h"
 
+#include "common/arquivo_operador.h"
 #include "common/messages.h"
 #include "common/text.h"
 #include "common/torvantxt.h"
 #include "data/tablenames.h"
-#include "files/bank/arquivos_bancarios.h"
 #include "files/layout.h"
 #include "platform/sql/connection.h"
 #include "reports/declaracao_rendimentos.h"
 #include "reports/ficha_financeira.h"
-#include "reports/regras_documentos.h"
 #include "reports/registro.h"
+#include "reports/regras_documentos.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
@@ -53,8 +54,8 @@ QString cpfDigitado(const QString &valor, const QString &nome)
 {
     const QString t = soDigitos(valor, nome, 11);
     if (!t.isEmpty() && t.size() != 11)
-        recusa(QStringLiteral("%1 deve ter 11 dígitos: \"%2\".").arg(nome.left(1).toUpper() + nome.mid(1),
-                                                                      valor.trimmed()));
+        recusa(QStringLiteral("%1 deve ter 11 dígitos: \"%2\".")
+                   .arg(nome.left(1).toUpper() + nome.mid(1), valor.trimmed()));
     return t;
 }
 
@@ -150,7 +151,8 @@ void reuneRegistro(Beneficiario &b, const QString &matricula, bool primeira, con
         b.inss13 += d->INSS13;
         b.mesPagamento13 = int(d->FGTS13B);
         const int pg = b.mesPagamento13;
-        if (!(pg >= 1 && pg <= 12 && b.meses[size_t(pg - 1)].folha.obsFolha.contains(QLatin1String("N/PREV"))))
+        if (!(pg >= 1 && pg <= 12 &&
+              b.meses[size_t(pg - 1)].folha.obsFolha.contains(QLatin1String("N/PREV"))))
             b.pensao13 += d->IMPOSTO13;
         b.irrf13 += d->IRRF13;
     }
@@ -165,9 +167,11 @@ void reuneRegistro(Beneficiario &b, const QString &matricula, bool primeira, con
         mes = r->MESRESC;
     else if (r->ANORESC.isEmpty())
         for (int m = 12; m >= 1; --m)
-            if (tab.folhas[size_t(m - 1)].contains(matricula) &&
-                tab.folhas[size_t(m - 1)].value(matricula).value(QStringLiteral("OBS")).toString().contains(
-                    QLatin1String("RESCISAO")))
+            if (tab.folhas[size_t(m - 1)].contains(matricula) && tab.folhas[size_t(m - 1)]
+                                                                     .value(matricula)
+                                                                     .value(QStringLiteral("OBS"))
+                                                                     .toString()
+                                                                     .contains(QLatin1String("RESCISAO")))
                 mes = m;
     if (mes == 0)
         return;
@@ -218,7 +222,8 @@ Valores valoresDe(const Beneficiario &b, double deducaoIRAP, const std::array<do
     }
     const ValoresRescisao &r = b.rescisao;
     const int pg = b.mesPagamento13;
-    const double dep13 = pg >= 1 && pg <= 12 ? b.meses[size_t(pg - 1)].folha.NUMDEPIR * deducaoDependente[size_t(pg - 1)] : 0;
+    const double dep13 =
+        pg >= 1 && pg <= 12 ? b.meses[size_t(pg - 1)].folha.NUMDEPIR * deducaoDependente[size_t(pg - 1)] : 0;
     v.renda13 = {centavos(b.rendimento13 + b.eventos13 + r.SAL13PROP), 0, centavos(b.irrf13 + r.IRRF13)};
     v.deducoes13 = {centavos(b.inss13 + r.INSS13 + r.IMPOSTO13 + b.pensao13), centavos(dep13), 0};
     return v;
@@ -231,7 +236,8 @@ const std::array<std::string, 36> &nomesMeses()
         std::array<std::string, 36> a;
         for (int m = 0; m < 12; ++m)
             for (int k = 0; k < 3; ++k)
-                a[size_t(m * 3 + k)] = QStringLiteral("M%1_%2").arg(m + 1, 2, 10, QLatin1Char('0')).arg(k + 1).toStdString();
+                a[size_t(m * 3 + k)] =
+                    QStringLiteral("M%1_%2").arg(m + 1, 2, 10, QLatin1Char('0')).arg(k + 1).toStdString();
         return a;
     }();
     return n;
@@ -245,23 +251,31 @@ Layout comMeses(Layout l)
 }
 
 const Layout kDeclarante = {
-    {"SEQUENCIA", 1, 8, Numero},         {nullptr, 9, 1, Fixo, "1"},          {"CNPJ", 10, 14, Numero},
-    {nullptr, 24, 4, Fixo, "Dirf"},      {"ANO", 28, 4, Numero},              {"TIPO", 32, 1, Texto},
-    {nullptr, 33, 2, Fixo, "12"},        {"NATUREZA", 35, 1, Texto},          {nullptr, 36, 1, Fixo, "0"},
-    {"ANO_SEGUINTE", 37, 4, Numero},     {nullptr, 41, 2, Fixo, "00"},        {"NOME", 43, 60, Texto},
-    {"CPF_RESPONSAVEL", 103, 11, Texto}, {"RECIBO", 165, 12, Texto},          {"CPF_DECLARANTE", 406, 11, Texto},
-    {"NOME_DECLARANTE", 417, 60, Texto}, {"DDD", 477, 4, Numero},             {"TELEFONE", 481, 8, Numero},
-    {"RAMAL", 489, 6, Numero},           {"FAX", 495, 8, Numero},             {"EMAIL", 503, 50, Texto},
+    {"SEQUENCIA", 1, 8, Numero},         {nullptr, 9, 1, Fixo, "1"},   {"CNPJ", 10, 14, Numero},
+    {nullptr, 24, 4, Fixo, "Dirf"},      {"ANO", 28, 4, Numero},       {"TIPO", 32, 1, Texto},
+    {nullptr, 33, 2, Fixo, "12"},        {"NATUREZA", 35, 1, Texto},   {nullptr, 36, 1, Fixo, "0"},
+    {"ANO_SEGUINTE", 37, 4, Numero},     {nullptr, 41, 2, Fixo, "00"}, {"NOME", 43, 60, Texto},
+    {"CPF_RESPONSAVEL", 103, 11, Texto}, {"RECIBO", 165, 12, Texto},   {"CPF_DECLARANTE", 406, 11, Texto},
+    {"NOME_DECLARANTE", 417, 60, Texto}, {"DDD", 477, 4, Numero},      {"TELEFONE", 481, 8, Numero},
+    {"RAMAL", 489, 6, Numero},           {"FAX", 495, 8, Numero},      {"EMAIL", 503, 50, Texto},
     {nullptr, 730, 1, Fixo, "9"},
 };
 
 const Layout &beneficiario()
 {
     static const Layout l = comMeses({
-        {"SEQUENCIA", 1, 8, Numero},     {nullptr, 9, 1, Fixo, "2"},        {"CNPJ", 10, 14, Numero},
-        {nullptr, 24, 4, Fixo, "0561"},  {nullptr, 28, 1, Fixo, "1"},       {"CPF", 29, 14, Numero},
-        {"NOME", 43, 60, Texto},         {"DECIMO_1", 643, 15, Numero},     {"DECIMO_2", 658, 15, Numero},
-        {"DECIMO_3", 673, 15, Numero},   {nullptr, 688, 1, Fixo, "0"},      {"PASSO", 689, 1, Numero},
+        {"SEQUENCIA", 1, 8, Numero},
+        {nullptr, 9, 1, Fixo, "2"},
+        {"CNPJ", 10, 14, Numero},
+        {nullptr, 24, 4, Fixo, "0561"},
+        {nullptr, 28, 1, Fixo, "1"},
+        {"CPF", 29, 14, Numero},
+        {"NOME", 43, 60, Texto},
+        {"DECIMO_1", 643, 15, Numero},
+        {"DECIMO_2", 658, 15, Numero},
+        {"DECIMO_3", 673, 15, Numero},
+        {nullptr, 688, 1, Fixo, "0"},
+        {"PASSO", 689, 1, Numero},
         {nullptr, 730, 1, Fixo, "9"},
     });
     return l;
@@ -270,9 +284,15 @@ const Layout &beneficiario()
 const Layout &totais()
 {
     static const Layout l = comMeses({
-        {"SEQUENCIA", 1, 8, Numero},    {nullptr, 9, 1, Fixo, "3"},    {"CNPJ", 10, 14, Numero},
-        {nullptr, 24, 4, Fixo, "0561"}, {"REGISTROS", 28, 8, Numero},  {"DECIMO_1", 643, 15, Numero},
-        {"DECIMO_2", 658, 15, Numero},  {"DECIMO_3", 673, 15, Numero}, {nullptr, 730, 1, Fixo, "9"},
+        {"SEQUENCIA", 1, 8, Numero},
+        {nullptr, 9, 1, Fixo, "3"},
+        {"CNPJ", 10, 14, Numero},
+        {nullptr, 24, 4, Fixo, "0561"},
+        {"REGISTROS", 28, 8, Numero},
+        {"DECIMO_1", 643, 15, Numero},
+        {"DECIMO_2", 658, 15, Numero},
+        {"DECIMO_3", 673, 15, Numero},
+        {nullptr, 730, 1, Fixo, "9"},
     });
     return l;
 }
@@ -298,8 +318,8 @@ QList<Servidor> servidores(const Context &c)
         recusa(QStringLiteral("Mês não inicializado !!!"));
     const selection::SelectionState &s = c.selection;
     QStringList l{QStringLiteral("SELECT PESSOAL.MATRICULA, PESSOAL.NOME, PESSOAL.CPF"),
-                  QStringLiteral("FROM \"") + pessoal + QStringLiteral("\" PESSOAL LEFT OUTER JOIN \"") + folha +
-                      QStringLiteral("\" FOLHA ON (FOLHA.MATRICULA = PESSOAL.MATRICULA)"),
+                  QStringLiteral("FROM \"") + pessoal + QStringLiteral("\" PESSOAL LEFT OUTER JOIN \"") +
+                      folha + QStringLiteral("\" FOLHA ON (FOLHA.MATRICULA = PESSOAL.MATRICULA)"),
                   QStringLiteral("WHERE (1 = 1)")};
     QVariantMap parametros;
     if (s.condicoes.SQLSelecao.contains(QLatin1String(":DIAINI"))) {
@@ -338,7 +358,9 @@ ParametrosDirf parametrosDirf(const selection::OpcoesArquivosBanco &o)
     if (!quatro.match(ano).hasMatch())
         recusa(QStringLiteral("O ano-calendário deve ter quatro dígitos: \"%1\".").arg(ano));
     p.ano = ano.toInt();
-    p.tipo = o.RadioGroupTipoDirf == 0 ? QStringLiteral("O") : o.RadioGroupTipoDirf == 1 ? QStringLiteral("R") : QString();
+    p.tipo = o.RadioGroupTipoDirf == 0   ? QStringLiteral("O")
+             : o.RadioGroupTipoDirf == 1 ? QStringLiteral("R")
+                                         : QString();
     p.natureza = o.ComboBoxNatureza_Dirf.trimmed().left(1);
     p.cpfResponsavel = cpfDigitado(o.MaskEditCPFRESP, QStringLiteral("o CPF do responsável"));
     p.numeroRecibo = o.MaskEditNumrecibo.trimmed();
@@ -374,7 +396,8 @@ ResultadoDirf GerarArquivoDIRF(const Context &c, const ParametrosDirf &p, const 
     const TabelasDoAno tab = TabelasDoAno::carrega(*c.connection, c.folder, c.entityCode, ano);
     std::array<double, 12> deducaoDependente{};
     for (int m = 0; m < 12; ++m)
-        deducaoDependente[size_t(m)] = reports::deducaoPorDependente(*c.connection, c.folder, QLatin1String(kMeses[size_t(m)]));
+        deducaoDependente[size_t(m)] =
+            reports::deducaoPorDependente(*c.connection, c.folder, QLatin1String(kMeses[size_t(m)]));
     const double deducaoIRAP = deducaoIRAPDaEntidade(c);
     const DadosEmpresa e = dadosEmpresa(c);
     const qint64 cnpj = SoNumeros(e.CGC);
@@ -413,8 +436,7 @@ ResultadoDirf GerarArquivoDIRF(const Context &c, const ParametrosDirf &p, const 
     int restantes = int(lista.size());
     auto escreve = [&](const Beneficiario &b) {
         const Valores v = valoresDe(b, deducaoIRAP, deducaoDependente);
-        const bool declara =
-            v.impostoAno > 0 || (p.acimaDoLimite && p.limiteCentavos <= v.tributavelAno);
+        const bool declara = v.impostoAno > 0 || (p.acimaDoLimite && p.limiteCentavos <= v.tributavelAno);
         if (!declara)
             return;
         if (!v.cabe()) {
@@ -458,7 +480,8 @@ ResultadoDirf GerarArquivoDIRF(const Context &c, const ParametrosDirf &p, const 
         }
         Beneficiario b;
         b.cpf = cpf;
-        for (bool primeira = true; i < lista.size() && cpfDoServidor(lista[i].cpf) == cpf; ++i, primeira = false) {
+        for (bool primeira = true; i < lista.size() && cpfDoServidor(lista[i].cpf) == cpf;
+             ++i, primeira = false) {
             reuneRegistro(b, lista[i].matricula, primeira, tab, ano);
             b.matricula = lista[i].matricula;
             b.nome = lista[i].nome;
@@ -485,7 +508,8 @@ ResultadoDirf GerarArquivoDIRF(const Context &c, const ParametrosDirf &p, const 
                << res.recusados;
     if (!avisos.isEmpty())
         Mensagem(4, avisos.join(u'\n'));
-    res.mensagem = QStringLiteral("Gerados = ") + QString::number(2 * res.beneficiarios) + QStringLiteral(" Registros");
+    res.mensagem =
+        QStringLiteral("Gerados = ") + QString::number(2 * res.beneficiarios) + QStringLiteral(" Registros");
     Mensagem(3, res.mensagem);
     c.progress(QString(), 3, 0);
     return res;
@@ -498,9 +522,14 @@ void GerarDirf(reports::Context &rc)
     const selection::OpcoesArquivosBanco &o = c.selection.banco;
     try {
         const ParametrosDirf p = parametrosDirf(o);
-        const QString arquivo = arquivoDeSaida(o.EditPastaArquivoDirf, o.EditNomeArquivoDirf, c.folder);
-        if (QFileInfo::exists(arquivo) &&
-            Mensagem(1, QStringLiteral("O arquivo \"%1\" já existe. Deseja substituí-lo?").arg(arquivo)) != 6)
+        if (const QString recusa = recusaNomeNaPasta(o.EditPastaArquivoDirf, o.EditNomeArquivoDirf);
+            !recusa.isEmpty())
+            throw Recusa(recusa);
+        // Never in the database folder; an existing file replaced only after a yes.
+        const QString pasta = o.EditPastaArquivoDirf.trimmed();
+        const QString arquivo =
+            arquivoDoOperador(QDir(pasta).filePath(o.EditNomeArquivoDirf.trimmed()), c.folder, pasta);
+        if (arquivo.isEmpty())
             throw SilentAbort();
         GerarArquivoDIRF(c, p, arquivo);
     } catch (const Recusa &r) {

@@ -25,12 +25,12 @@ inline constexpr const char *kDirfKind = "DIRF";
 
 // The page's inputs, checked.
 struct ParametrosDirf {
-    int ano = 0;                 // calendar year
-    QString tipo;                // "O" first declaration, "R" rectifying
-    QString natureza;            // the declarant's nature code (one character)
+    int ano = 0;      // calendar year
+    QString tipo;     // "O" first declaration, "R" rectifying
+    QString natureza; // the declarant's nature code (one character)
     QString cpfResponsavel, numeroRecibo, cpfDeclarante, nomeDeclarante, email;
     qint64 ddd = 0, telefone = 0, ramal = 0, fax = 0;
-    bool acimaDoLimite = false;  // also declare servants whose taxable income reaches the threshold
+    bool acimaDoLimite = false; // also declare servants whose taxable income reaches the threshold
     qint64 limiteCentavos = 0;
 };
 
@@ -40,10 +40,10 @@ struct ParametrosDirf {
 ParametrosDirf parametrosDirf(const selection::OpcoesArquivosBanco &o);
 
 struct ResultadoDirf {
-    int beneficiarios = 0;  // written (two records each)
-    QStringList semCPF;     // "MATRICULA NOME" of the servants left out for lack of a CPF
-    QStringList recusados;  // beneficiaries whose amounts the layout cannot hold
-    QString mensagem;       // the completion message shown
+    int beneficiarios = 0; // written (two records each)
+    QStringList semCPF;    // "MATRICULA NOME" of the servants left out for lack of a CPF
+    QStringList recusados; // beneficiaries whose amounts the layout cannot hold
+    QString mensagem;      // the completion message shown
 };
 
 // Writes the declaration of the selection's servants into `arquivo` (a temporary name renamed when

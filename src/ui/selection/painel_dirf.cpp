@@ -50,7 +50,8 @@ void TFrm_SelecaoRelatorios::montaPainelDirf(QVBoxLayout *layout)
     f->addRow(QStringLiteral("Nº do recibo"), MaskEditNumrecibo);
     ComboBoxNatureza_Dirf = nomeado(new QComboBox(PanelDirf), "ComboBoxNatureza_Dirf");
     ComboBoxNatureza_Dirf->addItems(
-        {QStringLiteral("0 - Pessoa jurídica de direito privado"), QStringLiteral("1 - Órgão público federal"),
+        {QStringLiteral("0 - Pessoa jurídica de direito privado"),
+         QStringLiteral("1 - Órgão público federal"),
          QStringLiteral("2 - Órgão público estadual, municipal ou do Distrito Federal"),
          QStringLiteral("3 - Empresa pública ou sociedade de economia mista federal"),
          QStringLiteral("4 - Empresa pública ou sociedade de economia mista estadual, municipal ou do "
@@ -74,9 +75,10 @@ void TFrm_SelecaoRelatorios::montaPainelDirf(QVBoxLayout *layout)
     MaskEditEmailDeclarante = edit("MaskEditEmailDeclarante", QString());
     MaskEditEmailDeclarante->setMaxLength(50);
     f->addRow(QStringLiteral("E-mail"), MaskEditEmailDeclarante);
-    RBACIMA_DIRF = nomeado(new QCheckBox(QStringLiteral("Incluir quem não teve imposto retido, com rendimentos a partir de:"),
-                                         PanelDirf),
-                           "RBACIMA_DIRF");
+    RBACIMA_DIRF = nomeado(
+        new QCheckBox(QStringLiteral("Incluir quem não teve imposto retido, com rendimentos a partir de:"),
+                      PanelDirf),
+        "RBACIMA_DIRF");
     Memo_ValRendAcima_DIRF = edit("Memo_ValRendAcima_DIRF", QStringLiteral("0,00"));
     f->addRow(RBACIMA_DIRF, Memo_ValRendAcima_DIRF);
     EditPastaArquivoDirf = edit("EditPastaArquivoDirf", QString());
@@ -132,6 +134,6 @@ void TFrm_SelecaoRelatorios::poeDadosOrgao(QWidget *pagina, QFormLayout *form)
     CheckBoxDadosSercretarias->show();
     ComboBoxSecretarias->show();
     if (ComboBoxSecretarias->count() == 0 && DM && Frm_Principal)
-        ComboBoxSecretarias->addItems(krd::reports::secretariasComOrgao(DM->DB_KRD, Frm_Principal->CodigoEntidade,
-                                                                         ComboBoxMes->currentText()));
+        ComboBoxSecretarias->addItems(krd::reports::secretariasComOrgao(
+            DM->DB_KRD, Frm_Principal->CodigoEntidade, ComboBoxMes->currentText()));
 }

@@ -16,8 +16,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
 #include "krd_test_source_dir.h"
+#include <gtest/gtest.h>
 
 using namespace krd::files;
 using namespace krd::files::bank;
@@ -27,7 +27,8 @@ namespace {
 
 const QString kReader = QStringLiteral(KRD_TEST_SOURCE_DIR "/files/bank/dirf_reader.py");
 const QString kGolden = QStringLiteral(KRD_TEST_SOURCE_DIR "/files/bank/golden/");
-const char *const kMeses[] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
+const char *const kMeses[] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN",
+                              "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
 
 using krd::testes::Leitura;
 using krd::testes::linhas;
@@ -44,11 +45,16 @@ Leitura le(const QString &arquivo, const QString &pasta = QString(), const QStri
 }
 
 // A month's payroll row: the servant's fixed amounts, changed per month by `extra`.
-QVariantMap folha(const char *matricula, double salario, double inss, double irrf, double imposto, int dependentes,
-                  const QVariantMap &extra = {})
+QVariantMap folha(const char *matricula, double salario, double inss, double irrf, double imposto,
+                  int dependentes, const QVariantMap &extra = {})
 {
-    QVariantMap r{{"MATRICULA", matricula}, {"SALARIO", salario}, {"INSS", inss},        {"IRRF", irrf},
-                  {"IMPOSTO", imposto},     {"NUMDEPIR", dependentes}, {"LIQUIDO", salario - inss - irrf}};
+    QVariantMap r{{"MATRICULA", matricula},
+                  {"SALARIO", salario},
+                  {"INSS", inss},
+                  {"IRRF", irrf},
+                  {"IMPOSTO", imposto},
+                  {"NUMDEPIR", dependentes},
+                  {"LIQUIDO", salario - inss - irrf}};
     for (auto it = extra.cbegin(); it != extra.cend(); ++it)
         r.insert(it.key(), it.value());
     return r;
@@ -65,29 +71,48 @@ protected:
                  {"DESCRICAO", "PREFEITURA MUNICIPAL DE SÃO JOÃO DO TESTE"},
                  {"CGC", "12345678000195"},
                  {"TEXTO", "[DES_IR_AP]=100,00\r\n"}}});
-        linhas(pasta, QStringLiteral("KRDD9910.DBF"),
-               {{{"CODIGO", "11"}, {"DESCRICAO", "GRATIFICACAO"}, {"NATUREZA", "P"}, {"INCIDEIRRF", "S"}},
-                {{"CODIGO", "12"}, {"DESCRICAO", "ABONO NATALINO"}, {"NATUREZA", "P"}, {"INCIDEIRRF", "S"},
-                 {"OBS", "/DECIMO"}},
-                {{"CODIGO", "13"}, {"DESCRICAO", "DIARIAS"}, {"NATUREZA", "P"}, {"INCIDEIRRF", "N"}},
-                {{"CODIGO", "21"}, {"DESCRICAO", "INSS COMPLEMENTAR"}, {"NATUREZA", "D"}, {"INCIDEIRRF", "S"},
-                 {"OBS", "/INSS"}},
-                {{"CODIGO", "22"}, {"DESCRICAO", "PENSAO ALIMENTICIA"}, {"NATUREZA", "D"}, {"INCIDEIRRF", "S"},
-                 {"OBS", "/PENSAO"}},
-                {{"CODIGO", "23"}, {"DESCRICAO", "FALTA JUSTIFICADA"}, {"NATUREZA", "D"}, {"INCIDEIRRF", "S"}}});
+        linhas(
+            pasta, QStringLiteral("KRDD9910.DBF"),
+            {{{"CODIGO", "11"}, {"DESCRICAO", "GRATIFICACAO"}, {"NATUREZA", "P"}, {"INCIDEIRRF", "S"}},
+             {{"CODIGO", "12"},
+              {"DESCRICAO", "ABONO NATALINO"},
+              {"NATUREZA", "P"},
+              {"INCIDEIRRF", "S"},
+              {"OBS", "/DECIMO"}},
+             {{"CODIGO", "13"}, {"DESCRICAO", "DIARIAS"}, {"NATUREZA", "P"}, {"INCIDEIRRF", "N"}},
+             {{"CODIGO", "21"},
+              {"DESCRICAO", "INSS COMPLEMENTAR"},
+              {"NATUREZA", "D"},
+              {"INCIDEIRRF", "S"},
+              {"OBS", "/INSS"}},
+             {{"CODIGO", "22"},
+              {"DESCRICAO", "PENSAO ALIMENTICIA"},
+              {"NATUREZA", "D"},
+              {"INCIDEIRRF", "S"},
+              {"OBS", "/PENSAO"}},
+             {{"CODIGO", "23"}, {"DESCRICAO", "FALTA JUSTIFICADA"}, {"NATUREZA", "D"}, {"INCIDEIRRF", "S"}}});
 
         // Ana: every month, events in slot 9 and in slots 1-4, a 13th salary paid in December, "D/IRAP" in
-        // March and "N/PREV" in October. Benedito: two registrations of one CPF; the first is exempt in April,
-        // the second's "S/IR" of February is not his (no "#MAT"). Carlos: terminated in June (the payroll
-        // marks June and July). Daniel and Eduarda: no CPF. Fábio: no tax withheld, 18.000,00 in the year.
+        // March and "N/PREV" in October. Benedito: two registrations of one CPF; the first is exempt in
+        // April, the second's "S/IR" of February is not his (no "#MAT"). Carlos: terminated in June (the
+        // payroll marks June and July). Daniel and Eduarda: no CPF. Fábio: no tax withheld, 18.000,00 in the
+        // year.
         for (int m = 0; m < 12; ++m) {
             const QString mes = QLatin1String(kMeses[m]);
             QList<QVariantMap> pessoal = {
-                {{"MATRICULA", "000010-1"}, {"NOME", "ANA MARIA DE SOUZA"}, {"CPF", "11144477735"},
-                 {"OBS", m == 2 ? "D/IRAP" : m == 9 ? "N/PREV" : ""}},
-                {{"MATRICULA", "000020-2"}, {"NOME", "BENEDITO ALVES"}, {"CPF", "22233344405"},
+                {{"MATRICULA", "000010-1"},
+                 {"NOME", "ANA MARIA DE SOUZA"},
+                 {"CPF", "11144477735"},
+                 {"OBS", m == 2   ? "D/IRAP"
+                         : m == 9 ? "N/PREV"
+                                  : ""}},
+                {{"MATRICULA", "000020-2"},
+                 {"NOME", "BENEDITO ALVES"},
+                 {"CPF", "22233344405"},
                  {"OBS", m == 3 ? "S/IR" : ""}},
-                {{"MATRICULA", "000021-0"}, {"NOME", "BENEDITO ALVES SOUZA"}, {"CPF", "22233344405"},
+                {{"MATRICULA", "000021-0"},
+                 {"NOME", "BENEDITO ALVES SOUZA"},
+                 {"CPF", "22233344405"},
                  {"OBS", m == 1 ? "S/IR" : ""}},
                 {{"MATRICULA", "000040-4"}, {"NOME", "DANIEL SEM CPF"}, {"CPF", ""}},
                 {{"MATRICULA", "000041-2"}, {"NOME", "EDUARDA SEM CPF"}, {"CPF", "00000000000"}},
@@ -127,13 +152,26 @@ protected:
                     {{"DESCRICAO", "DEDUCAO POR DEP.IRRF"}, {"VALOR", 189.59}}});
         }
         linhas(pasta, QStringLiteral("KRDD0114.D24"),
-               {{{"MATRICULA", "000010-1"}, {"SALARIO13", 3000.0}, {"ADIANTA13", 1500.0}, {"INSS13", 330.0},
-                 {"IMPOSTO13", 90.0}, {"IRRF13", 120.0}, {"FGTS13B", 12.0}},
+               {{{"MATRICULA", "000010-1"},
+                 {"SALARIO13", 3000.0},
+                 {"ADIANTA13", 1500.0},
+                 {"INSS13", 330.0},
+                 {"IMPOSTO13", 90.0},
+                 {"IRRF13", 120.0},
+                 {"FGTS13B", 12.0}},
                 {{"MATRICULA", "000021-0"}, {"SALARIO13", 0.0}, {"ADIANTA13", 500.0}, {"FGTS13B", 12.0}}});
         linhas(pasta, QStringLiteral("KRDD0128.DBF"),
-               {{{"MATRICULA", "000030-3"}, {"ANORESC", "2024"}, {"MESRESC", "06"}, {"FERIASPROP", 1000.0},
-                 {"FERIASVEN", 500.0}, {"ADICFERIAS", 500.0}, {"SAL13PROP", 1250.0}, {"INSS13", 137.5},
-                 {"IMPOSTO13", 50.0}, {"IRRF13", 10.0}, {"IRRFFER", 80.0}}});
+               {{{"MATRICULA", "000030-3"},
+                 {"ANORESC", "2024"},
+                 {"MESRESC", "06"},
+                 {"FERIASPROP", 1000.0},
+                 {"FERIASVEN", 500.0},
+                 {"ADICFERIAS", 500.0},
+                 {"SAL13PROP", 1250.0},
+                 {"INSS13", 137.5},
+                 {"IMPOSTO13", 50.0},
+                 {"IRRF13", 10.0},
+                 {"IRRFFER", 80.0}}});
 
         db = std::make_unique<sql::Connection>(pasta);
         ctx.connection = db.get();
@@ -152,7 +190,8 @@ protected:
         selection::OpcoesArquivosBanco o;
         o.MaskEditAno_Calendario = QStringLiteral("2024");
         o.RadioGroupTipoDirf = 0;
-        o.ComboBoxNatureza_Dirf = QStringLiteral("2 - Órgão público estadual, municipal ou do Distrito Federal");
+        o.ComboBoxNatureza_Dirf =
+            QStringLiteral("2 - Órgão público estadual, municipal ou do Distrito Federal");
         o.MaskEditCPFRESP = QStringLiteral("123.456.789-09");
         o.MaskEditCPFDeclarante = QStringLiteral("98765432100");
         o.MaskEditNomeDeclarante = QStringLiteral("JOÃO DA SILVA RESPONSÁVEL");
@@ -163,7 +202,8 @@ protected:
         return o;
     }
 
-    // Writes the file of the page, compares it with its golden file and has the reader check and recompute it.
+    // Writes the file of the page, compares it with its golden file and has the reader check and recompute
+    // it.
     Leitura caso(const QString &nome, const selection::OpcoesArquivosBanco &o, const QString &limite,
                  ResultadoDirf *res = nullptr)
     {
@@ -230,21 +270,21 @@ TEST_F(Dirf, TheYearIsDeclaredAsTheTablesSayAndTheTotalsAreTheRecordsSums)
     // registration's mark), February is not (the second's mark has no "#MAT").
     const QJsonObject b = beneficiario(l, "22233344405");
     EXPECT_EQ(b.value(QStringLiteral("name")).toString(), QStringLiteral("BENEDITO ALVES SOUZA"));
-    EXPECT_EQ(valor(b, "income", 0, 0), 310000);    // 2000 + 1000 + 100
-    EXPECT_EQ(valor(b, "income", 2, 0), 306000);    // less the second registration's 40 in March
+    EXPECT_EQ(valor(b, "income", 0, 0), 310000); // 2000 + 1000 + 100
+    EXPECT_EQ(valor(b, "income", 2, 0), 306000); // less the second registration's 40 in March
     EXPECT_EQ(valor(b, "income", 1, 0), 310000);
     EXPECT_EQ(valor(b, "income", 3, 0), 0);
     EXPECT_EQ(valor(b, "deductions", 3, 0), 0);
     EXPECT_EQ(valor(b, "deductions", 4, 0), 33000);
     EXPECT_EQ(valor(b, "income", 0, 2), 2500);
-    EXPECT_EQ(valor(b, "deductions", 0, 1), 37918);  // the latest registration's two dependants x 189,59
+    EXPECT_EQ(valor(b, "deductions", 0, 1), 37918); // the latest registration's two dependants x 189,59
 
     // Ana: slot 9 counts; the "/INSS" event only in May; alimony in June; "D/IRAP" takes 100,00 in March;
     // "N/PREV" drops October's pension; the 13th with its "/DECIMO" event and the pension of the 13th.
     const QJsonObject a = beneficiario(l, "11144477735");
-    EXPECT_EQ(valor(a, "income", 2, 0), 310000);     // 3000 + 200 - 100
-    EXPECT_EQ(valor(a, "income", 7, 0), 292000);     // 3000 - 80
-    EXPECT_EQ(valor(a, "deductions", 4, 0), 47000);  // 330 + 90 + 50
+    EXPECT_EQ(valor(a, "income", 2, 0), 310000);    // 3000 + 200 - 100
+    EXPECT_EQ(valor(a, "income", 7, 0), 292000);    // 3000 - 80
+    EXPECT_EQ(valor(a, "deductions", 4, 0), 47000); // 330 + 90 + 50
     EXPECT_EQ(valor(a, "deductions", 3, 0), 42000);
     EXPECT_EQ(valor(a, "deductions", 9, 0), 33000);
     EXPECT_EQ(valor(a, "deductions", 5, 2), 30000);
@@ -263,12 +303,16 @@ TEST_F(Dirf, TheYearIsDeclaredAsTheTablesSayAndTheTotalsAreTheRecordsSums)
 
     // Fábio has no tax withheld; Daniel and Eduarda have no CPF: neither merged nor declared, but named.
     EXPECT_TRUE(beneficiario(l, "55566677788").isEmpty());
-    EXPECT_EQ(r.semCPF, (QStringList{QStringLiteral("000040-4 DANIEL SEM CPF"), QStringLiteral("000041-2 EDUARDA SEM CPF")}));
+    EXPECT_EQ(r.semCPF, (QStringList{QStringLiteral("000040-4 DANIEL SEM CPF"),
+                                     QStringLiteral("000041-2 EDUARDA SEM CPF")}));
     EXPECT_EQ(r.beneficiarios, 3);
     ASSERT_GE(mensagens.log().size(), 2);
     EXPECT_EQ(mensagens.log().at(mensagens.log().size() - 2).kind, 4);
-    EXPECT_TRUE(mensagens.log().at(mensagens.log().size() - 2).text.contains(QStringLiteral("000040-4 DANIEL SEM CPF")));
-    EXPECT_EQ(mensagens.log().last(), (krd::ScriptedMessages::Entry{3, QStringLiteral("Gerados = 6 Registros")}));
+    EXPECT_TRUE(mensagens.log()
+                    .at(mensagens.log().size() - 2)
+                    .text.contains(QStringLiteral("000040-4 DANIEL SEM CPF")));
+    EXPECT_EQ(mensagens.log().last(),
+              (krd::ScriptedMessages::Entry{3, QStringLiteral("Gerados = 6 Registros")}));
     // The panel after each pass, and the progress cleared at the end.
     EXPECT_TRUE(progresso.contains(QStringLiteral("5|5|000030-3 Restando 2")));
     EXPECT_EQ(progresso.last(), QStringLiteral("3|0|"));
@@ -288,12 +332,14 @@ TEST_F(Dirf, TheThresholdDeclaresWhoReachesIt)
         o.RBACIMA_DIRF = true;
         o.Memo_ValRendAcima_DIRF = QLatin1String(k.limite);
         ResultadoDirf r;
-        const QString nome = k.registros == 8 ? QStringLiteral("dirf_retificadora.txt") : QStringLiteral("dirf_limite_acima.txt");
+        const QString nome = k.registros == 8 ? QStringLiteral("dirf_retificadora.txt")
+                                              : QStringLiteral("dirf_limite_acima.txt");
         const Leitura l = caso(nome, o, QString::number(k.centavos), &r);
         EXPECT_EQ(r.beneficiarios * 2, k.registros) << k.limite;
         EXPECT_EQ(l.resumo.value(QStringLiteral("type2")).toInt(), k.registros) << k.limite;
-        EXPECT_EQ(l.resumo.value(QStringLiteral("declarant")).toObject().value(QStringLiteral("kind")).toString(),
-                  QStringLiteral("R"));
+        EXPECT_EQ(
+            l.resumo.value(QStringLiteral("declarant")).toObject().value(QStringLiteral("kind")).toString(),
+            QStringLiteral("R"));
         EXPECT_EQ(mensagens.log().last().text, QStringLiteral("Gerados = %1 Registros").arg(k.registros));
     }
 }
@@ -306,7 +352,8 @@ TEST_F(Dirf, BadInputsAreRefusedBeforeAnyFileExists)
     } casos[] = {
         {[](auto &o) { o.MaskEditAno_Calendario = QStringLiteral("24"); },
          "O ano-calendário deve ter quatro dígitos: \"24\"."},
-        {[](auto &o) { o.MaskEditCPFRESP = QStringLiteral("123"); }, "O CPF do responsável deve ter 11 dígitos: \"123\"."},
+        {[](auto &o) { o.MaskEditCPFRESP = QStringLiteral("123"); },
+         "O CPF do responsável deve ter 11 dígitos: \"123\"."},
         {[](auto &o) { o.MaskEditFoneDeclarante = QStringLiteral("(86) 3222-ABCD"); },
          "O telefone deve ter somente dígitos, no máximo 10: \"(86) 3222-ABCD\"."},
         {[](auto &o) { o.MaskEditRamalDeclarante = QStringLiteral("1234567"); },
