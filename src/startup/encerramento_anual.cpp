@@ -493,7 +493,8 @@ bool EncerramentoAnual::FazerEncerramentoAnual(const QString &textoEntrada, cons
         repoe(arquivoFonte, fonteGravada);
         if (pastaCriada && mapasRepostos)
             QDir(nova).removeRecursively();
-        if (!atalhoCriado.isEmpty())
+        // The shortcut stays with a folder left pending: the rerun does not make it again.
+        if (!atalhoCriado.isEmpty() && !(pastaCriada && !mapasRepostos))
             QFile::remove(QDir(shell::desktopFolder()).filePath(atalhoCriado + QStringLiteral(".desktop")));
         mostra(QStringLiteral("  Aguardando Acesso....."));
         if (dynamic_cast<const SilentAbort *>(&e))

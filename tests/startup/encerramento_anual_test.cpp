@@ -443,6 +443,7 @@ TEST_F(Encerramento, AFailingCallOfTheSystemLeavesTheYearAsBeforeOrWholeAndIsRep
             EXPECT_EQ(ano, feito);
             EXPECT_EQ(QDir(entidade).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
                       (QStringList{"2007", "2008"}));
+            EXPECT_TRUE(QFileInfo(desktop(2008)).isFile());
         }
         desfaz();
     };
