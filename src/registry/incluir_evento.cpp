@@ -253,6 +253,19 @@ void TFrm_IncluirEvento::monta()
     aoSair(DBEdit_PercAdianta, [this] { DBEdit_PercAdiantaExit(); });
     aoSair(DBEditAdiantamento, [this] { DBEdit_PercAdiantaExit(); });
     aoSair(Edit_NumFaltasDias, [this] { DBEdit_NumFaltaExit(Edit_NumFaltasDias); });
+    // A value field opens as its code is typed, so that Tab from the code lands on it.
+    const std::pair<QLineEdit *, void (TFrm_IncluirEvento::*)()> codigos[] = {
+        {DBEdit_Dias, &TFrm_IncluirEvento::DBEdit_DiasExit},
+        {DBEdit_NumExtra, &TFrm_IncluirEvento::DBEdit_NumExtraExit},
+        {DBEdit_NumAdNot, &TFrm_IncluirEvento::DBEdit_NumAdNotExit},
+        {DBEdit_PercGiz, &TFrm_IncluirEvento::DBEdit_PercGizExit},
+        {DBEdit_PercAdianta, &TFrm_IncluirEvento::DBEdit_PercAdiantaExit}};
+    for (const auto &[edit, abre] : codigos)
+        connect(edit, &QLineEdit::textChanged, this, [this, abre] { (this->*abre)(); });
+    for (const auto &[combo, abre] :
+         {std::pair{DBComboBox_TipoAulas, &TFrm_IncluirEvento::DBComboBox_TipoAulasExit},
+          std::pair{DBComboBox_TipoFalta, &TFrm_IncluirEvento::DBComboBox_TipoFaltaExit}})
+        connect(combo, &QComboBox::currentTextChanged, this, [this, abre] { (this->*abre)(); });
 
     // Enter moves to the next control instead of confirming.
     m_teclas = new krd::KeyPreview(this, [this](QWidget *, QChar &tecla) {

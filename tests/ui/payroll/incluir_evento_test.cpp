@@ -21,22 +21,24 @@ void sai(QWidget *w)
     QApplication::sendEvent(w, &saida);
 }
 
-// Types over a control's text as the operator does, and leaves it.
-void digita(QLineEdit *e, const QString &texto)
+// Types over a control's text as the operator does; `sair` leaves it too.
+void digita(QLineEdit *e, const QString &texto, bool sair = true)
 {
     e->selectAll();
     QTest::keyClicks(e, texto);
-    sai(e);
+    if (sair)
+        sai(e);
 }
 
-// Chooses the item that starts with `inicio`, and leaves the combo.
-void escolhe(QComboBox *c, const char *inicio)
+// Chooses the item that starts with `inicio`; `sair` leaves the combo too.
+void escolhe(QComboBox *c, const char *inicio, bool sair = true)
 {
     const int i = c->findText(QLatin1String(inicio), Qt::MatchStartsWith);
     ASSERT_GE(i, 0) << inicio;
     c->setCurrentIndex(i);
     Q_EMIT c->activated(i);
-    sai(c);
+    if (sair)
+        sai(c);
 }
 
 // The employee window's side of a servant of position 009 (salary 3000, 200 base hours, no INSS nor income
@@ -106,7 +108,8 @@ protected:
 struct CasoTrava {
     const char *nome;
     const char *codigo;
-    void (*age)(TFrm_IncluirEvento &); // what the operator types or chooses, then leaves
+    QWidget *(*controle)(TFrm_IncluirEvento &); // where the operator types or chooses
+    void (*age)(TFrm_IncluirEvento &);         // what he types or chooses, still in the control
     QWidget *(*valor)(TFrm_IncluirEvento &);
     bool editavel;
 };
@@ -119,12 +122,16 @@ TEST_P(DialogoTrava, TheValueIsTypedOnlyWhenTheOperatorChoseToTypeIt)
     carrega({});
     auto dlg = inclui(c.codigo);
     c.age(*dlg);
-    EXPECT_EQ(c.valor(*dlg)->isEnabled(), c.editavel);
+    // Already as typed, so that Tab from the code lands on the value; and still once the code is left.
+    EXPECT_EQ(c.valor(*dlg)->isEnabled(), c.editavel) << "as typed";
+    sai(c.controle(*dlg));
+    EXPECT_EQ(c.valor(*dlg)->isEnabled(), c.editavel) << "left";
 }
 
 #define CONTROLE(nome) [](TFrm_IncluirEvento &d) -> QWidget * { return d.nome; }
-#define DIGITA(nome, texto) [](TFrm_IncluirEvento &d) { digita(d.nome, QStringLiteral(texto)); }
-#define ESCOLHE(nome, texto) [](TFrm_IncluirEvento &d) { escolhe(d.nome, texto); }
+#define DIGITA(nome, texto)                                                                            \
+    CONTROLE(nome), [](TFrm_IncluirEvento &d) { digita(d.nome, QStringLiteral(texto), false); }
+#define ESCOLHE(nome, texto) CONTROLE(nome), [](TFrm_IncluirEvento &d) { escolhe(d.nome, texto, false); }
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, DialogoTrava,
