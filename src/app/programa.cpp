@@ -1,8 +1,10 @@
 #include "app/programa.h"
 
 #include "registry/localizar_registros.h"
+#include "ui/base/comportamento_janelas.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -11,18 +13,40 @@ namespace krd {
 
 namespace {
 
-// Qt's own windows (choosing a file, printing, the buttons of a message box) speak the operator's language:
-// the system's translations of Qt, loaded once for the process.
+// The few texts of Qt's file dialog that Qt's own translation leaves in English.
+class TraducaoComplementar : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char *contexto, const char *texto, const char *, int) const override
+    {
+        if (qstrcmp(contexto, "QAbstractFileIconProvider") != 0)
+            return {};
+        static const QHash<QByteArray, QString> textos = {
+            {"Folder", QStringLiteral("Pasta")},
+            {"Drive", QStringLiteral("Unidade")},
+            {"File", QStringLiteral("Arquivo")},
+            {"%1 File", QStringLiteral("Arquivo %1")},
+        };
+        return textos.value(QByteArray(texto));
+    }
+};
+
+// Qt's own windows (choosing a file, printing, the buttons of a message box) speak the operator's language
+// whatever the system's: Qt's translations and Brazilian dates and numbers, set once for the process.
 void instalaTraducaoQt()
 {
     static bool feito = false;
     if (feito || !QCoreApplication::instance())
         return;
     feito = true;
+    const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+    QLocale::setDefault(brasil);
     auto *traducao = new QTranslator(QCoreApplication::instance());
-    if (traducao->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
+    if (traducao->load(brasil, QStringLiteral("qtbase"), QStringLiteral("_"),
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(traducao);
+    QCoreApplication::installTranslator(new TraducaoComplementar(QCoreApplication::instance()));
 }
 
 } // namespace
@@ -30,6 +54,7 @@ void instalaTraducaoQt()
 Programa::Programa(const QStringList &argumentos) : m_configurado(m_janela.abreLinhaComando(argumentos))
 {
     instalaTraducaoQt();
+    instalaComportamentoJanelas();
     instalaLocalizadores();
 }
 

@@ -242,6 +242,8 @@ const Event kEvents[] = {
     {"50", "EMPRÉSTIMO CONSIGNADO", "CONSIGNADO", 'D', 'T', 'V', 'L', 'N', "", "501", ' '},
     {"51", "PENSÃO ALIMENTÍCIA", "PENSAO ALIM.", 'D', 'P', 'P', 'L', 'N', "/PENSAO", "502", ' '},
     {"52", "MENSALIDADE SINDICAL", "SINDICATO", 'D', 'P', 'V', 'L', 'N', "", "503", ' '},
+    // The discount of the 13th salary's advance a termination writes.
+    {"53", "DESC.ADIANT. 13º SALÁRIO", "DESC.ADI.13", 'D', 'T', 'V', 'L', 'N', "#ADIANTA13RESC#", "504", ' '},
     {"K1", "SALÁRIO BASE", "*FIXO*", 'P', 'P', 'V', 'R', 'S', "#FIXO#", "001", 'O'},
     {"K2", "HORA AULA", "*FIXO*", 'P', 'P', 'V', 'R', 'S', "#FIXO#", "002", 'O'},
     {"K3", "HORAS EXTRAS", "*FIXO*", 'P', 'P', 'V', 'R', 'S', "#FIXO#", "003", 'O'},
@@ -458,7 +460,8 @@ private:
     }
 
     // The print and generation settings: the GFIP categories of the bonds that contribute to the general
-    // regime, so that the SEFIP file of the month can be made.
+    // regime, so that the SEFIP file of the month can be made; the bond groups of the payroll closing (the
+    // active servants' bonds, the pensioners' and the retired ones').
     void printSettings()
     {
         QStringList linhas;
@@ -468,6 +471,9 @@ private:
         c.Ed_Comissionado = QStringLiteral("3");
         c.Ed_DemaisAg = QStringLiteral("4");
         c.Ed_Agente = QStringLiteral("7");
+        c.ed_ATIVO = QStringLiteral("12347");
+        c.ed_PENSIONISTA = QStringLiteral("6");
+        c.ed_INATIVO = QStringLiteral("5");
         c.write(linhas);
         krd::imp::gravaArquivo(krd::imp::caminhoArquivo(m_out.databaseFolder), linhas);
     }

@@ -258,7 +258,8 @@ TFrm_LocalizarRegistro::TFrm_LocalizarRegistro(const krd::DescricaoPesquisa &des
         pesquisaComEnter(edNOME);
     connect(EditPesquisa, &QLineEdit::textEdited, this,
             [this] { krd::runAction([this] { EditPesquisaChange(); }); });
-    new TeclaEnter(EditPesquisa, [this] { DBGrid1->setFocus(); });
+    // The typed start already moved the list to its row: Enter chooses it.
+    new TeclaEnter(EditPesquisa, [this] { Btn_SelecionarClick(); });
     new TeclaEnter(DBGrid1, [this] { Btn_SelecionarClick(); });
     connect(RG_FormaPesq, &krd::RadioGroup::itemClicked, this,
             [this] { krd::runAction([this] { carregaLista(true); }); });

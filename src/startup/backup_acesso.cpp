@@ -118,7 +118,7 @@ void BackupAcesso::montaPaginas()
     backup->addLayout(campos);
     auto *acoes = new QHBoxLayout;
     BitBtn8 = nomeado(new QPushButton(QStringLiteral("&Executar Backup"), pagina), "BitBtn8");
-    BitBtnPararBackup = nomeado(new QPushButton(QStringLiteral("&Parar"), pagina), "BitBtnPararBackup");
+    BitBtnPararBackup = nomeado(new QPushButton(QStringLiteral("P&arar"), pagina), "BitBtnPararBackup");
     acoes->addStretch();
     acoes->addWidget(BitBtn8);
     acoes->addWidget(BitBtnPararBackup);
@@ -137,8 +137,8 @@ void BackupAcesso::montaPaginas()
     arquivo->addWidget(SpeedButtonRestaura);
     restaura->addLayout(arquivo);
     auto *acoesR = new QHBoxLayout;
-    BitBtnRestaurar = nomeado(new QPushButton(QStringLiteral("&Restaurar"), pagina), "BitBtnRestaurar");
-    BitBtnPararRestaura = nomeado(new QPushButton(QStringLiteral("&Parar"), pagina), "BitBtnPararRestaura");
+    BitBtnRestaurar = nomeado(new QPushButton(QString::fromUtf8("&Executar Restauração"), pagina), "BitBtnRestaurar");
+    BitBtnPararRestaura = nomeado(new QPushButton(QStringLiteral("P&arar"), pagina), "BitBtnPararRestaura");
     acoesR->addStretch();
     acoesR->addWidget(BitBtnRestaurar);
     acoesR->addWidget(BitBtnPararRestaura);

@@ -43,6 +43,9 @@ void pinta(QWidget *botao, quint32 corVcl)
 
 const QString kTodos = QStringLiteral("TODOS");
 const QString kMapaNaoEncontrado = QStringLiteral("Arquivo de Abertura não Encontrado! sistema será Fechado");
+// Each control of the launcher has a mnemonic of its own.
+const QString kExpandir = QStringLiteral("E&xpandir");
+const QString kContrair = QStringLiteral("Contra&ir");
 // Refused lines listed in one message; the rest are counted.
 constexpr int kMaxLinhasListadas = 20;
 
@@ -120,7 +123,7 @@ void TFrm_Acesso::montaTela()
 {
     auto *raiz = new QVBoxLayout(this);
     auto *menu = new QMenuBar(this);
-    QMenu *banco = menu->addMenu(QStringLiteral("&Banco de Dados"));
+    QMenu *banco = menu->addMenu(QStringLiteral("Banco de &Dados"));
     SelecionarBanco1 = nomeado(banco->addAction(QStringLiteral("&Selecionar Banco")), "SelecionarBanco1");
     OrdenarMapa1 = nomeado(banco->addAction(QStringLiteral("&Ordenar Mapa")), "OrdenarMapa1");
     QMenu *ajuda = menu->addMenu(QStringLiteral("A&juda"));
@@ -139,7 +142,7 @@ void TFrm_Acesso::montaTela()
     auto *botoes = new QVBoxLayout;
     SBPesquisa = nomeado(new QPushButton(QStringLiteral("&Localizar"), this), "SBPesquisa");
     SBAtualiza = nomeado(new QPushButton(QStringLiteral("A&tualizar"), this), "SBAtualiza");
-    SBExp = nomeado(new QPushButton(QStringLiteral("&Expandir"), this), "SBExp");
+    SBExp = nomeado(new QPushButton(kExpandir, this), "SBExp");
     SBBackup = nomeado(new QPushButton(QStringLiteral("&Backup"), this), "SBBackup");
     SBRestore = nomeado(new QPushButton(QStringLiteral("&Restaurar"), this), "SBRestore");
     for (QPushButton *b : {SBPesquisa, SBAtualiza, SBExp, SBBackup, SBRestore})
@@ -333,7 +336,7 @@ void TFrm_Acesso::LeArquivo()
     adicionaNos(TW_Items, nullptr, m.raizes);
     TW_Items->expandAll();
     ArvoreExpandida = false;
-    SBExp->setText(QStringLiteral("&Contrair"));
+    SBExp->setText(kContrair);
     LabeltotInstal->setText(QString::number(m.entradasMostradas));
     AdaptaPastasCamara();
 }
@@ -475,11 +478,11 @@ void TFrm_Acesso::SBExpClick()
 {
     if (ArvoreExpandida) {
         TW_Items->expandAll();
-        SBExp->setText(QStringLiteral("&Contrair"));
+        SBExp->setText(kContrair);
         ArvoreExpandida = false;
     } else {
         TW_Items->collapseAll();
-        SBExp->setText(QStringLiteral("&Expandir"));
+        SBExp->setText(kExpandir);
         ArvoreExpandida = true;
     }
 }
@@ -530,7 +533,7 @@ void TFrm_Acesso::FormKeyPress(QWidget *focused, QChar &key)
             return;
         }
         ArvoreExpandida = false;
-        SBExp->setText(QStringLiteral("Contrair"));
+        SBExp->setText(kContrair);
         const QString alvo = procura.toUpper();
         for (QTreeWidgetItemIterator it(TW_Items); *it; ++it) {
             if ((*it)->text(0).toUpper().contains(alvo)) {

@@ -228,7 +228,7 @@ TEST_F(Launcher, SearchSelectsTheFirstMatchOrSaysNotFound)
             for (auto *p = acesso->TW_Items->currentItem()->parent(); p; p = p->parent())
                 EXPECT_TRUE(p->isExpanded()) << c.procura;
             EXPECT_TRUE(msgs.log().isEmpty()) << c.procura;
-            EXPECT_EQ(acesso->SBExp->text(), "Contrair");
+            EXPECT_EQ(acesso->SBExp->text().remove(u'&'), "Contrair");
         } else {
             EXPECT_EQ(msgs.log(),
                       (QList<ScriptedMessages::Entry>{{6, QString(c.procura) + " não encontrado"}}));

@@ -126,17 +126,22 @@ void TFrm_Grid::FormKeyPress(QChar &Key)
 {
     if (Key != QLatin1Char('\r') || focusWidget() != Edit1)
         return;
-    if (BitBtnPesq->isVisibleTo(this))
-        BitBtnPesq->click();
     Key = QChar();
-    focusNextChild();
+    // Typing already moved to the row: Enter chooses it. A search by the button runs first and leaves the
+    // choice to the list.
+    if (!BitBtnPesq->isVisibleTo(this)) {
+        BitBtn1->click();
+        return;
+    }
+    BitBtnPesq->click();
+    DBGrid1->setFocus();
 }
 
 void TFrm_Grid::DBGrid1KeyPress(QChar &Key)
 {
     if (Key == QLatin1Char('\r')) {
-        BitBtn1->setFocus();
         Key = QChar();
+        BitBtn1->click();
     }
 }
 

@@ -73,21 +73,22 @@ TEST(FrmGridTest, PickerIsPlacedRightOfAndAboveTheCentreWhateverItsDesign)
     EXPECT_EQ(w.focusWidget(), w.Edit1);
 }
 
-TEST(FrmGridTest, EnterInTheSearchTextSearchesOnlyInButtonModeAndMovesOn)
+TEST(FrmGridTest, EnterChoosesTheRowAndSearchesFirstInButtonMode)
 {
     uitest::ensureApp();
     TFrm_Grid w;
     showActive(w);
-    int searches = 0;
+    int searches = 0, choices = 0;
     QObject::connect(w.BitBtnPesq, &QPushButton::clicked, [&] { ++searches; });
+    QObject::connect(w.BitBtn1, &QPushButton::clicked, [&] { ++choices; });
 
-    // Typed search: the button is hidden and Enter only moves on.
+    // Typed search: typing moved to the row, Enter chooses it.
     w.Edit1->setFocus();
     QTest::keyClick(w.Edit1, Qt::Key_Return);
     EXPECT_EQ(searches, 0);
-    EXPECT_EQ(w.focusWidget(), w.BitBtn1);
+    EXPECT_EQ(choices, 1);
 
-    // Button search: Enter clicks it, then moves on.
+    // Button search: Enter clicks it and hands over to the list.
     w.CBForma->setCurrentIndex(1);
     w.CBFormaChange();
     EXPECT_TRUE(w.BitBtnPesq->isVisible());
@@ -95,7 +96,8 @@ TEST(FrmGridTest, EnterInTheSearchTextSearchesOnlyInButtonModeAndMovesOn)
     w.Edit1->setFocus();
     QTest::keyClick(w.Edit1, Qt::Key_Return);
     EXPECT_EQ(searches, 1);
-    EXPECT_EQ(w.focusWidget(), w.BitBtnPesq);
+    EXPECT_EQ(choices, 1);
+    EXPECT_EQ(w.focusWidget(), w.DBGrid1);
 
     // Back to the typed search: button hidden, text emptied.
     w.CBForma->setCurrentIndex(0);
@@ -103,10 +105,10 @@ TEST(FrmGridTest, EnterInTheSearchTextSearchesOnlyInButtonModeAndMovesOn)
     EXPECT_FALSE(w.BitBtnPesq->isVisible());
     EXPECT_EQ(w.Edit1->text(), "");
 
-    // Enter in the grid goes to the select button.
+    // Enter in the list chooses its row.
     w.DBGrid1->setFocus();
     QTest::keyClick(w.DBGrid1, Qt::Key_Return);
-    EXPECT_EQ(w.focusWidget(), w.BitBtn1);
+    EXPECT_EQ(choices, 2);
 
     w.BitBtn2Click();
     EXPECT_FALSE(w.isVisible());

@@ -1,0 +1,100 @@
+#include "ui/base/comportamento_janelas.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+namespace krd {
+
+namespace {
+
+bool ehJanelaComum(const QWidget *w)
+{
+    if (!w->isWindow() || w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return false;
+    switch (w->windowType()) {
+    case Qt::Window:
+    case Qt::Dialog:
+    case Qt::Sheet:
+    case Qt::Tool:
+        return true;
+    default:
+        return false; // popups, tool tips, splash screens place themselves
+    }
+}
+
+class ComportamentoJanelas : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (!w)
+            return false;
+        if (event->type() == QEvent::Show && ehJanelaComum(w)) {
+            encaixaNaTela(w);
+            // Windows that place themselves while being shown, or right after, are looked at again.
+            QTimer::singleShot(0, w, [janela = QPointer<QWidget>(w)] {
+                if (janela && janela->isVisible() && ehJanelaComum(janela))
+                    encaixaNaTela(janela);
+            });
+        } else if (event->type() == QEvent::KeyPress) {
+            const auto *tecla = static_cast<QKeyEvent *>(event);
+            auto *botao = qobject_cast<QAbstractButton *>(w);
+            if ((tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) && botao && botao->hasFocus() &&
+                botao->isEnabled() && !qobject_cast<QCheckBox *>(botao) && !qobject_cast<QRadioButton *>(botao) &&
+                !tecla->isAutoRepeat()) {
+                botao->click();
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void encaixaNaTela(QWidget *janela)
+{
+    QScreen *tela = janela->screen() ? janela->screen() : QGuiApplication::primaryScreen();
+    if (!tela)
+        return;
+    // The frame is known once the window was mapped; before, a title bar's height is assumed above it.
+    QMargins moldura;
+    if (const QWindow *nativa = janela->windowHandle())
+        moldura = nativa->frameMargins();
+    if (moldura.isNull())
+        moldura = QMargins(0, janela->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, janela), 0, 0);
+    const QRect area = tela->availableGeometry().marginsRemoved(moldura);
+    QRect g = janela->geometry();
+    if (g.width() > area.width() || g.height() > area.height()) {
+        const QSize cabe = g.size().boundedTo(area.size()).expandedTo(janela->minimumSize());
+        g.setSize(cabe);
+    }
+    g.moveLeft(std::max(area.left(), std::min(g.left(), area.right() + 1 - g.width())));
+    g.moveTop(std::max(area.top(), std::min(g.top(), area.bottom() + 1 - g.height())));
+    if (g != janela->geometry())
+        janela->setGeometry(g);
+}
+
+QObject *instalaComportamentoJanelas()
+{
+    static QPointer<ComportamentoJanelas> instalado;
+    if (!instalado && qApp) {
+        instalado = new ComportamentoJanelas(qApp);
+        qApp->installEventFilter(instalado);
+    }
+    return instalado;
+}
+
+} // namespace krd

@@ -1,0 +1,115 @@
+// What every window does alike once the program installed it: it opens inside the screen's available area,
+// and Enter on a focused button presses it.
+#include "ui/base/comportamento_janelas.h"
+
+#include "ui_test_support.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class ComportamentoJanelas : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        uitest::ensureApp();
+        filtro.reset(krd::instalaComportamentoJanelas());
+        ASSERT_TRUE(filtro);
+    }
+    std::unique_ptr<QObject> filtro; // removed after each test
+};
+
+struct CasoPosicao {
+    const char *nome;
+    double x, y;          // wished position, in fractions of the available area (may lie outside it)
+    double largura, altura; // size, in fractions of the available area
+    bool moveDepois;      // the window places itself right after it was shown
+};
+
+class PosicaoJanela : public ComportamentoJanelas, public ::testing::WithParamInterface<CasoPosicao> {};
+
+TEST_P(PosicaoJanela, OpensInsideTheAvailableAreaTitleBarIncluded)
+{
+    const CasoPosicao &c = GetParam();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QDialog janela;
+    const QPoint desejada(area.left() + int(c.x * area.width()), area.top() + int(c.y * area.height()));
+    janela.resize(int(c.largura * area.width()), int(c.altura * area.height()));
+    if (!c.moveDepois)
+        janela.move(desejada);
+    janela.show();
+    if (c.moveDepois)
+        janela.move(desejada);
+    QCoreApplication::processEvents();
+
+    const QRect g = janela.geometry();
+    const int titulo = janela.windowHandle() && !janela.windowHandle()->frameMargins().isNull()
+                           ? janela.windowHandle()->frameMargins().top()
+                           : janela.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &janela);
+    EXPECT_GE(g.top() - titulo, area.top());
+    EXPECT_GE(g.left(), area.left());
+    EXPECT_LE(g.right(), area.right());
+    EXPECT_LE(g.bottom(), area.bottom());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, PosicaoJanela,
+    ::testing::Values(CasoPosicao{"a_direita_e_abaixo", 0.8, 0.8, 0.5, 0.5, false},
+                      CasoPosicao{"titulo_acima_da_tela", 0.2, -0.3, 0.3, 0.3, false},
+                      CasoPosicao{"a_esquerda", -0.5, 0.1, 0.3, 0.3, false},
+                      CasoPosicao{"maior_que_a_tela", 0.0, 0.0, 1.5, 1.4, false},
+                      CasoPosicao{"colocada_depois_de_mostrada", 0.9, 0.2, 0.4, 0.4, true}),
+    [](const auto &info) { return std::string(info.param.nome); });
+
+TEST_F(ComportamentoJanelas, AWindowInsideTheAreaStaysWhereItWasPut)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QDialog janela;
+    janela.resize(200, 100);
+    const QPoint posicao = area.center() - QPoint(100, 50);
+    janela.move(posicao);
+    janela.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(janela.pos(), posicao);
+    EXPECT_EQ(janela.size(), QSize(200, 100));
+}
+
+TEST_F(ComportamentoJanelas, EnterPressesTheFocusedButtonButNotACheckBox)
+{
+    QDialog janela;
+    auto *l = new QVBoxLayout(&janela);
+    auto *botao = new QPushButton(QStringLiteral("Continuar"), &janela);
+    auto *caixa = new QCheckBox(QStringLiteral("Opção"), &janela);
+    botao->setAutoDefault(false); // the program's windows have no default button
+    l->addWidget(botao);
+    l->addWidget(caixa);
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    int cliques = 0;
+    QObject::connect(botao, &QPushButton::clicked, [&] { ++cliques; });
+
+    for (const Qt::Key tecla : {Qt::Key_Return, Qt::Key_Enter}) {
+        botao->setFocus();
+        QTest::keyClick(botao, tecla);
+    }
+    EXPECT_EQ(cliques, 2);
+    caixa->setFocus();
+    QTest::keyClick(caixa, Qt::Key_Return);
+    EXPECT_FALSE(caixa->isChecked());
+    // A disabled button is not pressed.
+    botao->setEnabled(false);
+    QTest::keyClick(botao, Qt::Key_Return);
+    EXPECT_EQ(cliques, 2);
+}
+
+} // namespace
