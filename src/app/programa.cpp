@@ -1,5 +1,6 @@
 #include "app/programa.h"
 
+#include "data/rotulos_colunas.h"
 #include "registry/localizar_registros.h"
 #include "ui/base/comportamento_janelas.h"
 
@@ -55,6 +56,7 @@ Programa::Programa(const QStringList &argumentos) : m_configurado(m_janela.abreL
 {
     instalaTraducaoQt();
     instalaComportamentoJanelas();
+    instalaRotulosColunas();
     instalaLocalizadores();
 }
 

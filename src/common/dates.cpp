@@ -57,6 +57,24 @@ QString NormalizaData(const QString &text)
     return day + u'/' + month + u'/' + year;
 }
 
+QDate DataDigitada(const QString &text)
+{
+    QString digits = QString(text).remove(u'_').trimmed();
+    // "1/2/2007": each part of a separated date on its own.
+    const QStringList parts = digits.split(u'/');
+    if (parts.size() == 3 && parts[0].size() <= 2 && parts[1].size() <= 2)
+        digits = parts[0].rightJustified(2, u'0') + parts[1].rightJustified(2, u'0') + parts[2];
+    else
+        digits.remove(u'/');
+    if (digits.isEmpty())
+        return {};
+    try {
+        return QDate::fromString(NormalizaData(digits), QStringLiteral("dd/MM/yyyy"));
+    } catch (const ConversionError &) {
+        return {};
+    }
+}
+
 QString DataCurta(const QDate &date)
 {
     return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();

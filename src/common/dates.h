@@ -15,6 +15,9 @@ QDate UltimoDiaDaData(const QDate &date);
 // 2000s, the others in the 1900s (compared as text, so "5" gives 1905). Throws ConversionError for a
 // one-character day or month, or a short year, that is not a digit.
 QString NormalizaData(const QString &text);
+// A date the operator typed, with or without its separators ("01/02/2007", "01022007", "010207"); null when
+// the text is blank or not a date.
+QDate DataDigitada(const QString &text);
 // The date as "dd/mm/yyyy"; a null date is an empty text, never the zero date.
 QString DataCurta(const QDate &date);
 // Days from `first` to `second`; 0 when `second` is earlier or either date is null.

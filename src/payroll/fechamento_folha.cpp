@@ -268,12 +268,7 @@ bool FechamentoFolha::executa(const std::function<void()> &corpo, bool geral)
         if (DataEmissaoTexto.trimmed().isEmpty())
             recusa(QStringLiteral("Data de Emissão NÃO Informada!"), QStringLiteral("MaskEditDiaEmis_GERAL"));
         {
-            QDate data;
-            try {
-                data = QDate::fromString(NormalizaData(DataEmissaoTexto.trimmed()),
-                                         QStringLiteral("dd/MM/yyyy"));
-            } catch (const ConversionError &) {
-            }
+            const QDate data = DataDigitada(DataEmissaoTexto);
             if (!data.isValid())
                 recusa(QStringLiteral("A data não é válida "), QStringLiteral("MaskEditDiaEmis_GERAL"));
             DataEmissaoFolha = data;
@@ -488,6 +483,17 @@ void FechamentoFolha::interrompe()
     throw Interrompido{};
 }
 
+namespace {
+
+// A condition of " or "-joined terms without its leading "or".
+QString semOr(const QString &condicao)
+{
+    const QString t = condicao.trimmed();
+    return t.isEmpty() ? t : t.mid(2);
+}
+
+} // namespace
+
 void FechamentoFolha::fechaTipo()
 {
     Execucao &x = *m_exec;
@@ -501,6 +507,12 @@ void FechamentoFolha::fechaTipo()
         ProgressoGrupos(0, int(cds_GERAFOLHA.size()));
     int n = 0;
     const QString *edits[3] = {&VinculosAtivo, &VinculosPensionista, &VinculosInativo};
+    // The bonds of each type as the closing selects them: " or ( sistema = "1") or ( sistema = "2")".
+    QString condicoes[3];
+    for (int c = 0; c < 3; ++c)
+        for (const QChar ch : vinculosValidos(*edits[c]))
+            condicoes[c] += QStringLiteral(" or ( sistema = \"") + ch + QStringLiteral("\")");
+    bool comServidores[3] = {false, false, false};
     for (const Grupo &g : std::as_const(cds_GERAFOLHA)) {
         if (PararGeracao)
             DesfazFechamento(x.mesNumero, false);
@@ -510,17 +522,21 @@ void FechamentoFolha::fechaTipo()
         for (int c = 0; c < 3; ++c) {
             if (PararGeracao)
                 DesfazFechamento(x.mesNumero, false);
-            const QString v = vinculosValidos(*edits[c]);
-            if (v.isEmpty())
+            if (condicoes[c].isEmpty())
                 continue;
-            QString condicao;
-            for (const QChar ch : v)
-                condicao += QStringLiteral(" or ( sistema = \"") + ch + QStringLiteral("\")");
-            CalculaGeral(LetraTipoFolha(c, TipoFolha), condicao, DataEmissaoFolha, QStringLiteral("ORGAO ?"),
-                         QStringLiteral("UNIDADE ?"));
+            if (CalculaGeral(LetraTipoFolha(c, TipoFolha), condicoes[c], DataEmissaoFolha,
+                             QStringLiteral("ORGAO ?"), QStringLiteral("UNIDADE ?")))
+                comServidores[c] = true;
         }
     }
     m_grupoAtual = nullptr;
+    // A type no group had a servant of is one line of the summary, not one block per group.
+    for (int c = 0; c < 3; ++c)
+        if (!comServidores[c] && !condicoes[c].isEmpty())
+            MemoFinaliza << kRegua
+                         << QStringLiteral("TIPO:") + krd::DescricaoTipoFolha(LetraTipoFolha(c, TipoFolha)) +
+                                QStringLiteral(" VINCULOS:") + semOr(condicoes[c]) +
+                                QStringLiteral(" - SEM FUNCIONÁRIOS");
     if (ProgressoGrupos)
         ProgressoGrupos(0, 0);
     if (x.ano > QLatin1String("2006")) {
@@ -695,13 +711,13 @@ QString FechamentoFolha::textoPessoal(const QString &campo) const
     return i < 0 ? QString() : m_linha.at(i).toString();
 }
 
-void FechamentoFolha::CalculaGeral(const QString &tipoFolha, const QString &condicaoVinculos,
+bool FechamentoFolha::CalculaGeral(const QString &tipoFolha, const QString &condicaoVinculos,
                                    const QDate &emissao, const QString &, const QString &)
 {
     Execucao &x = *m_exec;
     const Grupo *grupo = m_grupoAtual;
     if (!grupo)
-        return;
+        return false;
     const bool decimo = TipoFolha == FolhaAdiantamento13 || TipoFolha == Folha13Salario;
 
     // 1. Preparation.
@@ -720,10 +736,6 @@ void FechamentoFolha::CalculaGeral(const QString &tipoFolha, const QString &cond
     // the bonds and departments as parameters.
     progresso(QStringLiteral("Verificando os Campos..."), 1, 0);
     progresso(QStringLiteral("Inicializando Condições"), 1, 0);
-    const auto semOr = [](const QString &c) {
-        const QString t = c.trimmed();
-        return t.isEmpty() ? t : t.mid(2);
-    };
     CondicaoVinculos = semOr(condicaoVinculos);
     CondicaoLotacoes = semOr(CondicoesSetores.value(grupo->LINHA));
     CondicaoFolha = QStringLiteral(" (") + CondicaoVinculos + QStringLiteral(")AND(") + CondicaoLotacoes +
@@ -776,15 +788,9 @@ void FechamentoFolha::CalculaGeral(const QString &tipoFolha, const QString &cond
     }
 
     if (linhas.isEmpty()) {
-        // 5. No servant: reported, nothing written.
-        DescricaoTipoFolha = krd::DescricaoTipoFolha(tipoFolha);
-        MemoFinaliza << kRegua
-                     << QStringLiteral("REF. ORGAO :") + CodigoOrgaoFolha + QStringLiteral(" UNIDADE:") +
-                            CodigoUnidadeFolha + QStringLiteral(" TIPO:") + DescricaoTipoFolha
-                     << kRegua << QStringLiteral("LOTAÇÕES:") + CondicaoLotacoes
-                     << QStringLiteral("VINCULOS:") + CondicaoVinculos << QStringLiteral("SEM FUNCIONÁRIOS");
+        // 5. No servant: nothing written; the run's summary says it once for the whole type.
         progresso(QString(), 3, 0);
-        return;
+        return false;
     }
 
     // 6. The sequence number, and the month's termination rows.
@@ -944,6 +950,7 @@ void FechamentoFolha::CalculaGeral(const QString &tipoFolha, const QString &cond
     }
     // 10.
     progresso(QString(), 3, 0);
+    return true;
 }
 
 QStringList FechamentoFolha::linhasDeTotalizacao(double orcamentario) const
@@ -963,11 +970,11 @@ QStringList FechamentoFolha::linhasDeTotalizacao(double orcamentario) const
                   FormataNumeroAlinhado(mascara, TotalRemuneracao)
            << QString()
            << QStringLiteral("Quantidade de Registros Processados = ") +
-                  FormataNumeroAlinhado(QStringLiteral("#######"), QtdProcessados)
+                  FormataNumeroAlinhado(QStringLiteral("######0"), QtdProcessados)
            << QStringLiteral("Quantidade de Registros Aceitos     = ") +
-                  FormataNumeroAlinhado(QStringLiteral("#######"), QtdAceitos)
+                  FormataNumeroAlinhado(QStringLiteral("######0"), QtdAceitos)
            << QStringLiteral("Quantidade de Registros Descartados = ") +
-                  FormataNumeroAlinhado(QStringLiteral("#######"), QtdDescartados);
+                  FormataNumeroAlinhado(QStringLiteral("######0"), QtdDescartados);
 }
 
 void FechamentoFolha::falhaSemClasse()

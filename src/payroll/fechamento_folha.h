@@ -153,8 +153,9 @@ public:
     // "Fechamento da Folha Interrompido" is shown and the run ends. `Mes` is the working month's number.
     void DesfazFechamento(const QString &Mes, bool Silencioso);
 
-    // One group (the current group row) and one payroll type, inside a run.
-    void CalculaGeral(const QString &tipoFolha, const QString &condicaoVinculos, const QDate &emissao,
+    // One group (the current group row) and one payroll type, inside a run; false when the group has no
+    // servant of that type.
+    bool CalculaGeral(const QString &tipoFolha, const QString &condicaoVinculos, const QDate &emissao,
                       const QString &orgao, const QString &unidade);
     // The classification and totals of one fixed column / one created event of the current servant.
     void Acumula_totais(const QString &campo, const QString &item);

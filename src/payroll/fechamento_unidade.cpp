@@ -79,12 +79,7 @@ int FechamentoFolha::SBFOLHAClick()
             recusa(QStringLiteral("Erro na Unidade Orçamentária!"), QString());
         }
         {
-            QDate data;
-            try {
-                data = QDate::fromString(NormalizaData(e.MaskEditDiaEmis.trimmed()),
-                                         QStringLiteral("dd/MM/yyyy"));
-            } catch (const ConversionError &) {
-            }
+            const QDate data = DataDigitada(e.MaskEditDiaEmis);
             if (!data.isValid())
                 recusa(QStringLiteral("A data não é válida "), QStringLiteral("MaskEditDiaEmis"));
             DataEmissaoFolha = data;

@@ -6,6 +6,7 @@
 #include "data/dm_apollo.h"
 #include "data/dm_cad.h"
 #include "data/principal.h"
+#include "data/rotulos_colunas.h"
 #include "platform/shell/pathmap.h"
 #include "platform/xbase/table.h"
 #include "registry/atualizacao_cadastro.h"
@@ -628,7 +629,7 @@ void TFrm_CadPessoal::montaTela()
             e->setDataSource(&Ds_Decimo);
             e->setDataField(QLatin1String(campo));
             e->setReadOnly(true);
-            g.add(QLatin1String(campo), e);
+            g.add(krd::RotuloColuna(QLatin1String(campo)), e);
         }
         g.g->setRowStretch(g.n / 2 + 1, 1);
     }

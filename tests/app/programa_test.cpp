@@ -27,12 +27,15 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -257,6 +260,55 @@ TEST_F(ProgramaNaDemo, QtsOwnWindowsSpeakPortuguese)
     for (const char *ingles : {"Look in:", "File &name:", "Files of type:", "&Save", "Cancel"})
         EXPECT_FALSE(textos.contains(QLatin1String(ingles))) << ingles << ": " << textos.join(u'|').toStdString();
     EXPECT_NE(QCoreApplication::translate("QPrintDialog", "Print"), QStringLiteral("Print"));
+    // The file list's kind and dates too ("Folder", "16 Dec 2026"), whatever the system's language.
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"), QStringLiteral("Pasta"));
+    EXPECT_EQ(QLocale().toString(QDate(2026, 12, 16), QLocale::ShortFormat), QStringLiteral("16/12/2026"));
+}
+
+TEST_F(ProgramaNaDemo, TheLaunchersControlsHaveAMnemonicEachAndEnterOnContinuarLogsIn)
+{
+    TFrm_Acesso *acesso = lancador();
+    ASSERT_NE(acesso, nullptr);
+    // Alt and a letter reach one control of the page shown: the menus, the side buttons and the page's own.
+    for (QWidget *pagina : {acesso->TSPesquisa, acesso->TSCAESSO, acesso->TSBACKUP, acesso->TSRestore,
+                            acesso->TSCRIARPASTA, acesso->TSOpcoes, acesso->TSALTCONFIG}) {
+        acesso->PageControlOPCOES->setCurrentWidget(pagina);
+        QStringList textos;
+        for (const QAction *m : acesso->findChild<QMenuBar *>()->actions())
+            textos << m->text();
+        for (const QAbstractButton *b : acesso->findChildren<QAbstractButton *>())
+            if (b->isVisible())
+                textos << b->text();
+        QHash<QChar, QString> donos;
+        for (const QString &t : textos) {
+            const qsizetype e = t.indexOf(QRegularExpression(QStringLiteral("&[^&]")));
+            if (e < 0)
+                continue;
+            const QChar letra = t.at(e + 1).toLower();
+            EXPECT_FALSE(donos.contains(letra)) << pagina->objectName().toStdString() << ": \""
+                                                << t.toStdString() << "\" and \""
+                                                << donos.value(letra).toStdString() << "\"";
+            donos.insert(letra, t);
+        }
+    }
+    acesso->PageControlOPCOES->setCurrentWidget(acesso->TSPesquisa);
+
+    // The login with Enter on the focused "Continuar".
+    QTreeWidgetItem *entrada = nullptr;
+    for (QTreeWidgetItemIterator it(acesso->TW_Items); *it; ++it)
+        if ((*it)->childCount() == 0 && (*it)->text(0).contains(QLatin1String("PREFEITURA")))
+            entrada = *it;
+    ASSERT_NE(entrada, nullptr);
+    acesso->TW_Items->setCurrentItem(entrada);
+    acesso->TW_ItemsDblClick();
+    acesso->TSCAESSO->findChild<QLineEdit *>(QStringLiteral("edt_usu"))->setText(QStringLiteral("ADMIN"));
+    acesso->TSCAESSO->findChild<QLineEdit *>(QStringLiteral("edt_sen"))->setText(QStringLiteral("admin"));
+    QApplication::setActiveWindow(acesso);
+    acesso->ImageContinua->setFocus();
+    ASSERT_TRUE(acesso->ImageContinua->hasFocus());
+    QTest::keyClick(acesso->ImageContinua, Qt::Key_Return);
+    EXPECT_EQ(lancador(), nullptr) << todas().toStdString();
+    EXPECT_EQ(janela().mes(), QStringLiteral("JAN"));
 }
 
 TEST(SegundaEstacao, StaysLoggedInUntilItsInputCloses)

@@ -19,15 +19,6 @@ class RescisaoFuncionario : public apptest::ProgramaNaDemo {};
 
 TEST_F(RescisaoFuncionario, ATerminationIsSavedThenCancelledAndTheMonthIsAsBefore)
 {
-    // The catalogue's advance-of-13th discount of terminations (configured by the installation).
-    {
-        auto t = xbase::Table::open(xbase::resolvePath(pasta(), "KRDD9910.DBF"));
-        const int rec = t->append({});
-        t->setValue(rec, t->fieldIndex("CODIGO"), QStringLiteral("R1"));
-        t->setValue(rec, t->fieldIndex("DESCRICAO"), QString::fromUtf8("DESC.ADIANT. 13º SALÁRIO"));
-        t->setValue(rec, t->fieldIndex("NATUREZA"), QStringLiteral("D"));
-        t->setValue(rec, t->fieldIndex("OBS"), QStringLiteral("#ADIANTA13RESC#"));
-    }
     ASSERT_NO_FATAL_FAILURE(loga());
     QString matricula;
     {

@@ -24,6 +24,20 @@ TEST(NormalizaData, BuildsDayMonthYear)
     EXPECT_THROW(NormalizaData("0101xx"), ConversionError);
 }
 
+TEST(Dates, ATypedDateIsTakenWithOrWithoutItsSeparators)
+{
+    struct Case {
+        const char *text;
+        QDate expected; // null: refused
+    };
+    for (const Case &c : {Case{"01/02/2007", QDate(2007, 2, 1)}, Case{"01022007", QDate(2007, 2, 1)},
+                          Case{"010207", QDate(2007, 2, 1)}, Case{"1/2/2007", QDate(2007, 2, 1)},
+                          Case{" 31/12/2006 ", QDate(2006, 12, 31)}, Case{"01/02/07", QDate(2007, 2, 1)},
+                          Case{"__/__/____", QDate()}, Case{"", QDate()}, Case{"31022007", QDate()},
+                          Case{"32/01/2007", QDate()}, Case{"ab/01/2007", QDate()}, Case{"0102", QDate()}})
+        EXPECT_EQ(DataDigitada(QString::fromLatin1(c.text)), c.expected) << c.text;
+}
+
 TEST(Dates, MonthLengthsAndDifferences)
 {
     EXPECT_EQ(UltimoDiaDoMes("02", "2007"), "28");

@@ -420,8 +420,14 @@ TEST_F(Fechamento, DemissaoIsTheServantsMarkerAndEmptyGroupsSayNoServants)
     const int eMat = campo("KRDW9934.DBF", "MATRICULA");
     for (const QVariantList &e : linhas("KRDW9934.DBF"))
         EXPECT_NE(e[eMat].toString(), demitido);
-    EXPECT_TRUE(f->MemoFinaliza.contains("SEM FUNCIONÁRIOS"));
-    EXPECT_TRUE(f->MemoFinaliza.contains("VINCULOS: ( sistema = \"9\")"));
+    // The type with nobody is one line of the summary, however many department groups there are.
+    const QString sem = f->MemoFinaliza.join('\n');
+    EXPECT_EQ(sem.count(QString::fromUtf8("SEM FUNCIONÁRIOS")), 1) << sem.toStdString();
+    EXPECT_TRUE(sem.contains("VINCULOS:( sistema = \"9\") - SEM FUNCIONÁRIOS")) << sem.toStdString();
+    // Counts are numbers, zero included.
+    EXPECT_FALSE(sem.contains(QRegularExpression("Descartados =\\s*$", QRegularExpression::MultilineOption)))
+        << sem.toStdString();
+    EXPECT_TRUE(sem.contains(QRegularExpression("Descartados =\\s+\\d+"))) << sem.toStdString();
 }
 
 TEST_F(Fechamento, TheClosingHoldsTheFolderLock)

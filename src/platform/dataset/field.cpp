@@ -9,6 +9,33 @@ namespace ds {
 
 namespace {
 
+std::function<QString(const QString &)> &columnCaptions()
+{
+    static std::function<QString(const QString &)> captions;
+    return captions;
+}
+
+} // namespace
+
+void setColumnCaptions(std::function<QString(const QString &column)> captions)
+{
+    columnCaptions() = std::move(captions);
+}
+
+QString Field::displayLabel() const
+{
+    if (!m_displayLabel.isEmpty())
+        return m_displayLabel;
+    if (const auto &captions = columnCaptions()) {
+        const QString caption = captions(m_name);
+        if (!caption.isEmpty())
+            return caption;
+    }
+    return m_name;
+}
+
+namespace {
+
 Field::TextFormatter &formatterHook()
 {
     static Field::TextFormatter hook;
@@ -274,13 +301,16 @@ QVariant Field::convert(const QVariant &value) const
                 QDate d = QDate::fromString(t, kDateFormat);
                 if (!d.isValid())
                     d = QDate::fromString(t, Qt::ISODate);
+                // Typed without its separators, as the program's other date fields take it.
+                if (!d.isValid() && t.size() == 8)
+                    d = QDate::fromString(t, QStringLiteral("ddMMyyyy"));
                 if (d.isValid())
                     dt = d.startOfDay();
             }
             if (!dt.isValid())
-                throw refuse("'%1' não é uma data válida. Informe a data como dd/mm/aaaa.");
+                throw refuse("'%1' não é uma data válida. Informe a data como dd/mm/aaaa ou ddmmaaaa.");
         } else {
-            throw refuse("'%1' não é uma data válida. Informe a data como dd/mm/aaaa.");
+            throw refuse("'%1' não é uma data válida. Informe a data como dd/mm/aaaa ou ddmmaaaa.");
         }
         if (m_type == FieldType::Date)
             return dt.date();

@@ -61,7 +61,8 @@ public:
     int index() const { return m_index; } // position in DataSet::fields()
 
     // Properties the windows and grids read.
-    QString displayLabel() const { return m_displayLabel.isEmpty() ? m_name : m_displayLabel; }
+    // The label set for this field, else the program's caption of the column name, else the name itself.
+    QString displayLabel() const;
     void setDisplayLabel(const QString &label) { m_displayLabel = label; }
     bool readOnly = false;
     bool required = false;
@@ -137,5 +138,9 @@ private:
     int m_sourceColumn = -1; // data fields: column of the source row
     bool m_persistent = false;
 };
+
+// The program's captions of column names (a name it has none for gives an empty text), used by every field
+// without a label of its own: grid headers and labels show words, not column names.
+void setColumnCaptions(std::function<QString(const QString &column)> captions);
 
 } // namespace ds

@@ -165,7 +165,7 @@ void TFrm_Folha::monta()
     auto *datas = new QGridLayout;
     datas->addWidget(new QLabel(QStringLiteral("Emissão (ddmmaaaa)"), NoteBook_geral), 0, 0);
     MaskEditDiaEmis_GERAL = nomeado(new QLineEdit(NoteBook_geral), "MaskEditDiaEmis_GERAL");
-    MaskEditDiaEmis_GERAL->setMaxLength(8);
+    MaskEditDiaEmis_GERAL->setMaxLength(10);
     MaskEditDiaEmis_GERAL->installEventFilter(this);
     datas->addWidget(MaskEditDiaEmis_GERAL, 0, 1);
     SBFOLHA_GERAL = nomeado(new QPushButton(kGerar, NoteBook_geral), "SBFOLHA_GERAL");
@@ -231,7 +231,7 @@ void TFrm_Folha::monta()
             ComboBoxTipoFolha->addItem(QString::fromUtf8(tipo) + QStringLiteral(" - ") +
                                        QString::fromUtf8(categoria));
     MaskEditDiaEmis = nomeado(new QLineEdit(NoteBook_individual), "MaskEditDiaEmis");
-    MaskEditDiaEmis->setMaxLength(8);
+    MaskEditDiaEmis->setMaxLength(10);
     MaskEditDiaEmis->installEventFilter(this);
     ComboBoxMes = nomeado(new QComboBox(NoteBook_individual), "ComboBoxMes");
     EditVinculo = nomeado(new QLineEdit(NoteBook_individual), "EditVinculo");
@@ -505,11 +505,7 @@ bool TFrm_Folha::dataExit(QLineEdit *edit)
     const QString t = edit->text().trimmed();
     if (t.isEmpty())
         return true;
-    QDate data;
-    try {
-        data = QDate::fromString(krd::NormalizaData(t), QStringLiteral("dd/MM/yyyy"));
-    } catch (const krd::ConversionError &) {
-    }
+    const QDate data = krd::DataDigitada(t);
     if (!data.isValid()) {
         m_principal.Mensagem(3, QStringLiteral("A data não é válida "));
         edit->setFocus();

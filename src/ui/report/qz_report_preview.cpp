@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QPrinterInfo>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QToolBar>
@@ -111,6 +112,7 @@ TQzFrmReportPreview *previewReport(report::Report &report, bool waitForClose)
     runAction([&] { window->Gerar(); });
     if (!w)
         return nullptr;
+    reports::previaAberta();
     if (waitForClose) {
         waitFor(w);
         return nullptr;
@@ -128,8 +130,16 @@ void printDocument(QPrinter &printer, const report::Document &doc)
                                                               : QPageLayout::Portrait);
     printer.setDocName(doc.title);
     QPainter painter;
-    if (!painter.begin(&printer))
-        throw report::Error(QStringLiteral("Não foi possível iniciar a impressão"));
+    if (!painter.begin(&printer)) {
+        // Say what could not be reached: the file or the printer.
+        if (printer.outputFormat() == QPrinter::PdfFormat)
+            throw report::Error(QString::fromUtf8("Não foi possível iniciar a impressão: o arquivo \"%1\" não "
+                                                  "pôde ser gravado.")
+                                    .arg(printer.outputFileName()));
+        throw report::Error(QString::fromUtf8("Não foi possível iniciar a impressão: a impressora \"%1\" não "
+                                              "está disponível.")
+                                .arg(printer.printerName()));
+    }
     const double scale = printer.resolution() / report::UnitsPerInch;
     for (int i = 0; i < doc.pageCount(); ++i) {
         if (i > 0)
@@ -537,9 +547,33 @@ void TQzFrmReportPreview::btnPrintClick()
     if (!doc)
         return;
     QPrinter *p = printer();
-    if (p->outputFormat() == QPrinter::NativeFormat && !p->isValid()) {
-        krd::Mensagem(6, QStringLiteral("Nenhuma impressora disponível"));
-        return;
+    // Without any print queue the printer is a PDF file still unnamed, or a native printer that is none.
+    const auto semFila = [p] {
+        const bool semImpressoras = QPrinterInfo::availablePrinterNames().isEmpty();
+        if (p->outputFormat() == QPrinter::NativeFormat)
+            return semImpressoras || !p->isValid();
+        return semImpressoras && p->outputFileName().isEmpty();
+    };
+    if (semFila()) {
+        // No print queue on this computer: the print window still prints into a PDF file.
+        krd::Mensagem(3, QString::fromUtf8("Nenhuma impressora (fila de impressão) está instalada neste "
+                                           "computador.\nNa janela seguinte, escolha a impressão em arquivo "
+                                           "(PDF) e o nome do arquivo."));
+        if (!krd::previewDialogs().printSetup(this, *p))
+            return;
+        if (semFila())
+            throw report::Error(QString::fromUtf8("Nenhuma impressora disponível: nenhuma fila de impressão "
+                                                  "está instalada e a impressão em arquivo não foi escolhida."));
+    }
+    // The print window asked already before replacing a file; the other checks of a file the operator names.
+    if (p->outputFormat() == QPrinter::PdfFormat) {
+        const QString pasta = Frm_Principal ? Frm_Principal->PastaDados() : QString();
+        const QString recusa = krd::recusaArquivoDoOperador(p->outputFileName(), pasta, QDir::homePath());
+        if (!recusa.isEmpty()) {
+            krd::Mensagem(4, recusa);
+            return;
+        }
+        p->setOutputFileName(krd::caminhoDoOperador(p->outputFileName(), QDir::homePath()));
     }
     try {
         krd::printDocument(*p, *doc);

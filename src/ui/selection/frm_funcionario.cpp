@@ -3,6 +3,7 @@
 #include "common/messages.h"
 #include "data/dm.h"
 #include "data/principal.h"
+#include "platform/dataset/datasetmodel.h"
 #include "platform/dataset/datasource.h"
 #include "platform/sql/query.h"
 #include "registry/localizar_registros.h"
@@ -40,20 +41,13 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const QAbstractItemModel *m = index.model();
-        QString obs;
-        for (int c = 0; c < m->columnCount(); ++c)
-            if (m->headerData(c, Qt::Horizontal)
-                    .toString()
-                    .compare(QLatin1String("OBS"), Qt::CaseInsensitive) == 0) {
-                obs = m->index(index.row(), c).data().toString();
-                break;
-            }
+        // Columns are known by their field's name: the headers show captions.
+        const auto *m = qobject_cast<const ds::DataSetModel *>(index.model());
+        const int colunaObs = m ? m->columnOf(QStringLiteral("OBS")) : -1;
+        const QString obs = colunaObs >= 0 ? m->index(index.row(), colunaObs).data().toString() : QString();
         if (linhaDemitidaRealcada(obs, option.state & QStyle::State_Selected))
             p->fillRect(option.rect, QColor(0xc0, 0xc0, 0xc0));
-        const bool sexo = m->headerData(index.column(), Qt::Horizontal)
-                              .toString()
-                              .compare(QLatin1String("SEXO"), Qt::CaseInsensitive) == 0;
+        const bool sexo = m && index.column() == m->columnOf(QStringLiteral("SEXO"));
         if (!sexo) {
             QStyledItemDelegate::paint(p, option, index);
             return;

@@ -20,6 +20,7 @@
 #include "reports/recibos.h"
 #include "reports/ferias.h"
 #include "reports/atos.h"
+#include "reports/preview.h"
 #include "reports/registro.h"
 #include "reports/retidos.h"
 #include "ui/base/frm_grid_diversos.h"
@@ -88,18 +89,6 @@ bool ehPrograma(const QFileInfo &info)
                                           "desktop", "py",  "pl",  "jar", "appimage", "run",
                                           "bin",     "msi", "vbs", "ps1", "lnk",      "scr"};
     return info.isExecutable() || extensoes.contains(info.suffix().toLower());
-}
-
-// A date typed with or without the separators of its mask; invalid when the text is not a date.
-QDate dataDigitada(const QString &texto)
-{
-    try {
-        const QString digitos = texto.trimmed().remove(u'/');
-        if (!digitos.isEmpty())
-            return QDate::fromString(krd::NormalizaData(digitos), QStringLiteral("dd/MM/yyyy"));
-    } catch (const krd::ConversionError &) {
-    }
-    return {};
 }
 
 bool existeNaPasta(const QString &pasta, const QString &nome)
@@ -270,8 +259,8 @@ void TFrm_SelecaoRelatorios::montaTela()
     CheckBoxDemissao = caixa("CheckBoxDemissao", QStringLiteral("Incluir demitidos"));
     ++linha;
     g->addWidget(new QLabel(QStringLiteral("Admissão de / até (ddmmaaaa)"), Panel_Contratos), linha, 0);
-    MaskEditDiaINI = edit("MaskEditDiaINI", 8);
-    MaskEditDiaFIM = edit("MaskEditDiaFIM", 8, 2);
+    MaskEditDiaINI = edit("MaskEditDiaINI", 10);
+    MaskEditDiaFIM = edit("MaskEditDiaFIM", 10, 2);
     ++linha;
     CheckBoxFunc_Indiv = caixa("CheckBoxFunc_Indiv", QStringLiteral("Matrículas digitadas"));
     CBQTDInd = edit("CBQTDInd", 4);
@@ -978,11 +967,7 @@ void TFrm_SelecaoRelatorios::saiDataDia(QLineEdit *edit, QDate &data)
     const QString texto = edit->text().trimmed();
     if (texto.isEmpty())
         return;
-    QDate d;
-    try {
-        d = QDate::fromString(krd::NormalizaData(texto), QStringLiteral("dd/MM/yyyy"));
-    } catch (const krd::ConversionError &) {
-    }
+    const QDate d = krd::DataDigitada(texto);
     if (!d.isValid()) {
         krd::Mensagem(4, kDataInvalida);
         edit->setFocus();
@@ -1380,22 +1365,17 @@ krd::selection::SelectionState TFrm_SelecaoRelatorios::fillSelectionState() cons
     e.documento.Editnumprot_port = EditNo_Port->text();
     e.documento.EditNo_Port = EditNo_Port->text();
     e.documento.MaskEditIniSaidaPort = MaskEditIniSaidaPort->text();
-    e.documento.DataPortaria = dataDigitada(MaskEditIniSaidaPort->text());
+    e.documento.DataPortaria = krd::DataDigitada(MaskEditIniSaidaPort->text());
     e.documento.MaskEditSaida = MaskEditIniSaidaDiarias->text();
-    e.documento.DataSaida = dataDigitada(MaskEditIniSaidaDiarias->text());
+    e.documento.DataSaida = krd::DataDigitada(MaskEditIniSaidaDiarias->text());
     e.documento.MaskEditRetorno = MaskEditRetornoDiarias->text();
-    e.documento.DataRetorno = dataDigitada(MaskEditRetornoDiarias->text());
+    e.documento.DataRetorno = krd::DataDigitada(MaskEditRetornoDiarias->text());
     e.documento.MemoQtd = MemoQtd->text();
     e.documento.Memo_ValDiaria = Memo_ValDiaria->text();
     e.documento.MemoMot_Diaria = MemoMot_Diaria->toPlainText();
     e.documento.TotalDiarias = krd::reports::totalDiarias(MemoQtd->text(), Memo_ValDiaria->text());
     e.documento.LabelTotal = LabelTotal->text();
-    try {
-        // Typed with or without the separators of its mask.
-        const QString digitos = MaskEditDataRec->text().trimmed().remove(u'/');
-        e.documento.DataRecibo = QDate::fromString(krd::NormalizaData(digitos), QStringLiteral("dd/MM/yyyy"));
-    } catch (const krd::ConversionError &) {
-    }
+    e.documento.DataRecibo = krd::DataDigitada(MaskEditDataRec->text());
     e.NomesVinculos = QStringList(NomesVinculos.begin(), NomesVinculos.end());
     e.QtdRegistrosSelecao = QtdRegistrosSelecao;
     e.condicoes = condicoes;
@@ -1600,6 +1580,7 @@ void TFrm_SelecaoRelatorios::visualiza(const krd::reports::ReportKind &kind)
         Frm_VisualizarCriticas->AbreArquivo(caminho);
     };
     Mensagem_Acompanha_Relat(QStringLiteral("Preparando o relatório ... Aguarde..."));
+    const krd::reports::AoAbrirPrevia ociosa([this] { InteracaoVisual(QString(), 3, 0); });
     tipo->run(c);
 }
 

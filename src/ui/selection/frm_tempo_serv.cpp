@@ -73,12 +73,12 @@ TFrm_Tempo_Serv::TFrm_Tempo_Serv(QWidget *parent) : TFrm_Pai(parent)
     edMATRICULA = edit(tsDados, "edMATRICULA", 8);
     edCARGO = edit(tsDados, "edCARGO", 60);
     EditIdentidade = edit(tsDados, "EditIdentidade", 20);
-    edENTRADA = edit(tsDados, "edENTRADA", 8);
-    edSAIDA = edit(tsDados, "edSAIDA", 8);
+    edENTRADA = edit(tsDados, "edENTRADA", 10);
+    edSAIDA = edit(tsDados, "edSAIDA", 10);
     edPREFEITURA = edit(tsDados, "edPREFEITURA", 80);
     edFONTEINF = edit(tsDados, "edFONTEINF", 80);
     edLOCAL = edit(tsDados, "edLOCAL", 40);
-    edDATA = edit(tsDados, "edDATA", 8);
+    edDATA = edit(tsDados, "edDATA", 10);
     edORGAO = edit(tsDados, "edORGAO", 40);
     edCLASSE = edit(tsDados, "edCLASSE", 20);
     edNIVEL = edit(tsDados, "edNIVEL", 20);
@@ -253,12 +253,7 @@ void TFrm_Tempo_Serv::saiData(QLineEdit *e, QDate &data, bool &tomada, const QSt
     const QString texto = e->text().remove(QLatin1Char('_')).trimmed();
     if (texto.isEmpty())
         return;
-    QDate d;
-    try {
-        d = QDate::fromString(krd::NormalizaData(texto), QStringLiteral("dd/MM/yyyy"));
-    } catch (const krd::ConversionError &) {
-        d = QDate();
-    }
+    const QDate d = krd::DataDigitada(texto);
     if (!d.isValid()) {
         krd::Mensagem(3, QStringLiteral("A data da ") + nome + QString::fromUtf8(" não é válida "));
         e->setFocus();

@@ -322,6 +322,7 @@ TEST(Fields, ValuesConvertToTheFieldType)
         {FieldType::Float, 0, 7, 7.0, "7"},
         {FieldType::Integer, 0, 2.5, 3, "3"},
         {FieldType::Date, 0, "05/11/2023", QDate(2023, 11, 5), "05/11/2023"},
+        {FieldType::Date, 0, "05112023", QDate(2023, 11, 5), "05/11/2023"}, // typed without separators
         {FieldType::Date, 0, "  /  /    ", QVariant(), ""},
         {FieldType::Date, 0, QDate(), QVariant(), ""},
         {FieldType::Boolean, 0, "S", true, "True"},
@@ -360,9 +361,9 @@ TEST(Fields, TextThatIsNoValueIsRefusedAndTheOldValueStays)
     } cases[] = {
         {FieldType::Float, "12a", "'12a' não é um valor numérico válido."},
         {FieldType::Integer, "x", "'x' não é um número inteiro válido."},
-        {FieldType::Date, "31/02/2020", "'31/02/2020' não é uma data válida. Informe a data como dd/mm/aaaa."},
-        {FieldType::Date, "31022007", "'31022007' não é uma data válida. Informe a data como dd/mm/aaaa."},
-        {FieldType::Date, "hoje", "'hoje' não é uma data válida. Informe a data como dd/mm/aaaa."},
+        {FieldType::Date, "31/02/2020", "'31/02/2020' não é uma data válida. Informe a data como dd/mm/aaaa ou ddmmaaaa."},
+        {FieldType::Date, "31022007", "'31022007' não é uma data válida. Informe a data como dd/mm/aaaa ou ddmmaaaa."},
+        {FieldType::Date, "hoje", "'hoje' não é uma data válida. Informe a data como dd/mm/aaaa ou ddmmaaaa."},
     };
     for (const auto &c : cases) {
         MemDataSet d;

@@ -379,8 +379,8 @@ TEST_F(PreviewTest, AfterAPrintThatCouldNotStartTheNextOneGoesWhereTheSetupSays)
     Fixture f(20);
     open(f.rel);
     EXPECT_FALSE(krd::runAction([&] { window->btnPrintClick(); }));
-    ASSERT_EQ(messages.log().size(), 1);
-    EXPECT_EQ(messages.log().first().kind, 6);
+    ASSERT_EQ(messages.log().size(), 2) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(messages.log().last().kind, 6);
 
     window->btnConfigClick();
     EXPECT_EQ(dialogs.setupPrinter, window->printer());
@@ -390,6 +390,47 @@ TEST_F(PreviewTest, AfterAPrintThatCouldNotStartTheNextOneGoesWhereTheSetupSays)
     EXPECT_TRUE(krd::runAction([&] { window->btnPrintClick(); }));
     EXPECT_TRUE(messages.log().isEmpty()) << messages.texts().join('|').toStdString();
     EXPECT_EQ(uirtest::run("qpdf", {"--check", dir.filePath("impresso.pdf")}), 0);
+}
+
+TEST_F(PreviewTest, WithoutAPrintQueueThePrintWindowOffersAPdfFile)
+{
+    // "Imprimir" on a computer without any print queue only said it could not start.
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "a printer is installed";
+    QTemporaryDir dir;
+    uirtest::ScriptedDialogs dialogs;
+    Fixture f(20);
+    open(f.rel);
+
+    // The operator closes the print window: nothing printed, nothing refused.
+    dialogs.setupAnswer = false;
+    EXPECT_TRUE(krd::runAction([&] { window->btnPrintClick(); }));
+    ASSERT_EQ(messages.log().size(), 1);
+    EXPECT_EQ(messages.log().first().kind, 3);
+    EXPECT_TRUE(messages.texts().first().contains(QString::fromUtf8("fila de impressão")));
+    EXPECT_EQ(dialogs.setupPrinter, window->printer());
+
+    // He chooses the PDF file there: the pages are printed into it.
+    messages.clear();
+    dialogs.setupAnswer = true;
+    const QString pdf = dir.filePath("impresso.pdf");
+    dialogs.setupChoice = [&](QPrinter &p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+    };
+    EXPECT_TRUE(krd::runAction([&] { window->btnPrintClick(); }));
+    EXPECT_EQ(messages.log().size(), 1) << messages.texts().join('|').toStdString();
+    QString text;
+    uirtest::run("pdftotext", {pdf, "-"}, &text);
+    EXPECT_TRUE(text.contains("LINHA 20")) << text.toStdString();
+
+    // A file that cannot be written is named in the refusal.
+    messages.clear();
+    const QString semPasta = dir.filePath("nao/existe/impresso.pdf");
+    window->printer()->setOutputFileName(semPasta);
+    krd::runAction([&] { window->btnPrintClick(); });
+    ASSERT_FALSE(messages.log().isEmpty());
+    EXPECT_TRUE(messages.texts().last().contains(semPasta)) << messages.texts().join('|').toStdString();
 }
 
 TEST_F(PreviewTest, PreviewReportWaitsThroughTheHookAndFreesTheWindow)

@@ -54,9 +54,12 @@ public:
         asked.append(title);
         return openName;
     }
+    std::function<void(QPrinter &)> setupChoice; // what the operator chooses in the print window
     bool printSetup(QWidget *, QPrinter &printer) override
     {
         setupPrinter = &printer;
+        if (setupChoice)
+            setupChoice(printer);
         return setupAnswer;
     }
 };
