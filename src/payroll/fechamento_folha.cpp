@@ -530,13 +530,15 @@ void FechamentoFolha::fechaTipo()
         }
     }
     m_grupoAtual = nullptr;
-    // A type no group had a servant of is one line of the summary, not one block per group.
+    // A kind no group had a servant of is one line of the summary, not one block per group.
+    static const char *const tipos[] = {"Normal", "Complementar", "Adiantamento do 13º Salário", "13º Salário"};
+    static const char *const categorias[] = {"Ativos", "Pensionistas", "Inativos"};
     for (int c = 0; c < 3; ++c)
-        if (!comServidores[c] && !condicoes[c].isEmpty())
+        if (!comServidores[c] && !condicoes[c].isEmpty() && TipoFolha >= 0 && TipoFolha < 4)
             MemoFinaliza << kRegua
-                         << QStringLiteral("TIPO:") + krd::DescricaoTipoFolha(LetraTipoFolha(c, TipoFolha)) +
-                                QStringLiteral(" VINCULOS:") + semOr(condicoes[c]) +
-                                QStringLiteral(" - SEM FUNCIONÁRIOS");
+                         << QString::fromUtf8(tipos[TipoFolha]) + QStringLiteral(" - ") +
+                                QString::fromUtf8(categorias[c]) + QStringLiteral(": SEM FUNCIONÁRIOS (VÍNCULOS:") +
+                                semOr(condicoes[c]) + QStringLiteral(")");
     if (ProgressoGrupos)
         ProgressoGrupos(0, 0);
     if (x.ano > QLatin1String("2006")) {

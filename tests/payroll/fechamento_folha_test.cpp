@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <cmath>
 #include <cstdio>
@@ -420,10 +421,12 @@ TEST_F(Fechamento, DemissaoIsTheServantsMarkerAndEmptyGroupsSayNoServants)
     const int eMat = campo("KRDW9934.DBF", "MATRICULA");
     for (const QVariantList &e : linhas("KRDW9934.DBF"))
         EXPECT_NE(e[eMat].toString(), demitido);
-    // The type with nobody is one line of the summary, however many department groups there are.
+    // A kind with nobody is one line of the summary per payroll type, however many department groups there are.
     const QString sem = f->MemoFinaliza.join('\n');
-    EXPECT_EQ(sem.count(QString::fromUtf8("SEM FUNCIONÁRIOS")), 1) << sem.toStdString();
-    EXPECT_TRUE(sem.contains("VINCULOS:( sistema = \"9\") - SEM FUNCIONÁRIOS")) << sem.toStdString();
+    const QStringList vazios = f->MemoFinaliza.filter(QString::fromUtf8("SEM FUNCIONÁRIOS"));
+    EXPECT_EQ(QSet<QString>(vazios.begin(), vazios.end()).size(), vazios.size()) << sem.toStdString();
+    EXPECT_TRUE(sem.contains(QString::fromUtf8("Normal - Pensionistas: SEM FUNCIONÁRIOS (VÍNCULOS: ( sistema = \"9\"))")))
+        << sem.toStdString();
     // Counts are numbers, zero included.
     EXPECT_FALSE(sem.contains(QRegularExpression("Descartados =\\s*$", QRegularExpression::MultilineOption)))
         << sem.toStdString();

@@ -78,9 +78,19 @@ protected:
         modulos.reset();
         Frm_Principal = nullptr;
     }
-    // The catalogue's advance-of-13th discount of terminations.
+    // A catalogue without the advance-of-13th discount of terminations (the demo's own has its marker taken off).
+    void semEventoAdiantamento()
+    {
+        auto t = xbase::Table::open(xbase::resolvePath(pasta, QStringLiteral("KRDD9910.DBF")));
+        const int obs = t->fieldIndex(QStringLiteral("OBS"));
+        for (int r = 1; r <= t->recordCount(); ++r)
+            if (t->value(r, obs).toString().trimmed() == QLatin1String("#ADIANTA13RESC#"))
+                t->setValue(r, obs, QString());
+    }
+    // The advance-of-13th discount of terminations under the code R1, the catalogue's only one.
     void criaEventoAdiantamento()
     {
+        semEventoAdiantamento();
         auto t = xbase::Table::open(xbase::resolvePath(pasta, QStringLiteral("KRDD9910.DBF")));
         const int rec = t->append({});
         t->setValue(rec, t->fieldIndex(QStringLiteral("CODIGO")), QStringLiteral("R1"));
@@ -151,6 +161,7 @@ protected:
 
 TEST_F(RescisaoCadastro, WithoutTheAdvanceEventInTheCatalogueTheWindowDoesNotOpen)
 {
+    semEventoAdiantamento();
     TFrm_CadPessoal &cad = seleciona();
     msgs.clear();
     bool aberta = false;

@@ -76,11 +76,9 @@ void encaixaNaTela(QWidget *janela)
     if (moldura.isNull())
         moldura = QMargins(0, janela->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, janela), 0, 0);
     const QRect area = tela->availableGeometry().marginsRemoved(moldura);
+    // Moved, never resized (a window keeps the size its layout needs); one larger than the area keeps its
+    // title bar and left edge in sight.
     QRect g = janela->geometry();
-    if (g.width() > area.width() || g.height() > area.height()) {
-        const QSize cabe = g.size().boundedTo(area.size()).expandedTo(janela->minimumSize());
-        g.setSize(cabe);
-    }
     g.moveLeft(std::max(area.left(), std::min(g.left(), area.right() + 1 - g.width())));
     g.moveTop(std::max(area.top(), std::min(g.top(), area.bottom() + 1 - g.height())));
     if (g != janela->geometry())

@@ -1,6 +1,6 @@
 // What every window of the program does alike, installed once on the application by the program:
-//   - a window opens inside the available area of its screen (moved there, made smaller when it is larger),
-//     title bar included, also when it placed itself right after it was shown;
+//   - a window opens inside the available area of its screen, title bar included (one larger than the area
+//     at its top left), also when it placed itself right after it was shown;
 //   - Enter on a focused button presses it, as Space does.
 #pragma once
 
@@ -12,7 +12,7 @@ namespace krd {
 // Installs it once; the object returned is the application's filter (deleting it removes it).
 QObject *instalaComportamentoJanelas();
 
-// Moves a top-level window into the available area of its screen, shrinking it when it is larger.
+// Moves a top-level window into the available area of its screen.
 void encaixaNaTela(QWidget *janela);
 
 } // namespace krd

@@ -38,7 +38,7 @@ struct CasoPosicao {
 
 class PosicaoJanela : public ComportamentoJanelas, public ::testing::WithParamInterface<CasoPosicao> {};
 
-TEST_P(PosicaoJanela, OpensInsideTheAvailableAreaTitleBarIncluded)
+TEST_P(PosicaoJanela, OpensInsideTheAvailableAreaTitleBarIncludedAndKeepsItsSize)
 {
     const CasoPosicao &c = GetParam();
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -58,8 +58,14 @@ TEST_P(PosicaoJanela, OpensInsideTheAvailableAreaTitleBarIncluded)
                            : janela.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &janela);
     EXPECT_GE(g.top() - titulo, area.top());
     EXPECT_GE(g.left(), area.left());
-    EXPECT_LE(g.right(), area.right());
-    EXPECT_LE(g.bottom(), area.bottom());
+    EXPECT_EQ(janela.size(), QSize(int(c.largura * area.width()), int(c.altura * area.height())));
+    if (c.largura <= 1 && c.altura <= 1) {
+        EXPECT_LE(g.right(), area.right());
+        EXPECT_LE(g.bottom(), area.bottom());
+    } else { // larger than the area: its title bar and left edge in sight
+        EXPECT_LE(g.top() - titulo, area.top() + 1);
+        EXPECT_LE(g.left(), area.left() + 8); // the frame's left border
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
