@@ -393,12 +393,14 @@ TEST_F(SelecaoNaDemo, ProgressSagresLineWidthAndOpeningDocuments)
 
 TEST_F(SelecaoNaDemo, AfterARunTheGaugeAndTheMessagePanelAreIdleAgain)
 {
-    // The payslips of the month: the selection moves the gauge while it runs; once the preview is
-    // closed, or the selection refused, or nobody selected, nothing is left standing at 40 %.
+    // The payslips of the month: the selection moves the gauge while it runs; once the preview shows, or the
+    // selection is refused, or nobody selected, nothing is left standing at 40 %.
     menu(QStringLiteral("Contracheque"))->trigger();
     TFrm_SelecaoRelatorios *w = Frm_SelecaoRelatorios;
     ASSERT_NE(w, nullptr);
-    int previews = 0, progressoNoPreview = -1;
+    int previews = 0, progressoNoPreview = -1, maiorProgresso = 0;
+    QObject::connect(w->Gauge1, &QProgressBar::valueChanged,
+                     [&](int v) { maiorProgresso = std::max(maiorProgresso, v); });
     krd::setPreviewHook([&](TQzFrmReportPreview &) {
         ++previews;
         progressoNoPreview = w->Gauge1->isHidden() ? 0 : w->Gauge1->value();
@@ -411,7 +413,8 @@ TEST_F(SelecaoNaDemo, AfterARunTheGaugeAndTheMessagePanelAreIdleAgain)
     };
     w->BitBtnVisualizar->click();
     ASSERT_EQ(previews, 1) << todas().toStdString();
-    EXPECT_EQ(progressoNoPreview, 40); // the selection's steps ran
+    EXPECT_GE(maiorProgresso, 40); // the selection's steps ran
+    EXPECT_EQ(progressoNoPreview, 0); // and ended when the preview showed
     ocioso("preview closed");
 
     // A bond that is no bond: the selection is refused.
