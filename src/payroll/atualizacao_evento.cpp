@@ -90,8 +90,9 @@ QString desfazInterrompida(xbase::Table &t)
         return {};
     if (!f.open(QIODevice::ReadOnly))
         throw xbase::Error(caminho, f.errorString());
-    const QList<QByteArray> linhas = f.readAll().split('\n');
+    const QByteArray conteudo = f.readAll();
     f.close();
+    const QList<QByteArray> linhas = conteudo.split('\n');
     const QList<QByteArray> cabeca = linhas.value(0).split('\t');
     if (cabeca.size() != 4)
         throw xbase::Error(caminho, QStringLiteral("diário inválido"));
@@ -121,6 +122,13 @@ QString desfazInterrompida(xbase::Table &t)
         for (const auto &[recno, bytes] : antes) {
             t.lockRecord(recno);
             presas.append(recno);
+        }
+        // A pass still running when its journal was read may have ended while its rows were awaited: it
+        // removes its journal before letting its rows go, so a journal gone or changed now is no killed pass.
+        QFile outra(caminho);
+        if (!outra.open(QIODevice::ReadOnly) || outra.readAll() != conteudo) {
+            solta();
+            return {};
         }
         t.forgetBufferedRecords();
         std::string agora;
