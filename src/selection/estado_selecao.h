@@ -149,6 +149,18 @@ struct OpcoesArquivosBanco {
     QString EditPastaArquivoBanco, EditNomeArquivoBanco;
 };
 
+// The payment lists by bank: the payroll page's controls (the month's list) and the bank-list page's (the
+// 13th-salary list), as typed; the dates DDMMYYYY, the agency "9999-9".
+struct OpcoesListaBanco {
+    QString MaskEditCodBanco_Folha, MaskEditCodAgencia_Folha, MaskEditContacorrente_Folha,
+        MaskEditDataArquivo_Folha, MaskEditDataPagto_Folha;
+    bool CheckBoxSepLotacao_Folha = false, CheckBoxAsGestor_Folha = false, CheckBoxProtocolo_Folha = false;
+    QString MaskEditCodBanco_ListBanco, MaskEditCodAgencia_ListBanco, MaskEditContacorrente_ListBanco,
+        MaskEditDataArquivo_ListBanco, MaskEditDataPagto_ListBanco;
+    bool CheckBoxSepLotacao_ListBanco13 = false, CheckBoxAsGestor_ListBanco = false,
+         CheckBoxProtocolo_ListBanco = false, CheckBoxPorCPF_ListBanco = false;
+};
+
 struct OpcoesArquivoSIM {
     QString EditCodMunicipio;
     QString EditVERSAOORCAMENTO;
@@ -216,6 +228,7 @@ struct SelectionState {
     OpcoesRelatorio opcoes;
     OpcoesListagens listagens;
     OpcoesArquivosBanco banco;
+    OpcoesListaBanco listaBanco;
     OpcoesArquivoSIM sim;
     OpcoesArquivosTribunal tribunal;
     OpcoesSEFIP sefip;

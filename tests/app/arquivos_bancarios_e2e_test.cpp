@@ -278,3 +278,46 @@ TEST_F(ArquivosBancariosNaDemo, EachOtherFormatCreditsTheNetPayOfTheServantsItTa
             << c.arquivo << todas().toStdString();
     }
 }
+
+// The payment list of the month from its menu entry: one group, its count and total those of the month's net
+// pay, the letter to the bank below it.
+using ListaPagamentoBancoNaDemo = apptest::SelecaoNaDemo;
+
+TEST_F(ListaPagamentoBancoNaDemo, ThePaymentListByBankTotalsTheMonthsNetPay)
+{
+    ASSERT_NO_FATAL_FAILURE(loga());
+    menu(QStringLiteral("Cálculo da Folha"))->trigger();
+    QAction *a = menu(QStringLiteral("Listagem de Pagamento por Banco"));
+    ASSERT_NE(a, nullptr);
+    a->trigger();
+    TFrm_SelecaoRelatorios *w = Frm_SelecaoRelatorios;
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->PanelListagPagBanco->isVisibleTo(w));
+    EXPECT_TRUE(w->MaskEditCodBanco_Folha->isVisibleTo(w));
+    EXPECT_FALSE(w->MaskEditCodBanco_ListBanco->isVisibleTo(w));
+    w->MaskEditCodBanco_Folha->setText(QStringLiteral("001"));
+    w->MaskEditCodAgencia_Folha->setText(QStringLiteral("1234-5"));
+    w->MaskEditContacorrente_Folha->setText(QStringLiteral("12345-6"));
+    w->MaskEditDataArquivo_Folha->setText(QStringLiteral("25012007"));
+    w->MaskEditDataPagto_Folha->setText(QStringLiteral("31012007"));
+
+    const auto liquidos =
+        apptest::colunaLida(pasta() + QStringLiteral("KRDD0102.JAN"), QStringLiteral("LIQUIDO"));
+    int servidores = 0;
+    qint64 total = 0;
+    for (auto it = liquidos.cbegin(); it != liquidos.cend(); ++it)
+        if (const qint64 c = std::llround(it.value().toDouble() * 100); c != 0) {
+            ++servidores;
+            total += c;
+        }
+    ASSERT_GT(servidores, 0);
+    QTemporaryDir d;
+    const QString texto = visualizaEmPdf(*w, d.path() + QStringLiteral("/lista.pdf"));
+    const QString totalTexto =
+        QLocale(QLocale::Portuguese, QLocale::Brazil).toString(double(total) / 100, 'f', 2);
+    EXPECT_TRUE(texto.contains(QStringLiteral("%1 Registros").arg(servidores))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(totalTexto)) << totalTexto.toStdString();
+    const QString contendo =
+        QStringLiteral("CONTENDO %1 LANÇAMENTOS").arg(servidores, 6, 10, QLatin1Char('0'));
+    EXPECT_TRUE(texto.contains(contendo)) << texto.toStdString();
+}

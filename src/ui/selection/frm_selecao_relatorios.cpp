@@ -483,6 +483,7 @@ void TFrm_SelecaoRelatorios::montaTela()
     montaPainelResumos(layout);
     montaPainelBanco(layout);
     montaPainelSEFIP(layout);
+    montaPainelListaBanco(layout);
     // Dependants declarations and the personnel record card: the document shown, the rules' width and the
     // registration printed.
     PanelDependentes = nomeado(new QGroupBox(QStringLiteral("Opções de impressão"), this), "PanelDependentes");
@@ -668,6 +669,7 @@ void TFrm_SelecaoRelatorios::FormShow()
     mostraPainelBanco();
     mostraPainelSEFIP();
     mostraPainelDirf();
+    mostraPainelListaBanco();
     {
         const bool declaracao = TipoRelatorio == QLatin1String("DEC_DEPENDENTES");
         const bool ficha = TipoRelatorio == QLatin1String("FICHA_PESSOAL");
@@ -1331,6 +1333,7 @@ krd::selection::SelectionState TFrm_SelecaoRelatorios::fillSelectionState() cons
     lePainelBanco(e);
     lePainelSEFIP(e);
     lePainelDirf(e);
+    lePainelListaBanco(e);
     e.periodo.ComboBoxMesInicial = ComboBoxMesInicial->currentText();
     e.periodo.ComboBoxMesFinal = ComboBoxMesFinal->currentText();
     e.tribunal.MaskEdit_TRIBMARANH_LEI = MaskEdit_TRIBMARANH_LEI->text();

@@ -224,6 +224,16 @@ public:
     QLineEdit *MaskEditConvenioPAGTOBEC, *MaskEditRemessaPAGTOBEC, *MaskEditConvenioPAGTOBEC13,
         *MaskEditRemessaPAGTOBEC13, *MaskEditCodServPPAGTOBEC, *MaskEditDataPagtoPAGTOBEC,
         *MaskEditFimPAGTOBEC;
+    // The payment lists by bank: the month's list's controls and the 13th-salary list's.
+    QGroupBox *PanelListagPagBanco;
+    QLineEdit *MaskEditCodBanco_Folha, *MaskEditCodAgencia_Folha, *MaskEditContacorrente_Folha,
+        *MaskEditDataArquivo_Folha, *MaskEditDataPagto_Folha, *MaskEditCodBanco_ListBanco,
+        *MaskEditCodAgencia_ListBanco, *MaskEditContacorrente_ListBanco, *MaskEditDataArquivo_ListBanco,
+        *MaskEditDataPagto_ListBanco;
+    QCheckBox *CheckBoxSepLotacao_Folha, *CheckBoxAsGestor_Folha, *CheckBoxProtocolo_Folha,
+        *CheckBoxSepLotacao_ListBanco13, *CheckBoxAsGestor_ListBanco, *CheckBoxProtocolo_ListBanco,
+        *CheckBoxPorCPF_ListBanco;
+    QComboBox *ComboBoxPagamento_ListBanco; // 13th salary (Tag 7) or its advance (Tag 6)
     QComboBox *RadioGroupDigito, *RadioGroupTipo_PagtoonLine, *RadioGroupDigito13,
         *RadioGroupTipo_PagtoonLine13;
     QLabel *LabelNomeBanco, *LabelNomeBanco13;
@@ -280,11 +290,15 @@ private:
     void lePainelDirf(krd::selection::SelectionState &e) const;
     // Moves the secretaria's organ-data choice onto a file kind's page.
     void poeDadosOrgao(QWidget *pagina, QFormLayout *form);
+    void montaPainelListaBanco(QVBoxLayout *layout);
+    void mostraPainelListaBanco();
+    void lePainelListaBanco(krd::selection::SelectionState &e) const;
 
     QString m_mesValido; // the last month whose tables were found
     // The bank page's rows.
     QFormLayout *m_formBanco = nullptr, *m_formContaBanco = nullptr, *m_formRemessaBanco = nullptr,
                 *m_formFPG = nullptr, *m_formDirf = nullptr;
+    QWidget *m_listaBancoFolha = nullptr, *m_listaBanco13 = nullptr;
     bool m_mostrado = false;
     bool m_fechado = false;
 };

@@ -3,12 +3,17 @@
 // tables (tests/files/bank/credito_reader.py); which servants each file takes by the account mark; the inputs
 // and rows refused before any file exists.
 #include "files/bank/creditos.h"
+#include "files/bank/lista_pagamento_banco.h"
 
 #include "banco_teste.h"
+#include "reports/apoio_relatorios.h"
 
 #include "common/errors.h"
 #include "common/messages.h"
+#include "platform/report/report.h"
 #include "platform/sql/connection.h"
+#include "reports/preview.h"
+#include "reports/registro.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -17,6 +22,7 @@
 #include "krd_test_source_dir.h"
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 using namespace krd::files;
@@ -74,13 +80,14 @@ protected:
                  {"NOME", "JOSÉ CARLOS LIMA"},
                  {"CPF", "98765432100"},
                  {"CONTABANCO", "23700000100000543210"},
+                 {"OBS", "#AG.56789#"},
                  {"FUNCAO", "002"},
                  {"LOTACAO", "001001"},
                  {"SISTEMA", "2"}},
                 {{"MATRICULA", "000031-1"},
                  {"NOME", "MARIA DAS DORES"},
                  {"CPF", "11144477735"},
-                 {"CONTABANCO", "23709871000000098765"},
+                 {"CONTABANCO", "00000000000000098765"},
                  {"FUNCAO", "001"},
                  {"LOTACAO", "002001"},
                  {"SISTEMA", "1"}},
@@ -458,4 +465,146 @@ TEST_F(Creditos, WhatAFileCannotCarryIsRefusedBeforeTheFileExists)
         EXPECT_FALSE(QFile::exists(arquivo));
         EXPECT_TRUE(mensagens.log().isEmpty());
     }
+}
+
+// ---- The payment lists by bank ----
+
+namespace {
+
+// Every text of the laid-out pages, a line per printed line, each page opened by its number.
+QString textoDasPaginas(const report::Document &doc)
+{
+    QString out;
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        out += QStringLiteral("=== página %1 ===\n").arg(p + 1);
+        for (const QStringList &linha : doc.pageLines(p))
+            out += linha.join(QStringLiteral(" | ")) + QLatin1Char('\n');
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(Creditos, PaymentListsMatchTheirGoldenPagesAndTheCreditFilesTotals)
+{
+    // The departments and their signers; the entity's left footer.
+    linhas(pasta, QStringLiteral("KRDD0106.JAN"),
+           {{{"CODIGO", "001000"}, {"DESCRICAO", "SECRETARIA DE EDUCAÇÃO"}},
+            {{"CODIGO", "001001"}, {"DESCRICAO", "ESCOLA CENTRAL"}},
+            {{"CODIGO", "002000"},
+             {"DESCRICAO", "SECRETARIA DE SAÚDE"},
+             {"ASSINA1A", "SECRETÁRIO DE SAÚDE"},
+             {"ASSINA1B", "PEDRO ÁLVARES"}},
+            {{"CODIGO", "002001"},
+             {"DESCRICAO", "POSTO DE SAÚDE"},
+             {"ASSINA2A", "DIRETORA"},
+             {"ASSINA2B", "MARIA JOSÉ"}}});
+    db->exec(QStringLiteral("UPDATE \"KRDD9903.DBF\" SET RODAPE1A = 'PREFEITO', RODAPE1B = 'FULANO DE TAL'"));
+    reportstest::ensureApp(); // the pages are laid out with the report fonts
+
+    QString paginas;
+    // The pages without the day they were printed on.
+    krd::reports::setPreviewHandler([&](report::Report &r) {
+        static_cast<TRel_Geral &>(r).QRSysData1->enabled = false;
+        paginas = textoDasPaginas(r.prepare());
+    });
+    struct Caso {
+        const char *golden;
+        bool decimo;
+        int tag;
+        std::function<void(selection::OpcoesListaBanco &)> controles;
+        const char *totais; // the groups' totals
+    } casos[] = {
+        // Separated by department: pages "01" again for each, the signers of each department.
+        {"lista_pagamento_mensal_lotacao.txt", false, 0,
+         [](selection::OpcoesListaBanco &o) {
+             o.CheckBoxSepLotacao_Folha = true;
+             o.CheckBoxAsGestor_Folha = true;
+         },
+         "2.222,21|3.000,00"},
+        // Not separated: one group, the C.P.F. in place of the account, the letter with every credit.
+        {"lista_pagamento_adiantamento.txt", true, 6,
+         [](selection::OpcoesListaBanco &o) { o.CheckBoxPorCPF_ListBanco = true; }, "1.754,50"},
+        // The 13th salary, no letter.
+        {"lista_pagamento_decimo.txt", true, 7,
+         [](selection::OpcoesListaBanco &o) { o.CheckBoxProtocolo_ListBanco = true; }, "3.500,10"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.golden);
+        krd::reports::Context rc;
+        rc.connection = db.get();
+        rc.folder = pasta;
+        rc.entityCode = ctx.entityCode;
+        rc.year = ctx.year;
+        rc.selection = ctx.selection;
+        rc.selection.periodo.NomeMesSelecionado = QStringLiteral("JANEIRO");
+        rc.selection.opcoes.Tag = c.tag;
+        selection::OpcoesListaBanco &o = rc.selection.listaBanco;
+        o.MaskEditCodBanco_Folha = o.MaskEditCodBanco_ListBanco = QStringLiteral("001");
+        o.MaskEditCodAgencia_Folha = o.MaskEditCodAgencia_ListBanco = QStringLiteral("1234-5");
+        o.MaskEditContacorrente_Folha = o.MaskEditContacorrente_ListBanco = QStringLiteral("98765-4");
+        o.MaskEditDataArquivo_Folha = o.MaskEditDataArquivo_ListBanco = QStringLiteral("25012024");
+        o.MaskEditDataPagto_Folha = o.MaskEditDataPagto_ListBanco = QStringLiteral("31012024");
+        c.controles(o);
+        paginas.clear();
+        if (c.decimo)
+            TRelListPagtoBanco13A::run(rc);
+        else
+            TRelListPagtoBanco::run(rc);
+        const QString golden = kGolden + QLatin1String(c.golden);
+        if (qEnvironmentVariableIsSet("KRD_GRAVA_GOLDEN")) {
+            QFile g(golden);
+            EXPECT_TRUE(g.open(QIODevice::WriteOnly));
+            g.write(paginas.toUtf8());
+        }
+        QFile g(golden);
+        ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+        EXPECT_EQ(paginas, QString::fromUtf8(g.readAll()));
+
+        // The groups' totals add up to the credit file's of the same servants.
+        QStringList totais;
+        for (const QString &linha : paginas.split(QLatin1Char('\n')))
+            if (linha.contains(QStringLiteral(" Registros")))
+                totais << linha.section(QStringLiteral(" | "), -1);
+        EXPECT_EQ(totais.join(u'|'), QLatin1String(c.totais));
+        const VarianteCredito v = !c.decimo    ? VarianteCredito::Mensal
+                                  : c.tag == 6 ? VarianteCredito::Adiantamento
+                                               : VarianteCredito::Decimo;
+        const ResultadoArquivoBanco r =
+            gera(QStringLiteral("120"), v, pagina(), pasta + QStringLiteral("l.rem"));
+        double soma = 0;
+        for (const QString &t : totais)
+            soma +=
+                QString(t).remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+        EXPECT_EQ(std::llround(soma * 100), r.ValorTotalArquivo);
+    }
+    krd::reports::setPreviewHandler({});
+}
+
+TEST_F(Creditos, PaymentListLetterCarriesTheGroupsCountAndTotal)
+{
+    ControlesLista c;
+    c.agencia = QStringLiteral("12345");
+    c.conta = QStringLiteral("98765-4");
+    c.dataArquivo = QStringLiteral("25012024");
+    c.dataPagamento = QStringLiteral("31012024");
+    struct Caso {
+        int quantidade;
+        double total;
+        const char *linha3;
+    } casos[] = {
+        {12, 1234.56, "EM 25/01/2024 CONTENDO 000012 LANÇAMENTOS, NO VALOR TOTAL DE R$   1.234,56"},
+        {1, 0.5, "EM 25/01/2024 CONTENDO 000001 LANÇAMENTOS, NO VALOR TOTAL DE R$       0,50"},
+        {123456, 12345678.9, "EM 25/01/2024 CONTENDO 123456 LANÇAMENTOS, NO VALOR TOTAL DE R$12.345.678,90"},
+    };
+    for (const Caso &k : casos) {
+        const QStringList carta = cartaProtocolo(c, k.quantidade, k.total);
+        ASSERT_EQ(carta.size(), 6);
+        EXPECT_EQ(carta[2], QString::fromUtf8(k.linha3));
+    }
+    const QStringList carta = cartaProtocolo(c, 1, 1);
+    EXPECT_EQ(carta[3],
+              QStringLiteral("COM DATA DE CRÉDITO EM 31/01/2024, EM FAVOR DOS ACIMA RELACIONADOS."));
+    EXPECT_EQ(carta[4], QStringLiteral("PREFIXO DA AGÊNCIA.......:1234-5"));
+    EXPECT_EQ(carta[5], QStringLiteral("CONTA CORRENTE DEBITADA..:98765-4"));
 }
