@@ -6,6 +6,7 @@
 #include "data/modulos.h"
 #include "data/tablenames.h"
 #include "files/bank/arquivos_bancarios.h"
+#include "files/bank/dirf.h"
 #include "files/bank/lista_pagamento_banco.h"
 #include "files/statutory/sefip.h"
 #include "payroll/calculoeventos.h"
