@@ -1,10 +1,11 @@
-// What the bank file tests share: rows of a catalogue table by column name, and the verdict of a reader
-// written from a layout's tables (a Python script run on a file).
+// What the file layout tests share: rows of a catalogue table by column name, the comparison with a golden
+// file, and the verdict of a reader written from a layout's tables (a Python script run on a file).
 #pragma once
 
 #include "data/catalog.h"
 #include "platform/xbase/table.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -32,6 +33,19 @@ inline void linhas(const QString &folder, const QString &arquivo, const QList<QV
         }
         t->append(valores);
     }
+}
+
+// Compares what a run wrote with its golden file; with KRD_GRAVA_GOLDEN set, the golden file is written first.
+inline void confereGolden(const QString &golden, const QByteArray &gerado)
+{
+    if (qEnvironmentVariableIsSet("KRD_GRAVA_GOLDEN")) {
+        QFile g(golden);
+        EXPECT_TRUE(g.open(QIODevice::WriteOnly)) << golden.toStdString();
+        g.write(gerado);
+    }
+    QFile g(golden);
+    EXPECT_TRUE(g.open(QIODevice::ReadOnly)) << golden.toStdString();
+    EXPECT_EQ(gerado, g.readAll()) << golden.toStdString();
 }
 
 // The reader's JSON summary of a file, and the faults it found (empty when none).

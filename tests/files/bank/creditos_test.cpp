@@ -178,14 +178,7 @@ protected:
         QFile f(arquivo);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nome.toStdString();
         const QByteArray dados = f.readAll();
-        if (qEnvironmentVariableIsSet("KRD_GRAVA_GOLDEN")) {
-            QFile g(kGolden + nome);
-            EXPECT_TRUE(g.open(QIODevice::WriteOnly));
-            g.write(dados);
-        }
-        QFile g(kGolden + nome);
-        EXPECT_TRUE(g.open(QIODevice::ReadOnly)) << nome.toStdString();
-        EXPECT_EQ(dados, g.readAll()) << nome.toStdString();
+        krd::testes::confereGolden(kGolden + nome, dados);
         const Leitura l = krd::testes::le(kReader, {formato, kGolden + nome});
         EXPECT_EQ(l.falhas, QString()) << nome.toStdString();
         return l;
@@ -552,14 +545,7 @@ TEST_F(Creditos, PaymentListsMatchTheirGoldenPagesAndTheCreditFilesTotals)
         else
             TRelListPagtoBanco::run(rc);
         const QString golden = kGolden + QLatin1String(c.golden);
-        if (qEnvironmentVariableIsSet("KRD_GRAVA_GOLDEN")) {
-            QFile g(golden);
-            EXPECT_TRUE(g.open(QIODevice::WriteOnly));
-            g.write(paginas.toUtf8());
-        }
-        QFile g(golden);
-        ASSERT_TRUE(g.open(QIODevice::ReadOnly));
-        EXPECT_EQ(paginas, QString::fromUtf8(g.readAll()));
+        krd::testes::confereGolden(golden, paginas.toUtf8());
 
         // The groups' totals add up to the credit file's of the same servants.
         QStringList totais;

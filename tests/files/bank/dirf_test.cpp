@@ -214,14 +214,7 @@ protected:
         QFile f(arquivo);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nome.toStdString();
         const QByteArray dados = f.readAll();
-        if (qEnvironmentVariableIsSet("KRD_GRAVA_GOLDEN")) {
-            QFile g(kGolden + nome);
-            EXPECT_TRUE(g.open(QIODevice::WriteOnly));
-            g.write(dados);
-        }
-        QFile g(kGolden + nome);
-        EXPECT_TRUE(g.open(QIODevice::ReadOnly)) << nome.toStdString();
-        EXPECT_EQ(dados, g.readAll()) << nome.toStdString();
+        krd::testes::confereGolden(kGolden + nome, dados);
         const Leitura l = le(arquivo, pasta, limite);
         EXPECT_EQ(l.falhas, QString()) << nome.toStdString();
         return l;

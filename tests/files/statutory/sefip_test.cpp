@@ -6,6 +6,7 @@
 
 #include "files/criticas.h"
 #include "selection/config_impressao.h"
+#include "files/bank/banco_teste.h"
 
 #include <QDir>
 #include <functional>
@@ -155,14 +156,7 @@ protected:
         criticas.replace(QDir::toNativeSeparators(arquivo()).toUtf8(), "SEFIP.RE");
         for (const auto &[sufixo, bytes] : {std::pair{QStringLiteral(".re"), gerado},
                                             std::pair{QStringLiteral("_criticas.txt"), criticas}}) {
-            if (qEnvironmentVariableIsSet("KRD_GRAVA_GOLDEN")) {
-                QFile g(kGolden + nome + sufixo);
-                EXPECT_TRUE(g.open(QIODevice::WriteOnly));
-                g.write(bytes);
-            }
-            QFile g(kGolden + nome + sufixo);
-            EXPECT_TRUE(g.open(QIODevice::ReadOnly)) << nome.toStdString();
-            EXPECT_EQ(bytes, g.readAll()) << (nome + sufixo).toStdString();
+            krd::testes::confereGolden(kGolden + nome + sufixo, bytes);
         }
         const Leitura l = le(kGolden + nome + QStringLiteral(".re"));
         EXPECT_TRUE(l.falhas.isEmpty()) << l.falhas.toStdString();
