@@ -8,6 +8,7 @@
 #include "files/bank/arquivos_bancarios.h"
 #include "files/bank/dirf.h"
 #include "files/bank/lista_pagamento_banco.h"
+#include "files/sim/itens_remuneracao.h"
 #include "files/statutory/sefip.h"
 #include "payroll/calculoeventos.h"
 #include "registry/frm_cadcargos.h"
@@ -302,6 +303,7 @@ void TFrm_Principal::criaMenus()
     krd::files::statutory::registraSEFIP();
     krd::files::bank::registraDirf();
     krd::files::bank::registraListasPagamentoBanco();
+    krd::files::registraItensRemuneracao();
     for (const auto &m : menus) {
         QMenu *menu = nullptr;
         auto adiciona = [&](const QString &item, const std::function<void()> &funcao) {

@@ -19,6 +19,7 @@
 #include "reports/lista_quitacao.h"
 #include "reports/listagens_funcionarios.h"
 #include "reports/recibos.h"
+#include "reports/relatorios_tribunal.h"
 #include "reports/resumo_lotacao.h"
 #include "reports/termo_rescisao.h"
 
@@ -143,6 +144,7 @@ void registerStandardKinds()
     registerKind({QString::fromLatin1(kPersonnelCardKind), QStringLiteral("Ficha de Registro de Pessoal"),
                   QStringLiteral("Relatórios"), [](Context &c) { TRel_FichaPes::run(c); }});
     registerListingKinds();
+    registerCourtListingKinds();
 }
 
 } // namespace krd::reports

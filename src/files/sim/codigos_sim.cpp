@@ -114,6 +114,14 @@ QString CodigoItemSIM(const QString &codigo, const QString &codTcm, ItemSemRegra
     return semRegra == ItemSemRegra::Vazio ? QString() : c;
 }
 
+QString CodigoItemTribunal(const QString &codItem, const QString &codTcm, const QString &obsEntidade)
+{
+    if (codTcm.trimmed().isEmpty() && codItem.trimmed().isEmpty())
+        return {};
+    const QString prefixo = obsEntidade.contains(QLatin1String("#CAMARA#")) ? QStringLiteral("2") : QStringLiteral("1");
+    return prefixo + CodigoItemSIM(codItem, codTcm, ItemSemRegra::CodigoDoEvento);
+}
+
 QString ValidaCPFFuncionario(const QString &cpf, bool formaSiai)
 {
     const QString c = cpf.trimmed();

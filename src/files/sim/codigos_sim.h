@@ -64,6 +64,11 @@ enum class ItemSemRegra { Vazio, CodigoDoEvento };
 QString CodigoItemSIM(const QString &codigo, const QString &codTcm = QString(),
                       ItemSemRegra semRegra = ItemSemRegra::Vazio);
 
+// The court item code of a servant's remuneration item as the court reports print it: "2" for a municipal
+// chamber ("#CAMARA#" in the entity's note), else "1", followed by CodigoItemSIM of the item, an item no rule
+// covers keeping its code ("a1" -> "1a1"). No CODTCM and a blank item give a blank code.
+QString CodigoItemTribunal(const QString &codItem, const QString &codTcm, const QString &obsEntidade);
+
 // The CPF check of the court personnel files: "Ok", or "ERRO = #" and the reason. `formaSiai` words the first
 // reason as the SIAI export does.
 QString ValidaCPFFuncionario(const QString &cpf, bool formaSiai = false);

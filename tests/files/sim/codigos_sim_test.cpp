@@ -130,6 +130,24 @@ TEST(CodigosSim, ItemCodesFromTheCourtCodeOrTheEventCode)
     EXPECT_EQ(q("1") + CodigoItemSIM(q("K9"), q("7")), q("1007"));
 }
 
+TEST(CodigosSim, TheCourtItemCodeOfTheReportsCarriesTheEntityKind)
+{
+    const QString prefeitura = q("SEDE"), camara = q("X #CAMARA# Y");
+    const struct {
+        const char *codItem, *codTcm;
+        const QString &obs;
+        const char *esperado;
+    } casos[] = {
+        {"05", "7", prefeitura, "1007"}, {"05", "7", camara, "2007"}, {"05", " ", prefeitura, "1005"},
+        {"K1", "", prefeitura, "1901"},  {"W3", "", prefeitura, "1913"}, {"Y0", "", prefeitura, "1920"},
+        {"A1", "", prefeitura, "1101"},  {"L4", "", prefeitura, "1204"}, {"Z2", "", prefeitura, "1322"},
+        {"a1", "", prefeitura, "1a1"},   {"  ", "", camara, ""},         {"", "45", camara, "2045"},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(CodigoItemTribunal(q(c.codItem), q(c.codTcm), c.obs), q(c.esperado))
+            << c.codItem << "|" << c.codTcm << "|" << c.obs.toStdString();
+}
+
 TEST(CodigosSim, TheCourtPersonnelFilesCpfAnswers)
 {
     const struct {
