@@ -6,6 +6,11 @@
 #include "apoio_relatorios.h"
 
 #include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/sql/connection.h"
+#include "reports/preview.h"
+#include "reports/registro.h"
 
 #include "krd_test_source_dir.h"
 #include <gtest/gtest.h>
@@ -204,4 +209,48 @@ TEST(RelatoriosTribunal, TheAbsenceListingHasALinePerServant)
     rel.adiciona({{q("MATRICULA"), q("0000011")}, {q("NOME"), q("ANA")}, {q("NUMFALTAS"), q("2")},
                   {q("VALFALTAS"), q("120,00")}});
     comparaComGolden(rel, "list_falta_conc.txt");
+}
+
+TEST(RelatoriosTribunal, EachKindRunsOnTheDemoFromItsMenu)
+{
+    reportstest::ensureApp();
+    QTemporaryDir dir;
+    const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path());
+    sql::Connection conexao;
+    conexao.open(demo.databaseFolder);
+    registerStandardKinds();
+    QHash<QString, QList<QStringList>> detalhes, rodapes;
+    int servidores = 0;
+    for (const char *tipo : {kNomeacaoKind, kNomeacao2Kind, kTcmslKind, kFolhaFreq4Kind}) {
+        const ReportKind *k = findKind(QString::fromLatin1(tipo));
+        ASSERT_NE(k, nullptr) << tipo;
+        EXPECT_TRUE(k->usaSelecao);
+        EXPECT_EQ(k->menu, q("Relatórios"));
+        Context c = reportstest::contextoDeJaneiro(conexao, demo, tipo);
+        int paginas = 0;
+        setPreviewHandler([&](report::Report &r) {
+            r.captureTexts = true;
+            paginas = r.prepare().pageCount();
+            detalhes.insert(q(tipo), r.capturedTextsOf(q("DetailBand1")));
+            rodapes.insert(q(tipo), r.capturedTextsOf(q("QRFoorterBand")));
+        });
+        k->run(c);
+        setPreviewHandler({});
+        EXPECT_GT(paginas, 0) << tipo;
+        if (qstrcmp(tipo, kFolhaFreq4Kind) == 0) {
+            EXPECT_EQ(paginas, servidores); // a sheet per servant
+        }
+        servidores = detalhes.value(q(tipo)).size();
+    }
+    // The demo's servants carry court parameters: their classification is printed.
+    int classificados = 0;
+    for (const QStringList &d : detalhes.value(q(kNomeacaoKind)))
+        classificados += d.contains(q("Nomeação de Cargo Efetivo"));
+    EXPECT_GT(classificados, 0);
+    EXPECT_EQ(detalhes.value(q(kNomeacaoKind)).size(), detalhes.value(q(kNomeacao2Kind)).size());
+    // The department counts add up to the servants listed.
+    int soma = 0;
+    for (const QStringList &r : rodapes.value(q(kTcmslKind)))
+        soma += r.value(1).toInt();
+    EXPECT_EQ(soma, detalhes.value(q(kTcmslKind)).size());
 }

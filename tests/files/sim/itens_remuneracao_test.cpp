@@ -5,6 +5,11 @@
 #include "reports/apoio_relatorios.h"
 
 #include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/sql/connection.h"
+#include "reports/preview.h"
+#include "reports/registro.h"
 
 #include "krd_test_source_dir.h"
 #include <gtest/gtest.h>
@@ -93,4 +98,34 @@ TEST(ItensRemuneracao, TwoServantsWithTheirItemsByDepartment)
     ASSERT_EQ(servidores.size(), 2);
     EXPECT_EQ(servidores[0], (QStringList{q("0000011"), q("ANA"), q("AGENTE"), q("017-ESCOLA JOSÉ DE ALENCAR")}));
     EXPECT_EQ(servidores[1].value(1), q("BRUNO"));
+}
+
+TEST(ItensRemuneracao, TheKindListsTheDemoServantsItems)
+{
+    reportstest::ensureApp();
+    QTemporaryDir dir;
+    const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path());
+    sql::Connection conexao;
+    conexao.open(demo.databaseFolder);
+    registraItensRemuneracao();
+    const krd::reports::ReportKind *k = krd::reports::findKind(QString::fromLatin1(kItensRemunKind));
+    ASSERT_NE(k, nullptr);
+    EXPECT_TRUE(k->usaSelecao);
+    krd::reports::Context c = reportstest::contextoDeJaneiro(conexao, demo, kItensRemunKind);
+    QList<QStringList> itens;
+    krd::reports::setPreviewHandler([&](report::Report &r) {
+        r.captureTexts = true;
+        r.prepare();
+        itens = r.capturedTextsOf(q("DetailBand1"));
+    });
+    k->run(c);
+    krd::reports::setPreviewHandler({});
+    // Every demo item is printed with the city hall's court code: "1" and three characters.
+    const sql::Result r = conexao.select(q("SELECT COUNT(*) FROM \"KRDW9933.DBF\" I"));
+    ASSERT_FALSE(itens.isEmpty());
+    EXPECT_LE(itens.size(), r.rows.value(0).value(0).toInt());
+    for (const QStringList &i : itens) {
+        EXPECT_EQ(i.value(0).size(), 4) << i.join(u'|').toStdString();
+        EXPECT_TRUE(i.value(0).startsWith(u'1'));
+    }
 }
