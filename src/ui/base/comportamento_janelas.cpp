@@ -3,6 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QRadioButton>
@@ -31,6 +34,20 @@ bool ehJanelaComum(const QWidget *w)
     }
 }
 
+// The file list's "Date Modified" column, written as the program's default language writes a date (the list
+// itself uses the system's, e.g. "16 Dec 2026" under an English session).
+class DatasNoIdioma : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.column() == 3)
+            if (const auto *arquivos = qobject_cast<const QFileSystemModel *>(sourceModel()))
+                return QLocale().toString(arquivos->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
 class ComportamentoJanelas : public QObject {
 public:
     using QObject::QObject;
@@ -41,6 +58,10 @@ protected:
         auto *w = qobject_cast<QWidget *>(watched);
         if (!w)
             return false;
+        if (event->type() == QEvent::Show)
+            if (auto *dialogo = qobject_cast<QFileDialog *>(w);
+                dialogo && !dialogo->proxyModel() && dialogo->findChild<QFileSystemModel *>()) // Qt's own list
+                dialogo->setProxyModel(new DatasNoIdioma(dialogo));
         if (event->type() == QEvent::Show && ehJanelaComum(w)) {
             encaixaNaTela(w);
             // Windows that place themselves while being shown, or right after, are looked at again.

@@ -1,7 +1,8 @@
 // What every window of the program does alike, installed once on the application by the program:
 //   - a window opens inside the available area of its screen, title bar included (one larger than the area
 //     at its top left), also when it placed itself right after it was shown;
-//   - Enter on a focused button presses it, as Space does.
+//   - Enter on a focused button presses it, as Space does;
+//   - a file dialog's list shows its dates in the program's language (Qt formats them with the system's).
 #pragma once
 
 class QObject;

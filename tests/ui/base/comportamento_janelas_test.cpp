@@ -4,8 +4,12 @@
 
 #include "ui_test_support.h"
 
+#include <QAbstractProxyModel>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -119,3 +123,34 @@ TEST_F(ComportamentoJanelas, EnterPressesTheFocusedButtonButNotACheckBox)
 }
 
 } // namespace
+
+TEST_F(ComportamentoJanelas, AFileDialogsListShowsItsDatesInThePortugueseForm)
+{
+    // The program's language, as the program sets it at its start; the former one back after the test.
+    struct Idioma {
+        QLocale antes;
+        Idioma() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+        ~Idioma() { QLocale::setDefault(antes); }
+    } idioma;
+    QTemporaryDir pasta;
+    QFile arquivo(pasta.filePath(QStringLiteral("FOLHA.TXT")));
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.close();
+    const QDateTime quando(QDate(2026, 12, 16), QTime(9, 30));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(arquivo.setFileTime(quando, QFileDevice::FileModificationTime));
+    arquivo.close();
+
+    QFileDialog dialogo(nullptr, QStringLiteral("Abrir"), pasta.path());
+    dialogo.setOption(QFileDialog::DontUseNativeDialog);
+    dialogo.show();
+    QAbstractProxyModel *lista = dialogo.proxyModel();
+    ASSERT_NE(lista, nullptr);
+    auto *arquivos = dialogo.findChild<QFileSystemModel *>();
+    ASSERT_NE(arquivos, nullptr);
+    QModelIndex linha = arquivos->index(arquivo.fileName());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return arquivos->lastModified(linha).isValid(); }));
+    const QModelIndex data = lista->mapFromSource(linha.siblingAtColumn(3));
+    EXPECT_EQ(data.data().toString(), QStringLiteral("16/12/2026 09:30"));
+    dialogo.close();
+}
