@@ -594,3 +594,69 @@ TEST_F(Creditos, PaymentListLetterCarriesTheGroupsCountAndTotal)
     EXPECT_EQ(carta[4], QStringLiteral("PREFIXO DA AGÊNCIA.......:1234-5"));
     EXPECT_EQ(carta[5], QStringLiteral("CONTA CORRENTE DEBITADA..:98765-4"));
 }
+
+TEST_F(Creditos, PaymentListPagesAreNumberedAgainForEachDepartment)
+{
+    // Sixty more servants at the school: its department runs over more than one page.
+    QList<QVariantMap> pessoal, folha;
+    for (int i = 0; i < 60; ++i) {
+        const QString mat = QStringLiteral("%1-0").arg(100 + i, 6, 10, QLatin1Char('0'));
+        pessoal << QVariantMap{{"MATRICULA", mat},
+                               {"NOME", QStringLiteral("SERVIDOR %1").arg(i, 2, 10, QLatin1Char('0'))},
+                               {"CONTABANCO", "00112345000001234566"},
+                               {"LOTACAO", "001001"},
+                               {"SISTEMA", "1"}};
+        folha << QVariantMap{{"MATRICULA", mat}, {"LIQUIDO", 100.0}};
+    }
+    pessoal << QVariantMap{{"MATRICULA", "000031-1"}, {"NOME", "MARIA DAS DORES"},
+                           {"CONTABANCO", "00000000000000098765"}, {"LOTACAO", "002001"}, {"SISTEMA", "1"}};
+    folha << QVariantMap{{"MATRICULA", "000031-1"}, {"LIQUIDO", 2500.0}};
+    db.reset();
+    for (const char *t : {"KRDD0101.JAN", "KRDD0102.JAN"})
+        ASSERT_TRUE(QFile::remove(pasta + QLatin1String(t)));
+    linhas(pasta, QStringLiteral("KRDD0101.JAN"), pessoal);
+    linhas(pasta, QStringLiteral("KRDD0102.JAN"), folha);
+    linhas(pasta, QStringLiteral("KRDD0106.JAN"),
+           {{{"CODIGO", "001000"}, {"DESCRICAO", "SECRETARIA DE EDUCAÇÃO"}},
+            {{"CODIGO", "001001"}, {"DESCRICAO", "ESCOLA CENTRAL"}},
+            {{"CODIGO", "002000"}, {"DESCRICAO", "SECRETARIA DE SAÚDE"}},
+            {{"CODIGO", "002001"}, {"DESCRICAO", "POSTO DE SAÚDE"}}});
+    db = std::make_unique<sql::Connection>(pasta);
+    reportstest::ensureApp();
+
+    // Per page: its department line and its number.
+    QStringList paginas;
+    krd::reports::setPreviewHandler([&](report::Report &r) {
+        const report::Document &doc = r.prepare();
+        for (int p = 0; p < doc.pageCount(); ++p) {
+            const QList<QStringList> linhas = doc.pageLines(p);
+            ASSERT_GE(linhas.size(), 3);
+            paginas << linhas[2].join(u' ').section(QStringLiteral(" / "), 0, 0) + QLatin1Char(' ') +
+                           linhas[0].constLast();
+        }
+    });
+    krd::reports::Context rc;
+    rc.connection = db.get();
+    rc.folder = pasta;
+    rc.entityCode = ctx.entityCode;
+    rc.year = ctx.year;
+    rc.selection = ctx.selection;
+    rc.selection.periodo.NomeMesSelecionado = QStringLiteral("JANEIRO");
+    selection::OpcoesListaBanco &o = rc.selection.listaBanco;
+    o.MaskEditCodBanco_Folha = QStringLiteral("001");
+    o.MaskEditCodAgencia_Folha = QStringLiteral("1234-5");
+    o.MaskEditContacorrente_Folha = QStringLiteral("98765-4");
+    o.MaskEditDataArquivo_Folha = QStringLiteral("25012024");
+    o.MaskEditDataPagto_Folha = QStringLiteral("31012024");
+    o.CheckBoxSepLotacao_Folha = true;
+    o.CheckBoxProtocolo_Folha = true;
+    TRelListPagtoBanco::run(rc);
+    krd::reports::setPreviewHandler({});
+
+    ASSERT_GE(paginas.size(), 3) << paginas.join(u'\n').toStdString();
+    QStringList esperadas;
+    for (int p = 1; p < paginas.size(); ++p)
+        esperadas << QStringLiteral("001 - SECRETARIA DE EDUCAÇÃO %1").arg(p, 2, 10, QLatin1Char('0'));
+    esperadas << QStringLiteral("002 - SECRETARIA DE SAÚDE 01");
+    EXPECT_EQ(paginas, esperadas);
+}
