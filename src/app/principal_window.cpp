@@ -9,6 +9,7 @@
 #include "files/bank/dirf.h"
 #include "files/bank/lista_pagamento_banco.h"
 #include "files/sim/itens_remuneracao.h"
+#include "files/sim/sim_mensal.h"
 #include "files/statutory/sefip.h"
 #include "payroll/calculoeventos.h"
 #include "registry/frm_cadcargos.h"
@@ -301,6 +302,7 @@ void TFrm_Principal::criaMenus()
     krd::reports::registerStandardKinds();
     krd::files::bank::registraArquivosBancarios();
     krd::files::statutory::registraSEFIP();
+    krd::files::registraSIM();
     krd::files::bank::registraDirf();
     krd::files::bank::registraListasPagamentoBanco();
     krd::files::registraItensRemuneracao();

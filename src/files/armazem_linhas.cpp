@@ -20,7 +20,8 @@ constexpr int kPedaco = 250;
 
 QString ChavesLinhas::chave(const QString &linha) const
 {
-    return CompletaDireita(linha.mid(m_inicio - 1, m_largura), m_largura);
+    const QString fatia = CompletaDireita(linha.mid(m_inicio - 1, m_largura), m_largura);
+    return m_forma ? m_forma(fatia) : fatia;
 }
 
 bool ChavesLinhas::adiciona(const QString &chave)
@@ -73,9 +74,9 @@ void ArmazemLinhas::GravarLinhaSIM(const QString &id, const QString &li, const Q
     st.next();
 }
 
-ChavesLinhas ArmazemLinhas::chaves(const QString &id, int inicio, int largura)
+ChavesLinhas ArmazemLinhas::chaves(const QString &id, int inicio, int largura, FormaChave forma)
 {
-    ChavesLinhas c(inicio, largura);
+    ChavesLinhas c(inicio, largura, std::move(forma));
     sql::Statement st =
         m_db.prepare(QStringLiteral("SELECT C1 FROM \"KRDW9935.DBF\" KRDW9935 WHERE ID = :ID"));
     st.bind(QStringLiteral("ID"), id);

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace sql {
@@ -27,12 +28,20 @@ class Statement;
 
 namespace krd::files {
 
+// How a kind compares its keys when a field may be written in more than one form (an act number padded
+// with zeros by one route and with blanks by the other): the slice in the form both give.
+using FormaChave = std::function<QString(const QString &fatia)>;
+
 // The keys of one kind: those of stored lines and those written in this run.
 class ChavesLinhas {
 public:
     ChavesLinhas() = default;
-    ChavesLinhas(int inicio, int largura) : m_inicio(inicio), m_largura(largura) {}
-    // The key of a line: characters inicio .. inicio + largura - 1 (from 1), blanks past the line's end.
+    ChavesLinhas(int inicio, int largura, FormaChave forma = {})
+        : m_inicio(inicio), m_largura(largura), m_forma(std::move(forma))
+    {
+    }
+    // The key of a line: characters inicio .. inicio + largura - 1 (from 1), blanks past the line's end, in
+    // the kind's form.
     QString chave(const QString &linha) const;
     bool contem(const QString &chave) const { return m_chaves.contains(chave); }
     // True when the key was not there yet.
@@ -42,6 +51,7 @@ public:
 private:
     int m_inicio = 1;
     int m_largura = 0;
+    FormaChave m_forma;
     QSet<QString> m_chaves;
 };
 
@@ -71,7 +81,7 @@ public:
     void GravarLinhaSIM(const QString &id, const QString &li, const QString &linha, const QString &dt = QString());
     // The keys of every stored line of a kind (all months of the folder, this one included): characters
     // inicio .. inicio + largura - 1 of the line.
-    ChavesLinhas chaves(const QString &id, int inicio, int largura);
+    ChavesLinhas chaves(const QString &id, int inicio, int largura, FormaChave forma = {});
 
     // Packs the table: every hold of the session's connection is let go and the table is opened exclusively.
     // Tries `tentativas` times, showing "Aguarde " + the attempt in the progress and waiting `esperaMs`

@@ -9,6 +9,7 @@
 #include "data/dm_cad.h"
 #include "data/dm_filtro.h"
 #include "data/principal.h"
+#include "files/sim/sim_mensal.h"
 #include "platform/shell/pathmap.h"
 #include "platform/xbase/table.h"
 #include "registry/grade_cadastros.h"
@@ -318,6 +319,12 @@ void TFrm_SelecaoRelatorios::montaTela()
     fsim->addRow(QStringLiteral("Município (TCM)"), EditCodMunicipio);
     fsim->addRow(QStringLiteral("Versão do orçamento"), EditVERSAOORCAMENTO);
     fsim->addRow(QStringLiteral("Entidade"), Radio_TIPOFOLHA);
+    Check_ERROS = nomeado(new QCheckBox(QStringLiteral("Listar erros nas críticas"), PanelSIM), "Check_ERROS");
+    Check_AVISOS = nomeado(new QCheckBox(QStringLiteral("Listar avisos nas críticas"), PanelSIM), "Check_AVISOS");
+    Check_ERROS->setChecked(true);
+    Check_AVISOS->setChecked(true);
+    fsim->addRow(QString(), Check_ERROS);
+    fsim->addRow(QString(), Check_AVISOS);
     Bt_VisualizarCriticas =
         nomeado(new QPushButton(QStringLiteral("Visualizar Críticas"), PanelSIM), "Bt_VisualizarCriticas");
     fsim->addRow(QString(), Bt_VisualizarCriticas);
@@ -659,6 +666,10 @@ void TFrm_SelecaoRelatorios::FormShow()
         EditFraseVerso->setText(DM->Tab_Prefeituras.fieldByName(QStringLiteral("DESCRICAO"))->asString());
     if (TipoRelatorio == QLatin1String("GERASAGRES"))
         MONTA_SAGRES();
+    if (TipoRelatorio == QLatin1String(krd::files::kSimKind)) {
+        PanelSIM->show();
+        CarregaPadroesSIM();
+    }
     PanelBoletimFreq->setVisible(TipoRelatorio == QLatin1String("BOLETIMFREQ"));
     PanelFolha->setVisible(TipoRelatorio == QLatin1String("FOLHA"));
     FichaFinanc->setVisible(TipoRelatorio == QLatin1String("FICHA_FINANCEIRA"));
@@ -837,6 +848,10 @@ void TFrm_SelecaoRelatorios::ComboBoxMesChange()
     ComboBoxMesExit();
     if (TipoRelatorio == QLatin1String("GERASAGRES"))
         MONTA_SAGRES();
+    if (TipoRelatorio == QLatin1String(krd::files::kSimKind)) {
+        PanelSIM->show();
+        CarregaPadroesSIM();
+    }
 }
 
 void TFrm_SelecaoRelatorios::ComboBoxMesExit()
@@ -1353,6 +1368,8 @@ krd::selection::SelectionState TFrm_SelecaoRelatorios::fillSelectionState() cons
     e.sim.EditCodMunicipio = EditCodMunicipio->text();
     e.sim.EditVERSAOORCAMENTO = EditVERSAOORCAMENTO->text();
     e.sim.Radio_TIPOFOLHA = Radio_TIPOFOLHA->currentIndex();
+    e.sim.Check_ERROS = Check_ERROS->isChecked();
+    e.sim.Check_AVISOS = Check_AVISOS->isChecked();
     for (size_t i = 0; i < EditsSagres.size(); ++i)
         e.tribunal.ArquivosSagres[i] = EditsSagres[i]->text();
     e.tribunal.MaskEditDataPagtoEcontas3 = MaskEditDataPagtoEcontas3->text();

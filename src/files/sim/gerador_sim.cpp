@@ -1,0 +1,247 @@
+#include "files/sim/gerador_sim.h"
+
+#include "data/principal.h"
+#include "data/tablenames.h"
+#include "files/geracao.h"
+#include "files/sim/codigos_sim.h"
+#include "platform/sql/connection.h"
+#include "platform/sql/query.h"
+#include "reports/consulta_selecao.h"
+
+#include <QDir>
+
+#include <stdexcept>
+
+namespace krd::files {
+
+namespace {
+
+QList<RegistroSIM> registros(sql::Query &q)
+{
+    QList<RegistroSIM> l;
+    for (q.first(); !q.eof(); q.next()) {
+        RegistroSIM r;
+        for (const auto &f : q.fields())
+            r.insert(f->name().toUpper(), f->value());
+        l.append(r);
+    }
+    return l;
+}
+
+// The context of a run: its log open and its page's values checked.
+const Context &conferido(const Context &c)
+{
+    if (!c.criticas || !c.criticas->aberto())
+        throw std::logic_error("SIM run without an open critique log");
+    confereOpcoesSIM(c);
+    return c;
+}
+
+// The month's selected servants with what the SIM kinds read of them.
+QList<RegistroSIM> leServidores(const Context &c)
+{
+    const selection::SelectionState &s = c.selection;
+    auto tabela = [&](const char *modelo) { return AjustaNomeTabelas(QLatin1String(modelo), c.entityCode, c.mes()); };
+    QStringList sql;
+    sql << QStringLiteral("SELECT PESSOAL.MATRICULA, PESSOAL.NOME, PESSOAL.LOTACAO, PESSOAL.CPF, PESSOAL.FUNCAO, "
+                          "PESSOAL.SISTEMA, PESSOAL.NOMEPAI, PESSOAL.NOMEMAE, PESSOAL.DTNASC, PESSOAL.ENDERECO, "
+                          "PESSOAL.BAIRRO, PESSOAL.CEP, PESSOAL.CIDADE, PESSOAL.UF, PESSOAL.FONE, PESSOAL.SEXO, "
+                          "PESSOAL.ESTCIVIL, PESSOAL.GRINSTR, PESSOAL.IDENTIDADE, PESSOAL.ORGAOIDENT, "
+                          "PESSOAL.TITELEITOR")
+        << QStringLiteral("FROM \"") + tabela("KRDDXX01.MMM") + QStringLiteral("\" PESSOAL LEFT OUTER JOIN \"") +
+               tabela("KRDDXX02.MMM") + QStringLiteral("\" FOLHA ON (FOLHA.MATRICULA = PESSOAL.MATRICULA)")
+        << QStringLiteral("WHERE (1 = 1)");
+    QVariantMap parametros;
+    if (s.condicoes.SQLSelecao.contains(QLatin1String(":DIAINI"))) {
+        sql << QStringLiteral("AND (PESSOAL.DTADMISSAO BETWEEN :DIAINI AND :DIAFIM)");
+        parametros.insert(QStringLiteral("DIAINI"), s.periodo.DataDiaINI);
+        parametros.insert(QStringLiteral("DIAFIM"), s.periodo.DataDiaFIM);
+    }
+    if (!s.condicoes.CondicaoSelecao.trimmed().isEmpty())
+        sql << QStringLiteral("AND (") + s.condicoes.CondicaoSelecao + QStringLiteral(")");
+    sql << QStringLiteral("ORDER BY PESSOAL.MATRICULA");
+    sql::Query q(c.connection, QStringLiteral("Qry_Pessoal"));
+    reports::preparaConsulta(q, sql.join(u'\n'), parametros);
+    q.open();
+    return registros(q);
+}
+
+} // namespace
+
+void confereOpcoesSIM(const Context &c)
+{
+    const selection::OpcoesArquivoSIM &o = c.selection.sim;
+    const QString municipio = o.EditCodMunicipio.trimmed();
+    if (municipio.size() != 3 || municipio.contains(u'"'))
+        throw Recusa(QStringLiteral("Informe o código do município (TCM) com três caracteres."));
+    const QString versao = o.EditVERSAOORCAMENTO.trimmed();
+    bool soDigitos = versao.size() == 6;
+    for (QChar ch : versao)
+        soDigitos = soDigitos && ch.isDigit();
+    if (!soDigitos)
+        throw Recusa(QStringLiteral("Informe a versão do orçamento com seis dígitos."));
+    if (c.numeroMes().isEmpty())
+        throw Recusa(QStringLiteral("Mês inválido."));
+    for (const char *modelo : {"KRDDXX01.MMM", "KRDDXX02.MMM", "KRDDXX05.MMM"})
+        if (!reports::existeArquivo(c.folder, AjustaNomeTabelas(QLatin1String(modelo), c.entityCode, c.mes())))
+            throw Recusa(QStringLiteral("Mês não inicializado !!!"));
+}
+
+QString textoDe(const RegistroSIM &r, const char *coluna)
+{
+    QString s = r.value(QLatin1String(coluna)).toString();
+    while (!s.isEmpty() && s.back() == u' ')
+        s.chop(1);
+    return s;
+}
+
+QDate dataDe(const RegistroSIM &r, const char *coluna)
+{
+    return r.value(QLatin1String(coluna)).toDate();
+}
+
+ExecucaoSIM::ExecucaoSIM(const Context &c, const QStringList &memoVinculos)
+    : contexto(conferido(c)), referencias(c, memoVinculos), armazem(c),
+      municipio(c.selection.sim.EditCodMunicipio.trimmed()), versao(c.selection.sim.EditVERSAOORCAMENTO.trimmed()),
+      tipoFolha(QString::number(c.selection.sim.Radio_TIPOFOLHA + 1))
+{
+    servidores = leServidores(c);
+    for (int i = 0; i < servidores.size(); ++i)
+        m_servidores.insert(textoDe(servidores.at(i), "MATRICULA"), i);
+    for (const RegistroSIM &r : registros(referencias.QryDadosTCM))
+        m_dadosTCM.insert(textoDe(r, "MATRICULA"), r);
+    for (const RegistroSIM &r : registros(referencias.QryCargo))
+        if (!m_cargos.contains(textoDe(r, "CODIGO")))
+            m_cargos.insert(textoDe(r, "CODIGO"), r);
+    eventos = registros(referencias.QryEventos);
+    const sql::Result cbos = c.connection->select(QStringLiteral("SELECT CBO FROM \"CBOTOTAL.DBF\" CBOTOTAL"));
+    for (const QVariantList &l : cbos.rows)
+        m_cbos.insert(l.value(0).toString().trimmed());
+}
+
+const RegistroSIM *ExecucaoSIM::servidor(const QString &matricula) const
+{
+    const auto it = m_servidores.constFind(matricula.trimmed());
+    return it == m_servidores.cend() ? nullptr : &servidores.at(*it);
+}
+
+const RegistroSIM *ExecucaoSIM::dadosTCM(const QString &matricula) const
+{
+    const auto it = m_dadosTCM.constFind(matricula.trimmed());
+    return it == m_dadosTCM.cend() ? nullptr : &*it;
+}
+
+const RegistroSIM *ExecucaoSIM::cargo(const QString &funcao) const
+{
+    const auto it = m_cargos.constFind(funcao.trimmed());
+    return it == m_cargos.cend() ? nullptr : &*it;
+}
+
+QDate ExecucaoSIM::inicioMes() const
+{
+    return QDate(contexto.year.toInt(), contexto.numeroMes().toInt(), 1);
+}
+
+QDate ExecucaoSIM::fimMes() const
+{
+    const QDate d = inicioMes();
+    return d.addDays(d.daysInMonth() - 1);
+}
+
+QString ParametrosSIM(const ExecucaoSIM &e, const RegistroSIM &servidor)
+{
+    const RegistroSIM *dados = e.dadosTCM(textoDe(servidor, "MATRICULA"));
+    const RegistroSIM *cargo = e.cargo(textoDe(servidor, "FUNCAO"));
+    QString p = ParametrosTCMAgente(dados ? dados->value(QStringLiteral("PARAMTCM")).toString() : QString(),
+                                    cargo ? cargo->value(QStringLiteral("TCMDADOS")).toString() : QString(),
+                                    e.referencias.ParametrosVinculo, textoDe(servidor, "SISTEMA"));
+    for (QChar &c : p)
+        if (c == u' ')
+            c = u'A';
+    return p;
+}
+
+// ---- GeradorSIM ----
+
+GeradorSIM::GeradorSIM(ExecucaoSIM &e, const QString &id, const QString &textoInicio, const QString &titulo,
+                       const QString &arquivo, int registros)
+    : execucao(e),
+      critica(*e.contexto.criticas, e.contexto.selection.sim.Check_ERROS, e.contexto.selection.sim.Check_AVISOS),
+      m_layout(LayoutSIM::de(id)), m_id(id), m_arquivo(arquivo)
+{
+    e.armazem.limpaTipo(id);
+    e.ArquivosGerados.remove(id);
+    e.contexto.progress(textoInicio, 1, registros);
+    m_txt.AbrirArquivo(arquivo);
+    critica.abreBloco(titulo, QDir::toNativeSeparators(arquivo));
+}
+
+void GeradorSIM::registro(const QString &cabecalho)
+{
+    execucao.contexto.progress(cabecalho, 5, ++m_passo);
+    critica.abreRegistro(cabecalho);
+}
+
+bool GeradorSIM::agente(LinhaSIM &l, const RegistroSIM &servidor)
+{
+    l.texto(1, m_id.right(3));
+    l.texto(2, execucao.municipio);
+    l.numero(3, execucao.versao);
+    const QString lotacao = textoDe(servidor, "LOTACAO");
+    const QString orgao = execucao.referencias.CodigoOrgao(lotacao, 0);
+    const QString unidade = execucao.referencias.CodigoOrgao(lotacao, 1);
+    if (orgao == QLatin1String("XX") || unidade == QLatin1String("XX"))
+        return false;
+    if (orgao.trimmed().isEmpty())
+        critica.GravarCritica(1, QStringLiteral("Código do Órgão NÃO Informado (Vazio)."));
+    if (unidade.trimmed().isEmpty())
+        critica.GravarCritica(1, QStringLiteral("Código da Unidade Orçamentária NÃO Informado (Vazio)."));
+    l.texto(4, orgao);
+    l.texto(5, unidade);
+    const QString cpf = textoDe(servidor, "CPF").trimmed();
+    if (cpf.isEmpty())
+        critica.GravarCritica(1, QStringLiteral("Número do C.P.F. Não Informado para o Funcionário."));
+    else if (cpf.size() < 11 || cpf == QString(cpf.size(), cpf.at(0)) || !TPrincipal::ConfereCPF(cpf))
+        critica.GravarCritica(1, QStringLiteral("Número do C.P.F. inválido no Funcionário."));
+    else
+        l.texto(6, cpf);
+    return true;
+}
+
+QString GeradorSIM::monta(const LinhaSIM &l)
+{
+    QStringList erros;
+    const QString linha = l.monta(&erros);
+    for (const QString &e : erros)
+        critica.GravarCritica(1, e);
+    return linha;
+}
+
+void GeradorSIM::grava(const QString &linha)
+{
+    m_txt.DefinirTamanho(int(linha.size()));
+    m_txt.NovaLinha();
+    m_txt.IncluirTexto(linha, 1, int(linha.size()));
+    m_txt.GravarLinha();
+    m_txt.clearProblems();
+    critica.registroGravado();
+    execucao.armazem.GravarLinhaSIM(m_id, QStringLiteral("%1").arg(critica.RegistrosGravados, 6, 10, QLatin1Char('0')),
+                                    linha);
+}
+
+void GeradorSIM::fecha(const LinhaSIM &l, const QString &marcador)
+{
+    const QString linha = monta(l);
+    if (critica.fechaRegistro(marcador))
+        grava(linha);
+}
+
+void GeradorSIM::conclui()
+{
+    if (concluiArquivo(m_txt, m_arquivo, true))
+        execucao.ArquivosGerados.insert(m_id, m_arquivo);
+    critica.fechaBloco();
+    execucao.contexto.progress(QString(), 3, 0);
+}
+
+} // namespace krd::files

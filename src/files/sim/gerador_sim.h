@@ -1,0 +1,112 @@
+// What the SIM generators of one run share (the frame of every kind): the run's servants, reference data,
+// line store and page values, and one kind's pass over its records (GeradorSIM):
+//
+//   ExecucaoSIM run(ctx, memoVinculos);            // ctx.criticas open; throws Recusa for a bad page value
+//   GerarArquivoDA805(run, pasta + "DA200703.OUT");  // ... one call per kind, in the run's order
+//   run.ArquivosGerados                              // kind -> file written (a kind without lines has none)
+//
+// Inside a generator:
+//   GeradorSIM g(run, "DA805", " Iniciando ...", "ARQUIVO: ...", arquivo, linhas.size());
+//   for each record: g.registro(heading); LinhaSIM l = g.linha(); ... checks; g.fecha(l, marker);
+//   g.conclui();
+#pragma once
+
+#include "files/armazem_linhas.h"
+#include "files/contexto.h"
+#include "files/criticas.h"
+#include "files/sim/linha_sim.h"
+#include "files/sim/referencias_sim.h"
+
+#include "common/torvantxt.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QVariantHash>
+
+namespace krd::files {
+
+// A row of a table or query by column name (upper case).
+using RegistroSIM = QVariantHash;
+// The text of a column as stored, trailing blanks dropped.
+QString textoDe(const RegistroSIM &r, const char *coluna);
+QDate dataDe(const RegistroSIM &r, const char *coluna);
+
+// The page's values a run cannot start with (municipality code of three characters, budget version of six
+// digits, a month whose tables exist): Recusa with the operator's message.
+void confereOpcoesSIM(const Context &c);
+
+class ExecucaoSIM {
+public:
+    // Checks the page's municipality code and budget version (Recusa), opens the reference data for the
+    // context's month and reads the month's selected servants and the occupation codes. The context's
+    // critique log must be open.
+    ExecucaoSIM(const Context &c, const QStringList &memoVinculos);
+
+    const Context &contexto;
+    ReferenciasSIM referencias;
+    ArmazemLinhas armazem;
+    QString municipio, versao, tipoFolha; // EditCodMunicipio, EditVERSAOORCAMENTO, TipoFolhaSIM
+
+    // The month's selected servants, in registration order.
+    QList<RegistroSIM> servidores;
+    const RegistroSIM *servidor(const QString &matricula) const;
+    // The servant's court data (KRDW9915), the position of a FUNCAO code; nullptr when there is none.
+    const RegistroSIM *dadosTCM(const QString &matricula) const;
+    const RegistroSIM *cargo(const QString &funcao) const;
+    // The active events with court data, in code order.
+    QList<RegistroSIM> eventos;
+    bool cboExiste(const QString &cbo) const { return m_cbos.contains(cbo.trimmed()); }
+
+    // Kind -> the full path of the file it wrote; a kind that wrote no line is absent.
+    QMap<QString, QString> ArquivosGerados;
+
+    // The first and last day of the run's month.
+    QDate inicioMes() const;
+    QDate fimMes() const;
+
+private:
+    QHash<QString, int> m_servidores;
+    QHash<QString, RegistroSIM> m_dadosTCM, m_cargos;
+    QSet<QString> m_cbos;
+};
+
+// The court parameters of a servant, each still blank taken as "A".
+QString ParametrosSIM(const ExecucaoSIM &e, const RegistroSIM &servidor);
+
+// One kind's pass.
+class GeradorSIM {
+public:
+    GeradorSIM(ExecucaoSIM &e, const QString &id, const QString &textoInicio, const QString &titulo,
+               const QString &arquivo, int registros);
+
+    ExecucaoSIM &execucao;
+    Critica critica;
+
+    LinhaSIM linha() const { return LinhaSIM(m_layout); }
+    // Record opening: one step of the progress, the heading shown and kept for the log.
+    void registro(const QString &cabecalho);
+    // Fields 1 to 6 of a kind about a servant, with the organ and CPF checks; false when the servant's organ
+    // or budget unit is "XX" (not reported to the court: nothing is written or logged).
+    bool agente(LinhaSIM &l, const RegistroSIM &servidor);
+    // The line built, each value it cannot hold an error of the record.
+    QString monta(const LinhaSIM &l);
+    // Writes the line, counts it and stores it in the line store.
+    void grava(const QString &linha);
+    // Record closing of the kinds without keys: the line written when the record raised no error, else the
+    // marker line (when errors are shown).
+    void fecha(const LinhaSIM &l, const QString &marcador);
+    // Closes the file (none is left without lines), the log's block and the progress.
+    void conclui();
+
+private:
+    const LayoutSIM &m_layout;
+    QString m_id, m_arquivo;
+    TTorvanTXT m_txt;
+    int m_passo = 0;
+};
+
+} // namespace krd::files

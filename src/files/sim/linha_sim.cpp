@@ -1,0 +1,253 @@
+#include "files/sim/linha_sim.h"
+
+#include "common/cp1252.h"
+#include "common/text.h"
+
+#include <QHash>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace krd::files {
+
+namespace {
+
+constexpr FormaSIM T = FormaSIM::Texto;
+constexpr FormaSIM N = FormaSIM::Numero;
+
+// The leading fields of the kinds about servants: kind, municipality, budget version, organ, budget unit, CPF.
+QList<CampoSIM> agente(std::initializer_list<CampoSIM> resto)
+{
+    QList<CampoSIM> c = {{"TIPO DO ARQUIVO", 3, T},      {"CÓDIGO DO MUNICÍPIO", 3, T},
+                         {"VERSÃO DO ORÇAMENTO", 6, N},  {"Código do Órgão", 2, T},
+                         {"Código da Unidade Orçamentária", 2, T}, {"Número do C.P.F.", 11, T}};
+    c += QList<CampoSIM>(resto);
+    return c;
+}
+
+// The fields of an item line, the same for its creation (IR954) and its extinction (ER955).
+QList<CampoSIM> item()
+{
+    return {{"TIPO DO ARQUIVO", 3, T},
+            {"CÓDIGO DO MUNICÍPIO", 3, T},
+            {"CÓDIGO DO ITEM", 4, N},
+            {"TIPO DO ITEM", 1, T},
+            {"DESCRIÇÃO DO ITEM", 150, T},
+            {"TIPO DO AMPARO", 1, T},
+            {"NÚMERO DO AMPARO", 10, T},
+            {"DATA DO AMPARO", 8, N},
+            {"DATA DA PUBLICAÇÃO DO AMPARO", 8, N},
+            {"NÚMERO DO DECRETO", 10, T},
+            {"DATA DO DECRETO", 8, N},
+            {"PUBLICAÇÃO DO DECRETO", 8, N},
+            {"CLASSIFICAÇÃO DO ITEM", 1, T}};
+}
+
+QHash<QString, LayoutSIM> criaLayouts()
+{
+    QHash<QString, LayoutSIM> l;
+    l.insert(QStringLiteral("DA805"),
+             {QStringLiteral("DA805"),
+              agente({{"NÚMERO da Portaria", 10, T},
+                      {"DATA da Portaria", 8, N},
+                      {"ANO/MÊS Referência", 6, N},
+                      {"MOTIVO da Concessão das Diárias", 255, T},
+                      {"DESTINO da Concessão das Diárias", 40, T},
+                      {"UF do DESTINO da Concessão das Diárias", 2, T},
+                      {"DATA DE INÍCIO", 8, N},
+                      {"DATA FINAL", 8, N},
+                      {"NUMERO DE DIÁRIAS", 4, N},
+                      {"VALOR DAS DIÁRIAS", 13, N},
+                      {"TOTAL DAS DIÁRIAS", 13, N},
+                      {"DATA DE EMPENHO", 8, N},
+                      {"NÚMERO DO EMPENHO", 8, T},
+                      {"NÚMERO DO SUBEMPENHO", 3, T},
+                      {"NOTA DE PAGAMENTO", 8, T}})});
+    l.insert(QStringLiteral("AP951"),
+             {QStringLiteral("AP951"),
+              agente({{"FORMA DE INGRESSO", 1, T},
+                      {"RELAÇÃO COM O SERVIÇO PÚBLICO", 1, T},
+                      {"Número do EXPEDIENTE DE NOMEAÇÃO", 10, T},
+                      {"Tipo do EXPEDIENTE DE NOMEAÇÃO", 1, T},
+                      {"Data do EXPEDIENTE DE NOMEAÇÃO", 8, N},
+                      {"Tipo do AMPARO LEGAL", 1, T},
+                      {"Número do AMPARO LEGAL", 10, T},
+                      {"Data do AMPARO LEGAL", 8, N},
+                      {"Data de Publicação do AMPARO LEGAL", 8, N},
+                      {"DATA DA POSSE", 8, N},
+                      {"MATRÍCULA do Agente Público", 15, T},
+                      {"SITUAÇÃO FUNCIONAL", 1, T},
+                      {"REGIME JURÍDICO", 1, T},
+                      {"REGIME PREVIDENCIÁRIO", 1, T},
+                      {"CBO do Agente Público", 6, T},
+                      {"Título do Cargo", 2, T},
+                      {"Número da Identidade", 13, T},
+                      {"Órgão Emissor da Identidade", 10, T},
+                      {"Número do Título de Eleitor", 15, T},
+                      {"Estado Civil do Agente Público", 1, T},
+                      {"Grau de Instrução do Agente Público", 1, T},
+                      {"Sexo do Agente Público", 1, T},
+                      {"NOME do Agente Público", 40, T},
+                      {"NOME DA MÃE do Agente Público", 40, T},
+                      {"NOME DO PAI do Agente Público", 40, T},
+                      {"ENDEREÇO do Agente Público", 255, T},
+                      {"TELEFONE do Agente Público", 11, T},
+                      {"DATA DE NASCIMENTO do Agente Público", 8, N}})});
+    l.insert(QStringLiteral("DS952"),
+             {QStringLiteral("DS952"),
+              agente({{"FORMA DE INGRESSO", 1, T},
+                      {"RELAÇÃO COM O SERVIÇO PÚBLICO", 1, T},
+                      {"Número de Expediente de NOMEAÇÃO", 10, T},
+                      {"Número de Expediente de DESLIGAMENTO", 10, T},
+                      {"Tipo do DESLIGAMENTO", 1, T},
+                      {"Tipo do EXPEDIENTE DE DESLIGAMENTO", 1, T},
+                      {"Data do DESLIGAMENTO", 8, N},
+                      {"Data de PUBLICAÇÃO DO DESLIGAMENTO", 8, N},
+                      {"CPF do PENSIONISTA", 11, T},
+                      {"NOME do PENSIONISTA", 40, T},
+                      {"RESERVADO", 255, T},
+                      {"RESERVADO", 11, T}})});
+    l.insert(QStringLiteral("RA953"),
+             {QStringLiteral("RA953"),
+              agente({{"FORMA DE INGRESSO", 1, T},
+                      {"RELAÇÃO COM O SERVIÇO PÚBLICO", 1, T},
+                      {"Número de Expediente de NOMEAÇÃO", 10, T},
+                      {"Número de Expediente de DESLIGAMENTO", 10, T},
+                      {"Número de Expediente de REINGRESSO", 10, T},
+                      {"Tipo do REINGRESSO", 1, T},
+                      {"Tipo do EXPEDIENTE DE REINGRESSO", 1, T},
+                      {"Data do EXPEDIENTE DE REINGRESSO", 8, N},
+                      {"Data de PUBLICAÇÃO DO REINGRESSO", 8, N},
+                      {"Tipo AMPARO EXPEDIENTE DE REINGRESSO", 1, T},
+                      {"Número do AMPARO de REINGRESSO", 10, T},
+                      {"Data do AMPARO DE REINGRESSO", 8, N},
+                      {"Data do Publicação AMPARO DE REINGRESSO", 8, N}})});
+    l.insert(QStringLiteral("IR954"), {QStringLiteral("IR954"), item()});
+    l.insert(QStringLiteral("ER955"), {QStringLiteral("ER955"), item()});
+    return l;
+}
+
+const QHash<QString, LayoutSIM> &layouts()
+{
+    static const QHash<QString, LayoutSIM> l = criaLayouts();
+    return l;
+}
+
+bool cabeNaLinha(const QString &valor)
+{
+    if (valor.contains(u'"') || valor.contains(u'\r') || valor.contains(u'\n'))
+        return false;
+    QString semRepresentacao;
+    toCp1252(valor, &semRepresentacao);
+    return semRepresentacao.isEmpty();
+}
+
+// `n` (not negative) as `digitos` digits; empty when it needs more.
+QString digitos(qint64 n, int largura)
+{
+    const QString s = QString::number(n).rightJustified(largura, u'0');
+    return n < 0 || s.size() > largura ? QString() : s;
+}
+
+} // namespace
+
+int LayoutSIM::tamanho() const
+{
+    int n = int(campos.size()) - 1;
+    for (const CampoSIM &c : campos)
+        n += c.largura + (c.forma == FormaSIM::Texto ? 2 : 0);
+    return n;
+}
+
+const LayoutSIM &LayoutSIM::de(const QString &id)
+{
+    const auto it = layouts().constFind(id);
+    if (it == layouts().cend())
+        throw std::out_of_range("no SIM layout " + id.toStdString());
+    return *it;
+}
+
+QStringList LayoutSIM::tipos()
+{
+    QStringList t;
+    for (const char *id : {"DA805", "AP951", "DS952", "RA953", "IR954", "ER955"})
+        t << QLatin1String(id);
+    return t;
+}
+
+LinhaSIM::LinhaSIM(const LayoutSIM &layout)
+    : m_layout(layout), m_valores(layout.campos.size()), m_mensagens(layout.campos.size())
+{
+}
+
+void LinhaSIM::texto(int campo, const QString &valor, const QString &mensagemAspas)
+{
+    m_valores[campo - 1] = valor;
+    m_mensagens[campo - 1] = mensagemAspas;
+}
+
+void LinhaSIM::numero(int campo, const QString &valor)
+{
+    m_valores[campo - 1] = valor;
+}
+
+void LinhaSIM::limpa()
+{
+    for (QString &v : m_valores)
+        v.clear();
+    for (QString &m : m_mensagens)
+        m.clear();
+}
+
+QString LinhaSIM::monta(QStringList *erros) const
+{
+    QString linha;
+    linha.reserve(m_layout.tamanho());
+    for (qsizetype i = 0; i < m_layout.campos.size(); ++i) {
+        const CampoSIM &c = m_layout.campos.at(i);
+        if (i > 0)
+            linha += u',';
+        QString v = m_valores.at(i);
+        if (c.forma == FormaSIM::Texto) {
+            v = v.left(c.largura);
+            if (!cabeNaLinha(v)) {
+                if (erros)
+                    *erros << (m_mensagens.at(i).isEmpty()
+                                   ? QString::fromUtf8(c.nome) + QStringLiteral(" COM CARACTER inválido.")
+                                   : m_mensagens.at(i));
+                // The line keeps its shape; it is not written anyway.
+                for (QChar &ch : v)
+                    if (!cabeNaLinha(QString(ch)))
+                        ch = u' ';
+            }
+            linha += u'"' + CompletaDireita(v, c.largura) + u'"';
+        } else {
+            if (v.size() > c.largura || !cabeNaLinha(v)) {
+                if (erros)
+                    *erros << QString::fromUtf8(c.nome) + QStringLiteral(" não cabe no arquivo: ") + v;
+                v = QString(c.largura, u'0');
+            }
+            linha += CompletaDireita(v, c.largura);
+        }
+    }
+    return linha;
+}
+
+QString ValorSIM(double valor)
+{
+    const QString s = digitos(qint64(std::llround(valor * 100.0)), 12);
+    return s.isEmpty() || valor < 0 ? QString() : s.left(10) + u'.' + s.right(2);
+}
+
+QString QuantidadeSIM(double quantidade)
+{
+    const QString s = digitos(qint64(std::llround(quantidade * 10.0)), 3);
+    return s.isEmpty() || quantidade < 0 ? QString() : s.left(2) + u'.' + s.right(1);
+}
+
+QString DataSIM(const QDate &data)
+{
+    return data.isValid() ? data.toString(QStringLiteral("yyyyMMdd")) : QString();
+}
+
+} // namespace krd::files

@@ -1,0 +1,70 @@
+// The line of a SIM text file: fields joined by "," with nothing around them, a text field between double
+// quotes padded with blanks to its width (nothing inside it escaped), a number, date or amount bare, of its
+// width. Each kind's fields are a table here, so the generators, the import and the checks read one
+// definition of a line.
+//
+//   LinhaSIM l(LayoutSIM::de("DA805"));
+//   l.texto(1, "805"); l.numero(3, versao); l.numero(16, ValorSIM(valor));
+//   QStringList erros;
+//   const QString linha = l.monta(&erros);   // erros: the critique texts of the values the line cannot hold
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace krd::files {
+
+enum class FormaSIM { Texto, Numero };
+
+struct CampoSIM {
+    const char *nome; // how the critique names the field ("MOTIVO da Concessão das Diárias")
+    int largura;
+    FormaSIM forma;
+};
+
+struct LayoutSIM {
+    QString id; // "DA805" ... "AF959"
+    QList<CampoSIM> campos;
+
+    // The length of every line of the kind.
+    int tamanho() const;
+    // The layout of a kind; throws std::out_of_range for an unknown one.
+    static const LayoutSIM &de(const QString &id);
+    // The kinds with a layout, in the order of the run.
+    static QStringList tipos();
+};
+
+class LinhaSIM {
+public:
+    explicit LinhaSIM(const LayoutSIM &layout);
+
+    // A text field (1-based). `mensagemAspas`: the critique text when the value holds a character the line
+    // cannot carry (a double quote, a line break, one Windows-1252 lacks); by default the field's name and
+    // " COM CARACTER inválido.".
+    void texto(int campo, const QString &valor, const QString &mensagemAspas = QString());
+    // A bare field: the value as given, blank-filled on the right (an empty date stays blank).
+    void numero(int campo, const QString &valor);
+    // Every field back to empty.
+    void limpa();
+
+    // The line; every value it could not hold as given goes to `erros` (one critique text each): a text
+    // cut by its width is cut silently, as the court's layout pads and cuts texts.
+    QString monta(QStringList *erros) const;
+
+private:
+    const LayoutSIM &m_layout;
+    QStringList m_valores;
+    QStringList m_mensagens;
+};
+
+// An amount: the value in cents, rounded, as ten digits, "." and two (1234.56 -> "0000001234.56"); empty
+// when it is negative or does not fit.
+QString ValorSIM(double valor);
+// A count with one decimal in "00.0" (2.5 -> "02.5"); empty when it is negative or does not fit.
+QString QuantidadeSIM(double quantidade);
+// A date as YYYYMMDD; empty for no date.
+QString DataSIM(const QDate &data);
+
+} // namespace krd::files

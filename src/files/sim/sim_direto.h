@@ -1,0 +1,32 @@
+// The SIM text files of a month, one generator a kind (the frame is gerador_sim.h): daily allowances
+// (DA805), public agents (AP951, once a year), terminations (DS952), re-admissions (RA953), pay items
+// (IR954, once a year) and extinct pay items (ER955). Each takes the run and the full path of its file,
+// writes its block into the run's critique log and stores what it wrote in the line store; a kind that
+// writes no line leaves no file.
+#pragma once
+
+#include "files/sim/gerador_sim.h"
+
+#include <QString>
+
+namespace krd::files {
+
+void GerarArquivoDA805(ExecucaoSIM &e, const QString &arquivo);
+void GerarArquivoAP951(ExecucaoSIM &e, const QString &arquivo);
+void GerarArquivoDS952(ExecucaoSIM &e, const QString &arquivo);
+void GerarArquivoRA953(ExecucaoSIM &e, const QString &arquivo);
+void GerarArquivoIR954(ExecucaoSIM &e, const QString &arquivo);
+void GerarArquivoER955(ExecucaoSIM &e, const QString &arquivo);
+
+// The once-a-year key of an AP951 line: its first 63 characters with the appointment act's number compared
+// without its padding (blanks or leading zeros), as either route writes it.
+QString chaveAgenteSIM(const QString &fatia);
+
+// The court's item kind ("R" earning, "D" deduction) and class of an event's court data.
+QString TipoItemTCM(const QString &flags, const QString &natureza);
+QString ClasseItemTCM(const QString &flags, const QString &natureza);
+
+// The court title of a position: the fourth letter of its TCMDADOS through the title table ("90" when none).
+QString TituloCargoSIM(const QString &tcmDados);
+
+} // namespace krd::files

@@ -1,0 +1,84 @@
+#include "files/sim/sim_mensal.h"
+
+#include "common/messages.h"
+#include "data/principal.h"
+#include "files/criticas.h"
+#include "files/geracao.h"
+#include "files/sim/gerador_sim.h"
+#include "files/sim/sim_direto.h"
+#include "reports/registro.h"
+
+#include <QDir>
+
+namespace krd::files {
+
+QString nomeArquivoSIM(const QString &id, const QString &anoMes)
+{
+    return id.left(2) + anoMes + (id == QLatin1String("DA805") ? QStringLiteral(".OUT") : QStringLiteral(".CPF"));
+}
+
+QString pastaArquivosSIM(const Context &c)
+{
+    const QString pasta = c.folder + QStringLiteral("SIM/") + c.anoMes() + u'/';
+    QDir().mkpath(pasta);
+    return pasta;
+}
+
+QMap<QString, QString> geraSIM(const Context &c, const QStringList &memoVinculos, const QString &pasta)
+{
+    ExecucaoSIM e(c, memoVinculos);
+    using Gerador = void (*)(ExecucaoSIM &, const QString &);
+    const struct {
+        const char *id;
+        Gerador gera;
+    } tipos[] = {{"DA805", GerarArquivoDA805}, {"AP951", GerarArquivoAP951}, {"DS952", GerarArquivoDS952},
+                 {"RA953", GerarArquivoRA953}, {"IR954", GerarArquivoIR954}, {"ER955", GerarArquivoER955}};
+    for (const auto &t : tipos)
+        t.gera(e, pasta + nomeArquivoSIM(QLatin1String(t.id), c.anoMes()));
+    return e.ArquivosGerados;
+}
+
+void GerarSIM(reports::Context &rc)
+{
+    Context c = Context::from(rc);
+    c.progresso = rc.progresso;
+    QString caminhoLog;
+    QMap<QString, QString> arquivos;
+    int erros = 0;
+    const bool feito = executaGeracao(c, [&] {
+        confereOpcoesSIM(c);
+        const QStringList memo = Frm_Principal ? Frm_Principal->MemoVinculos : QStringList();
+        ArquivoCriticas log;
+        caminhoLog = caminhoCriticas(c, QStringLiteral("SIM"));
+        log.abre(caminhoLog);
+        c.criticas = &log;
+        arquivos = geraSIM(c, memo, pastaArquivosSIM(c));
+        erros = log.QtdErrosCritica;
+        log.fecha();
+    });
+    if (feito) {
+        QStringList linhas;
+        for (const QString &arquivo : std::as_const(arquivos))
+            linhas << QDir::toNativeSeparators(arquivo);
+        Mensagem(3, QStringLiteral("Arquivos do SIM gerados: %1\n%2\nErros nas críticas: %3\nCríticas: %4")
+                        .arg(arquivos.size())
+                        .arg(linhas.isEmpty() ? QStringLiteral("(nenhum arquivo com registros)") : linhas.join(u'\n'))
+                        .arg(erros)
+                        .arg(QDir::toNativeSeparators(caminhoLog)));
+    }
+    if (!caminhoLog.isEmpty() && rc.criticas)
+        rc.criticas(caminhoLog);
+}
+
+void registraSIM()
+{
+    reports::ReportKind k;
+    k.kind = QString::fromLatin1(kSimKind);
+    k.title = QStringLiteral("SIM");
+    k.menu = QStringLiteral("Arquivos");
+    k.run = GerarSIM;
+    k.usaSelecao = true;
+    reports::registerKind(k);
+}
+
+} // namespace krd::files

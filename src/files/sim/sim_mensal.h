@@ -1,0 +1,33 @@
+// The month's SIM delivery from the selection window's SIM page: every kind in its order into the database
+// folder's "SIM/<yyyymm>" folder, named as the import reads them ("DA200703.OUT", "AP200703.CPF" ...), with
+// one critique log for the run (CRITICAS/SIM_<AM>.TXT).
+#pragma once
+
+#include "files/contexto.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+namespace krd::reports {
+struct Context;
+}
+
+namespace krd::files {
+
+inline constexpr const char *kSimKind = "GERASIM";
+
+// The file name of a kind ("DA805") in a year-month ("200703").
+QString nomeArquivoSIM(const QString &id, const QString &anoMes);
+// The folder of a month's files: <database folder>/SIM/<yyyymm>/ (created).
+QString pastaArquivosSIM(const Context &c);
+
+// Runs every kind into `pasta` (with its trailing separator); c.criticas open. Returns kind -> file written.
+// Throws Recusa before any file exists when the page's values cannot make the files.
+QMap<QString, QString> geraSIM(const Context &c, const QStringList &memoVinculos, const QString &pasta);
+
+// The kind "GERASIM" of the Arquivos menu ("SIM") and its run.
+void registraSIM();
+void GerarSIM(reports::Context &c);
+
+} // namespace krd::files

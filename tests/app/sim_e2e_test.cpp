@@ -1,0 +1,111 @@
+// The month's SIM files as the operator reaches them: Arquivos › SIM, the page's defaults, every file written
+// on the demo read back by the reader written from the court's record tables, the line store holding each
+// written line (python3-dbfread), the critique log shown in the viewer, and a page value the files cannot
+// hold refused with no file.
+#include "selecao_na_demo.h"
+
+#include "ui/report/frm_visualizar_criticas.h"
+#include "ui/selection/frm_selecao_relatorios.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include "krd_test_source_dir.h"
+
+namespace {
+
+const QString kReader = QStringLiteral(KRD_TEST_SOURCE_DIR "/files/sim/sim_reader.py");
+
+class SimNaDemo : public apptest::SelecaoNaDemo {
+protected:
+    void SetUp() override
+    {
+        SelecaoNaDemo::SetUp();
+        ASSERT_NO_FATAL_FAILURE(loga());
+        QAction *a = menu(QStringLiteral("SIM"));
+        ASSERT_NE(a, nullptr);
+        a->trigger();
+        w = Frm_SelecaoRelatorios;
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->PanelSIM->isVisibleTo(w));
+    }
+    QJsonObject le(const QStringList &args)
+    {
+        int rc = -1;
+        const QString lido = apptest::executa(QStringLiteral("/usr/bin/python3"), QStringList{kReader} + args, &rc);
+        EXPECT_EQ(rc, 0) << lido.toStdString();
+        return QJsonDocument::fromJson(lido.toUtf8()).object();
+    }
+    TFrm_SelecaoRelatorios *w = nullptr;
+};
+
+} // namespace
+
+TEST_F(SimNaDemo, TheMonthsFilesAreWrittenReadBackAndStored)
+{
+    // The defaults of the entity: the budget version is the year and "00".
+    EXPECT_EQ(w->EditVERSAOORCAMENTO->text(), QStringLiteral("200700"));
+    if (w->EditCodMunicipio->text().isEmpty())
+        w->EditCodMunicipio->setText(QStringLiteral("123"));
+    mensagens->clear();
+    w->BitBtnVisualizar->click();
+    ASSERT_FALSE(mensagens->log().isEmpty());
+    EXPECT_EQ(mensagens->log().constLast().kind, 3) << todas().toStdString();
+
+    const QDir saida(pasta() + QStringLiteral("SIM/200701"));
+    const QStringList arquivos = saida.entryList(QDir::Files, QDir::Name);
+    // The demo's month has agents and items to declare at least.
+    EXPECT_TRUE(arquivos.contains(QStringLiteral("AP200701.CPF"))) << arquivos.join(u' ').toStdString();
+    EXPECT_TRUE(arquivos.contains(QStringLiteral("IR200701.CPF"))) << arquivos.join(u' ').toStdString();
+    QHash<QString, int> porTipo;
+    for (const QString &a : arquivos) {
+        SCOPED_TRACE(a.toStdString());
+        const QJsonObject f = le({saida.filePath(a)});
+        const int n = int(f.value(QStringLiteral("linhas")).toArray().size());
+        EXPECT_GT(n, 0);
+        porTipo[a.left(2)] += n;
+    }
+    // One row of the line store per written line, of this month.
+    QHash<QString, int> armazenadas;
+    for (const QJsonValue &v : le({QStringLiteral("--armazem"), pasta() + QStringLiteral("KRDW9935.DBF")})
+                                   .value(QStringLiteral("linhas"))
+                                   .toArray()) {
+        const QJsonObject r = v.toObject();
+        if (r.value(QStringLiteral("AM")).toString() == QLatin1String("200701"))
+            armazenadas[r.value(QStringLiteral("ID")).toString().left(2)] += 1;
+    }
+    EXPECT_EQ(armazenadas, porTipo);
+
+    // The run's critique log is shown.
+    ASSERT_NE(Frm_VisualizarCriticas, nullptr);
+    EXPECT_TRUE(Frm_VisualizarCriticas->isVisible());
+    EXPECT_TRUE(Frm_VisualizarCriticas->mm_Criticas->toPlainText().contains(
+        QStringLiteral("ARQUIVO: Agentes Públicos Municipais")));
+    Frm_VisualizarCriticas->close();
+
+    // Run again: the agents and items went in this month's first run, which the second replaces.
+    w->BitBtnVisualizar->click();
+    EXPECT_EQ(saida.entryList(QDir::Files, QDir::Name), arquivos);
+}
+
+TEST_F(SimNaDemo, ABudgetVersionTheFilesCannotHoldIsRefused)
+{
+    w->EditCodMunicipio->setText(QStringLiteral("123"));
+    w->EditVERSAOORCAMENTO->setText(QStringLiteral("2007"));
+    mensagens->clear();
+    w->BitBtnVisualizar->click();
+    EXPECT_FALSE(QDir(pasta() + QStringLiteral("SIM/200701")).exists() &&
+                 !QDir(pasta() + QStringLiteral("SIM/200701")).isEmpty());
+    ASSERT_FALSE(mensagens->log().isEmpty());
+    EXPECT_EQ(mensagens->log().constLast().kind, 4) << todas().toStdString();
+    EXPECT_TRUE(todas().contains(QStringLiteral("versão do orçamento"))) << todas().toStdString();
+}
