@@ -145,6 +145,13 @@ struct OpcoesArquivosBanco {
     QString MaskEditCodServPPAGTOBEC, MaskEditDataPagtoPAGTOBEC, MaskEditFimPAGTOBEC;
     int RadioGroupDigito = 0, RadioGroupTipo_PagtoonLine = 0, RadioGroupDigito13 = 0,
         RadioGroupTipo_PagtoonLine13 = 0;
+    // The registration files: the process number, the three lists of bond codes ("12", "3"), the MCIF460
+    // sector code and its digit. The payslip files: the header's reference complement (two digits), the
+    // 13th-salary instalment's text ("1a. PARCELA") and the four message lines.
+    QString MaskEditProcesso, EditVinculosGrupo1, EditVinculosGrupo2, EditVinculosGrupo3, MaskSETEXCADBB,
+        MaskDIGSETEXCADBB;
+    QString MaskEditComplementoReferencia, ComboBoxParc13;
+    QString MaskEditMen1STL, MaskEditMen2STL, MaskEditMen3STL, MaskEditMen4STL;
     // The file written: a folder outside the database folder and a plain file name.
     QString EditPastaArquivoBanco, EditNomeArquivoBanco;
 };

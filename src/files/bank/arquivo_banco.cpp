@@ -1,5 +1,6 @@
 #include "files/bank/arquivo_banco.h"
 
+#include "common/messages.h"
 #include "common/numberformat.h"
 #include "common/text.h"
 #include "data/dados_orgao.h"
@@ -224,6 +225,66 @@ void abreServidores(sql::Query &q, const Context &c, VarianteCredito v)
         if (sql::Param *p = q.findParam(it.key()))
             p->setValue(it.value());
     q.open();
+}
+
+QList<QVariantMap> linhasServidores(const Context &c, VarianteCredito v)
+{
+    sql::Query q(c.connection, v == VarianteCredito::Mensal ? QStringLiteral("Qry_Pessoal_PagtoOnline")
+                                                            : QStringLiteral("Qry_Auxpagto13"));
+    abreServidores(q, c, v);
+    QList<QVariantMap> linhas;
+    for (q.first(); !q.eof(); q.next()) {
+        QVariantMap m;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            m.insert(q.field(i)->name().toUpper(), q.field(i)->value());
+        linhas << m;
+    }
+    return linhas;
+}
+
+EscritaPorServidor::EscritaPorServidor(const QString &arquivo, int tamanho)
+{
+    m_txt.AbrirArquivo(arquivo);
+    m_txt.DefinirTamanho(tamanho);
+}
+
+void EscritaPorServidor::grava(const files::Registro &r)
+{
+    r.grava(m_txt);
+}
+
+bool EscritaPorServidor::gravaServidor(const QString &servidor,
+                                       const std::vector<const files::Registro *> &registros)
+{
+    m_txt.clearProblems();
+    for (const files::Registro *r : registros)
+        r->monta(m_txt);
+    if (!m_txt.problems().isEmpty()) {
+        deixaFora(servidor, m_txt.problems().join(QStringLiteral("; ")));
+        m_txt.clearProblems();
+        return false;
+    }
+    for (const files::Registro *r : registros)
+        r->grava(m_txt);
+    return true;
+}
+
+void EscritaPorServidor::deixaFora(const QString &servidor, const QString &motivo)
+{
+    m_fora << servidor + QStringLiteral(": ") + motivo;
+}
+
+void EscritaPorServidor::fecha(const Context &c)
+{
+    m_txt.FecharArquivo();
+    c.progress(QString(), 3, 0);
+}
+
+void EscritaPorServidor::avisaFora() const
+{
+    if (!m_fora.isEmpty())
+        Mensagem(4, QStringLiteral("Servidores fora do arquivo (valores que o leiaute não comporta):\n") +
+                        m_fora.join(u'\n'));
 }
 
 qint64 centavos(double valor)

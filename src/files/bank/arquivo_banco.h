@@ -22,10 +22,17 @@
 //                            columns, personnel columns and AMOUNT as VALORCREDITO.
 #pragma once
 
+#include "common/torvantxt.h"
 #include "files/contexto.h"
+#include "files/layout.h"
 #include "selection/estado_selecao.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <vector>
 
 namespace sql {
 class Query;
@@ -92,6 +99,26 @@ struct ConsultaServidores {
 ConsultaServidores consultaServidores(const Context &c, VarianteCredito v);
 // Opens `q` on that statement. Throws Recusa when a table of the run is missing.
 void abreServidores(sql::Query &q, const Context &c, VarianteCredito v);
+
+// The run's servants of `v` as rows by column name (upper case; a payroll column that the personnel table
+// also has is suffixed "_1", as OBS_1). Throws Recusa when a table of the run is missing.
+QList<QVariantMap> linhasServidores(const Context &c, VarianteCredito v);
+
+// A file written servant by servant: a servant's records go in only when the layouts hold every value of
+// them; else he is left out, and the operator is told at the end (avisaFora, kind 4).
+class EscritaPorServidor {
+public:
+    EscritaPorServidor(const QString &arquivo, int tamanho); // the file under its temporary name
+    void grava(const files::Registro &r);                     // a record outside the servants'
+    bool gravaServidor(const QString &servidor, const std::vector<const files::Registro *> &registros);
+    void deixaFora(const QString &servidor, const QString &motivo);
+    void fecha(const Context &c); // the file complete under its name, the progress idle
+    void avisaFora() const;
+
+private:
+    TTorvanTXT m_txt;
+    QStringList m_fora;
+};
 
 // Amounts: the value in cents, rounded half away from zero (every written form rounds first, so a detail
 // and the total always agree); the total as the messages show it ("#,##0.00").

@@ -2,7 +2,9 @@
 
 #include "common/arquivo_operador.h"
 #include "common/messages.h"
+#include "files/bank/cadastros_bancarios.h"
 #include "files/bank/cnab240.h"
+#include "files/bank/contracheques_banco.h"
 #include "files/bank/creditos.h"
 #include "reports/registro.h"
 
@@ -30,6 +32,20 @@ void GerarArquivosBancarios(reports::Context &rc)
         } else if (formato == QLatin1String(kFormatoFPG)) {
             const ParametrosFPG p = parametrosFPG(o, v);
             gera = [&c, p, v](const QString &a) { GerarArquivoFPG(c, p, a, v); };
+        } else if (formato == QString::fromUtf8(kFormatoMcif460)) {
+            const ParametrosArquivoBanco p = parametrosCadastro(o, FormatoCadastro::Mcif460);
+            gera = [&c, p](const QString &a) { GerarArquivoMCIF460(c, p, a); };
+        } else if (formato == QString::fromUtf8(kFormatoCadastro)) {
+            const ParametrosArquivoBanco p = parametrosCadastro(o, FormatoCadastro::Cadastro);
+            gera = [&c, p, v](const QString &a) { GerarArquivoCadastro(c, p, a, v); };
+        } else if (formato == QString::fromUtf8(kFormatoConjuge)) {
+            const ParametrosArquivoBanco p = parametrosCadastro(o, FormatoCadastro::Conjuge);
+            gera = [&c, p](const QString &a) { GerarArquivoCadastroConjuge(c, p, a); };
+        } else if (formato == QString::fromUtf8(kFormatoContracheque)) {
+            const ParametrosArquivoBanco p = parametrosContracheque(c, v);
+            gera = [&c, p, v](const QString &a) { GerarArquivoContracheque(c, p, a, v); };
+        } else if (formato == QString::fromUtf8(kFormatoImpressao)) {
+            gera = [&c, v](const QString &a) { GerarArquivoImpressaoContracheque(c, a, v); };
         } else {
             using Gerador = ResultadoArquivoBanco (*)(const Context &, const ParametrosArquivoBanco &,
                                                       const QString &, VarianteCredito);

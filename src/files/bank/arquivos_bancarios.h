@@ -21,8 +21,14 @@ inline constexpr const char *kFormatoBradesco = "Bradesco (200 posições)";
 inline constexpr const char *kFormato500 = "Crédito em 500 posições";
 inline constexpr const char *kFormato120 = "Crédito em 120 posições";
 inline constexpr const char *kFormatoFPG = "FPG - pagamento (banco 035)";
-inline constexpr const char *kFormatosBanco[] = {kFormatoFebraban, kFormatoBB,  kFormatoBradesco,
-                                                 kFormato500,      kFormato120, kFormatoFPG};
+inline constexpr const char *kFormatoMcif460 = "MCIF460 - cadastro de clientes (banco 001)";
+inline constexpr const char *kFormatoCadastro = "CADASTRO - cadastro de servidores";
+inline constexpr const char *kFormatoConjuge = "Cadastro com cônjuge (900 posições)";
+inline constexpr const char *kFormatoContracheque = "Contracheque - dados (EDO001)";
+inline constexpr const char *kFormatoImpressao = "Contracheque - impressão (555 posições)";
+inline constexpr const char *kFormatosBanco[] = {
+    kFormatoFebraban, kFormatoBB,       kFormatoBradesco, kFormato500,          kFormato120,      kFormatoFPG,
+    kFormatoMcif460,  kFormatoCadastro, kFormatoConjuge,  kFormatoContracheque, kFormatoImpressao};
 
 void registraArquivosBancarios();
 

@@ -225,6 +225,12 @@ public:
     QLineEdit *MaskEditConvenioPAGTOBEC, *MaskEditRemessaPAGTOBEC, *MaskEditConvenioPAGTOBEC13,
         *MaskEditRemessaPAGTOBEC13, *MaskEditCodServPPAGTOBEC, *MaskEditDataPagtoPAGTOBEC,
         *MaskEditFimPAGTOBEC;
+    // The registration and payslip files' own controls.
+    QGroupBox *PanelCadastroBanco;
+    QLineEdit *MaskEditProcesso, *EditVinculosGrupo1, *EditVinculosGrupo2, *EditVinculosGrupo3, *MaskSETEXCADBB,
+        *MaskDIGSETEXCADBB, *MaskEditComplementoReferencia, *MaskEditMen1STL, *MaskEditMen2STL, *MaskEditMen3STL,
+        *MaskEditMen4STL;
+    QComboBox *ComboBoxParc13;
     // The payment lists by bank: the month's list's controls and the 13th-salary list's.
     QGroupBox *PanelListagPagBanco;
     QLineEdit *MaskEditCodBanco_Folha, *MaskEditCodAgencia_Folha, *MaskEditContacorrente_Folha,
@@ -298,7 +304,7 @@ private:
     QString m_mesValido; // the last month whose tables were found
     // The bank page's rows.
     QFormLayout *m_formBanco = nullptr, *m_formContaBanco = nullptr, *m_formRemessaBanco = nullptr,
-                *m_formFPG = nullptr, *m_formDirf = nullptr;
+                *m_formFPG = nullptr, *m_formDirf = nullptr, *m_formCadastroBanco = nullptr;
     QWidget *m_listaBancoFolha = nullptr, *m_listaBanco13 = nullptr;
     bool m_mostrado = false;
     bool m_fechado = false;

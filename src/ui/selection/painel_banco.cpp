@@ -32,7 +32,10 @@ const QStringList &nomesArquivo()
 {
     static const QStringList nomes = {QStringLiteral("CNAB240.REM"),    QStringLiteral("BB.REM"),
                                       QStringLiteral("BRADESCO.REM"),   QStringLiteral("CREDITO500.REM"),
-                                      QStringLiteral("CREDITO120.REM"), QStringLiteral("FPG.TXT")};
+                                      QStringLiteral("CREDITO120.REM"), QStringLiteral("FPG.TXT"),
+                                      QStringLiteral("MCIF460.TXT"),    QStringLiteral("CADASTRO.TXT"),
+                                      QStringLiteral("CONJUGE.TXT"),    QStringLiteral("EDO001.TXT"),
+                                      QStringLiteral("CONTRACHEQUE.TXT")};
     return nomes;
 }
 
@@ -156,6 +159,42 @@ void TFrm_SelecaoRelatorios::montaPainelBanco(QVBoxLayout *layout)
     fpg->addRow(QStringLiteral("Identificação"), RadioGroupTipo_PagtoonLine13);
     v->addWidget(PanelFPG);
 
+    // The registration files (process, bond lists, MCIF460 sector) and the payslip files (reference
+    // complement, the advance's instalment, the printed payslip's messages).
+    PanelCadastroBanco = nomeado(new QGroupBox(QStringLiteral("Cadastro e contracheque"), PanelArquivosBanco),
+                                 "PanelCadastroBanco");
+    auto *cad = m_formCadastroBanco = new QFormLayout(PanelCadastroBanco);
+    MaskEditProcesso = edit("MaskEditProcesso", QString());
+    EditVinculosGrupo1 = edit("EditVinculosGrupo1", QStringLiteral("códigos, ex.: 12"));
+    EditVinculosGrupo2 = edit("EditVinculosGrupo2", QStringLiteral("códigos, ex.: 3"));
+    EditVinculosGrupo3 = edit("EditVinculosGrupo3", QString());
+    MaskSETEXCADBB = edit("MaskSETEXCADBB", QString());
+    MaskSETEXCADBB->setMaxLength(2);
+    MaskDIGSETEXCADBB = edit("MaskDIGSETEXCADBB", QString());
+    MaskDIGSETEXCADBB->setMaxLength(1);
+    MaskEditComplementoReferencia = edit("MaskEditComplementoReferencia", QStringLiteral("00"));
+    MaskEditComplementoReferencia->setMaxLength(2);
+    ComboBoxParc13 = nomeado(new QComboBox(PanelCadastroBanco), "ComboBoxParc13");
+    ComboBoxParc13->addItems({QStringLiteral("1a. PARCELA"), QStringLiteral("2a. PARCELA")});
+    for (QLineEdit *lista : {EditVinculosGrupo1, EditVinculosGrupo2, EditVinculosGrupo3})
+        lista->setMaxLength(9);
+    cad->addRow(QStringLiteral("Nº do processo"), MaskEditProcesso);
+    cad->addRow(QStringLiteral("Vínculos do grupo 1"), EditVinculosGrupo1);
+    cad->addRow(QStringLiteral("Vínculos do grupo 2"), EditVinculosGrupo2);
+    cad->addRow(QStringLiteral("Vínculos do grupo 3"), EditVinculosGrupo3);
+    cad->addRow(QStringLiteral("Setor"), MaskSETEXCADBB);
+    cad->addRow(QStringLiteral("Dígito do setor"), MaskDIGSETEXCADBB);
+    cad->addRow(QStringLiteral("Complemento da referência"), MaskEditComplementoReferencia);
+    cad->addRow(QStringLiteral("Parcela do 13º salário"), ComboBoxParc13);
+    QLineEdit **mensagens[] = {&MaskEditMen1STL, &MaskEditMen2STL, &MaskEditMen3STL, &MaskEditMen4STL};
+    const char *nomesMensagem[] = {"MaskEditMen1STL", "MaskEditMen2STL", "MaskEditMen3STL", "MaskEditMen4STL"};
+    for (int i = 0; i < 4; ++i) {
+        *mensagens[i] = edit(nomesMensagem[i], QString());
+        (*mensagens[i])->setMaxLength(50);
+        cad->addRow(QStringLiteral("Mensagem %1").arg(i + 1), *mensagens[i]);
+    }
+    v->addWidget(PanelCadastroBanco);
+
     auto *saida = new QFormLayout;
     EditPastaArquivoBanco = edit("EditPastaArquivoBanco", QString());
     EditNomeArquivoBanco = edit("EditNomeArquivoBanco", QString());
@@ -201,9 +240,16 @@ void TFrm_SelecaoRelatorios::mostraPainelBanco()
     // Each format shows what it takes; the monthly file pays through the page's account, the 13th-salary
     // files through its "13" twins.
     const bool mensal = ComboBoxFolhaBanco->currentIndex() == 0;
-    enum { Febraban = 1, BB = 2, Bradesco = 4, C500 = 8, C120 = 16, FPG = 32 };
+    enum {
+        Febraban = 1, BB = 2, Bradesco = 4, C500 = 8, C120 = 16, FPG = 32,
+        MCIF = 64, Cadastro = 128, Conjuge = 256, EDO = 512, Impressao = 1024
+    };
     const int formato = 1 << std::max(0, ComboBoxFormatoBanco->currentIndex());
-    const int comConta = Febraban | BB | Bradesco | C500;
+    // The registration files with the paying account take the month's.
+    const bool soMensal = formato & (MCIF | Conjuge);
+    const bool contaMensal = mensal || soMensal;
+    const int comConta = Febraban | BB | Bradesco | C500 | MCIF | Conjuge | EDO;
+    const bool adiantamento = ComboBoxFolhaBanco->currentIndex() == 2;
     const struct {
         QFormLayout *form;
         QWidget *campo;
@@ -212,23 +258,36 @@ void TFrm_SelecaoRelatorios::mostraPainelBanco()
     } linhas[] = {
         {m_formContaBanco, MaskEditCodBancoPAGTOonline, Febraban, mensal},
         {m_formContaBanco, LabelNomeBanco, Febraban, mensal},
-        {m_formContaBanco, MaskEditCodAgenciaPAGTOonline, comConta, mensal},
-        {m_formContaBanco, MaskEditContacorrentePAGTOonline, comConta, mensal},
+        {m_formContaBanco, MaskEditCodAgenciaPAGTOonline, comConta, contaMensal},
+        {m_formContaBanco, MaskEditContacorrentePAGTOonline, comConta, contaMensal},
         {m_formContaBanco, MaskEditCodBancoPAGTOonline13, Febraban, !mensal},
         {m_formContaBanco, LabelNomeBanco13, Febraban, !mensal},
-        {m_formContaBanco, MaskEditCodAgenciaPAGTOonline13, comConta, !mensal},
-        {m_formContaBanco, MaskEditContacorrentePAGTOonline13, comConta, !mensal},
+        {m_formContaBanco, MaskEditCodAgenciaPAGTOonline13, comConta, !contaMensal},
+        {m_formContaBanco, MaskEditContacorrentePAGTOonline13, comConta, !contaMensal},
         {m_formContaBanco, MaskEditDigitoContaPAGTOonline, Febraban, true},
-        {m_formRemessaBanco, MaskEditConvenioPAGTOonline, Febraban | BB | Bradesco | C500 | C120, true},
-        {m_formRemessaBanco, MaskEditRemessaPAGTOonline, Febraban | C500, true},
-        {m_formRemessaBanco, MaskEditDataArquivoPAGTOonline, Febraban | Bradesco | C500 | C120, true},
-        {m_formRemessaBanco, MaskEditDataPagtoPAGTOonline, comConta | C120, true},
+        {m_formRemessaBanco, MaskEditConvenioPAGTOonline, Febraban | BB | Bradesco | C500 | C120 | MCIF | Cadastro | EDO, true},
+        {m_formRemessaBanco, MaskEditRemessaPAGTOonline, Febraban | C500 | MCIF | EDO, true},
+        {m_formRemessaBanco, MaskEditDataArquivoPAGTOonline, Febraban | Bradesco | C500 | C120 | MCIF | Cadastro, true},
+        {m_formRemessaBanco, MaskEditDataPagtoPAGTOonline, Febraban | BB | Bradesco | C500 | C120 | EDO, true},
         {m_formRemessaBanco, MaskEditCompromissoPAGTOonline, Febraban | C120, true},
         {m_formRemessaBanco, MaskEditTransmissaoPAGTOonline, Febraban | C500, true},
         {m_formRemessaBanco, ComboBoxTipo, Febraban, true},
         {m_formRemessaBanco, ComboBoxTipoCreditoBB, BB, true},
         {m_formRemessaBanco, MaskEditTipoPag, C120, !mensal},
-        {m_formBanco, CheckBoxDadosSercretarias, Febraban | BB | Bradesco | C500, true},
+        {m_formBanco, CheckBoxDadosSercretarias, Febraban | BB | Bradesco | C500 | EDO | Impressao, true},
+        {m_formBanco, ComboBoxFolhaBanco, ~(MCIF | Conjuge), true},
+        {m_formCadastroBanco, MaskEditProcesso, MCIF | Cadastro, true},
+        {m_formCadastroBanco, EditVinculosGrupo1, MCIF | Cadastro, true},
+        {m_formCadastroBanco, EditVinculosGrupo2, MCIF | Cadastro, true},
+        {m_formCadastroBanco, EditVinculosGrupo3, MCIF | Cadastro, true},
+        {m_formCadastroBanco, MaskSETEXCADBB, MCIF, true},
+        {m_formCadastroBanco, MaskDIGSETEXCADBB, MCIF, true},
+        {m_formCadastroBanco, MaskEditComplementoReferencia, EDO, true},
+        {m_formCadastroBanco, ComboBoxParc13, EDO | Impressao, adiantamento},
+        {m_formCadastroBanco, MaskEditMen1STL, Impressao, true},
+        {m_formCadastroBanco, MaskEditMen2STL, Impressao, true},
+        {m_formCadastroBanco, MaskEditMen3STL, Impressao, true},
+        {m_formCadastroBanco, MaskEditMen4STL, Impressao, true},
         {m_formFPG, MaskEditConvenioPAGTOBEC, FPG, ComboBoxFolhaBanco->currentIndex() != 2},
         {m_formFPG, MaskEditRemessaPAGTOBEC, FPG, ComboBoxFolhaBanco->currentIndex() != 2},
         {m_formFPG, MaskEditConvenioPAGTOBEC13, FPG, ComboBoxFolhaBanco->currentIndex() == 2},
@@ -241,6 +300,7 @@ void TFrm_SelecaoRelatorios::mostraPainelBanco()
     for (const auto &l : linhas)
         l.form->setRowVisible(l.campo, (l.formatos & formato) && l.visivel);
     PanelFPG->setVisible(formato == FPG);
+    PanelCadastroBanco->setVisible(formato & (MCIF | Cadastro | EDO | Impressao));
 }
 
 void TFrm_SelecaoRelatorios::lePainelBanco(krd::selection::SelectionState &e) const
@@ -277,6 +337,18 @@ void TFrm_SelecaoRelatorios::lePainelBanco(krd::selection::SelectionState &e) co
     b.RadioGroupTipo_PagtoonLine = RadioGroupTipo_PagtoonLine->currentIndex();
     b.RadioGroupDigito13 = RadioGroupDigito13->currentIndex();
     b.RadioGroupTipo_PagtoonLine13 = RadioGroupTipo_PagtoonLine13->currentIndex();
+    b.MaskEditProcesso = MaskEditProcesso->text();
+    b.EditVinculosGrupo1 = EditVinculosGrupo1->text();
+    b.EditVinculosGrupo2 = EditVinculosGrupo2->text();
+    b.EditVinculosGrupo3 = EditVinculosGrupo3->text();
+    b.MaskSETEXCADBB = MaskSETEXCADBB->text();
+    b.MaskDIGSETEXCADBB = MaskDIGSETEXCADBB->text();
+    b.MaskEditComplementoReferencia = MaskEditComplementoReferencia->text();
+    b.ComboBoxParc13 = ComboBoxParc13->currentText();
+    b.MaskEditMen1STL = MaskEditMen1STL->text();
+    b.MaskEditMen2STL = MaskEditMen2STL->text();
+    b.MaskEditMen3STL = MaskEditMen3STL->text();
+    b.MaskEditMen4STL = MaskEditMen4STL->text();
     b.EditPastaArquivoBanco = EditPastaArquivoBanco->text();
     b.EditNomeArquivoBanco = EditNomeArquivoBanco->text();
 }

@@ -1,0 +1,583 @@
+#include "files/bank/contracheques_banco.h"
+
+#include "common/messages.h"
+#include "common/numberformat.h"
+#include "common/numbertext.h"
+#include "common/text.h"
+#include "data/principal.h"
+#include "data/tablenames.h"
+#include "platform/sql/connection.h"
+#include "reports/consulta_selecao.h"
+#include "reports/contracheque.h"
+
+#include <QDate>
+#include <QHash>
+#include <QSet>
+
+#include <cmath>
+
+namespace krd::files::bank {
+
+namespace {
+
+using reports::DadosContracheque;
+
+// ---- EDO001 ----
+
+const Layout kHeaderEdo = {
+    {nullptr, 1, 20, Fixo, "00000000000000000000"},
+    {nullptr, 21, 2, Fixo, "00"},
+    {nullptr, 23, 1, Fixo, "0"},
+    {"AGENCIA", 24, 4, Numero},
+    {"CONTA", 28, 11, Numero},
+    {nullptr, 39, 6, Fixo, "EDO001"},
+    {"CONVENIO", 45, 12, Numero},
+    {"REMESSA", 57, 6, Numero},
+    {nullptr, 63, 5, Fixo, "00315"},
+    {nullptr, 68, 5, Fixo, "00001"},
+    {"ANO", 73, 4, Numero},
+    {"MES", 77, 2, Numero},
+    {"COMPLEMENTO", 79, 2, Numero},
+    {"DATA_PAGAMENTO", 81, 8, Texto},
+};
+const Layout kIdentificacaoEdo = {
+    {"MATRICULA", 1, 20, Numero}, {nullptr, 21, 2, Fixo, "00"}, {nullptr, 23, 1, Fixo, "1"},
+    {"AGENCIA", 24, 4, Texto},    {"CONTA", 28, 11, Numero},     {"LINHAS", 39, 2, Numero},
+    {"NOME", 41, 40, Texto},      {"CPF", 81, 11, Numero},
+};
+const Layout kTextoEdo = {
+    {"MATRICULA", 1, 20, Numero}, {"SEQUENCIA", 21, 2, Numero}, {nullptr, 23, 1, Fixo, "2"},
+    {"TEXTO", 24, 48, Texto},     {nullptr, 72, 1, Fixo, "0"},
+};
+const Layout kTrailerEdo = {
+    {nullptr, 1, 20, Fixo, "99999999999999999999"},
+    {nullptr, 21, 2, Fixo, "99"},
+    {nullptr, 23, 1, Fixo, "9"},
+    {nullptr, 24, 15, Fixo, "999999999999999"},
+    {"SERVIDORES", 39, 11, Numero},
+};
+
+// ---- Printable payslip ----
+
+const Layout kItemImpressao = {
+    {nullptr, 1, 2, Fixo, "01"},  {"CODIGO", 3, 3, Texto},    {"DESCRICAO", 6, 35, Texto},
+    {"REFERENCIA", 41, 6, Texto}, {"PROVENTO", 47, 11, Texto}, {"DESCONTO", 58, 11, Texto},
+};
+const Layout kServidorImpressao = {
+    {nullptr, 1, 2, Fixo, "02"},
+    {"EMPRESA", 3, 40, Texto},
+    {"CGC", 43, 14, Texto},
+    {"MES_ANO", 57, 12, Texto},
+    {"MATRICULA", 69, 12, Texto},
+    {"NOME", 81, 40, Texto},
+    {"SECRETARIA", 121, 25, Texto},
+    {"CARGO_1", 146, 25, Texto},
+    {"CARGO_2", 171, 25, Texto},
+    {"NUMDEPIR", 196, 3, Texto},
+    {"NUMDEPSF", 199, 3, Texto},
+    {"CPF", 202, 11, Numero},
+    {"IDENTIDADE", 213, 15, Texto},
+    {"PISPASEP", 228, 11, Texto},
+    {"ADMISSAO", 239, 10, Texto},
+    {"ESCOLA", 249, 30, Texto},
+    {"BANCO", 279, 3, Numero},
+    {"NOME_BANCO", 283, 24, Texto}, // 25 columns, the last one the agency's
+    {"AGENCIA", 307, 6, Texto},
+    {"CONTA", 313, 8, Numero},
+    {"DV_CONTA", 321, 1, Texto},
+    {"PROVENTOS", 322, 11, Numero},
+    {"DESCONTOS", 333, 11, Numero},
+    {"LIQUIDO", 344, 11, Numero},
+    {"MENSAGEM_1", 355, 50, Texto},
+    {"MENSAGEM_2", 405, 50, Texto},
+    {"MENSAGEM_3", 455, 50, Texto},
+    {"MENSAGEM_4", 505, 50, Texto},
+};
+const Layout kTrailerImpressao = {{nullptr, 1, 2, Fixo, "09"}, {"SERVIDORES", 3, 5, Numero}};
+
+// ---- The servant's items ----
+
+enum class Arquivo { Edo, Impressao };
+
+struct Item {
+    QString codigo;     // "000" for a fixed item, "0" + the event code for a slot
+    QString descricao;
+    QString referencia; // the printable file's
+    double valor = 0;
+    bool desconto = false;
+    bool semProvento = false; // the advance deduction leaves the earnings column blank
+};
+
+QString texto(const QVariantMap &l, const QString &coluna)
+{
+    return l.value(coluna).toString();
+}
+
+double numero(const QVariantMap &l, const QString &coluna)
+{
+    return l.value(coluna).toDouble();
+}
+
+// A payroll column whose name the personnel table also has ("NUMDEPSF_1"), else the column itself.
+QString daFolha(const QVariantMap &l, const QString &coluna)
+{
+    const QString folha = coluna + QStringLiteral("_1");
+    return l.contains(folha) ? folha : coluna;
+}
+
+QString mascara(const char *m, double v)
+{
+    return FormataNumeroAlinhado(QLatin1String(m), v);
+}
+
+QString percentual(double v)
+{
+    return mascara("#0.##", v) + QLatin1Char('%');
+}
+
+// Overtime hours: fractions of an hour are given in thousandths.
+QString horas(double n)
+{
+    return mascara("#####", n >= 1 ? n : n * 1000);
+}
+
+struct Composicao {
+    QList<Item> itens;
+    QStringList semCadastro; // event codes the catalogue lacks
+};
+
+Composicao itensMensais(const QVariantMap &l, const DadosContracheque &d, Arquivo arquivo)
+{
+    Composicao c;
+    auto n = [&](const char *col) { return numero(l, QLatin1String(col)); };
+    auto item = [&](double valor, const QString &descricao, const QString &referencia, bool desconto) {
+        if (valor != 0)
+            c.itens << Item{QStringLiteral("000"), descricao, referencia, valor, desconto};
+    };
+    const QString &obs = d.rel.obsEntidade;
+    auto marca = [&](const QString &m, const char *padrao) {
+        const QString v = LeMarcaObs(obs, m).trimmed();
+        return v.isEmpty() ? QString::fromUtf8(padrao) : v;
+    };
+    const QString matricula = texto(l, QStringLiteral("MATRICULA"));
+    const QString obs1 = texto(l, daFolha(l, QStringLiteral("OBS")));
+
+    item(n("SALARIO"), marca(QStringLiteral("SAL") + texto(l, QStringLiteral("SISTEMA")).trimmed() + QLatin1Char('='),
+                             "SALARIO BASE"),
+         mascara("#####", n("DIASUT")), false);
+    item(n("VALAULAS"), marca(QStringLiteral("HA="), "HORAS AULAS"), mascara("#####", n("HORAULAS")), false);
+    item(n("VALEXTRAS"), QStringLiteral("HORAS EXTRAS ") + floatToStr(n("PERCEXTRAS") - 100) + QLatin1Char('%'),
+         horas(n("NUMEXTRAS")), false);
+    item(n("VALEXTRA1"), QStringLiteral("HORAS EXTRAS ") + floatToStr(n("PERCEXTR1") - 100) + QLatin1Char('%'),
+         horas(n("NUMEXTRA1")), false);
+    item(n("VALADNOT"), QStringLiteral("ADICIONAL NOTURNO"), mascara("#####", std::trunc(n("NUMADNOT"))), false);
+    item(n("POGIZ"), marca(QStringLiteral("PO="), "PÓ DE GIZ"), percentual(n("PERCGIZ")), false);
+    item(n("SALFAM"), QStringLiteral("SALARIO FAMILIA"),
+         mascara("#####", numero(l, daFolha(l, QStringLiteral("NUMDEPSF")))), false);
+
+    const bool rescisao = obs1.contains(QLatin1String("RESCISAO")) && d.rescisoes.contains(matricula);
+    const QVariantMap resc = d.rescisoes.value(matricula);
+    auto r = [&](const char *col) { return numero(resc, QLatin1String(col)); };
+    if (rescisao) {
+        const QString doze = QStringLiteral("/12");
+        if (r("AVOS13") != 0)
+            item(r("SAL13PROP"), QStringLiteral("RESC.> 13º SALARIO"), mascara("##", r("AVOS13")) + doze, false);
+        item(r("FERIASVEN"), QStringLiteral("RESC.> FÉRIAS VENCIDAS"), {}, false);
+        if (r("AVOSFER") != 0)
+            item(r("FERIASPROP"), QStringLiteral("RESC.> FÉRIAS PROPORC."), mascara("##", r("AVOSFER")) + doze,
+                 false);
+        item(r("ADICFERIAS"), QStringLiteral("RESC.> ADICIONAL DE FÉRIAS"), {}, false);
+        item(r("AVISOPREV"), QStringLiteral("RESC.> AVISO PRÉVIO"), {}, false);
+    }
+
+    item(n("INSS"), QStringLiteral("I N S S"), percentual(DadosContracheque::aliquota(d.faixasInss, n("REMUNTOT"))),
+         true);
+    item(n("IRRF"), QStringLiteral("I R R F"), percentual(DadosContracheque::aliquota(d.faixasIrrf, n("REMUNTOT"))),
+         true);
+    item(n("VALFALTAS"), QStringLiteral("FALTAS"), mascara("#####", n("NUMFALTAS")), true);
+    if (n("ADIANTA") != 0) {
+        item(n("ADIANTA"), QStringLiteral("ADIANTAMENTO"), percentual(n("PERCADIANT")), true);
+        c.itens.last().semProvento = true;
+    }
+    item(n("IMPOSTO"), d.nomeImpostNulo ? QStringLiteral("IMPOSTO") : d.rel.nomeImpost, percentual(d.percImpost),
+         true);
+    item(n("ISS"), arquivo == Arquivo::Edo ? QStringLiteral("I. S. S.") : QStringLiteral("I.S.S."),
+         percentual(d.percIss), true);
+    item(n("VALVT"), QStringLiteral("VALE TRANSPORTE"), {}, true);
+    item(n("VALCS"), QStringLiteral("CONT. SINDICAL"), {}, true);
+    if (rescisao) {
+        const std::pair<const char *, const char *> deducoes[] = {{"INSS13", "RESC.> INSS 13º"},
+                                                                  {"IMPOSTO13", "RESC.> IMPOSTO 13º"},
+                                                                  {"IRRF13", "RESC.> IRRF 13º"},
+                                                                  {"IRRFFER", "RESC.> IRRF FÉRIASº"}};
+        for (const auto &[col, descricao] : deducoes)
+            item(r(col), QString::fromUtf8(descricao), {}, true);
+    }
+
+    // Event slots 1-9 of the row (slot 9 like the others), then 11-17 with the extended events.
+    auto slot = [&](int i) {
+        const QString s = QString::number(i);
+        const double valor = numero(l, QStringLiteral("VALOR") + s);
+        if (valor == 0)
+            return;
+        const QString cod = texto(l, QStringLiteral("COD") + s).trimmed();
+        const double perc = numero(l, QStringLiteral("PERC") + s);
+        const QString referencia =
+            perc != 0 ? percentual(perc) : mascara("#####", numero(l, QStringLiteral("TEMPO") + s));
+        const auto ev = d.eventos.constFind(cod);
+        if (ev == d.eventos.cend()) {
+            c.semCadastro << cod;
+            c.itens << Item{QLatin1Char('0') + cod, cod, referencia, valor, false};
+            return;
+        }
+        if (ev->natureza == QLatin1String("D") || ev->natureza == QLatin1String("P"))
+            c.itens << Item{QLatin1Char('0') + cod, ev->descricao.trimmed(), referencia, valor,
+                            ev->natureza == QLatin1String("D")};
+    };
+    for (int i = 1; i <= 9; ++i)
+        slot(i);
+    if (d.eventosEstendidos)
+        for (int i = 11; i <= 17; ++i)
+            slot(i);
+    return c;
+}
+
+QList<Item> itensDecimo(const QVariantMap &l, const DadosContracheque &d, Arquivo arquivo, VarianteCredito v,
+                        const QString &parcela)
+{
+    QList<Item> itens;
+    auto n = [&](const char *col) { return numero(l, QLatin1String(col)); };
+    auto item = [&](const char *col, const QString &descricao, bool desconto, const QString &referencia = {}) {
+        if (n(col) != 0)
+            itens << Item{QStringLiteral("000"), descricao, referencia, n(col), desconto};
+    };
+    const QString imposto = d.nomeImpostNulo ? QStringLiteral("IMPOSTO") : d.rel.nomeImpost;
+    if (v == VarianteCredito::Adiantamento) {
+        item("ADIANTA13", parcela + QStringLiteral(" DO 13o. SALARIO"), false);
+        item("DESCADIANT",
+             arquivo == Arquivo::Edo ? QStringLiteral("DES. ADANTAMENTO") : QStringLiteral("DESC. ADIANT."), true);
+    } else if (arquivo == Arquivo::Edo) {
+        item("SALARIO13", QStringLiteral("13o. SALARIO"), false);
+        item("OUTRASVANT", QStringLiteral("OUTRAS VANTAGENS"), false);
+        item("INSS13", QStringLiteral("I N S S"), true);
+        item("IRRF13", QStringLiteral("I R R F"), true);
+        item("IMPOSTO13", imposto, true);
+        item("OUTROSDESC", QStringLiteral("OUTROS DESC."), true);
+    } else {
+        const double base = n("SALARIO13");
+        item("SALARIO13", QStringLiteral("13o. SALARIO"), false);
+        item("ADIANTA13", QStringLiteral("DESC. ADIANTAMENTO 13o SALARIO"), true);
+        item("OUTRASVANT", QStringLiteral("OUTRAS VANTAGENS"), false);
+        item("IMPOSTO13", imposto, true);
+        item("INSS13", QStringLiteral("I N S S"), true, percentual(DadosContracheque::aliquota(d.faixasInss, base)));
+        item("IRRF13", QStringLiteral("I R R F"), true, percentual(DadosContracheque::aliquota(d.faixasIrrf, base)));
+        item("DESCADIANT", QStringLiteral("OUTROS DESCONTOS"), true);
+    }
+    return itens;
+}
+
+// The payslip's reference data of the run's month, with the extended events as the session has them.
+DadosContracheque dadosDoMes(const Context &c)
+{
+    DadosContracheque d = DadosContracheque::carrega(*c.connection, c.entityCode, c.mes());
+    if (Frm_Principal)
+        d.eventosEstendidos = Frm_Principal->EventosEstendidos;
+    return d;
+}
+
+QString ano(const Context &c)
+{
+    return c.selection.periodo.Ano.isEmpty() ? c.year : c.selection.periodo.Ano;
+}
+
+// Every item of a servant, for either file, and the events the catalogue lacks.
+Composicao composicao(const QVariantMap &l, const DadosContracheque &d, Arquivo arquivo, VarianteCredito v,
+                      const QString &parcela)
+{
+    if (v == VarianteCredito::Mensal)
+        return itensMensais(l, d, arquivo);
+    return {itensDecimo(l, d, arquivo, v, parcela), {}};
+}
+
+void avisaSemCadastro(const QStringList &semCadastro)
+{
+    if (!semCadastro.isEmpty())
+        Mensagem(4, QStringLiteral("Eventos sem cadastro, gravados com o código como descrição e como "
+                                   "vantagem:\n") +
+                        semCadastro.join(u'\n'));
+}
+
+QString servidor(const QVariantMap &l)
+{
+    return texto(l, QStringLiteral("MATRICULA")).trimmed() + QLatin1Char(' ') + texto(l, QStringLiteral("NOME")).trimmed();
+}
+
+} // namespace
+
+ParametrosArquivoBanco parametrosContracheque(const Context &c, VarianteCredito v)
+{
+    const selection::OpcoesArquivosBanco &o = c.selection.banco;
+    const bool mensal = v == VarianteCredito::Mensal;
+    ParametrosArquivoBanco p;
+    agenciaPagadora((mensal ? o.MaskEditCodAgenciaPAGTOonline : o.MaskEditCodAgenciaPAGTOonline13).trimmed(), 4,
+                    p);
+    contaPagadora((mensal ? o.MaskEditContacorrentePAGTOonline : o.MaskEditContacorrentePAGTOonline13).trimmed(),
+                  11, p);
+    p.CodigoConvenio = numeroDigitado(o.MaskEditConvenioPAGTOonline, 12, QStringLiteral("o código do convênio"));
+    p.NumeroRemessa = numeroDigitado(o.MaskEditRemessaPAGTOonline, 6, QStringLiteral("o número da remessa"));
+    p.DataPagamento = dataDigitada(o.MaskEditDataPagtoPAGTOonline, QStringLiteral("A data do pagamento"));
+    p.AnoReferencia = ano(c).toInt();
+    p.MesReferencia = c.numeroMes().toInt();
+    if (!o.MaskEditComplementoReferencia.trimmed().isEmpty())
+        p.ComplementoReferencia = int(numeroDigitado(o.MaskEditComplementoReferencia, 2,
+                                                     QStringLiteral("o complemento da referência")));
+    if (p.AnoReferencia <= 0 || p.MesReferencia <= 0)
+        throw Recusa(QStringLiteral("Escolha o mês e o ano da folha."));
+    return p;
+}
+
+ResultadoArquivoBanco GerarArquivoContracheque(const Context &c, const ParametrosArquivoBanco &p,
+                                               const QString &arquivo, VarianteCredito v)
+{
+    const QList<QVariantMap> linhas = linhasServidores(c, v);
+    const DadosContracheque d = dadosDoMes(c);
+    const DadosEmpresa emp = dadosEmpresa(c);
+    const QString parcela = c.selection.banco.ComboBoxParc13.trimmed();
+    const QString agenciaPagina = QStringLiteral("%1").arg(p.AgenciaEmpresa, 4, 10, QLatin1Char('0'));
+
+    c.progress(QString(), 0, int(linhas.size()));
+    EscritaPorServidor e(arquivo, 100);
+    Registro h(kHeaderEdo, QStringLiteral("header"));
+    h.numero("AGENCIA", p.AgenciaEmpresa)
+        .numero("CONTA", p.ContaEmpresa)
+        .numero("CONVENIO", p.CodigoConvenio)
+        .numero("REMESSA", p.NumeroRemessa)
+        .numero("ANO", p.AnoReferencia)
+        .numero("MES", p.MesReferencia)
+        .numero("COMPLEMENTO", p.ComplementoReferencia)
+        .texto("DATA_PAGAMENTO", p.DataPagamento);
+    e.grava(h);
+
+    ResultadoArquivoBanco r;
+    QStringList semCadastro;
+    for (const QVariantMap &l : linhas) {
+        auto t = [&](const char *col) { return texto(l, QLatin1String(col)).trimmed(); };
+        const QString matricula = t("MATRICULA");
+        c.progress(v == VarianteCredito::Mensal
+                       ? QStringLiteral(" Gerando do Arquivo ... Aguarde!!! ") + matricula
+                       : QStringLiteral(" mat.:") + matricula + QLatin1Char(' ') + t("NOME"),
+                   2, r.servidores + 1);
+        const Composicao comp = composicao(l, d, Arquivo::Edo, v, parcela);
+        for (const QString &cod : comp.semCadastro)
+            semCadastro << servidor(l) + QStringLiteral(": evento ") + cod;
+        // The payslip lines: kind, description in 25, the amount in 10.
+        QStringList linhasTexto;
+        qint64 proventos = 0, descontos = 0;
+        auto linha = [&](const QString &tipo, const QString &descricao, double valor) {
+            linhasTexto << tipo + CompletaDireita(descricao, 25) +
+                         FormataNumeroAlinhado(QStringLiteral("###,##0.00"), valor);
+        };
+        for (const Item &i : comp.itens) {
+            linha(i.desconto ? QStringLiteral("DC ") : QStringLiteral("PV "), i.descricao, i.valor);
+            (i.desconto ? descontos : proventos) += centavos(i.valor);
+        }
+        const QString total = QStringLiteral("   ");
+        linha(total, QStringLiteral("TOTAL DE VANTAGENS "), double(proventos) / 100);
+        linha(total, QStringLiteral("TOTAL DE DESCONTOS "), double(descontos) / 100);
+        linha(total, QStringLiteral("LIQUIDO            "),
+              v == VarianteCredito::Mensal   ? numero(l, QStringLiteral("LIQUIDO"))
+              : v == VarianteCredito::Decimo ? numero(l, QStringLiteral("LIQUIDO13"))
+                                             : double(proventos - descontos) / 100);
+
+        const QDate admissao = l.value(QStringLiteral("DTADMISSAO")).toDate();
+        const QString adm =
+            QStringLiteral("ADM: ") + (admissao.isValid() ? admissao.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+        QString referencia;
+        if (v == VarianteCredito::Mensal)
+            referencia = CompletaDireita(adm, 17) + QStringLiteral("MES/ANO: ") +
+                         QStringLiteral("%1/%2").arg(p.MesReferencia, 2, 10, QLatin1Char('0')).arg(p.AnoReferencia);
+        else
+            referencia = CompletaDireita(adm, 16) +
+                         (v == VarianteCredito::Decimo ? QStringLiteral("13oSAL./") : parcela + QStringLiteral(" 13o.SAL/")) +
+                         QString::number(p.AnoReferencia);
+        const QString lotacao = t("LOTACAO"), funcao = t("FUNCAO");
+        const QStringList fixos = {
+            emp.DESCRICAO,
+            QStringLiteral("CNPJ: ") + emp.CGC,
+            CompletaDireita(QStringLiteral("MAT.: ") + matricula, 15) + referencia,
+            QStringLiteral("LOTACAO: ") + lotacao + QLatin1Char(' ') + d.rel.lotacoes.value(lotacao).trimmed(),
+            t("NOME"),
+            QStringLiteral("FUNCAO: ") + funcao + QLatin1Char(' ') + t("LOOKFUNCAO"),
+            CompletaDireita(QStringLiteral("CPF: ") + t("CPF"), 20) + QStringLiteral(" RG: ") + t("IDENTIDADE"),
+        };
+        linhasTexto = fixos + linhasTexto;
+
+        // Numeric fields keep their rightmost digits: more than 99 lines wrap the two-digit counts.
+        const qint64 numeroMatricula = SoNumeros(matricula);
+        const QString conta = l.value(QStringLiteral("CONTABANCO")).toString().leftJustified(20);
+        const QString agencia = conta.mid(3, 4);
+        Registro id(kIdentificacaoEdo, QStringLiteral("identificação"));
+        id.numero("MATRICULA", numeroMatricula)
+            .texto("AGENCIA", agencia == QLatin1String("0000") || agencia.trimmed().isEmpty()
+                                  ? agenciaPagina
+                                  : QStringLiteral("%1").arg(SoNumeros(agencia), 4, 10, QLatin1Char('0')))
+            .numero("CONTA", SoNumeros(conta.mid(9, 10)))
+            .numero("LINHAS", linhasTexto.size() % 100)
+            .texto("NOME", t("NOME"))
+            .numero("CPF", SoNumeros(t("CPF")));
+        std::vector<Registro> registros;
+        registros.reserve(size_t(linhasTexto.size()));
+        for (int i = 0; i < linhasTexto.size(); ++i) {
+            registros.emplace_back(kTextoEdo, QStringLiteral("texto"));
+            registros.back().numero("MATRICULA", numeroMatricula).numero("SEQUENCIA", (i + 1) % 100).texto("TEXTO", linhasTexto[i]);
+        }
+        std::vector<const Registro *> todos = {&id};
+        for (const Registro &x : registros)
+            todos.push_back(&x);
+        if (e.gravaServidor(servidor(l), todos))
+            ++r.servidores;
+    }
+    Registro tr(kTrailerEdo, QStringLiteral("trailer"));
+    tr.numero("SERVIDORES", r.servidores);
+    e.grava(tr);
+    e.fecha(c);
+    r.mensagem = QStringLiteral("Gerados = ") + QString::number(r.servidores) + QStringLiteral(" Registros");
+    Mensagem(3, r.mensagem);
+    avisaSemCadastro(semCadastro);
+    e.avisaFora();
+    return r;
+}
+
+ResultadoArquivoBanco GerarArquivoImpressaoContracheque(const Context &c, const QString &arquivo,
+                                                        VarianteCredito v)
+{
+    const QList<QVariantMap> linhas = linhasServidores(c, v);
+    const DadosContracheque d = dadosDoMes(c);
+    const DadosEmpresa emp = dadosEmpresa(c);
+    const selection::SelectionState &s = c.selection;
+    const selection::OpcoesArquivosBanco &o = s.banco;
+    const QString parcela = o.ComboBoxParc13.trimmed();
+    const bool mensal = v == VarianteCredito::Mensal;
+    const QString mesAno = s.periodo.NomeMesSelecionado + QLatin1Char('/') + (mensal ? ano(c).right(2) : ano(c));
+    // The positions whose second position comes first on the payslip ("SIMB=" in their OBS).
+    QSet<QString> simbolo;
+    const QString cargos = AjustaNomeTabelas(QStringLiteral("KRDDXX05.MMM"), c.entityCode, c.mes());
+    if (reports::existeArquivo(c.folder, cargos))
+        for (const QVariantList &l :
+             c.connection->select(QStringLiteral("SELECT CODIGO, OBS FROM \"%1\" CARGO").arg(cargos)).rows)
+            if (l.value(1).toString().contains(QLatin1String("SIMB=")))
+                simbolo.insert(l.value(0).toString().trimmed());
+    auto nomeBanco = [](const QString &codigo) {
+        static const QHash<QString, QString> nomes = {{QStringLiteral("001"), QStringLiteral("BANCO DO BRASIL")},
+                                                      {QStringLiteral("104"), QStringLiteral("CAIXA ECONOMICA FEDERAL")},
+                                                      {QStringLiteral("237"), QStringLiteral("BRADESCO")},
+                                                      {QStringLiteral("037"), QStringLiteral("BANPARA")},
+                                                      {QStringLiteral("035"), QStringLiteral("BEC")}};
+        return nomes.value(codigo);
+    };
+    auto centavosTexto = [](qint64 v) { return QStringLiteral("%1").arg(v, 11, 10, QLatin1Char('0')); };
+
+    c.progress(QString(), 0, int(linhas.size()));
+    EscritaPorServidor e(arquivo, 555);
+    ResultadoArquivoBanco r;
+    QStringList semCadastro;
+    int contados = 0;
+    for (const QVariantMap &l : linhas) {
+        auto t = [&](const char *col) { return texto(l, QLatin1String(col)).trimmed(); };
+        c.progress(QStringLiteral(" Mat.:") + t("MATRICULA") + QLatin1Char(' ') + t("NOME"), 2, ++contados);
+        const Composicao comp = composicao(l, d, Arquivo::Impressao, v, parcela);
+        qint64 proventos = 0, descontos = 0;
+        std::vector<Registro> registros;
+        registros.reserve(size_t(comp.itens.size()) + 1);
+        QStringList negativos;
+        for (const Item &i : comp.itens) {
+            const qint64 cents = centavos(i.valor);
+            if (cents < 0)
+                negativos << i.descricao;
+            (i.desconto ? descontos : proventos) += cents;
+            registros.emplace_back(kItemImpressao, QStringLiteral("item"));
+            registros.back()
+                .texto("CODIGO", i.codigo)
+                .texto("DESCRICAO", i.descricao)
+                .texto("REFERENCIA", i.referencia)
+                .texto("PROVENTO", i.desconto ? (i.semProvento ? QString() : centavosTexto(0)) : centavosTexto(cents))
+                .texto("DESCONTO", i.desconto ? centavosTexto(cents) : centavosTexto(0));
+        }
+        const qint64 liquido = mensal ? centavos(numero(l, QStringLiteral("LIQUIDO"))) : proventos - descontos;
+        if (liquido < 0)
+            negativos << QStringLiteral("LÍQUIDO");
+        // The amounts carry no sign: a negative one would reach the bank as a positive one.
+        if (!negativos.isEmpty()) {
+            e.deixaFora(servidor(l), QStringLiteral("valor negativo em ") + negativos.join(QStringLiteral(", ")));
+            continue;
+        }
+        for (const QString &cod : comp.semCadastro)
+            semCadastro << servidor(l) + QStringLiteral(": evento ") + cod;
+
+        const QString lotacao = t("LOTACAO"), funcao = t("FUNCAO");
+        QString cargo1 = t("LOOKFUNCAO"), cargo2 = d.rel.cargos.value(t("FUNCAO2")).trimmed();
+        if (simbolo.contains(funcao))
+            std::swap(cargo1, cargo2);
+        const QString codesc = texto(l, QStringLiteral("CODESC"));
+        QString escola;
+        for (int i = 0; i < 3 && escola.isEmpty(); ++i) {
+            const QString codigo = codesc.mid(i * 3, 3).trimmed();
+            if (!codigo.isEmpty())
+                escola = codigo + QLatin1Char('-') + d.rel.escolas.value(codigo).trimmed();
+        }
+        const QString conta = texto(l, QStringLiteral("CONTABANCO")).leftJustified(20);
+        const QString banco = QStringLiteral("%1").arg(SoNumeros(conta.left(3)), 3, 10, QLatin1Char('0'));
+        const QDate nascimento = l.value(QStringLiteral("DTNASC")).toDate();
+        const QDate admissao = l.value(QStringLiteral("DTADMISSAO")).toDate();
+        const bool aniversario =
+            nascimento.isValid() && QStringLiteral("%1").arg(nascimento.month(), 2, 10, QLatin1Char('0')) == c.numeroMes();
+        Registro sr(kServidorImpressao, QStringLiteral("servidor"));
+        sr.texto("EMPRESA", emp.DESCRICAO)
+            .texto("CGC", emp.CGC)
+            .texto("MES_ANO", mesAno)
+            .texto("MATRICULA", reports::textoMatricula(t("MATRICULA"), t("CODIGOFUN"), d.rel.obsEntidade,
+                                                        s.opcoes.CheckBoxTrocaMatricula))
+            .texto("NOME", t("NOME"))
+            .texto("SECRETARIA", d.rel.lotacoes.value(lotacao.left(3) + QStringLiteral("000")).trimmed())
+            .texto("CARGO_1", cargo1)
+            .texto("CARGO_2", cargo2)
+            .texto("NUMDEPIR", mascara("###", numero(l, daFolha(l, QStringLiteral("NUMDEPIR")))))
+            .texto("NUMDEPSF", mascara("###", numero(l, daFolha(l, QStringLiteral("NUMDEPSF")))))
+            .numero("CPF", SoNumeros(t("CPF")))
+            .texto("IDENTIDADE", t("IDENTIDADE"))
+            .texto("PISPASEP", t("PISPASEP"))
+            .texto("ADMISSAO", admissao.isValid() ? admissao.toString(QStringLiteral("dd/MM/yyyy")) : QString())
+            .texto("ESCOLA", escola)
+            .numero("BANCO", SoNumeros(conta.left(3)))
+            .texto("NOME_BANCO", nomeBanco(banco))
+            .texto("AGENCIA", reports::formataMascara(QStringLiteral("0000\\-0;0;_"), conta.mid(3, 5)))
+            .numero("CONTA", SoNumeros(conta.mid(11, 8)))
+            .texto("DV_CONTA", conta.mid(19, 1))
+            .numero("PROVENTOS", proventos)
+            .numero("DESCONTOS", descontos)
+            .numero("LIQUIDO", liquido)
+            .texto("MENSAGEM_1", o.MaskEditMen1STL)
+            .texto("MENSAGEM_2", o.MaskEditMen2STL)
+            .texto("MENSAGEM_3", o.MaskEditMen3STL)
+            .texto("MENSAGEM_4", aniversario ? QStringLiteral("** FELIZ ANIVERSÁRIO ") +
+                                                   nascimento.toString(QStringLiteral("dd/MM")) + QStringLiteral("**")
+                                             : o.MaskEditMen4STL);
+        std::vector<const Registro *> todos;
+        for (const Registro &x : registros)
+            todos.push_back(&x);
+        todos.push_back(&sr);
+        if (e.gravaServidor(servidor(l), todos))
+            ++r.servidores;
+    }
+    Registro tr(kTrailerImpressao, QStringLiteral("trailer"));
+    tr.numero("SERVIDORES", r.servidores);
+    e.grava(tr);
+    e.fecha(c);
+    r.mensagem = QStringLiteral("Gerados = ") + QString::number(r.servidores) + QStringLiteral(" Registros");
+    Mensagem(3, r.mensagem);
+    avisaSemCadastro(semCadastro);
+    e.avisaFora();
+    return r;
+}
+
+} // namespace krd::files::bank
