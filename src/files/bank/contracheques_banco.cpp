@@ -522,8 +522,11 @@ ResultadoArquivoBanco GerarArquivoImpressaoContracheque(const Context &c, const 
         QString escola;
         for (int i = 0; i < 3 && escola.isEmpty(); ++i) {
             const QString codigo = codesc.mid(i * 3, 3).trimmed();
+            // A school the register lacks: its bare code.
             if (!codigo.isEmpty())
-                escola = codigo + QLatin1Char('-') + d.rel.escolas.value(codigo).trimmed();
+                escola = d.rel.escolas.contains(codigo)
+                             ? codigo + QLatin1Char('-') + d.rel.escolas.value(codigo).trimmed()
+                             : codigo;
         }
         const QString conta = texto(l, QStringLiteral("CONTABANCO")).leftJustified(20);
         const QString banco = QStringLiteral("%1").arg(SoNumeros(conta.left(3)), 3, 10, QLatin1Char('0'));
