@@ -16,9 +16,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "krd_test_source_dir.h"
 #include <algorithm>
 #include <cmath>
-#include "krd_test_source_dir.h"
 
 namespace {
 
@@ -27,10 +27,11 @@ using CadastrosEContrachequesNaDemo = apptest::SelecaoNaDemo;
 QJsonObject le(const char *leitor, const char *formato, const QString &arquivo)
 {
     int rc = -1;
-    const QString lido = apptest::executa(
-        QStringLiteral("/usr/bin/python3"),
-        {QStringLiteral(KRD_TEST_SOURCE_DIR "/files/bank/") + QLatin1String(leitor), QLatin1String(formato), arquivo},
-        &rc);
+    const QString lido =
+        apptest::executa(QStringLiteral("/usr/bin/python3"),
+                         {QStringLiteral(KRD_TEST_SOURCE_DIR "/files/bank/") + QLatin1String(leitor),
+                          QLatin1String(formato), arquivo},
+                         &rc);
     EXPECT_EQ(rc, 0) << arquivo.toStdString() << lido.toStdString();
     return QJsonDocument::fromJson(lido.toUtf8()).object();
 }
@@ -57,7 +58,8 @@ TEST_F(CadastrosEContrachequesNaDemo, EachRegistrationAndPayslipFileIsWrittenFro
     w->EditVinculosGrupo2->setText(QStringLiteral("3"));
 
     // Each servant of the month with a net pay, in cents, by the digits of his registration.
-    const auto lidos = apptest::colunaLida(pasta() + QStringLiteral("KRDD0102.JAN"), QStringLiteral("LIQUIDO"));
+    const auto lidos =
+        apptest::colunaLida(pasta() + QStringLiteral("KRDD0102.JAN"), QStringLiteral("LIQUIDO"));
     QHash<QString, qint64> liquidos;
     for (auto it = lidos.cbegin(); it != lidos.cend(); ++it)
         if (const qint64 c = std::llround(it.value().toDouble() * 100); c != 0)
@@ -89,8 +91,9 @@ TEST_F(CadastrosEContrachequesNaDemo, EachRegistrationAndPayslipFileIsWrittenFro
         if (c.indice == 9) {
             QHash<QString, qint64> pagos;
             for (const QJsonValue &v : servidores)
-                pagos.insert(QString::number(qint64(v.toObject().value(QStringLiteral("matricula")).toDouble())),
-                             qint64(v.toObject().value(QStringLiteral("liquido")).toDouble()));
+                pagos.insert(
+                    QString::number(qint64(v.toObject().value(QStringLiteral("matricula")).toDouble())),
+                    qint64(v.toObject().value(QStringLiteral("liquido")).toDouble()));
             QHash<QString, qint64> esperado;
             for (auto it = liquidos.cbegin(); it != liquidos.cend(); ++it)
                 esperado.insert(QString::number(it.key().toLongLong()), it.value());

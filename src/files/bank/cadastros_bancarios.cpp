@@ -19,46 +19,41 @@ namespace {
 // ---- MCIF460 ----
 
 const Layout kHeaderMcif = {
-    {nullptr, 1, 7, Fixo, "0000000"}, {"DATA_ARQUIVO", 8, 8, Texto},   {nullptr, 16, 8, Fixo, "MCIF460 "},
-    {"CONVENIO", 24, 9, Numero},      {"PROCESSO", 33, 5, Numero},     {"REMESSA", 38, 5, Numero},
-    {nullptr, 43, 2, Fixo, "03"},     {"AGENCIA", 45, 4, Numero},      {"DV_AGENCIA", 49, 1, Texto},
-    {"CONTA", 50, 11, Numero},        {"DV_CONTA", 61, 1, Texto},      {nullptr, 62, 1, Fixo, "1"},
+    {nullptr, 1, 7, Fixo, "0000000"}, {"DATA_ARQUIVO", 8, 8, Texto}, {nullptr, 16, 8, Fixo, "MCIF460 "},
+    {"CONVENIO", 24, 9, Numero},      {"PROCESSO", 33, 5, Numero},   {"REMESSA", 38, 5, Numero},
+    {nullptr, 43, 2, Fixo, "03"},     {"AGENCIA", 45, 4, Numero},    {"DV_AGENCIA", 49, 1, Texto},
+    {"CONTA", 50, 11, Numero},        {"DV_CONTA", 61, 1, Texto},    {nullptr, 62, 1, Fixo, "1"},
 };
 const Layout kIdentidadeMcif = {
-    {"SEQUENCIA", 1, 5, Numero},   {nullptr, 6, 2, Fixo, "01"},  {nullptr, 8, 1, Fixo, "1"},
-    {nullptr, 9, 1, Fixo, "1"},    {"CPF", 10, 14, Numero},      {"NASCIMENTO", 24, 8, Texto},
+    {"SEQUENCIA", 1, 5, Numero},   {nullptr, 6, 2, Fixo, "01"},   {nullptr, 8, 1, Fixo, "1"},
+    {nullptr, 9, 1, Fixo, "1"},    {"CPF", 10, 14, Numero},       {"NASCIMENTO", 24, 8, Texto},
     {"NOME", 32, 60, Texto},       {"MATRICULA", 118, 17, Texto}, {"AGENCIA", 135, 4, Numero},
-    {"DV_AGENCIA", 139, 1, Texto}, {"SETOR", 140, 2, Texto},     {"DV_SETOR", 142, 1, Texto},
+    {"DV_AGENCIA", 139, 1, Texto}, {"SETOR", 140, 2, Texto},      {"DV_SETOR", 142, 1, Texto},
 };
 const Layout kPessoaisMcif = {
-    {"SEQUENCIA", 1, 5, Numero},
-    {nullptr, 6, 2, Fixo, "02"},
-    {"SEXO", 8, 1, Texto},
-    {nullptr, 9, 2, Fixo, "01"},
-    {"CIDNASC", 11, 25, Texto},
-    {nullptr, 36, 2, Fixo, "20"},
-    {"IDENTIDADE", 38, 20, Texto},
-    {"ORGAOIDENT", 58, 15, Texto},
-    {"DTIDENT", 73, 8, Texto},
-    {nullptr, 81, 2, Fixo, "01"},
-    {nullptr, 83, 2, Fixo, "01"},
-    {nullptr, 85, 3, Fixo, "001"},
-    {nullptr, 88, 3, Fixo, "001"},
-    {"OCUPACAO", 91, 3, Texto},
-    {"RENDA", 94, 3, Texto},
-    {nullptr, 97, 15, Fixo, "000000000000001"},
+    {"SEQUENCIA", 1, 5, Numero},   {nullptr, 6, 2, Fixo, "02"},
+    {"SEXO", 8, 1, Texto},         {nullptr, 9, 2, Fixo, "01"},
+    {"CIDNASC", 11, 25, Texto},    {nullptr, 36, 2, Fixo, "20"},
+    {"IDENTIDADE", 38, 20, Texto}, {"ORGAOIDENT", 58, 15, Texto},
+    {"DTIDENT", 73, 8, Texto},     {nullptr, 81, 2, Fixo, "01"},
+    {nullptr, 83, 2, Fixo, "01"},  {nullptr, 85, 3, Fixo, "001"},
+    {nullptr, 88, 3, Fixo, "001"}, {"OCUPACAO", 91, 3, Texto},
+    {"RENDA", 94, 3, Texto},       {nullptr, 97, 15, Fixo, "000000000000001"},
     {"MES_ANO", 112, 6, Texto},
 };
-const Layout kPaisMcif = {
-    {"SEQUENCIA", 1, 5, Numero}, {nullptr, 6, 2, Fixo, "03"}, {"NOMEMAE", 8, 60, Texto}, {"NOMEPAI", 68, 60, Texto}};
+const Layout kPaisMcif = {{"SEQUENCIA", 1, 5, Numero},
+                          {nullptr, 6, 2, Fixo, "03"},
+                          {"NOMEMAE", 8, 60, Texto},
+                          {"NOMEPAI", 68, 60, Texto}};
 const Layout kEmpregoMcif = {
     {"SEQUENCIA", 1, 5, Numero}, {nullptr, 6, 2, Fixo, "05"}, {"CATEGORIA", 8, 1, Numero},
     {nullptr, 9, 1, Fixo, "1"},  {"CGC", 10, 14, Texto},      {"ADMISSAO", 24, 6, Texto},
     {"EMPRESA", 30, 60, Texto},  {"FUNCAO", 90, 60, Texto},
 };
 const Layout kResidenciaMcif = {
-    {"SEQUENCIA", 1, 5, Numero}, {nullptr, 6, 2, Fixo, "06"},          {"ENDERECO", 8, 60, Texto},
-    {"BAIRRO", 68, 30, Texto},   {"CEP", 98, 8, Texto},                {nullptr, 119, 9, Fixo, "000000000"},
+    {"SEQUENCIA", 1, 5, Numero},   {nullptr, 6, 2, Fixo, "06"},
+    {"ENDERECO", 8, 60, Texto},    {"BAIRRO", 68, 30, Texto},
+    {"CEP", 98, 8, Texto},         {nullptr, 119, 9, Fixo, "000000000"},
     {nullptr, 128, 2, Fixo, "00"}, {nullptr, 130, 6, Fixo, "000000"},
 };
 const Layout kEmpregadorMcif = {
@@ -71,8 +66,12 @@ const Layout kTrailerMcif = {
 // ---- CADASTRO ----
 
 const Layout kHeaderCadastro = {
-    {nullptr, 1, 15, Fixo, "000000000000000"}, {nullptr, 16, 8, Fixo, "CADASTRO"}, {"CONVENIO", 24, 8, Numero},
-    {"PROCESSO", 32, 8, Numero},               {"DATA_ARQUIVO", 40, 8, Texto},     {"HORA", 48, 6, Texto},
+    {nullptr, 1, 15, Fixo, "000000000000000"},
+    {nullptr, 16, 8, Fixo, "CADASTRO"},
+    {"CONVENIO", 24, 8, Numero},
+    {"PROCESSO", 32, 8, Numero},
+    {"DATA_ARQUIVO", 40, 8, Texto},
+    {"HORA", 48, 6, Texto},
 };
 const Layout kDetalheCadastro = {
     {nullptr, 1, 8, Fixo, "00000000"},
@@ -223,9 +222,10 @@ ParametrosArquivoBanco parametrosCadastro(const selection::OpcoesArquivosBanco &
     for (const QString *lista : {&p.VinculosGrupo1, &p.VinculosGrupo2, &p.VinculosGrupo3})
         for (const QChar ch : *lista)
             if (ch < QLatin1Char('1') || ch > QLatin1Char('9'))
-                throw Recusa(QStringLiteral("As listas de vínculos levam somente os códigos de 1 a 9 (\"12\"): "
-                                            "\"%1\".")
-                                 .arg(*lista));
+                throw Recusa(
+                    QStringLiteral("As listas de vínculos levam somente os códigos de 1 a 9 (\"12\"): "
+                                   "\"%1\".")
+                        .arg(*lista));
     switch (f) {
     case FormatoCadastro::Mcif460:
         exigeVinculos(p);
@@ -233,7 +233,8 @@ ParametrosArquivoBanco parametrosCadastro(const selection::OpcoesArquivosBanco &
         contaPagadora(conta, 11, p);
         p.CodigoConvenio = numeroDigitado(o.MaskEditConvenioPAGTOonline, 9, convenio);
         p.NumeroProcesso = numeroDigitado(o.MaskEditProcesso, 5, processo);
-        p.NumeroRemessa = numeroDigitado(o.MaskEditRemessaPAGTOonline, 5, QStringLiteral("o número da remessa"));
+        p.NumeroRemessa =
+            numeroDigitado(o.MaskEditRemessaPAGTOonline, 5, QStringLiteral("o número da remessa"));
         p.DataArquivo = dataDigitada(o.MaskEditDataArquivoPAGTOonline, QStringLiteral("A data do arquivo"));
         break;
     case FormatoCadastro::Cadastro:
@@ -268,7 +269,8 @@ ResultadoArquivoBanco GerarArquivoMCIF460(const Context &c, const ParametrosArqu
     exigeVinculos(p);
     const QList<QVariantMap> linhas = linhasServidores(c, VarianteCredito::Mensal);
     const DadosEmpresa emp = entidade(c);
-    const QString mesAno = c.numeroMes() + (c.selection.periodo.Ano.isEmpty() ? c.year : c.selection.periodo.Ano);
+    const QString mesAno =
+        c.numeroMes() + (c.selection.periodo.Ano.isEmpty() ? c.year : c.selection.periodo.Ano);
     const QString setor = c.selection.banco.MaskSETEXCADBB.trimmed(),
                   digitoSetor = c.selection.banco.MaskDIGSETEXCADBB.trimmed();
 
@@ -311,7 +313,9 @@ ResultadoArquivoBanco GerarArquivoMCIF460(const Context &c, const ParametrosArqu
             .texto("OCUPACAO", categoria == 1 ? QStringLiteral("004") : QStringLiteral("007"))
             .texto("RENDA", categoria == 1 ? QStringLiteral("077") : QStringLiteral("257"))
             .texto("MES_ANO", mesAno);
-        k3.numero("SEQUENCIA", seq).texto("NOMEMAE", texto(l, "NOMEMAE")).texto("NOMEPAI", texto(l, "NOMEPAI"));
+        k3.numero("SEQUENCIA", seq)
+            .texto("NOMEMAE", texto(l, "NOMEMAE"))
+            .texto("NOMEPAI", texto(l, "NOMEPAI"));
         k5.numero("SEQUENCIA", seq)
             .numero("CATEGORIA", categoria)
             .texto("CGC", emp.CGC)
@@ -336,7 +340,8 @@ ResultadoArquivoBanco GerarArquivoMCIF460(const Context &c, const ParametrosArqu
     e.grava(t);
     e.fecha(c);
     r.registros = registros;
-    r.mensagem = QStringLiteral("Foi(ram) Gerado(s) ") + QString::number(r.servidores) + QStringLiteral(" Registros");
+    r.mensagem =
+        QStringLiteral("Foi(ram) Gerado(s) ") + QString::number(r.servidores) + QStringLiteral(" Registros");
     ShowMessage(r.mensagem);
     e.avisaFora();
     return r;
@@ -366,8 +371,11 @@ ResultadoArquivoBanco GerarArquivoCadastro(const Context &c, const ParametrosArq
         c.progress(kGerando, 2, r.servidores);
         const QString sistema = texto(l, "SISTEMA");
         const int grupo = grupoVinculo(p, sistema);
-        const QString vinculo = grupo == 1 ? QStringLiteral("99") : grupo == 2 ? QStringLiteral("00") : sistema;
-        const QString matricula = texto(l, "MATRICULA"), endereco = l.value(QStringLiteral("ENDERECO")).toString();
+        const QString vinculo = grupo == 1   ? QStringLiteral("99")
+                                : grupo == 2 ? QStringLiteral("00")
+                                             : sistema;
+        const QString matricula = texto(l, "MATRICULA"),
+                      endereco = l.value(QStringLiteral("ENDERECO")).toString();
         const QString conta = l.value(QStringLiteral("CONTABANCO")).toString().leftJustified(20);
         const QString banco = conta.left(3).trimmed().isEmpty() ? QStringLiteral("000") : conta.left(3);
         d.texto("MATRICULA", matricula.left(6))

@@ -42,7 +42,7 @@ const Layout kHeaderEdo = {
 };
 const Layout kIdentificacaoEdo = {
     {"MATRICULA", 1, 20, Numero}, {nullptr, 21, 2, Fixo, "00"}, {nullptr, 23, 1, Fixo, "1"},
-    {"AGENCIA", 24, 4, Texto},    {"CONTA", 28, 11, Numero},     {"LINHAS", 39, 2, Numero},
+    {"AGENCIA", 24, 4, Texto},    {"CONTA", 28, 11, Numero},    {"LINHAS", 39, 2, Numero},
     {"NOME", 41, 40, Texto},      {"CPF", 81, 11, Numero},
 };
 const Layout kTextoEdo = {
@@ -60,38 +60,24 @@ const Layout kTrailerEdo = {
 // ---- Printable payslip ----
 
 const Layout kItemImpressao = {
-    {nullptr, 1, 2, Fixo, "01"},  {"CODIGO", 3, 3, Texto},    {"DESCRICAO", 6, 35, Texto},
+    {nullptr, 1, 2, Fixo, "01"},  {"CODIGO", 3, 3, Texto},     {"DESCRICAO", 6, 35, Texto},
     {"REFERENCIA", 41, 6, Texto}, {"PROVENTO", 47, 11, Texto}, {"DESCONTO", 58, 11, Texto},
 };
 const Layout kServidorImpressao = {
-    {nullptr, 1, 2, Fixo, "02"},
-    {"EMPRESA", 3, 40, Texto},
-    {"CGC", 43, 14, Texto},
-    {"MES_ANO", 57, 12, Texto},
-    {"MATRICULA", 69, 12, Texto},
-    {"NOME", 81, 40, Texto},
-    {"SECRETARIA", 121, 25, Texto},
-    {"CARGO_1", 146, 25, Texto},
-    {"CARGO_2", 171, 25, Texto},
-    {"NUMDEPIR", 196, 3, Texto},
-    {"NUMDEPSF", 199, 3, Texto},
-    {"CPF", 202, 11, Numero},
-    {"IDENTIDADE", 213, 15, Texto},
-    {"PISPASEP", 228, 11, Texto},
-    {"ADMISSAO", 239, 10, Texto},
-    {"ESCOLA", 249, 30, Texto},
-    {"BANCO", 279, 3, Numero},
-    {"NOME_BANCO", 283, 24, Texto}, // 25 columns, the last one the agency's
-    {"AGENCIA", 307, 6, Texto},
-    {"CONTA", 313, 8, Numero},
-    {"DV_CONTA", 321, 1, Texto},
-    {"PROVENTOS", 322, 11, Numero},
-    {"DESCONTOS", 333, 11, Numero},
-    {"LIQUIDO", 344, 11, Numero},
-    {"MENSAGEM_1", 355, 50, Texto},
-    {"MENSAGEM_2", 405, 50, Texto},
-    {"MENSAGEM_3", 455, 50, Texto},
-    {"MENSAGEM_4", 505, 50, Texto},
+    {nullptr, 1, 2, Fixo, "02"},    {"EMPRESA", 3, 40, Texto},
+    {"CGC", 43, 14, Texto},         {"MES_ANO", 57, 12, Texto},
+    {"MATRICULA", 69, 12, Texto},   {"NOME", 81, 40, Texto},
+    {"SECRETARIA", 121, 25, Texto}, {"CARGO_1", 146, 25, Texto},
+    {"CARGO_2", 171, 25, Texto},    {"NUMDEPIR", 196, 3, Texto},
+    {"NUMDEPSF", 199, 3, Texto},    {"CPF", 202, 11, Numero},
+    {"IDENTIDADE", 213, 15, Texto}, {"PISPASEP", 228, 11, Texto},
+    {"ADMISSAO", 239, 10, Texto},   {"ESCOLA", 249, 30, Texto},
+    {"BANCO", 279, 3, Numero},      {"NOME_BANCO", 283, 24, Texto}, // 25 columns, the last one the agency's
+    {"AGENCIA", 307, 6, Texto},     {"CONTA", 313, 8, Numero},
+    {"DV_CONTA", 321, 1, Texto},    {"PROVENTOS", 322, 11, Numero},
+    {"DESCONTOS", 333, 11, Numero}, {"LIQUIDO", 344, 11, Numero},
+    {"MENSAGEM_1", 355, 50, Texto}, {"MENSAGEM_2", 405, 50, Texto},
+    {"MENSAGEM_3", 455, 50, Texto}, {"MENSAGEM_4", 505, 50, Texto},
 };
 const Layout kTrailerImpressao = {{nullptr, 1, 2, Fixo, "09"}, {"SERVIDORES", 3, 5, Numero}};
 
@@ -100,7 +86,7 @@ const Layout kTrailerImpressao = {{nullptr, 1, 2, Fixo, "09"}, {"SERVIDORES", 3,
 enum class Arquivo { Edo, Impressao };
 
 struct Item {
-    QString codigo;     // "000" for a fixed item, "0" + the event code for a slot
+    QString codigo; // "000" for a fixed item, "0" + the event code for a slot
     QString descricao;
     QString referencia; // the printable file's
     double valor = 0;
@@ -162,15 +148,19 @@ Composicao itensMensais(const QVariantMap &l, const DadosContracheque &d, Arquiv
     const QString matricula = texto(l, QStringLiteral("MATRICULA"));
     const QString obs1 = texto(l, daFolha(l, QStringLiteral("OBS")));
 
-    item(n("SALARIO"), marca(QStringLiteral("SAL") + texto(l, QStringLiteral("SISTEMA")).trimmed() + QLatin1Char('='),
-                             "SALARIO BASE"),
+    item(n("SALARIO"),
+         marca(QStringLiteral("SAL") + texto(l, QStringLiteral("SISTEMA")).trimmed() + QLatin1Char('='),
+               "SALARIO BASE"),
          mascara("#####", n("DIASUT")), false);
     item(n("VALAULAS"), marca(QStringLiteral("HA="), "HORAS AULAS"), mascara("#####", n("HORAULAS")), false);
-    item(n("VALEXTRAS"), QStringLiteral("HORAS EXTRAS ") + floatToStr(n("PERCEXTRAS") - 100) + QLatin1Char('%'),
+    item(n("VALEXTRAS"),
+         QStringLiteral("HORAS EXTRAS ") + floatToStr(n("PERCEXTRAS") - 100) + QLatin1Char('%'),
          horas(n("NUMEXTRAS")), false);
-    item(n("VALEXTRA1"), QStringLiteral("HORAS EXTRAS ") + floatToStr(n("PERCEXTR1") - 100) + QLatin1Char('%'),
+    item(n("VALEXTRA1"),
+         QStringLiteral("HORAS EXTRAS ") + floatToStr(n("PERCEXTR1") - 100) + QLatin1Char('%'),
          horas(n("NUMEXTRA1")), false);
-    item(n("VALADNOT"), QStringLiteral("ADICIONAL NOTURNO"), mascara("#####", std::trunc(n("NUMADNOT"))), false);
+    item(n("VALADNOT"), QStringLiteral("ADICIONAL NOTURNO"), mascara("#####", std::trunc(n("NUMADNOT"))),
+         false);
     item(n("POGIZ"), marca(QStringLiteral("PO="), "PÓ DE GIZ"), percentual(n("PERCGIZ")), false);
     item(n("SALFAM"), QStringLiteral("SALARIO FAMILIA"),
          mascara("#####", numero(l, daFolha(l, QStringLiteral("NUMDEPSF")))), false);
@@ -181,26 +171,27 @@ Composicao itensMensais(const QVariantMap &l, const DadosContracheque &d, Arquiv
     if (rescisao) {
         const QString doze = QStringLiteral("/12");
         if (r("AVOS13") != 0)
-            item(r("SAL13PROP"), QStringLiteral("RESC.> 13º SALARIO"), mascara("##", r("AVOS13")) + doze, false);
+            item(r("SAL13PROP"), QStringLiteral("RESC.> 13º SALARIO"), mascara("##", r("AVOS13")) + doze,
+                 false);
         item(r("FERIASVEN"), QStringLiteral("RESC.> FÉRIAS VENCIDAS"), {}, false);
         if (r("AVOSFER") != 0)
-            item(r("FERIASPROP"), QStringLiteral("RESC.> FÉRIAS PROPORC."), mascara("##", r("AVOSFER")) + doze,
-                 false);
+            item(r("FERIASPROP"), QStringLiteral("RESC.> FÉRIAS PROPORC."),
+                 mascara("##", r("AVOSFER")) + doze, false);
         item(r("ADICFERIAS"), QStringLiteral("RESC.> ADICIONAL DE FÉRIAS"), {}, false);
         item(r("AVISOPREV"), QStringLiteral("RESC.> AVISO PRÉVIO"), {}, false);
     }
 
-    item(n("INSS"), QStringLiteral("I N S S"), percentual(DadosContracheque::aliquota(d.faixasInss, n("REMUNTOT"))),
-         true);
-    item(n("IRRF"), QStringLiteral("I R R F"), percentual(DadosContracheque::aliquota(d.faixasIrrf, n("REMUNTOT"))),
-         true);
+    item(n("INSS"), QStringLiteral("I N S S"),
+         percentual(DadosContracheque::aliquota(d.faixasInss, n("REMUNTOT"))), true);
+    item(n("IRRF"), QStringLiteral("I R R F"),
+         percentual(DadosContracheque::aliquota(d.faixasIrrf, n("REMUNTOT"))), true);
     item(n("VALFALTAS"), QStringLiteral("FALTAS"), mascara("#####", n("NUMFALTAS")), true);
     if (n("ADIANTA") != 0) {
         item(n("ADIANTA"), QStringLiteral("ADIANTAMENTO"), percentual(n("PERCADIANT")), true);
         c.itens.last().semProvento = true;
     }
-    item(n("IMPOSTO"), d.nomeImpostNulo ? QStringLiteral("IMPOSTO") : d.rel.nomeImpost, percentual(d.percImpost),
-         true);
+    item(n("IMPOSTO"), d.nomeImpostNulo ? QStringLiteral("IMPOSTO") : d.rel.nomeImpost,
+         percentual(d.percImpost), true);
     item(n("ISS"), arquivo == Arquivo::Edo ? QStringLiteral("I. S. S.") : QStringLiteral("I.S.S."),
          percentual(d.percIss), true);
     item(n("VALVT"), QStringLiteral("VALE TRANSPORTE"), {}, true);
@@ -247,7 +238,8 @@ QList<Item> itensDecimo(const QVariantMap &l, const DadosContracheque &d, Arquiv
 {
     QList<Item> itens;
     auto n = [&](const char *col) { return numero(l, QLatin1String(col)); };
-    auto item = [&](const char *col, const QString &descricao, bool desconto, const QString &referencia = {}) {
+    auto item = [&](const char *col, const QString &descricao, bool desconto,
+                    const QString &referencia = {}) {
         if (n(col) != 0)
             itens << Item{QStringLiteral("000"), descricao, referencia, n(col), desconto};
     };
@@ -255,7 +247,8 @@ QList<Item> itensDecimo(const QVariantMap &l, const DadosContracheque &d, Arquiv
     if (v == VarianteCredito::Adiantamento) {
         item("ADIANTA13", parcela + QStringLiteral(" DO 13o. SALARIO"), false);
         item("DESCADIANT",
-             arquivo == Arquivo::Edo ? QStringLiteral("DES. ADANTAMENTO") : QStringLiteral("DESC. ADIANT."), true);
+             arquivo == Arquivo::Edo ? QStringLiteral("DES. ADANTAMENTO") : QStringLiteral("DESC. ADIANT."),
+             true);
     } else if (arquivo == Arquivo::Edo) {
         item("SALARIO13", QStringLiteral("13o. SALARIO"), false);
         item("OUTRASVANT", QStringLiteral("OUTRAS VANTAGENS"), false);
@@ -269,8 +262,10 @@ QList<Item> itensDecimo(const QVariantMap &l, const DadosContracheque &d, Arquiv
         item("ADIANTA13", QStringLiteral("DESC. ADIANTAMENTO 13o SALARIO"), true);
         item("OUTRASVANT", QStringLiteral("OUTRAS VANTAGENS"), false);
         item("IMPOSTO13", imposto, true);
-        item("INSS13", QStringLiteral("I N S S"), true, percentual(DadosContracheque::aliquota(d.faixasInss, base)));
-        item("IRRF13", QStringLiteral("I R R F"), true, percentual(DadosContracheque::aliquota(d.faixasIrrf, base)));
+        item("INSS13", QStringLiteral("I N S S"), true,
+             percentual(DadosContracheque::aliquota(d.faixasInss, base)));
+        item("IRRF13", QStringLiteral("I R R F"), true,
+             percentual(DadosContracheque::aliquota(d.faixasIrrf, base)));
         item("DESCADIANT", QStringLiteral("OUTROS DESCONTOS"), true);
     }
     return itens;
@@ -309,7 +304,8 @@ void avisaSemCadastro(const QStringList &semCadastro)
 
 QString servidor(const QVariantMap &l)
 {
-    return texto(l, QStringLiteral("MATRICULA")).trimmed() + QLatin1Char(' ') + texto(l, QStringLiteral("NOME")).trimmed();
+    return texto(l, QStringLiteral("MATRICULA")).trimmed() + QLatin1Char(' ') +
+           texto(l, QStringLiteral("NOME")).trimmed();
 }
 
 } // namespace
@@ -319,11 +315,13 @@ ParametrosArquivoBanco parametrosContracheque(const Context &c, VarianteCredito 
     const selection::OpcoesArquivosBanco &o = c.selection.banco;
     const bool mensal = v == VarianteCredito::Mensal;
     ParametrosArquivoBanco p;
-    agenciaPagadora((mensal ? o.MaskEditCodAgenciaPAGTOonline : o.MaskEditCodAgenciaPAGTOonline13).trimmed(), 4,
-                    p);
-    contaPagadora((mensal ? o.MaskEditContacorrentePAGTOonline : o.MaskEditContacorrentePAGTOonline13).trimmed(),
-                  11, p);
-    p.CodigoConvenio = numeroDigitado(o.MaskEditConvenioPAGTOonline, 12, QStringLiteral("o código do convênio"));
+    agenciaPagadora((mensal ? o.MaskEditCodAgenciaPAGTOonline : o.MaskEditCodAgenciaPAGTOonline13).trimmed(),
+                    4, p);
+    contaPagadora(
+        (mensal ? o.MaskEditContacorrentePAGTOonline : o.MaskEditContacorrentePAGTOonline13).trimmed(), 11,
+        p);
+    p.CodigoConvenio =
+        numeroDigitado(o.MaskEditConvenioPAGTOonline, 12, QStringLiteral("o código do convênio"));
     p.NumeroRemessa = numeroDigitado(o.MaskEditRemessaPAGTOonline, 6, QStringLiteral("o número da remessa"));
     p.DataPagamento = dataDigitada(o.MaskEditDataPagtoPAGTOonline, QStringLiteral("A data do pagamento"));
     p.AnoReferencia = ano(c).toInt();
@@ -375,7 +373,7 @@ ResultadoArquivoBanco GerarArquivoContracheque(const Context &c, const Parametro
         qint64 proventos = 0, descontos = 0;
         auto linha = [&](const QString &tipo, const QString &descricao, double valor) {
             linhasTexto << tipo + CompletaDireita(descricao, 25) +
-                         FormataNumeroAlinhado(QStringLiteral("###,##0.00"), valor);
+                               FormataNumeroAlinhado(QStringLiteral("###,##0.00"), valor);
         };
         for (const Item &i : comp.itens) {
             linha(i.desconto ? QStringLiteral("DC ") : QStringLiteral("PV "), i.descricao, i.valor);
@@ -391,24 +389,29 @@ ResultadoArquivoBanco GerarArquivoContracheque(const Context &c, const Parametro
 
         const QDate admissao = l.value(QStringLiteral("DTADMISSAO")).toDate();
         const QString adm =
-            QStringLiteral("ADM: ") + (admissao.isValid() ? admissao.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+            QStringLiteral("ADM: ") +
+            (admissao.isValid() ? admissao.toString(QStringLiteral("dd/MM/yyyy")) : QString());
         QString referencia;
         if (v == VarianteCredito::Mensal)
-            referencia = CompletaDireita(adm, 17) + QStringLiteral("MES/ANO: ") +
-                         QStringLiteral("%1/%2").arg(p.MesReferencia, 2, 10, QLatin1Char('0')).arg(p.AnoReferencia);
+            referencia =
+                CompletaDireita(adm, 17) + QStringLiteral("MES/ANO: ") +
+                QStringLiteral("%1/%2").arg(p.MesReferencia, 2, 10, QLatin1Char('0')).arg(p.AnoReferencia);
         else
             referencia = CompletaDireita(adm, 16) +
-                         (v == VarianteCredito::Decimo ? QStringLiteral("13oSAL./") : parcela + QStringLiteral(" 13o.SAL/")) +
+                         (v == VarianteCredito::Decimo ? QStringLiteral("13oSAL./")
+                                                       : parcela + QStringLiteral(" 13o.SAL/")) +
                          QString::number(p.AnoReferencia);
         const QString lotacao = t("LOTACAO"), funcao = t("FUNCAO");
         const QStringList fixos = {
             emp.DESCRICAO,
             QStringLiteral("CNPJ: ") + emp.CGC,
             CompletaDireita(QStringLiteral("MAT.: ") + matricula, 15) + referencia,
-            QStringLiteral("LOTACAO: ") + lotacao + QLatin1Char(' ') + d.rel.lotacoes.value(lotacao).trimmed(),
+            QStringLiteral("LOTACAO: ") + lotacao + QLatin1Char(' ') +
+                d.rel.lotacoes.value(lotacao).trimmed(),
             t("NOME"),
             QStringLiteral("FUNCAO: ") + funcao + QLatin1Char(' ') + t("LOOKFUNCAO"),
-            CompletaDireita(QStringLiteral("CPF: ") + t("CPF"), 20) + QStringLiteral(" RG: ") + t("IDENTIDADE"),
+            CompletaDireita(QStringLiteral("CPF: ") + t("CPF"), 20) + QStringLiteral(" RG: ") +
+                t("IDENTIDADE"),
         };
         linhasTexto = fixos + linhasTexto;
 
@@ -429,7 +432,10 @@ ResultadoArquivoBanco GerarArquivoContracheque(const Context &c, const Parametro
         registros.reserve(size_t(linhasTexto.size()));
         for (int i = 0; i < linhasTexto.size(); ++i) {
             registros.emplace_back(kTextoEdo, QStringLiteral("texto"));
-            registros.back().numero("MATRICULA", numeroMatricula).numero("SEQUENCIA", (i + 1) % 100).texto("TEXTO", linhasTexto[i]);
+            registros.back()
+                .numero("MATRICULA", numeroMatricula)
+                .numero("SEQUENCIA", (i + 1) % 100)
+                .texto("TEXTO", linhasTexto[i]);
         }
         std::vector<const Registro *> todos = {&id};
         for (const Registro &x : registros)
@@ -458,7 +464,8 @@ ResultadoArquivoBanco GerarArquivoImpressaoContracheque(const Context &c, const 
     const selection::OpcoesArquivosBanco &o = s.banco;
     const QString parcela = o.ComboBoxParc13.trimmed();
     const bool mensal = v == VarianteCredito::Mensal;
-    const QString mesAno = s.periodo.NomeMesSelecionado + QLatin1Char('/') + (mensal ? ano(c).right(2) : ano(c));
+    const QString mesAno =
+        s.periodo.NomeMesSelecionado + QLatin1Char('/') + (mensal ? ano(c).right(2) : ano(c));
     // The positions whose second position comes first on the payslip ("SIMB=" in their OBS).
     QSet<QString> simbolo;
     const QString cargos = AjustaNomeTabelas(QStringLiteral("KRDDXX05.MMM"), c.entityCode, c.mes());
@@ -468,11 +475,12 @@ ResultadoArquivoBanco GerarArquivoImpressaoContracheque(const Context &c, const 
             if (l.value(1).toString().contains(QLatin1String("SIMB=")))
                 simbolo.insert(l.value(0).toString().trimmed());
     auto nomeBanco = [](const QString &codigo) {
-        static const QHash<QString, QString> nomes = {{QStringLiteral("001"), QStringLiteral("BANCO DO BRASIL")},
-                                                      {QStringLiteral("104"), QStringLiteral("CAIXA ECONOMICA FEDERAL")},
-                                                      {QStringLiteral("237"), QStringLiteral("BRADESCO")},
-                                                      {QStringLiteral("037"), QStringLiteral("BANPARA")},
-                                                      {QStringLiteral("035"), QStringLiteral("BEC")}};
+        static const QHash<QString, QString> nomes = {
+            {QStringLiteral("001"), QStringLiteral("BANCO DO BRASIL")},
+            {QStringLiteral("104"), QStringLiteral("CAIXA ECONOMICA FEDERAL")},
+            {QStringLiteral("237"), QStringLiteral("BRADESCO")},
+            {QStringLiteral("037"), QStringLiteral("BANPARA")},
+            {QStringLiteral("035"), QStringLiteral("BEC")}};
         return nomes.value(codigo);
     };
     auto centavosTexto = [](qint64 v) { return QStringLiteral("%1").arg(v, 11, 10, QLatin1Char('0')); };
@@ -500,15 +508,18 @@ ResultadoArquivoBanco GerarArquivoImpressaoContracheque(const Context &c, const 
                 .texto("CODIGO", i.codigo)
                 .texto("DESCRICAO", i.descricao)
                 .texto("REFERENCIA", i.referencia)
-                .texto("PROVENTO", i.desconto ? (i.semProvento ? QString() : centavosTexto(0)) : centavosTexto(cents))
+                .texto("PROVENTO",
+                       i.desconto ? (i.semProvento ? QString() : centavosTexto(0)) : centavosTexto(cents))
                 .texto("DESCONTO", i.desconto ? centavosTexto(cents) : centavosTexto(0));
         }
-        const qint64 liquido = mensal ? centavos(numero(l, QStringLiteral("LIQUIDO"))) : proventos - descontos;
+        const qint64 liquido =
+            mensal ? centavos(numero(l, QStringLiteral("LIQUIDO"))) : proventos - descontos;
         if (liquido < 0)
             negativos << QStringLiteral("LÍQUIDO");
         // The amounts carry no sign: a negative one would reach the bank as a positive one.
         if (!negativos.isEmpty()) {
-            e.deixaFora(servidor(l), QStringLiteral("valor negativo em ") + negativos.join(QStringLiteral(", ")));
+            e.deixaFora(servidor(l),
+                        QStringLiteral("valor negativo em ") + negativos.join(QStringLiteral(", ")));
             continue;
         }
         for (const QString &cod : comp.semCadastro)
@@ -533,7 +544,8 @@ ResultadoArquivoBanco GerarArquivoImpressaoContracheque(const Context &c, const 
         const QDate nascimento = l.value(QStringLiteral("DTNASC")).toDate();
         const QDate admissao = l.value(QStringLiteral("DTADMISSAO")).toDate();
         const bool aniversario =
-            nascimento.isValid() && QStringLiteral("%1").arg(nascimento.month(), 2, 10, QLatin1Char('0')) == c.numeroMes();
+            nascimento.isValid() &&
+            QStringLiteral("%1").arg(nascimento.month(), 2, 10, QLatin1Char('0')) == c.numeroMes();
         Registro sr(kServidorImpressao, QStringLiteral("servidor"));
         sr.texto("EMPRESA", emp.DESCRICAO)
             .texto("CGC", emp.CGC)
@@ -549,7 +561,8 @@ ResultadoArquivoBanco GerarArquivoImpressaoContracheque(const Context &c, const 
             .numero("CPF", SoNumeros(t("CPF")))
             .texto("IDENTIDADE", t("IDENTIDADE"))
             .texto("PISPASEP", t("PISPASEP"))
-            .texto("ADMISSAO", admissao.isValid() ? admissao.toString(QStringLiteral("dd/MM/yyyy")) : QString())
+            .texto("ADMISSAO",
+                   admissao.isValid() ? admissao.toString(QStringLiteral("dd/MM/yyyy")) : QString())
             .texto("ESCOLA", escola)
             .numero("BANCO", SoNumeros(conta.left(3)))
             .texto("NOME_BANCO", nomeBanco(banco))
@@ -562,9 +575,10 @@ ResultadoArquivoBanco GerarArquivoImpressaoContracheque(const Context &c, const 
             .texto("MENSAGEM_1", o.MaskEditMen1STL)
             .texto("MENSAGEM_2", o.MaskEditMen2STL)
             .texto("MENSAGEM_3", o.MaskEditMen3STL)
-            .texto("MENSAGEM_4", aniversario ? QStringLiteral("** FELIZ ANIVERSÁRIO ") +
-                                                   nascimento.toString(QStringLiteral("dd/MM")) + QStringLiteral("**")
-                                             : o.MaskEditMen4STL);
+            .texto("MENSAGEM_4", aniversario
+                                     ? QStringLiteral("** FELIZ ANIVERSÁRIO ") +
+                                           nascimento.toString(QStringLiteral("dd/MM")) + QStringLiteral("**")
+                                     : o.MaskEditMen4STL);
         std::vector<const Registro *> todos;
         for (const Registro &x : registros)
             todos.push_back(&x);

@@ -145,7 +145,10 @@ protected:
                  {"VALOR9", 30.0},
                  {"REMUNTOT", 2310.0},
                  {"LIQUIDO", 1674.5}},
-                {{"MATRICULA", "000020-4"}, {"SALARIO", 1500.0}, {"DIASUT", 30}, {"REMUNTOT", 1500.0},
+                {{"MATRICULA", "000020-4"},
+                 {"SALARIO", 1500.0},
+                 {"DIASUT", 30},
+                 {"REMUNTOT", 1500.0},
                  {"LIQUIDO", 1500.0}},
                 {{"MATRICULA", "000031-1"},
                  {"SALARIO", 800.0},
@@ -154,7 +157,10 @@ protected:
                  {"REMUNTOT", 800.0},
                  {"OBS", "RESCISAO"},
                  {"LIQUIDO", 1188.0}},
-                {{"MATRICULA", "000047-8"}, {"SALARIO", 1000.0}, {"DIASUT", 30}, {"REMUNTOT", 1000.0},
+                {{"MATRICULA", "000047-8"},
+                 {"SALARIO", 1000.0},
+                 {"DIASUT", 30},
+                 {"REMUNTOT", 1000.0},
                  {"LIQUIDO", 1000.0}}});
         linhas(pasta, QStringLiteral("KRDD0128.DBF"),
                {{{"MATRICULA", "000031-1"}, {"AVOS13", 6}, {"SAL13PROP", 500.0}, {"INSS13", 40.0}}});
@@ -179,11 +185,13 @@ protected:
                {{{"VALINF", 0.0}, {"VALSUP", 1900.0}, {"ALIQUOTA", 0.0}},
                 {{"VALINF", 1900.01}, {"VALSUP", 2800.0}, {"ALIQUOTA", 7.5}},
                 {{"VALINF", 2800.01}, {"VALSUP", 99999.0}, {"ALIQUOTA", 15.0}}});
-        // Bruno's wife carries the mark "C" in position 40; Carla's son is named ISAAC, a name that ends in C.
-        linhas(pasta, QStringLiteral("KRDD9912.DBF"),
-               {{{"MATRICULA", "000031-1"}, {"NOMEDEP", "ISAAC SOUZA"}},
-                {{"MATRICULA", "000020-4"}, {"NOMEDEP", QStringLiteral("MARIA LIMA").leftJustified(39) + 'F'}},
-                {{"MATRICULA", "000020-4"}, {"NOMEDEP", QStringLiteral("JULIA LIMA").leftJustified(39) + 'C'}}});
+        // Bruno's wife carries the mark "C" in position 40; Carla's son is named ISAAC, a name that ends in
+        // C.
+        linhas(
+            pasta, QStringLiteral("KRDD9912.DBF"),
+            {{{"MATRICULA", "000031-1"}, {"NOMEDEP", "ISAAC SOUZA"}},
+             {{"MATRICULA", "000020-4"}, {"NOMEDEP", QStringLiteral("MARIA LIMA").leftJustified(39) + 'F'}},
+             {{"MATRICULA", "000020-4"}, {"NOMEDEP", QStringLiteral("JULIA LIMA").leftJustified(39) + 'C'}}});
         linhas(pasta, QStringLiteral("KRDD0114.D24"),
                {{{"MATRICULA", "000012-3"},
                  {"SALARIO13", 2000.0},
@@ -237,7 +245,10 @@ protected:
         return l;
     }
 
-    static QJsonArray servidores(const Leitura &l) { return l.resumo.value(QStringLiteral("servants")).toArray(); }
+    static QJsonArray servidores(const Leitura &l)
+    {
+        return l.resumo.value(QStringLiteral("servants")).toArray();
+    }
     static QJsonObject servidor(const Leitura &l, int i) { return servidores(l).at(i).toObject(); }
 
     QTemporaryDir dir;
@@ -276,18 +287,20 @@ TEST(GrupoVinculo, TheFirstListThatHoldsTheCodeDecides)
 TEST_F(CadastrosEContracheques, Mcif460WithTwoServants)
 {
     ctx.selection.condicoes.CondicaoSelecao = QStringLiteral("PESSOAL.MATRICULA IN ('000012-3', '000020-4')");
-    const ResultadoArquivoBanco r = GerarArquivoMCIF460(
-        ctx, parametrosCadastro(ctx.selection.banco, FormatoCadastro::Mcif460), pasta + QStringLiteral("mcif460.txt"));
+    const ResultadoArquivoBanco r =
+        GerarArquivoMCIF460(ctx, parametrosCadastro(ctx.selection.banco, FormatoCadastro::Mcif460),
+                            pasta + QStringLiteral("mcif460.txt"));
     EXPECT_EQ(r.servidores, 2);
     EXPECT_EQ(r.registros, 14);
     ASSERT_FALSE(mensagens.log().isEmpty());
-    EXPECT_EQ(mensagens.log().last(), (krd::ScriptedMessages::Entry{0, QStringLiteral("Foi(ram) Gerado(s) 2 Registros")}));
+    EXPECT_EQ(mensagens.log().last(),
+              (krd::ScriptedMessages::Entry{0, QStringLiteral("Foi(ram) Gerado(s) 2 Registros")}));
     const Leitura l = confere(kCadastro, QStringLiteral("mcif"), QStringLiteral("mcif460.txt"));
     EXPECT_EQ(n(l.resumo, "servidores"), 2);
     EXPECT_EQ(n(l.resumo, "registros"), 14);
     EXPECT_EQ(n(l.resumo, "processo"), 777);
     const QJsonObject ana = servidor(l, 0), bruno = servidor(l, 1);
-    EXPECT_EQ(s(ana, "ocupacao") + s(ana, "renda"), QStringLiteral("004077")); // bond 1 in the first list
+    EXPECT_EQ(s(ana, "ocupacao") + s(ana, "renda"), QStringLiteral("004077"));     // bond 1 in the first list
     EXPECT_EQ(s(bruno, "ocupacao") + s(bruno, "renda"), QStringLiteral("007257")); // bond 3 in the second
     EXPECT_EQ(s(bruno, "categoria"), QStringLiteral("2"));
     EXPECT_EQ(s(ana, "sexo"), QStringLiteral("F"));
@@ -303,7 +316,8 @@ TEST_F(CadastrosEContracheques, Mcif460WithTwoServants)
     ctx.selection.condicoes.CondicaoSelecao = QStringLiteral("PESSOAL.MATRICULA = '000047-8'");
     GerarArquivoMCIF460(ctx, parametrosCadastro(ctx.selection.banco, FormatoCadastro::Mcif460),
                         pasta + QStringLiteral("davi.txt"));
-    const Leitura davi = krd::testes::le(kCadastro, {QStringLiteral("mcif"), pasta + QStringLiteral("davi.txt")});
+    const Leitura davi =
+        krd::testes::le(kCadastro, {QStringLiteral("mcif"), pasta + QStringLiteral("davi.txt")});
     EXPECT_EQ(davi.falhas, QString());
     EXPECT_EQ(s(servidor(davi, 0), "categoria"), QStringLiteral("1"));
     EXPECT_EQ(s(servidor(davi, 0), "ocupacao"), QStringLiteral("004"));
@@ -311,10 +325,12 @@ TEST_F(CadastrosEContracheques, Mcif460WithTwoServants)
 
 TEST_F(CadastrosEContracheques, CadastroClassifiesTheBondsAndTheAccounts)
 {
-    ResultadoArquivoBanco r = GerarArquivoCadastro(
-        ctx, parametrosCadastro(ctx.selection.banco, FormatoCadastro::Cadastro), pasta + QStringLiteral("cadastro.txt"));
+    ResultadoArquivoBanco r =
+        GerarArquivoCadastro(ctx, parametrosCadastro(ctx.selection.banco, FormatoCadastro::Cadastro),
+                             pasta + QStringLiteral("cadastro.txt"));
     EXPECT_EQ(r.registros, 6);
-    EXPECT_EQ(mensagens.log().last(), (krd::ScriptedMessages::Entry{3, QStringLiteral("Gerados = 4 Registros")}));
+    EXPECT_EQ(mensagens.log().last(),
+              (krd::ScriptedMessages::Entry{3, QStringLiteral("Gerados = 4 Registros")}));
     Leitura l = confere(kCadastro, QStringLiteral("cadastro"), QStringLiteral("cadastro.txt"));
     EXPECT_EQ(n(l.resumo, "registros"), 6);
     EXPECT_EQ(s(l.resumo, "data_arquivo"), QStringLiteral("20240125"));
@@ -358,8 +374,8 @@ TEST_F(CadastrosEContracheques, SpouseIsTheDependantMarkedC)
     EXPECT_EQ(s(bruno, "conjuge"), QStringLiteral("JULIA LIMA"));
     EXPECT_EQ(s(carla, "com_conjuge"), QStringLiteral("1")); // ISAAC carries no mark
     EXPECT_EQ(s(carla, "conjuge"), QString());
-    EXPECT_EQ(s(ana, "numero"), QStringLiteral("12A"));   // the slash removed
-    EXPECT_EQ(s(ana, "orgao"), QStringLiteral("SSPPI"));  // the hyphen removed
+    EXPECT_EQ(s(ana, "numero"), QStringLiteral("12A"));  // the slash removed
+    EXPECT_EQ(s(ana, "orgao"), QStringLiteral("SSPPI")); // the hyphen removed
     EXPECT_EQ(s(ana, "dtident"), QStringLiteral("10032000"));
     EXPECT_EQ(s(carla, "dtident"), QString());
     EXPECT_EQ(n(ana, "remuneracao"), 231000);
@@ -384,17 +400,22 @@ TEST_F(CadastrosEContracheques, ARegistrationRunIsRefusedBeforeTheFileExists)
         const char *mensagem;
     } casos[] = {
         {FormatoCadastro::Mcif460,
-         [](auto &o) { o.EditVinculosGrupo1 = o.EditVinculosGrupo2 = o.EditVinculosGrupo3 = QStringLiteral(" "); },
+         [](auto &o) {
+             o.EditVinculosGrupo1 = o.EditVinculosGrupo2 = o.EditVinculosGrupo3 = QStringLiteral(" ");
+         },
          "Você não Informou nemhum Vínculo"},
-        {FormatoCadastro::Cadastro, [](auto &o) { o.EditVinculosGrupo1.clear(), o.EditVinculosGrupo2.clear(); },
+        {FormatoCadastro::Cadastro,
+         [](auto &o) { o.EditVinculosGrupo1.clear(), o.EditVinculosGrupo2.clear(); },
          "Você não Informou nemhum Vínculo"},
         {FormatoCadastro::Cadastro, [](auto &o) { o.EditVinculosGrupo2 = QStringLiteral("3,4"); },
          "As listas de vínculos levam somente os códigos de 1 a 9 (\"12\"): \"3,4\"."},
         {FormatoCadastro::Mcif460, [](auto &o) { o.MaskEditProcesso = QStringLiteral("123456"); },
          "O número do processo deve ter somente dígitos, no máximo 5: \"123456\"."},
-        {FormatoCadastro::Cadastro, [](auto &o) { o.MaskEditDataArquivoPAGTOonline = QStringLiteral("31022024"); },
+        {FormatoCadastro::Cadastro,
+         [](auto &o) { o.MaskEditDataArquivoPAGTOonline = QStringLiteral("31022024"); },
          "A data do arquivo não é uma data válida (DDMMAAAA): \"31022024\"."},
-        {FormatoCadastro::Conjuge, [](auto &o) { o.MaskEditContacorrentePAGTOonline = QStringLiteral("12345678-9"); },
+        {FormatoCadastro::Conjuge,
+         [](auto &o) { o.MaskEditContacorrentePAGTOonline = QStringLiteral("12345678-9"); },
          "A conta corrente deve ter até 7 dígitos seguidos do dígito verificador: \"12345678-9\"."},
     };
     for (const auto &c : casos) {
@@ -426,16 +447,17 @@ TEST_F(CadastrosEContracheques, AServantTheLayoutCannotHoldIsLeftOutAndNamed)
     EXPECT_EQ(mensagens.log().last().kind, 4);
     EXPECT_TRUE(mensagens.log().last().text.contains(QStringLiteral("\n000031-1 CARLA SOUZA: ")))
         << mensagens.log().last().text.toStdString();
-    const Leitura l = krd::testes::le(kCadastro, {QStringLiteral("conjuge"), pasta + QStringLiteral("conjuge.txt")});
+    const Leitura l =
+        krd::testes::le(kCadastro, {QStringLiteral("conjuge"), pasta + QStringLiteral("conjuge.txt")});
     EXPECT_EQ(l.falhas, QString());
     EXPECT_EQ(servidores(l).size(), 3);
 }
 
 TEST_F(CadastrosEContracheques, PayslipDataFileEdo001)
 {
-    const ResultadoArquivoBanco r = GerarArquivoContracheque(ctx, parametrosContracheque(ctx, VarianteCredito::Mensal),
-                                                             pasta + QStringLiteral("edo001_mensal.txt"),
-                                                             VarianteCredito::Mensal);
+    const ResultadoArquivoBanco r =
+        GerarArquivoContracheque(ctx, parametrosContracheque(ctx, VarianteCredito::Mensal),
+                                 pasta + QStringLiteral("edo001_mensal.txt"), VarianteCredito::Mensal);
     EXPECT_EQ(r.servidores, 4);
     const Leitura l = confere(kContracheque, QStringLiteral("edo"), QStringLiteral("edo001_mensal.txt"));
     EXPECT_EQ(n(l.resumo, "agencia"), 1234);
@@ -461,8 +483,9 @@ TEST_F(CadastrosEContracheques, PayslipDataFileEdo001)
     QStringList descricoes;
     for (const QJsonValue &v : ana.value(QStringLiteral("itens")).toArray())
         descricoes << s(v.toObject(), "tipo") + QLatin1Char(' ') + s(v.toObject(), "descricao");
-    EXPECT_EQ(descricoes, (QStringList{"PV SALARIO BASE", "PV HORAS EXTRAS 50%", "PV SALARIO FAMILIA", "DC I N S S",
-                                       "DC I R R F", "DC ADIANTAMENTO", "PV GRATIFICAÇÃO", "PV 99", "DC EMPRÉSTIMO"}));
+    EXPECT_EQ(descricoes,
+              (QStringList{"PV SALARIO BASE", "PV HORAS EXTRAS 50%", "PV SALARIO FAMILIA", "DC I N S S",
+                           "DC I R R F", "DC ADIANTAMENTO", "PV GRATIFICAÇÃO", "PV 99", "DC EMPRÉSTIMO"}));
     EXPECT_EQ(n(ana, "vantagens"), 231000);
     EXPECT_EQ(n(ana, "descontos"), 63550);
     // Carla's termination lines.
@@ -475,10 +498,12 @@ TEST_F(CadastrosEContracheques, PayslipDataFileEdo001)
 
     // No servant: header, trailer 0, "Gerados = 0 Registros".
     ctx.selection.condicoes.CondicaoSelecao = QStringLiteral("PESSOAL.MATRICULA = 'NINGUEM'");
-    GerarArquivoContracheque(ctx, parametrosContracheque(ctx, VarianteCredito::Mensal), pasta + QStringLiteral("vazio.txt"),
-                             VarianteCredito::Mensal);
-    EXPECT_EQ(mensagens.log().last(), (krd::ScriptedMessages::Entry{3, QStringLiteral("Gerados = 0 Registros")}));
-    const Leitura vazio = krd::testes::le(kContracheque, {QStringLiteral("edo"), pasta + QStringLiteral("vazio.txt")});
+    GerarArquivoContracheque(ctx, parametrosContracheque(ctx, VarianteCredito::Mensal),
+                             pasta + QStringLiteral("vazio.txt"), VarianteCredito::Mensal);
+    EXPECT_EQ(mensagens.log().last(),
+              (krd::ScriptedMessages::Entry{3, QStringLiteral("Gerados = 0 Registros")}));
+    const Leitura vazio =
+        krd::testes::le(kContracheque, {QStringLiteral("edo"), pasta + QStringLiteral("vazio.txt")});
     EXPECT_EQ(vazio.falhas, QString());
     EXPECT_EQ(n(vazio.resumo, "servidores"), 0);
 }
@@ -497,7 +522,8 @@ TEST_F(CadastrosEContracheques, PayslipDataFileOfThe13thSalaryAndItsAdvance)
             EXPECT_EQ(n(servidor(l, 1), "liquido"), 155000);
         } else {
             // Longer than the record's 48 columns: cut.
-            EXPECT_EQ(textos.at(2).toString(), QStringLiteral("MAT.: 000012-3 ADM: 01/02/2001 1a. PARCELA 13o.S"));
+            EXPECT_EQ(textos.at(2).toString(),
+                      QStringLiteral("MAT.: 000012-3 ADM: 01/02/2001 1a. PARCELA 13o.S"));
             EXPECT_EQ(textos.at(7).toString(), QStringLiteral("PV 1a. PARCELA DO 13o. SALAR  1.000,00"));
             EXPECT_EQ(n(servidor(l, 0), "liquido"), 90000);
         }
@@ -508,7 +534,8 @@ TEST_F(CadastrosEContracheques, PayslipDataFileOfThe13thSalaryAndItsAdvance)
 
 TEST_F(CadastrosEContracheques, PrintablePayslipFile)
 {
-    GerarArquivoImpressaoContracheque(ctx, pasta + QStringLiteral("impressao_mensal.txt"), VarianteCredito::Mensal);
+    GerarArquivoImpressaoContracheque(ctx, pasta + QStringLiteral("impressao_mensal.txt"),
+                                      VarianteCredito::Mensal);
     Leitura l = confere(kContracheque, QStringLiteral("impressao"), QStringLiteral("impressao_mensal.txt"));
     ASSERT_EQ(servidores(l).size(), 4);
     const qint64 liquidos[] = {167450, 150000, 118800, 100000};
@@ -534,14 +561,19 @@ TEST_F(CadastrosEContracheques, PrintablePayslipFile)
     EXPECT_EQ(s(item("GRATIFICAÇÃO"), "referencia"), QStringLiteral("    5%"));
     EXPECT_EQ(s(item("EMPRÉSTIMO"), "referencia"), QStringLiteral("    3 "));
     EXPECT_EQ(n(item("ADIANTAMENTO"), "desconto"), 40000);
-    EXPECT_EQ(ana.value(QStringLiteral("mensagens")).toArray().at(3).toString(), QStringLiteral("** FELIZ ANIVERSÁRIO 15/01**"));
-    EXPECT_EQ(bruno.value(QStringLiteral("mensagens")).toArray().at(3).toString(), QStringLiteral("BOM TRABALHO"));
-    EXPECT_EQ(ana.value(QStringLiteral("mensagens")).toArray().at(0).toString(), QStringLiteral("PAGAMENTO NO DIA 31"));
+    EXPECT_EQ(ana.value(QStringLiteral("mensagens")).toArray().at(3).toString(),
+              QStringLiteral("** FELIZ ANIVERSÁRIO 15/01**"));
+    EXPECT_EQ(bruno.value(QStringLiteral("mensagens")).toArray().at(3).toString(),
+              QStringLiteral("BOM TRABALHO"));
+    EXPECT_EQ(ana.value(QStringLiteral("mensagens")).toArray().at(0).toString(),
+              QStringLiteral("PAGAMENTO NO DIA 31"));
     EXPECT_EQ(s(ana, "mes_ano"), QStringLiteral("JANEIRO/24"));
-    EXPECT_EQ(s(ana, "cargo1") + QLatin1Char('|') + s(ana, "cargo2"), QStringLiteral("DIRETOR|PROFESSOR")); // "SIMB="
+    EXPECT_EQ(s(ana, "cargo1") + QLatin1Char('|') + s(ana, "cargo2"),
+              QStringLiteral("DIRETOR|PROFESSOR")); // "SIMB="
     EXPECT_EQ(s(ana, "secretaria"), QStringLiteral("SECRETARIA DE EDUCAÇÃO"));
     EXPECT_EQ(s(ana, "escola"), QStringLiteral("004-ESCOLA MODELO"));
-    EXPECT_EQ(s(ana, "nome_banco") + QLatin1Char('|') + s(ana, "agencia"), QStringLiteral("BANCO DO BRASIL|1234-5"));
+    EXPECT_EQ(s(ana, "nome_banco") + QLatin1Char('|') + s(ana, "agencia"),
+              QStringLiteral("BANCO DO BRASIL|1234-5"));
     EXPECT_EQ(s(ana, "numdepir") + s(ana, "numdepsf"), QStringLiteral("  1  2"));
     EXPECT_EQ(s(bruno, "nome_banco"), QStringLiteral("CAIXA ECONOMICA FEDERAL"));
     EXPECT_EQ(s(servidor(l, 3), "nome_banco"), QStringLiteral("BANPARA"));
@@ -575,9 +607,11 @@ TEST_F(CadastrosEContracheques, ANegativeAmountKeepsTheServantOutOfThePrintableF
         GerarArquivoImpressaoContracheque(ctx, pasta + QStringLiteral("neg.txt"), VarianteCredito::Mensal);
     EXPECT_EQ(r.servidores, 3);
     EXPECT_EQ(mensagens.log().last().kind, 4);
-    EXPECT_TRUE(mensagens.log().last().text.endsWith(QStringLiteral("\n000047-8 DAVI MOURA: valor negativo em FALTAS")))
+    EXPECT_TRUE(mensagens.log().last().text.endsWith(
+        QStringLiteral("\n000047-8 DAVI MOURA: valor negativo em FALTAS")))
         << mensagens.log().last().text.toStdString();
-    const Leitura l = krd::testes::le(kContracheque, {QStringLiteral("impressao"), pasta + QStringLiteral("neg.txt")});
+    const Leitura l =
+        krd::testes::le(kContracheque, {QStringLiteral("impressao"), pasta + QStringLiteral("neg.txt")});
     EXPECT_EQ(l.falhas, QString());
     EXPECT_EQ(n(l.resumo, "servidores"), 3);
 }
