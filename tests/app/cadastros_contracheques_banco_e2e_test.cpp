@@ -107,4 +107,16 @@ TEST_F(CadastrosEContrachequesNaDemo, EachRegistrationAndPayslipFileIsWrittenFro
             EXPECT_EQ(pagos, esperado);
         }
     }
+
+    // Without any bond list the registration file is refused before it exists.
+    w->ComboBoxFormatoBanco->setCurrentIndex(6);
+    for (QLineEdit *lista : {w->EditVinculosGrupo1, w->EditVinculosGrupo2, w->EditVinculosGrupo3})
+        lista->clear();
+    QFile::remove(saida.path() + QStringLiteral("/MCIF460.TXT"));
+    mensagens->clear();
+    w->BitBtnVisualizar->click();
+    EXPECT_FALSE(QFile::exists(saida.path() + QStringLiteral("/MCIF460.TXT")));
+    ASSERT_FALSE(mensagens->log().isEmpty());
+    EXPECT_EQ(mensagens->log().constLast().kind, 4);
+    EXPECT_EQ(mensagens->log().constLast().text, QStringLiteral("Você não Informou nemhum Vínculo"));
 }
