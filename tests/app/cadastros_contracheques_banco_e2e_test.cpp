@@ -75,12 +75,14 @@ TEST_F(CadastrosEContrachequesNaDemo, EachRegistrationAndPayslipFileIsWrittenFro
         {8, "CONJUGE.TXT", "cadastro_reader.py", "conjuge"},
         {9, "EDO001.TXT", "contracheque_reader.py", "edo"},
         {10, "CONTRACHEQUE.TXT", "contracheque_reader.py", "impressao"},
+        {11, "CADFPG.TXT", "cadastro_reader.py", "fpg"},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.arquivo);
         w->ComboBoxFormatoBanco->setCurrentIndex(c.indice);
         EXPECT_EQ(w->EditNomeArquivoBanco->text(), QLatin1String(c.arquivo));
         EXPECT_EQ(w->PanelCadastroBanco->isVisibleTo(w), c.indice != 8);
+        EXPECT_EQ(w->ComboBoxFolhaBanco->isVisibleTo(w), c.indice == 7 || c.indice == 9 || c.indice == 10);
         mensagens->clear();
         w->BitBtnVisualizar->click();
         const QString arquivo = saida.path() + QLatin1Char('/') + QLatin1String(c.arquivo);

@@ -41,6 +41,9 @@ void GerarArquivosBancarios(reports::Context &rc)
         } else if (formato == QString::fromUtf8(kFormatoConjuge)) {
             const ParametrosArquivoBanco p = parametrosCadastro(o, FormatoCadastro::Conjuge);
             gera = [&c, p](const QString &a) { GerarArquivoCadastroConjuge(c, p, a); };
+        } else if (formato == QString::fromUtf8(kFormatoCadastroFPG)) {
+            const ParametrosArquivoBanco p = parametrosCadastro(o, FormatoCadastro::Fpg);
+            gera = [&c, p](const QString &a) { GerarArquivoCadastroFPG(c, p, a); };
         } else if (formato == QString::fromUtf8(kFormatoContracheque)) {
             const ParametrosArquivoBanco p = parametrosContracheque(c, v);
             gera = [&c, p, v](const QString &a) { GerarArquivoContracheque(c, p, a, v); };

@@ -26,9 +26,11 @@ inline constexpr const char *kFormatoCadastro = "CADASTRO - cadastro de servidor
 inline constexpr const char *kFormatoConjuge = "Cadastro com cônjuge (900 posições)";
 inline constexpr const char *kFormatoContracheque = "Contracheque - dados (EDO001)";
 inline constexpr const char *kFormatoImpressao = "Contracheque - impressão (555 posições)";
+inline constexpr const char *kFormatoCadastroFPG = "FPG - cadastro (banco 035)";
 inline constexpr const char *kFormatosBanco[] = {
     kFormatoFebraban, kFormatoBB,       kFormatoBradesco, kFormato500,          kFormato120,      kFormatoFPG,
-    kFormatoMcif460,  kFormatoCadastro, kFormatoConjuge,  kFormatoContracheque, kFormatoImpressao};
+    kFormatoMcif460,  kFormatoCadastro, kFormatoConjuge,  kFormatoContracheque, kFormatoImpressao,
+    kFormatoCadastroFPG};
 
 void registraArquivosBancarios();
 

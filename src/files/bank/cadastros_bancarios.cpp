@@ -160,7 +160,23 @@ const Layout kDetalheConjuge = {
     {"CONJUGE", 669, 40, Texto},
 };
 
-// ---- What the three files share ----
+// ---- FPG registration ----
+
+const Layout kHeaderCadastroFPG = {
+    {nullptr, 1, 1, Fixo, "1"},   {"CONVENIO", 2, 6, Numero},   {nullptr, 8, 3, Fixo, "FPG"},
+    {nullptr, 11, 2, Fixo, "21"}, {"REFERENCIA", 13, 6, Texto},
+};
+const Layout kDetalheCadastroFPG = {
+    {nullptr, 1, 1, Fixo, "2"},     {nullptr, 2, 1, Fixo, "1"},        {"MATRICULA", 3, 15, Numero},
+    {"DV_MATRICULA", 18, 1, Texto}, {"NOME", 19, 35, Texto},           {"CPF", 54, 11, Numero},
+    {"FUNCAO", 65, 15, Texto},      {nullptr, 80, 3, Fixo, "035"},     {"AGENCIA", 83, 4, Texto},
+    {"CONTA", 87, 9, Texto},        {"DV_CONTA", 96, 1, Texto},        {nullptr, 97, 1, Fixo, "1"},
+    {nullptr, 98, 4, Fixo, "0000"}, {"LOTACAO", 102, 6, Texto},        {"SISTEMA", 108, 1, Texto},
+    {nullptr, 109, 3, Fixo, "000"}, {nullptr, 112, 1, Fixo, "N"},
+};
+const Layout kTrailerCadastroFPG = {{nullptr, 1, 1, Fixo, "9"}, {"SERVIDORES", 2, 6, Numero}};
+
+// ---- What the files share ----
 
 QString texto(const QVariantMap &l, const char *coluna)
 {
@@ -246,6 +262,10 @@ ParametrosArquivoBanco parametrosCadastro(const selection::OpcoesArquivosBanco &
     case FormatoCadastro::Conjuge:
         agenciaPagadora(agencia, 4, p);
         contaPagadora(conta, 7, p);
+        break;
+    case FormatoCadastro::Fpg:
+        exigeVinculos(p);
+        p.CodigoConvenio = numeroDigitado(o.MaskEditConvenioPAGTOonline, 6, convenio);
         break;
     }
     return p;
@@ -490,6 +510,47 @@ ResultadoArquivoBanco GerarArquivoCadastroConjuge(const Context &c, const Parame
     }
     e.fecha(c);
     r.registros = r.servidores + 1;
+    r.mensagem = QStringLiteral("Gerados = ") + QString::number(r.servidores) + QStringLiteral(" Registros");
+    Mensagem(3, r.mensagem);
+    e.avisaFora();
+    return r;
+}
+
+ResultadoArquivoBanco GerarArquivoCadastroFPG(const Context &c, const ParametrosArquivoBanco &p,
+                                              const QString &arquivo)
+{
+    exigeVinculos(p);
+    const QList<QVariantMap> linhas = linhasServidores(c, VarianteCredito::Mensal);
+    c.progress(kIniciando, 0, int(linhas.size()));
+    EscritaPorServidor e(arquivo, 130);
+    Registro h(kHeaderCadastroFPG, QStringLiteral("header"));
+    h.numero("CONVENIO", p.CodigoConvenio).texto("REFERENCIA", c.anoMes());
+    e.grava(h);
+    ResultadoArquivoBanco r;
+    Registro d(kDetalheCadastroFPG, QStringLiteral("detalhe"));
+    for (const QVariantMap &l : linhas) {
+        c.progress(kGerando, 2, r.servidores);
+        const QString matricula = texto(l, "MATRICULA");
+        const QString conta = l.value(QStringLiteral("CONTABANCO")).toString().leftJustified(20);
+        d.numero("MATRICULA", digitosDe(matricula.left(6)))
+            .texto("DV_MATRICULA", matricula.mid(7, 1))
+            .texto("NOME", texto(l, "NOME"))
+            .numero("CPF", digitosDe(texto(l, "CPF")))
+            .texto("FUNCAO", texto(l, "LOOKFUNCAO"))
+            .texto("AGENCIA", conta.mid(3, 4))
+            .texto("CONTA", conta.mid(10, 9))
+            .texto("DV_CONTA", conta.mid(19, 1))
+            .texto("LOTACAO", texto(l, "LOTACAO"))
+            .texto("SISTEMA", texto(l, "SISTEMA"));
+        if (!e.gravaServidor(servidor(l), {&d}))
+            continue;
+        ++r.servidores;
+    }
+    Registro t(kTrailerCadastroFPG, QStringLiteral("trailer"));
+    t.numero("SERVIDORES", r.servidores);
+    e.grava(t);
+    e.fecha(c);
+    r.registros = r.servidores + 2;
     r.mensagem = QStringLiteral("Gerados = ") + QString::number(r.servidores) + QStringLiteral(" Registros");
     Mensagem(3, r.mensagem);
     e.avisaFora();

@@ -5,6 +5,8 @@
 //               rows or the 13th-salary rows
 //   com cônjuge 900 columns: a header and one record per servant with the spouse's name from the
 //               dependants (no trailer)
+//   FPG         130 columns, bank 035: a header, one record per servant (account and department), a trailer
+//               with the servant count
 //
 //   const ParametrosArquivoBanco p = parametrosCadastro(ctx.selection.banco, FormatoCadastro::Mcif460);
 //   GerarArquivoMCIF460(ctx, p, "/out/MCIF460.TXT");                    // shows its completion message
@@ -18,10 +20,10 @@
 
 namespace krd::files::bank {
 
-enum class FormatoCadastro { Mcif460, Cadastro, Conjuge };
+enum class FormatoCadastro { Mcif460, Cadastro, Conjuge, Fpg };
 
 // The inputs of a registration file from the bank page (the monthly paying account), each checked against
-// the width its layout gives it; MCIF460 and CADASTRO refuse a run without any bond list ("Você não Informou
+// the width its layout gives it; MCIF460, CADASTRO and FPG refuse a run without any bond list ("Você não Informou
 // nemhum Vínculo"). Throws Recusa with the operator's message.
 ParametrosArquivoBanco parametrosCadastro(const selection::OpcoesArquivosBanco &o, FormatoCadastro f);
 
@@ -37,5 +39,7 @@ ResultadoArquivoBanco GerarArquivoCadastro(const Context &c, const ParametrosArq
                                            VarianteCredito v = VarianteCredito::Mensal);
 ResultadoArquivoBanco GerarArquivoCadastroConjuge(const Context &c, const ParametrosArquivoBanco &p,
                                                   const QString &arquivo);
+ResultadoArquivoBanco GerarArquivoCadastroFPG(const Context &c, const ParametrosArquivoBanco &p,
+                                              const QString &arquivo);
 
 } // namespace krd::files::bank

@@ -35,7 +35,7 @@ const QStringList &nomesArquivo()
                                       QStringLiteral("CREDITO120.REM"), QStringLiteral("FPG.TXT"),
                                       QStringLiteral("MCIF460.TXT"),    QStringLiteral("CADASTRO.TXT"),
                                       QStringLiteral("CONJUGE.TXT"),    QStringLiteral("EDO001.TXT"),
-                                      QStringLiteral("CONTRACHEQUE.TXT")};
+                                      QStringLiteral("CONTRACHEQUE.TXT"), QStringLiteral("CADFPG.TXT")};
     return nomes;
 }
 
@@ -242,11 +242,11 @@ void TFrm_SelecaoRelatorios::mostraPainelBanco()
     const bool mensal = ComboBoxFolhaBanco->currentIndex() == 0;
     enum {
         Febraban = 1, BB = 2, Bradesco = 4, C500 = 8, C120 = 16, FPG = 32,
-        MCIF = 64, Cadastro = 128, Conjuge = 256, EDO = 512, Impressao = 1024
+        MCIF = 64, Cadastro = 128, Conjuge = 256, EDO = 512, Impressao = 1024, CadFPG = 2048
     };
     const int formato = 1 << std::max(0, ComboBoxFormatoBanco->currentIndex());
     // The registration files with the paying account take the month's.
-    const bool soMensal = formato & (MCIF | Conjuge);
+    const bool soMensal = formato & (MCIF | Conjuge | CadFPG);
     const bool contaMensal = mensal || soMensal;
     const int comConta = Febraban | BB | Bradesco | C500 | MCIF | Conjuge | EDO;
     const bool adiantamento = ComboBoxFolhaBanco->currentIndex() == 2;
@@ -265,7 +265,8 @@ void TFrm_SelecaoRelatorios::mostraPainelBanco()
         {m_formContaBanco, MaskEditCodAgenciaPAGTOonline13, comConta, !contaMensal},
         {m_formContaBanco, MaskEditContacorrentePAGTOonline13, comConta, !contaMensal},
         {m_formContaBanco, MaskEditDigitoContaPAGTOonline, Febraban, true},
-        {m_formRemessaBanco, MaskEditConvenioPAGTOonline, Febraban | BB | Bradesco | C500 | C120 | MCIF | Cadastro | EDO, true},
+        {m_formRemessaBanco, MaskEditConvenioPAGTOonline,
+         Febraban | BB | Bradesco | C500 | C120 | MCIF | Cadastro | EDO | CadFPG, true},
         {m_formRemessaBanco, MaskEditRemessaPAGTOonline, Febraban | C500 | MCIF | EDO, true},
         {m_formRemessaBanco, MaskEditDataArquivoPAGTOonline, Febraban | Bradesco | C500 | C120 | MCIF | Cadastro, true},
         {m_formRemessaBanco, MaskEditDataPagtoPAGTOonline, Febraban | BB | Bradesco | C500 | C120 | EDO, true},
@@ -275,11 +276,11 @@ void TFrm_SelecaoRelatorios::mostraPainelBanco()
         {m_formRemessaBanco, ComboBoxTipoCreditoBB, BB, true},
         {m_formRemessaBanco, MaskEditTipoPag, C120, !mensal},
         {m_formBanco, CheckBoxDadosSercretarias, Febraban | BB | Bradesco | C500 | EDO | Impressao, true},
-        {m_formBanco, ComboBoxFolhaBanco, ~(MCIF | Conjuge), true},
+        {m_formBanco, ComboBoxFolhaBanco, ~(MCIF | Conjuge | CadFPG), true},
         {m_formCadastroBanco, MaskEditProcesso, MCIF | Cadastro, true},
-        {m_formCadastroBanco, EditVinculosGrupo1, MCIF | Cadastro, true},
-        {m_formCadastroBanco, EditVinculosGrupo2, MCIF | Cadastro, true},
-        {m_formCadastroBanco, EditVinculosGrupo3, MCIF | Cadastro, true},
+        {m_formCadastroBanco, EditVinculosGrupo1, MCIF | Cadastro | CadFPG, true},
+        {m_formCadastroBanco, EditVinculosGrupo2, MCIF | Cadastro | CadFPG, true},
+        {m_formCadastroBanco, EditVinculosGrupo3, MCIF | Cadastro | CadFPG, true},
         {m_formCadastroBanco, MaskSETEXCADBB, MCIF, true},
         {m_formCadastroBanco, MaskDIGSETEXCADBB, MCIF, true},
         {m_formCadastroBanco, MaskEditComplementoReferencia, EDO, true},
@@ -300,7 +301,7 @@ void TFrm_SelecaoRelatorios::mostraPainelBanco()
     for (const auto &l : linhas)
         l.form->setRowVisible(l.campo, (l.formatos & formato) && l.visivel);
     PanelFPG->setVisible(formato == FPG);
-    PanelCadastroBanco->setVisible(formato & (MCIF | Cadastro | EDO | Impressao));
+    PanelCadastroBanco->setVisible(formato & (MCIF | Cadastro | EDO | Impressao | CadFPG));
 }
 
 void TFrm_SelecaoRelatorios::lePainelBanco(krd::selection::SelectionState &e) const

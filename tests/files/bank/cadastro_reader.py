@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Independent reader of the bank registration files, written from their record tables (columns 1-based,
-inclusive): MCIF460 (150 columns), CADASTRO (482 columns) and the registration with spouse (900 columns).
+inclusive): MCIF460 (150 columns), CADASTRO (482 columns), the registration with spouse (900 columns) and
+the FPG registration (130 columns).
 
-    cadastro_reader.py FORMAT FILE      FORMAT: mcif | cadastro | conjuge
+    cadastro_reader.py FORMAT FILE      FORMAT: mcif | cadastro | conjuge | fpg
 
 Checks every record's length and CR LF end (Windows-1252), the record order, the constants and blank
 columns of each record, the servant sequence of MCIF460 (six records 01, 02, 03, 05, 06, 07 per servant) and
@@ -326,11 +327,58 @@ def read_conjuge(path):
     return out
 
 
+# ---- FPG registration ----
+
+FPG_FIELDS = [(1, 1), (2, 2), (3, 17), (18, 18), (19, 53), (54, 64), (65, 79), (80, 82), (83, 86), (87, 95),
+              (96, 96), (97, 97), (98, 101), (102, 107), (108, 108), (109, 111), (112, 112)]
+
+
+def read_fpg(path):
+    lines = read_lines(path, 130)
+    if len(lines) < 2:
+        fault("a header and a trailer at least")
+        return {}
+    h = lines[0]
+    const(h, 1, 1, "1", 1)
+    const(h, 8, 10, "FPG", 1)
+    const(h, 11, 12, "21", 1)
+    blanks(h, [(19, 130)], 1)
+    ano, mes = digits(h, 13, 16, "year", 1), digits(h, 17, 18, "month", 1)
+    if not 1 <= mes <= 12:
+        fault(f"header: month {mes}")
+    out = {"convenio": digits(h, 2, 7, "agreement", 1), "ano": ano, "mes": mes, "servants": []}
+    for i, r in enumerate(lines[1:-1], 2):
+        for first, last, value in [(1, 2, "21"), (80, 82, "035"), (97, 101, "10000"), (109, 112, "000N")]:
+            const(r, first, last, value, i)
+        blanks(r, gaps(130, FPG_FIELDS), i)
+        out["servants"].append({
+            "matricula": digits(r, 3, 17, "registration", i),
+            "dv_matricula": col(r, 18, 18),
+            "nome": col(r, 19, 53).rstrip(),
+            "cpf": digits(r, 54, 64, "CPF", i),
+            "funcao": col(r, 65, 79).rstrip(),
+            "agencia": col(r, 83, 86),
+            "conta": col(r, 87, 95),
+            "dv_conta": col(r, 96, 96),
+            "lotacao": col(r, 102, 107),
+            "sistema": col(r, 108, 108),
+        })
+    t = lines[-1]
+    n = len(lines)
+    const(t, 1, 1, "9", n)
+    blanks(t, [(8, 130)], n)
+    out["servidores"] = digits(t, 2, 7, "servants", n)
+    if out["servidores"] != len(out["servants"]):
+        fault(f"trailer: {out['servidores']} servants, the file has {len(out['servants'])}")
+    return out
+
+
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("mcif", "cadastro", "conjuge"):
+    readers = {"mcif": read_mcif, "cadastro": read_cadastro, "conjuge": read_conjuge, "fpg": read_fpg}
+    if len(sys.argv) != 3 or sys.argv[1] not in readers:
         print(__doc__, file=sys.stderr)
         return 2
-    reader = {"mcif": read_mcif, "cadastro": read_cadastro, "conjuge": read_conjuge}[sys.argv[1]]
+    reader = readers[sys.argv[1]]
     out = reader(sys.argv[2])
     json.dump(out, sys.stdout, ensure_ascii=False)
     for f in faults:

@@ -359,6 +359,28 @@ TEST_F(CadastrosEContracheques, CadastroClassifiesTheBondsAndTheAccounts)
     EXPECT_EQ(n(l.resumo, "registros"), 4);
 }
 
+TEST_F(CadastrosEContracheques, FpgRegistrationAnnouncesEachServantsAccountAndDepartment)
+{
+    const ResultadoArquivoBanco r =
+        GerarArquivoCadastroFPG(ctx, parametrosCadastro(ctx.selection.banco, FormatoCadastro::Fpg),
+                                pasta + QStringLiteral("cadastro_fpg.txt"));
+    EXPECT_EQ(r.servidores, 4);
+    EXPECT_EQ(mensagens.log().last(),
+              (krd::ScriptedMessages::Entry{3, QStringLiteral("Gerados = 4 Registros")}));
+    const Leitura l = confere(kCadastro, QStringLiteral("fpg"), QStringLiteral("cadastro_fpg.txt"));
+    EXPECT_EQ(n(l.resumo, "convenio"), 12345);
+    EXPECT_EQ(n(l.resumo, "ano") * 100 + n(l.resumo, "mes"), 202401);
+    EXPECT_EQ(n(l.resumo, "servidores"), 4);
+    const QJsonObject ana = servidor(l, 0), carla = servidor(l, 2);
+    EXPECT_EQ(n(ana, "matricula"), 12);
+    EXPECT_EQ(s(ana, "dv_matricula"), QStringLiteral("3"));
+    EXPECT_EQ(n(ana, "cpf"), 12345678909LL);
+    // CONTABANCO "00112345000001234566": agency 4-7, account 11-19, its digit 20.
+    EXPECT_EQ(s(ana, "agencia") + s(ana, "conta") + s(ana, "dv_conta"), QStringLiteral("12340001234566"));
+    EXPECT_EQ(s(ana, "lotacao") + s(ana, "sistema"), QStringLiteral("0010011"));
+    EXPECT_EQ(s(carla, "agencia"), QStringLiteral("4321"));
+}
+
 TEST_F(CadastrosEContracheques, SpouseIsTheDependantMarkedC)
 {
     const ResultadoArquivoBanco r =
@@ -414,6 +436,10 @@ TEST_F(CadastrosEContracheques, ARegistrationRunIsRefusedBeforeTheFileExists)
         {FormatoCadastro::Cadastro,
          [](auto &o) { o.MaskEditDataArquivoPAGTOonline = QStringLiteral("31022024"); },
          "A data do arquivo não é uma data válida (DDMMAAAA): \"31022024\"."},
+        {FormatoCadastro::Fpg, [](auto &o) { o.EditVinculosGrupo1.clear(), o.EditVinculosGrupo2.clear(); },
+         "Você não Informou nemhum Vínculo"},
+        {FormatoCadastro::Fpg, [](auto &o) { o.MaskEditConvenioPAGTOonline = QStringLiteral("1234567"); },
+         "O código do convênio deve ter somente dígitos, no máximo 6: \"1234567\"."},
         {FormatoCadastro::Conjuge,
          [](auto &o) { o.MaskEditContacorrentePAGTOonline = QStringLiteral("12345678-9"); },
          "A conta corrente deve ter até 7 dígitos seguidos do dígito verificador: \"12345678-9\"."},
