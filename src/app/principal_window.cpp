@@ -10,6 +10,8 @@
 #include "files/bank/lista_pagamento_banco.h"
 #include "files/sim/itens_remuneracao.h"
 #include "files/sim/sim_mensal.h"
+#include "files/statutory/manad.h"
+#include "files/statutory/rais.h"
 #include "files/statutory/sefip.h"
 #include "payroll/calculoeventos.h"
 #include "registry/frm_cadcargos.h"
@@ -303,6 +305,8 @@ void TFrm_Principal::criaMenus()
     krd::files::bank::registraArquivosBancarios();
     krd::files::statutory::registraSEFIP();
     krd::files::registraSIM();
+    krd::files::statutory::registraMANAD();
+    krd::files::statutory::registraRAIS();
     krd::files::bank::registraDirf();
     krd::files::bank::registraListasPagamentoBanco();
     krd::files::registraItensRemuneracao();

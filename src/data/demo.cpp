@@ -461,7 +461,7 @@ private:
 
     // The print and generation settings: the GFIP categories of the bonds that contribute to the general
     // regime, so that the SEFIP file of the month can be made; the bond groups of the payroll closing (the
-    // active servants' bonds, the pensioners' and the retired ones').
+    // active servants' bonds, the pensioners' and the retired ones'); the MANAD and RAIS categories.
     void printSettings()
     {
         QStringList linhas;
@@ -474,6 +474,16 @@ private:
         c.ed_ATIVO = QStringLiteral("12347");
         c.ed_PENSIONISTA = QStringLiteral("6");
         c.ed_INATIVO = QStringLiteral("5");
+        // The MANAD and RAIS categories of the active bonds.
+        c.Ed_CelatistaManad = QStringLiteral("1");
+        c.Ed_EfetivoManad = QStringLiteral("2");
+        c.Ed_ComissionadoManad = QStringLiteral("3");
+        c.Ed_OutrosVinculos = QStringLiteral("4");
+        c.Ed_AgPoliticoManad = QStringLiteral("7");
+        c.Ed_CeletistaRAIS = QStringLiteral("1");
+        c.Ed_EfetivoPREVRAIS = QStringLiteral("2");
+        c.Ed_ComissionadoRAIS = QStringLiteral("37");
+        c.Ed_ContratadoRAIS = QStringLiteral("4");
         c.write(linhas);
         krd::imp::gravaArquivo(krd::imp::caminhoArquivo(m_out.databaseFolder), linhas);
     }

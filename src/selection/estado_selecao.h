@@ -199,6 +199,30 @@ struct OpcoesSEFIP {
     QString MemoCaminhoSEFIP, EditSEFIP;
 };
 
+// Who produces the federal files for the entity (an accountant or a firm): settings of the installation,
+// shown and changed on the MANAD and RAIS pages. Texts as typed; the date DDMMYYYY.
+struct ResponsavelArquivos {
+    QString nome, cargo, data, cnpj, razaoSocial, logradouro, numero, complemento, bairro, cep, codigoMunicipio,
+        municipio, uf, ddd, fone, fax, email;
+    bool operator==(const ResponsavelArquivos &) const = default;
+};
+
+// The MANAD page: the period's first and last month ("JAN".."DEZ"), whether the 13th salary goes in and the
+// file written (a folder outside the database folder and a plain file name).
+struct OpcoesMANAD {
+    QString ComboBox_MesInicioMANAD, ComboBox_MesFimMANAD;
+    bool CheckBox_Gerar13 = false;
+    QString MemoCaminhoMANAD, EditMANAD;
+    ResponsavelArquivos responsavel;
+};
+
+// The RAIS page: the base month ("JAN".."DEZ"), the union's CNPJ as typed and the file written.
+struct OpcoesRAIS {
+    QString ComboBox_MesBaseRAIS, MaskEdit_CNPJGerarRais;
+    QString MemoCaminhoRAIS, EditRAIS;
+    ResponsavelArquivos responsavel;
+};
+
 struct EventoSelecionado {
     QString EditProcEventoCodigo, EditProcEventoDesc, EditProcEventoPerc;
 };
@@ -239,6 +263,8 @@ struct SelectionState {
     OpcoesArquivoSIM sim;
     OpcoesArquivosTribunal tribunal;
     OpcoesSEFIP sefip;
+    OpcoesMANAD manad;
+    OpcoesRAIS rais;
     EventoSelecionado evento;
     OpcoesDocumento documento;
     QStringList NomesVinculos; // the names of bond codes "1".."9"

@@ -490,6 +490,7 @@ void TFrm_SelecaoRelatorios::montaTela()
     montaPainelResumos(layout);
     montaPainelBanco(layout);
     montaPainelSEFIP(layout);
+    montaPainelMANADRAIS(layout);
     montaPainelListaBanco(layout);
     // Dependants declarations and the personnel record card: the document shown, the rules' width and the
     // registration printed.
@@ -679,6 +680,7 @@ void TFrm_SelecaoRelatorios::FormShow()
     mostraPainelResumos();
     mostraPainelBanco();
     mostraPainelSEFIP();
+    mostraPainelMANADRAIS();
     mostraPainelDirf();
     mostraPainelListaBanco();
     {
@@ -1347,6 +1349,7 @@ krd::selection::SelectionState TFrm_SelecaoRelatorios::fillSelectionState() cons
     lePainelResumos(e);
     lePainelBanco(e);
     lePainelSEFIP(e);
+    lePainelMANADRAIS(e);
     lePainelDirf(e);
     lePainelListaBanco(e);
     e.periodo.ComboBoxMesInicial = ComboBoxMesInicial->currentText();

@@ -262,6 +262,18 @@ public:
     QLineEdit *MaskEditNomeRespSEFIP, *MaskEditDTRecSEFIP, *MaskEditDTRecINSSSEFIP, *MaskEditCOD_CNAE_SEFIP,
         *MaskEditAliqRAT, *MaskEditCOD_FPASGPS_SEFIP, *MaskEditCOD_GPS_SEFIP, *MemoCaminhoSEFIP, *EditSEFIP;
 
+    // The MANAD and RAIS pages (painel_manad_rais.cpp), shown by their kinds: the period (MANAD) or the base
+    // month and the union's CNPJ (RAIS), the file written, and the party responsible for the files (the
+    // installation's, changed here).
+    QGroupBox *PanelMANAD, *PanelRAIS, *PanelResponsavelArquivos;
+    QComboBox *ComboBox_MesInicioMANAD, *ComboBox_MesFimMANAD, *ComboBox_MesBaseRAIS;
+    QCheckBox *CheckBox_Gerar13;
+    QLineEdit *MemoCaminhoMANAD, *EditMANAD, *MaskEdit_CNPJGerarRais, *MemoCaminhoRAIS, *EditRAIS;
+    QLineEdit *EditRespNome, *EditRespCargo, *EditRespData, *EditRespCNPJ, *EditRespRazaoSocial,
+        *EditRespLogradouro, *EditRespNumero, *EditRespComplemento, *EditRespBairro, *EditRespCEP,
+        *EditRespCodMunicipio, *EditRespMunicipio, *EditRespUF, *EditRespDDD, *EditRespFone, *EditRespFax,
+        *EditRespEmail;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -292,6 +304,9 @@ private:
     void montaPainelSEFIP(QVBoxLayout *layout);
     void mostraPainelSEFIP();
     void lePainelSEFIP(krd::selection::SelectionState &e) const;
+    void montaPainelMANADRAIS(QVBoxLayout *layout);
+    void mostraPainelMANADRAIS();
+    void lePainelMANADRAIS(krd::selection::SelectionState &e) const;
     void montaPainelDirf(QVBoxLayout *layout);
     void mostraPainelDirf();
     void lePainelDirf(krd::selection::SelectionState &e) const;

@@ -1,0 +1,27 @@
+// The party responsible for the federal files (MANAD, RAIS): kept in the installation file TORVAN.INI after
+// its fixed lines, one line per item, "<value>= RESPONSÁVEL <ITEM>", so that every database of the
+// installation declares the same accountant.
+//
+//   ResponsavelArquivos r = leResponsavel(Frm_Principal->MemoInstalacao);   // the page starts with these
+//   if (!gravaResponsavel(*Frm_Principal, r, &erro)) ...                     // the operator changed them
+#pragma once
+
+#include "selection/estado_selecao.h"
+
+#include <QString>
+#include <QStringList>
+
+class TPrincipal;
+
+namespace krd::files::statutory {
+
+// The items stored in the installation's lines (an item without its line is empty).
+selection::ResponsavelArquivos leResponsavel(const QStringList &instalacao);
+// Replaces (or adds) the item lines; other lines stay as they are.
+void guardaResponsavel(QStringList &instalacao, const selection::ResponsavelArquivos &r);
+// Writes the items into TORVAN.INI, read again first so that what another workstation wrote stays, and keeps
+// the lines in principal.MemoInstalacao. False, with the operator's message in `erro`, when the file cannot
+// be written; nothing is changed then.
+bool gravaResponsavel(TPrincipal &principal, const selection::ResponsavelArquivos &r, QString *erro);
+
+} // namespace krd::files::statutory
