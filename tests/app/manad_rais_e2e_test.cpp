@@ -4,6 +4,7 @@
 // installation's file, no index of a shared table built or touched.
 #include "selecao_na_demo.h"
 
+#include "common/cp1252.h"
 #include "ui/report/frm_visualizar_criticas.h"
 #include "ui/selection/frm_selecao_relatorios.h"
 
@@ -82,11 +83,6 @@ print(json.dumps({r['MATRICULA'].strip(): int(round(r['REMUNTOT'] * 100))
     QTemporaryDir saida;
 };
 
-qint64 centavos(const QString &valor)
-{
-    return QString(valor).remove(u',').toLongLong();
-}
-
 } // namespace
 
 TEST_F(ArquivosFederaisNaDemo, TheManadFileSummarisesEachDeclaredServantsPay)
@@ -129,7 +125,7 @@ TEST_F(ArquivosFederaisNaDemo, TheManadFileSummarisesEachDeclaredServantsPay)
     Frm_VisualizarCriticas->close();
     QFile ini(dir.path() + QStringLiteral("/TORVAN/INS/TORVAN.INI"));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(ini.readAll()).contains(QStringLiteral("JOSÉ DA CONCEIÇÃO= RESPONSÁVEL NOME")));
+    EXPECT_TRUE(krd::fromCp1252(ini.readAll()).contains(QStringLiteral("JOSÉ DA CONCEIÇÃO= RESPONSÁVEL NOME")));
 
     // A period that runs backwards is refused before any file is made.
     QFile::remove(arquivo);

@@ -4,7 +4,7 @@ by "|"), independent of the program's writer.
 
     manad_reader.py FILE        prints a JSON object with every register's fields, the count of each register
                                 and, per servant, competence and payroll kind, the pay summary's total beside the
-                                sum of its earning items; exit status 1 and the faults on stderr when the file
+                                sum of its earning items (family allowance apart); exit status 1 and the faults on stderr when the file
                                 breaks the layout.
 
 Checked: CR LF line ends (Windows-1252), each line's field count for its register, the order of the blocks and
@@ -176,7 +176,11 @@ class Reader:
             if f[6] in s["items"]:
                 self.fault(n, "K300 item %s twice in one summary" % f[6])
             s["items"][f[6]] = [v, f[8], f[9], f[10]]
-            s["earnings" if f[8] == "P" else "deductions"] += v
+            # Family allowance (social-security base 4) is paid beside the remuneration, not in it.
+            if f[8] == "P" and f[10] != "4":
+                s["earnings"] += v
+            elif f[8] == "D":
+                s["deductions"] += v
 
         # Block totals.
         k_lines = sum(self.count(r) for r in ORDER if r.startswith("K"))

@@ -57,7 +57,7 @@ ServidorMANAD servidor(const char *matricula, const char *nome, const char *vinc
     return s;
 }
 
-// A payroll row whose REMUNTOT is the sum of its earnings.
+// A payroll row; REMUNTOT is set by each case as the sum of its earnings.
 FolhaMANAD folha(const char *matricula, int mes, double salario, double inss,
                  QList<std::pair<QString, double>> eventos = {}, const char *obs = "")
 {
@@ -118,7 +118,8 @@ DadosMANAD dados()
     outubro.valores.insert(QStringLiteral("VALEXTRA1"), 20);
     outubro.valores.insert(QStringLiteral("SALFAM"), 23.08);
     outubro.valores.insert(QStringLiteral("IMPOSTO"), 12.5);
-    total(outubro, 1000 + 150.5 + 40 + 50 + 23.08);
+    // The family allowance is paid beside the remuneration.
+    total(outubro, 1000 + 150.5 + 40 + 50);
     FolhaMANAD dezembro = folha("000010-1", 12, 1000, 80);
     total(dezembro, 1000);
     FolhaMANAD bruno = folha("000020-4", 11, 800, 64, {}, "RESCISAO");
@@ -240,7 +241,7 @@ TEST_F(Manad, ThePeriodsFileAndItsLogMatchTheirGoldenFiles)
         resumos << s.value(QStringLiteral("servant")).toString() + u'/' +
                        s.value(QStringLiteral("competence")).toString() + u'/' +
                        s.value(QStringLiteral("kind")).toString();
-        // Monthly earnings add up to the summary's total.
+        // Monthly earnings (family allowance apart) add up to the summary's total.
         if (s.value(QStringLiteral("kind")).toString() == QLatin1String("1")) {
             EXPECT_EQ(s.value(QStringLiteral("earnings")).toInteger(), s.value(QStringLiteral("total")).toInteger())
                 << resumos.last().toStdString();
@@ -264,7 +265,7 @@ TEST_F(Manad, ThePeriodsFileAndItsLogMatchTheirGoldenFiles)
             EXPECT_EQ(item("99"), QStringLiteral("2500 D 3 3"));
             EXPECT_EQ(item("K8"), QStringLiteral("11000 D 3 3"));
             // Income-tax base: total - INSS - IMPOSTO - one dependant.
-            EXPECT_EQ(s.value(QStringLiteral("base")).toInteger(), 126358 - 11000 - 1250 - 13205);
+            EXPECT_EQ(s.value(QStringLiteral("base")).toInteger(), 124050 - 11000 - 1250 - 13205);
         }
     }
     EXPECT_EQ(resumos, (QStringList{"000010-1/102007/1", "000010-1/122007/1", "000020-4/112007/1",
