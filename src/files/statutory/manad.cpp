@@ -16,7 +16,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QMap>
 #include <QSet>
 
 namespace krd::files::statutory {
@@ -461,6 +460,9 @@ ResultadoMANAD GerarArquivoMANAD(const Context &c, const DadosMANAD &d, const QS
         bloco.GravarCritica(3, QStringLiteral("EVENTO %1 NÃO CADASTRADO NA TABELA DE EVENTOS: INDICADORES "
                                               "PADRÃO D, 3, 3.")
                                    .arg(codigo));
+    // A character the file's code page lacks went in as "?": the log says where.
+    for (const QString &p : txt.problems())
+        bloco.GravarCritica(1, p);
     bloco.fechaBloco();
 
     txt.FecharArquivo();
@@ -635,12 +637,7 @@ void GerarMANAD(reports::Context &rc)
         confereOpcoesMANAD(o);
         if (const QString recusa = recusaNomeNaPasta(o.MemoCaminhoMANAD, o.EditMANAD); !recusa.isEmpty())
             throw Recusa(recusa);
-        // The responsible party typed on the page becomes the installation's.
-        if (Frm_Principal && o.responsavel != leResponsavel(Frm_Principal->MemoInstalacao)) {
-            QString erro;
-            if (!gravaResponsavel(*Frm_Principal, o.responsavel, &erro))
-                Mensagem(4, erro);
-        }
+        mantemResponsavel(o.responsavel);
         const QString pasta = o.MemoCaminhoMANAD.trimmed();
         arquivo = arquivoDoOperador(QDir(pasta).filePath(o.EditMANAD.trimmed()), c.folder, pasta);
         if (arquivo.isEmpty())

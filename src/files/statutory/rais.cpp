@@ -1,10 +1,9 @@
 #include "files/statutory/rais.h"
 
 #include "common/arquivo_operador.h"
+#include "common/cp1252.h"
 #include "common/messages.h"
-#include "common/text.h"
 #include "common/torvantxt.h"
-#include "data/principal.h"
 #include "data/tablenames.h"
 #include "files/bank/arquivo_banco.h"
 #include "files/criticas.h"
@@ -522,6 +521,11 @@ TabelasRAIS GerarTabelasRAIS(const Context &c, const DadosRAIS &d, const QString
             rel.erro(QStringLiteral("PISPASEP INVÁLIDO. = ") + s.PISPASEP);
         if (v("NOMEEMP").isEmpty())
             rel.erro(QStringLiteral("NOME INVÁLIDO."));
+        // The file's code page: a character it lacks would not reach the ministry as typed.
+        QString semRepresentacao;
+        toCp1252(v("NOMEEMP"), &semRepresentacao);
+        if (!semRepresentacao.isEmpty())
+            rel.erro(QStringLiteral("Caracteres sem representação no arquivo: %1").arg(semRepresentacao));
         if (v("VINCULO") == QLatin1String("00"))
             rel.erro(QStringLiteral("VINCULO NÃO INFORMADO NA CAIXA DE VINCULOS. = ") + s.SISTEMA);
         if (!soDigitos(v("GRAUINST")))
@@ -728,11 +732,7 @@ void GerarRAIS(reports::Context &rc)
         confereOpcoesRAIS(o);
         if (const QString recusa = recusaNomeNaPasta(o.MemoCaminhoRAIS, o.EditRAIS); !recusa.isEmpty())
             throw Recusa(recusa);
-        if (Frm_Principal && o.responsavel != leResponsavel(Frm_Principal->MemoInstalacao)) {
-            QString erro;
-            if (!gravaResponsavel(*Frm_Principal, o.responsavel, &erro))
-                Mensagem(4, erro);
-        }
+        mantemResponsavel(o.responsavel);
         const QString pasta = o.MemoCaminhoRAIS.trimmed();
         arquivo = arquivoDoOperador(QDir(pasta).filePath(o.EditRAIS.trimmed()), c.folder, pasta);
         if (arquivo.isEmpty())

@@ -1,6 +1,7 @@
 #include "files/statutory/responsavel_arquivos.h"
 
 #include "common/errors.h"
+#include "common/messages.h"
 #include "common/settings_imp.h"
 #include "data/principal.h"
 #include "platform/shell/pathmap.h"
@@ -105,6 +106,15 @@ bool gravaResponsavel(TPrincipal &principal, const selection::ResponsavelArquivo
         return false;
     }
     return true;
+}
+
+void mantemResponsavel(const selection::ResponsavelArquivos &r)
+{
+    if (!Frm_Principal || r == leResponsavel(Frm_Principal->MemoInstalacao))
+        return;
+    QString erro;
+    if (!gravaResponsavel(*Frm_Principal, r, &erro))
+        Mensagem(4, erro);
 }
 
 } // namespace krd::files::statutory

@@ -23,5 +23,8 @@ void guardaResponsavel(QStringList &instalacao, const selection::ResponsavelArqu
 // the lines in principal.MemoInstalacao. False, with the operator's message in `erro`, when the file cannot
 // be written; nothing is changed then.
 bool gravaResponsavel(TPrincipal &principal, const selection::ResponsavelArquivos &r, QString *erro);
+// What a run does with the party typed on its page: when it differs from the installation's it is kept there
+// (a file that cannot be written is told to the operator, kind 4, and the run goes on).
+void mantemResponsavel(const selection::ResponsavelArquivos &r);
 
 } // namespace krd::files::statutory

@@ -399,3 +399,14 @@ TEST(ResponsavelArquivos, TheItemsAreKeptBesideTheInstallationsOtherLines)
     EXPECT_EQ(leResponsavel(linhas), r);
     EXPECT_EQ(linhas.size(), antes.size() + 17);
 }
+
+TEST_F(Manad, ACharacterTheFilesCodePageLacksIsLogged)
+{
+    DadosMANAD d = dados();
+    d.servidores[0].NOME = QStringLiteral("ANA ŁUCJA DE SOUZA");
+    QByteArray criticas;
+    gera(d, nullptr, &criticas);
+    // The log names the line (K050 of the first servant is the file's 8th).
+    EXPECT_TRUE(krd::fromCp1252(criticas).contains(QStringLiteral("Linha 8, posição 1"))) << criticas.toStdString();
+    EXPECT_TRUE(krd::fromCp1252(criticas).contains(QStringLiteral("Erros: 0004")));
+}

@@ -340,3 +340,17 @@ TEST(RaisOpcoes, InputsTheFileCannotHoldAreRefused)
         }
     }
 }
+
+TEST_F(Rais, ANameTheFilesCodePageLacksKeepsTheServantOut)
+{
+    DadosRAIS d = dados();
+    d.servidores = {d.servidores[0]};
+    d.servidores[0].NOME = QStringLiteral("ANA ŁUCJA DE SOUZA");
+    QByteArray relatorio;
+    const TabelasRAIS t = gera(d, &relatorio);
+    EXPECT_EQ(t.RegistrosGravados, 0);
+    EXPECT_TRUE(krd::fromCp1252(relatorio).contains(QStringLiteral("Caracteres sem representação no arquivo: ")));
+    const krd::testes::Leitura l = krd::testes::le(kReader, {arquivo()});
+    EXPECT_TRUE(l.falhas.isEmpty()) << l.falhas.toStdString();
+    EXPECT_TRUE(l.resumo.value(QStringLiteral("servants")).toArray().isEmpty());
+}
