@@ -85,6 +85,27 @@ ChavesLinhas ArmazemLinhas::chaves(const QString &id, int inicio, int largura, F
     return c;
 }
 
+QStringList ArmazemLinhas::linhas(const QString &id)
+{
+    QStringList l;
+    sql::Statement st = m_db.prepare(
+        QStringLiteral("SELECT C1, C2, C3, C4 FROM \"KRDW9935.DBF\" KRDW9935 WHERE ID = :ID"));
+    st.bind(QStringLiteral("ID"), id);
+    while (st.next()) {
+        // Every part but the last holds its whole 250 characters; a line never ends in a blank.
+        QString linha;
+        for (int i = 0; i < 4; ++i) {
+            const QString parte = st.value(i).toString();
+            if (!parte.trimmed().isEmpty())
+                linha = CompletaDireita(linha, i * kPedaco) + parte;
+        }
+        while (linha.endsWith(u' '))
+            linha.chop(1);
+        l << linha;
+    }
+    return l;
+}
+
 bool ArmazemLinhas::compacta(const Progresso &progresso)
 {
     // Our statement keeps the table registered; it is prepared again when next used.

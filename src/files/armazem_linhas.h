@@ -82,6 +82,8 @@ public:
     // The keys of every stored line of a kind (all months of the folder, this one included): characters
     // inicio .. inicio + largura - 1 of the line.
     ChavesLinhas chaves(const QString &id, int inicio, int largura, FormaChave forma = {});
+    // Every stored line of a kind (all months of the folder).
+    QStringList linhas(const QString &id);
 
     // Packs the table: every hold of the session's connection is let go and the table is opened exclusively.
     // Tries `tentativas` times, showing "Aguarde " + the attempt in the progress and waiting `esperaMs`

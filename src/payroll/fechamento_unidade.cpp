@@ -362,7 +362,8 @@ int FechamentoFolha::SBFOLHAClick()
             poeCab("MESREF", MesFolha);
             poeCab("DTEMISSAO", DataEmissaoFolha);
             poeCab("FLAGFOLHA", QStringLiteral("0000000000"));
-            poeCab("TOTVANTAG", TotalVantagens);
+            // The budget earnings, as the general closing keeps them: the extra-budget ones go to TOTEXTRA.
+            poeCab("TOTVANTAG", TotalVantagens - TotalExtraOrcamentario);
             poeCab("TOTDESCON", TotalDescontos);
             poeCab("TOTREMUN", TotalRemuneracao);
             poeCab("TOTEXTRA", TotalExtraOrcamentario);

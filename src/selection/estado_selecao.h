@@ -173,6 +173,8 @@ struct OpcoesArquivoSIM {
     QString EditVERSAOORCAMENTO;
     int Radio_TIPOFOLHA = 0;
     bool Check_ERROS = false, Check_AVISOS = false;
+    bool Check_ULTDIA = false;      // payroll emission date: the month's last day
+    bool Check_FOLHANORMAL = false; // every payroll declared as the normal one ("AN")
     int QtdErrosCritica = 0;
 };
 

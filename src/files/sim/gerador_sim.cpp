@@ -167,7 +167,7 @@ GeradorSIM::GeradorSIM(ExecucaoSIM &e, const QString &id, const QString &textoIn
                        const QString &arquivo, int registros)
     : execucao(e),
       critica(*e.contexto.criticas, e.contexto.selection.sim.Check_ERROS, e.contexto.selection.sim.Check_AVISOS),
-      m_layout(LayoutSIM::de(id)), m_id(id), m_arquivo(arquivo)
+      m_layout(LayoutSIM::de(id)), m_id(id), m_arquivo(arquivo), m_armazena(id != QLatin1String("AF959"))
 {
     e.armazem.limpaTipo(id);
     e.ArquivosGerados.remove(id);
@@ -187,6 +187,14 @@ bool GeradorSIM::agente(LinhaSIM &l, const RegistroSIM &servidor)
     l.texto(1, m_id.right(3));
     l.texto(2, execucao.municipio);
     l.numero(3, execucao.versao);
+    if (!orgaos(l, servidor))
+        return false;
+    cpf(l, servidor, 6);
+    return true;
+}
+
+bool GeradorSIM::orgaos(LinhaSIM &l, const RegistroSIM &servidor)
+{
     const QString lotacao = textoDe(servidor, "LOTACAO");
     const QString orgao = execucao.referencias.CodigoOrgao(lotacao, 0);
     const QString unidade = execucao.referencias.CodigoOrgao(lotacao, 1);
@@ -198,14 +206,18 @@ bool GeradorSIM::agente(LinhaSIM &l, const RegistroSIM &servidor)
         critica.GravarCritica(1, QStringLiteral("Código da Unidade Orçamentária NÃO Informado (Vazio)."));
     l.texto(4, orgao);
     l.texto(5, unidade);
+    return true;
+}
+
+void GeradorSIM::cpf(LinhaSIM &l, const RegistroSIM &servidor, int campo)
+{
     const QString cpf = textoDe(servidor, "CPF").trimmed();
     if (cpf.isEmpty())
         critica.GravarCritica(1, QStringLiteral("Número do C.P.F. Não Informado para o Funcionário."));
     else if (cpf.size() < 11 || cpf == QString(cpf.size(), cpf.at(0)) || !TPrincipal::ConfereCPF(cpf))
         critica.GravarCritica(1, QStringLiteral("Número do C.P.F. inválido no Funcionário."));
     else
-        l.texto(6, cpf);
-    return true;
+        l.texto(campo, cpf);
 }
 
 QString GeradorSIM::monta(const LinhaSIM &l)
@@ -225,7 +237,8 @@ void GeradorSIM::grava(const QString &linha)
     m_txt.GravarLinha();
     m_txt.clearProblems();
     critica.registroGravado();
-    execucao.armazem.GravarLinhaSIM(m_id, QStringLiteral("%1").arg(critica.RegistrosGravados, 6, 10, QLatin1Char('0')),
+    if (m_armazena)
+        execucao.armazem.GravarLinhaSIM(m_id, QStringLiteral("%1").arg(critica.RegistrosGravados, 6, 10, QLatin1Char('0')),
                                     linha);
 }
 

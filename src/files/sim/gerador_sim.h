@@ -92,9 +92,13 @@ public:
     // Fields 1 to 6 of a kind about a servant, with the organ and CPF checks; false when the servant's organ
     // or budget unit is "XX" (not reported to the court: nothing is written or logged).
     bool agente(LinhaSIM &l, const RegistroSIM &servidor);
+    // Fields 4 and 5 (organ, budget unit) with their checks; false for "XX".
+    bool orgaos(LinhaSIM &l, const RegistroSIM &servidor);
+    // The servant's CPF in `campo` when it passes its checks.
+    void cpf(LinhaSIM &l, const RegistroSIM &servidor, int campo);
     // The line built, each value it cannot hold an error of the record.
     QString monta(const LinhaSIM &l);
-    // Writes the line, counts it and stores it in the line store.
+    // Writes the line, counts it and stores it in the line store (AF959 lines are not kept there).
     void grava(const QString &linha);
     // Record closing of the kinds without keys: the line written when the record raised no error, else the
     // marker line (when errors are shown).
@@ -107,6 +111,7 @@ private:
     QString m_id, m_arquivo;
     TTorvanTXT m_txt;
     int m_passo = 0;
+    bool m_armazena = true;
 };
 
 } // namespace krd::files

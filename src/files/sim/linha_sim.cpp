@@ -122,6 +122,45 @@ QHash<QString, LayoutSIM> criaLayouts()
                       {"Número do AMPARO de REINGRESSO", 10, T},
                       {"Data do AMPARO DE REINGRESSO", 8, N},
                       {"Data do Publicação AMPARO DE REINGRESSO", 8, N}})});
+    for (const char *id : {"CR956", "SR957"})
+        l.insert(QLatin1String(id), {QLatin1String(id),
+                                     agente({{"FORMA DE INGRESSO", 1, T},
+                                             {"RELAÇÃO COM O SERVIÇO PÚBLICO", 1, T},
+                                             {"Número do Expediente de NOMEAÇÃO", 10, T},
+                                             {"CÓDIGO DO ITEM", 4, N},
+                                             {"NÚMERO DO ATO", 10, T},
+                                             {"TIPO DO ATO", 1, T},
+                                             {"DATA DO ATO", 8, N},
+                                             {"PUBLICAÇÃO DO ATO", 8, N}})});
+    l.insert(QStringLiteral("FP958"), {QStringLiteral("FP958"),
+                                       {{"TIPO DO ARQUIVO", 3, T},
+                                        {"CÓDIGO DO MUNICÍPIO", 3, T},
+                                        {"VERSÃO DO ORÇAMENTO", 6, N},
+                                        {"Código do Órgão", 2, T},
+                                        {"Código da Unidade Orçamentária", 2, T},
+                                        {"COMPETÊNCIA", 6, N},
+                                        {"TIPO DA FOLHA", 2, T},
+                                        {"DATA DE EMISSÃO", 8, N},
+                                        {"REFERÊNCIA", 6, N},
+                                        {"TOTAL DE VANTAGENS", 13, N},
+                                        {"TOTAL DE DESCONTOS", 13, N},
+                                        {"TOTAL EXTRA-ORÇAMENTÁRIO", 13, N}}});
+    l.insert(QStringLiteral("AF959"), {QStringLiteral("AF959"),
+                                       {{"TIPO DO ARQUIVO", 3, T},
+                                        {"CÓDIGO DO MUNICÍPIO", 3, T},
+                                        {"VERSÃO DO ORÇAMENTO", 6, N},
+                                        {"Código do Órgão", 2, T},
+                                        {"Código da Unidade Orçamentária", 2, T},
+                                        {"COMPETÊNCIA", 6, N},
+                                        {"TIPO DA FOLHA", 2, T},
+                                        {"DATA DE EMISSÃO DA FOLHA", 8, N},
+                                        {"Número do C.P.F.", 11, T},
+                                        {"FORMA DE INGRESSO", 1, T},
+                                        {"RELAÇÃO COM O SERVIÇO PÚBLICO", 1, T},
+                                        {"Número do Expediente de NOMEAÇÃO", 10, T},
+                                        {"CÓDIGO DO ITEM", 4, N},
+                                        {"VALOR DO ITEM", 13, N},
+                                        {"CLASSIFICAÇÃO DO ITEM", 1, T}}});
     l.insert(QStringLiteral("IR954"), {QStringLiteral("IR954"), item()});
     l.insert(QStringLiteral("ER955"), {QStringLiteral("ER955"), item()});
     return l;
@@ -170,7 +209,7 @@ const LayoutSIM &LayoutSIM::de(const QString &id)
 QStringList LayoutSIM::tipos()
 {
     QStringList t;
-    for (const char *id : {"DA805", "AP951", "DS952", "RA953", "IR954", "ER955"})
+    for (const char *id : {"DA805", "AP951", "DS952", "RA953", "IR954", "ER955", "CR956", "SR957", "FP958", "AF959"})
         t << QLatin1String(id);
     return t;
 }

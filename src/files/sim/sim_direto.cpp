@@ -1,7 +1,14 @@
 #include "files/sim/sim_direto.h"
 
+#include "common/messages.h"
+#include "common/numberformat.h"
+#include "data/tablenames.h"
 #include "files/sim/codigos_sim.h"
 #include "platform/sql/connection.h"
+#include "reports/consulta_selecao.h"
+
+#include <QDir>
+#include <QFile>
 
 namespace krd::files {
 
@@ -584,6 +591,600 @@ void GerarArquivoER955(ExecucaoSIM &e, const QString &arquivo)
         g.fecha(l, kMarcadorItem);
     }
     g.conclui();
+}
+
+// ---- CR956 and SR957 ----
+
+namespace {
+
+// The servants' remuneration items with their court data, by registration; `suspensas`: only those suspended
+// in the run's month.
+QHash<QString, QList<RegistroSIM>> itensDosServidores(const ExecucaoSIM &e, bool suspensas)
+{
+    QString sql = QStringLiteral(
+        "SELECT Krdw9933.MATRICULA, Krdw9933.CODITEM, Krdw9933.TIPEXPCON, Krdw9933.NUMEXPCON, Krdw9933.DATEXPCON, "
+        "Krdw9933.PUBEXPCON, Krdw9933.TIPEXPSUSP, Krdw9933.NUMEXPSUSP, Krdw9933.DATEXPSUSP, Krdw9933.PUBEXPSUSP, "
+        "Krdw9910.CODTCM, Krdw9910.TIPDECRETO, Krdw9910.NUMDECRETO, Krdw9910.DATDECRETO, Krdw9910.PUBDECRETO "
+        "FROM \"KRDW9933.DBF\" Krdw9933 LEFT OUTER JOIN \"KRDW9910.DBF\" Krdw9910 "
+        "ON (Krdw9910.CODIGO = Krdw9933.CODITEM) WHERE (Krdw9910.STATUS = \"1\")");
+    QVariantMap parametros;
+    if (suspensas) {
+        sql += QStringLiteral(" AND (Krdw9933.DATEXPSUSP BETWEEN :DATAINI AND :DATAFIM)");
+        parametros = {{QStringLiteral("DATAINI"), e.inicioMes()}, {QStringLiteral("DATAFIM"), e.fimMes()}};
+    }
+    sql += QStringLiteral(" ORDER BY Krdw9933.MATRICULA, Krdw9933.CODITEM");
+    QHash<QString, QList<RegistroSIM>> itens;
+    for (const RegistroSIM &r : seleciona(e, sql, parametros))
+        itens[textoDe(r, "MATRICULA")].append(r);
+    return itens;
+}
+
+QString codigoItem(const ExecucaoSIM &e, const QString &evento, const QString &codTcm)
+{
+    return e.tipoFolha + CodigoItemSIM(evento, codTcm.trimmed());
+}
+
+// The key of a concession: the agent's first 63 characters with the kind "956", "," and the item code.
+QString chaveConcessao(const QString &agente63, const QString &codigo)
+{
+    return chaveAgenteSIM(QStringLiteral("\"956\"") + agente63.mid(5, 58) + u',' + codigo);
+}
+
+QString marcadorItem(const QString &codigo)
+{
+    return QStringLiteral("<<<<<<<<<<<<< ITEM NÃO GERADO PARA ARQUIVO : [") + codigo +
+           QStringLiteral("] >>>>>>>>>>>>>");
+}
+
+} // namespace
+
+void GerarArquivoCR956(ExecucaoSIM &e, const QString &arquivo)
+{
+    const QHash<QString, QList<RegistroSIM>> itens = itensDosServidores(e, false);
+    GeradorSIM g(e, QStringLiteral("CR956"),
+                 QStringLiteral(" Iniciando Criação do Arquivo de Concessão de Ítens Remuneratórios ... Aguarde!!!"),
+                 QStringLiteral("ARQUIVO: Concessão de Itens Remuneratórios"), arquivo, int(e.servidores.size()));
+    const ChavesLinhas agentes = e.armazem.chaves(QStringLiteral("AP951"), 1, 63, chaveAgenteSIM);
+    const ChavesLinhas declarados = e.armazem.chaves(QStringLiteral("IR954"), 7, 10);
+    const ChavesLinhas concedidos = e.armazem.chaves(QStringLiteral("CR956"), 1, 68, chaveAgenteSIM);
+    ChavesLinhas destaVez(1, 68, chaveAgenteSIM);
+    const QString sufixo = QStringLiteral(" - Concessão de Itens Remuneratórios");
+    for (const RegistroSIM &s : e.servidores) {
+        g.registro(cabecalhoServidor(s));
+        LinhaSIM agente = g.linha();
+        if (!g.agente(agente, s))
+            continue;
+        const QString matricula = textoDe(s, "MATRICULA");
+        formaERelacao(g, agente, ParametrosSIM(e, s));
+        const RegistroSIM *dados = e.dadosTCM(matricula);
+        exigido(g, agente, 9, dados ? textoDe(*dados, "NUMDECRETO") : QString(),
+                QStringLiteral("Número do Expediente de NOMEAÇÃO inválido") + sufixo);
+        const QString agente63 = agente.monta(nullptr).left(63);
+        if (!agentes.contem(chaveAgenteSIM(QStringLiteral("\"951\"") + agente63.mid(5)))) {
+            g.critica.GravarCritica(1, QStringLiteral("Funcionário NÃO Encontrado nos Agentes Públicos Municipais."));
+            continue;
+        }
+        for (const RegistroSIM &item : itens.value(matricula)) {
+            g.critica.ErrosAntesRegistro = g.critica.QtdErros;
+            LinhaSIM l(agente);
+            const QString coditem = textoDe(item, "CODITEM");
+            const QString item_ = codigoItem(e, coditem, textoDe(item, "CODTCM"));
+            l.numero(10, item_);
+            const QString marca = u'[' + coditem + u']';
+            if (!textoDe(item, "NUMEXPCON").trimmed().isEmpty()) {
+                l.texto(11, textoDe(item, "NUMEXPCON").trimmed());
+                codigo(g, l, 12, TabelaTipoAto, textoDe(item, "TIPEXPCON"),
+                       marca + QStringLiteral(" Tipo da CONCESSÃO inválido") + sufixo);
+                data(g, l, 13, dataDe(item, "DATEXPCON"), marca + QStringLiteral(" Data da CONCESSÃO INVÁLIDA") + sufixo);
+                data(g, l, 14, dataDe(item, "PUBEXPCON"),
+                     marca + QStringLiteral(" Data da PUBLICAÇÃO INVÁLIDA") + sufixo);
+            } else if (!textoDe(item, "NUMDECRETO").trimmed().isEmpty()) {
+                // The item's own creation act stands for the concession.
+                g.critica.GravarCritica(2, item_ + QStringLiteral(" Dados da CONCESSÃO NÃO Preenchido na Concessão de "
+                                                                   "Itens Remuneratórios."));
+                const QString tipo = textoDe(item, "TIPDECRETO");
+                l.texto(11, textoDe(item, "NUMDECRETO").trimmed());
+                l.texto(12, TabelaTipoAto.aceita(tipo) ? TraduzirCodigo(TabelaTipoAto, tipo) : QStringLiteral("A"));
+                const QDate data = dataDe(item, "DATDECRETO"), publicacao = dataDe(item, "PUBDECRETO");
+                l.numero(13, data.isValid() ? DataSIM(data) : QStringLiteral("20060101"));
+                l.numero(14, publicacao.isValid() ? DataSIM(publicacao) : QStringLiteral("20060101"));
+            } else {
+                g.critica.GravarCritica(1, item_ + QStringLiteral(" Dados da CONCESSÃO NÃO CADASTRADO para o SIM") +
+                                               sufixo + u'.');
+            }
+            if (!declarados.contem(u'"' + e.municipio + QStringLiteral("\",") + item_)) {
+                g.critica.GravarCritica(1, QStringLiteral("Item da Concessão NÃO Encontrado nos Ítens Remuneratórios."));
+                continue;
+            }
+            const QString linha = g.monta(l);
+            if (!g.critica.registroValido()) {
+                if (g.critica.MostrarErros)
+                    g.critica.linha(marcadorItem(item_));
+                continue;
+            }
+            const QString chave = destaVez.chave(linha);
+            if (concedidos.contem(chave))
+                continue; // granted in an earlier month of the year
+            if (!destaVez.adiciona(chave)) {
+                g.critica.GravarCritica(1, QStringLiteral("Item <") + coditem + QStringLiteral("> CONCESSÃO Duplicado."));
+                continue;
+            }
+            g.grava(linha);
+        }
+    }
+    g.conclui();
+}
+
+void GerarArquivoSR957(ExecucaoSIM &e, const QString &arquivo)
+{
+    const QHash<QString, QList<RegistroSIM>> itens = itensDosServidores(e, true);
+    GeradorSIM g(e, QStringLiteral("SR957"),
+                 QStringLiteral(" Iniciando Criação do Arquivo de Concessão de Ítens Remuneratórios ... Aguarde!!!"),
+                 QStringLiteral("ARQUIVO: Suspensão de Itens Remuneratórios"), arquivo, int(e.servidores.size()));
+    const ChavesLinhas concedidos = e.armazem.chaves(QStringLiteral("CR956"), 1, 68, chaveAgenteSIM);
+    for (const RegistroSIM &s : e.servidores) {
+        g.registro(cabecalhoServidor(s));
+        const QString matricula = textoDe(s, "MATRICULA");
+        const QList<RegistroSIM> suspensos = itens.value(matricula);
+        if (suspensos.isEmpty())
+            continue;
+        LinhaSIM agente = g.linha();
+        if (!g.agente(agente, s))
+            continue;
+        formaERelacao(g, agente, ParametrosSIM(e, s));
+        const RegistroSIM *dados = e.dadosTCM(matricula);
+        agente.texto(9, dados ? textoDe(*dados, "NUMDECRETO").trimmed() : QString());
+        // A concession may have been reported under "PAP" and the registration's digits.
+        LinhaSIM pap(agente);
+        pap.texto(9, QStringLiteral("PAP") + matricula.left(6) + matricula.mid(7, 1));
+        const QString agente63 = agente.monta(nullptr).left(63), pap63 = pap.monta(nullptr).left(63);
+        for (const RegistroSIM &item : suspensos) {
+            g.critica.ErrosAntesRegistro = g.critica.QtdErros;
+            const QString coditem = textoDe(item, "CODITEM");
+            const QString item_ = codigoItem(e, coditem, textoDe(item, "CODTCM"));
+            if (!concedidos.contem(chaveConcessao(agente63, item_)) &&
+                !concedidos.contem(chaveConcessao(pap63, item_))) {
+                g.critica.GravarCritica(1, QStringLiteral(" [") + item_ +
+                                               QStringLiteral("] - Item Remuneratório NÃO Concedido."));
+                continue;
+            }
+            LinhaSIM l(agente);
+            l.numero(10, item_);
+            const QString marca = u'[' + coditem + u']';
+            if (!textoDe(item, "NUMEXPSUSP").trimmed().isEmpty()) {
+                l.texto(11, textoDe(item, "NUMEXPSUSP").trimmed());
+                codigo(g, l, 12, TabelaTipoAto, textoDe(item, "TIPEXPSUSP"),
+                       marca + QStringLiteral(" Tipo da SUSPENSÃO inválido - Concessão de Itens Remuneratórios"));
+                data(g, l, 13, dataDe(item, "DATEXPSUSP"),
+                     marca + QStringLiteral(" Data da SUSPENSÃO INVÁLIDA - Suspensão de Itens Remuneratórios"));
+                data(g, l, 14, dataDe(item, "PUBEXPSUSP"),
+                     marca + QStringLiteral(" Data da PUBLICAÇÃO INVÁLIDA - Suspensão de Itens Remuneratórios"));
+            }
+            g.fecha(l, marcadorItem(item_));
+        }
+    }
+    g.conclui();
+}
+
+// ---- FP958 ----
+
+QString TipoFolhaTCM(const QString &tipoFolha)
+{
+    static const char *const codigos[] = {"AN", "AC", "AD", "IN", "IC", "ID", "PN", "PC", "PD"};
+    const QString t = tipoFolha.trimmed();
+    if (t.size() != 1 || t.at(0) < u'A' || t.at(0) > u'I')
+        return {};
+    return QLatin1String(codigos[t.at(0).unicode() - u'A']);
+}
+
+namespace {
+
+// An amount of a payroll: one that does not fit is an error of the record.
+void montante(GeradorSIM &g, LinhaSIM &l, int campo, double v, const QString &nome)
+{
+    const QString s = ValorSIM(v);
+    if (s.isEmpty())
+        g.critica.GravarCritica(1, nome + QStringLiteral(" não cabe no arquivo: ") + QString::number(v, 'f', 2));
+    l.numero(campo, s.isEmpty() ? ValorSIM(0) : s);
+}
+
+} // namespace
+
+void GerarArquivoFP958(ExecucaoSIM &e, const QString &arquivo)
+{
+    const Context &c = e.contexto;
+    const selection::OpcoesArquivoSIM &o = c.selection.sim;
+    const QList<RegistroSIM> folhas = seleciona(
+        e,
+        QStringLiteral("SELECT SEQUENCIAL, TIPOFOLHA, ANOCOMP, MESCOMP, ANOREF, MESREF, DTEMISSAO, FLAGFOLHA, "
+                       "TOTVANTAG, TOTDESCON, TOTREMUN, TOTEXTRA, TOTLIQUIDO, OBS, PARAMETROS "
+                       "FROM \"KRDW9919.DBF\" KRDW9919 WHERE (ANOREF = :ANO) AND (MESREF = :MES) ORDER BY SEQUENCIAL"),
+        {{QStringLiteral("ANO"), c.year}, {QStringLiteral("MES"), c.numeroMes()}});
+    GeradorSIM g(e, QStringLiteral("FP958"),
+                 QStringLiteral(" Iniciando Criação do Arquivo da Folha de Pagamento ... Aguarde!!!"),
+                 QStringLiteral("ARQUIVO: Folha de Pagamento"), arquivo, int(folhas.size()));
+    for (const RegistroSIM &f : folhas) {
+        const QString flag = f.value(QStringLiteral("FLAGFOLHA")).toString().leftJustified(10, u' ');
+        if (!flag.startsWith(u'0'))
+            continue;
+        g.registro(QString());
+        LinhaSIM l = g.linha();
+        l.texto(1, QStringLiteral("958"));
+        l.texto(2, e.municipio);
+        l.numero(3, e.versao);
+        const QString parametros = f.value(QStringLiteral("PARAMETROS")).toString().leftJustified(200, u' ');
+        l.texto(4, parametros.mid(3, 2));
+        l.texto(5, parametros.mid(8, 2));
+        l.numero(6, textoDe(f, "ANOCOMP").trimmed() + textoDe(f, "MESCOMP").trimmed());
+        const QString tipo = textoDe(f, "TIPOFOLHA");
+        if (o.Check_FOLHANORMAL) {
+            l.texto(7, QStringLiteral("AN"));
+        } else {
+            if (TipoFolhaTCM(tipo).isEmpty())
+                g.critica.GravarCritica(1, tipo + QStringLiteral(" TIPO DA FOLHA NÃO Informado - Geração da Folha."));
+            l.texto(7, TipoFolhaTCM(tipo));
+        }
+        if (o.Check_ULTDIA)
+            l.numero(8, DataSIM(e.fimMes()));
+        else
+            data(g, l, 8, dataDe(f, "DTEMISSAO"), QStringLiteral("DATA DE EMISSÃO Vazia no Arquivo KRDW9919."),
+                 QStringLiteral("00000000"));
+        l.numero(9, textoDe(f, "ANOREF").trimmed() + textoDe(f, "MESREF").trimmed());
+        // Both closings keep the budget earnings in TOTVANTAG and the extra-budget ones in TOTEXTRA.
+        montante(g, l, 10, f.value(QStringLiteral("TOTVANTAG")).toDouble(), QStringLiteral("TOTAL DE VANTAGENS"));
+        montante(g, l, 11, f.value(QStringLiteral("TOTDESCON")).toDouble(), QStringLiteral("TOTAL DE DESCONTOS"));
+        montante(g, l, 12, f.value(QStringLiteral("TOTEXTRA")).toDouble(), QStringLiteral("TOTAL EXTRA-ORÇAMENTÁRIO"));
+        const QString linha = g.monta(l);
+        if (!g.critica.fechaRegistro(QStringLiteral("<<<<<<<<<<<<< FOLHA DE PAGAMENTO NÃO INFORMADA NO ARQUIVO "
+                                                    ">>>>>>>>>>>>>")))
+            continue;
+        g.grava(linha);
+        // Sent: the third character of the flag; the closing's other characters stay.
+        QString marcada = flag;
+        marcada[2] = u'1';
+        c.connection->exec(QStringLiteral("UPDATE \"KRDW9919.DBF\" SET FLAGFOLHA = :FLAG WHERE SEQUENCIAL = :SEQ"),
+                           {{QStringLiteral("FLAG"), marcada}, {QStringLiteral("SEQ"), textoDe(f, "SEQUENCIAL")}});
+    }
+    g.conclui();
+}
+
+// ---- AF959 ----
+
+namespace {
+
+// What the classification of one run reads: the declared items (code -> class), the stored concessions and
+// the items written in this run, the events' court data by code.
+struct ClassificacaoAF {
+    QHash<QString, QString> declarados; // CDS_VER_IR
+    ChavesLinhas concedidos;            // TAB_AF
+    ChavesLinhas escritos;              // TAB_AP_D
+    QHash<QString, RegistroSIM> eventos;
+    int gravadas = 0; // over both passes
+};
+
+// A value of the payroll row, the termination row or the 13th-salary row.
+double valorDe(const RegistroSIM *r, const char *coluna)
+{
+    return r ? r->value(QLatin1String(coluna)).toDouble() : 0.0;
+}
+
+// The item line of an agent: the agent's fields 1 to 12, the item code, the value and the class; the
+// concession key checked against the stored concessions and those of this run.
+void escreveItemAF(GeradorSIM &g, ClassificacaoAF &af, const LinhaSIM &agente, const QString &codigo, double valor,
+                   const QString &classe, const QString &nomeItem, const QString &nomeDuplicado)
+{
+    const QString prefixo = agente.monta(nullptr);
+    const QString chave = chaveAgenteSIM(QStringLiteral("\"956\"") + prefixo.mid(5, 24) + prefixo.mid(50, 34) + u',' +
+                                         codigo);
+    if (!af.concedidos.contem(chave)) {
+        g.critica.GravarCritica(1, QStringLiteral("Item <") + nomeItem + QStringLiteral("> NÃO Concedido a Este Funcionário."));
+        return;
+    }
+    if (af.escritos.contem(chave)) {
+        g.critica.GravarCritica(1, QStringLiteral("Item <") + nomeDuplicado + QStringLiteral("> AGENTE ou ITEM Duplicado."));
+        return;
+    }
+    LinhaSIM l(agente);
+    l.numero(13, codigo);
+    const QString v = ValorSIM(valor);
+    if (v.isEmpty())
+        g.critica.GravarCritica(1, QStringLiteral("Item <") + nomeItem + QStringLiteral("> VALOR não cabe no arquivo: ") +
+                                       QString::number(valor, 'f', 2));
+    l.numero(14, v.isEmpty() ? ValorSIM(0) : v);
+    l.texto(15, classe.isEmpty() ? QStringLiteral(" ") : classe);
+    const QString linha = g.monta(l);
+    if (!g.critica.registroValido())
+        return;
+    af.escritos.adiciona(chave);
+    g.grava(linha);
+    ++af.gravadas;
+}
+
+// Kind and class of an item by its event's court data (the errors of the event catalogue), then the class the
+// pay-items file declared for its code. Returns false when the item is not to be written.
+bool classificaAF(GeradorSIM &g, const ClassificacaoAF &af, const QString &evento, QString &codigo, QString &classe,
+                  const QString &nomeItem)
+{
+    const auto ev = af.eventos.constFind(evento);
+    if (ev != af.eventos.cend()) {
+        const QString codTcm = textoDe(*ev, "CODTCM").trimmed();
+        if (!codTcm.isEmpty())
+            codigo = g.execucao.tipoFolha + CodigoItemSIM(evento, codTcm);
+        const QString flags = ev->value(QStringLiteral("FLAGS")).toString().leftJustified(2, u' ');
+        const QString natureza = textoDe(*ev, "NATUREZA");
+        const QString sufixo = QStringLiteral(" no Cadastro de Eventos. (Informações TCM)");
+        const QString nome = u'<' + evento + u'>';
+        if (flags.at(0) == u' ')
+            g.critica.GravarCritica(1, nome + QStringLiteral(" Tipo do Item Remuneratório inválido") + sufixo);
+        else if (flags.at(0) == u'1' && flags.at(1) == u' ')
+            g.critica.GravarCritica(1, nome + QStringLiteral(" Classificação do Item Remuneratório inválido") + sufixo);
+        if (natureza.startsWith(u'P') && flags.at(0) == u'2')
+            g.critica.GravarCritica(1, nome + QStringLiteral(" Tipo do Item Remuneratório incompatível (PROVENTO)") + sufixo);
+        if (natureza.startsWith(u'D') && flags.at(0) == u'1')
+            g.critica.GravarCritica(1, nome + QStringLiteral(" Tipo do Item Remuneratório incompatível (DESCONTO)") + sufixo);
+        if (TipoItemTCM(flags, natureza) == QLatin1String("R")) {
+            classe = flags.mid(1, 1).trimmed();
+            if (classe.isEmpty())
+                g.critica.GravarCritica(1, QStringLiteral("Classificação do Item Remuneratório(Informações TCM) inválido no "
+                                                          "Cadastro de Eventos."));
+        }
+    }
+    const auto declarado = af.declarados.constFind(codigo);
+    if (declarado != af.declarados.cend() && declarado->trimmed() != classe.trimmed()) {
+        g.critica.GravarCritica(2, QStringLiteral("Classificação do Item [") + nomeItem +
+                                       QStringLiteral("] Remuneratório(ALTERADA) DE \"") + classe +
+                                       QStringLiteral("\" PARA \"") + *declarado + u'"');
+        classe = *declarado;
+    }
+    return g.critica.registroValido();
+}
+
+// ClassificarItemTCM: a fixed column's item ("K1".."YC") of the agent.
+void ClassificarItemTCM(GeradorSIM &g, ClassificacaoAF &af, const LinhaSIM &agente, const QString &item, double valor)
+{
+    g.critica.ErrosAntesRegistro = g.critica.QtdErros;
+    // The 13th salary's social security, income tax and municipal pension are the month's.
+    QString codigoEvento = item;
+    if (item == QLatin1String("YA"))
+        codigoEvento = QStringLiteral("K8");
+    else if (item == QLatin1String("YB"))
+        codigoEvento = QStringLiteral("K9");
+    else if (item == QLatin1String("YC"))
+        codigoEvento = QStringLiteral("W1");
+    if (codigoEvento.size() != 2 || !codigoEvento.at(1).isDigit()) {
+        g.critica.GravarCritica(1, QStringLiteral("Item <") + item + QStringLiteral("> Código INCORRETO."));
+        return;
+    }
+    const QChar grupo = codigoEvento.at(0);
+    QString codigo = g.execucao.tipoFolha +
+                     (grupo == u'K' ? QStringLiteral("90") : grupo == u'W' ? QStringLiteral("91") : QStringLiteral("92")) +
+                     codigoEvento.at(1);
+    if (valor == 0)
+        return;
+    QString classe;
+    if (!classificaAF(g, af, codigoEvento, codigo, classe, item)) {
+        if (g.critica.MostrarErros)
+            g.critica.GravarCritica(1, QStringLiteral("Item <") + item + QStringLiteral("> NÃO Gerado no AF."));
+        g.critica.ErrosAntesRegistro = g.critica.QtdErros;
+        return;
+    }
+    escreveItemAF(g, af, agente, codigo, valor, classe, item, textoDe(af.eventos.value(codigoEvento), "CODEVENTO").isEmpty()
+                                                             ? item
+                                                             : textoDe(af.eventos.value(codigoEvento), "CODEVENTO"));
+}
+
+// An event of the servant's slots, its value summed over the slots holding it.
+void classificaEventoAF(GeradorSIM &g, ClassificacaoAF &af, const LinhaSIM &agente, const QString &evento, double valor)
+{
+    g.critica.ErrosAntesRegistro = g.critica.QtdErros;
+    const auto ev = af.eventos.constFind(evento);
+    QString codigo = codigoItem(g.execucao, evento, ev == af.eventos.cend() ? QString() : textoDe(*ev, "CODTCM"));
+    QString classe;
+    if (!classificaAF(g, af, evento, codigo, classe, evento)) {
+        if (g.critica.MostrarErros)
+            g.critica.GravarCritica(1, QStringLiteral("Item <") + evento + QStringLiteral("> NÃO Gerado no AF.") +
+                                           formatFloat(u"#,##0.00", valor));
+        g.critica.ErrosAntesRegistro = g.critica.QtdErros;
+        return;
+    }
+    escreveItemAF(g, af, agente, codigo, valor, classe, evento, evento);
+}
+
+struct FolhaDoServidor {
+    QString tipo;
+    QDate emissao;
+    bool existe = false;
+};
+
+// The servant's row in the payroll lists whose type is one of `tipos` (or none of them, `exceto`).
+FolhaDoServidor folhaDoServidor(const QHash<QString, QList<RegistroSIM>> &listas, const QString &matricula,
+                                const QString &tipos, bool exceto)
+{
+    for (const RegistroSIM &r : listas.value(matricula)) {
+        const QString tipo = textoDe(r, "TIPOFOLHA").trimmed();
+        if (tipo.size() == 1 && tipos.contains(tipo) != exceto)
+            return {tipo, dataDe(r, "DTEMISSAO"), true};
+    }
+    return {};
+}
+
+const char *const kItensFixos[][2] = {{"K1", "SALARIO"}, {"K2", "VALAULAS"}, {"K3", "VALEXTRAS"}, {"K4", "VALADNOT"},
+                                      {"K5", "POGIZ"},   {"K6", "ADIANTA"},  {"K7", "VALFALTAS"}, {"K8", "INSS"},
+                                      {"K9", "IRRF"},    {"W1", "IMPOSTO"},  {"W2", "ISS"},       {"W3", "VALVT"},
+                                      {"W4", "VALCS"},   {"W5", "SALFAM"}};
+const char *const kItensRescisao[][2] = {{"W6", "AVISOPREV"}, {"W7", "FERIASPROP"}, {"W8", "FERIASVEN"},
+                                         {"W9", "ADICFERIAS"}, {"Y1", "SAL13PROP"},  {"Y2", "INSS13"},
+                                         {"Y3", "IMPOSTO13"},  {"Y4", "IRRFFER"},    {"Y5", "IRRF13"}};
+// The final 13th salary, as the tables route reports it.
+const char *const kItensDecimoFinal[][2] = {{"Y0", "SALARIO13"}, {"Y6", "OUTRASVANT"}, {"Y7", "DESCADIANT"},
+                                            {"Y8", "ADIANTA13"}, {"YA", "INSS13"},     {"YB", "IRRF13"},
+                                            {"YC", "IMPOSTO13"}};
+
+const QString kMarcadorAgenteAF =
+    QStringLiteral("<<<<<< AGENTE PUBLICO NA FOLHA NÃO INFORMADO (VER AGENTES PUBLICOS) >>>>>>");
+
+} // namespace
+
+bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo)
+{
+    const Context &c = e.contexto;
+    const selection::OpcoesArquivoSIM &o = c.selection.sim;
+    const int mes = c.numeroMes().toInt();
+    // The 13th salary paid in the month: the advance (MESADIANT) and the final payment (FGTS13B).
+    QHash<QString, RegistroSIM> adiantamento13, final13;
+    const QString decimo = NomeTabelaEntidade(c.entityCode, 14, ExtensaoDecimo(c.year.toInt()));
+    if (reports::existeArquivo(c.folder, decimo))
+        for (const RegistroSIM &r : seleciona(e, QStringLiteral("SELECT * FROM \"") + decimo + QStringLiteral("\" DECIMO"))) {
+            if (r.value(QStringLiteral("MESADIANT")).toInt() == mes)
+                adiantamento13.insert(textoDe(r, "MATRICULA"), r);
+            if (r.value(QStringLiteral("FGTS13B")).toInt() == mes && r.value(QStringLiteral("SALARIO13")).toDouble() > 0)
+                final13.insert(textoDe(r, "MATRICULA"), r);
+        }
+    // Terminations paid in the month.
+    QHash<QString, RegistroSIM> rescisoes;
+    const QString rescisao = NomeTabelaEntidade(c.entityCode, 28, QStringLiteral("DBF"));
+    if (reports::existeArquivo(c.folder, rescisao))
+        for (const RegistroSIM &r :
+             seleciona(e, QStringLiteral("SELECT * FROM \"") + rescisao +
+                              QStringLiteral("\" RESCISAO WHERE (ANORESC = :ANO) AND (MESRESC = :MES)"),
+                       {{QStringLiteral("ANO"), c.year}, {QStringLiteral("MES"), c.numeroMes()}}))
+            rescisoes.insert(textoDe(r, "MATRICULA"), r);
+    QHash<QString, QList<RegistroSIM>> listas;
+    for (const RegistroSIM &r :
+         seleciona(e,
+                   QStringLiteral("SELECT MATRICULA, SEQUENCIAL, TIPOFOLHA, DTEMISSAO FROM \"KRDW9934.DBF\" KRDW9934 "
+                                  "WHERE (ANOCOMP = :ANO) AND (MESCOMP = :MES) AND (STATUS = \"0\") ORDER BY SEQUENCIAL"),
+                   {{QStringLiteral("ANO"), c.year}, {QStringLiteral("MES"), c.numeroMes()}}))
+        listas[textoDe(r, "MATRICULA")].append(r);
+
+    GeradorSIM g(e, QStringLiteral("AF959"),
+                 QStringLiteral(" Iniciando Criação do Arquivo da Folha de Pagamento ... Aguarde!!!"),
+                 QStringLiteral("ARQUIVO: Agentes Públicos da Folha"), arquivo, int(e.servidores.size()));
+    ClassificacaoAF af{{}, e.armazem.chaves(QStringLiteral("CR956"), 1, 68, chaveAgenteSIM),
+                       ChavesLinhas(1, 68, chaveAgenteSIM), {}, 0};
+    for (const QString &linha : e.armazem.linhas(QStringLiteral("IR954")))
+        af.declarados.insert(linha.mid(12, 4), linha.mid(241, 1));
+    for (const RegistroSIM &ev : e.eventos)
+        af.eventos.insert(textoDe(ev, "CODEVENTO"), ev);
+
+    const QString complementar = NomeTabelaEntidade(c.entityCode, 2, ExtensaoComplementar(mes));
+    QStringList tabelas{NomeTabelaEntidade(c.entityCode, 2, c.mes())};
+    if (reports::existeArquivo(c.folder, complementar))
+        tabelas << complementar;
+    for (int passo = 0; passo < tabelas.size(); ++passo) {
+        QHash<QString, RegistroSIM> folha;
+        for (const RegistroSIM &r : seleciona(e, QStringLiteral("SELECT * FROM \"") + tabelas.at(passo) +
+                                                     QStringLiteral("\" FOLHA")))
+            folha.insert(textoDe(r, "MATRICULA"), r);
+        if (passo > 0) {
+            g.critica.abreBloco(QStringLiteral("ARQUIVO: Agentes Públicos da Folha"), QDir::toNativeSeparators(arquivo));
+            c.progress(QStringLiteral(" Iniciando Criação do Arquivo da Folha de Pagamento ... Aguarde!!!"), 1,
+                       int(e.servidores.size()));
+        }
+        for (const RegistroSIM &s : e.servidores) {
+            g.registro(cabecalhoServidor(s));
+            const QString matricula = textoDe(s, "MATRICULA");
+            const auto pagamento = folha.constFind(matricula);
+            if (pagamento == folha.cend())
+                continue;
+            const QString parametros = ParametrosSIM(e, s);
+            const RegistroSIM *dados = e.dadosTCM(matricula);
+            // The agent's fields 1 to 12 for a payroll of the given types.
+            auto prefixo = [&](LinhaSIM &l, const FolhaDoServidor &f, bool normal, const QString &semFolha,
+                               const QString &semEmissao) {
+                l.texto(1, QStringLiteral("959"));
+                l.texto(2, e.municipio);
+                l.numero(3, e.versao);
+                if (!g.orgaos(l, s))
+                    return false;
+                l.numero(6, c.year + c.numeroMes());
+                if (normal && o.Check_FOLHANORMAL) {
+                    l.texto(7, QStringLiteral("AN"));
+                } else {
+                    if (!f.existe && !semFolha.isEmpty())
+                        g.critica.GravarCritica(1, semFolha);
+                    l.texto(7, TipoFolhaTCM(f.tipo));
+                }
+                if (o.Check_ULTDIA)
+                    l.numero(8, DataSIM(e.fimMes()));
+                else
+                    data(g, l, 8, f.emissao, semEmissao, QStringLiteral("00000000"));
+                g.cpf(l, s, 9);
+                l.texto(10, TraduzirCodigo(TabelaFormaIngresso, parametros.mid(0, 1)));
+                l.texto(11, TraduzirCodigo(TabelaRelacao, parametros.mid(1, 1)));
+                l.texto(12, dados ? textoDe(*dados, "NUMDECRETO").trimmed() : QString());
+                return true;
+            };
+            LinhaSIM agente = g.linha();
+            const QString complementares = QStringLiteral("BEH");
+            if (!prefixo(agente, folhaDoServidor(listas, matricula, complementares, passo == 0), true,
+                         QStringLiteral("Agente não Consta na Folha - Geração da Folha."),
+                         QStringLiteral("DATA DE EMISSÃO DA FOLHA NÃO Informada - Geração da Folha.")))
+                continue;
+            if (!g.critica.registroValido()) {
+                if (g.critica.MostrarErros)
+                    g.critica.linha(kMarcadorAgenteAF);
+                continue;
+            }
+            for (const auto &item : kItensFixos) {
+                double valor = valorDe(&*pagamento, item[1]);
+                if (qstrcmp(item[1], "VALEXTRAS") == 0)
+                    valor += valorDe(&*pagamento, "VALEXTRA1");
+                ClassificarItemTCM(g, af, agente, QLatin1String(item[0]), valor);
+            }
+            // The events of slots 1-9 and 11-17, one line per code with the sum of its slots.
+            QStringList codigos;
+            QHash<QString, double> somas;
+            for (int slot = 1; slot <= 17; ++slot) {
+                const QString cod = textoDe(*pagamento, QStringLiteral("COD%1").arg(slot).toLatin1().constData()).trimmed();
+                const double valor = pagamento->value(QStringLiteral("VALOR%1").arg(slot)).toDouble();
+                if (cod.isEmpty() || valor == 0)
+                    continue;
+                if (!somas.contains(cod))
+                    codigos << cod;
+                somas[cod] += valor;
+            }
+            for (const QString &cod : codigos)
+                if (somas.value(cod) != 0)
+                    classificaEventoAF(g, af, agente, cod, somas.value(cod));
+            if (passo > 0)
+                continue;
+            // Terminations and the 13th salary are paid once, with the month's payroll.
+            const auto resc = rescisoes.constFind(matricula);
+            for (const auto &item : kItensRescisao)
+                ClassificarItemTCM(g, af, agente, QLatin1String(item[0]),
+                                   valorDe(resc == rescisoes.cend() ? nullptr : &*resc, item[1]));
+            const auto adiantado = adiantamento13.constFind(matricula), pago = final13.constFind(matricula);
+            if (adiantado == adiantamento13.cend() && pago == final13.cend())
+                continue;
+            g.critica.ErrosAntesRegistro = g.critica.QtdErros;
+            LinhaSIM agente13 = g.linha();
+            prefixo(agente13, folhaDoServidor(listas, matricula, QStringLiteral("CFI"), false), false, QString(),
+                    QStringLiteral("DATA DE EMISSÃO DA FOLHA NÃO Informada - Geração da Folha.13º"));
+            if (!g.critica.registroValido()) {
+                if (g.critica.MostrarErros)
+                    g.critica.linha(kMarcadorAgenteAF);
+                continue;
+            }
+            if (adiantado != adiantamento13.cend())
+                ClassificarItemTCM(g, af, agente13, QStringLiteral("Y9"), valorDe(&*adiantado, "ADIANTA13"));
+            if (pago != final13.cend())
+                for (const auto &item : kItensDecimoFinal)
+                    ClassificarItemTCM(g, af, agente13, QLatin1String(item[0]), valorDe(&*pago, item[1]));
+        }
+    }
+    g.conclui();
+    if (af.gravadas > 0)
+        return true;
+
+    // No agent item at all: the month's delivery is undone.
+    for (const QString &f : std::as_const(e.ArquivosGerados))
+        QFile::remove(f);
+    e.ArquivosGerados.clear();
+    e.armazem.limpaMes(LayoutSIM::tipos());
+    e.armazem.compacta(c.progresso);
+    Mensagem(6, QStringLiteral("Erro na Geração dos Arquivos do SIM,\nTodos os Registro do Mês Foram Excluidos !!!"));
+    return false;
 }
 
 } // namespace krd::files

@@ -1,8 +1,9 @@
 // The SIM text files of a month, one generator a kind (the frame is gerador_sim.h): daily allowances
 // (DA805), public agents (AP951, once a year), terminations (DS952), re-admissions (RA953), pay items
-// (IR954, once a year) and extinct pay items (ER955). Each takes the run and the full path of its file,
-// writes its block into the run's critique log and stores what it wrote in the line store; a kind that
-// writes no line leaves no file.
+// (IR954, once a year), extinct pay items (ER955), concessions of items (CR956, once a year), suspensions
+// (SR957), payroll headers (FP958) and the payroll's agents with their items (AF959, last). Each takes the run
+// and the full path of its file, writes its block into the run's critique log and stores what it wrote in
+// the line store (AF959 excepted); a kind that writes no line leaves no file.
 #pragma once
 
 #include "files/sim/gerador_sim.h"
@@ -17,6 +18,16 @@ void GerarArquivoDS952(ExecucaoSIM &e, const QString &arquivo);
 void GerarArquivoRA953(ExecucaoSIM &e, const QString &arquivo);
 void GerarArquivoIR954(ExecucaoSIM &e, const QString &arquivo);
 void GerarArquivoER955(ExecucaoSIM &e, const QString &arquivo);
+void GerarArquivoCR956(ExecucaoSIM &e, const QString &arquivo);
+void GerarArquivoSR957(ExecucaoSIM &e, const QString &arquivo);
+// Marks each header it writes as sent (the third character of FLAGFOLHA).
+void GerarArquivoFP958(ExecucaoSIM &e, const QString &arquivo);
+// When no line could be written over both payroll passes, the month is undone: every file of the run goes and
+// the month's rows of the ten kinds leave the line store; returns false then (after telling the operator).
+bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo);
+
+// The court's two letters of a payroll type "A".."I" ("AN", "AC", ... "PD"); empty for another.
+QString TipoFolhaTCM(const QString &tipoFolha);
 
 // The once-a-year key of an AP951 line: its first 63 characters with the appointment act's number compared
 // without its padding (blanks or leading zeros), as either route writes it.

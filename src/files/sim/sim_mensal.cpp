@@ -32,9 +32,12 @@ QMap<QString, QString> geraSIM(const Context &c, const QStringList &memoVinculos
         const char *id;
         Gerador gera;
     } tipos[] = {{"DA805", GerarArquivoDA805}, {"AP951", GerarArquivoAP951}, {"DS952", GerarArquivoDS952},
-                 {"RA953", GerarArquivoRA953}, {"IR954", GerarArquivoIR954}, {"ER955", GerarArquivoER955}};
+                 {"RA953", GerarArquivoRA953}, {"IR954", GerarArquivoIR954}, {"ER955", GerarArquivoER955},
+                 {"CR956", GerarArquivoCR956}, {"SR957", GerarArquivoSR957}, {"FP958", GerarArquivoFP958}};
     for (const auto &t : tipos)
         t.gera(e, pasta + nomeArquivoSIM(QLatin1String(t.id), c.anoMes()));
+    // Last: it checks what the others reported, and undoes the month when it writes nothing.
+    GerarArquivoAF959(e, pasta + nomeArquivoSIM(QStringLiteral("AF959"), c.anoMes()));
     return e.ArquivosGerados;
 }
 
@@ -56,7 +59,8 @@ void GerarSIM(reports::Context &rc)
         erros = log.QtdErrosCritica;
         log.fecha();
     });
-    if (feito) {
+    // An undone month has told the operator already.
+    if (feito && !arquivos.isEmpty()) {
         QStringList linhas;
         for (const QString &arquivo : std::as_const(arquivos))
             linhas << QDir::toNativeSeparators(arquivo);

@@ -1,6 +1,6 @@
-// The month's SIM delivery from the selection window's SIM page: every kind in its order into the database
-// folder's "SIM/<yyyymm>" folder, named as the import reads them ("DA200703.OUT", "AP200703.CPF" ...), with
-// one critique log for the run (CRITICAS/SIM_<AM>.TXT).
+// The month's SIM delivery from the selection window's SIM page: the ten kinds in their order into the
+// database folder's "SIM/<yyyymm>" folder, named as the import reads them ("DA200703.OUT", "AP200703.CPF" ...,
+// "AF200703.CPF"), with one critique log for the run (CRITICAS/SIM_<AM>.TXT).
 #pragma once
 
 #include "files/contexto.h"
@@ -22,7 +22,8 @@ QString nomeArquivoSIM(const QString &id, const QString &anoMes);
 // The folder of a month's files: <database folder>/SIM/<yyyymm>/ (created).
 QString pastaArquivosSIM(const Context &c);
 
-// Runs every kind into `pasta` (with its trailing separator); c.criticas open. Returns kind -> file written.
+// Runs every kind into `pasta` (with its trailing separator); c.criticas open. Returns kind -> file written
+// (nothing when the payroll agents' file wrote no line and the month was undone).
 // Throws Recusa before any file exists when the page's values cannot make the files.
 QMap<QString, QString> geraSIM(const Context &c, const QStringList &memoVinculos, const QString &pasta);
 

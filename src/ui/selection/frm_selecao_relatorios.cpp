@@ -323,8 +323,14 @@ void TFrm_SelecaoRelatorios::montaTela()
     Check_AVISOS = nomeado(new QCheckBox(QStringLiteral("Listar avisos nas críticas"), PanelSIM), "Check_AVISOS");
     Check_ERROS->setChecked(true);
     Check_AVISOS->setChecked(true);
+    Check_ULTDIA = nomeado(new QCheckBox(QStringLiteral("Emissão da folha no último dia do mês"), PanelSIM),
+                           "Check_ULTDIA");
+    Check_FOLHANORMAL =
+        nomeado(new QCheckBox(QStringLiteral("Declarar toda folha como normal"), PanelSIM), "Check_FOLHANORMAL");
     fsim->addRow(QString(), Check_ERROS);
     fsim->addRow(QString(), Check_AVISOS);
+    fsim->addRow(QString(), Check_ULTDIA);
+    fsim->addRow(QString(), Check_FOLHANORMAL);
     Bt_VisualizarCriticas =
         nomeado(new QPushButton(QStringLiteral("Visualizar Críticas"), PanelSIM), "Bt_VisualizarCriticas");
     fsim->addRow(QString(), Bt_VisualizarCriticas);
@@ -1373,6 +1379,8 @@ krd::selection::SelectionState TFrm_SelecaoRelatorios::fillSelectionState() cons
     e.sim.Radio_TIPOFOLHA = Radio_TIPOFOLHA->currentIndex();
     e.sim.Check_ERROS = Check_ERROS->isChecked();
     e.sim.Check_AVISOS = Check_AVISOS->isChecked();
+    e.sim.Check_ULTDIA = Check_ULTDIA->isChecked();
+    e.sim.Check_FOLHANORMAL = Check_FOLHANORMAL->isChecked();
     for (size_t i = 0; i < EditsSagres.size(); ++i)
         e.tribunal.ArquivosSagres[i] = EditsSagres[i]->text();
     e.tribunal.MaskEditDataPagtoEcontas3 = MaskEditDataPagtoEcontas3->text();

@@ -176,7 +176,7 @@ public:
     QLineEdit *MaskEditAno, *MaskEditAno_Calendario, *MaskEditNomeArquivo, *EditFraseVerso;
     QPlainTextEdit *MemoDirf;
     QPushButton *BitBtnVisualizar, *BitBtnFechar;
-    QCheckBox *Check_ERROS, *Check_AVISOS;                   // the SIM page's critique options
+    QCheckBox *Check_ERROS, *Check_AVISOS, *Check_ULTDIA, *Check_FOLHANORMAL; // the SIM page's options
     QPushButton *Bt_VisualizarCriticas, *SBVisualizarCriticas; // the SIM page's and the commands' viewer buttons
     // Options of the Office document kinds: the template and how a contract's period is obtained.
     QGroupBox *PanelDocumentos;

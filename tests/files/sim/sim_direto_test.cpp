@@ -8,12 +8,14 @@
 #include "files/armazem_linhas.h"
 #include "files/bank/banco_teste.h"
 #include "files/criticas.h"
+#include "common/messages.h"
 #include "common/cp1252.h"
 #include "platform/sql/connection.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -22,6 +24,13 @@
 using namespace krd::files;
 using krd::testes::linhas;
 
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
 namespace {
 
 const QString kReader = QStringLiteral(KRD_TEST_SOURCE_DIR "/files/sim/sim_reader.py");
@@ -29,6 +38,14 @@ const QString kGolden = QStringLiteral(KRD_TEST_SOURCE_DIR "/files/sim/golden/")
 
 const char *const kAna = "12345678909", *const kBruno = "23456789173", *const kCarla = "34567891228",
                   *const kDavi = "45678912364";
+
+QString python(const QString &script, const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
+}
 
 QVariantMap servidor(const char *matricula, const char *nome, const char *cpf, const char *lotacao,
                      const char *funcao, QVariantMap outros = {})
@@ -226,13 +243,110 @@ protected:
         evento(pasta, "42", "PREMIO", "P", semTipo);
     }
 
-    QMap<QString, QString> roda(const char *mes)
+    // March's payroll: the headers, the lists of servants in each payroll, the month's and the complementary
+    // payroll rows, the 13th salary and a termination, the items granted to the servants and their events.
+    void folhaDeMarco(bool concede = true)
+    {
+        db.releaseTables();
+        evento(pasta, "K3", "HORAS EXTRAS", "P", {{"FLAGS", "1A"}});
+        evento(pasta, "K8", "INSS", "D", {{"FLAGS", "2 "}});
+        evento(pasta, "W6", "AVISO PREVIO", "P", {{"FLAGS", "1A"}});
+        evento(pasta, "Y9", "ADIANTAMENTO DO 13", "P", {{"FLAGS", "1C"}});
+        // An item granted but never declared: court data without a catalogue event.
+        auto tcm = xbase::Table::open(pasta + QStringLiteral("KRDW9910.DBF"));
+        QList<QVariant> semEvento(tcm->fields().size());
+        semEvento[tcm->fieldIndex(QStringLiteral("CODIGO"))] = QStringLiteral("77");
+        semEvento[tcm->fieldIndex(QStringLiteral("STATUS"))] = QStringLiteral("1");
+        tcm->append(semEvento);
+        tcm.reset();
+        const QVariantMap cabecalho{{"ANOCOMP", "2007"}, {"MESCOMP", "03"}, {"ANOREF", "2007"}, {"MESREF", "03"},
+                                    {"DTEMISSAO", QDate(2007, 3, 30)}, {"TOTDESCON", 200.0},
+                                    {"PARAMETROS", "0000200005#"}};
+        auto com = [](QVariantMap m, const QVariantMap &outros) {
+            for (auto it = outros.cbegin(); it != outros.cend(); ++it)
+                m.insert(it.key(), it.value());
+            return m;
+        };
+        linhas(pasta, QStringLiteral("KRDW9919.DBF"),
+               {com(cabecalho, {{"SEQUENCIAL", "00001"}, {"TIPOFOLHA", "A"}, {"FLAGFOLHA", "0000000000"},
+                                {"TOTVANTAG", 1000.0}, {"TOTEXTRA", 150.0}}),
+                com(cabecalho, {{"SEQUENCIAL", "00002"}, {"TIPOFOLHA", "B"}, {"FLAGFOLHA", "1000000000"}}),
+                com(cabecalho, {{"SEQUENCIAL", "00003"}, {"TIPOFOLHA", "C"}}),
+                com(cabecalho, {{"SEQUENCIAL", "00004"}, {"TIPOFOLHA", "X"}, {"FLAGFOLHA", "0000000000"},
+                                {"DTEMISSAO", QVariant()}}),
+                com(cabecalho, {{"SEQUENCIAL", "00005"}, {"TIPOFOLHA", "A"}, {"FLAGFOLHA", "0000000000"},
+                                {"MESREF", "02"}})});
+        auto lista = [](const char *m, const char *seq, const char *tipo, QDate emissao) {
+            return QVariantMap{{"MATRICULA", m}, {"SEQUENCIAL", seq}, {"TIPOFOLHA", tipo}, {"ANOCOMP", "2007"},
+                               {"MESCOMP", "03"}, {"DTEMISSAO", emissao}, {"STATUS", "0"}};
+        };
+        linhas(pasta, QStringLiteral("KRDW9934.DBF"),
+               {lista("000001-1", "00001", "A", QDate(2007, 3, 30)), lista("000001-1", "00002", "B", QDate(2007, 3, 31)),
+                lista("000001-1", "00003", "C", QDate(2007, 3, 20)), lista("000003-3", "00001", "A", QDate(2007, 3, 30)),
+                lista("000003-3", "00003", "C", QDate(2007, 3, 20))});
+        // Ana: K3 is VALEXTRAS + VALEXTRA1, event 15 in slots 3 and 12 is one line, event 20 sits in slot 9.
+        QFile::remove(pasta + QStringLiteral("KRDD0102.MAR"));
+        linhas(pasta, QStringLiteral("KRDD0102.MAR"),
+               {{{"MATRICULA", "000001-1"}, {"SALARIO", 1500.0}, {"VALEXTRAS", 100.0}, {"VALEXTRA1", 50.0},
+                 {"INSS", 165.0}, {"COD3", "15"}, {"VALOR3", 200.0}, {"COD12", "15"}, {"VALOR12", 50.0},
+                 {"COD9", "20"}, {"VALOR9", 30.0}},
+                {{"MATRICULA", "000002-2"}, {"SALARIO", 1000.0}},
+                {{"MATRICULA", "000003-3"}, {"SALARIO", 2000.0}, {"INSS", 220.0}},
+                {{"MATRICULA", "000004-4"}, {"SALARIO", 900.0}}});
+        linhas(pasta, QStringLiteral("KRDD0102.C03"),
+               {{{"MATRICULA", "000001-1"}, {"SALARIO", 100.0}, {"VALADNOT", 40.0}}});
+        linhas(pasta, QStringLiteral("KRDD0114.D07"),
+               {{{"MATRICULA", "000001-1"}, {"MESADIANT", 3}, {"ADIANTA13", 750.0}},
+                {{"MATRICULA", "000003-3"}, {"FGTS13B", 3}, {"SALARIO13", 2000.0}, {"INSS13", 10.0}}});
+        linhas(pasta, QStringLiteral("KRDD0128.DBF"),
+               {{{"MATRICULA", "000001-1"}, {"ANORESC", "2007"}, {"MESRESC", "03"}, {"AVISOPREV", 300.0}},
+                {{"MATRICULA", "000002-2"}, {"ANORESC", "2007"}, {"MESRESC", "01"}, {"AVISOPREV", 999.0}}});
+        auto concessao = [](const char *m, const char *item, QVariantMap outros = {}) {
+            QVariantMap r{{"MATRICULA", m},        {"CODITEM", item},
+                          {"NUMEXPCON", "C 1/07"}, {"TIPEXPCON", "B"},
+                          {"DATEXPCON", QDate(2007, 1, 5)}, {"PUBEXPCON", QDate(2007, 1, 6)}};
+            for (auto it = outros.cbegin(); it != outros.cend(); ++it)
+                r.insert(it.key(), it.value());
+            return r;
+        };
+        QList<QVariantMap> itens;
+        if (concede)
+            itens = {concessao("000001-1", "K1"), concessao("000001-1", "K3"), concessao("000001-1", "K8"),
+                     concessao("000001-1", "15"), concessao("000001-1", "W6"), concessao("000001-1", "Y9"),
+                     // no concession act: the item's creation act stands for it; suspended in March
+                     concessao("000001-1", "20",
+                               {{"NUMEXPCON", ""}, {"DATEXPCON", QVariant()}, {"PUBEXPCON", QVariant()},
+                                {"NUMEXPSUSP", "S 1/07"}, {"TIPEXPSUSP", "A"}, {"DATEXPSUSP", QDate(2007, 3, 15)},
+                                {"PUBEXPSUSP", QDate(2007, 3, 16)}}),
+                     concessao("000001-1", "77"), concessao("000002-2", "K1"), concessao("000003-3", "15")};
+        linhas(pasta, QStringLiteral("KRDW9933.DBF"), itens);
+        // K1's class in the catalogue is no longer the one its item was declared with in February.
+        db.exec(QStringLiteral("UPDATE \"KRDW9910.DBF\" SET FLAGS = \"1B\" WHERE CODIGO = \"K1\""));
+        // Event 20 was declared a deduction by its nature; its catalogue now says so itself.
+        db.exec(QStringLiteral("UPDATE \"KRDW9910.DBF\" SET FLAGS = \"2 \" WHERE CODIGO = \"20\""));
+    }
+
+    // A month's run: the ten kinds, or (`todos` false) the six about agents and items alone.
+    QMap<QString, QString> roda(const char *mes, bool todos = false)
     {
         ArquivoCriticas log;
         log.abreEmMemoria();
         c.criticas = &log;
         c.selection.periodo.ComboBoxMes = QLatin1String(mes);
-        const QMap<QString, QString> a = geraSIM(c, {QStringLiteral("[VINC1]=AAAAA")}, pasta + QStringLiteral("SIM/"));
+        const QStringList memo{QStringLiteral("[VINC1]=AAAAA")};
+        const QString saida = pasta + QStringLiteral("SIM/");
+        QMap<QString, QString> a;
+        if (todos) {
+            a = geraSIM(c, memo, saida);
+        } else {
+            ExecucaoSIM e(c, memo);
+            const std::pair<const char *, void (*)(ExecucaoSIM &, const QString &)> tipos[] = {
+                {"DA805", GerarArquivoDA805}, {"AP951", GerarArquivoAP951}, {"DS952", GerarArquivoDS952},
+                {"RA953", GerarArquivoRA953}, {"IR954", GerarArquivoIR954}, {"ER955", GerarArquivoER955}};
+            for (const auto &[id, gera] : tipos)
+                gera(e, saida + nomeArquivoSIM(QLatin1String(id), c.anoMes()));
+            a = e.ArquivosGerados;
+        }
         criticas = log.conteudo();
         criticas.replace(QDir::toNativeSeparators(pasta + QStringLiteral("SIM/")).toUtf8(), "");
         c.criticas = nullptr;
@@ -461,6 +575,160 @@ TEST(SimFormas, AmountsCountsTitlesKeysAndItemKinds)
     const QString prefixo = QStringLiteral("\"951\",\"123\",200700,\"02\",\"05\",\"12345678909\",\"C\",\"J\",\"");
     EXPECT_EQ(chaveAgenteSIM(prefixo + QStringLiteral("0000012/07\"")), chaveAgenteSIM(prefixo + QStringLiteral("12/07     \"")));
     EXPECT_NE(chaveAgenteSIM(prefixo + QStringLiteral("0000012/07\"")), chaveAgenteSIM(prefixo + QStringLiteral("12/08     \"")));
+}
+
+TEST_F(SimDireto, TheMonthsPayrollFilesAsTheGoldenOnesAndTheCourtTablesRead)
+{
+    roda("FEV");
+    folhaDeMarco();
+    const QMap<QString, QString> a = roda("MAR", true);
+    ASSERT_EQ(a.keys(), (QStringList{"AF959", "AP951", "CR956", "DA805", "DS952", "FP958", "IR954", "RA953", "SR957"}));
+    for (const char *id : {"CR956", "SR957", "FP958", "AF959"}) {
+        const QString arquivo = a.value(QLatin1String(id));
+        krd::testes::confereGolden(kGolden + QFileInfo(arquivo).fileName(), conteudo(arquivo));
+        le(arquivo);
+    }
+    krd::testes::confereGolden(kGolden + QStringLiteral("criticas_folha_200703.txt"), criticas);
+    // The headers written are marked sent, keeping the closing's other characters; the others stay.
+    EXPECT_EQ(python(QStringLiteral("import sys, dbfread\n"
+                                                 "for r in dbfread.DBF(sys.argv[1]): print(r['SEQUENCIAL'], r['FLAGFOLHA'])"),
+                                  {pasta + QStringLiteral("KRDW9919.DBF")}),
+              QStringLiteral("00001 0010000000\n00002 1000000000\n00003 \n00004 0000000000\n00005 0000000000\n"));
+    // Only the first character is asked: a second run declares the header again.
+    const QMap<QString, QString> outra = roda("MAR", true);
+    EXPECT_EQ(le(outra.value(QStringLiteral("FP958"))).size(), 1);
+}
+
+TEST_F(SimDireto, ThePayrollsValuesAndItsItemsAddUpToWhatWasGranted)
+{
+    roda("FEV");
+    folhaDeMarco();
+    const QMap<QString, QString> a = roda("MAR", true);
+    const QList<QStringList> fp = le(a.value(QStringLiteral("FP958")));
+    ASSERT_EQ(fp.size(), 1);
+    // Budget earnings as both closings keep them, the deductions and the extra-budget amounts.
+    EXPECT_EQ(fp[0].mid(3, 9), (QStringList{"02", "05", "200703", "AN", "20070330", "200703", "0000001000.00",
+                                            "0000000200.00", "0000000150.00"}));
+    const QList<QStringList> cr = le(a.value(QStringLiteral("CR956")));
+    QStringList concessoes;
+    for (const QStringList &l : cr)
+        concessoes << l.value(9) + u' ' + l.value(10).trimmed() + u' ' + l.value(11) + u' ' + l.value(12);
+    EXPECT_EQ(concessoes, (QStringList{"1012 C 1/07 D 20070105", "1020 DEC 5 A 20010201", "1901 C 1/07 D 20070105",
+                                       "1903 C 1/07 D 20070105", "1908 C 1/07 D 20070105", "1916 C 1/07 D 20070105",
+                                       "1929 C 1/07 D 20070105", "1901 C 1/07 D 20070105", "1012 C 1/07 D 20070105"}))
+        << concessoes.join(u'|').toStdString();
+    const QList<QStringList> sr = le(a.value(QStringLiteral("SR957")));
+    ASSERT_EQ(sr.size(), 1);
+    EXPECT_EQ(sr[0].mid(9), (QStringList{"1020", "S 1/07    ", "A", "20070315", "20070316"}));
+
+    // Every agent's items per payroll add up to his granted, non-zero amounts, as the tables hold them.
+    QMap<QString, qint64> af;
+    QStringList classes;
+    for (const QStringList &l : le(a.value(QStringLiteral("AF959")))) {
+        af[l.value(8) + u' ' + l.value(6)] += qRound64(l.value(13).toDouble() * 100);
+        classes << l.value(12) + l.value(14);
+    }
+    const QString esperado = python(
+        QStringLiteral(R"(
+import sys, os, dbfread
+d = sys.argv[1]
+t = lambda n: list(dbfread.DBF(os.path.join(d, n), encoding='cp1252'))
+concedidos = {}
+for r in t('KRDW9933.DBF'):
+    concedidos.setdefault(r['MATRICULA'], set()).add(r['CODITEM'])
+enviados = {r['C1'][30:41] for r in t('KRDW9935.DBF') if r['ID'] == 'AP951'}
+cpf = {r['MATRICULA']: r['CPF'] for r in t('KRDD0101.MAR')}
+tipos = {'A': 'AN', 'B': 'AC', 'C': 'AD'}
+listas = {}
+for r in t('KRDW9934.DBF'):
+    listas.setdefault(r['MATRICULA'], []).append(r['TIPOFOLHA'])
+fixos = [('K1', 'SALARIO'), ('K2', 'VALAULAS'), ('K3', 'VALEXTRAS'), ('K4', 'VALADNOT'), ('K5', 'POGIZ'),
+         ('K6', 'ADIANTA'), ('K7', 'VALFALTAS'), ('K8', 'INSS'), ('K9', 'IRRF'), ('W1', 'IMPOSTO'), ('W2', 'ISS'),
+         ('W3', 'VALVT'), ('W4', 'VALCS'), ('W5', 'SALFAM')]
+somas, escritos = {}, set()
+def soma(m, tipo, item, valor):
+    if not valor or item not in concedidos.get(m, ()) or cpf[m] not in enviados or (m, item) in escritos:
+        return
+    escritos.add((m, item))
+    k = cpf[m] + ' ' + tipo
+    somas[k] = somas.get(k, 0) + int(round(valor * 100))
+for tabela, normal in (('KRDD0102.MAR', True), ('KRDD0102.C03', False)):
+    for r in t(tabela):
+        m = r['MATRICULA']
+        tipo = [x for x in listas.get(m, []) if (x in 'BEH') != normal]
+        if not tipo:
+            continue
+        tipo = tipos[tipo[0]]
+        for item, col in fixos:
+            soma(m, tipo, item, (r[col] or 0) + ((r['VALEXTRA1'] or 0) if col == 'VALEXTRAS' else 0))
+        eventos = {}
+        for i in list(range(1, 10)) + list(range(11, 18)):
+            if r['COD%d' % i]:
+                eventos[r['COD%d' % i]] = eventos.get(r['COD%d' % i], 0) + (r['VALOR%d' % i] or 0)
+        for cod, valor in eventos.items():
+            soma(m, tipo, cod, valor)
+        if normal:
+            for r2 in t('KRDD0128.DBF'):
+                if r2['MATRICULA'] == m and r2['ANORESC'] == '2007' and r2['MESRESC'] == '03':
+                    soma(m, tipo, 'W6', r2['AVISOPREV'])
+            for r2 in t('KRDD0114.D07'):
+                if r2['MATRICULA'] == m and r2['MESADIANT'] == 3:
+                    soma(m, 'AD', 'Y9', r2['ADIANTA13'])
+for k in sorted(somas):
+    print(k, somas[k])
+)"),
+        {pasta});
+    QString obtido;
+    for (auto it = af.cbegin(); it != af.cend(); ++it)
+        obtido += it.key() + u' ' + QString::number(it.value()) + u'\n';
+    EXPECT_EQ(obtido, esperado) << obtido.toStdString() << "---\n" << esperado.toStdString();
+    EXPECT_FALSE(af.isEmpty());
+    // K1 takes the class its item was declared with; a deduction has none.
+    EXPECT_TRUE(classes.contains(QStringLiteral("1901A"))) << classes.join(u' ').toStdString();
+    EXPECT_TRUE(classes.contains(QStringLiteral("1908 "))) << classes.join(u' ').toStdString();
+    const QString log = krd::fromCp1252(criticas);
+    for (const char *texto : {"Classificação do Item [K1] Remuneratório(ALTERADA) DE \"B\" PARA \"A\"",
+                              "Item <K1> AGENTE ou ITEM Duplicado.", "Item <K4> NÃO Concedido a Este Funcionário.",
+                              "Item <YA> NÃO Concedido a Este Funcionário.",
+                              "Item da Concessão NÃO Encontrado nos Ítens Remuneratórios.",
+                              "Agente não Consta na Folha - Geração da Folha."})
+        EXPECT_TRUE(log.contains(QString::fromUtf8(texto))) << texto;
+}
+
+TEST_F(SimDireto, AMonthWithoutAnyPayrollItemIsUndone)
+{
+    krd::ScriptedMessages mensagens;
+    roda("FEV");
+    folhaDeMarco(false);
+    const QMap<QString, QString> a = roda("MAR", true);
+    EXPECT_TRUE(a.isEmpty());
+    EXPECT_TRUE(QDir(pasta + QStringLiteral("SIM")).entryList({QStringLiteral("*200703*")}, QDir::Files).isEmpty());
+    EXPECT_EQ(python(QStringLiteral("import sys, dbfread\n"
+                                                 "print(sorted({(r['AM'], r['ID']) for r in dbfread.DBF(sys.argv[1])}))"),
+                                  {pasta + QStringLiteral("KRDW9935.DBF")})
+                  .trimmed(),
+              QStringLiteral("[('200702', 'AP951'), ('200702', 'DA805'), ('200702', 'ER955'), ('200702', 'IR954')]"));
+    ASSERT_FALSE(mensagens.log().isEmpty());
+    EXPECT_EQ(mensagens.log().constLast(),
+              (krd::ScriptedMessages::Entry{6, QStringLiteral("Erro na Geração dos Arquivos do SIM,\n"
+                                                              "Todos os Registro do Mês Foram Excluidos !!!")}));
+}
+
+TEST_F(SimDireto, AComplementaryPassWithoutLinesDoesNotUndoTheMonth)
+{
+    roda("FEV");
+    folhaDeMarco();
+    // Nothing of the complementary payroll is granted; the month's payroll is.
+    db.releaseTables();
+    QFile::remove(pasta + QStringLiteral("KRDD0102.C03"));
+    linhas(pasta, QStringLiteral("KRDD0102.C03"), {{{"MATRICULA", "000001-1"}, {"VALADNOT", 40.0}}});
+    const QMap<QString, QString> a = roda("MAR", true);
+    EXPECT_TRUE(a.contains(QStringLiteral("AF959")));
+    // Two blocks of the payroll agents, closed by the complementary pass's counts.
+    const QString log = krd::fromCp1252(criticas);
+    EXPECT_EQ(log.count(QStringLiteral("ARQUIVO: Agentes Públicos da Folha")), 2);
+    EXPECT_TRUE(log.endsWith(QStringLiteral("Registros Gravados: 0000\r\n") + QString(77, u'-') + QStringLiteral("\r\n")))
+        << log.right(300).toStdString();
 }
 
 } // namespace

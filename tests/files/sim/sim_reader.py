@@ -36,6 +36,17 @@ TIPOS = {
                            ("d", 8), ("t", 1), ("t", 10), ("d", 8), ("d", 8)]),
     "954": (243, ITEM),
     "955": (243, ITEM),
+    # concessions and suspensions of items: forma, relação, appointment act, item code, act number, kind,
+    # date and publication
+    "956": (103, AGENTE + [("t", 1), ("t", 1), ("t", 10), ("n", 4), ("t", 10), ("t", 1), ("d", 8), ("d", 8)]),
+    "957": (103, AGENTE + [("t", 1), ("t", 1), ("t", 10), ("n", 4), ("t", 10), ("t", 1), ("d", 8), ("d", 8)]),
+    # payroll headers: organ, unit, competence, payroll type, emission, reference, earnings, deductions, extra
+    "958": (98, [("t", 3), ("t", 3), ("n", 6), ("t", 2), ("t", 2), ("n", 6), ("t", 2), ("d", 8), ("n", 6),
+                 ("v", 13), ("v", 13), ("v", 13)]),
+    # payroll agents: organ, unit, competence, payroll type, emission, CPF, forma, relação, appointment act,
+    # item code, value, class
+    "959": (107, [("t", 3), ("t", 3), ("n", 6), ("t", 2), ("t", 2), ("n", 6), ("t", 2), ("d", 8), ("t", 11),
+                  ("t", 1), ("t", 1), ("t", 10), ("n", 4), ("v", 13), ("t", 1)]),
 }
 
 FORMAS = {
