@@ -1,11 +1,16 @@
-// The month's SIM files as the operator reaches them: Arquivos › SIM, the page's defaults, every file written
-// on the demo read back by the reader written from the court's record tables, the line store holding each
-// written line (python3-dbfread), the critique log shown in the viewer, and a page value the files cannot
-// hold refused with no file.
+// The month's SIM files as the operator reaches them: the month computed and closed, Arquivos › SIM, the
+// page's defaults, the ten files written on the demo read back by the reader written from the court's record
+// tables, the line store holding each written line but the payroll agents' (python3-dbfread), the payroll
+// header marked sent, the critique log shown in the viewer, and a page value the files cannot hold refused
+// with no file.
 #include "selecao_na_demo.h"
 
+#include "ui/payroll/frm_folha.h"
 #include "ui/report/frm_visualizar_criticas.h"
 #include "ui/selection/frm_selecao_relatorios.h"
+
+#include <QButtonGroup>
+#include <QTimer>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,6 +36,17 @@ protected:
     {
         SelecaoNaDemo::SetUp();
         ASSERT_NO_FATAL_FAILURE(loga());
+        // The payroll of the month computed and closed, as before any delivery to the court.
+        menu(QString::fromUtf8("Cálculo da Folha"))->trigger();
+        QTimer::singleShot(0, [] {
+            auto *f = qobject_cast<TFrm_Folha *>(QApplication::activeModalWidget());
+            ASSERT_NE(f, nullptr);
+            f->RadioGroupTipoFolhaItens->buttons().at(0)->setChecked(true);
+            f->SBFOLHA_GERAL->click();
+            f->SpeedButtonFechar->click();
+        });
+        menu(QStringLiteral("Fechamento da Folha"))->trigger();
+        ASSERT_TRUE(todas().contains(QString::fromUtf8("Geração do Arquivo Concluída"))) << todas().toStdString();
         QAction *a = menu(QStringLiteral("SIM"));
         ASSERT_NE(a, nullptr);
         a->trigger();
@@ -63,9 +79,9 @@ TEST_F(SimNaDemo, TheMonthsFilesAreWrittenReadBackAndStored)
 
     const QDir saida(pasta() + QStringLiteral("SIM/200701"));
     const QStringList arquivos = saida.entryList(QDir::Files, QDir::Name);
-    // The demo's month has agents and items to declare at least.
-    EXPECT_TRUE(arquivos.contains(QStringLiteral("AP200701.CPF"))) << arquivos.join(u' ').toStdString();
-    EXPECT_TRUE(arquivos.contains(QStringLiteral("IR200701.CPF"))) << arquivos.join(u' ').toStdString();
+    // The demo's month has agents, items, their concessions, the payroll and its agents to declare at least.
+    for (const char *f : {"AP200701.CPF", "IR200701.CPF", "CR200701.CPF", "FP200701.CPF", "AF200701.CPF"})
+        EXPECT_TRUE(arquivos.contains(QLatin1String(f))) << f << ": " << arquivos.join(u' ').toStdString();
     QHash<QString, int> porTipo;
     for (const QString &a : arquivos) {
         SCOPED_TRACE(a.toStdString());
@@ -83,6 +99,7 @@ TEST_F(SimNaDemo, TheMonthsFilesAreWrittenReadBackAndStored)
         if (r.value(QStringLiteral("AM")).toString() == QLatin1String("200701"))
             armazenadas[r.value(QStringLiteral("ID")).toString().left(2)] += 1;
     }
+    porTipo.remove(QStringLiteral("AF")); // the payroll agents' lines are not kept
     EXPECT_EQ(armazenadas, porTipo);
 
     // The run's critique log is shown.

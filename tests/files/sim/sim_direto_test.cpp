@@ -347,8 +347,13 @@ protected:
                 gera(e, saida + nomeArquivoSIM(QLatin1String(id), c.anoMes()));
             a = e.ArquivosGerados;
         }
-        criticas = log.conteudo();
-        criticas.replace(QDir::toNativeSeparators(pasta + QStringLiteral("SIM/")).toUtf8(), "");
+        // The log names each file by its path, centred: the golden logs name it alone, whatever the folder.
+        QList<QByteArray> linhasLog = log.conteudo().split('\n');
+        const QByteArray prefixo = QDir::toNativeSeparators(saida).toUtf8();
+        for (QByteArray &l : linhasLog)
+            if (l.contains(prefixo))
+                l = l.trimmed().mid(prefixo.size()) + '\r';
+        criticas = linhasLog.join('\n');
         c.criticas = nullptr;
         return a;
     }
