@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -49,6 +50,13 @@ protected:
 
 TEST_F(DemoPelosMenus, EveryEntryOpensOrRunsWithNothingMissing)
 {
+    // The file kinds propose the home folder for what they write: the test's own, gone after it.
+    struct PastaPessoal {
+        QTemporaryDir pasta;
+        QByteArray antes = qgetenv("HOME");
+        PastaPessoal() { qputenv("HOME", pasta.path().toLocal8Bit()); }
+        ~PastaPessoal() { qputenv("HOME", antes); }
+    } pessoal;
     ASSERT_NO_FATAL_FAILURE(loga());
     ASSERT_EQ(lancador(), nullptr) << todas().toStdString();
     // The month computed first, as an operator does before any report.
