@@ -18,6 +18,8 @@
 #include "reports/folhas_geradas.h"
 #include "reports/lista_quitacao.h"
 #include "reports/listagens_funcionarios.h"
+#include "reports/anual_eventos.h"
+#include "reports/rel_flex.h"
 #include "reports/recibos.h"
 #include "reports/relatorios_tribunal.h"
 #include "reports/resumo_lotacao.h"
@@ -145,6 +147,10 @@ void registerStandardKinds()
                   QStringLiteral("Relatórios"), [](Context &c) { TRel_FichaPes::run(c); }});
     registerListingKinds();
     registerCourtListingKinds();
+    registerKind({QString::fromLatin1(kFlexKind), QStringLiteral("Listagem Personalizada"), QStringLiteral("Relatórios"),
+                  [](Context &c) { TRel_Flex::run(c); }, true});
+    registerKind({QString::fromLatin1(kAnualEventosKind), QStringLiteral("Eventos Anuais"), QStringLiteral("Relatórios"),
+                  [](Context &c) { TRel_AnualEventos::run(c); }, true});
 }
 
 } // namespace krd::reports

@@ -17,6 +17,15 @@ struct ItemCalcFerias {
     double PERC_CALC = 100;
 };
 
+// A column of the user-defined listing (a row of the column definitions): an event (COD), a column of the
+// servant's row or a computed amount (NOME_CAMPO), its title, width, kind ("S"/blank text, "D" date, "F"
+// amount, another letter a whole number), edit mask and whether it is totalled ("S").
+struct ColunaPersonalizada {
+    QString COD, CAMPO, NOME_CAMPO;
+    int TAMANHO = 0;
+    QString TIPO, FORMATO, TOTALIZADOR;
+};
+
 struct OpcoesListagens {
     // Event listing: 0 a fixed payroll column, 1 a variable event; the item's value column (or event code),
     // "V" for an amount, and its quantity column (empty when it has none).
@@ -40,6 +49,14 @@ struct OpcoesListagens {
     int NumeroMesesMedia = 1;
     QString DescricaoMesesMedia;
     std::vector<ItemCalcFerias> CamposCalFerias;
+    // User-defined listing: its columns in order, the line kind (0 portrait, 1 landscape) and font item, the
+    // grouping (0 department, 1 school, 2 general) and whether the workbook is written too.
+    std::vector<ColunaPersonalizada> CamposPersonalizados;
+    int RadioGroupTipo_Personalizado = 0, ComboBoxFonte_Personalizado = 0, RadioGroupAgrup = 0;
+    bool ExportarExcel = false;
+    // Annual events: the event chosen and the managers' signatures.
+    QString EditEventos_EvAnuais;
+    bool CheckBoxAssGest_EvAnuais = false;
 };
 
 } // namespace krd::selection

@@ -23,6 +23,7 @@
 #include "reports/atos.h"
 #include "reports/preview.h"
 #include "reports/registro.h"
+#include "reports/rel_flex.h"
 #include "reports/retidos.h"
 #include "ui/base/frm_grid_diversos.h"
 #include "ui/base/run_action.h"
@@ -30,6 +31,7 @@
 #include "ui/report/frm_visualizar_criticas.h"
 #include "ui/selection/frm_funcionario.h"
 #include "ui/selection/painel_listagens.h"
+#include "ui/selection/painel_tribunal.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -420,7 +422,7 @@ void TFrm_SelecaoRelatorios::montaTela()
     fd->addRow(QStringLiteral("Motivo"), MemoMot_Diaria);
     for (QGroupBox *p : {PanelSagres, PanelSIM, PanelEContas, PanelPersonalizado, PanelDocumentos}) {
         layout->addWidget(p);
-        p->hide(); // no kind of the program shows them yet
+        p->hide(); // shown for their kinds
     }
     PanelBoletimFreq = nomeado(new QGroupBox(QStringLiteral("Boletim de frequência"), this), "PanelBoletimFreq");
     auto *fb = new QFormLayout(PanelBoletimFreq);
@@ -516,6 +518,8 @@ void TFrm_SelecaoRelatorios::montaTela()
     PanelDependentes->hide(); // shown for its kinds
     PanelListagens = new PainelListagens(this); // shown for its kinds
     layout->addWidget(PanelListagens);
+    PanelTribunal = new PainelTribunal(this); // shown for its kinds
+    layout->addWidget(PanelTribunal);
     // Working values of the file kinds (filled on showing, shown by those kinds).
     MaskEditAno = nomeado(new QLineEdit(this), "MaskEditAno");
     MaskEditAno_Calendario = nomeado(new QLineEdit(this), "MaskEditAno_Calendario");
@@ -698,6 +702,8 @@ void TFrm_SelecaoRelatorios::FormShow()
         CheckBoxTrocaMatricula_FichaPessoal->setVisible(ficha);
     }
     PanelListagens->mostraPara(TipoRelatorio, ComboBoxMes->currentText(), Frm_Principal->ano());
+    PanelTribunal->mostraPara(TipoRelatorio);
+    PanelPersonalizado->setVisible(TipoRelatorio == QLatin1String(krd::reports::kFlexKind));
     // The statement's file is the operator's: it goes to his own folder, never the database's.
     if (EditPastaArquivoDec->text().isEmpty())
         EditPastaArquivoDec->setText(QDir::homePath());
@@ -1412,6 +1418,9 @@ krd::selection::SelectionState TFrm_SelecaoRelatorios::fillSelectionState() cons
     e.condicoes = condicoes;
     opcoesContracheque(e);
     PanelListagens->preenche(e);
+    PanelTribunal->preenche(e);
+    e.listagens.RadioGroupTipo_Personalizado = RadioGroupTipo_Personalizado->currentIndex();
+    e.listagens.ComboBoxFonte_Personalizado = ComboBoxFonte_Personalizado->currentIndex();
     return e;
 }
 

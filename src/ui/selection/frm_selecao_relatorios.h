@@ -35,6 +35,7 @@ class QRadioButton;
 class QVBoxLayout;
 class TFrm_GridDiversos;
 class PainelListagens;
+class PainelTribunal;
 namespace krd::reports {
 struct ReportKind;
 }
@@ -200,6 +201,7 @@ public:
     // Opens the text-mode printing window: mode 1 the selected servants' payslips, mode 0 the payroll summary.
     void ImpressaoModoTexto(int modo);
     PainelListagens *PanelListagens; // the employee listings, attendance sheets and vacation reports
+    PainelTribunal *PanelTribunal;   // the user-defined listing's columns and the annual events
 
     // Options of the summaries, quittance lists and 13th-salary sheets (painel_resumos.cpp), shown by those
     // kinds: the order of the lists, the 13th list's amount (Tag 8 or 9), the sheet by budget allocation's
