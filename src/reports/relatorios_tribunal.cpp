@@ -1,8 +1,8 @@
 #include "reports/relatorios_tribunal.h"
 
-#include "common/dates.h"
 #include "common/messages.h"
 #include "common/numberformat.h"
+#include "data/campos_codificados.h"
 #include "data/tablenames.h"
 #include "platform/sql/connection.h"
 #include "reports/consulta_selecao.h"
@@ -46,19 +46,20 @@ template <size_t N> QString decodifica(const QString &param, int posicao, const 
     return QString::fromUtf8(tabela[c - u'A']);
 }
 
-QString tabelaDeQuatro(const QString &codigo, const char *const (&textos)[4])
+// The caption of a code "1".."N" of a coded list; any other value is blank.
+QString textoDaLista(const QString &codigo, const QStringList &lista)
 {
     const QString c = codigo.trimmed();
-    if (c.size() != 1 || c.at(0) < QLatin1Char('1') || c.at(0) > QLatin1Char('4'))
-        return {};
-    return QString::fromUtf8(textos[c.at(0).unicode() - u'1']);
+    bool ok = false;
+    const int n = c.size() == 1 ? c.toInt(&ok) : 0;
+    return ok && n >= 1 && n <= lista.size() ? lista.at(n - 1) : QString();
 }
 
 // A value as the listings print it: a date as dd/mm/yyyy, anything else as its text, trimmed.
 QString textoDe(const QVariant &v)
 {
     if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
-        return DataCurta(v.toDate());
+        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     return v.toString().trimmed();
 }
 
@@ -118,14 +119,12 @@ ClassificacaoTribunal classificacaoTribunal(const QString &paramTcm)
 
 QString textoTipoAto(const QString &codigo)
 {
-    static const char *const textos[4] = {"Ato", "Decreto", "Portaria", "Contrato"};
-    return tabelaDeQuatro(codigo, textos);
+    return textoDaLista(codigo, ListaTipoAto);
 }
 
 QString textoTipoAmparo(const QString &codigo)
 {
-    static const char *const textos[4] = {"Lei Municipal", "Lei Estadual", "Lei Federal", "Decisão Judicial"};
-    return tabelaDeQuatro(codigo, textos);
+    return textoDaLista(codigo, ListaAmparoLegal);
 }
 
 QString codigoEscolaServidor(const QString &codesc)
@@ -409,8 +408,8 @@ TRel_TCMSL::TRel_TCMSL(const QString &empresa, const QString &mesAno, DadosTribu
     QRFoorterBand = addBand(report::BandType::GroupFooter, 20, QStringLiteral("QRFoorterBand"));
     QRGroup1->footer = QRFoorterBand;
     QRFoorterBand->frame.top = true;
-    legenda(QRFoorterBand, QStringLiteral("QRLabel15"), 0, 4, 120, QStringLiteral("Quantidade de servidores:"), true);
-    QRLabelQtd = legenda(QRFoorterBand, QStringLiteral("QRLabelQtd"), 124, 4, 40, {}, true);
+    legenda(QRFoorterBand, QStringLiteral("QRLabel15"), 0, 4, 160, QStringLiteral("Quantidade de servidores:"), true);
+    QRLabelQtd = legenda(QRFoorterBand, QStringLiteral("QRLabelQtd"), 164, 4, 40, {}, true);
     legenda(QRFoorterBand, QStringLiteral("QRLabel16"), 470, 4, 150, QStringLiteral("Total dos salários:"), true);
     QRLabelTotal = legenda(QRFoorterBand, QStringLiteral("QRLabelTotal"), 620, 4, 97, {}, true);
     QRLabelTotal->alignment = Qt::AlignRight | Qt::AlignVCenter;
@@ -508,8 +507,8 @@ TRel_FolhaFreq4::TRel_FolhaFreq4(const QString &empresa, const QString &mesAno, 
                                   {"ADMISSÃO:", "DTADMISSAO", 520, 16, 197}, {"C.P.F.:", "CPF", 0, 32, 200}};
     int n = 2;
     for (const Dado &d : dadosServidor) {
-        legenda(DetailBand1, QStringLiteral("QRLabel%1").arg(n++), d.x, d.y, 56, QString::fromUtf8(d.legenda), true);
-        auto *t = DetailBand1->add<report::DBText>(QStringLiteral("QRDBText%1").arg(n - 2), d.x + 56, d.y, d.w - 56, 12);
+        legenda(DetailBand1, QStringLiteral("QRLabel%1").arg(n++), d.x, d.y, 62, QString::fromUtf8(d.legenda), true);
+        auto *t = DetailBand1->add<report::DBText>(QStringLiteral("QRDBText%1").arg(n - 2), d.x + 64, d.y, d.w - 64, 12);
         t->setField(&Qry_Pessoal, QLatin1String(d.campo));
         t->font.pointSize = 8;
     }

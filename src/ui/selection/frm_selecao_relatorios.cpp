@@ -704,6 +704,8 @@ void TFrm_SelecaoRelatorios::FormShow()
     PanelListagens->mostraPara(TipoRelatorio, ComboBoxMes->currentText(), Frm_Principal->ano());
     PanelTribunal->mostraPara(TipoRelatorio);
     PanelPersonalizado->setVisible(TipoRelatorio == QLatin1String(krd::reports::kFlexKind));
+    if (PanelPersonalizado->isVisibleTo(this))
+        calclula_qtdcarc(); // the line's width for the choices shown
     // The statement's file is the operator's: it goes to his own folder, never the database's.
     if (EditPastaArquivoDec->text().isEmpty())
         EditPastaArquivoDec->setText(QDir::homePath());
