@@ -8,6 +8,7 @@
 #include "reports/linhas_selecao.h"
 #include "reports/preview.h"
 #include "reports/registro.h"
+#include "reports/relatorios_tribunal.h"
 
 #include <algorithm>
 
@@ -268,27 +269,14 @@ void TRel_AnualEventos::run(Context &c)
     sql::Connection &db = *c.connection;
     const QString ent = c.entityCode, mesAtual = c.selection.periodo.ComboBoxMes;
     const QList<QVariantMap> servidores = linhasDaSelecao(c);
-    auto linhas = [&](const QString &tabela, const QString &texto, const QVariantMap &parametros = {}) {
-        QList<QVariantMap> out;
-        if (!existeArquivo(db.folder(), tabela))
-            return out;
-        const sql::Result r = db.select(texto, parametros);
-        for (const QVariantList &l : r.rows) {
-            QVariantMap m;
-            for (int i = 0; i < r.columns.size(); ++i)
-                m.insert(r.columns.at(i).name.toUpper(), l.value(i));
-            out << m;
-        }
-        return out;
-    };
     QHash<QString, QString> lotacoes;
     const QString tabLot = AjustaNomeTabelas(QStringLiteral("KRDDXX06.MMM"), ent, mesAtual);
     const QList<QVariantMap> departamentos =
-        linhas(tabLot, QStringLiteral("SELECT * FROM \"") + tabLot + QStringLiteral("\" L"));
+        linhasDaTabela(db, tabLot);
     for (const QVariantMap &l : departamentos)
         lotacoes.insert(l.value(QStringLiteral("CODIGO")).toString().trimmed(), l.value(QStringLiteral("DESCRICAO")).toString());
     QString nomeEvento;
-    for (const QVariantMap &e : linhas(QStringLiteral("KRDD9910.DBF"),
+    for (const QVariantMap &e : linhasDaTabela(db, QStringLiteral("KRDD9910.DBF"),
                                        QStringLiteral("SELECT CODIGO, DESCRICAO FROM \"KRDD9910.DBF\" E WHERE CODIGO = :C"),
                                        {{QStringLiteral("C"), evento}}))
         nomeEvento = e.value(QStringLiteral("DESCRICAO")).toString();
@@ -298,12 +286,12 @@ void TRel_AnualEventos::run(Context &c)
         if (!existeArquivo(db.folder(), tabela))
             continue;
         QHash<QString, QVariantMap> folha;
-        for (const QVariantMap &l : linhas(tabela, QStringLiteral("SELECT * FROM \"") + tabela + QStringLiteral("\" F")))
+        for (const QVariantMap &l : linhasDaTabela(db, tabela))
             folha.insert(l.value(QStringLiteral("MATRICULA")).toString().trimmed(), l);
         meses[size_t(m)] = folha;
     }
     QHash<QString, QList<AfastamentoServidor>> afastamentos;
-    for (const QVariantMap &a : linhas(QStringLiteral("KRDW9917.DBF"), QStringLiteral("SELECT * FROM \"KRDW9917.DBF\" A")))
+    for (const QVariantMap &a : linhasDaTabela(db, QStringLiteral("KRDW9917.DBF")))
         afastamentos[a.value(QStringLiteral("MATRICULA")).toString().trimmed()]
             << AfastamentoServidor{a.value(QStringLiteral("DTINICIO")).toDate(), a.value(QStringLiteral("DTFIM")).toDate(),
                                    a.value(QStringLiteral("MOTIVO")).toString()};
@@ -314,20 +302,18 @@ void TRel_AnualEventos::run(Context &c)
     const QString secretaria = ass.EdLot.trimmed().left(3) + QStringLiteral("000");
     for (const QVariantMap &l : departamentos)
         if (!ass.EdLot.trimmed().isEmpty() && l.value(QStringLiteral("CODIGO")).toString().trimmed() == secretaria &&
-            !l.value(QStringLiteral("ASSINA2B")).isNull())
+            !l.value(QStringLiteral("ASSINA2B")).toString().trimmed().isEmpty()) // a blank field reads as null
             ass.secretaria = std::array<QString, 4>{
                 l.value(QStringLiteral("ASSINA1A")).toString(), l.value(QStringLiteral("ASSINA1B")).toString(),
                 l.value(QStringLiteral("ASSINA2A")).toString(), l.value(QStringLiteral("ASSINA2B")).toString()};
-    for (const QVariantMap &l : linhas(QStringLiteral("KRDD9903.DBF"),
-                                       QStringLiteral("SELECT * FROM \"KRDD9903.DBF\" E WHERE CODIGO = :C"),
-                                       {{QStringLiteral("C"), ent}}))
+    QString nomeEntidade;
+    for (const QVariantMap &l : linhasDaTabela(db, QStringLiteral("KRDD9903.DBF"),
+                                               QStringLiteral("SELECT * FROM \"KRDD9903.DBF\" E WHERE CODIGO = :C"),
+                                               {{QStringLiteral("C"), ent}})) {
         ass.entidade = {l.value(QStringLiteral("RODAPE1A")).toString(), l.value(QStringLiteral("RODAPE1B")).toString(),
                         l.value(QStringLiteral("RODAPE2A")).toString(), l.value(QStringLiteral("RODAPE2B")).toString()};
-    QString nomeEntidade;
-    for (const QVariantMap &l : linhas(QStringLiteral("KRDD9903.DBF"),
-                                       QStringLiteral("SELECT DESCRICAO FROM \"KRDD9903.DBF\" E WHERE CODIGO = :C"),
-                                       {{QStringLiteral("C"), ent}}))
         nomeEntidade = l.value(QStringLiteral("DESCRICAO")).toString().trimmed();
+    }
 
     const QList<LinhaEventoAnual> anuais =
         eventosDoAno(servidores, meses, c.year.toInt(), evento, nomeEvento, lotacoes, afastamentos);

@@ -50,13 +50,6 @@ int larguraW(const ColunaFlex &c)
     return std::max(c.TAMANHO, 15);
 }
 
-QString textoDe(const QVariant &v)
-{
-    if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
-        return DataCurta(v.toDate());
-    return v.toString().trimmed();
-}
-
 double valorDe(const QVariantMap &linha, const QString &campo)
 {
     return linha.value(campo).toDouble();
@@ -122,7 +115,7 @@ QString codigoETabela(const QString &codigo, const QStringList &textos)
 // The decoded text of a text column; nullopt when the code it looks up is not found.
 std::optional<QString> textoDecodificado(const ColunaFlex &c, const QVariantMap &l, const TabelasFlex &t)
 {
-    const QString valor = textoDe(l.value(c.NOME_CAMPO));
+    const QString valor = textoDoCampo(l.value(c.NOME_CAMPO));
     const QString &nome = c.NOME_CAMPO;
     auto procura = [&](const QHash<QString, QString> &tabela, const QString &codigo,
                        const QString &mascara) -> std::optional<QString> {
@@ -462,10 +455,9 @@ void TRel_Flex::run(Context &c)
     t.cargos = d.relatorio.cargos;
     t.cargos2 = d.cargos2;
     t.nomesVinculo = d.relatorio.nomesVinculo;
-    if (existeArquivo(c.connection->folder(), QStringLiteral("KRDD9910.DBF")))
-        for (const QVariantList &l :
-             c.connection->select(QStringLiteral("SELECT CODIGO, NATUREZA FROM \"KRDD9910.DBF\" E")).rows)
-            t.naturezas.insert(l.value(0).toString().trimmed(), l.value(1).toString().trimmed());
+    for (const QVariantMap &e : linhasDaTabela(*c.connection, QStringLiteral("KRDD9910.DBF")))
+        t.naturezas.insert(e.value(QStringLiteral("CODIGO")).toString().trimmed(),
+                           e.value(QStringLiteral("NATUREZA")).toString().trimmed());
 
     QList<QVariantMap> linhas = linhasDaSelecao(c);
     if (o.RadioGroupAgrup == 0 || o.RadioGroupAgrup == 1) {

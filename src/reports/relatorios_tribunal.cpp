@@ -55,25 +55,18 @@ QString textoDaLista(const QString &codigo, const QStringList &lista)
     return ok && n >= 1 && n <= lista.size() ? lista.at(n - 1) : QString();
 }
 
-// A value as the listings print it: a date as dd/mm/yyyy, anything else as its text, trimmed.
-QString textoDe(const QVariant &v)
-{
-    if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
-        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    return v.toString().trimmed();
-}
-
 QString textoDe(const QVariantMap &linha, const char *coluna)
 {
-    return textoDe(linha.value(QLatin1String(coluna)));
+    return textoDoCampo(linha.value(QLatin1String(coluna)));
 }
 
 // The rows of a statement over tables that may not exist (none when one is missing).
-sql::Result seleciona(sql::Connection &db, const QString &tabela, const QString &texto)
+sql::Result seleciona(sql::Connection &db, const QString &tabela, const QString &texto,
+                      const QVariantMap &parametros = {})
 {
     if (!existeArquivo(db.folder(), tabela))
         return {};
-    return db.select(texto);
+    return db.select(texto, parametros);
 }
 
 QString mesAnoDe(const Context &c)
@@ -91,7 +84,7 @@ QHash<QString, QString> comoTexto(const QVariantMap &linha)
 {
     QHash<QString, QString> v;
     for (auto it = linha.begin(); it != linha.end(); ++it)
-        v.insert(it.key(), textoDe(it.value()));
+        v.insert(it.key(), textoDoCampo(it.value()));
     return v;
 }
 
@@ -272,16 +265,34 @@ void TRel_Tribunal::PageHeaderBand1BeforePrint()
     QRLabelNum_Pag->caption = l.numPag;
 }
 
-QHash<QString, QVariantMap> linhasPorMatricula(sql::Connection &db, const QString &tabela)
+QString textoDoCampo(const QVariant &v)
 {
-    QHash<QString, QVariantMap> out;
-    const sql::Result r = seleciona(db, tabela, QStringLiteral("SELECT * FROM \"") + tabela + QStringLiteral("\" T"));
+    if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
+        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    return v.toString().trimmed();
+}
+
+QList<QVariantMap> linhasDaTabela(sql::Connection &db, const QString &tabela, const QString &texto,
+                                  const QVariantMap &parametros)
+{
+    const sql::Result r = seleciona(
+        db, tabela, texto.isEmpty() ? QStringLiteral("SELECT * FROM \"") + tabela + QStringLiteral("\" T") : texto,
+        parametros);
+    QList<QVariantMap> out;
     for (const QVariantList &l : r.rows) {
         QVariantMap m;
         for (int i = 0; i < r.columns.size(); ++i)
             m.insert(r.columns.at(i).name.toUpper(), l.value(i));
-        out.insert(m.value(QStringLiteral("MATRICULA")).toString().trimmed(), m);
+        out << m;
     }
+    return out;
+}
+
+QHash<QString, QVariantMap> linhasPorMatricula(sql::Connection &db, const QString &tabela)
+{
+    QHash<QString, QVariantMap> out;
+    for (const QVariantMap &m : linhasDaTabela(db, tabela))
+        out.insert(m.value(QStringLiteral("MATRICULA")).toString().trimmed(), m);
     return out;
 }
 

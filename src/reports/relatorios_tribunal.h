@@ -162,8 +162,14 @@ public:
 // whole (by MATRICULA), such as the servants' court data.
 QList<QVariantMap> servidoresPorLotacao(Context &c, const DadosTribunal &d,
                                         const QHash<QString, QVariantMap> &extra = {});
+// The rows of a table as maps (columns in upper case): every row, or those of `texto` (a SELECT over the
+// table with its parameters); none when the table does not exist.
+QList<QVariantMap> linhasDaTabela(sql::Connection &db, const QString &tabela, const QString &texto = QString(),
+                                  const QVariantMap &parametros = {});
 // The rows of a folder table by MATRICULA (empty when the table does not exist).
 QHash<QString, QVariantMap> linhasPorMatricula(sql::Connection &db, const QString &tabela);
+// A value as the listings print it: a date as dd/mm/yyyy, anything else as its text, trimmed.
+QString textoDoCampo(const QVariant &v);
 
 // Registers the kinds above (with the selection).
 void registerCourtListingKinds();

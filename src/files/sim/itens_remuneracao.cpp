@@ -15,13 +15,6 @@ using namespace krd::reports;
 
 namespace {
 
-QString textoDe(const QVariant &v)
-{
-    if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
-        return DataCurta(v.toDate());
-    return v.toString().trimmed();
-}
-
 QList<ColunaTribunal> colunas()
 {
     auto q = [](const char *s) { return QString::fromUtf8(s); };
@@ -34,22 +27,6 @@ QList<ColunaTribunal> colunas()
             {q("DECRETO Nº"), q("NUMDECRETO"), 200, 60, 1},      {q("DATA"), q("DATDECRETO"), 264, 56, 1},
             {q("PRORROG. AMPARO"), q("NUMAMPEXT"), 324, 70, 1},  {q("DATA"), q("DATAMPEXT"), 398, 56, 1},
             {q("PRORROG. DECRETO"), q("NUMDECEXT"), 458, 76, 1}, {q("DATA"), q("DATDECEXT"), 538, 56, 1}};
-}
-
-// The rows of a folder table (none when it does not exist), each by its columns in upper case.
-QList<QVariantMap> linhasDe(sql::Connection &db, const QString &tabela)
-{
-    QList<QVariantMap> out;
-    if (!existeArquivo(db.folder(), tabela))
-        return out;
-    const sql::Result r = db.select(QStringLiteral("SELECT * FROM \"") + tabela + QStringLiteral("\" T"));
-    for (const QVariantList &l : r.rows) {
-        QVariantMap m;
-        for (int i = 0; i < r.columns.size(); ++i)
-            m.insert(r.columns.at(i).name.toUpper(), l.value(i));
-        out << m;
-    }
-    return out;
 }
 
 } // namespace
@@ -87,7 +64,7 @@ QHash<QString, QString> TRel_ItensRemun::linha(const QVariantMap &servidor, cons
     QHash<QString, QString> v;
     for (const QVariantMap *m : {&servidor, &eventoTribunal, &item})
         for (auto it = m->begin(); it != m->end(); ++it)
-            v.insert(it.key(), textoDe(it.value()));
+            v.insert(it.key(), textoDoCampo(it.value()));
     v.insert(QStringLiteral("LOOK_NOMEEVENTO"), nomeEvento.trimmed());
     v.insert(QStringLiteral("CALC_CODTCM"),
              CodigoItemTribunal(item.value(QStringLiteral("CODITEM")).toString(),
@@ -112,13 +89,13 @@ void TRel_ItensRemun::run(Context &c)
     DadosTribunal d = DadosTribunal::carrega(*c.connection, c.entityCode, c.selection.periodo.ComboBoxMes);
     const QList<QVariantMap> servidores = servidoresPorLotacao(c, d);
     QHash<QString, QList<QVariantMap>> itens;
-    for (const QVariantMap &i : linhasDe(*c.connection, QStringLiteral("KRDW9933.DBF")))
+    for (const QVariantMap &i : linhasDaTabela(*c.connection, QStringLiteral("KRDW9933.DBF")))
         itens[i.value(QStringLiteral("MATRICULA")).toString().trimmed()] << i;
     QHash<QString, QVariantMap> eventosTribunal;
-    for (const QVariantMap &e : linhasDe(*c.connection, QStringLiteral("KRDW9910.DBF")))
+    for (const QVariantMap &e : linhasDaTabela(*c.connection, QStringLiteral("KRDW9910.DBF")))
         eventosTribunal.insert(e.value(QStringLiteral("CODIGO")).toString().trimmed(), e);
     QHash<QString, QString> nomes;
-    for (const QVariantMap &e : linhasDe(*c.connection, QStringLiteral("KRDD9910.DBF")))
+    for (const QVariantMap &e : linhasDaTabela(*c.connection, QStringLiteral("KRDD9910.DBF")))
         nomes.insert(e.value(QStringLiteral("CODIGO")).toString().trimmed(), e.value(QStringLiteral("DESCRICAO")).toString());
 
     const QString empresa = c.entityCode + QStringLiteral(" - ") + d.relatorio.nomeEntidade;
