@@ -1,6 +1,5 @@
 #include "reports/rel_flex.h"
 
-#include "common/dates.h"
 #include "common/messages.h"
 #include "common/numberformat.h"
 #include "common/text.h"

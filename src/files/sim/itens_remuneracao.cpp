@@ -1,6 +1,5 @@
 #include "files/sim/itens_remuneracao.h"
 
-#include "common/dates.h"
 #include "common/messages.h"
 #include "files/sim/codigos_sim.h"
 #include "platform/sql/connection.h"
