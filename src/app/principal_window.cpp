@@ -8,6 +8,7 @@
 #include "files/bank/arquivos_bancarios.h"
 #include "files/bank/dirf.h"
 #include "files/bank/lista_pagamento_banco.h"
+#include "files/court/sagres.h"
 #include "files/sim/itens_remuneracao.h"
 #include "files/sim/sim_mensal.h"
 #include "files/statutory/manad.h"
@@ -307,6 +308,7 @@ void TFrm_Principal::criaMenus()
     krd::files::registraSIM();
     krd::files::statutory::registraMANAD();
     krd::files::statutory::registraRAIS();
+    krd::files::court::registraSagres();
     krd::files::bank::registraDirf();
     krd::files::bank::registraListasPagamentoBanco();
     krd::files::registraItensRemuneracao();

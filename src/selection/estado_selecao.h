@@ -180,6 +180,10 @@ struct OpcoesArquivoSIM {
 
 struct OpcoesArquivosTribunal {
     std::array<QString, 14> ArquivosSagres; // the fourteen SAGRES file names, "..01.TXT" to "..14.TXT"
+    std::array<bool, 14> CBoxSagres{};      // which of them are made (CBoxLegislacaRJ .. CBoxDesconto)
+    QString MemoCaminhoSAGRES;              // their folder
+    int rgSelecao = 0;                      // 0 every row not marked "#N/TCM#"; 1 only those marked "/SAGRES"
+    bool Check_ERROS_Sagres = true, Check_AVISOS_Sagres = true;
     QString MaskEditDataPagtoEcontas3, MaskEditDataPagtoEcontas4;
     // The law that approved the court's personnel annex: its number, day, month and year.
     QString MaskEdit_TRIBMARANH_LEI, MaskEdit_TRIBMARANH_LEI_1, MaskEdit_TRIBMARANH_LEI_2, MaskEdit_TRIBMARANH_LEI_3;

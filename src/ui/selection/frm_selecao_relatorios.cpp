@@ -71,11 +71,6 @@ namespace sel = krd::selection;
 const char *const kMeses[12] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN",
                                 "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
 
-const char *const kNomesSagres[14] = {
-    "EditLegislacaRJ",   "EditAtualizacaoRJ", "EditLegislacaoRP", "EditAtualizacaoRP", "EditLegislacaoQS",
-    "EditAtualizacaoQS", "EditCargos",        "EditServidores",   "EditServCargo",     "EditLotacao",
-    "EditTProventoUG",   "EditTDescontoUG",   "EditProventos",    "EditDescontos"};
-
 const QString kPerguntaMarca = QStringLiteral("SIM - COM A MARCA   e NÃO - SEM A MARCA    ");
 const QString kDataInvalida = QStringLiteral("A data não é válida ");
 
@@ -306,12 +301,7 @@ void TFrm_SelecaoRelatorios::montaTela()
     layout->addWidget(MemoLEG_VINCULOS);
 
     // Options of the file kinds; each kind shows its own panel.
-    PanelSagres = nomeado(new QGroupBox(QStringLiteral("SAGRES"), this), "PanelSagres");
-    auto *fs = new QGridLayout(PanelSagres);
-    for (int i = 0; i < 14; ++i) {
-        EditsSagres[size_t(i)] = nomeado(new QLineEdit(PanelSagres), kNomesSagres[i]);
-        fs->addWidget(EditsSagres[size_t(i)], i / 4, i % 4);
-    }
+    montaPainelSagres();
     PanelSIM = nomeado(new QGroupBox(QStringLiteral("SIM"), this), "PanelSIM");
     auto *fsim = new QFormLayout(PanelSIM);
     EditCodMunicipio = nomeado(new QLineEdit(PanelSIM), "EditCodMunicipio");
@@ -691,6 +681,7 @@ void TFrm_SelecaoRelatorios::FormShow()
     mostraPainelBanco();
     mostraPainelSEFIP();
     mostraPainelMANADRAIS();
+    mostraPainelSagres();
     mostraPainelDirf();
     mostraPainelListaBanco();
     {
@@ -1389,8 +1380,7 @@ krd::selection::SelectionState TFrm_SelecaoRelatorios::fillSelectionState() cons
     e.sim.Check_AVISOS = Check_AVISOS->isChecked();
     e.sim.Check_ULTDIA = Check_ULTDIA->isChecked();
     e.sim.Check_FOLHANORMAL = Check_FOLHANORMAL->isChecked();
-    for (size_t i = 0; i < EditsSagres.size(); ++i)
-        e.tribunal.ArquivosSagres[i] = EditsSagres[i]->text();
+    lePainelSagres(e);
     e.tribunal.MaskEditDataPagtoEcontas3 = MaskEditDataPagtoEcontas3->text();
     e.tribunal.MaskEditDataPagtoEcontas4 = MaskEditDataPagtoEcontas4->text();
     e.documento.EditNomeArq = EditNomeArq->text();

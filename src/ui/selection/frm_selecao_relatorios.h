@@ -276,6 +276,14 @@ public:
         *EditRespCodMunicipio, *EditRespMunicipio, *EditRespUF, *EditRespDDD, *EditRespFone, *EditRespFax,
         *EditRespEmail;
 
+    // The SAGRES page (painel_sagres.cpp), shown by the "GERASAGRES" kind: the fourteen files with their
+    // names (EditsSagres) and whether each is made, their folder, the rows sent and the critique listing;
+    // ComboBoxMesImp is the month of the earnings and deductions.
+    std::array<QCheckBox *, 14> CBoxSagres; // CBoxLegislacaRJ .. CBoxDesconto
+    QLineEdit *MemoCaminhoSAGRES;
+    QComboBox *rgSelecao;
+    QCheckBox *Check_ERROS_Sagres, *Check_AVISOS_Sagres;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -303,6 +311,9 @@ private:
     void montaPainelBanco(QVBoxLayout *layout);
     void mostraPainelBanco();
     void lePainelBanco(krd::selection::SelectionState &e) const;
+    void montaPainelSagres();
+    void mostraPainelSagres();
+    void lePainelSagres(krd::selection::SelectionState &e) const;
     void montaPainelSEFIP(QVBoxLayout *layout);
     void mostraPainelSEFIP();
     void lePainelSEFIP(krd::selection::SelectionState &e) const;

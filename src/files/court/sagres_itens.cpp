@@ -1,0 +1,245 @@
+// Files 11-14: the earnings and deduction item types (TPR, TDE) and the items paid to each servant.
+#include "files/court/sagres_execucao.h"
+
+#include "data/tablenames.h"
+#include "files/sim/codigos_sim.h"
+#include "platform/sql/connection.h"
+#include "platform/sql/query.h"
+
+#include <cmath>
+
+namespace krd::files::court {
+
+namespace {
+
+const Layout kTipoItem = {{"CODIGO", 7, 4, Numero}, {"DESCRICAO", 11, 60, Texto}};
+const Layout kItem = {{"CPF", 7, 11, Numero}, {"CODIGO", 18, 4, Numero}, {"MESANO", 22, 6, Texto},
+                      {"VALOR", 28, 16, Texto}};
+
+// A fixed payroll column (or termination column) and the pseudo code it is reported under.
+struct ItemFixo {
+    const char *codigo;
+    const char *coluna;
+};
+
+// What differs between the earnings and the deductions.
+struct Natureza {
+    QString natureza;
+    QString mensagemCodigo;
+    TextosSagres tipos, itens;
+    std::vector<ItemFixo> fixos, rescisao;
+};
+
+const Natureza &natureza(bool proventos)
+{
+    static const Natureza p{
+        QStringLiteral("P"),
+        QStringLiteral("CÓDIGO IDENTIFICAÇÃO DO PROVENTO INVÁLIDO."),
+        {QStringLiteral(" Iniciando Criação do Arquivo de Tipo_ProventoUG ... Aguarde!!!"),
+         QStringLiteral("ARQUIVO: Arquivo de Tipo_ProventoUG"), 86},
+        {QStringLiteral(" Iniciando Criação do Arquivo de Tipo_DescontoUG ... Aguarde!!!"),
+         QStringLiteral("ARQUIVO: Arquivo de Proventos"), 86},
+        {{"K1", "SALARIO"}, {"K2", "VALAULAS"}, {"K3", "VALEXTRAS"}, {"K4", "VALADNOT"}, {"K5", "POGIZ"},
+         {"W5", "SALFAM"}},
+        {{"W6", "AVISOPREV"}, {"W7", "FERIASPROP"}, {"W8", "FERIASVEN"}, {"W9", "ADICFERIAS"}, {"Y1", "SAL13PROP"}}};
+    static const Natureza d{
+        QStringLiteral("D"),
+        QStringLiteral("CÓDIGO IDENTIFICAÇÃO DO DESCONTO INVÁLIDO."),
+        {QStringLiteral(" Iniciando Criação do Arquivo de Tipo_DescontoUG ... Aguarde!!!"),
+         QStringLiteral("ARQUIVO: Arquivo de Tipo_DescontoUG"), 86},
+        {QStringLiteral(" Iniciando Criação do Arquivo de Descontos ... Aguarde!!!"),
+         QStringLiteral("ARQUIVO: Arquivo de Descontos"), 86},
+        {{"K6", "ADIANTA"}, {"K7", "VALFALTAS"}, {"K8", "INSS"}, {"K9", "IRRF"}, {"W1", "IMPOSTO"}, {"W2", "ISS"},
+         {"W3", "VALVT"}, {"W4", "VALCS"}},
+        {{"Y2", "INSS13"}, {"Y3", "IMPOSTO13"}, {"Y4", "IRRFFER"}, {"Y5", "IRRF13"}}};
+    return proventos ? p : d;
+}
+
+QString v(const QVariantMap &l, const char *coluna)
+{
+    return textoDe(l.value(QLatin1String(coluna)));
+}
+
+} // namespace
+
+void GeradorSagres::gerarTipos(bool proventos, const QString &arquivo)
+{
+    const Natureza &n = natureza(proventos);
+    const QString condicao =
+        CondicaoSelecaoSagres(m_c.selection.tribunal.rgSelecao, QStringLiteral("Krdd9910.OBS"));
+    const QList<QVariantMap> linhas = linhasDe(
+        *m_c.connection,
+        QStringLiteral("SELECT Krdd9910.CODIGO, Krdd9910.DESCRICAO, Krdw9910.CODTCM\n"
+                       "FROM \"KRDD9910.DBF\" Krdd9910\n"
+                       "LEFT OUTER JOIN \"KRDW9910.DBF\" Krdw9910 ON (Krdw9910.CODIGO = Krdd9910.CODIGO)\n"
+                       "WHERE (Krdd9910.NATUREZA = \"") +
+            n.natureza + QStringLiteral("\")") + (condicao.isEmpty() ? QString() : QStringLiteral(" AND ") + condicao) +
+            QStringLiteral("\nORDER BY Krdd9910.CODIGO"));
+    const ArquivoSagres &a = kArquivosSagres[proventos ? 10 : 11];
+    Execucao e(*this, a, arquivo, n.tipos, int(linhas.size()));
+    Registro r(kTipoItem, QString::fromLatin1(a.id));
+    for (const QVariantMap &l : linhas) {
+        e.registro(v(l, "CODIGO") + QStringLiteral(" / ") + v(l, "DESCRICAO"));
+        r.limpa();
+        const QString codigo = CodigoItemSagres(v(l, "CODIGO"), v(l, "CODTCM"));
+        if (codigo.isEmpty())
+            e.critica.GravarCritica(1, n.mensagemCodigo);
+        else
+            r.numero("CODIGO", codigo.toLongLong());
+        if (v(l, "DESCRICAO").trimmed().isEmpty())
+            e.critica.GravarCritica(1, n.mensagemCodigo);
+        else
+            r.texto("DESCRICAO", v(l, "DESCRICAO"));
+        e.monta(r);
+        e.grava(QString::fromLatin1(a.id) + u'"' + e.txt.LerCampo(7, 4) + u'"',
+                QStringLiteral("<<<<<<<<<<<<<<<<<<<<<<<<<<< SERVIDOR_CARGO NÃO INFORMADO >>>>>>>>>>>>>>>>>>>>>>>>>>>>"));
+    }
+    e.conclui();
+}
+
+void GeradorSagres::GerarArquivoTPR(const QString &arquivo) { gerarTipos(true, arquivo); }
+void GeradorSagres::GerarArquivoTDE(const QString &arquivo) { gerarTipos(false, arquivo); }
+
+// ---- Items paid ----
+
+void GeradorSagres::gerarItens(bool proventos, const QString &arquivo)
+{
+    const Natureza &n = natureza(proventos);
+    // The items are those of the second month chosen; the lines carry the selection's month.
+    const QString mesDados =
+        m_c.selection.periodo.ComboBoxMesImp.isEmpty() ? m_c.mes() : m_c.selection.periodo.ComboBoxMesImp;
+    const QString condicao = CondicaoSelecaoSagres(m_c.selection.tribunal.rgSelecao, QStringLiteral("PESSOAL.OBS"));
+    QHash<QString, QVariantMap> folha;
+    for (const QVariantMap &l :
+         linhasDe(*m_c.connection,
+                  AjustaNomeTabelas(QStringLiteral("SELECT FOLHA.* FROM \"KRDDXX02.MMM\" FOLHA\n"
+                                                   "INNER JOIN \"KRDDXX01.MMM\" PESSOAL ON (PESSOAL.MATRICULA = "
+                                                   "FOLHA.MATRICULA)\n") +
+                                        (condicao.isEmpty() ? QString() : QStringLiteral("WHERE ") + condicao),
+                                    m_c.entityCode, mesDados)))
+        folha.insert(v(l, "MATRICULA").trimmed(), l);
+    QHash<QString, QVariantMap> pessoal;
+    for (const QVariantMap &l : linhasDe(*m_c.connection,
+                                         AjustaNomeTabelas(QStringLiteral("SELECT MATRICULA, NOME, CPF FROM "
+                                                                          "\"KRDDXX01.MMM\" PESSOAL"),
+                                                           m_c.entityCode, m_c.mes())))
+        pessoal.insert(v(l, "MATRICULA").trimmed(), l);
+    // A termination counts in the month it was paid.
+    QHash<QString, QVariantMap> rescisoes;
+    {
+        const sql::Result rr = m_c.connection->select(
+            AjustaNomeTabelas(QStringLiteral("SELECT MATRICULA, AVISOPREV, SAL13PROP, FERIASVEN, FERIASPROP, "
+                                             "ADICFERIAS, IMPOSTO13, INSS13, IRRF13, IRRFFER FROM \"KRDDXX28.DBF\" "
+                                             "Rescisao WHERE (ANORESC = :ANO) AND (MESRESC = :MES)"),
+                              m_c.entityCode, mesDados),
+            {{QStringLiteral("ANO"), m_c.year}, {QStringLiteral("MES"), MesNumero(mesDados)}});
+        for (const QVariantList &l : rr.rows) {
+            QVariantMap m;
+            for (int i = 0; i < rr.columns.size(); ++i)
+                m.insert(rr.columns[i].name.toUpper(), l.value(i));
+            const QString matricula = v(m, "MATRICULA").trimmed();
+            if (!rescisoes.contains(matricula))
+                rescisoes.insert(matricula, m);
+        }
+    }
+    // The events of the file's nature, and the court code of every event with court data.
+    QSet<QString> daNatureza;
+    QHash<QString, QString> codTcm;
+    sql::Query &eventos = referencias().QryEventos;
+    for (eventos.first(); !eventos.eof(); eventos.next()) {
+        const QString evento = eventos.fieldByName(QStringLiteral("CODEVENTO"))->asString().trimmed();
+        if (eventos.fieldByName(QStringLiteral("NATUREZA"))->asString().trimmed() == n.natureza)
+            daNatureza.insert(evento);
+        const QString codigo = eventos.fieldByName(QStringLiteral("CODIGO"))->asString().trimmed();
+        if (!codigo.isEmpty() && !codTcm.contains(codigo))
+            codTcm.insert(codigo, eventos.fieldByName(QStringLiteral("CODTCM"))->asString());
+    }
+
+    const ArquivoSagres &a = kArquivosSagres[proventos ? 12 : 13];
+    Execucao e(*this, a, arquivo, n.itens, int(m_selecionados.size()));
+    Critica &k = e.critica;
+    Registro r(kItem, proventos ? QStringLiteral("PROVENTOS") : QStringLiteral("DESCONTOS"));
+    const QString mesAno = m_c.numeroMes() + m_c.year;
+    // One line of an item: its court code and amount; a code that is no number or a negative amount is an
+    // error of the item, which stays out.
+    auto item = [&](const QString &codigo, const QString &evento, double total) {
+        if (codigo.isEmpty()) {
+            k.GravarCritica(1, n.mensagemCodigo + QStringLiteral(" [") + evento + u']');
+            return;
+        }
+        const qint64 centavos = std::llround(total * 100.0);
+        if (centavos < 0) {
+            k.GravarCritica(1, QStringLiteral("VALOR NEGATIVO NO ITEM ") + evento + u'.');
+            return;
+        }
+        r.numero("CODIGO", codigo.toLongLong());
+        r.texto("MESANO", mesAno);
+        r.texto("VALOR", QStringLiteral("%1").arg(centavos, 16, 10, QLatin1Char('0')));
+        e.monta(r);
+        const int antes = k.QtdErros;
+        k.GravarProblemas(e.txt);
+        if (k.QtdErros == antes)
+            e.gravaItem();
+    };
+    // A fixed column is reported when its pseudo code has court data, whatever the amount.
+    auto fixo = [&](const ItemFixo &f, const QVariantMap &linha) {
+        const QString pseudo = QLatin1String(f.codigo);
+        const auto tcm = codTcm.constFind(pseudo);
+        if (tcm == codTcm.cend())
+            return;
+        double total = linha.value(QLatin1String(f.coluna)).toDouble();
+        if (pseudo == QLatin1String("K3"))
+            total += linha.value(QStringLiteral("VALEXTRA1")).toDouble();
+        QString codigo;
+        if (!tcm->trimmed().isEmpty()) {
+            const std::optional<qint64> c = inteiro(*tcm);
+            if (c && *c <= 9999)
+                codigo = QStringLiteral("%1").arg(*c, 4, 10, QLatin1Char('0'));
+        } else {
+            codigo = u'0' + CodigoItemSIM(pseudo);
+        }
+        item(codigo, pseudo, total);
+    };
+
+    for (const QString &matricula : std::as_const(m_selecionados)) {
+        const QVariantMap p = pessoal.value(matricula);
+        e.registro(matricula + QStringLiteral(" / ") + v(p, "NOME") + QStringLiteral(" / cpf: ") + v(p, "CPF"));
+        const auto f = folha.constFind(matricula);
+        if (f == folha.cend())
+            continue;
+        r.limpa();
+        const QString cpf = v(p, "CPF");
+        const QString resposta = ValidaCPFFuncionario(cpf);
+        if (resposta.contains(QLatin1String("ERRO"))) {
+            k.GravarCritica(1, MensagemCPFFuncionario(resposta));
+            continue;
+        }
+        r.numero("CPF", cpf.trimmed().toLongLong());
+        for (const ItemFixo &fi : n.fixos)
+            fixo(fi, *f);
+        // The variable items: one line per event code, its slots summed.
+        QStringList ordem;
+        QHash<QString, double> totais;
+        for (int slot : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17}) {
+            const QString evento = v(*f, qPrintable(QStringLiteral("COD%1").arg(slot))).trimmed();
+            const double valor = f->value(QStringLiteral("VALOR%1").arg(slot)).toDouble();
+            if (evento.isEmpty() || valor == 0 || !daNatureza.contains(evento))
+                continue;
+            if (!totais.contains(evento))
+                ordem << evento;
+            totais[evento] += valor;
+        }
+        for (const QString &evento : std::as_const(ordem))
+            if (totais.value(evento) != 0)
+                item(CodigoItemSagres(evento, codTcm.value(evento)), evento, totais.value(evento));
+        const QVariantMap rescisao = rescisoes.value(matricula);
+        for (const ItemFixo &fi : n.rescisao)
+            fixo(fi, rescisao);
+    }
+    e.conclui();
+}
+
+void GeradorSagres::GerarArquivoProventos(const QString &arquivo) { gerarItens(true, arquivo); }
+void GeradorSagres::GerarArquivoDescontos(const QString &arquivo) { gerarItens(false, arquivo); }
+
+} // namespace krd::files::court
