@@ -561,3 +561,17 @@ TEST_F(Sagres, NamesAFileCannotBeWrittenWithAreRefused)
     ASSERT_EQ(mensagens.log().size(), 1);
     EXPECT_EQ(mensagens.log().constFirst().kind, 11);
 }
+
+// The four-digit court code of an event: its court code when it has one, else the rule of its two characters.
+TEST(SagresCodigoItem, TheCourtCodeOfAnEvent)
+{
+    const struct {
+        const char *codigo, *codTcm, *esperado;
+    } casos[] = {
+        {"A1", "", "0101"}, {"05", "", "0005"}, {"K1", "", "0901"},  {"B3", "", "0113"},  {"Z9", "", "0329"},
+        {"B3", "7", "0007"}, {"01", " 45 ", "0045"}, {"BA", "", ""},  {"01", "7X", ""},   {"a1", "", ""},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(CodigoItemSagres(QLatin1String(c.codigo), QLatin1String(c.codTcm)), QLatin1String(c.esperado))
+            << c.codigo << " " << c.codTcm;
+}
