@@ -209,6 +209,12 @@ TEST_F(SagresNaDemo, TheFourteenFilesOfTheMonthAreMadeAndReadBack)
 
 TEST_F(SagresNaDemo, NamesAFileCannotBeWrittenWithAreRefused)
 {
+    // The folder is the operator's to choose.
+    w->MemoCaminhoSAGRES->clear();
+    mensagens->clear();
+    w->BitBtnVisualizar->click();
+    EXPECT_EQ(todas(), QStringLiteral("Informe a pasta dos arquivos SAGRES.")) << todas().toStdString();
+    w->MemoCaminhoSAGRES->setText(saida.path());
     w->EditsSagres[0]->setText(QStringLiteral("../PB010701.TXT"));
     mensagens->clear();
     w->BitBtnVisualizar->click();

@@ -223,6 +223,8 @@ ResultadoSagres GerarArquivosSagres(const Context &c, const QStringList &memoVin
 {
     const selection::OpcoesArquivosTribunal &t = c.selection.tribunal;
     const QString pasta = t.MemoCaminhoSAGRES.trimmed();
+    if (pasta.isEmpty())
+        throw Recusa(QStringLiteral("Informe a pasta dos arquivos SAGRES."));
     QStringList caminhos;
     QStringList existentes;
     for (size_t i = 0; i < kArquivosSagres.size(); ++i) {

@@ -6,7 +6,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -66,6 +65,7 @@ void TFrm_SelecaoRelatorios::montaPainelSagres()
     v->addLayout(grade);
     auto *f = new QFormLayout;
     MemoCaminhoSAGRES = nomeado(new QLineEdit(PanelSagres), "MemoCaminhoSAGRES");
+    MemoCaminhoSAGRES->setPlaceholderText(QStringLiteral("pasta onde os arquivos serão gravados"));
     f->addRow(QStringLiteral("Pasta dos arquivos"), MemoCaminhoSAGRES);
     rgSelecao = nomeado(new QComboBox(PanelSagres), "rgSelecao");
     rgSelecao->addItems({QStringLiteral("Todos, exceto os marcados #N/TCM#"),
@@ -92,8 +92,6 @@ void TFrm_SelecaoRelatorios::mostraPainelSagres()
     ComboBoxMesImp->setToolTip(QStringLiteral("Mês dos proventos e descontos (arquivos 13 e 14)"));
     ComboBoxMesImp->setCurrentIndex(ComboBoxMes->currentIndex());
     ComboBoxMesImp->show();
-    if (MemoCaminhoSAGRES->text().isEmpty())
-        MemoCaminhoSAGRES->setText(QDir::homePath());
 }
 
 void TFrm_SelecaoRelatorios::lePainelSagres(krd::selection::SelectionState &e) const
