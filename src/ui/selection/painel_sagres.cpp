@@ -58,6 +58,9 @@ void TFrm_SelecaoRelatorios::montaPainelSagres()
         CBoxSagres[size_t(i)]->setChecked(true);
         EditsSagres[size_t(i)] = nomeado(new QLineEdit(PanelSagres), a.edit);
         EditsSagres[size_t(i)]->setMaxLength(12);
+        // The whole name in sight.
+        EditsSagres[size_t(i)]->setMinimumWidth(
+            EditsSagres[size_t(i)]->fontMetrics().horizontalAdvance(QStringLiteral("PB000000.TXTW")) + 16);
         // Two files a row: the box with its caption, then the name.
         grade->addWidget(CBoxSagres[size_t(i)], i / 2, (i % 2) * 2);
         grade->addWidget(EditsSagres[size_t(i)], i / 2, (i % 2) * 2 + 1);

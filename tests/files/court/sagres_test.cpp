@@ -575,3 +575,38 @@ TEST(SagresCodigoItem, TheCourtCodeOfAnEvent)
         EXPECT_EQ(CodigoItemSagres(QLatin1String(c.codigo), QLatin1String(c.codTcm)), QLatin1String(c.esperado))
             << c.codigo << " " << c.codTcm;
 }
+
+// The law files by the memo's lines: a tag that is not at a line's start makes no record and no message; a
+// memo without the tag says so only when errors are listed; a law file of texts copies them as typed.
+TEST_F(Sagres, TheLawLinesOfTheMemo)
+{
+    const struct {
+        QStringList memo;
+        bool erros;
+        const char *rodape;
+        const char *linha; // the file's only line; nullptr: no file
+    } casos[] = {
+        {{QStringLiteral("OBS [43]=00000210")}, true, "Erros: 0000     Avisos: 0000     Registros Gravados: 0000",
+         nullptr},
+        {{}, false, "Erros: 0000     Avisos: 0000     Registros Gravados: 0000", nullptr},
+        {{}, true, "Erros: 0001     Avisos: 0000     Registros Gravados: 0000", nullptr},
+        {{QStringLiteral("[43]=210/93  X20121993DOE")}, true, "Registros Gravados: 0001",
+         "000000210/93  X20121993DOE                                               000000"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.memo.join(u'|').toStdString());
+        memo = c.memo;
+        contexto.selection.tribunal.Check_ERROS_Sagres = c.erros;
+        const QStringList feitos = gera(so({3}));
+        EXPECT_TRUE(criticas().contains(QLatin1String(c.rodape))) << criticas().toStdString();
+        EXPECT_EQ(criticas().contains(QStringLiteral("(ARQUIVO 43)")), c.memo.isEmpty() && c.erros);
+        if (!c.linha) {
+            EXPECT_TRUE(feitos.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(feitos, QStringList{arquivo(3)});
+        EXPECT_EQ(conteudo(arquivo(3)), QByteArray(c.linha) + "\r\n");
+        const Leitura l = le(feitos);
+        ASSERT_TRUE(l.falha.isEmpty()) << l.falha.toStdString();
+    }
+}
