@@ -11,6 +11,7 @@
 #include "files/court/sagres.h"
 #include "files/sim/itens_remuneracao.h"
 #include "files/sim/sim_mensal.h"
+#include "files/sim/tabelas_sim.h"
 #include "files/statutory/manad.h"
 #include "files/statutory/rais.h"
 #include "files/statutory/sefip.h"
@@ -312,6 +313,7 @@ void TFrm_Principal::criaMenus()
     krd::files::bank::registraDirf();
     krd::files::bank::registraListasPagamentoBanco();
     krd::files::registraItensRemuneracao();
+    krd::files::registraTabelasSIM();
     for (const auto &m : menus) {
         QMenu *menu = nullptr;
         auto adiciona = [&](const QString &item, const std::function<void()> &funcao) {

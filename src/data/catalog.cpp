@@ -780,6 +780,22 @@ std::unique_ptr<xbase::Table> createTable(const QString &folder, const QString &
     return xbase::Table::create(QDir(folder).filePath(fileName), table->fields, xbase::Format::DBase3);
 }
 
+QStringList createSimTables(const QString &folder)
+{
+    QDir().mkpath(folder);
+    QStringList created;
+    for (const char *kind : {"AP", "DS", "RA", "IR", "ER", "CR", "SR", "FP", "AF"}) {
+        const QString file = QString::fromLatin1(kind) + QStringLiteral(".DBF");
+        const QString path = xbase::resolvePath(folder, file);
+        if (xbase::Table::exists(path))
+            continue;
+        const TableDef *table = catalogTable(QStringLiteral("PPPPPPPP") + file);
+        xbase::Table::create(QDir(folder).filePath(file), table->fields, xbase::Format::DBase3);
+        created.append(QDir(folder).filePath(file));
+    }
+    return created;
+}
+
 QStringList createTemplates(const QString &insFolder)
 {
     static const char *const intCont[] = {"CONTROLE.DBF", "KRDW9903.DBF", "KRDW9936.DBF", "KRDW9937.DBF"};

@@ -64,6 +64,11 @@ QString tableFileName(const TableDef &table, const TableNaming &naming);
 // when the file exists or cannot be written.
 std::unique_ptr<xbase::Table> createTable(const QString &folder, const QString &fileName);
 
+// Creates in `folder` (made when missing) the court's nine empty SIM tables "AP.DBF" .. "AF.DBF" that are not
+// there yet, with their catalogue structure. The program's runs never create them: an installation receives
+// them (the demo installation, tests). Returns the paths created.
+QStringList createSimTables(const QString &folder);
+
 // Creates the installation's table templates under the INS folder: INT_CONT/ (CONTROLE.DBF, KRDW9903,
 // KRDW9936, KRDW9937) and KRDW/ (the KRDW tables the login copies when missing). Existing files are left as
 // they are. Returns the paths created.

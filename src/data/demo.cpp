@@ -444,6 +444,8 @@ private:
         installation(exe);
         createTemplates(m_out.pastaRaiz + QStringLiteral("/INS"));
         createEmptyTables();
+        // The court's SIM tables the tables route fills, in their own folder.
+        createSimTables(m_out.databaseFolder + QStringLiteral("TABELAS_SIM"));
         entity();
         users();
         monthControl();

@@ -521,6 +521,7 @@ void TFrm_SelecaoRelatorios::montaTela()
                        static_cast<QWidget *>(MemoDirf)})
         w->hide();
     montaPainelDirf(layout);
+    montaPainelTabelasSIM(layout);
 
     // Progress and commands.
     PanelMensagem = nomeado(new QLabel(this), "PanelMensagem");
@@ -684,6 +685,7 @@ void TFrm_SelecaoRelatorios::FormShow()
     mostraPainelSagres();
     mostraPainelDirf();
     mostraPainelListaBanco();
+    mostraPainelTabelasSIM();
     {
         const bool declaracao = TipoRelatorio == QLatin1String("DEC_DEPENDENTES");
         const bool ficha = TipoRelatorio == QLatin1String("FICHA_PESSOAL");
@@ -1355,6 +1357,7 @@ krd::selection::SelectionState TFrm_SelecaoRelatorios::fillSelectionState() cons
     lePainelBanco(e);
     lePainelSEFIP(e);
     lePainelMANADRAIS(e);
+    lePainelTabelasSIM(e);
     lePainelDirf(e);
     lePainelListaBanco(e);
     e.periodo.ComboBoxMesInicial = ComboBoxMesInicial->currentText();

@@ -1,0 +1,55 @@
+// The selection window's options of the SIM tables' run, beside the SIM page (court code, budget version,
+// entity kind): the emission date and payroll type overrides and the folder of the court's nine tables.
+#include "ui/selection/frm_selecao_relatorios.h"
+
+#include "data/principal.h"
+#include "files/sim/tabelas_sim.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFormLayout>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+void TFrm_SelecaoRelatorios::montaPainelTabelasSIM(QVBoxLayout *layout)
+{
+    PanelTabelasSIM = new QGroupBox(QStringLiteral("Tabelas do SIM"), this);
+    PanelTabelasSIM->setObjectName(QStringLiteral("PanelTabelasSIM"));
+    auto *f = new QFormLayout(PanelTabelasSIM);
+    EditPastaTabelasSIM = new QLineEdit(PanelTabelasSIM);
+    EditPastaTabelasSIM->setObjectName(QStringLiteral("EditPastaTabelasSIM"));
+    Check_ULTDIA = new QCheckBox(QStringLiteral("Emissão de todas as folhas no último dia do mês"), PanelTabelasSIM);
+    Check_ULTDIA->setObjectName(QStringLiteral("Check_ULTDIA"));
+    Check_FOLHANORMAL = new QCheckBox(QStringLiteral("Itens da folha do mês como folha normal (AN)"), PanelTabelasSIM);
+    Check_FOLHANORMAL->setObjectName(QStringLiteral("Check_FOLHANORMAL"));
+    f->addRow(QStringLiteral("Pasta das tabelas"), EditPastaTabelasSIM);
+    f->addRow(Check_ULTDIA);
+    f->addRow(Check_FOLHANORMAL);
+    layout->addWidget(PanelTabelasSIM);
+    PanelTabelasSIM->hide(); // shown by its kind
+}
+
+void TFrm_SelecaoRelatorios::mostraPainelTabelasSIM()
+{
+    const bool tabelas = TipoRelatorio == QLatin1String(krd::files::kTabelasSimKind);
+    PanelTabelasSIM->setVisible(tabelas);
+    if (!tabelas)
+        return;
+    PanelSIM->setVisible(true);
+    CarregaPadroesSIM();
+    // The tables take the month chosen here.
+    Label6->show();
+    ComboBoxMes->show();
+    if (EditPastaTabelasSIM->text().isEmpty() && Frm_Principal)
+        EditPastaTabelasSIM->setText(QDir::toNativeSeparators(Frm_Principal->PastaDados() + QStringLiteral("TABELAS_SIM")));
+}
+
+void TFrm_SelecaoRelatorios::lePainelTabelasSIM(krd::selection::SelectionState &e) const
+{
+    e.sim.Check_ULTDIA = Check_ULTDIA->isChecked();
+    e.sim.Check_FOLHANORMAL = Check_FOLHANORMAL->isChecked();
+    e.sim.PastaTabelasSIM = QDir::fromNativeSeparators(EditPastaTabelasSIM->text().trimmed());
+}

@@ -1,0 +1,94 @@
+// The SIM tables as the operator reaches them: Arquivos › Tabelas do SIM on the demo, the SIM page's code and
+// version filled from the entity, the month's rows read back from the demo's tables by python3-dbfread and
+// compared with its personnel and court data read the same way; the critique log shown in the viewer.
+#include "selecao_na_demo.h"
+
+#include "ui/report/frm_visualizar_criticas.h"
+#include "ui/selection/frm_selecao_relatorios.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include "krd_test_source_dir.h"
+
+namespace {
+
+class TabelasSimNaDemo : public apptest::SelecaoNaDemo {};
+
+// The registrations of the selected servants the court is told of: a row of court data and a department
+// whose organ and budget unit are not "XX".
+const char *kAgentes = R"(
+import dbfread, json, sys
+pasta = sys.argv[1]
+def t(nome):
+    return dbfread.DBF(pasta + nome, encoding='cp1252')
+orgao = {}
+for r in t('KRDW9906.DBF'):
+    if r['STATUS'] == '1' and r['CODIGO'].strip() not in orgao:
+        orgao[r['CODIGO'].strip()] = (r['CODORGAO'] or '').strip()[:2]
+dados = {r['MATRICULA'].strip() for r in t('KRDW9915.DBF')}
+def xx(codigo):
+    return codigo in ('XX',)
+saida = []
+for p in t('KRDD0101.JAN'):
+    m, lot = p['MATRICULA'].strip(), (p['LOTACAO'] or '').strip()
+    if m not in dados or xx(orgao.get(lot[:3] + '000', '')) or xx(orgao.get(lot, '')):
+        continue
+    saida.append(m)
+print(json.dumps(sorted(saida)))
+)";
+
+} // namespace
+
+TEST_F(TabelasSimNaDemo, TheMonthsTablesHoldTheSelectedAgents)
+{
+    ASSERT_NO_FATAL_FAILURE(loga());
+    QAction *a = menu(QStringLiteral("Tabelas do SIM"));
+    ASSERT_NE(a, nullptr);
+    a->trigger();
+    TFrm_SelecaoRelatorios *w = Frm_SelecaoRelatorios;
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->PanelSIM->isVisibleTo(w));
+    ASSERT_TRUE(w->PanelTabelasSIM->isVisibleTo(w));
+    EXPECT_FALSE(w->EditCodMunicipio->text().isEmpty());
+    const QString tabelas = pasta() + QStringLiteral("TABELAS_SIM");
+    EXPECT_EQ(QDir::fromNativeSeparators(w->EditPastaTabelasSIM->text()), tabelas);
+
+    mensagens->clear();
+    w->BitBtnVisualizar->click();
+    ASSERT_FALSE(mensagens->log().isEmpty());
+    EXPECT_EQ(mensagens->log().constLast().kind, 3) << todas().toStdString();
+    EXPECT_TRUE(todas().contains(QStringLiteral("Tabelas do SIM de 01/2007"))) << todas().toStdString();
+
+    int rc = -1;
+    const QString lido = apptest::executa(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral(KRD_TEST_SOURCE_DIR "/files/sim/tabelas_sim_reader.py"), tabelas, QStringLiteral("200701")},
+        &rc);
+    ASSERT_EQ(rc, 0) << lido.toStdString();
+    const QJsonObject t = QJsonDocument::fromJson(lido.toUtf8()).object();
+    QStringList ap;
+    for (const QJsonValue &v : t.value(QStringLiteral("AP")).toArray())
+        ap << v.toObject().value(QStringLiteral("MATRMUNICI")).toString();
+    ap.sort();
+    const QJsonArray esperado =
+        QJsonDocument::fromJson(apptest::python(QString::fromLatin1(kAgentes), {pasta()}).toUtf8()).array();
+    QStringList agentes;
+    for (const QJsonValue &v : esperado)
+        agentes << v.toString();
+    ASSERT_FALSE(agentes.isEmpty());
+    EXPECT_EQ(ap, agentes);
+    EXPECT_FALSE(t.value(QStringLiteral("IR")).toArray().isEmpty());
+    EXPECT_FALSE(t.value(QStringLiteral("CR")).toArray().isEmpty());
+
+    ASSERT_NE(Frm_VisualizarCriticas, nullptr);
+    EXPECT_TRUE(Frm_VisualizarCriticas->isVisible());
+    EXPECT_TRUE(Frm_VisualizarCriticas->mm_Criticas->toPlainText().contains(QStringLiteral("TESTANDO GERAÇÃO DO AF")));
+    Frm_VisualizarCriticas->close();
+}
