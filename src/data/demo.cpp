@@ -625,6 +625,7 @@ private:
             .set("OPVSAL", QStringLiteral("N"))
             .set("SEQMATRIC", 0)
             .set("CODMUNIC", kMunicipio)
+            .set("OBS", QStringLiteral("TCM=123")) // the court's code of the municipality (SIM page)
             .set("TEXTO", courtParameters().join(QStringLiteral("\r\n")))
             .append();
 

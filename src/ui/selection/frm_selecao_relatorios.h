@@ -283,6 +283,11 @@ public:
     QLineEdit *MemoCaminhoSAGRES;
     QComboBox *rgSelecao;
     QCheckBox *Check_ERROS_Sagres, *Check_AVISOS_Sagres;
+    // The SIM tables' options (painel_tabelas_sim.cpp), shown with the SIM page by the tables' kind: the folder
+    // of the court's tables and the emission date and payroll type overrides.
+    QGroupBox *PanelTabelasSIM = nullptr;
+    QCheckBox *Check_ULTDIA = nullptr, *Check_FOLHANORMAL = nullptr;
+    QLineEdit *EditPastaTabelasSIM = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -328,13 +333,9 @@ private:
     void montaPainelListaBanco(QVBoxLayout *layout);
     void mostraPainelListaBanco();
     void lePainelListaBanco(krd::selection::SelectionState &e) const;
-    // The SIM tables' options (painel_tabelas_sim.cpp), shown with the SIM page by the tables' kind.
     void montaPainelTabelasSIM(QVBoxLayout *layout);
     void mostraPainelTabelasSIM();
     void lePainelTabelasSIM(krd::selection::SelectionState &e) const;
-    QGroupBox *PanelTabelasSIM = nullptr;
-    QCheckBox *Check_ULTDIA = nullptr, *Check_FOLHANORMAL = nullptr;
-    QLineEdit *EditPastaTabelasSIM = nullptr;
 
     QString m_mesValido; // the last month whose tables were found
     // The bank page's rows.

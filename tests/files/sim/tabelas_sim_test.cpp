@@ -420,6 +420,38 @@ TEST_F(TabelasSIM, ConsistentMonthWritesNoStatement)
     EXPECT_FALSE(r.DiferencasEncontradas);
 }
 
+TEST_F(TabelasSIM, WithAccountingTheAgentsItPaysAndItsClassesCount)
+{
+    linhas(pasta, "01230107.080",
+           {{{"CDCPFAGENT", "11111111111"}, {"CDORGAO", "05"}, {"CDUNIDADE", "03"}, {"DTPAGAMEN", QDate(2024, 3, 10)}},
+            {{"CDCPFAGENT", "11111111111"}, {"CDORGAO", "06"}, {"CDUNIDADE", "03"}, {"DTPAGAMEN", QDate(2024, 2, 10)}},
+            {{"CDCPFAGENT", "44444444444"}, {"CDORGAO", "05"}, {"CDUNIDADE", "03"}, {"DTPAGAMEN", QDate(2024, 3, 10)}},
+            {{"CDCPFAGENT", "99999999999"}, {"CDORGAO", "05"}, {"CDUNIDADE", "03"}, {"DTPAGAMEN", QDate(2024, 3, 10)}}});
+    linhas(pasta, "01230107.100",
+           {{{"CDCPFGEST", "66666666666"}, {"CDORGAO", "07"}, {"CDUNIDADE", "01"}, {"DTINIGEST", QDate(2024, 3, 1)}}});
+    linhas(pasta, "01230107.240",
+           {{{"CDLOTACAO", "010001000"}, {"CDVINCULO", "02"}, {"CDITEMREMU", "0901"}, {"CLASSIITEM", "E"}}});
+    opcoes.integracaoAtiva = true;
+    opcoes.prefixoContabil = pasta + QStringLiteral("01230107");
+    gera();
+    const QJsonObject t = leTabelas(tabelas, QStringLiteral("202403"));
+    // Besides the selection's rows: the agent paid by the accounting system in the month under its organ and
+    // unit, and the manager; nobody of an "XX" department, nobody outside the month's servants.
+    QStringList ap;
+    for (const QJsonValue &v : t.value("AP").toArray())
+        ap << v.toObject().value("MATRMUNICI").toString() + u' ' + v.toObject().value("CDORGAO").toString() +
+                  v.toObject().value("CDUNIDADE").toString();
+    ap.sort();
+    EXPECT_EQ(ap, (QStringList{"000011-8 0201", "000011-8 0503", "000022-3 0201", "000033-9 0201", "000066-5 0201",
+                               "000066-5 0701"}));
+    // The accounting class of the salary where the file has one; "X" where it has none.
+    QHash<QString, QString> classes;
+    for (const QJsonObject &o : onde(t, "AF", "CDITEMREMU", "1901"))
+        classes.insert(o.value("CDCPFAGENT").toString(), o.value("CLASSIITEM").toString());
+    EXPECT_EQ(classes.value("11111111111"), "E");
+    EXPECT_EQ(classes.value("66666666666"), "X");
+}
+
 TEST(TabelasSIMRegras, WeeklyHoursGroupsAndSentMark)
 {
     const std::pair<const char *, const char *> horas[] = {
