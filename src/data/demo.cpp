@@ -444,8 +444,8 @@ private:
         installation(exe);
         createTemplates(m_out.pastaRaiz + QStringLiteral("/INS"));
         createEmptyTables();
-        // The court's SIM tables the tables route fills, in their own folder.
-        createSimTables(m_out.databaseFolder + QStringLiteral("TABELAS_SIM"));
+        // The court's SIM tables the tables route fills: the court's program keeps them outside the database.
+        createSimTables(m_out.pastaRaiz + QStringLiteral("/TABELAS_SIM"));
         entity();
         users();
         monthControl();

@@ -57,7 +57,7 @@ TEST_F(TabelasSimNaDemo, TheMonthsTablesHoldTheSelectedAgents)
     ASSERT_TRUE(w->PanelSIM->isVisibleTo(w));
     ASSERT_TRUE(w->PanelTabelasSIM->isVisibleTo(w));
     EXPECT_FALSE(w->EditCodMunicipio->text().isEmpty());
-    const QString tabelas = pasta() + QStringLiteral("TABELAS_SIM");
+    const QString tabelas = dir.path() + QStringLiteral("/TORVAN/TABELAS_SIM");
     EXPECT_EQ(QDir::fromNativeSeparators(w->EditPastaTabelasSIM->text()), tabelas);
 
     mensagens->clear();

@@ -43,8 +43,10 @@ void TFrm_SelecaoRelatorios::mostraPainelTabelasSIM()
     // The tables take the month chosen here.
     Label6->show();
     ComboBoxMes->show();
-    if (EditPastaTabelasSIM->text().isEmpty() && Frm_Principal)
-        EditPastaTabelasSIM->setText(QDir::toNativeSeparators(Frm_Principal->PastaDados() + QStringLiteral("TABELAS_SIM")));
+    // The court's tables live beside the installation's databases, not inside one of them.
+    if (EditPastaTabelasSIM->text().isEmpty() && Frm_Principal && !Frm_Principal->PastaRaiz.isEmpty())
+        EditPastaTabelasSIM->setText(
+            QDir::toNativeSeparators(QDir(Frm_Principal->PastaRaiz).filePath(QStringLiteral("TABELAS_SIM"))));
 }
 
 void TFrm_SelecaoRelatorios::lePainelTabelasSIM(krd::selection::SelectionState &e) const
