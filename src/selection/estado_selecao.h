@@ -176,10 +176,7 @@ struct OpcoesArquivoSIM {
     bool Check_ULTDIA = false;      // payroll emission date: the month's last day
     bool Check_FOLHANORMAL = false; // every payroll declared as the normal one ("AN")
     int QtdErrosCritica = 0;
-    // The SIM tables' run: every payroll dated the month's last day, every payroll taken as the normal one,
-    // and the folder of the court's tables.
-    bool Check_ULTDIA = false, Check_FOLHANORMAL = false;
-    QString PastaTabelasSIM;
+    QString PastaTabelasSIM; // the folder of the court's SIM tables (the tables' run)
 };
 
 struct OpcoesArquivosTribunal {

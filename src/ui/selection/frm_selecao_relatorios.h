@@ -283,10 +283,8 @@ public:
     QLineEdit *MemoCaminhoSAGRES;
     QComboBox *rgSelecao;
     QCheckBox *Check_ERROS_Sagres, *Check_AVISOS_Sagres;
-    // The SIM tables' options (painel_tabelas_sim.cpp), shown with the SIM page by the tables' kind: the folder
-    // of the court's tables and the emission date and payroll type overrides.
+    // The SIM tables' folder (painel_tabelas_sim.cpp), shown with the SIM page by the tables' kind.
     QGroupBox *PanelTabelasSIM = nullptr;
-    QCheckBox *Check_ULTDIA = nullptr, *Check_FOLHANORMAL = nullptr;
     QLineEdit *EditPastaTabelasSIM = nullptr;
 
 protected:

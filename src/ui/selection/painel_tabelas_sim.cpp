@@ -1,5 +1,5 @@
-// The selection window's options of the SIM tables' run, beside the SIM page (court code, budget version,
-// entity kind): the emission date and payroll type overrides and the folder of the court's nine tables.
+// The selection window's option of the SIM tables' run, beside the SIM page (court code, budget version,
+// entity kind, emission date and payroll type overrides): the folder of the court's nine tables.
 #include "ui/selection/frm_selecao_relatorios.h"
 
 #include "data/principal.h"
@@ -21,13 +21,7 @@ void TFrm_SelecaoRelatorios::montaPainelTabelasSIM(QVBoxLayout *layout)
     auto *f = new QFormLayout(PanelTabelasSIM);
     EditPastaTabelasSIM = new QLineEdit(PanelTabelasSIM);
     EditPastaTabelasSIM->setObjectName(QStringLiteral("EditPastaTabelasSIM"));
-    Check_ULTDIA = new QCheckBox(QStringLiteral("Emissão de todas as folhas no último dia do mês"), PanelTabelasSIM);
-    Check_ULTDIA->setObjectName(QStringLiteral("Check_ULTDIA"));
-    Check_FOLHANORMAL = new QCheckBox(QStringLiteral("Itens da folha do mês como folha normal (AN)"), PanelTabelasSIM);
-    Check_FOLHANORMAL->setObjectName(QStringLiteral("Check_FOLHANORMAL"));
     f->addRow(QStringLiteral("Pasta das tabelas"), EditPastaTabelasSIM);
-    f->addRow(Check_ULTDIA);
-    f->addRow(Check_FOLHANORMAL);
     layout->addWidget(PanelTabelasSIM);
     PanelTabelasSIM->hide(); // shown by its kind
 }
@@ -51,7 +45,5 @@ void TFrm_SelecaoRelatorios::mostraPainelTabelasSIM()
 
 void TFrm_SelecaoRelatorios::lePainelTabelasSIM(krd::selection::SelectionState &e) const
 {
-    e.sim.Check_ULTDIA = Check_ULTDIA->isChecked();
-    e.sim.Check_FOLHANORMAL = Check_FOLHANORMAL->isChecked();
     e.sim.PastaTabelasSIM = QDir::fromNativeSeparators(EditPastaTabelasSIM->text().trimmed());
 }
