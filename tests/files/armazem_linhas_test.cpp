@@ -1,36 +1,20 @@
 #include "files/armazem_linhas.h"
 
+#include "linhas_dbfread.h"
+
 #include "common/messages.h"
 #include "data/catalog.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/table.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace krd::files;
+using linhastest::lidoPeloDbfread;
 
 namespace {
-
-// The rows of KRDW9935 as an independent reader sees them: ID|AM|DT|LI|C1|C2|C3|C4 (texts right-trimmed by
-// the reader), the deleted rows left out; the first line is the counts of live and deleted records.
-QStringList lidoPeloDbfread(const QString &arquivo)
-{
-    QProcess py;
-    py.start(QStringLiteral("/usr/bin/python3"),
-             {QStringLiteral("-c"),
-              QStringLiteral("import dbfread,sys\n"
-                             "t = dbfread.DBF(sys.argv[1], load=True, encoding='cp1252')\n"
-                             "print(len(t.records), len(t.deleted))\n"
-                             "for r in t.records: print('|'.join(r[c] for c in "
-                             "('ID','AM','DT','LI','C1','C2','C3','C4')))"),
-              arquivo});
-    EXPECT_TRUE(py.waitForFinished(30000));
-    EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
-    return QString::fromUtf8(py.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-}
 
 QString repete(char c, int n)
 {

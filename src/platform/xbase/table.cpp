@@ -2192,6 +2192,44 @@ void Table::pack()
     }, QString());
 }
 
+void Table::rewrite(const std::function<bool(int recno)> &keep, const QList<QList<QVariant>> &rows)
+{
+    if (d->mode != OpenMode::Exclusive)
+        d->fail(QStringLiteral("rewrite needs the table opened exclusively"));
+    if (d->memoKind != MemoKind::None)
+        d->fail(QStringLiteral("rewrite of a table with memo fields"));
+    const qint64 count = d->freshCount();
+    QByteArray header(d->headerLength, '\0');
+    io::readAt(d->fd, d->path, header.data(), d->headerLength, 0);
+    auto *u = reinterpret_cast<unsigned char *>(header.data());
+    todayBytes(u + 1);
+    u[28] &= uchar(~kProductionIndexFlag);
+    // Every new record is encoded before the file is made, so that a value the table cannot hold fails here.
+    std::string novos;
+    novos.reserve(size_t(rows.size()) * size_t(d->recordLength));
+    std::string record;
+    std::vector<QString> memos;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        d->buildRecord(record, rows[i], count + i + 1, memos);
+        novos += record;
+    }
+    d->replaceFile(header, [&](int tfd, const QString &temp, qint64 &records) {
+        RecordWriter out(tfd, temp, d->headerLength);
+        for (qint64 r = 1; r <= count; ++r) {
+            // keep() may read records itself: the record is fetched again after it.
+            if (d->recordPtr(r)[0] == '*' || !keep(int(r)))
+                continue;
+            out.add(d->recordPtr(r), d->recordLength);
+            ++records;
+        }
+        if (records + rows.size() > kMaxRecords)
+            d->fail(QStringLiteral("table full"));
+        out.add(novos.data(), qint64(novos.size()));
+        records += rows.size();
+        return out.finish();
+    }, QString());
+}
+
 void Table::zap()
 {
     if (d->mode != OpenMode::Exclusive)

@@ -215,6 +215,10 @@ public:
     // valid); zap() replaces it by an empty one after the table.
     void pack();
     void zap();
+    // Rewrites the table in one step: the records `keep` accepts (deleted ones never reach it) followed by
+    // `rows` as append() would store them, in a new file renamed over the table, so that a failure or a crash
+    // leaves the table as it was. Needs OpenMode::Exclusive and a table without memo fields.
+    void rewrite(const std::function<bool(int recno)> &keep, const QList<QList<QVariant>> &rows);
     // Adds a column keeping the data (writes a new file, then renames it). Needs OpenMode::Exclusive.
     void addField(const FieldDef &field);
     // Adds several columns in one rewrite: the table gets all of them or, on a failure, none.

@@ -999,6 +999,40 @@ protected:
     }
 };
 
+TEST_F(Tables, RewriteKeepsTheChosenRecordsAndAppendsTheNewOnesInOneStep)
+{
+    const QString path = file(QStringLiteral("REWRITE.DBF"));
+    const QList<FieldDef> fields = {{QStringLiteral("NAME"), FieldType::Character, 5, 0},
+                                    {QStringLiteral("QTY"), FieldType::Numeric, 4, 0}};
+    {
+        auto t = Table::create(path, fields);
+        for (int i = 1; i <= 5; ++i)
+            t->append({QStringLiteral("n%1").arg(i), i});
+        t->setDeleted(4, true);
+        EXPECT_THROW(t->rewrite([](int) { return true; }, {}), Error); // not exclusive
+    }
+    auto t = Table::open(path, OpenMode::Exclusive);
+    QList<int> asked;
+    // Odd quantities stay; the deleted record is never asked about.
+    t->rewrite([&](int r) { asked << r; return int(t->value(r, 1).toDouble()) % 2 == 1; },
+               {{QStringLiteral("new1"), 10}, {QStringLiteral("new2")}});
+    EXPECT_EQ(asked, (QList<int>{1, 2, 3, 5}));
+    ASSERT_EQ(t->recordCount(), 5);
+    const QStringList names = {"n1", "n3", "n5", "new1", "new2"};
+    for (int r = 1; r <= 5; ++r) {
+        EXPECT_EQ(t->value(r, 0), QVariant(names[r - 1]));
+        EXPECT_FALSE(t->isDeleted(r));
+    }
+    // A value the table cannot hold fails before anything changes.
+    const QByteArray before = readAll(path);
+    EXPECT_THROW(t->rewrite([](int) { return false; }, {{QStringLiteral("too long")}}), Error);
+    EXPECT_EQ(readAll(path), before);
+    t.reset();
+    Table::create(file(QStringLiteral("MEMO.DBF")), sampleFields());
+    EXPECT_THROW(Table::open(file(QStringLiteral("MEMO.DBF")), OpenMode::Exclusive)->rewrite([](int) { return true; }, {}),
+                 Error);
+}
+
 // Every failure point of each operation leaves both files byte for byte as they were.
 TEST_F(FailedWrites, LeaveTheFilesAsTheyWere)
 {

@@ -1,0 +1,241 @@
+#include "files/sim/importacao_sim.h"
+
+#include "common/cp1252.h"
+#include "common/messages.h"
+#include "files/armazem_linhas.h"
+#include "platform/shell/pathmap.h"
+#include "platform/sql/connection.h"
+#include "platform/xbase/table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace krd::files::sim {
+
+const std::array<TipoArquivoSIM, 9> TiposArquivoSIM = {{
+    {"DA805", "DA", ".OUT"},
+    {"AP951", "AP", ".CPF"},
+    {"DS952", "DS", ".CPF"},
+    {"RA953", "RA", ".CPF"},
+    {"IR954", "IR", ".CPF"},
+    {"ER955", "ER", ".CPF"},
+    {"CR956", "CR", ".CPF"},
+    {"SR957", "SR", ".CPF"},
+    {"FP958", "FP", ".CPF"},
+}};
+
+namespace {
+
+constexpr int kPedaco = 250;
+constexpr int kMaxLinhas = 999999; // LI has six digits
+
+const QString kRegua = QString(70, QLatin1Char('-'));
+
+QString nativo(const QString &caminho)
+{
+    return QDir::toNativeSeparators(caminho);
+}
+
+// A typed part of the folder tree stays one folder name.
+bool parteValida(const QString &parte)
+{
+    return !parte.isEmpty() && !parte.contains(QLatin1Char('/')) && !parte.contains(QLatin1Char('\\')) &&
+           parte != QLatin1String(".") && parte != QLatin1String("..");
+}
+
+// The root's "SIM" folder when there is one, else the root; with a trailing separator.
+QString pastaSIM(const QString &raiz)
+{
+    QString r = QDir(raiz).absolutePath();
+    if (!r.endsWith(QLatin1Char('/')))
+        r += QLatin1Char('/');
+    const QString sim = shell::resolveCase(r + QStringLiteral("SIM"));
+    return QFileInfo(sim).isDir() ? sim + QLatin1Char('/') : r;
+}
+
+} // namespace
+
+QString nomeArquivoSIM(const TipoArquivoSIM &tipo, const QString &ano, const QString &mes)
+{
+    return QLatin1String(tipo.prefixo) + ano + mes + QLatin1String(tipo.extensao);
+}
+
+ArquivoLido leArquivoSIM(const QString &id, const QString &am, const QString &caminho)
+{
+    ArquivoLido a{id, am, caminho, {}, {}};
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Recusa(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(nativo(caminho), f.errorString()));
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw Recusa(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(nativo(caminho), f.errorString()));
+    const QString texto = fromCp1252(bytes);
+    // Lines end in CR LF, LF or CR; a last line without its end counts, an end at the file's end adds none.
+    qsizetype inicio = 0;
+    const qsizetype n = texto.size();
+    while (inicio < n) {
+        qsizetype fim = inicio;
+        while (fim < n && texto[fim] != QLatin1Char('\r') && texto[fim] != QLatin1Char('\n'))
+            ++fim;
+        a.linhas << texto.mid(inicio, fim - inicio);
+        if (a.linhas.size() > kMaxLinhas)
+            throw Recusa(QStringLiteral("O arquivo %1 tem mais de %2 linhas.").arg(nativo(caminho)).arg(kMaxLinhas));
+        if (a.linhas.constLast().size() > kCaracteresLinha)
+            a.linhasLongas << int(a.linhas.size());
+        if (fim < n && texto[fim] == QLatin1Char('\r') && fim + 1 < n && texto[fim + 1] == QLatin1Char('\n'))
+            ++fim;
+        inicio = fim + 1;
+    }
+    return a;
+}
+
+int gravaArquivosLidos(sql::Connection &db, const std::function<bool(const QString &am)> &apaga,
+                       const QList<ArquivoLido> &arquivos)
+{
+    QList<QList<QVariant>> linhas;
+    for (const ArquivoLido &a : arquivos)
+        for (qsizetype i = 0; i < a.linhas.size(); ++i) {
+            const QString &l = a.linhas[i];
+            linhas.append({a.id, a.am, ArmazemLinhas::kDataImportada,
+                           QStringLiteral("%1").arg(i + 1, 6, 10, QLatin1Char('0')), l.mid(0, kPedaco),
+                           l.mid(kPedaco, kPedaco), l.mid(2 * kPedaco, kPedaco), l.mid(3 * kPedaco, kPedaco)});
+        }
+    if (!apaga && linhas.isEmpty())
+        return 0;
+    const QString caminho = xbase::resolvePath(db.folder(), ArmazemLinhas::kTabela);
+    if (!QFileInfo::exists(caminho))
+        throw Recusa(QStringLiteral("A tabela %1 não existe na pasta do banco de dados.").arg(ArmazemLinhas::kTabela));
+    for (;;) {
+        std::unique_ptr<xbase::Table> t;
+        try {
+            db.releaseTables();
+            t = xbase::Table::open(caminho, xbase::OpenMode::Exclusive);
+        } catch (const xbase::Error &) {
+            // In use by another workstation or window.
+            if (Mensagem(6, QStringLiteral("Necessário Abertura Exclusiva!")) == 1)
+                throw SilentAbort();
+            continue;
+        }
+        // The values in the table's column order.
+        const QStringList colunas = {QStringLiteral("ID"), QStringLiteral("AM"), QStringLiteral("DT"),
+                                     QStringLiteral("LI"), QStringLiteral("C1"), QStringLiteral("C2"),
+                                     QStringLiteral("C3"), QStringLiteral("C4")};
+        QList<int> ordem;
+        for (const QString &c : colunas) {
+            const int i = t->fieldIndex(c);
+            if (i < 0)
+                throw xbase::Error(caminho, QStringLiteral("sem a coluna %1").arg(c));
+            ordem << i;
+        }
+        QList<QList<QVariant>> registros;
+        registros.reserve(linhas.size());
+        for (const QList<QVariant> &l : linhas) {
+            QList<QVariant> r(t->fields().size());
+            for (int c = 0; c < colunas.size(); ++c)
+                r[ordem[c]] = l[c];
+            registros.append(std::move(r));
+        }
+        const int am = ordem[1];
+        t->rewrite([&](int recno) { return !apaga || !apaga(t->value(recno, am).toString()); }, registros);
+        return int(linhas.size());
+    }
+}
+
+int ImportarArquivoSIM(sql::Connection &db, const QString &ID, const QString &AM, const QString &NomeArquivo)
+{
+    return gravaArquivosLidos(db, {}, {leArquivoSIM(ID, AM, NomeArquivo)});
+}
+
+ImportacaoSIM::ImportacaoSIM(sql::Connection &db, const PedidoImportacaoSIM &pedido) : m_db(db), m_pedido(pedido)
+{
+    if (m_pedido.raiz.isEmpty() || !QFileInfo(m_pedido.raiz).isDir())
+        throw Recusa(QStringLiteral("A unidade escolhida não tem pasta neste computador."));
+    if (!parteValida(m_pedido.municipio))
+        throw Recusa(QStringLiteral("Informe o código do município (TCM) na página do SIM, sem barras nem \"..\"."));
+    if (!QRegularExpression(QStringLiteral("^[0-9]{4}$")).match(m_pedido.ano).hasMatch())
+        throw Recusa(QStringLiteral("Ano de trabalho inválido: %1").arg(m_pedido.ano));
+    if (!parteValida(m_pedido.orgao))
+        throw Recusa(QStringLiteral("Informe a pasta do órgão, sem barras nem \"..\"."));
+    m_base = shell::resolveCase(pastaSIM(m_pedido.raiz) + m_pedido.municipio + QLatin1Char('/') + m_pedido.ano + QLatin1Char('/') +
+                                m_pedido.orgao) +
+             QLatin1Char('/');
+}
+
+QString ImportacaoSIM::pastaMes(int mes) const
+{
+    return shell::resolveCase(m_base + QStringLiteral("%1").arg(mes, 2, 10, QLatin1Char('0'))) + QLatin1Char('/');
+}
+
+bool ImportacaoSIM::apaga(const QString &am) const
+{
+    return m_pedido.apagaTodos || am.startsWith(m_pedido.ano);
+}
+
+int ImportacaoSIM::contaGravados() const
+{
+    sql::Statement st = m_db.prepare(
+        m_pedido.apagaTodos
+            ? QStringLiteral("SELECT COUNT(*) FROM \"KRDW9935.DBF\" KRDW9935")
+            : QStringLiteral("SELECT COUNT(*) FROM \"KRDW9935.DBF\" KRDW9935 WHERE AM LIKE :AM"));
+    if (!m_pedido.apagaTodos)
+        st.bind(QStringLiteral("AM"), m_pedido.ano + QLatin1Char('%'));
+    return st.next() ? st.value(0).toInt() : 0;
+}
+
+QStringList ImportacaoSIM::importa(bool substitui, const Progresso &progresso)
+{
+    QStringList resumo;
+    QList<ArquivoLido> lidos;
+    for (int mes = 1; mes <= 12; ++mes) {
+        const QString mm = QStringLiteral("%1").arg(mes, 2, 10, QLatin1Char('0'));
+        const QString pasta = pastaMes(mes);
+        resumo << kRegua << QStringLiteral("Lendo Diretório ") + nativo(pasta);
+        if (!QFileInfo(pasta).isDir()) {
+            resumo << QStringLiteral("Diretório não Existe ") + nativo(pasta);
+        } else {
+            resumo << kRegua;
+            for (const TipoArquivoSIM &tipo : TiposArquivoSIM) {
+                const QString arquivo = shell::resolveCase(pasta + nomeArquivoSIM(tipo, m_pedido.ano, mm));
+                if (progresso)
+                    progresso(QStringLiteral("Importando Arquivo de ") + nativo(arquivo) +
+                                  QStringLiteral(" ,    AGUARDE...."),
+                              4, 20);
+                if (!QFileInfo(arquivo).isFile()) {
+                    resumo << nativo(arquivo) + QStringLiteral(" - Arquivo não Existe.");
+                    continue;
+                }
+                lidos << leArquivoSIM(QLatin1String(tipo.id), m_pedido.ano + mm, arquivo);
+                const ArquivoLido &a = lidos.constLast();
+                resumo << nativo(arquivo) + QStringLiteral(" - %1 Registros Importados.")
+                                                .arg(a.linhas.size(), 5, 10, QLatin1Char('0'));
+                for (int n : a.linhasLongas)
+                    resumo << QStringLiteral("    Linha %1 com %2 caracteres: guardados os %3 primeiros.")
+                                  .arg(n, 6, 10, QLatin1Char('0'))
+                                  .arg(a.linhas[n - 1].size())
+                                  .arg(kCaracteresLinha);
+            }
+        }
+        resumo << QString();
+    }
+    if (substitui && progresso)
+        progresso(QStringLiteral("Excluido Registros,    AGUARDE...."), 4, 15);
+    std::function<bool(const QString &)> apagados;
+    if (substitui)
+        apagados = [this](const QString &am) { return apaga(am); };
+    gravaArquivosLidos(m_db, apagados, lidos);
+    if (progresso)
+        progresso(QString(), 3, 0);
+    return resumo;
+}
+
+QStringList ImportacaoSIM::orgaos(const QString &raiz, const QString &municipio, const QString &ano)
+{
+    if (raiz.isEmpty() || !parteValida(municipio) || !parteValida(ano))
+        return {};
+    return QDir(shell::resolveCase(pastaSIM(raiz) + municipio + QLatin1Char('/') + ano))
+        .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace krd::files::sim
