@@ -172,6 +172,7 @@ struct OpcoesArquivoSIM {
     QString EditCodMunicipio;
     QString EditVERSAOORCAMENTO;
     int Radio_TIPOFOLHA = 0;
+    QString PastaDestinoSIM; // the folder that receives copies of the finished files; empty: none
     bool Check_ERROS = false, Check_AVISOS = false;
     bool Check_ULTDIA = false;      // payroll emission date: the month's last day
     bool Check_FOLHANORMAL = false; // every payroll declared as the normal one ("AN")

@@ -29,6 +29,7 @@
 #include "ui/base/run_action.h"
 #include "ui/base/vcl_color.h"
 #include "ui/report/frm_visualizar_criticas.h"
+#include "ui/selection/frm_caminho_arquivo.h"
 #include "ui/selection/frm_funcionario.h"
 #include "ui/selection/painel_listagens.h"
 #include "ui/selection/painel_tribunal.h"
@@ -326,6 +327,7 @@ void TFrm_SelecaoRelatorios::montaTela()
     Bt_VisualizarCriticas =
         nomeado(new QPushButton(QStringLiteral("Visualizar Críticas"), PanelSIM), "Bt_VisualizarCriticas");
     fsim->addRow(QString(), Bt_VisualizarCriticas);
+    montaBotoesSIM(fsim);
     PanelEContas = nomeado(new QGroupBox(QStringLiteral("eContas"), this), "PanelEContas");
     auto *fe = new QFormLayout(PanelEContas);
     MaskEditDataPagtoEcontas3 = nomeado(new QLineEdit(PanelEContas), "MaskEditDataPagtoEcontas3");
@@ -683,6 +685,7 @@ void TFrm_SelecaoRelatorios::FormShow()
     mostraPainelSEFIP();
     mostraPainelMANADRAIS();
     mostraPainelSagres();
+    mostraPainelSIM();
     mostraPainelDirf();
     mostraPainelListaBanco();
     mostraPainelTabelasSIM();
@@ -1384,6 +1387,7 @@ krd::selection::SelectionState TFrm_SelecaoRelatorios::fillSelectionState() cons
     e.sim.Check_ULTDIA = Check_ULTDIA->isChecked();
     e.sim.Check_FOLHANORMAL = Check_FOLHANORMAL->isChecked();
     lePainelSagres(e);
+    e.sim.PastaDestinoSIM = krd::PastaDestinoSIM();
     e.tribunal.MaskEditDataPagtoEcontas3 = MaskEditDataPagtoEcontas3->text();
     e.tribunal.MaskEditDataPagtoEcontas4 = MaskEditDataPagtoEcontas4->text();
     e.documento.EditNomeArq = EditNomeArq->text();

@@ -179,6 +179,7 @@ public:
     QPushButton *BitBtnVisualizar, *BitBtnFechar;
     QCheckBox *Check_ERROS, *Check_AVISOS, *Check_ULTDIA, *Check_FOLHANORMAL; // the SIM page's options
     QPushButton *Bt_VisualizarCriticas, *SBVisualizarCriticas; // the SIM page's and the commands' viewer buttons
+    QPushButton *Bt_ImportarSIM, *Bt_CaminhoArquivoSIM; // the SIM page's import and copy-folder windows
     // Options of the Office document kinds: the template and how a contract's period is obtained.
     QGroupBox *PanelDocumentos;
     QLineEdit *EditNomeArq, *MaskEditDias, *EditEvento_GerarArqWord, *EditMarca, *MaskEditDataRec;
@@ -328,6 +329,9 @@ private:
     void lePainelDirf(krd::selection::SelectionState &e) const;
     // Moves the secretaria's organ-data choice onto a file kind's page.
     void poeDadosOrgao(QWidget *pagina, QFormLayout *form);
+    // The SIM page's commands, and the page shown for its kind.
+    void montaBotoesSIM(QFormLayout *form);
+    void mostraPainelSIM();
     void montaPainelListaBanco(QVBoxLayout *layout);
     void mostraPainelListaBanco();
     void lePainelListaBanco(krd::selection::SelectionState &e) const;
