@@ -256,8 +256,6 @@ void TFrm_Principal::criaMenus()
              itens.exec();
          }},
         {QStringLiteral("Arquivos de Valores"), [] { krd::MostraProcArq(); }},
-        // The SIM page (import, copy folder) before its generation is registered as a kind.
-        {QStringLiteral("SIM"), [this] { openReportSelection(QStringLiteral("GERASIM")); }},
         {QStringLiteral("Fechamento da Folha"), [this] { krd::MostraFolha(this); }},
         {QStringLiteral("Folhas Geradas"), [this] { krd::showGeneratedPayrolls(this); }},
         {QString::fromUtf8("Certidão de Tempo de Serviço"),
@@ -328,8 +326,7 @@ void TFrm_Principal::criaMenus()
         };
         for (const QString &item : m.itens) {
             const auto funcao = funcoes.constFind(item);
-            if (funcao == funcoes.constEnd() ||
-                (item == QLatin1String("SIM") && krd::reports::findKind(QStringLiteral("GERASIM"))))
+            if (funcao == funcoes.constEnd())
                 continue;
             QAction *a = adiciona(item, *funcao);
             if (item == QStringLiteral("Cálculo da Folha"))

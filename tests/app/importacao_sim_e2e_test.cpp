@@ -71,15 +71,14 @@ protected:
 
     TFrm_SelecaoRelatorios *w = nullptr;
     EscolhaFixa escolha; // the file dialog, once a test puts it in; outlives the program
-
 };
 
 } // namespace
 
 TEST_F(SimNaDemo, TheYearsFilesOfTheDrivesTreeReachTheLineStore)
 {
-    const QString base = dir.path() + QStringLiteral("/SIM/") + w->EditCodMunicipio->text() +
-                         QStringLiteral("/2007/AAAA/");
+    const QString base =
+        dir.path() + QStringLiteral("/SIM/") + w->EditCodMunicipio->text() + QStringLiteral("/2007/AAAA/");
     ASSERT_NO_FATAL_FAILURE(escreve(base + QStringLiteral("01/AP200701.CPF"), "AGENTE 1\r\nAGENTE 2\r\n"));
     ASSERT_NO_FATAL_FAILURE(escreve(base + QStringLiteral("02/FP200702.CPF"), "FOLHA\r\n"));
     // Imported twice: the second time the year's rows are there, and the operator has them replaced.
@@ -90,13 +89,15 @@ TEST_F(SimNaDemo, TheYearsFilesOfTheDrivesTreeReachTheLineStore)
         if (vez == 2)
             mensagens->answer(krd::mrOk);
         QString resumo;
-        EXPECT_TRUE(naJanela<TFrm_ImportacaoSIM>([&] { w->Bt_ImportarSIM->click(); }, [&](TFrm_ImportacaoSIM &j) {
-            EXPECT_TRUE(j.Combo_Drive->currentText().startsWith(QStringLiteral("C:")));
-            EXPECT_EQ(j.Combo_ORGAO->currentText(), QStringLiteral("AAAA"));
-            j.Bt_Importar->click();
-            resumo = j.mm_Resumo->toPlainText();
-            j.BitBtn1->click();
-        }));
+        EXPECT_TRUE(naJanela<TFrm_ImportacaoSIM>(
+            [&] { w->Bt_ImportarSIM->click(); },
+            [&](TFrm_ImportacaoSIM &j) {
+                EXPECT_TRUE(j.Combo_Drive->currentText().startsWith(QStringLiteral("C:")));
+                EXPECT_EQ(j.Combo_ORGAO->currentText(), QStringLiteral("AAAA"));
+                j.Bt_Importar->click();
+                resumo = j.mm_Resumo->toPlainText();
+                j.BitBtn1->click();
+            }));
         EXPECT_TRUE(resumo.contains(QDir::toNativeSeparators(base) +
                                     QStringLiteral("01/AP200701.CPF - 00002 Registros Importados.")))
             << resumo.toStdString() << todas().toStdString();
@@ -105,7 +106,8 @@ TEST_F(SimNaDemo, TheYearsFilesOfTheDrivesTreeReachTheLineStore)
             << resumo.toStdString();
         QStringList perguntas{QStringLiteral("Deseja Importar os Arquivos do Sim?")};
         if (vez == 2)
-            perguntas << QStringLiteral("Existem Registros Gravados no Arquivo. Deseja\nApagar 2007 e Gerar Novamente?");
+            perguntas << QStringLiteral(
+                "Existem Registros Gravados no Arquivo. Deseja\nApagar 2007 e Gerar Novamente?");
         EXPECT_EQ(mensagens->texts(), perguntas);
         EXPECT_EQ(apptest::python(QStringLiteral("import dbfread,sys\n"
                                                  "for r in dbfread.DBF(sys.argv[1], encoding='cp1252'):\n"

@@ -3,6 +3,7 @@
 #include "common/cp1252.h"
 #include "common/messages.h"
 #include "files/armazem_linhas.h"
+#include "files/sim/sim_mensal.h"
 #include "platform/shell/pathmap.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/table.h"
@@ -14,17 +15,8 @@
 
 namespace krd::files::sim {
 
-const std::array<TipoArquivoSIM, 9> TiposArquivoSIM = {{
-    {"DA805", "DA", ".OUT"},
-    {"AP951", "AP", ".CPF"},
-    {"DS952", "DS", ".CPF"},
-    {"RA953", "RA", ".CPF"},
-    {"IR954", "IR", ".CPF"},
-    {"ER955", "ER", ".CPF"},
-    {"CR956", "CR", ".CPF"},
-    {"SR957", "SR", ".CPF"},
-    {"FP958", "FP", ".CPF"},
-}};
+const std::array<const char *, 9> TiposArquivoSIM = {"DA805", "AP951", "DS952", "RA953", "IR954",
+                                                     "ER955", "CR956", "SR957", "FP958"};
 
 namespace {
 
@@ -57,20 +49,17 @@ QString pastaSIM(const QString &raiz)
 
 } // namespace
 
-QString nomeArquivoSIM(const TipoArquivoSIM &tipo, const QString &ano, const QString &mes)
-{
-    return QLatin1String(tipo.prefixo) + ano + mes + QLatin1String(tipo.extensao);
-}
-
 ArquivoLido leArquivoSIM(const QString &id, const QString &am, const QString &caminho)
 {
     ArquivoLido a{id, am, caminho, {}, {}};
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
-        throw Recusa(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(nativo(caminho), f.errorString()));
+        throw Recusa(
+            QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(nativo(caminho), f.errorString()));
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw Recusa(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(nativo(caminho), f.errorString()));
+        throw Recusa(
+            QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(nativo(caminho), f.errorString()));
     const QString texto = fromCp1252(bytes);
     // Lines end in CR LF, LF or CR; a last line without its end counts, an end at the file's end adds none.
     qsizetype inicio = 0;
@@ -81,7 +70,8 @@ ArquivoLido leArquivoSIM(const QString &id, const QString &am, const QString &ca
             ++fim;
         a.linhas << texto.mid(inicio, fim - inicio);
         if (a.linhas.size() > kMaxLinhas)
-            throw Recusa(QStringLiteral("O arquivo %1 tem mais de %2 linhas.").arg(nativo(caminho)).arg(kMaxLinhas));
+            throw Recusa(
+                QStringLiteral("O arquivo %1 tem mais de %2 linhas.").arg(nativo(caminho)).arg(kMaxLinhas));
         if (a.linhas.constLast().size() > kCaracteresLinha)
             a.linhasLongas << int(a.linhas.size());
         if (fim < n && texto[fim] == QLatin1Char('\r') && fim + 1 < n && texto[fim + 1] == QLatin1Char('\n'))
@@ -100,13 +90,15 @@ int gravaArquivosLidos(sql::Connection &db, const std::function<bool(const QStri
             const QString &l = a.linhas[i];
             linhas.append({a.id, a.am, ArmazemLinhas::kDataImportada,
                            QStringLiteral("%1").arg(i + 1, 6, 10, QLatin1Char('0')), l.mid(0, kPedaco),
-                           l.mid(kPedaco, kPedaco), l.mid(2 * kPedaco, kPedaco), l.mid(3 * kPedaco, kPedaco)});
+                           l.mid(kPedaco, kPedaco), l.mid(2 * kPedaco, kPedaco),
+                           l.mid(3 * kPedaco, kPedaco)});
         }
     if (!apaga && linhas.isEmpty())
         return 0;
     const QString caminho = xbase::resolvePath(db.folder(), ArmazemLinhas::kTabela);
     if (!QFileInfo::exists(caminho))
-        throw Recusa(QStringLiteral("A tabela %1 não existe na pasta do banco de dados.").arg(ArmazemLinhas::kTabela));
+        throw Recusa(
+            QStringLiteral("A tabela %1 não existe na pasta do banco de dados.").arg(ArmazemLinhas::kTabela));
     for (;;) {
         std::unique_ptr<xbase::Table> t;
         try {
@@ -148,24 +140,27 @@ int ImportarArquivoSIM(sql::Connection &db, const QString &ID, const QString &AM
     return gravaArquivosLidos(db, {}, {leArquivoSIM(ID, AM, NomeArquivo)});
 }
 
-ImportacaoSIM::ImportacaoSIM(sql::Connection &db, const PedidoImportacaoSIM &pedido) : m_db(db), m_pedido(pedido)
+ImportacaoSIM::ImportacaoSIM(sql::Connection &db, const PedidoImportacaoSIM &pedido)
+    : m_db(db), m_pedido(pedido)
 {
     if (m_pedido.raiz.isEmpty() || !QFileInfo(m_pedido.raiz).isDir())
         throw Recusa(QStringLiteral("A unidade escolhida não tem pasta neste computador."));
     if (!parteValida(m_pedido.municipio))
-        throw Recusa(QStringLiteral("Informe o código do município (TCM) na página do SIM, sem barras nem \"..\"."));
+        throw Recusa(
+            QStringLiteral("Informe o código do município (TCM) na página do SIM, sem barras nem \"..\"."));
     if (!QRegularExpression(QStringLiteral("^[0-9]{4}$")).match(m_pedido.ano).hasMatch())
         throw Recusa(QStringLiteral("Ano de trabalho inválido: %1").arg(m_pedido.ano));
     if (!parteValida(m_pedido.orgao))
         throw Recusa(QStringLiteral("Informe a pasta do órgão, sem barras nem \"..\"."));
-    m_base = shell::resolveCase(pastaSIM(m_pedido.raiz) + m_pedido.municipio + QLatin1Char('/') + m_pedido.ano + QLatin1Char('/') +
-                                m_pedido.orgao) +
+    m_base = shell::resolveCase(pastaSIM(m_pedido.raiz) + m_pedido.municipio + QLatin1Char('/') +
+                                m_pedido.ano + QLatin1Char('/') + m_pedido.orgao) +
              QLatin1Char('/');
 }
 
 QString ImportacaoSIM::pastaMes(int mes) const
 {
-    return shell::resolveCase(m_base + QStringLiteral("%1").arg(mes, 2, 10, QLatin1Char('0'))) + QLatin1Char('/');
+    return shell::resolveCase(m_base + QStringLiteral("%1").arg(mes, 2, 10, QLatin1Char('0'))) +
+           QLatin1Char('/');
 }
 
 bool ImportacaoSIM::apaga(const QString &am) const
@@ -196,8 +191,9 @@ QStringList ImportacaoSIM::importa(bool substitui, const Progresso &progresso)
             resumo << QStringLiteral("Diretório não Existe ") + nativo(pasta);
         } else {
             resumo << kRegua;
-            for (const TipoArquivoSIM &tipo : TiposArquivoSIM) {
-                const QString arquivo = shell::resolveCase(pasta + nomeArquivoSIM(tipo, m_pedido.ano, mm));
+            for (const char *tipo : TiposArquivoSIM) {
+                const QString id = QLatin1String(tipo);
+                const QString arquivo = shell::resolveCase(pasta + nomeArquivoSIM(id, m_pedido.ano + mm));
                 if (progresso)
                     progresso(QStringLiteral("Importando Arquivo de ") + nativo(arquivo) +
                                   QStringLiteral(" ,    AGUARDE...."),
@@ -206,7 +202,7 @@ QStringList ImportacaoSIM::importa(bool substitui, const Progresso &progresso)
                     resumo << nativo(arquivo) + QStringLiteral(" - Arquivo não Existe.");
                     continue;
                 }
-                lidos << leArquivoSIM(QLatin1String(tipo.id), m_pedido.ano + mm, arquivo);
+                lidos << leArquivoSIM(id, m_pedido.ano + mm, arquivo);
                 const ArquivoLido &a = lidos.constLast();
                 resumo << nativo(arquivo) + QStringLiteral(" - %1 Registros Importados.")
                                                 .arg(a.linhas.size(), 5, 10, QLatin1Char('0'));

@@ -27,18 +27,9 @@ class Connection;
 
 namespace krd::files::sim {
 
-// A kind the import reads: its line-store ID and the first letters and extension of its file.
-struct TipoArquivoSIM {
-    const char *id;
-    const char *prefixo;
-    const char *extensao;
-};
-
-// The kinds imported, in order (the payroll-agents file is not imported).
-extern const std::array<TipoArquivoSIM, 9> TiposArquivoSIM;
-
-// The file of a kind in a month folder: prefix + year + two-digit month + extension ("AP202403.CPF").
-QString nomeArquivoSIM(const TipoArquivoSIM &tipo, const QString &ano, const QString &mes);
+// The kinds imported, in order (the payroll-agents file is not imported); each file is named as the direct
+// route names it (nomeArquivoSIM: "AP202403.CPF", "DA202403.OUT").
+extern const std::array<const char *, 9> TiposArquivoSIM;
 
 // The most characters a line keeps in the store (C1 to C4).
 inline constexpr int kCaracteresLinha = 1000;
@@ -46,8 +37,8 @@ inline constexpr int kCaracteresLinha = 1000;
 // One file read whole, with the key its lines are stored under.
 struct ArquivoLido {
     QString id, am, caminho;
-    QStringList linhas;       // without their line ends (CR LF, LF or CR); Windows-1252
-    QList<int> linhasLongas;  // numbers (from 1) of lines longer than kCaracteresLinha
+    QStringList linhas;      // without their line ends (CR LF, LF or CR); Windows-1252
+    QList<int> linhasLongas; // numbers (from 1) of lines longer than kCaracteresLinha
 };
 
 // Reads a file. Throws Recusa with the operator's message when it cannot be read or has more lines than LI

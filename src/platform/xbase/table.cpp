@@ -2205,13 +2205,13 @@ void Table::rewrite(const std::function<bool(int recno)> &keep, const QList<QLis
     todayBytes(u + 1);
     u[28] &= uchar(~kProductionIndexFlag);
     // Every new record is encoded before the file is made, so that a value the table cannot hold fails here.
-    std::string novos;
-    novos.reserve(size_t(rows.size()) * size_t(d->recordLength));
+    std::string added;
+    added.reserve(size_t(rows.size()) * size_t(d->recordLength));
     std::string record;
     std::vector<QString> memos;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         d->buildRecord(record, rows[i], count + i + 1, memos);
-        novos += record;
+        added += record;
     }
     d->replaceFile(header, [&](int tfd, const QString &temp, qint64 &records) {
         RecordWriter out(tfd, temp, d->headerLength);
@@ -2224,7 +2224,7 @@ void Table::rewrite(const std::function<bool(int recno)> &keep, const QList<QLis
         }
         if (records + rows.size() > kMaxRecords)
             d->fail(QStringLiteral("table full"));
-        out.add(novos.data(), qint64(novos.size()));
+        out.add(added.data(), qint64(added.size()));
         records += rows.size();
         return out.finish();
     }, QString());

@@ -35,9 +35,10 @@ TFrm_CaminhoArquivo::TFrm_CaminhoArquivo(QWidget *parent) : TFrm_Pai(parent)
     setWindowTitle(QStringLiteral("Pasta de Cópia dos Arquivos do SIM"));
     resize(520, 200);
     auto *v = new QVBoxLayout(this);
-    Label86 = nomeado(new QLabel(QStringLiteral("Pasta para onde os arquivos do SIM são copiados ao final da geração:"),
-                                 this),
-                      "Label86");
+    Label86 = nomeado(
+        new QLabel(QStringLiteral("Pasta para onde os arquivos do SIM são copiados ao final da geração:"),
+                   this),
+        "Label86");
     v->addWidget(Label86);
     GroupBox1 = nomeado(new QGroupBox(QStringLiteral("Pasta"), this), "GroupBox1");
     auto *g = new QHBoxLayout(GroupBox1);
@@ -78,6 +79,7 @@ void TFrm_CaminhoArquivo::done(int result)
 {
     // OK takes the memo's first line as typed or chosen; Cancel, Esc or the window's close keep the folder.
     if (result == QDialog::Accepted)
-        krd::PastaDestinoSIM() = MemoCaminhoSIM->toPlainText().section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('\r'));
+        krd::PastaDestinoSIM() =
+            MemoCaminhoSIM->toPlainText().section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('\r'));
     TFrm_Pai::done(result);
 }

@@ -32,7 +32,8 @@ template <class W> W *nomeado(W *w, const char *nome)
 
 } // namespace
 
-TFrm_ImportacaoSIM::TFrm_ImportacaoSIM(QWidget *parent, const QString &municipio, krd::files::Progresso progresso)
+TFrm_ImportacaoSIM::TFrm_ImportacaoSIM(QWidget *parent, const QString &municipio,
+                                       krd::files::Progresso progresso)
     : QDialog(parent), m_municipio(municipio.trimmed()), m_progresso(std::move(progresso))
 {
     setObjectName(QStringLiteral("Frm_ImportacaoSIM"));
@@ -48,9 +49,9 @@ TFrm_ImportacaoSIM::TFrm_ImportacaoSIM(QWidget *parent, const QString &municipio
     Combo_Drive = nomeado(new QComboBox(Panel1), "Combo_Drive");
     Combo_ORGAO = nomeado(new QComboBox(Panel1), "Combo_ORGAO");
     Combo_ORGAO->setEditable(true);
-    CheckBoxApagaTodos =
-        nomeado(new QCheckBox(QStringLiteral("Apagar todos os anos já gravados (não só o ano de trabalho)"), Panel1),
-                "CheckBoxApagaTodos");
+    CheckBoxApagaTodos = nomeado(
+        new QCheckBox(QStringLiteral("Apagar todos os anos já gravados (não só o ano de trabalho)"), Panel1),
+        "CheckBoxApagaTodos");
     f->addRow(Label1, Combo_Drive);
     f->addRow(Label2, Combo_ORGAO);
     f->addRow(CheckBoxApagaTodos);
@@ -73,15 +74,17 @@ TFrm_ImportacaoSIM::TFrm_ImportacaoSIM(QWidget *parent, const QString &municipio
     // The drives the program maps to folders ("--unidade C=/folder"); the demo maps C.
     for (char16_t c = u'A'; c <= u'Z'; ++c)
         if (shell::pathMap().isMapped(QChar(c)))
-            Combo_Drive->addItem(QStringLiteral("%1: (%2)").arg(QChar(c), shell::pathMap().driveFolder(QChar(c))),
-                                 shell::pathMap().driveFolder(QChar(c)));
+            Combo_Drive->addItem(
+                QStringLiteral("%1: (%2)").arg(QChar(c), shell::pathMap().driveFolder(QChar(c))),
+                shell::pathMap().driveFolder(QChar(c)));
     if (const int c = Combo_Drive->findText(QStringLiteral("C:"), Qt::MatchStartsWith); c >= 0)
         Combo_Drive->setCurrentIndex(c);
     Label3->setText(QStringLiteral("Município (TCM): %1    Ano: %2")
                         .arg(m_municipio, Frm_Principal ? Frm_Principal->ano() : QString()));
     listaOrgaos();
     connect(Combo_Drive, &QComboBox::currentIndexChanged, this, [this] { listaOrgaos(); });
-    connect(Bt_Importar, &QPushButton::clicked, this, [this] { krd::runAction([this] { Bt_ImportarClick(); }); });
+    connect(Bt_Importar, &QPushButton::clicked, this,
+            [this] { krd::runAction([this] { Bt_ImportarClick(); }); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
 }
 
@@ -94,8 +97,8 @@ void TFrm_ImportacaoSIM::listaOrgaos()
 {
     const QString atual = Combo_ORGAO->currentText();
     Combo_ORGAO->clear();
-    Combo_ORGAO->addItems(
-        sim::ImportacaoSIM::orgaos(raizEscolhida(), m_municipio, Frm_Principal ? Frm_Principal->ano() : QString()));
+    Combo_ORGAO->addItems(sim::ImportacaoSIM::orgaos(raizEscolhida(), m_municipio,
+                                                     Frm_Principal ? Frm_Principal->ano() : QString()));
     if (!atual.isEmpty())
         Combo_ORGAO->setCurrentText(atual);
 }
@@ -132,11 +135,13 @@ void TFrm_ImportacaoSIM::Bt_ImportarClick()
 void TFrm_ImportacaoSIM::importa()
 {
     const QString ano = Frm_Principal->ano();
-    sim::ImportacaoSIM importacao(DM->DB_KRD, {raizEscolhida(), m_municipio, ano, Combo_ORGAO->currentText().trimmed(),
-                                               CheckBoxApagaTodos->isChecked()});
+    sim::ImportacaoSIM importacao(DM->DB_KRD,
+                                  {raizEscolhida(), m_municipio, ano, Combo_ORGAO->currentText().trimmed(),
+                                   CheckBoxApagaTodos->isChecked()});
     const bool substitui = importacao.contaGravados() > 0;
-    if (substitui && krd::Mensagem(5, QStringLiteral("Existem Registros Gravados no Arquivo. Deseja\nApagar ") + ano +
-                                          QStringLiteral(" e Gerar Novamente?")) != krd::mrOk)
+    if (substitui &&
+        krd::Mensagem(5, QStringLiteral("Existem Registros Gravados no Arquivo. Deseja\nApagar ") + ano +
+                             QStringLiteral(" e Gerar Novamente?")) != krd::mrOk)
         return;
     mm_Resumo->clear();
     try {
@@ -144,7 +149,8 @@ void TFrm_ImportacaoSIM::importa()
     } catch (...) {
         if (m_progresso)
             m_progresso(QString(), 3, 0);
-        mm_Resumo->setPlainText(QStringLiteral("Nada foi importado: o arquivo KRDW9935.DBF ficou como estava."));
+        mm_Resumo->setPlainText(
+            QStringLiteral("Nada foi importado: o arquivo KRDW9935.DBF ficou como estava."));
         throw;
     }
 }

@@ -685,7 +685,6 @@ void TFrm_SelecaoRelatorios::FormShow()
     mostraPainelSEFIP();
     mostraPainelMANADRAIS();
     mostraPainelSagres();
-    mostraPainelSIM();
     mostraPainelDirf();
     mostraPainelListaBanco();
     mostraPainelTabelasSIM();

@@ -329,9 +329,8 @@ private:
     void lePainelDirf(krd::selection::SelectionState &e) const;
     // Moves the secretaria's organ-data choice onto a file kind's page.
     void poeDadosOrgao(QWidget *pagina, QFormLayout *form);
-    // The SIM page's commands, and the page shown for its kind.
+    // The SIM page's import and copy-folder commands.
     void montaBotoesSIM(QFormLayout *form);
-    void mostraPainelSIM();
     void montaPainelListaBanco(QVBoxLayout *layout);
     void mostraPainelListaBanco();
     void lePainelListaBanco(krd::selection::SelectionState &e) const;

@@ -2,7 +2,6 @@
 // store and the folder that receives copies of the finished files.
 #include "ui/selection/frm_selecao_relatorios.h"
 
-#include "reports/registro.h"
 #include "ui/base/run_action.h"
 #include "ui/selection/frm_caminho_arquivo.h"
 #include "ui/selection/frm_importacao_sim.h"
@@ -12,12 +11,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-
-namespace {
-
-const char *const kTipoSIM = "GERASIM";
-
-} // namespace
 
 void TFrm_SelecaoRelatorios::montaBotoesSIM(QFormLayout *form)
 {
@@ -32,10 +25,9 @@ void TFrm_SelecaoRelatorios::montaBotoesSIM(QFormLayout *form)
     form->addRow(QString(), linha);
     connect(Bt_ImportarSIM, &QPushButton::clicked, this, [this] {
         krd::runAction([this] {
-            TFrm_ImportacaoSIM importacao(this, EditCodMunicipio->text(),
-                                          [this](const QString &texto, int modo, int valor) {
-                                              InteracaoVisual(texto, modo, valor);
-                                          });
+            TFrm_ImportacaoSIM importacao(
+                this, EditCodMunicipio->text(),
+                [this](const QString &texto, int modo, int valor) { InteracaoVisual(texto, modo, valor); });
             importacao.exec();
         });
     });
@@ -43,15 +35,4 @@ void TFrm_SelecaoRelatorios::montaBotoesSIM(QFormLayout *form)
         TFrm_CaminhoArquivo caminho(this);
         caminho.exec();
     });
-}
-
-void TFrm_SelecaoRelatorios::mostraPainelSIM()
-{
-    const bool sim = TipoRelatorio == QLatin1String(kTipoSIM);
-    PanelSIM->setVisible(sim);
-    if (!sim)
-        return;
-    CarregaPadroesSIM();
-    // Until the generation is registered the page offers only its own commands.
-    BitBtnVisualizar->setEnabled(krd::reports::findKind(TipoRelatorio) != nullptr);
 }

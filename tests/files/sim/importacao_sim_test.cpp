@@ -80,7 +80,8 @@ protected:
         dez.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000002"), QStringLiteral("AGENTE 2"));
         dez.GravarLinhaSIM(QStringLiteral("IR954"), QStringLiteral("000001"), QStringLiteral("APAGADO"));
         ArmazemLinhas jan(db, QStringLiteral("202401"), relogio);
-        jan.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000001"), QStringLiteral("VELHO JANEIRO"));
+        jan.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000001"),
+                           QStringLiteral("VELHO JANEIRO"));
         ArmazemLinhas mai(db, QStringLiteral("202405"), relogio);
         mai.GravarLinhaSIM(QStringLiteral("FP958"), QStringLiteral("000001"), QStringLiteral("VELHO MAIO"));
         db.exec(QStringLiteral("DELETE FROM \"KRDW9935.DBF\" KRDW9935 WHERE ID = 'IR954'"));
@@ -90,8 +91,8 @@ protected:
     // is in small letters; the other months have no folder.
     QString montaArvore(bool comPastaSIM)
     {
-        const QString base = raiz + (comPastaSIM ? QStringLiteral("/SIM") : QString()) +
-                             QStringLiteral("/2211/2024/AAAA/");
+        const QString base =
+            raiz + (comPastaSIM ? QStringLiteral("/SIM") : QString()) + QStringLiteral("/2211/2024/AAAA/");
         escreve(base + QStringLiteral("01/DA202401.OUT"), "DA1\r\nDA2\r\n");
         escreve(base + QStringLiteral("01/AP202401.CPF"), "AP1\r\nAP2\r\nAP3\r\n");
         QByteArray fp;
@@ -117,7 +118,8 @@ protected:
 // Each line becomes a row: its number, the imported mark and its characters in four pieces of 250.
 TEST_F(Importacao, EachLineOfAFileIsARowInPiecesOf250)
 {
-    const QString a250 = repete('A', 250), b250 = repete('B', 250), c250 = repete('C', 250), d250 = repete('D', 250);
+    const QString a250 = repete('A', 250), b250 = repete('B', 250), c250 = repete('C', 250),
+                  d250 = repete('D', 250);
     const struct {
         const char *caso;
         QByteArray conteudo;
@@ -126,10 +128,18 @@ TEST_F(Importacao, EachLineOfAFileIsARowInPiecesOf250)
     } casos[] = {
         {"empty file", "", {}, {}},
         {"three lines", "1\r\n22\r\n333\r\n", {"000001|1|||", "000002|22|||", "000003|333|||"}, {}},
-        {"260 characters", (a250 + repete('B', 10)).toLatin1() + "\r\n", {"000001|" + a250 + "|" + repete('B', 10) + "||"}, {}},
-        {"1000 characters", (a250 + b250 + c250 + d250).toLatin1(), {"000001|" + a250 + "|" + b250 + "|" + c250 + "|" + d250}, {}},
-        {"1001 characters", (a250 + b250 + c250 + d250 + "E\r\nX\r\n").toLatin1(),
-         {"000001|" + a250 + "|" + b250 + "|" + c250 + "|" + d250, "000002|X|||"}, {1}},
+        {"260 characters",
+         (a250 + repete('B', 10)).toLatin1() + "\r\n",
+         {"000001|" + a250 + "|" + repete('B', 10) + "||"},
+         {}},
+        {"1000 characters",
+         (a250 + b250 + c250 + d250).toLatin1(),
+         {"000001|" + a250 + "|" + b250 + "|" + c250 + "|" + d250},
+         {}},
+        {"1001 characters",
+         (a250 + b250 + c250 + d250 + "E\r\nX\r\n").toLatin1(),
+         {"000001|" + a250 + "|" + b250 + "|" + c250 + "|" + d250, "000002|X|||"},
+         {1}},
         {"empty middle line", "X\r\n\r\nY\r\n", {"000001|X|||", "000002||||", "000003|Y|||"}, {}},
         {"line feeds, last line without its end", "X\nY", {"000001|X|||", "000002|Y|||"}, {}},
         {"carriage returns", "X\rY\r", {"000001|X|||", "000002|Y|||"}, {}},
@@ -142,7 +152,8 @@ TEST_F(Importacao, EachLineOfAFileIsARowInPiecesOf250)
         sql::Connection banco(d.path() + u'/');
         const QString arquivo = d.path() + QStringLiteral("/AP202403.CPF");
         escreve(arquivo, c.conteudo);
-        EXPECT_EQ(leArquivoSIM(QStringLiteral("AP951"), QStringLiteral("202403"), arquivo).linhasLongas, c.longas);
+        EXPECT_EQ(leArquivoSIM(QStringLiteral("AP951"), QStringLiteral("202403"), arquivo).linhasLongas,
+                  c.longas);
         EXPECT_EQ(ImportarArquivoSIM(banco, QStringLiteral("AP951"), QStringLiteral("202403"), arquivo),
                   c.linhas.size());
         banco.releaseTables();
@@ -200,7 +211,8 @@ TEST_F(Importacao, TheYearsFilesReplaceTheYearsRowsAndLeaveOtherYears)
                          mar + "FP202403.CPF - Arquivo não Existe.",
                          QString()};
     for (int m = 4; m <= 12; ++m) {
-        const QString p = QDir::toNativeSeparators(base + QStringLiteral("%1/").arg(m, 2, 10, QLatin1Char('0')));
+        const QString p =
+            QDir::toNativeSeparators(base + QStringLiteral("%1/").arg(m, 2, 10, QLatin1Char('0')));
         esperado << regua << "Lendo Diretório " + p << "Diretório não Existe " + p << QString();
     }
     EXPECT_EQ(resumo, esperado);
@@ -243,7 +255,8 @@ TEST_F(Importacao, WithoutTheSIMFolderTheRootHoldsTheTreeAndTheWholeStoreIsClear
     const QStringList lidas = lidoPeloDbfread(tabela());
     ASSERT_FALSE(lidas.isEmpty());
     EXPECT_EQ(lidas.first(), QStringLiteral("18 0"));
-    EXPECT_TRUE(lidas[1].startsWith(QStringLiteral("DA805|202401|999999999999|000001|DA1"))) << lidas[1].toStdString();
+    EXPECT_TRUE(lidas[1].startsWith(QStringLiteral("DA805|202401|999999999999|000001|DA1")))
+        << lidas[1].toStdString();
 }
 
 // A year not yet in the store: nothing is asked, and the other years' rows stay.
@@ -263,8 +276,8 @@ TEST_F(Importacao, TypedFoldersThatLeaveTheTreeAreRefused)
     const struct {
         const char *municipio, *ano, *orgao;
     } casos[] = {
-        {"", "2024", "AAAA"},     {"..", "2024", "AAAA"}, {"22/11", "2024", "AAAA"}, {"2211", "24", "AAAA"},
-        {"2211", "2024", ""},     {"2211", "2024", ".."}, {"2211", "2024", "A\\B"},
+        {"", "2024", "AAAA"}, {"..", "2024", "AAAA"}, {"22/11", "2024", "AAAA"}, {"2211", "24", "AAAA"},
+        {"2211", "2024", ""}, {"2211", "2024", ".."}, {"2211", "2024", "A\\B"},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(std::string(c.municipio) + " " + c.ano + " " + c.orgao);
@@ -328,8 +341,9 @@ TEST_F(Importacao, AFailureLeavesTheStoreAsItWas)
         msgs.answer(krd::mrCancel);
         msgs.answer(krd::mrOk);
         EXPECT_THROW(ImportacaoSIM(db, pedido()).importa(true), krd::SilentAbort);
-        EXPECT_EQ(msgs.log(), (QList<krd::ScriptedMessages::Entry>{{6, QStringLiteral("Necessário Abertura Exclusiva!")},
-                                                                  {6, QStringLiteral("Necessário Abertura Exclusiva!")}}));
+        EXPECT_EQ(msgs.log(), (QList<krd::ScriptedMessages::Entry>{
+                                  {6, QStringLiteral("Necessário Abertura Exclusiva!")},
+                                  {6, QStringLiteral("Necessário Abertura Exclusiva!")}}));
         EXPECT_EQ(leBytes(tabela()), antes);
     }
     // Killed at each file operation: the table is the former one or the complete new one, never a mix.

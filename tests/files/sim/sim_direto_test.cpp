@@ -4,6 +4,7 @@
 // back with dbfread, the once-a-year rules across the months, and the values of the court's number forms.
 #include "files/sim/sim_direto.h"
 #include "files/sim/sim_mensal.h"
+#include "files/sim/importacao_sim.h"
 
 #include "files/armazem_linhas.h"
 #include "files/bank/banco_teste.h"
@@ -11,6 +12,8 @@
 #include "common/messages.h"
 #include "common/cp1252.h"
 #include "platform/sql/connection.h"
+
+#include "../linhas_dbfread.h"
 
 #include <QDir>
 #include <QFile>
@@ -517,6 +520,41 @@ TEST_F(SimDireto, FebruaryItemsAndAgentsAreNotSentAgainAndTheLineStoreHoldsEvery
     chaves.sort();
     EXPECT_EQ(QStringList(antes.keys()), chaves);
 }
+// The files of the two months, imported into an emptied line store, give back the rows the runs stored, with
+// the imported mark in place of the run's moment.
+TEST_F(SimDireto, TheFilesImportedIntoAnEmptiedStoreGiveBackItsRows)
+{
+    roda("FEV");
+    roda("MAR");
+    db.releaseTables();
+    const QString tabela = pasta + QStringLiteral("KRDW9935.DBF");
+    auto armazenadas = [&] {
+        QStringList l = linhastest::lidoPeloDbfread(tabela).mid(1);
+        l.sort();
+        return l;
+    };
+    QStringList esperadas;
+    for (const QString &l : armazenadas()) {
+        QStringList campos = l.split(u'|');
+        EXPECT_NE(campos.value(2), ArmazemLinhas::kDataImportada);
+        campos[2] = ArmazemLinhas::kDataImportada;
+        esperadas << campos.join(u'|');
+    }
+    ASSERT_GT(esperadas.size(), 5);
+
+    db.exec(QStringLiteral("DELETE FROM \"KRDW9935.DBF\" KRDW9935"));
+    int importadas = 0;
+    for (const char *mes : {"200702", "200703"})
+        for (const char *id : sim::TiposArquivoSIM) {
+            const QString arquivo = pasta + QStringLiteral("SIM/") + nomeArquivoSIM(QLatin1String(id), QLatin1String(mes));
+            if (QFile::exists(arquivo))
+                importadas += sim::ImportarArquivoSIM(db, QLatin1String(id), QLatin1String(mes), arquivo);
+        }
+    db.releaseTables();
+    EXPECT_EQ(importadas, esperadas.size());
+    EXPECT_EQ(armazenadas(), esperadas);
+}
+
 TEST_F(SimDireto, AnAgentImportedWithAZeroPaddedActNumberIsNotSentAgain)
 {
     // A January line as the other route exports it: the act number "12/07" written "0000012/07".
