@@ -47,7 +47,7 @@ public:
     QString openFileName(const QString &, const QString &) override { return arquivo; }
 };
 
-class SimNaDemo : public apptest::SelecaoNaDemo {
+class ImportacaoSimNaDemo : public apptest::SelecaoNaDemo {
 protected:
     void SetUp() override
     {
@@ -75,7 +75,7 @@ protected:
 
 } // namespace
 
-TEST_F(SimNaDemo, TheYearsFilesOfTheDrivesTreeReachTheLineStore)
+TEST_F(ImportacaoSimNaDemo, TheYearsFilesOfTheDrivesTreeReachTheLineStore)
 {
     const QString base =
         dir.path() + QStringLiteral("/SIM/") + w->EditCodMunicipio->text() + QStringLiteral("/2007/AAAA/");
@@ -119,7 +119,7 @@ TEST_F(SimNaDemo, TheYearsFilesOfTheDrivesTreeReachTheLineStore)
     }
 }
 
-TEST_F(SimNaDemo, TheCopyFolderIsTypedOrChosenAndCancelKeepsIt)
+TEST_F(ImportacaoSimNaDemo, TheCopyFolderIsTypedOrChosenAndCancelKeepsIt)
 {
     auto dialogo = [&](const std::function<void(TFrm_CaminhoArquivo &)> &passo) {
         EXPECT_TRUE(naJanela<TFrm_CaminhoArquivo>([&] { w->Bt_CaminhoArquivoSIM->click(); }, passo));
