@@ -9,6 +9,8 @@
 #include "files/bank/dirf.h"
 #include "files/bank/lista_pagamento_banco.h"
 #include "files/court/sagres.h"
+#include "files/court/econtas.h"
+#include "files/court/siai.h"
 #include "files/sim/itens_remuneracao.h"
 #include "files/sim/sim_mensal.h"
 #include "files/sim/tabelas_sim.h"
@@ -310,6 +312,8 @@ void TFrm_Principal::criaMenus()
     krd::files::statutory::registraMANAD();
     krd::files::statutory::registraRAIS();
     krd::files::court::registraSagres();
+    krd::files::court::registraSIAI();
+    krd::files::court::registraEContas();
     krd::files::bank::registraDirf();
     krd::files::bank::registraListasPagamentoBanco();
     krd::files::registraItensRemuneracao();

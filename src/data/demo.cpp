@@ -463,7 +463,8 @@ private:
 
     // The print and generation settings: the GFIP categories of the bonds that contribute to the general
     // regime, so that the SEFIP file of the month can be made; the bond groups of the payroll closing (the
-    // active servants' bonds, the pensioners' and the retired ones'); the MANAD and RAIS categories.
+    // active servants' bonds, the pensioners' and the retired ones'); the MANAD and RAIS categories; the
+    // court files' groups and organ.
     void printSettings()
     {
         QStringList linhas;
@@ -486,6 +487,17 @@ private:
         c.Ed_EfetivoPREVRAIS = QStringLiteral("2");
         c.Ed_ComissionadoRAIS = QStringLiteral("37");
         c.Ed_ContratadoRAIS = QStringLiteral("4");
+        // The court files' bond groups and the SIAI organ.
+        c.EditEfetivo_Econtas = QStringLiteral("12");
+        c.EditComis_Econtas = QStringLiteral("37");
+        c.EditInativo_Econtas = QStringLiteral("5");
+        c.EditPensionista_Econtas = QStringLiteral("6");
+        c.EditTemporarioCV_Econtas = QStringLiteral("4");
+        c.EditATIVO_SIAI = QStringLiteral("12347");
+        c.EditINATIVO_SIAI = QStringLiteral("5");
+        c.EditPensionista_SIAI = QStringLiteral("6");
+        c.Edit_CODORGAO_SIAI = QStringLiteral("0001");
+        c.Edit_NOMEORGAO_SIAI = kNomeEntidade;
         c.write(linhas);
         krd::imp::gravaArquivo(krd::imp::caminhoArquivo(m_out.databaseFolder), linhas);
     }

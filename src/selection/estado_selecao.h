@@ -186,7 +186,6 @@ struct OpcoesArquivosTribunal {
     QString MemoCaminhoSAGRES;              // their folder
     int rgSelecao = 0;                      // 0 every row not marked "#N/TCM#"; 1 only those marked "/SAGRES"
     bool Check_ERROS_Sagres = true, Check_AVISOS_Sagres = true;
-    QString MaskEditDataPagtoEcontas3, MaskEditDataPagtoEcontas4;
     // The law that approved the court's personnel annex: its number, day, month and year.
     QString MaskEdit_TRIBMARANH_LEI, MaskEdit_TRIBMARANH_LEI_1, MaskEdit_TRIBMARANH_LEI_2, MaskEdit_TRIBMARANH_LEI_3;
 };
@@ -231,6 +230,29 @@ struct OpcoesRAIS {
     ResponsavelArquivos responsavel;
 };
 
+// The SIAI page: the period (item k: months 1 to 2(k+1)), a regeneration, the critique listing and the file
+// written (a folder outside the database folder and a plain file name).
+struct OpcoesSIAI {
+    int COMB_COMP_SIAI = 0;
+    bool CheckBox_REGERA = false;
+    bool Check_ERROS_SIAI = true, Check_AVISOS_SIAI = true;
+    QString MemoCaminhoSIAI, Edit_NomeSiai;
+};
+
+// The eContas page: the four-month period (item 0, 1, 2), the header's typed codes, the original (0) or
+// rectifying (1) delivery, the payment date of each month of the period (DDMMYYYY), the events counted as
+// function bonus, the critique listing and the file written.
+struct OpcoesEContas {
+    int ComboBoxCompECONTAS = 0;
+    QString EditVERSAOORCAMENTOECONTAS, EditCodMunicipioECONTAS, EditCodOrgaoRespECONTAS;
+    int RGRetificadoraEContas = 0;
+    QString MaskEditDataPagtoEcontas, MaskEditDataPagtoEcontas2, MaskEditDataPagtoEcontas3,
+        MaskEditDataPagtoEcontas4;
+    QString MaskEditGratific;
+    bool Check_ERROS_ECONTAS = true, Check_AVISOS_ECONTAS = true;
+    QString MemoCaminhoECONTAS, EditEcontas;
+};
+
 struct EventoSelecionado {
     QString EditProcEventoCodigo, EditProcEventoDesc, EditProcEventoPerc;
 };
@@ -273,6 +295,8 @@ struct SelectionState {
     OpcoesSEFIP sefip;
     OpcoesMANAD manad;
     OpcoesRAIS rais;
+    OpcoesSIAI siai;
+    OpcoesEContas econtas;
     EventoSelecionado evento;
     OpcoesDocumento documento;
     QStringList NomesVinculos; // the names of bond codes "1".."9"

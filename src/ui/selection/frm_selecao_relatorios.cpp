@@ -491,6 +491,8 @@ void TFrm_SelecaoRelatorios::montaTela()
     montaPainelBanco(layout);
     montaPainelSEFIP(layout);
     montaPainelMANADRAIS(layout);
+    montaPainelSIAI(layout);
+    montaPainelEContas();
     montaPainelListaBanco(layout);
     // Dependants declarations and the personnel record card: the document shown, the rules' width and the
     // registration printed.
@@ -685,6 +687,7 @@ void TFrm_SelecaoRelatorios::FormShow()
     mostraPainelSEFIP();
     mostraPainelMANADRAIS();
     mostraPainelSagres();
+    mostraPaineisSIAIEContas();
     mostraPainelDirf();
     mostraPainelListaBanco();
     mostraPainelTabelasSIM();
@@ -1360,6 +1363,7 @@ krd::selection::SelectionState TFrm_SelecaoRelatorios::fillSelectionState() cons
     lePainelSEFIP(e);
     lePainelMANADRAIS(e);
     lePainelTabelasSIM(e);
+    lePaineisSIAIEContas(e);
     lePainelDirf(e);
     lePainelListaBanco(e);
     e.periodo.ComboBoxMesInicial = ComboBoxMesInicial->currentText();
@@ -1387,8 +1391,6 @@ krd::selection::SelectionState TFrm_SelecaoRelatorios::fillSelectionState() cons
     e.sim.Check_FOLHANORMAL = Check_FOLHANORMAL->isChecked();
     lePainelSagres(e);
     e.sim.PastaDestinoSIM = krd::PastaDestinoSIM();
-    e.tribunal.MaskEditDataPagtoEcontas3 = MaskEditDataPagtoEcontas3->text();
-    e.tribunal.MaskEditDataPagtoEcontas4 = MaskEditDataPagtoEcontas4->text();
     e.documento.EditNomeArq = EditNomeArq->text();
     e.documento.RadioGroupOpcao = RadioGroupOpcao->currentIndex();
     e.documento.MaskEditDias = MaskEditDias->text();

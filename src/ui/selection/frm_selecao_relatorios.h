@@ -276,6 +276,14 @@ public:
         *EditRespLogradouro, *EditRespNumero, *EditRespComplemento, *EditRespBairro, *EditRespCEP,
         *EditRespCodMunicipio, *EditRespMunicipio, *EditRespUF, *EditRespDDD, *EditRespFone, *EditRespFax,
         *EditRespEmail;
+    // The SIAI page and the eContas page's controls (painel_siai_econtas.cpp), shown by the "SIAI" and
+    // "ECONTAS" kinds: the period, the header's values, the critique listing and the file written.
+    QGroupBox *PanelSIAI;
+    QComboBox *COMB_COMP_SIAI, *ComboBoxCompECONTAS, *RGRetificadoraEContas;
+    QCheckBox *CheckBox_REGERA, *Check_ERROS_SIAI, *Check_AVISOS_SIAI, *Check_ERROS_ECONTAS, *Check_AVISOS_ECONTAS;
+    QLineEdit *MemoCaminhoSIAI, *Edit_NomeSiai, *EditVERSAOORCAMENTOECONTAS, *EditCodMunicipioECONTAS,
+        *EditCodOrgaoRespECONTAS, *MaskEditDataPagtoEcontas, *MaskEditDataPagtoEcontas2, *MaskEditGratific,
+        *MemoCaminhoECONTAS, *EditEcontas;
 
     // The SAGRES page (painel_sagres.cpp), shown by the "GERASAGRES" kind: the fourteen files with their
     // names (EditsSagres) and whether each is made, their folder, the rows sent and the critique listing;
@@ -324,6 +332,10 @@ private:
     void montaPainelMANADRAIS(QVBoxLayout *layout);
     void mostraPainelMANADRAIS();
     void lePainelMANADRAIS(krd::selection::SelectionState &e) const;
+    void montaPainelSIAI(QVBoxLayout *layout);
+    void montaPainelEContas();
+    void mostraPaineisSIAIEContas();
+    void lePaineisSIAIEContas(krd::selection::SelectionState &e) const;
     void montaPainelDirf(QVBoxLayout *layout);
     void mostraPainelDirf();
     void lePainelDirf(krd::selection::SelectionState &e) const;

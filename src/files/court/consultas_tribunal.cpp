@@ -1,0 +1,82 @@
+#include "files/court/consultas_tribunal.h"
+
+#include "files/bank/arquivo_banco.h"
+#include "files/contexto.h"
+#include "files/criticas.h"
+#include "files/layout.h"
+#include "platform/sql/connection.h"
+#include "reports/consulta_selecao.h"
+#include "reports/linhas_selecao.h"
+
+namespace krd::files::court {
+
+QList<QVariantMap> consulta(const Context &c, const QString &sql, const QVariantMap &parametros)
+{
+    const sql::Result r = c.connection->select(sql, parametros);
+    reports::LinhasSelecionadas l;
+    for (const sql::Column &col : r.columns)
+        l.colunas << col.name;
+    l.linhas = r.rows;
+    return l.mapas();
+}
+
+bool existeTabela(const Context &c, const QString &nome)
+{
+    return reports::existeArquivo(c.folder, nome);
+}
+
+void exigeTabelas(const Context &c, std::initializer_list<const char *> nomes)
+{
+    for (const char *nome : nomes)
+        if (!existeTabela(c, QLatin1String(nome)))
+            throw Recusa(QStringLiteral("A tabela %1 não foi encontrada na pasta do banco de dados.")
+                             .arg(QLatin1String(nome)));
+}
+
+QString texto(const QVariantMap &linha, const char *coluna)
+{
+    return linha.value(QLatin1String(coluna)).toString().trimmed();
+}
+
+QDate dataDe(const QVariantMap &linha, const char *coluna)
+{
+    const QVariant v = linha.value(QLatin1String(coluna));
+    QDate d = v.typeId() == QMetaType::QDate ? v.toDate() : QDate();
+    if (!d.isValid()) {
+        const QString t = v.toString().trimmed();
+        for (const char *formato : {"yyyy-MM-dd", "dd/MM/yyyy", "yyyyMMdd"}) {
+            d = QDate::fromString(t, QLatin1String(formato));
+            if (d.isValid())
+                break;
+        }
+    }
+    if (d == QDate(1899, 12, 30))
+        return {};
+    return d;
+}
+
+bool ehNumero(const QString &texto)
+{
+    if (texto.isEmpty())
+        return false;
+    for (QChar ch : texto)
+        if (ch < u'0' || ch > u'9')
+            return false;
+    return true;
+}
+
+qint64 centavos(double valor)
+{
+    return bank::centavos(valor);
+}
+
+void valor(Critica &critica, Registro &registro, const char *campo, qint64 centavos, const QString &nome)
+{
+    if (centavos < 0)
+        critica.GravarCritica(1, QStringLiteral("VALOR NEGATIVO EM ") + nome + QStringLiteral(": ") +
+                                     bank::totalEmReais(centavos));
+    else
+        registro.numero(campo, centavos);
+}
+
+} // namespace krd::files::court

@@ -1,0 +1,43 @@
+// What the SIAI and eContas generators share to read the database folder: rows by column name, the tests
+// their fields take and the dates as the tables keep them.
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <initializer_list>
+
+namespace krd::files {
+struct Context;
+class Critica;
+class Registro;
+}
+
+namespace krd::files::court {
+
+// The rows of a select, one map per row, every column by its name in upper case (the first of a repeated
+// name).
+QList<QVariantMap> consulta(const Context &c, const QString &sql, const QVariantMap &parametros = {});
+// Whether the table exists in the context's folder.
+bool existeTabela(const Context &c, const QString &nome);
+// Refuses the run (Recusa naming the first missing one) unless the folder holds every table of `nomes`.
+void exigeTabelas(const Context &c, std::initializer_list<const char *> nomes);
+
+// A column of a row as trimmed text, and as a date (null when blank or not a date; "30/12/1899", the blank
+// date of the stored tables, is blank too).
+QString texto(const QVariantMap &linha, const char *coluna);
+QDate dataDe(const QVariantMap &linha, const char *coluna);
+
+// Whether the text is a whole number the fixed-width fields take: digits only, at least one.
+bool ehNumero(const QString &texto);
+
+// The value in cents, rounded half away from zero.
+qint64 centavos(double valor);
+// An amount of an unsigned field: a negative one is logged as an error naming `nome` and left out of the
+// record (the caller's record is then not written).
+void valor(Critica &critica, Registro &registro, const char *campo, qint64 centavos, const QString &nome);
+
+} // namespace krd::files::court
