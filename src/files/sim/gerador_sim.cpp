@@ -37,8 +37,23 @@ const Context &conferido(const Context &c)
     return c;
 }
 
-// The month's selected servants with what the SIM kinds read of them.
-QList<RegistroSIM> leServidores(const Context &c)
+} // namespace
+
+QList<RegistroSIM> selecionaSIM(sql::Connection &db, const QString &sql, const QVariantMap &parametros)
+{
+    const sql::Result r = db.select(sql, parametros);
+    QList<RegistroSIM> l;
+    l.reserve(r.rows.size());
+    for (const QVariantList &linha : r.rows) {
+        RegistroSIM m;
+        for (qsizetype i = 0; i < r.columns.size(); ++i)
+            m.insert(r.columns.at(i).name.toUpper(), linha.value(i));
+        l.append(m);
+    }
+    return l;
+}
+
+QList<RegistroSIM> ServidoresSIM(const Context &c)
 {
     const selection::SelectionState &s = c.selection;
     auto tabela = [&](const char *modelo) { return AjustaNomeTabelas(QLatin1String(modelo), c.entityCode, c.mes()); };
@@ -47,7 +62,7 @@ QList<RegistroSIM> leServidores(const Context &c)
                           "PESSOAL.SISTEMA, PESSOAL.NOMEPAI, PESSOAL.NOMEMAE, PESSOAL.DTNASC, PESSOAL.ENDERECO, "
                           "PESSOAL.BAIRRO, PESSOAL.CEP, PESSOAL.CIDADE, PESSOAL.UF, PESSOAL.FONE, PESSOAL.SEXO, "
                           "PESSOAL.ESTCIVIL, PESSOAL.GRINSTR, PESSOAL.IDENTIDADE, PESSOAL.ORGAOIDENT, "
-                          "PESSOAL.TITELEITOR")
+                          "PESSOAL.TITELEITOR, PESSOAL.DTADMISSAO, PESSOAL.OBS, FOLHA.OBS OBS_1")
         << QStringLiteral("FROM \"") + tabela("KRDDXX01.MMM") + QStringLiteral("\" PESSOAL LEFT OUTER JOIN \"") +
                tabela("KRDDXX02.MMM") + QStringLiteral("\" FOLHA ON (FOLHA.MATRICULA = PESSOAL.MATRICULA)")
         << QStringLiteral("WHERE (1 = 1)");
@@ -65,8 +80,6 @@ QList<RegistroSIM> leServidores(const Context &c)
     q.open();
     return registros(q);
 }
-
-} // namespace
 
 void confereOpcoesSIM(const Context &c)
 {
@@ -105,7 +118,7 @@ ExecucaoSIM::ExecucaoSIM(const Context &c, const QStringList &memoVinculos)
       municipio(c.selection.sim.EditCodMunicipio.trimmed()), versao(c.selection.sim.EditVERSAOORCAMENTO.trimmed()),
       tipoFolha(QString::number(c.selection.sim.Radio_TIPOFOLHA + 1))
 {
-    servidores = leServidores(c);
+    servidores = ServidoresSIM(c);
     for (int i = 0; i < servidores.size(); ++i)
         m_servidores.insert(textoDe(servidores.at(i), "MATRICULA"), i);
     for (const RegistroSIM &r : registros(referencias.QryDadosTCM))

@@ -34,6 +34,11 @@ using RegistroSIM = QVariantHash;
 // The text of a column as stored, trailing blanks dropped.
 QString textoDe(const RegistroSIM &r, const char *coluna);
 QDate dataDe(const RegistroSIM &r, const char *coluna);
+// The rows a query selects, by column name (upper case).
+QList<RegistroSIM> selecionaSIM(sql::Connection &db, const QString &sql, const QVariantMap &parametros = {});
+// The month's selected servants with what the SIM kinds and listings read of them, in registration order; the
+// note of the servant's payroll row is OBS_1.
+QList<RegistroSIM> ServidoresSIM(const Context &c);
 
 // The page's values a run cannot start with (municipality code of three characters, budget version of six
 // digits, a month whose tables exist): Recusa with the operator's message.

@@ -22,15 +22,7 @@ QString cabecalhoServidor(const RegistroSIM &s)
 
 QList<RegistroSIM> seleciona(const ExecucaoSIM &e, const QString &sql, const QVariantMap &parametros = {})
 {
-    const sql::Result r = e.contexto.connection->select(sql, parametros);
-    QList<RegistroSIM> l;
-    for (const QVariantList &linha : r.rows) {
-        RegistroSIM m;
-        for (qsizetype i = 0; i < r.columns.size(); ++i)
-            m.insert(r.columns.at(i).name.toUpper(), linha.value(i));
-        l.append(m);
-    }
-    return l;
+    return selecionaSIM(*e.contexto.connection, sql, parametros);
 }
 
 // A letter code through its court table: the translation, or the error when it gives none.

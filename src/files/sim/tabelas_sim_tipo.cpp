@@ -5,6 +5,7 @@
 #include "data/principal.h"
 #include "files/criticas.h"
 #include "files/geracao.h"
+#include "files/sim/listagens_sim.h"
 #include "files/sim/tabelas_sim.h"
 #include "reports/registro.h"
 
@@ -51,6 +52,8 @@ void GerarTabelasSIMDoMes(reports::Context &rc)
         log.abre(caminhoLog);
         c.criticas = &log;
         r = GerarTabelasSIM(c, o);
+        // The listings read the month's terminations the run just wrote.
+        ListarCriticasSIM(c, o);
         DemonstrarDiferencasSIM(c, c.anoMes(), o.pasta, r.DiferencasEncontradas);
         listaNaoConcedidos(log, r.naoConcedidos);
         log.fecha();
