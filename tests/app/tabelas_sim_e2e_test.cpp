@@ -89,6 +89,16 @@ TEST_F(TabelasSimNaDemo, TheMonthsTablesHoldTheSelectedAgents)
 
     ASSERT_NE(Frm_VisualizarCriticas, nullptr);
     EXPECT_TRUE(Frm_VisualizarCriticas->isVisible());
-    EXPECT_TRUE(Frm_VisualizarCriticas->mm_Criticas->toPlainText().contains(QStringLiteral("TESTANDO GERAÇÃO DO AF")));
+    const QString criticas = Frm_VisualizarCriticas->mm_Criticas->toPlainText();
+    EXPECT_TRUE(criticas.contains(QStringLiteral("TESTANDO GERAÇÃO DO AF")));
+    // The critique listings of the kinds follow the run, each block closed by its totals.
+    for (const char *titulo : {"ARQUIVO: Agentes Públicos Municipais", "ARQUIVO: Desligamento de Agentes Públicos",
+                               "ARQUIVO: Reintegração de Agentes Públicos", "ARQUIVO: Itens Remuneratórios",
+                               "ARQUIVO: Extinção de Itens Remuneratórios",
+                               "ARQUIVO: Concessão de Itens Remuneratórios",
+                               "ARQUIVO: Suspensão de Itens Remuneratórios", "ARQUIVO: Folha de Pagamento",
+                               "ARQUIVO: Agentes Públicos da Folha"})
+        EXPECT_TRUE(criticas.contains(QString::fromUtf8(titulo))) << titulo;
+    EXPECT_GE(criticas.count(QStringLiteral("Registros Gravados: 0000")), 9);
     Frm_VisualizarCriticas->close();
 }
