@@ -13,36 +13,7 @@ stdout; every fault goes to stderr and the exit status is 1.
 import json
 import sys
 
-faults = []
-
-
-def fault(text):
-    faults.append(text)
-
-
-def col(line, first, last):
-    return line[first - 1:last]
-
-
-def digits(line, first, last, what, n):
-    v = col(line, first, last)
-    if not v.isdigit():
-        fault(f"record {n}: {what} ({first}-{last}) not digits: {v!r}")
-        return 0
-    return int(v)
-
-
-def const(line, first, last, value, n):
-    v = col(line, first, last)
-    if v != value:
-        fault(f"record {n}: columns {first}-{last} are {v!r}, expected {value!r}")
-
-
-def blanks(line, ranges, n):
-    for first, last in ranges:
-        v = col(line, first, last)
-        if v.strip():
-            fault(f"record {n}: columns {first}-{last} should be blank: {v!r}")
+from registros import col, const, digits, blanks, fault, faults, read_lines
 
 
 def ddmmyyyy_or_blank(line, first, last, what, n):
@@ -55,24 +26,6 @@ def ddmmyyyy_or_blank(line, first, last, what, n):
     except ValueError:
         fault(f"record {n}: {what} ({first}-{last}) not a DDMMYYYY date: {v!r}")
     return v
-
-
-def read_lines(path, width):
-    data = open(path, "rb").read()
-    if data and not data.endswith(b"\r\n"):
-        fault("file does not end with CR LF")
-    raw = data.split(b"\r\n")
-    if raw and raw[-1] == b"":
-        raw = raw[:-1]
-    lines = []
-    for n, r in enumerate(raw, 1):
-        if b"\n" in r or b"\r" in r:
-            fault(f"record {n}: a bare line break")
-        t = r.decode("cp1252")
-        if len(t) != width:
-            fault(f"record {n}: {len(t)} columns, expected {width}")
-        lines.append(t.ljust(width))
-    return lines
 
 
 def gaps(width, used):

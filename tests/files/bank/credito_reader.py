@@ -13,73 +13,7 @@ every fault goes to stderr and the exit status is 1.
 import json
 import sys
 
-faults = []
-
-
-def fault(text):
-    faults.append(text)
-
-
-def col(line, first, last):
-    return line[first - 1:last]
-
-
-def digits(line, first, last, what, n):
-    v = col(line, first, last)
-    if not v.isdigit():
-        fault(f"record {n}: {what} ({first}-{last}) not digits: {v!r}")
-        return 0
-    return int(v)
-
-
-def const(line, first, last, value, n):
-    v = col(line, first, last)
-    if v != value:
-        fault(f"record {n}: columns {first}-{last} are {v!r}, expected {value!r}")
-
-
-def blank(line, first, last, n):
-    v = col(line, first, last)
-    if v.strip():
-        fault(f"record {n}: columns {first}-{last} should be blank: {v!r}")
-
-
-def date_ddmmyyyy(v):
-    import datetime
-    try:
-        datetime.date(int(v[4:8]), int(v[2:4]), int(v[0:2]))
-        return True
-    except ValueError:
-        return False
-
-
-def date_yyyymmdd(v):
-    import datetime
-    try:
-        datetime.date(int(v[0:4]), int(v[4:6]), int(v[6:8]))
-        return True
-    except ValueError:
-        return False
-
-
-def read_lines(path, width):
-    data = open(path, "rb").read()
-    if not data.endswith(b"\r\n"):
-        fault("file does not end with CR LF")
-    raw = data.split(b"\r\n")
-    if raw and raw[-1] == b"":
-        raw = raw[:-1]
-    lines = []
-    for n, r in enumerate(raw, 1):
-        if b"\n" in r or b"\r" in r:
-            fault(f"record {n}: a bare line break")
-        t = r.decode("cp1252")
-        if len(t) != width:
-            fault(f"record {n}: {len(t)} columns, expected {width}")
-        lines.append(t)
-    if len(lines) < 2:
-        fault("fewer than two records")
-    return lines
+from registros import blank, col, const, date_ddmmyyyy, date_yyyymmdd, digits, fault, faults, read_lines
 
 
 def bb(lines):
@@ -294,6 +228,8 @@ def main():
         return 2
     width, read = FORMATS[sys.argv[1]]
     lines = read_lines(sys.argv[2], width)
+    if len(lines) < 2:
+        fault("fewer than two records")
     out = read(lines) if len(lines) >= 2 else {}
     out["registros"] = len(lines)
     print(json.dumps(out, ensure_ascii=False))
