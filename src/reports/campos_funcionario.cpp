@@ -28,6 +28,25 @@ QString coluna(const sql::Result &r, const QVariantList &linha, const char *nome
 
 } // namespace
 
+QHash<QString, QVariantMap> eventosEstendidosDoMes(sql::Connection &db, const QString &entidade, const QString &mes)
+{
+    const QString folha = NomeTabelaEntidade(entidade, 2, mes);
+    QStringList colunas{QStringLiteral("MATRICULA")};
+    for (const char *serie : {"COD", "PERC", "TEMPO", "QUANT", "VALOR"})
+        for (int i = 11; i <= 17; ++i)
+            colunas << QLatin1String(serie) + QString::number(i);
+    const sql::Result r =
+        seleciona(db, {folha}, QStringLiteral("SELECT %1 FROM \"%2\" F").arg(colunas.join(QStringLiteral(", ")), folha));
+    QHash<QString, QVariantMap> eventos;
+    for (const QVariantList &l : r.rows) {
+        QVariantMap m;
+        for (int i = 0; i < r.columns.size(); ++i)
+            m.insert(r.columns[i].name.toUpper(), l.value(i));
+        eventos.insert(l.value(0).toString().trimmed(), m);
+    }
+    return eventos;
+}
+
 DadosRelatorio DadosRelatorio::carrega(sql::Connection &db, const QString &entidade, const QString &mes)
 {
     DadosRelatorio d;

@@ -46,6 +46,10 @@ struct DadosRelatorio {
     static DadosRelatorio carrega(sql::Connection &db, const QString &entidade, const QString &mes);
 };
 
+// The extended event slots 11-17 (COD, PERC, TEMPO, QUANT, VALOR) of the month's payroll by MATRICULA, for the
+// installations whose payroll table has them; none when the month's payroll does not exist.
+QHash<QString, QVariantMap> eventosEstendidosDoMes(sql::Connection &db, const QString &entidade, const QString &mes);
+
 // How a report form varies the fields.
 enum class VarianteCampos {
     Padrao,

@@ -518,6 +518,8 @@ DadosContracheque dadosDoContexto(Context &c)
         d.descricaoSalario.fill(k1->descricao.trimmed());
     if (Frm_Principal)
         d.eventosEstendidos = Frm_Principal->EventosEstendidos;
+    if (d.eventosEstendidos)
+        d.novosEventos = eventosEstendidosDoMes(*c.connection, c.entityCode, s.periodo.ComboBoxMes);
     return d;
 }
 

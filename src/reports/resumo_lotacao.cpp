@@ -331,21 +331,8 @@ void TRel_ResLotacao::run(Context &c, MembroResumo membro)
         const QDate fim = UltimoDiaDaData(inicio);
         r.rescisoes = rescisoesDoPeriodo(*c.connection, c.entityCode, inicio, fim);
     }
-    if (membro == MembroResumo::Completo && r.eventosEstendidos) {
-        const QString folha = QStringLiteral("KRDD") + c.entityCode + QStringLiteral("02.") + mes;
-        QString colunas = QStringLiteral("MATRICULA");
-        for (int i = 11; i <= 17; ++i)
-            colunas += QStringLiteral(", COD%1, VALOR%1").arg(i);
-        const sql::Result res =
-            c.connection->select(QStringLiteral("SELECT ") + colunas + QStringLiteral(" FROM \"") + folha +
-                                 QStringLiteral("\" F"));
-        for (const QVariantList &l : res.rows) {
-            QVariantMap m;
-            for (int i = 0; i < res.columns.size(); ++i)
-                m.insert(res.columns[i].name.toUpper(), l.value(i));
-            r.novosEventos.insert(l.value(0).toString().trimmed(), m);
-        }
-    }
+    if (membro == MembroResumo::Completo && r.eventosEstendidos)
+        r.novosEventos = eventosEstendidosDoMes(*c.connection, c.entityCode, mes);
     DadosRelatorio dados = DadosRelatorio::carrega(*c.connection, c.entityCode, mes);
     TRel_ResLotacao rel(membro, s, dados, calculaResumoLotacao(linhas, r, membro));
     for (const QVariantMap &l : linhas) {

@@ -5,6 +5,7 @@
 
 #include "common/numbertext.h"
 #include "data/demo.h"
+#include "data/principal.h"
 #include "platform/report/document.h"
 #include "platform/sql/connection.h"
 #include "reports/preview.h"
@@ -270,6 +271,40 @@ TEST(ContrachequeNaDemo, TheMonthsPayslipsPrintToPdfWithEveryServantsNet)
     EXPECT_EQ(conferidos, liquidos.size());
     EXPECT_GT(conferidos, 10);
     EXPECT_EQ(comLiquido, conferidos);
+}
+
+TEST(ContrachequeNaDemo, AnInstallationWithExtendedSlotsPrintsTheirItems)
+{
+    ensureApp();
+    QTemporaryDir dir;
+    const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path());
+    const QString folha = QStringLiteral("\"KRDD") + demo.entidade + QStringLiteral("02.JAN\"");
+    QString matricula;
+    {
+        sql::Connection w(demo.databaseFolder);
+        matricula = w.select(QStringLiteral("SELECT MIN(MATRICULA) FROM ") + folha).rows.value(0).value(0).toString();
+        w.exec(QStringLiteral("UPDATE ") + folha +
+                   QStringLiteral(" SET COD13 = '02', PERC13 = 20, VALOR13 = 71.25 WHERE MATRICULA = :M"),
+               {{QStringLiteral("M"), matricula}});
+    }
+    sql::Connection conexao;
+    conexao.open(demo.databaseFolder);
+    Context c = contextoDeJaneiro(conexao, demo, kPayslipKind);
+    const auto linhaDoEvento = [&](bool estendidos) {
+        TPrincipal principal;
+        principal.EventosEstendidos = estendidos;
+        Frm_Principal = &principal;
+        const DadosContracheque d = dadosDoContexto(c);
+        Frm_Principal = nullptr;
+        const QVariantMap linha = {{QStringLiteral("MATRICULA"), matricula}, {QStringLiteral("SISTEMA"), "1"}};
+        for (const QString &l : compoeContracheque(linha, d).linhas)
+            if (l.contains(QStringLiteral("71,25")))
+                return l;
+        return QString();
+    };
+    EXPECT_TRUE(linhaDoEvento(false).isEmpty());
+    const QString l = linhaDoEvento(true);
+    EXPECT_TRUE(l.contains(QStringLiteral("20,00"))) << l.toStdString();
 }
 
 TEST(ContrachequeNaDemo, TheHeadTextsFitTheirPlacesOnTheSlip)
