@@ -1,5 +1,6 @@
 #include "files/geracao.h"
 
+#include "common/arquivo_operador.h"
 #include "common/messages.h"
 #include "common/torvantxt.h"
 
@@ -32,6 +33,17 @@ bool concluiArquivo(TTorvanTXT &txt, const QString &caminho, bool removeSemLinha
         return false;
     }
     return true;
+}
+
+QString arquivoDaPagina(const Context &c, const QString &pasta, const QString &nome)
+{
+    if (const QString recusa = recusaNomeNaPasta(pasta, nome); !recusa.isEmpty())
+        throw Recusa(recusa);
+    const QString p = pasta.trimmed();
+    const QString arquivo = arquivoDoOperador(QDir(p).filePath(nome.trimmed()), c.folder, p);
+    if (arquivo.isEmpty())
+        throw SilentAbort();
+    return arquivo;
 }
 
 QString caminhoCriticas(const Context &c, const QString &tipo)

@@ -34,6 +34,11 @@ bool executaGeracao(const Context &c, const std::function<void()> &gera);
 // Returns whether a file is left.
 bool concluiArquivo(TTorvanTXT &txt, const QString &caminho, bool removeSemLinhas);
 
+// The file a page names by its folder and a plain file name: refused (Recusa) when the name is not a plain
+// file name or the folder does not exist; never inside the database folder (told), and an existing file
+// replaced only after the operator's yes. On a refusal told there or a no, the run ends silently (SilentAbort).
+QString arquivoDaPagina(const Context &c, const QString &pasta, const QString &nome);
+
 // Where a run keeps its critique log: the database folder's "CRITICAS" folder (created when missing), the
 // kind and the run's year and month ("CRITICAS/SIM_202403.TXT").
 QString caminhoCriticas(const Context &c, const QString &tipo);

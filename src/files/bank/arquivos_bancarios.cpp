@@ -1,14 +1,12 @@
 #include "files/bank/arquivos_bancarios.h"
 
-#include "common/arquivo_operador.h"
 #include "common/messages.h"
 #include "files/bank/cadastros_bancarios.h"
 #include "files/bank/cnab240.h"
 #include "files/bank/contracheques_banco.h"
 #include "files/bank/creditos.h"
+#include "files/geracao.h"
 #include "reports/registro.h"
-
-#include <QDir>
 
 #include <functional>
 
@@ -68,15 +66,7 @@ void GerarArquivosBancarios(reports::Context &rc)
         }
         if (!gera)
             throw Recusa(QStringLiteral("Escolha o formato do arquivo."));
-        if (const QString recusa = recusaNomeNaPasta(o.EditPastaArquivoBanco, o.EditNomeArquivoBanco);
-            !recusa.isEmpty())
-            throw Recusa(recusa);
-        // Never in the database folder; an existing file replaced only after a yes.
-        const QString pasta = o.EditPastaArquivoBanco.trimmed();
-        const QString arquivo =
-            arquivoDoOperador(QDir(pasta).filePath(o.EditNomeArquivoBanco.trimmed()), c.folder, pasta);
-        if (arquivo.isEmpty())
-            throw SilentAbort();
+        const QString arquivo = arquivoDaPagina(c, o.EditPastaArquivoBanco, o.EditNomeArquivoBanco);
         gera(arquivo);
     } catch (const Recusa &r) {
         Mensagem(4, r.mensagem());

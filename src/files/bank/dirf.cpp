@@ -1,10 +1,10 @@
 #include "files/bank/dirf.h"
 
-#include "common/arquivo_operador.h"
 #include "common/messages.h"
 #include "common/text.h"
 #include "common/torvantxt.h"
 #include "data/tablenames.h"
+#include "files/geracao.h"
 #include "files/layout.h"
 #include "platform/sql/connection.h"
 #include "reports/declaracao_rendimentos.h"
@@ -12,7 +12,6 @@
 #include "reports/registro.h"
 #include "reports/regras_documentos.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
@@ -522,15 +521,7 @@ void GerarDirf(reports::Context &rc)
     const selection::OpcoesArquivosBanco &o = c.selection.banco;
     try {
         const ParametrosDirf p = parametrosDirf(o);
-        if (const QString recusa = recusaNomeNaPasta(o.EditPastaArquivoDirf, o.EditNomeArquivoDirf);
-            !recusa.isEmpty())
-            throw Recusa(recusa);
-        // Never in the database folder; an existing file replaced only after a yes.
-        const QString pasta = o.EditPastaArquivoDirf.trimmed();
-        const QString arquivo =
-            arquivoDoOperador(QDir(pasta).filePath(o.EditNomeArquivoDirf.trimmed()), c.folder, pasta);
-        if (arquivo.isEmpty())
-            throw SilentAbort();
+        const QString arquivo = arquivoDaPagina(c, o.EditPastaArquivoDirf, o.EditNomeArquivoDirf);
         GerarArquivoDIRF(c, p, arquivo);
     } catch (const Recusa &r) {
         Mensagem(4, r.mensagem());

@@ -1,6 +1,5 @@
 #include "files/court/econtas.h"
 
-#include "common/arquivo_operador.h"
 #include "common/messages.h"
 #include "common/text.h"
 #include "common/torvantxt.h"
@@ -14,7 +13,6 @@
 #include "reports/linhas_selecao.h"
 #include "reports/registro.h"
 
-#include <QDir>
 #include <QHash>
 #include <QSet>
 
@@ -892,12 +890,7 @@ void GerarEContas(reports::Context &rc)
     ResultadoEContas res;
     const bool feito = executaGeracao(c, [&] {
         confereOpcoesEContas(c);
-        if (const QString recusa = recusaNomeNaPasta(o.MemoCaminhoECONTAS, o.EditEcontas); !recusa.isEmpty())
-            throw Recusa(recusa);
-        const QString pasta = o.MemoCaminhoECONTAS.trimmed();
-        arquivo = arquivoDoOperador(QDir(pasta).filePath(o.EditEcontas.trimmed()), c.folder, pasta);
-        if (arquivo.isEmpty())
-            throw SilentAbort();
+        arquivo = arquivoDaPagina(c, o.MemoCaminhoECONTAS, o.EditEcontas);
         const QList<QVariantMap> pessoal = reports::linhasDaSelecao(rc);
         ArquivoCriticas log;
         caminhoLog = caminhoCriticas(c, QStringLiteral("ECONTAS"));

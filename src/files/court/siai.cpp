@@ -1,6 +1,5 @@
 #include "files/court/siai.h"
 
-#include "common/arquivo_operador.h"
 #include "common/messages.h"
 #include "common/text.h"
 #include "common/torvantxt.h"
@@ -13,7 +12,6 @@
 #include "reports/linhas_selecao.h"
 #include "reports/registro.h"
 
-#include <QDir>
 #include <QHash>
 #include <QSet>
 
@@ -514,12 +512,7 @@ void GerarSIAI(reports::Context &rc)
     ResultadoSIAI res;
     const bool feito = executaGeracao(c, [&] {
         confereOpcoesSIAI(c);
-        if (const QString recusa = recusaNomeNaPasta(o.MemoCaminhoSIAI, o.Edit_NomeSiai); !recusa.isEmpty())
-            throw Recusa(recusa);
-        const QString pasta = o.MemoCaminhoSIAI.trimmed();
-        arquivo = arquivoDoOperador(QDir(pasta).filePath(o.Edit_NomeSiai.trimmed()), c.folder, pasta);
-        if (arquivo.isEmpty())
-            throw SilentAbort();
+        arquivo = arquivoDaPagina(c, o.MemoCaminhoSIAI, o.Edit_NomeSiai);
         const QList<QVariantMap> pessoal = reports::linhasDaSelecao(rc);
         ArquivoCriticas log;
         caminhoLog = caminhoCriticas(c, QStringLiteral("SIAI"));

@@ -1,6 +1,5 @@
 #include "files/statutory/manad.h"
 
-#include "common/arquivo_operador.h"
 #include "common/messages.h"
 #include "common/torvantxt.h"
 #include "data/principal.h"
@@ -14,7 +13,6 @@
 #include "reports/linhas_selecao.h"
 #include "reports/registro.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QSet>
 
@@ -635,13 +633,8 @@ void GerarMANAD(reports::Context &rc)
     ResultadoMANAD res;
     const bool feito = executaGeracao(c, [&] {
         confereOpcoesMANAD(o);
-        if (const QString recusa = recusaNomeNaPasta(o.MemoCaminhoMANAD, o.EditMANAD); !recusa.isEmpty())
-            throw Recusa(recusa);
+        arquivo = arquivoDaPagina(c, o.MemoCaminhoMANAD, o.EditMANAD);
         mantemResponsavel(o.responsavel);
-        const QString pasta = o.MemoCaminhoMANAD.trimmed();
-        arquivo = arquivoDoOperador(QDir(pasta).filePath(o.EditMANAD.trimmed()), c.folder, pasta);
-        if (arquivo.isEmpty())
-            throw SilentAbort();
         const reports::LinhasSelecionadas sel = reports::linhasSelecionadas(rc);
         QList<ServidorMANAD> servidores;
         for (int i = 0; i < sel.linhas.size(); ++i) {

@@ -1,6 +1,5 @@
 #include "files/statutory/rais.h"
 
-#include "common/arquivo_operador.h"
 #include "common/cp1252.h"
 #include "common/messages.h"
 #include "common/torvantxt.h"
@@ -15,7 +14,6 @@
 #include "reports/linhas_selecao.h"
 #include "reports/registro.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QSet>
 
@@ -730,13 +728,8 @@ void GerarRAIS(reports::Context &rc)
     const QString anoBase = QStringLiteral("RAIS Ano-Base ") + c.year;
     const bool feito = executaGeracao(c, [&] {
         confereOpcoesRAIS(o);
-        if (const QString recusa = recusaNomeNaPasta(o.MemoCaminhoRAIS, o.EditRAIS); !recusa.isEmpty())
-            throw Recusa(recusa);
+        arquivo = arquivoDaPagina(c, o.MemoCaminhoRAIS, o.EditRAIS);
         mantemResponsavel(o.responsavel);
-        const QString pasta = o.MemoCaminhoRAIS.trimmed();
-        arquivo = arquivoDoOperador(QDir(pasta).filePath(o.EditRAIS.trimmed()), c.folder, pasta);
-        if (arquivo.isEmpty())
-            throw SilentAbort();
         const reports::LinhasSelecionadas sel = reports::linhasSelecionadas(rc);
         QList<ServidorRAIS> servidores;
         for (int i = 0; i < sel.linhas.size(); ++i) {

@@ -1,6 +1,5 @@
 #include "files/statutory/sefip.h"
 
-#include "common/arquivo_operador.h"
 #include "common/messages.h"
 #include "common/text.h"
 #include "common/torvantxt.h"
@@ -15,7 +14,6 @@
 #include "reports/consulta_selecao.h"
 #include "reports/registro.h"
 
-#include <QDir>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -835,13 +833,7 @@ void GerarSEFIP(reports::Context &rc)
     QString arquivo;
     const bool feito = executaGeracao(c, [&] {
         confereOpcoesSEFIP(o);
-        if (const QString recusa = recusaNomeNaPasta(o.MemoCaminhoSEFIP, o.EditSEFIP); !recusa.isEmpty())
-            throw Recusa(recusa);
-        // Never in the database folder; an existing file replaced only after a yes.
-        const QString pasta = o.MemoCaminhoSEFIP.trimmed();
-        arquivo = arquivoDoOperador(QDir(pasta).filePath(o.EditSEFIP.trimmed()), c.folder, pasta);
-        if (arquivo.isEmpty())
-            throw SilentAbort();
+        arquivo = arquivoDaPagina(c, o.MemoCaminhoSEFIP, o.EditSEFIP);
         const DadosSEFIP dados = leDadosSEFIP(c);
         ArquivoCriticas log;
         caminhoLog = caminhoCriticas(c, QStringLiteral("SEFIP"));
