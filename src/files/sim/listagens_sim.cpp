@@ -620,7 +620,26 @@ void ListagensSIM::ListarCriticasReintegracao()
                 break;
             }
         if (!desligamento) {
-            l.erro(QStringLiteral("Desligamento não encontrado - Cadastro de Desligamento."));
+            // A termination of a month the tables never held is found among the acts, as the tables' run
+            // finds it: his latest act up to the re-admission's month.
+            const QString mesReingresso = dataDe(r, "DTREINGRES").toString(QStringLiteral("yyyyMM"));
+            const RegistroSIM *ato = nullptr;
+            QString maior;
+            const QList<RegistroSIM> atos = d->seleciona(
+                QStringLiteral("SELECT MATRICULA, ANORESC, MESRESC, NUMDESLIG FROM \"KRDW9928.DBF\" Krdw9928 "
+                               "WHERE MATRICULA = :MATRICULA"),
+                {{QStringLiteral("MATRICULA"), textoDe(*s, "MATRICULA")}});
+            for (const RegistroSIM &a : atos) {
+                const QString mes = aparado(a, "ANORESC") + aparado(a, "MESRESC").rightJustified(2, u'0');
+                if (mes <= mesReingresso && mes >= maior) {
+                    maior = mes;
+                    ato = &a;
+                }
+            }
+            if (!ato)
+                l.erro(QStringLiteral("Desligamento não encontrado - Cadastro de Desligamento."));
+            else if (vazio(*ato, "NUMDESLIG"))
+                l.erro(QStringLiteral("Número do desligamento não informado - Cadastro de Desligamento."));
         } else {
             if (TraduzirCodigo(TabelaFormaIngresso, p.mid(0, 1)) != aparado(*desligamento, "FRMINGRESS"))
                 l.erro(QStringLiteral("Forma de ingresso diferente - Desligamento diferente do Reingresso "));

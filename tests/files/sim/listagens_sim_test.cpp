@@ -358,6 +358,10 @@ TEST_F(Desligamentos, ReinstatementHeldAgainstTheTerminationsTable)
                    {"NUEXPENOME", "1"},   {"NUEXPEDESL", ""},  {"AM", "202402"}};
     };
     linhas(tabelas, QStringLiteral("DS.DBF"), {ds("86288366757", "J"), ds("11144477735", "M")});
+    // 000011-8's acts: one after the re-admission only (the fixture's March act is another servant's).
+    QFile::remove(xbase::resolvePath(pasta, QStringLiteral("KRDW9928.DBF")));
+    linhas(pasta, QStringLiteral("KRDW9928.DBF"),
+           {{{"MATRICULA", "000011-8"}, {"ANORESC", "2024"}, {"MESRESC", "04"}, {"NUMDESLIG", "9"}}});
     const QString marca =
         QStringLiteral("<<<<<<<<<<<<<<<< AGENTE PUBLICO NAO INFORMADO - REINGRESSO >>>>>>>>>>>>>>>>");
     const QString log = lista(&ListagensSIM::ListarCriticasReintegracao);
@@ -384,6 +388,31 @@ TEST_F(Desligamentos, ReinstatementHeldAgainstTheTerminationsTable)
                   }) +
                   totais(7, 0))
         << log.toStdString();
+}
+
+TEST_F(Desligamentos, AReinstatementFindsATerminationOfAnEarlierMonthAmongTheActs)
+{
+    auto reingresso = [](const char *m) {
+        return Row{{"MATRICULA", m},          {"NUMDECRETO", "9/2020"},      {"TPREINGRES", "A"},
+                   {"EXREINGRES", "A"},       {"NUREINGRES", "R-1"},         {"DTREINGRES", QDate(2024, 3, 10)},
+                   {"PUREINGRES", QDate(2024, 3, 11)}, {"EXAMPREING", "A"}, {"NUAMPREING", "A-1"},
+                   {"DTAMPREING", QDate(2024, 3, 1)},  {"PUAMPREING", QDate(2024, 3, 2)}};
+    };
+    QFile::remove(xbase::resolvePath(pasta, QStringLiteral("KRDW9915.DBF")));
+    linhas(pasta, QStringLiteral("KRDW9915.DBF"), {reingresso("000011-8"), reingresso("000055-0")});
+    QFile::remove(xbase::resolvePath(pasta, QStringLiteral("KRDW9928.DBF")));
+    linhas(pasta, QStringLiteral("KRDW9928.DBF"),
+           {{{"MATRICULA", "000011-8"}, {"ANORESC", "2023"}, {"MESRESC", "11"}, {"NUMDESLIG", "7/2023"}},
+            {{"MATRICULA", "000055-0"}, {"ANORESC", "2023"}, {"MESRESC", "9"}, {"NUMDESLIG", ""}}});
+    EXPECT_EQ(lista(&ListagensSIM::ListarCriticasReintegracao),
+              abertura(QStringLiteral("ARQUIVO: Reintegração de Agentes Públicos")) +
+                  linhasDe({
+                      kRegua,
+                      QStringLiteral("000055-0 / SERVIDOR 000055-0 / CPF: 86288366757"),
+                      QStringLiteral("* ERRO! *  Número do desligamento não informado - Cadastro de Desligamento."),
+                      QStringLiteral("<<<<<<<<<<<<<<<< AGENTE PUBLICO NAO INFORMADO - REINGRESSO >>>>>>>>>>>>>>>>"),
+                  }) +
+                  totais(1, 0));
 }
 
 // ---- Pay items and their extinction ----
@@ -610,6 +639,49 @@ TEST_F(AgentesFolha, AComplementaryPayrollGivesASecondBlockAndOneTotalsLine)
     EXPECT_EQ(log.count(QStringLiteral("Registros Gravados")), 1);
     // The complementary pass finds 000011-8 in its payroll type B with nothing to check: its counts close the block.
     EXPECT_TRUE(log.endsWith(abre + totais(0, 0))) << log.toStdString();
+}
+
+TEST_F(AgentesFolha, ThirteenthAdvanceAndTheAccountingClassOfAnEarning)
+{
+    QFile::remove(xbase::resolvePath(pasta, QStringLiteral("KRDW9910.DBF")));
+    linhas(pasta, QStringLiteral("KRDW9910.DBF"),
+           {{{"CODIGO", "B3"}, {"FLAGS", "2"}, {"STATUS", "1"}},
+            {{"CODIGO", "K1"}, {"FLAGS", "1A"}, {"STATUS", "1"}},
+            {{"CODIGO", "Y9"}, {"FLAGS", ""}, {"STATUS", "1"}}});
+    linhas(pasta, QStringLiteral("KRDD9910.DBF"), {{{"CODIGO", "Y9"}, {"DESCRICAO", "ADIANT. 13"}, {"NATUREZA", "D"}}});
+    // An advance of the month without a 13th-salary payroll row.
+    linhas(pasta, QStringLiteral("KRDD0114.D24"),
+           {{{"MATRICULA", "000011-8"}, {"MESADIANT", 3}, {"ADIANTA13", 500.0}}});
+    linhas(pasta, QStringLiteral("01230107.240"),
+           {{{"CDLOTACAO", "010001000"}, {"CDVINCULO", "02"}, {"CDITEMREMU", "0901"}, {"CLASSIITEM", "E"}}});
+    opcoes.integracaoAtiva = true;
+    opcoes.prefixoContabil = pasta + QStringLiteral("01230107");
+    EXPECT_EQ(lista(&ListagensSIM::ListarCriticasAgentesFolha),
+              abertura(QStringLiteral("ARQUIVO: Agentes Públicos da Folha")) +
+                  linhasDe({
+                      kRegua,
+                      QStringLiteral("000011-8 / SERVIDOR 000011-8 / CPF: 52998224725"),
+                      QStringLiteral("= Aviso =  Cod. Item <K1> ENQUADRAMENTO CONTÁBIL diferente FOLHA=\"A> "
+                                     "CONTABILIDADE=\"E\""),
+                      QStringLiteral("= Aviso =  FOLHA DO FUNCIONÁRIO NÃO ENCONTADA"),
+                      QStringLiteral("= Aviso =  Funcionário não Informada na Folha.13º"),
+                      QStringLiteral("* ERRO! *  <Y9> Tipo do Item Remuneratório inválido no Cadastro de Eventos. "
+                                     "(Informações TCM)"),
+                      QStringLiteral("* ERRO! *  Item <Y9> NÃO Gerado no AF."),
+                      kRegua,
+                      QStringLiteral("000022-3 / SERVIDOR 000022-3 / CPF: 11111111111"),
+                      QStringLiteral("* ERRO! *  Número do C.P.F. inválido no Funcionário."),
+                      QStringLiteral("<<<<<< AGENTE PUBLICO NA FOLHA NÃO INFORMADO (VER AGENTES PUBLICOS) >>>>>>"),
+                  }) +
+                  totais(3, 3));
+
+    // An earning the accounting does not classify for the servant's department and bond.
+    QFile::remove(xbase::resolvePath(pasta, QStringLiteral("01230107.240")));
+    linhas(pasta, QStringLiteral("01230107.240"), {{{"CDLOTACAO", "999999000"}}});
+    EXPECT_TRUE(lista(&ListagensSIM::ListarCriticasAgentesFolha)
+                    .contains(QStringLiteral("* ERRO! *  Cod. Item <K1> com Lotação = 010001 Vinculo = 2 CodItem = 901 "
+                                             "Não localizado no enquadramento\r\n"
+                                             "* ERRO! *  Item <K1> NÃO Gerado no AF.\r\n")));
 }
 
 // ---- Accounting cross-checks ----
