@@ -19,6 +19,7 @@
 #include <QSet>
 
 #include <optional>
+#include <utility>
 
 namespace krd::files {
 
@@ -157,7 +158,7 @@ ListagensSIM::Dados::Dados(const Context &c, const OpcoesTabelasSIM &o)
     fimMes = inicioMes.addDays(inicioMes.daysInMonth() - 1);
 
     servidores = ServidoresSIM(c);
-    for (const RegistroSIM &r : servidores) {
+    for (const RegistroSIM &r : std::as_const(servidores)) {
         porMatricula.insert(aparado(r, "MATRICULA"), &r);
         cpfs.insert(textoDe(r, "CPF"));
     }
