@@ -16,6 +16,8 @@
 //   5. the floor: the same two tables read once, the file's and its critique log's bytes written in one piece;
 //   6. the generator as the SEFIP kind runs it: the month's selection, the worker list, every record checked
 //      into the critique log and written through TTorvanTXT.
+// and, last, the month's SIM run (bench_files_sim.cpp): the month closed, its items granted, the ten files of the
+// direct route against the tables it reads decoded by the typed readers and the bytes it writes.
 // Prints the times and each ratio; the last line is ratio=<the largest> (aim: 3 or less).
 //
 //   bench_files [--servants N]
@@ -31,6 +33,7 @@
 #include "platform/sql/connection.h"
 #include "platform/xbase/table.h"
 
+#include "bench_files_sim.h"
 #include "engine_floor.h"
 
 #include <QCoreApplication>
@@ -329,6 +332,9 @@ int main(int argc, char **argv)
                 runSefip);
     const double ratioSefip = floorSefip > 0 ? double(runSefip) / double(floorSefip) : 0.0;
     std::printf("SEFIP ratio=%.2f\n", ratioSefip);
-    std::printf("ratio=%.2f\n", std::max({ratio, ratioBanco, ratioSefip}));
+
+    // The SIM run of the month, on the payroll the SEFIP case left.
+    const double ratioSim = bench::simMensal(demo, agora);
+    std::printf("ratio=%.2f\n", std::max({ratio, ratioBanco, ratioSefip, ratioSim}));
     return 0;
 }

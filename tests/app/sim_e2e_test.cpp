@@ -68,10 +68,10 @@ protected:
 
 TEST_F(SimNaDemo, TheMonthsFilesAreWrittenReadBackAndStored)
 {
-    // The defaults of the entity: the budget version is the year and "00".
+    // The defaults of the entity: the court's code of the municipality from its note, the budget version the
+    // year and "00".
+    EXPECT_EQ(w->EditCodMunicipio->text(), QStringLiteral("123"));
     EXPECT_EQ(w->EditVERSAOORCAMENTO->text(), QStringLiteral("200700"));
-    if (w->EditCodMunicipio->text().isEmpty())
-        w->EditCodMunicipio->setText(QStringLiteral("123"));
     mensagens->clear();
     w->BitBtnVisualizar->click();
     ASSERT_FALSE(mensagens->log().isEmpty());

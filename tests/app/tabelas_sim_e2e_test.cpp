@@ -1,8 +1,13 @@
 // The SIM tables as the operator reaches them: Arquivos › Tabelas do SIM on the demo, the SIM page's code and
 // version filled from the entity, the month's rows read back from the demo's tables by python3-dbfread and
-// compared with its personnel and court data read the same way; the critique log shown in the viewer.
+// compared with its personnel and court data read the same way; the critique log shown in the viewer. And
+// the month as an installation that reports to the court ends it: computed, closed, its items checked, then
+// the tables: the headers and the items agree, so no differences statement.
 #include "selecao_na_demo.h"
 
+#include "platform/xbase/table.h"
+#include "registry/frm_itemremuneratorio.h"
+#include "ui/payroll/frm_folha.h"
 #include "ui/report/frm_visualizar_criticas.h"
 #include "ui/selection/frm_selecao_relatorios.h"
 
@@ -12,8 +17,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QButtonGroup>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTimer>
+#include <QTest>
 
 #include "krd_test_source_dir.h"
 
@@ -100,5 +108,65 @@ TEST_F(TabelasSimNaDemo, TheMonthsTablesHoldTheSelectedAgents)
                                "ARQUIVO: Agentes Públicos da Folha"})
         EXPECT_TRUE(criticas.contains(QString::fromUtf8(titulo))) << titulo;
     EXPECT_GE(criticas.count(QStringLiteral("Registros Gravados: 0000")), 9);
+    Frm_VisualizarCriticas->close();
+}
+
+TEST_F(TabelasSimNaDemo, AMonthClosedAndCheckedHasNoDifferences)
+{
+    ASSERT_NO_FATAL_FAILURE(loga());
+    menu(QString::fromUtf8("Cálculo da Folha"))->trigger();
+    QTimer::singleShot(0, [] {
+        auto *f = qobject_cast<TFrm_Folha *>(QApplication::activeModalWidget());
+        ASSERT_NE(f, nullptr);
+        f->RadioGroupTipoFolhaItens->buttons().at(0)->setChecked(true);
+        f->SBFOLHA_GERAL->click();
+        f->SpeedButtonFechar->click();
+    });
+    menu(QStringLiteral("Fechamento da Folha"))->trigger();
+    ASSERT_TRUE(todas().contains(QString::fromUtf8("Geração do Arquivo Concluída"))) << todas().toStdString();
+
+    // The items the month pays, its fixed columns too, granted to every servant by the items' check.
+    QAction *itens = menu(QString::fromUtf8("Itens Remuneratórios"));
+    ASSERT_NE(itens, nullptr);
+    QString primeira;
+    {
+        auto t = xbase::Table::open(xbase::resolvePath(pasta(), QStringLiteral("KRDD0101.JAN")), xbase::OpenMode::ReadOnly);
+        primeira = t->value(1, t->fieldIndex(QStringLiteral("MATRICULA"))).toString().trimmed();
+    }
+    QStringList fim;
+    QTimer::singleShot(0, [&] {
+        auto *w = qobject_cast<TFrm_CadItemRemuneratorio *>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        // Any servant: the check runs on every servant of the window's list.
+        w->ed_MATRICULA->setFocus();
+        QTest::keyClicks(w->ed_MATRICULA, primeira.left(6));
+        QTest::keyClick(w->ed_MATRICULA, Qt::Key_Return);
+        ASSERT_TRUE(w->Bt_Checar->isEnabled()) << todas().toStdString();
+        w->aoChecar = [&](TFrm_ChecarItemRemuneratorio &c) {
+            mensagens->clear();
+            c.bt_todosClick();
+            fim = mensagens->texts();
+        };
+        w->Bt_Checar->click();
+        w->close();
+    });
+    itens->trigger();
+    ASSERT_FALSE(fim.isEmpty());
+    EXPECT_NE(fim[0], QString::fromUtf8("Final do Processo. Com 0 evento(s) Adicionado(s)!"));
+
+    menu(QStringLiteral("Tabelas do SIM"))->trigger();
+    TFrm_SelecaoRelatorios *w = Frm_SelecaoRelatorios;
+    ASSERT_NE(w, nullptr);
+    mensagens->clear();
+    w->BitBtnVisualizar->click();
+    ASSERT_FALSE(mensagens->log().isEmpty());
+    EXPECT_EQ(mensagens->log().constLast().kind, 3) << todas().toStdString();
+    EXPECT_TRUE(todas().contains(QStringLiteral("Nenhuma diferença encontrada."))) << todas().toStdString();
+    ASSERT_NE(Frm_VisualizarCriticas, nullptr);
+    const QString log = Frm_VisualizarCriticas->mm_Criticas->toPlainText();
+    // The statement's heading only, with no payroll under it, and every amount conceded.
+    EXPECT_TRUE(log.contains(QString::fromUtf8(" * DEMONSTRAÇÃO DE DIFERÊNÇAS ENCONTRADAS * ")));
+    EXPECT_FALSE(log.contains(QString::fromUtf8("TOT. ORÇAMENTÁRIO NA FOLHA DE PAGAMENTO"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QString::fromUtf8("ITENS PAGOS SEM CONCESSÃO"))) << log.toStdString();
     Frm_VisualizarCriticas->close();
 }
