@@ -282,3 +282,35 @@ TEST_F(ResumosNaDemo, TheThirteenthSalaryPaymentGuide)
     EXPECT_TRUE(orgao.contains(QStringLiteral("RUA DO ÓRGÃO")));
     EXPECT_FALSE(orgao.contains(QStringLiteral("CORONEL JOAQUIM")));
 }
+
+// The record card's option "the functional code in place of the registration" is offered, and obeyed, by every
+// report that reads it.
+TEST_F(ResumosNaDemo, TheCourtListingsPrintTheFunctionalCodeWhenAsked)
+{
+    ASSERT_NO_FATAL_FAILURE(loga());
+    {
+        auto p = xbase::Table::open(xbase::resolvePath(pasta(), "KRDD0101.JAN"));
+        for (int r = 1; r <= p->recordCount(); ++r)
+            p->setValue(r, p->fieldIndex("CODIGOFUN"), QStringLiteral("CF%1").arg(r, 6, 10, QLatin1Char('0')));
+    }
+    const struct {
+        const char *item, *tipo;
+    } casos[] = {{"Atos de Nomeação", "NOMEACAO"},
+                 {"Atos de Nomeação (modelo 2)", "NOMEACAO2"},
+                 {"Servidores por Lotação com Dotação", "TCMSL"},
+                 {"Itens de Remuneração", "ITENSREMUN"}};
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.tipo);
+        for (const bool troca : {false, true}) {
+            TFrm_SelecaoRelatorios *w = abre(QString::fromUtf8(caso.item), QString::fromUtf8(caso.tipo));
+            ASSERT_NE(w, nullptr);
+            ASSERT_TRUE(w->CheckBoxTrocaMatricula_FichaPessoal->isVisible());
+            EXPECT_FALSE(w->ComboBoxCampos->isVisible()); // the dependants' options are not this report's
+            w->CheckBoxTrocaMatricula_FichaPessoal->setChecked(troca);
+            const QString texto = visualiza(w, QString::fromUtf8(caso.tipo) + QString::number(troca));
+            EXPECT_EQ(texto.contains(QStringLiteral("CF0000")), troca) << texto.left(2000).toStdString();
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+}

@@ -9,6 +9,7 @@
 #include "data/dm_cad.h"
 #include "data/dm_filtro.h"
 #include "data/principal.h"
+#include "files/sim/itens_remuneracao.h"
 #include "files/sim/sim_mensal.h"
 #include "platform/shell/pathmap.h"
 #include "platform/xbase/table.h"
@@ -19,6 +20,7 @@
 #include "reports/exporta_excel.h"
 #include "reports/contratos.h"
 #include "reports/recibos.h"
+#include "reports/relatorios_tribunal.h"
 #include "reports/ferias.h"
 #include "reports/atos.h"
 #include "reports/preview.h"
@@ -694,10 +696,20 @@ void TFrm_SelecaoRelatorios::FormShow()
     {
         const bool declaracao = TipoRelatorio == QLatin1String("DEC_DEPENDENTES");
         const bool ficha = TipoRelatorio == QLatin1String("FICHA_PESSOAL");
-        PanelDependentes->setVisible(declaracao || ficha || TipoRelatorio == QLatin1String("DEC_DEPENDENTES_IR") ||
-                                     TipoRelatorio == QLatin1String("LIST_DEPENDENTES"));
+        const bool dependentes = declaracao || ficha || TipoRelatorio == QLatin1String("DEC_DEPENDENTES_IR") ||
+                                 TipoRelatorio == QLatin1String("LIST_DEPENDENTES");
+        // The record card, the appointment acts, the servants with their allocation and the remuneration items
+        // print the functional code in place of the registration when asked.
+        const bool trocaMatricula =
+            ficha || QStringList{QLatin1String(krd::reports::kNomeacaoKind), QLatin1String(krd::reports::kNomeacao2Kind),
+                                 QLatin1String(krd::reports::kTcmslKind), QLatin1String(krd::files::kItensRemunKind)}
+                         .contains(TipoRelatorio);
+        PanelDependentes->setVisible(dependentes || trocaMatricula);
+        auto *opcoes = static_cast<QFormLayout *>(PanelDependentes->layout());
+        opcoes->setRowVisible(ComboBoxCampos, dependentes);
+        opcoes->setRowVisible(CK_Imp_Laser, dependentes);
         ComboBoxCampos->setEnabled(declaracao);
-        CheckBoxTrocaMatricula_FichaPessoal->setVisible(ficha);
+        opcoes->setRowVisible(CheckBoxTrocaMatricula_FichaPessoal, trocaMatricula);
     }
     PanelListagens->mostraPara(TipoRelatorio, ComboBoxMes->currentText(), Frm_Principal->ano());
     PanelTribunal->mostraPara(TipoRelatorio);
