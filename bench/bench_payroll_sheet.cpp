@@ -1,26 +1,56 @@
-// The payroll sheet of a 50,000-servant month (200 departments, salary, four events, INSS and IRRF each) laid
-// out and written to PDF; then the plain detail report of bench_report (50 rows of 8 texts per page) at the
-// same number of pages, in the same run.
+// The payroll sheet and the payslips as the Relatórios menu runs them on a demo month: the registered kind
+// reads the selection (the personnel and payroll tables), builds the report and hands it to the preview, which
+// here lays it out page by page and writes the PDF. Each report runs at about 1,000 and at more than 10,000
+// pages, each run in a process of its own so that its peak memory (getrusage ru_maxrss) is that run's alone.
+// Then the plain detail report of bench_report (50 rows of 8 texts per page) at as many pages as the large
+// sheet, in the same run.
 //
-//   bench_payroll_sheet [--servants N]
+//   bench_payroll_sheet                        both reports at both sizes
+//   bench_payroll_sheet --sheet N --payslips M the servants of the large demos (the small ones a tenth)
+//   bench_payroll_sheet --demo DIR N           makes a demo of N servants in DIR, for
+//   bench_payroll_sheet --medir DIR KIND       one run of the kind ("FOLHA", "CONTRACHEQUE") on it
 //
-// The last line is ratio=<seconds of the sheet / seconds of the plain report of as many pages>.
+// Per run: pages, seconds until the first page was laid out (what the preview shows first), seconds for the
+// whole document and its PDF, peak memory. The last line is ratio=<the larger of the two reports' peak memory
+// at 10,000+ pages / their peak at 1,000 pages>.
+#include "common/messages.h"
 #include "common/numberformat.h"
+#include "data/demo.h"
+#include "data/principal.h"
 #include "platform/report/document.h"
 #include "platform/report/report.h"
+#include "platform/sql/connection.h"
+#include "platform/xbase/table.h"
+#include "reports/contracheque.h"
 #include "reports/folha_pagamento.h"
+#include "reports/preview.h"
+#include "reports/registro.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
 
 namespace {
 
 double seconds(const QElapsedTimer &t)
 {
     return double(t.nsecsElapsed()) / 1e9;
+}
+
+long peakKb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
 }
 
 // bench_report's layout: 50 rows of 8 texts per page, page header and footer.
@@ -64,6 +94,140 @@ double plainReport(int pages, const QString &pdf)
     return seconds(t);
 }
 
+krd::DemoInstallation demoEm(const QString &raiz)
+{
+    krd::DemoInstallation demo;
+    demo.root = raiz;
+    demo.databaseFolder = krd::demoDatabaseFolder(raiz);
+    demo.entidade = QStringLiteral("01");
+    demo.mes = QStringLiteral("JAN");
+    demo.ano = 2007;
+    return demo;
+}
+
+// A demo month as a recalculation leaves it: every payroll row with its remuneration, INSS, income tax (the
+// higher salaries) and net pay.
+void criaDemo(const QString &raiz, int servants)
+{
+    krd::createDemoInstallation(raiz, {servants, 1, 2007});
+    const krd::DemoInstallation demo = demoEm(raiz);
+    auto t = xbase::Table::open(xbase::resolvePath(demo.databaseFolder, QStringLiteral("KRDD01") +
+                                                                            QStringLiteral("02.JAN")),
+                                xbase::OpenMode::Exclusive);
+    const int sal = t->fieldIndex(QStringLiteral("SALARIO")), rem = t->fieldIndex(QStringLiteral("REMUNTOT")),
+              liq = t->fieldIndex(QStringLiteral("LIQUIDO")), inss = t->fieldIndex(QStringLiteral("INSS")),
+              irrf = t->fieldIndex(QStringLiteral("IRRF"));
+    for (int r = 1; r <= t->recordCount(); ++r) {
+        const double bruto = t->value(r, sal).toDouble() + 12.34 * (r % 97);
+        const double previdencia = std::round(bruto * 8.0) / 100.0;
+        const double imposto = bruto > 2000 ? std::round(bruto * 5.0) / 100.0 : 0;
+        t->setValue(r, rem, bruto);
+        t->setValue(r, inss, previdencia);
+        t->setValue(r, irrf, imposto);
+        t->setValue(r, liq, bruto - previdencia - imposto);
+    }
+}
+
+// One report in this process: prints key=value lines for the parent.
+int medir(const QString &raiz, const QString &tipo, bool plano)
+{
+    const krd::DemoInstallation demo = demoEm(raiz);
+    krd::ScriptedMessages mensagens;
+    TPrincipal sessao;
+    Frm_Principal = &sessao;
+    if (!sessao.abrePasta(demo.databaseFolder, demo.mes)) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(demo.databaseFolder));
+        return 1;
+    }
+    sql::Connection conexao(demo.databaseFolder);
+    krd::reports::registerStandardKinds();
+    const krd::reports::ReportKind *k = krd::reports::findKind(tipo);
+    if (!k)
+        return 1;
+    krd::reports::Context c;
+    c.connection = &conexao;
+    c.folder = demo.databaseFolder;
+    c.entityCode = demo.entidade;
+    c.year = QString::number(demo.ano);
+    c.selection.TipoRelatorio = tipo;
+    c.selection.periodo.ComboBoxMes = demo.mes;
+    c.selection.periodo.NomeMesSelecionado = QStringLiteral("JANEIRO");
+    c.selection.periodo.NumeroMesSelecionado = QStringLiteral("01");
+    c.selection.periodo.Ano = c.year;
+
+    QTemporaryDir dir;
+    QElapsedTimer t;
+    double primeira = -1;
+    int paginas = 0;
+    long lidas = 0, dispostas = 0; // the peak once the rows were read, once the pages were laid out
+    krd::reports::setPreviewHandler([&](report::Report &r) {
+        lidas = peakKb();
+        report::Document doc;
+        report::PrepareHooks hooks;
+        hooks.pageAvailable = [&](int pagina) {
+            if (pagina == 0)
+                primeira = seconds(t);
+        };
+        r.prepare(doc, hooks);
+        dispostas = peakKb();
+        report::writePdf(doc, dir.filePath(QStringLiteral("relatorio.pdf")));
+        paginas = doc.pageCount();
+    });
+    const long antes = peakKb();
+    t.start();
+    k->run(c);
+    const double total = seconds(t);
+    krd::reports::setPreviewHandler({});
+    std::printf("kind=%s pages=%d first_page_s=%.3f total_s=%.3f rss_start_kb=%ld rss_read_kb=%ld "
+                "rss_laid_out_kb=%ld rss_peak_kb=%ld\n",
+                qPrintable(tipo), paginas, primeira, total, antes, lidas, dispostas, peakKb());
+    if (plano)
+        std::printf("plain_s=%.3f\n", plainReport(paginas, dir.filePath(QStringLiteral("plain.pdf"))));
+    Frm_Principal = nullptr;
+    return paginas > 0 ? 0 : 1;
+}
+
+struct Medida {
+    int servants = 0, pages = 0;
+    double firstPage = 0, total = 0, plain = 0;
+    long peakKb = 0;
+    bool ok = false;
+};
+
+Medida rodar(const QString &programa, const QString &raiz, int servants, const char *tipo, bool plano)
+{
+    Medida m;
+    m.servants = servants;
+    QProcess filho;
+    filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList args{QStringLiteral("--medir"), raiz, QLatin1String(tipo)};
+    if (plano)
+        args << QStringLiteral("--plano");
+    filho.start(programa, args);
+    if (!filho.waitForFinished(-1))
+        return m;
+    const QString saida = QString::fromUtf8(filho.readAllStandardOutput());
+    for (const QString &par : saida.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        const QString chave = par.section(QLatin1Char('='), 0, 0), valor = par.section(QLatin1Char('='), 1);
+        if (chave == QLatin1String("pages"))
+            m.pages = valor.toInt();
+        else if (chave == QLatin1String("first_page_s"))
+            m.firstPage = valor.toDouble();
+        else if (chave == QLatin1String("total_s"))
+            m.total = valor.toDouble();
+        else if (chave == QLatin1String("rss_peak_kb"))
+            m.peakKb = valor.toLong();
+        else if (chave == QLatin1String("plain_s"))
+            m.plain = valor.toDouble();
+    }
+    m.ok = filho.exitStatus() == QProcess::NormalExit && filho.exitCode() == 0;
+    std::printf("%-12s servants=%-6d pages=%-6d first_page_s=%.3f total_s=%.3f peak_mb=%.1f%s\n", tipo, servants,
+                m.pages, m.firstPage, m.total, m.peakKb / 1024.0,
+                plano ? qPrintable(QStringLiteral(" plain_s=%1").arg(m.plain, 0, 'f', 3)) : "");
+    std::fflush(stdout);
+    return m;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -72,59 +236,57 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    int servants = 50000;
-    if (args.size() == 3 && args[1] == QLatin1String("--servants"))
-        servants = args[2].toInt();
-
-    using namespace krd::reports;
-    krd::selection::SelectionState estado;
-    estado.periodo.NomeMesSelecionado = QStringLiteral("MARÇO");
-    estado.periodo.Ano = QStringLiteral("2008");
-    DadosRelatorio dados;
-    dados.nomeEntidade = QStringLiteral("PREFEITURA MUNICIPAL DE TESTE");
-    ReferenciasFolha ref;
-    ref.faixasINSS = {{0, 1000, 8}, {1000.01, 2000, 9}, {2000.01, 99999, 11}};
-    ref.faixasIRRF = {{0, 1499.15, 0}, {1499.16, 2246.75, 7.5}, {2246.76, 99999, 15}};
-    ref.deducaoPorDependente = 150;
-    ref.eventos = {{QStringLiteral("01"), {QStringLiteral("GRATIFICAÇÃO"), QStringLiteral("P"), {}, QStringLiteral("S")}},
-                   {QStringLiteral("02"), {QStringLiteral("INSALUBRIDADE"), QStringLiteral("P"), {}, QStringLiteral("S")}},
-                   {QStringLiteral("50"), {QStringLiteral("CONSIGNADO"), QStringLiteral("D"), {}, QStringLiteral("N")}},
-                   {QStringLiteral("52"), {QStringLiteral("SINDICATO"), QStringLiteral("D"), {}, QStringLiteral("N")}}};
-    ref.DescricaoSalario.fill(QStringLiteral("SALÁRIO BASE"));
-    for (int d = 0; d < 200; ++d)
-        dados.lotacoes.insert(QStringLiteral("%1%2").arg(d / 10 + 1, 3, 10, QLatin1Char('0')).arg(d % 10, 3, 10, QLatin1Char('0')),
-                              QStringLiteral("SETOR %1").arg(d));
-
-    QElapsedTimer t;
-    t.start();
-    TRel_Folha rel(estado, dados, ref);
-    for (int i = 0; i < servants; ++i) {
-        const int d = i * 200 / servants;
-        const double salario = 900 + (i % 37) * 45.5;
-        const double inss = salario * 0.09, irrf = salario > 2000 ? salario * 0.05 : 0;
-        rel.adiciona({{QStringLiteral("MATRICULA"), QStringLiteral("%1").arg(i + 1, 7, 10, QLatin1Char('0'))},
-                      {QStringLiteral("NOME"), QStringLiteral("SERVIDOR NÚMERO %1").arg(i + 1)},
-                      {QStringLiteral("LOTACAO"), QStringLiteral("%1%2").arg(d / 10 + 1, 3, 10, QLatin1Char('0')).arg(d % 10, 3, 10, QLatin1Char('0'))},
-                      {QStringLiteral("SISTEMA"), QStringLiteral("1")},
-                      {QStringLiteral("DIAS"), 30},
-                      {QStringLiteral("SALARIO"), salario},
-                      {QStringLiteral("COD1"), QStringLiteral("01")}, {QStringLiteral("VALOR1"), 120.0},
-                      {QStringLiteral("COD2"), QStringLiteral("02")}, {QStringLiteral("VALOR2"), 80.0},
-                      {QStringLiteral("COD3"), QStringLiteral("50")}, {QStringLiteral("VALOR3"), 60.0},
-                      {QStringLiteral("COD4"), QStringLiteral("52")}, {QStringLiteral("VALOR4"), 15.0},
-                      {QStringLiteral("INSS"), inss}, {QStringLiteral("IRRF"), irrf},
-                      {QStringLiteral("REMUNTOT"), salario + 200}, {QStringLiteral("LIQUIDO"), salario + 200 - inss - irrf - 75},
-                      {QStringLiteral("NUMDEPIR"), i % 3}});
+    if (args.size() >= 4 && args[1] == QLatin1String("--medir"))
+        return medir(args[2], args[3], args.contains(QStringLiteral("--plano")));
+    if (args.size() == 4 && args[1] == QLatin1String("--demo")) { // a demo kept for runs of --medir
+        criaDemo(args[2], args[3].toInt());
+        return 0;
     }
+
+    // The sheet prints about five servants a page, the payslips three.
+    int folha = 55000, contracheque = 33000;
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--sheet"))
+            folha = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--payslips"))
+            contracheque = args[i + 1].toInt();
+    }
+    const QString programa = QCoreApplication::applicationFilePath();
     QTemporaryDir dir;
-    report::Document doc = rel.prepare();
-    report::writePdf(doc, dir.filePath(QStringLiteral("folha.pdf")));
-    const double folha = seconds(t);
-    const int pages = doc.pageCount();
-    std::printf("servants=%d pages=%d sheet_s=%.3f\n", servants, pages, folha);
-    std::fflush(stdout);
-    const double plano = plainReport(pages, dir.filePath(QStringLiteral("plain.pdf")));
-    std::printf("bench_report_pages=%d plain_s=%.3f\n", pages, plano);
-    std::printf("ratio=%.3f\n", folha / plano);
-    return 0;
+    std::map<int, QString> demos; // by servants
+    auto demo = [&](int servants) {
+        QString &raiz = demos[servants];
+        if (raiz.isEmpty()) {
+            raiz = dir.filePath(QString::number(servants));
+            QElapsedTimer t;
+            t.start();
+            criaDemo(raiz, servants);
+            std::printf("demo of %d servants created in %.1f s\n", servants, seconds(t));
+            std::fflush(stdout);
+        }
+        return raiz;
+    };
+    struct Relatorio {
+        const char *tipo;
+        int servants;
+    };
+    double pior = 0;
+    bool ok = true;
+    for (const Relatorio &r : {Relatorio{krd::reports::kPayrollSheetKind, folha},
+                               Relatorio{krd::reports::kPayslipKind, contracheque}}) {
+        const bool folhaDePagamento = r.tipo == krd::reports::kPayrollSheetKind;
+        const Medida pequeno = rodar(programa, demo(std::max(1, r.servants / 10)), std::max(1, r.servants / 10), r.tipo, false);
+        const Medida grande = rodar(programa, demo(r.servants), r.servants, r.tipo, folhaDePagamento);
+        ok = ok && pequeno.ok && grande.ok;
+        const double razao = pequeno.peakKb > 0 ? double(grande.peakKb) / double(pequeno.peakKb) : 0;
+        std::printf("%s: peak at %d pages / peak at %d pages = %.2f (goal <= 1.5)\n", r.tipo, grande.pages,
+                    pequeno.pages, razao);
+        if (folhaDePagamento && grande.plain > 0)
+            std::printf("%s: time / plain report of as many pages = %.3f\n", r.tipo, grande.total / grande.plain);
+        pior = std::max(pior, razao);
+    }
+    if (!ok)
+        std::printf("a run failed\n");
+    std::printf("ratio=%.3f\n", pior);
+    return ok ? 0 : 1;
 }

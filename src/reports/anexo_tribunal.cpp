@@ -127,7 +127,7 @@ void TRel_TribMaran_AneoI::run(Context &c)
         dados.nomeEntidade, cabecalhoLei(t.MaskEdit_TRIBMARANH_LEI, t.MaskEdit_TRIBMARANH_LEI_1,
                                          t.MaskEdit_TRIBMARANH_LEI_2, t.MaskEdit_TRIBMARANH_LEI_3));
     QSet<QString> vistos;
-    for (int i = 0; i < sel.linhas.size(); ++i) {
+    for (int i = 0; i < sel.size(); ++i) {
         const QString mat = sel.texto(i, QStringLiteral("MATRICULA")).trimmed();
         if (vistos.contains(mat))
             continue;

@@ -159,14 +159,14 @@ void TRel_Comparece::run(Context &c)
 {
     selection::SelectionState &s = c.selection;
     const LinhasSelecionadas selecionadas = linhasSelecionadas(c);
-    const QStringList &colunas = selecionadas.colunas;
-    const QList<QVariantList> &linhas = selecionadas.linhas;
+    const QStringList &colunas = selecionadas.colunas();
     auto indice = [&](const char *nome) { return int(colunas.indexOf(QLatin1String(nome))); };
     const int iMat = indice("MATRICULA"), iNome = indice("NOME"), iFuncao = indice("FUNCAO"),
               iLot = indice("LOTACAO"), iEsc = indice("CODESC"), iHor = indice("HORTRAB"), iSis = indice("SISTEMA"),
               iCod = indice("CODIGOFUN"), iObs = indice("OBS");
     QList<Linha> servidores;
-    for (const QVariantList &l : linhas) {
+    for (qsizetype linha = 0; linha < selecionadas.size(); ++linha) {
+        const QVariantList l = selecionadas.linha(linha);
         auto texto = [&](int i) { return i < 0 ? QString() : l.value(i).toString(); };
         servidores << Linha{texto(iMat), texto(iNome), texto(iFuncao), texto(iLot), texto(iEsc),
                             texto(iSis), texto(iCod), texto(iObs), iHor < 0 ? 0 : qRound(l.value(iHor).toDouble())};

@@ -459,13 +459,27 @@ void TRel_ContCheque::adiciona(const QVariantMap &linha)
 {
     CDS_Pessoal.appendRecord({int(m_linhas.size()), linha.value(QStringLiteral("NOME")),
                               linha.value(QStringLiteral("MATRICULA"))});
-    m_linhas << linha;
+    m_linhas.acrescenta(linha);
+}
+
+void TRel_ContCheque::adiciona(LinhasSelecionadas linhas)
+{
+    if (!m_linhas.isEmpty()) {
+        for (qsizetype i = 0; i < linhas.size(); ++i)
+            adiciona(linhas.mapa(i));
+        return;
+    }
+    m_linhas = std::move(linhas);
+    const LinhasSelecionadas::Coluna nome = m_linhas.coluna(QStringLiteral("NOME")),
+                                     matricula = m_linhas.coluna(QStringLiteral("MATRICULA"));
+    for (qsizetype i = 0; i < m_linhas.size(); ++i)
+        CDS_Pessoal.appendRecord({int(i), m_linhas.valor(i, nome), m_linhas.valor(i, matricula)});
 }
 
 void TRel_ContCheque::DetailBand1BeforePrint()
 {
     const int i = CDS_Pessoal.fieldByName(QStringLiteral("INDICE"))->asInteger();
-    const QVariantMap &linha = m_linhas.at(i);
+    const QVariantMap linha = m_linhas.mapa(i);
     m_atual = compoe ? compoe(linha) : compoeContracheque(linha, m_dados);
     if (!m_atual.avisoDeducao.isEmpty() && !m_avisos.contains(m_atual.avisoDeducao)) {
         m_avisos << m_atual.avisoDeducao;
@@ -525,10 +539,9 @@ DadosContracheque dadosDoContexto(Context &c)
 
 void TRel_ContCheque::run(Context &c)
 {
-    const QList<QVariantMap> servidores = linhasSelecionadas(c).mapas();
+    LinhasSelecionadas servidores = linhasSelecionadas(c);
     TRel_ContCheque rel(dadosDoContexto(c), c.config.CheckBoxContaCor_13o /* line 24: the payslip shows it */);
-    for (const QVariantMap &m : servidores)
-        rel.adiciona(m);
+    rel.adiciona(std::move(servidores));
     preview(rel);
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/dataset/memdataset.h"
 #include "reports/campos_funcionario.h"
+#include "reports/linhas_selecao.h"
 #include "reports/rel_geral.h"
 #include "reports/regras_documentos.h"
 
@@ -96,6 +97,8 @@ public:
     TRel_ContCheque(DadosContracheque dados, bool mostraConta);
 
     void adiciona(const QVariantMap &linha);
+    // Every row of the selection, in its order.
+    void adiciona(LinhasSelecionadas linhas);
     // What composes a servant's payslip (the month's payslip unless set).
     std::function<Contracheque(const QVariantMap &)> compoe;
 
@@ -112,7 +115,7 @@ private:
     void ChildBand1BeforePrint();
 
     DadosContracheque m_dados;
-    QList<QVariantMap> m_linhas;
+    LinhasSelecionadas m_linhas; // a servant's map is made when he is printed
     Contracheque m_atual;
     QStringList m_avisos;
 };

@@ -91,7 +91,7 @@ public:
         empilha();
         DetailBand1->frame.bottom = true;
         DetailBand1->beforePrint = [this](report::Band &, bool &) {
-            const Pagina p = m_compoe(m_linhas.at(CDS.fieldByName(QStringLiteral("INDICE"))->asInteger()));
+            const Pagina p = m_compoe(m_linhas.mapa(CDS.fieldByName(QStringLiteral("INDICE"))->asInteger()));
             for (report::Label *l : std::as_const(m_rotulos))
                 l->caption.clear();
             for (const auto &[n, t] : p.rotulos)
@@ -104,7 +104,14 @@ public:
     void adiciona(const QVariantMap &m)
     {
         CDS.appendRecord({int(m_linhas.size())});
-        m_linhas << m;
+        m_linhas.acrescenta(m);
+    }
+    // Every row of the selection (before any other).
+    void adiciona(LinhasSelecionadas linhas)
+    {
+        m_linhas = std::move(linhas);
+        for (qsizetype i = 0; i < m_linhas.size(); ++i)
+            CDS.appendRecord({int(i)});
     }
 
 private:
@@ -130,7 +137,7 @@ private:
     QList<report::Label *> m_ordem;
     QHash<QString, report::Label *> m_rotulos;
     report::Memo *m_memo;
-    QList<QVariantMap> m_linhas;
+    LinhasSelecionadas m_linhas; // a servant's map is made when he is printed
 };
 
 QStringList nomes(const QList<std::pair<QString, QString>> &l)
@@ -144,11 +151,10 @@ QStringList nomes(const QList<std::pair<QString, QString>> &l)
 void executa(Context &c, const QString &nome, const QString &titulo,
              const std::function<Pagina(const QVariantMap &)> &compoe)
 {
-    const QList<QVariantMap> servidores = linhasSelecionadas(c).mapas();
-    const QStringList rotulos = servidores.isEmpty() ? QStringList() : nomes(compoe(servidores.first()).rotulos);
+    LinhasSelecionadas servidores = linhasSelecionadas(c);
+    const QStringList rotulos = servidores.isEmpty() ? QStringList() : nomes(compoe(servidores.mapa(0)).rotulos);
     TRel_Documento rel(nome, titulo, rotulos, compoe);
-    for (const QVariantMap &m : servidores)
-        rel.adiciona(m);
+    rel.adiciona(std::move(servidores));
     preview(rel);
 }
 

@@ -298,8 +298,7 @@ void TRel_DecRendimentos::run(Context &c)
 {
     selection::SelectionState &s = c.selection;
     const LinhasSelecionadas selecionadas = linhasSelecionadas(c);
-    const QStringList &colunas = selecionadas.colunas;
-    const QList<QVariantList> &linhas = selecionadas.linhas;
+    const QStringList &colunas = selecionadas.colunas();
     const int iMat = int(colunas.indexOf(QLatin1String("MATRICULA"))), iNome = int(colunas.indexOf(QLatin1String("NOME"))),
               iCpf = int(colunas.indexOf(QLatin1String("CPF")));
 
@@ -337,7 +336,8 @@ void TRel_DecRendimentos::run(Context &c)
     TRel_DecRendimentos rel(fonte, c.year);
     QList<LinhaDeclaracao> arquivo;
     QSet<QString> vistos;
-    for (const QVariantList &l : linhas) {
+    for (qsizetype linha = 0; linha < selecionadas.size(); ++linha) {
+        const QVariantList l = selecionadas.linha(linha);
         ServidorDeclaracao sv{l.value(iMat).toString().trimmed(), iNome < 0 ? QString() : l.value(iNome).toString().trimmed(),
                               iCpf < 0 ? QString() : l.value(iCpf).toString().trimmed()};
         if (vistos.contains(sv.MATRICULA))

@@ -135,7 +135,7 @@ void runFolhaFreq(Context &c)
     const DadosRelatorio dados = DadosRelatorio::carrega(*c.connection, c.entityCode, c.selection.periodo.ComboBoxMes);
     const QHash<QString, FeriasAtuais> ferias = carregaFerias(c);
     TRel_FolhaFreq rel(c.selection, dados, qBound(1, c.selection.listagens.ModeloFolhaFreq, 3));
-    for (int i = 0; i < s.linhas.size(); ++i) {
+    for (int i = 0; i < s.size(); ++i) {
         const QString mat = s.texto(i, QStringLiteral("MATRICULA"));
         rel.adiciona({mat, s.texto(i, QStringLiteral("NOME")), dados.cargos.value(s.texto(i, QStringLiteral("FUNCAO"))),
                       s.texto(i, QStringLiteral("LOTACAO")), s.texto(i, QStringLiteral("SISTEMA")),
@@ -331,7 +331,7 @@ void runCalcFerias(Context &c)
             i.CAMPO = descricoes.value(i.COD);
     TRel_CalcFerias rel(c.selection, dados, catalogo);
     rel.TrocaMatricula = c.selection.opcoes.CheckBoxTrocaMatricula;
-    for (int i = 0; i < s.linhas.size(); ++i) {
+    for (int i = 0; i < s.size(); ++i) {
         const QString mat = s.texto(i, QStringLiteral("MATRICULA"));
         rel.adiciona({mat, s.texto(i, QStringLiteral("NOME")), s.texto(i, QStringLiteral("CODIGOFUN")),
                       s.texto(i, QStringLiteral("CONTABANCO")), s.texto(i, QStringLiteral("CODESC")),

@@ -686,12 +686,9 @@ void TRel_Ficha_Financ::run(Context &c)
                           s.periodo.ComboBoxMesInicial + QStringLiteral(" a ") + s.periodo.ComboBoxMesFinal +
                               QStringLiteral(" / ") + c.year,
                           s.opcoes.CheckBoxTrocaMatricula);
-    auto coluna = [&](const QVariantList &l, const char *nome) {
-        const int i = int(sel.colunas.indexOf(QLatin1String(nome)));
-        return i < 0 ? QString() : l.value(i).toString();
-    };
+    auto coluna = [&](qsizetype l, const char *nome) { return sel.texto(l, QLatin1String(nome)); };
     QSet<QString> vistos;
-    for (const QVariantList &l : sel.linhas) {
+    for (qsizetype l = 0; l < sel.size(); ++l) {
         const QString mat = coluna(l, "MATRICULA").trimmed();
         if (vistos.contains(mat))
             continue;

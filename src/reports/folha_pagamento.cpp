@@ -17,6 +17,8 @@
 #include <QImage>
 
 #include <algorithm>
+#include <numeric>
+#include <optional>
 #include <tuple>
 
 namespace krd::reports {
@@ -169,12 +171,15 @@ QHash<QString, QVariantMap> carregaRescisoesFolha(sql::Connection &db, const QSt
     return r;
 }
 
-void acrescentaEventosEstendidos(sql::Connection &db, const QString &entidade, const QString &mes,
-                                 QList<QVariantMap> &servidores)
+namespace {
+
+// The month payroll's event slots 11 to 17 by MATRICULA; nothing when the table lacks them.
+std::optional<QHash<QString, QVariantMap>> eventosEstendidos(sql::Connection &db, const QString &entidade,
+                                                              const QString &mes)
 {
     const QString tabela = AjustaNomeTabelas(QStringLiteral("KRDDXX02.MMM"), entidade, mes);
     if (!existeArquivo(db.folder(), tabela))
-        return;
+        return std::nullopt;
     QStringList colunas{QStringLiteral("FOLHA.MATRICULA")};
     for (const char *pre : {"COD", "PERC", "TEMPO", "QUANT", "VALOR"})
         for (int i = 11; i <= 17; ++i)
@@ -190,15 +195,44 @@ void acrescentaEventosEstendidos(sql::Connection &db, const QString &entidade, c
             porMatricula.insert(l.value(0).toString().trimmed(), m);
         }
     } catch (const std::exception &) {
-        return; // a payroll table without the extended slots
+        return std::nullopt; // a payroll table without the extended slots
     }
+    return porMatricula;
+}
+
+} // namespace
+
+void acrescentaEventosEstendidos(sql::Connection &db, const QString &entidade, const QString &mes,
+                                 QList<QVariantMap> &servidores)
+{
+    const auto porMatricula = eventosEstendidos(db, entidade, mes);
+    if (!porMatricula)
+        return;
     for (QVariantMap &s : servidores) {
         if (s.contains(QStringLiteral("VALOR11")))
             continue;
-        const auto it = porMatricula.constFind(s.value(QStringLiteral("MATRICULA")).toString().trimmed());
-        if (it != porMatricula.constEnd())
+        const auto it = porMatricula->constFind(s.value(QStringLiteral("MATRICULA")).toString().trimmed());
+        if (it != porMatricula->constEnd())
             for (auto c = it->constBegin(); c != it->constEnd(); ++c)
                 s.insert(c.key(), c.value());
+    }
+}
+
+void acrescentaEventosEstendidos(sql::Connection &db, const QString &entidade, const QString &mes,
+                                 LinhasSelecionadas &servidores)
+{
+    // Rows that carry the slots already (the selection read them) keep their own.
+    if (servidores.coluna(QStringLiteral("VALOR11")))
+        return;
+    const auto porMatricula = eventosEstendidos(db, entidade, mes);
+    if (!porMatricula)
+        return;
+    const LinhasSelecionadas::Coluna matricula = servidores.coluna(QStringLiteral("MATRICULA"));
+    for (qsizetype i = 0; i < servidores.size(); ++i) {
+        const auto it = porMatricula->constFind(servidores.texto(i, matricula).trimmed());
+        if (it != porMatricula->constEnd())
+            for (auto c = it->constBegin(); c != it->constEnd(); ++c)
+                servidores.defineValor(i, servidores.acrescentaColuna(c.key()), c.value());
     }
 }
 
@@ -409,13 +443,39 @@ void TRel_Folha::defineReferenciasContabeis(ReferenciasContabeis referencias)
 
 void TRel_Folha::adiciona(const QVariantMap &linha)
 {
-    auto t = [&](const char *c) { return linha.value(QLatin1String(c)).toString().trimmed(); };
+    m_servidores.acrescenta(linha);
+    acrescentaServidor(m_servidores.size() - 1);
+}
+
+void TRel_Folha::adiciona(LinhasSelecionadas linhas, const std::vector<qsizetype> &ordem)
+{
+    if (m_servidores.isEmpty() && m_sequencia.empty()) {
+        m_servidores = std::move(linhas);
+        for (const qsizetype i : ordem)
+            acrescentaServidor(i);
+        return;
+    }
+    for (const qsizetype i : ordem)
+        adiciona(linhas.mapa(i));
+}
+
+void TRel_Folha::acrescentaServidor(qsizetype linha)
+{
+    auto t = [&](const char *c) { return m_servidores.texto(linha, QLatin1String(c)).trimmed(); };
     const QString lotacao = t("LOTACAO");
     const CamposFuncionario c = camposFuncionario(lotacao, t("SISTEMA"), m_dados);
+    const int posicao = int(m_sequencia.size());
+    m_sequencia.push_back(linha);
     CDS_Pessoal.appendRecord({t("MATRICULA"), t("NOME"), lotacao, t("CODESC"), c.CODSECRETARIA, c.CODSETOR,
-                              c.SECRETARIA, m_dados.lotacoes.value(lotacao), c.NOMEVINCULO,
-                              chaveGrupoFolha(linha, m_ordem), int(m_servidores.size())});
-    m_servidores << linha;
+                              c.SECRETARIA, m_dados.lotacoes.value(lotacao), c.NOMEVINCULO, chaveGrupo(posicao),
+                              posicao});
+}
+
+QString TRel_Folha::chaveGrupo(qsizetype posicao) const
+{
+    const qsizetype linha = m_sequencia[size_t(posicao)];
+    return m_ordem == 1 ? m_servidores.texto(linha, QStringLiteral("CODESC")).left(3)
+                         : m_servidores.texto(linha, QStringLiteral("LOTACAO")).trimmed();
 }
 
 void TRel_Folha::QuickRepBeforePrint()
@@ -459,7 +519,8 @@ void TRel_Folha::PageHeaderBand1BeforePrint()
 
 void TRel_Folha::DetailBand1BeforePrint(report::Band &b, bool &imprime)
 {
-    const QVariantMap &s = m_servidores.at(CDS_Pessoal.fieldByName(QStringLiteral("INDICE"))->asInteger());
+    const int posicao = CDS_Pessoal.fieldByName(QStringLiteral("INDICE"))->asInteger();
+    const QVariantMap s = m_servidores.mapa(m_sequencia[size_t(posicao)]);
     auto t = [&](const char *c) { return s.value(QLatin1String(c)).toString().trimmed(); };
     QRLabelMatricula->caption = textoMatricula(t("MATRICULA"), t("CODIGOFUN"), m_dados.obsEntidade);
     QRLabelNome->caption = t("NOME") + QStringLiteral("  -  ") + m_dados.cargos.value(t("FUNCAO"));
@@ -488,10 +549,9 @@ void TRel_Folha::DetailBand1BeforePrint(report::Band &b, bool &imprime)
     int linhas = bloco.LinhasBloco + assinaturaServidor(m_ref, tp, td);
     // The signature step: the last servant of each department (the last of the sheet in the general sheet).
     if (m_ref.AssinaturaGrupo) {
-        const int i = CDS_Pessoal.fieldByName(QStringLiteral("INDICE"))->asInteger();
-        const bool ultimo = i + 1 >= m_servidores.size();
+        const bool ultimo = posicao + 1 >= qsizetype(m_sequencia.size());
         // The same key as the group (a school: the first three characters of CODESC).
-        const bool outroGrupo = ultimo || chaveGrupoFolha(m_servidores.at(i + 1), m_ordem) != chaveGrupoFolha(s, m_ordem);
+        const bool outroGrupo = ultimo || chaveGrupo(posicao + 1) != chaveGrupo(posicao);
         if ((m_tipo == 0 && outroGrupo) || (m_tipo == 1 && ultimo))
             linhas += verificaAssinatura(m_tipo, t("LOTACAO"), m_ref, tp, td);
     }
@@ -557,16 +617,20 @@ void TRel_Folha::ChildBand_ContabBeforePrint(bool &imprime)
 std::unique_ptr<TRel_Folha> TRel_Folha::monta(Context &c)
 {
     selection::SelectionState &s = c.selection;
-    QList<QVariantMap> servidores = linhasSelecionadas(c).mapas();
+    LinhasSelecionadas servidores = linhasSelecionadas(c);
     // Event slots 11 to 17 of the month's payroll rows, when the tables carry them and the selection did not
     // read them.
     if (Frm_Principal && Frm_Principal->EventosEstendidos)
         acrescentaEventosEstendidos(*c.connection, c.entityCode, s.periodo.ComboBoxMes, servidores);
+    std::vector<qsizetype> ordem(size_t(servidores.size()));
+    std::iota(ordem.begin(), ordem.end(), 0);
     if (s.opcoes.RG_TipoResumo_Folha != 1) {
-        const int ordem = s.opcoes.RG_OrdemImp == 1 ? 1 : 0;
-        std::stable_sort(servidores.begin(), servidores.end(), [ordem](const QVariantMap &a, const QVariantMap &b) {
-            return chaveGrupoFolha(a, ordem) < chaveGrupoFolha(b, ordem);
-        });
+        const bool escola = s.opcoes.RG_OrdemImp == 1;
+        const LinhasSelecionadas::Coluna coluna = servidores.coluna(escola ? QStringLiteral("CODESC") : QStringLiteral("LOTACAO"));
+        std::vector<QString> chaves(ordem.size());
+        for (size_t i = 0; i < chaves.size(); ++i)
+            chaves[i] = escola ? servidores.texto(qsizetype(i), coluna).left(3) : servidores.texto(qsizetype(i), coluna).trimmed();
+        std::stable_sort(ordem.begin(), ordem.end(), [&](qsizetype a, qsizetype b) { return chaves[size_t(a)] < chaves[size_t(b)]; });
     }
     auto folha = std::make_unique<TRel_Folha>(s, DadosRelatorio::carrega(*c.connection, c.entityCode, s.periodo.ComboBoxMes),
                                               carregaReferenciasFolha(*c.connection, c.entityCode, s.periodo.ComboBoxMes));
@@ -610,8 +674,7 @@ std::unique_ptr<TRel_Folha> TRel_Folha::monta(Context &c)
     rel.defineReferenciasContabeis(carregaReferenciasContabeis(
         *c.connection, c.folder, c.entityCode, s.periodo.ComboBoxMes,
         Frm_Principal ? Frm_Principal->PrefixoIntegracao : QString(), s.periodo.Ano, integracao));
-    for (const QVariantMap &m : servidores)
-        rel.adiciona(m);
+    rel.adiciona(std::move(servidores), ordem);
     return folha;
 }
 

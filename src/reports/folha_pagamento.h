@@ -11,6 +11,7 @@
 #include "platform/dataset/memdataset.h"
 #include "reports/campos_funcionario.h"
 #include "reports/folha_bloco.h"
+#include "reports/linhas_selecao.h"
 #include "reports/rel_geral.h"
 
 #include <functional>
@@ -60,6 +61,8 @@ QHash<QString, QVariantMap> carregaRescisoesFolha(sql::Connection &db, const QSt
 // when the table does not carry them.
 void acrescentaEventosEstendidos(sql::Connection &db, const QString &entidade, const QString &mes,
                                  QList<QVariantMap> &servidores);
+void acrescentaEventosEstendidos(sql::Connection &db, const QString &entidade, const QString &mes,
+                                 LinhasSelecionadas &servidores);
 
 // The group of a servant row: its LOTACAO (order 0) or the first school code of CODESC (order 1).
 QString chaveGrupoFolha(const QVariantMap &linha, int ordem);
@@ -76,6 +79,8 @@ public:
     // One servant as the selection read it: every column by name (personnel OBS as OBS, the payroll row's as
     // OBS_1 ...). Rows must come grouped by department.
     void adiciona(const QVariantMap &linha);
+    // The selection's rows in the order given (row numbers of `linhas`), grouped by department.
+    void adiciona(LinhasSelecionadas linhas, const std::vector<qsizetype> &ordem);
 
     TotaisFolha totais;
     ds::MemDataSet CDS_Pessoal;
@@ -127,7 +132,12 @@ private:
     selection::SelectionState m_estado;
     DadosRelatorio m_dados;
     ReferenciasFolha m_ref;
-    QList<QVariantMap> m_servidores;
+    void acrescentaServidor(qsizetype linha);
+    // The group key of the servant printed at `posicao` (chaveGrupoFolha of his row).
+    QString chaveGrupo(qsizetype posicao) const;
+
+    LinhasSelecionadas m_servidores; // the rows as read; a servant's map is made when he is printed
+    std::vector<qsizetype> m_sequencia;   // the rows in printing order
     int m_tipo = 0, m_edicao = 0, m_ordem = 0;
     ReferenciasContabeis m_contabeis;
     std::unique_ptr<ClassificacaoContabil> m_classificacao;

@@ -327,8 +327,6 @@ void TRel_Gastos_Pessoal::run(Context &c)
 {
     selection::SelectionState &s = c.selection;
     const LinhasSelecionadas selecionadas = linhasSelecionadas(c);
-    const QStringList &colunas = selecionadas.colunas;
-    const QList<QVariantList> &linhas = selecionadas.linhas;
     if (s.periodo.ComboBoxMesIndice < 0)
         s.periodo.ComboBoxMesIndice = selection::monthNumber(s.periodo.ComboBoxMes).toInt() - 1;
 
@@ -349,10 +347,8 @@ void TRel_Gastos_Pessoal::run(Context &c)
     rel.DeducaoPorDependente =
         carregaReferenciasFolha(*c.connection, c.entityCode, s.periodo.ComboBoxMes).deducaoPorDependente.value_or(0);
     QList<QVariantMap> servidores;
-    for (const QVariantList &l : linhas) {
-        QVariantMap m;
-        for (int i = 0; i < colunas.size(); ++i)
-            m.insert(colunas[i].toUpper(), l.value(i));
+    for (qsizetype l = 0; l < selecionadas.size(); ++l) {
+        QVariantMap m = selecionadas.mapa(l);
         m.insert(QStringLiteral("LOOK_TCMSECR"),
                  tcm.value(m.value(QStringLiteral("LOTACAO")).toString().trimmed().left(3) + QStringLiteral("000")));
         servidores << m;
@@ -381,7 +377,7 @@ void TRel_Gastos_Pessoal::run(Context &c)
     rel.QRLabelimposto->caption = QStringLiteral("PREVIDÊNCIA MUNICIPAL: ") + valor(imposto);
     rel.QRLabelirrf->caption = QStringLiteral("IRRF: ") + valor(irrf);
     rel.QRLabelsalfam->caption = QStringLiteral("SALÁRIO FAMÍLIA: ") + valor(salfam);
-    rel.QRLabelqtd->caption = QStringLiteral("SERVIDORES: ") + QString::number(linhas.size());
+    rel.QRLabelqtd->caption = QStringLiteral("SERVIDORES: ") + QString::number(selecionadas.size());
     preview(rel);
 }
 

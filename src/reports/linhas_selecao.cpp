@@ -6,6 +6,7 @@
 #include "reports/registro.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace krd::reports {
 
@@ -17,10 +18,10 @@ namespace {
     throw SilentAbort();
 }
 
-QStringList nomes(const sql::Result &r)
+QStringList nomes(const QList<sql::Column> &colunas)
 {
     QStringList c;
-    for (const sql::Column &col : r.columns)
+    for (const sql::Column &col : colunas)
         c << col.name;
     return c;
 }
@@ -43,36 +44,279 @@ double numero(const QVariantMap &linha, const char *coluna)
     return linha.value(QLatin1String(coluna)).toDouble();
 }
 
-QVariant LinhasSelecionadas::valor(int linha, const QString &coluna) const
+namespace {
+
+// A value as the key of its column's index: equal keys hold values that read back the same.
+struct Chave {
+    int tipo = 0;
+    qint64 bits = 0;
+    QString texto;
+    bool operator==(const Chave &) const = default;
+};
+
+size_t qHash(const Chave &k, size_t seed = 0)
 {
-    const qsizetype i = colunas.indexOf(coluna);
-    return i < 0 ? QVariant() : linhas.value(linha).value(int(i));
+    return qHashMulti(seed, k.tipo, k.bits, k.texto);
+}
+
+// The key of a value of the types a query gives; false for others (kept without looking for an equal one).
+bool chaveDe(const QVariant &v, Chave &k)
+{
+    k.tipo = v.typeId();
+    switch (k.tipo) {
+    case QMetaType::UnknownType:
+        return true;
+    case QMetaType::QString:
+        k.texto = v.toString();
+        k.bits = k.texto.isNull() ? 1 : 0;
+        return true;
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        std::memcpy(&k.bits, &d, sizeof d);
+        return true;
+    }
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Bool:
+        k.bits = v.toLongLong();
+        return true;
+    case QMetaType::QDate:
+        k.bits = v.toDate().toJulianDay();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Past this many distinct values a column stops looking for equal ones: its index would cost more than it saves.
+constexpr qsizetype kMaxIndexados = 4096;
+
+} // namespace
+
+struct LinhasSelecionadas::Dados {
+    QVariantList valores{QVariant()}; // the distinct values; number 0 is an absent cell
+    QHash<Chave, quint32> indice;     // while building
+    bool indexando = true;
+    int largura = 1; // bytes per row's number
+    std::vector<quint8> numeros;
+
+    quint32 numero(qsizetype linha) const
+    {
+        const quint8 *p = numeros.data() + linha * largura;
+        switch (largura) {
+        case 1:
+            return *p;
+        case 2: {
+            quint16 n;
+            std::memcpy(&n, p, 2);
+            return n;
+        }
+        default: {
+            quint32 n;
+            std::memcpy(&n, p, 4);
+            return n;
+        }
+        }
+    }
+    void poeNumero(qsizetype linha, quint32 n)
+    {
+        const int precisa = n <= 0xff ? 1 : n <= 0xffff ? 2 : 4;
+        if (precisa > largura)
+            alarga(precisa);
+        quint8 *p = numeros.data() + linha * largura;
+        if (largura == 1) {
+            *p = quint8(n);
+        } else if (largura == 2) {
+            const quint16 m = quint16(n);
+            std::memcpy(p, &m, 2);
+        } else {
+            std::memcpy(p, &n, 4);
+        }
+    }
+    void alarga(int nova)
+    {
+        const qsizetype n = qsizetype(numeros.size()) / largura;
+        std::vector<quint8> antes;
+        antes.swap(numeros);
+        const int velha = largura;
+        numeros.assign(size_t(n * nova), 0);
+        largura = nova;
+        for (qsizetype i = 0; i < n; ++i) {
+            quint32 v = 0;
+            std::memcpy(&v, antes.data() + i * velha, size_t(velha)); // little-endian: the low bytes first
+            poeNumero(i, v);
+        }
+    }
+    void cresce(qsizetype linhas) { numeros.resize(size_t(linhas * largura), 0); }
+    // The number of the value, added when new.
+    quint32 guarda(const QVariant &v)
+    {
+        Chave k;
+        if (indexando && chaveDe(v, k)) {
+            const auto it = indice.constFind(k);
+            if (it != indice.cend())
+                return *it;
+            const quint32 n = quint32(valores.size());
+            valores << v;
+            indice.insert(k, n);
+            if (indice.size() >= kMaxIndexados)
+                fecha();
+            return n;
+        }
+        valores << v;
+        return quint32(valores.size() - 1);
+    }
+    void fecha()
+    {
+        indexando = false;
+        indice = {};
+        valores.squeeze();
+        numeros.shrink_to_fit();
+    }
+};
+
+LinhasSelecionadas::LinhasSelecionadas(const QStringList &colunas)
+{
+    for (const QString &c : colunas)
+        acrescentaColuna(c, true);
+}
+
+LinhasSelecionadas LinhasSelecionadas::deResultado(const sql::Result &r)
+{
+    LinhasSelecionadas l(nomes(r.columns));
+    for (const QVariantList &linha : r.rows)
+        l.acrescenta(linha);
+    l.fecha();
+    return l;
+}
+
+LinhasSelecionadas LinhasSelecionadas::deConsulta(sql::Connection &db, const QString &texto,
+                                                  const QVariantMap &parametros)
+{
+    sql::Statement st = db.prepare(texto);
+    st.bindAll(parametros);
+    LinhasSelecionadas l(nomes(st.columns()));
+    while (st.next())
+        l.acrescenta(st.row());
+    l.fecha();
+    return l;
+}
+
+LinhasSelecionadas::Dados &LinhasSelecionadas::dados(int coluna)
+{
+    std::shared_ptr<Dados> &d = m_colunas[size_t(coluna)];
+    if (d.use_count() > 1) // shared with a copy: this one changes alone
+        d = std::make_shared<Dados>(*d);
+    return *d;
+}
+
+LinhasSelecionadas::Coluna LinhasSelecionadas::coluna(const QString &nome) const
+{
+    return {m_indice.value(nome.toUpper(), -1)};
+}
+
+LinhasSelecionadas::Coluna LinhasSelecionadas::acrescentaColuna(const QString &nome, bool repetida)
+{
+    const QString maiuscula = nome.toUpper();
+    const int primeira = m_indice.value(maiuscula, -1);
+    if (primeira >= 0 && !repetida)
+        return {primeira};
+    const int i = int(m_nomes.size());
+    m_nomes << nome;
+    m_maiusculas << maiuscula;
+    m_primeira.push_back(primeira < 0);
+    if (primeira < 0)
+        m_indice.insert(maiuscula, i);
+    auto d = std::make_shared<Dados>();
+    d->cresce(m_linhas); // absent in the rows so far
+    m_colunas.push_back(std::move(d));
+    return {i};
+}
+
+QVariant LinhasSelecionadas::valor(qsizetype linha, Coluna c) const
+{
+    if (!c || linha < 0 || linha >= m_linhas)
+        return {};
+    const Dados &d = *m_colunas[size_t(c.indice)];
+    return d.valores.at(d.numero(linha));
+}
+
+QVariantList LinhasSelecionadas::linha(qsizetype linha) const
+{
+    QVariantList out;
+    out.reserve(m_nomes.size());
+    for (int c = 0; c < m_nomes.size(); ++c)
+        out << valor(linha, Coluna{c});
+    return out;
+}
+
+QVariantMap LinhasSelecionadas::mapa(qsizetype linha) const
+{
+    QVariantMap m;
+    for (int c = 0; c < m_nomes.size(); ++c) {
+        const Dados &d = *m_colunas[size_t(c)];
+        const quint32 n = d.numero(linha);
+        if (n != 0 && m_primeira[size_t(c)])
+            m.insert(m_maiusculas[c], d.valores.at(n));
+    }
+    return m;
 }
 
 QList<QVariantMap> LinhasSelecionadas::mapas() const
 {
     QList<QVariantMap> out;
-    out.reserve(linhas.size());
-    for (const QVariantList &l : linhas) {
-        QVariantMap m;
-        for (int i = 0; i < colunas.size(); ++i)
-            if (!m.contains(colunas[i].toUpper()))
-                m.insert(colunas[i].toUpper(), l.value(i));
-        out << m;
-    }
+    out.reserve(m_linhas);
+    for (qsizetype i = 0; i < m_linhas; ++i)
+        out << mapa(i);
     return out;
+}
+
+void LinhasSelecionadas::acrescenta(const QVariantList &valores)
+{
+    const qsizetype i = m_linhas++;
+    for (int c = 0; c < m_nomes.size(); ++c) {
+        Dados &d = dados(c);
+        d.cresce(m_linhas);
+        d.poeNumero(i, d.guarda(c < valores.size() ? valores.at(c) : QVariant()));
+    }
+}
+
+void LinhasSelecionadas::acrescenta(const QVariantMap &valores)
+{
+    for (auto it = valores.cbegin(); it != valores.cend(); ++it)
+        acrescentaColuna(it.key());
+    const qsizetype i = m_linhas++;
+    for (int c = 0; c < m_nomes.size(); ++c)
+        dados(c).cresce(m_linhas);
+    for (auto it = valores.cbegin(); it != valores.cend(); ++it)
+        defineValor(i, coluna(it.key()), it.value());
+}
+
+void LinhasSelecionadas::defineValor(qsizetype linha, Coluna c, const QVariant &valor)
+{
+    if (!c || linha < 0 || linha >= m_linhas)
+        return;
+    Dados &d = dados(c.indice);
+    d.poeNumero(linha, d.guarda(valor));
+}
+
+void LinhasSelecionadas::fecha()
+{
+    for (int c = 0; c < m_nomes.size(); ++c)
+        dados(c).fecha();
 }
 
 LinhasSelecionadas linhasSelecionadas(Context &c)
 {
     selection::SelectionState &s = c.selection;
-    LinhasSelecionadas out;
     if (s.condicoes.SQLSelecao.isEmpty()) {
-        SelecaoAberta a = abreSelecao(s, *c.connection, {c.folder, c.entityCode, false, 1});
-        if (!a.consulta.ok())
-            avisaEPara(a.consulta.mensagem);
-        out.colunas = a.colunas;
-        out.linhas = a.linhas;
+        const ConsultaSelecao consulta = GerarFiltro(s, *c.connection, {c.folder, c.entityCode, false, 1});
+        if (!consulta.ok())
+            avisaEPara(consulta.mensagem);
+        LinhasSelecionadas out = LinhasSelecionadas::deConsulta(*c.connection, consulta.sqlPessoal, consulta.parametros);
+        s.QtdRegistrosSelecao = int(out.size());
+        if (out.isEmpty())
+            avisaEPara(QString::fromUtf8(kSemRegistros));
         return out;
     }
     QVariantMap parametros;
@@ -80,17 +324,14 @@ LinhasSelecionadas linhasSelecionadas(Context &c)
         parametros.insert(QStringLiteral("DIAINI"), s.periodo.DataDiaINI);
         parametros.insert(QStringLiteral("DIAFIM"), s.periodo.DataDiaFIM);
     }
-    const sql::Result r =
-        c.connection->select(s.condicoes.SQLSelecao + QStringLiteral("\n ORDER BY NOME"), parametros);
-    out.colunas = nomes(r);
-    out.linhas = r.rows;
-    return out;
+    return LinhasSelecionadas::deConsulta(*c.connection, s.condicoes.SQLSelecao + QStringLiteral("\n ORDER BY NOME"),
+                                          parametros);
 }
 
 QList<QVariantMap> linhasDaSelecao(Context &c)
 {
     const LinhasSelecionadas l = linhasSelecionadas(c);
-    if (l.linhas.isEmpty())
+    if (l.isEmpty())
         avisaEPara(QString::fromUtf8(kSemRegistros));
     return l.mapas();
 }
@@ -126,10 +367,10 @@ QList<QVariantMap> linhasDoDecimo(Context &c)
     QString texto = sqlBaseDecimo(c.entityCode, s.periodo.ComboBoxMes, ano);
     if (!s.condicoes.CondicaoSelecao.trimmed().isEmpty())
         texto += QStringLiteral("\nWHERE ") + s.condicoes.CondicaoSelecao;
-    const sql::Result r = c.connection->select(texto + QStringLiteral("\n ORDER BY NOME"));
-    if (r.rows.isEmpty())
+    const LinhasSelecionadas l = LinhasSelecionadas::deConsulta(*c.connection, texto + QStringLiteral("\n ORDER BY NOME"));
+    if (l.isEmpty())
         avisaEPara(QString::fromUtf8(kSemRegistros));
-    return LinhasSelecionadas{nomes(r), r.rows}.mapas();
+    return l.mapas();
 }
 
 void ordenaPorChave(QList<QVariantMap> &linhas, const std::function<QString(const QVariantMap &)> &chave)

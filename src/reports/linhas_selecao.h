@@ -1,13 +1,19 @@
-// The selected servants as the summaries, lists and 13th-salary sheets read them: one map per row, every
-// column by its name in upper case (the payroll row's columns that repeat a personnel name end in "_1").
+// The selected servants as the reports and generators read them. The rows of a selection are held by column:
+// one column index for the whole run and, per column, each distinct value once with a small number per row
+// that names it (a month of 50,000 servants costs a few hundred bytes a servant, not a map of its 250 columns).
 //
-//   auto linhas = krd::reports::linhasDaSelecao(c);          // the month: personnel joined with payroll
-//   auto decimo = krd::reports::linhasDoDecimo(c);           // the year's 13th-salary rows of those servants
-//   krd::reports::ordenaPorChave(linhas, [](auto &l) { return l.value("LOTACAO").toString(); });
+//   const auto linhas = krd::reports::linhasSelecionadas(c);   // the month: personnel joined with payroll
+//   const auto nome = linhas.coluna("NOME");                    // resolved once
+//   for (qsizetype i = 0; i < linhas.size(); ++i) use(linhas.texto(i, nome));
+//   QVariantMap m = linhas.mapa(i);                             // one row by name, for code that takes a map
+//
+// The summaries, lists and 13th-salary sheets still take one map per row (linhasDaSelecao, linhasDoDecimo):
+// every column by its name in upper case (the payroll row's columns that repeat a personnel name end in "_1").
 #pragma once
 
 #include "selection/estado_selecao.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,23 +21,73 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace sql {
 class Connection;
-}
+struct Result;
+} // namespace sql
 
 namespace krd::reports {
 
 struct Context;
 
-// The selected rows of the month as the selection's query returns them, with their column names.
-struct LinhasSelecionadas {
-    QStringList colunas;
-    QList<QVariantList> linhas;
-    QVariant valor(int linha, const QString &coluna) const;
-    QString texto(int linha, const QString &coluna) const { return valor(linha, coluna).toString(); }
-    // One map per row, every column by its name in upper case.
+// Rows held by column. Each column keeps its distinct values once (with their own types, so a value reads back
+// exactly as the query gave it) and per row the number of its value, in 1, 2 or 4 bytes as the distinct values
+// grow. A cell can be absent (a row added from a map without that name): mapa() leaves it out.
+class LinhasSelecionadas {
+public:
+    // A column resolved once by name; an unknown name gives a column whose every value is null.
+    struct Coluna {
+        int indice = -1;
+        explicit operator bool() const { return indice >= 0; }
+    };
+
+    LinhasSelecionadas() = default;
+    explicit LinhasSelecionadas(const QStringList &colunas);
+    // The rows of a query result.
+    static LinhasSelecionadas deResultado(const sql::Result &r);
+    // Runs the statement and keeps its rows, one at a time, without holding them as values.
+    static LinhasSelecionadas deConsulta(sql::Connection &db, const QString &texto, const QVariantMap &parametros = {});
+
+    const QStringList &colunas() const { return m_nomes; }
+    qsizetype size() const { return m_linhas; }
+    bool isEmpty() const { return m_linhas == 0; }
+    // The first column of that name (as the query named it; case ignored).
+    Coluna coluna(const QString &nome) const;
+    // Adds a column (absent in every row so far) unless there is one of that name; `repetida` adds it even
+    // then (a query's repeated name: the first keeps the name).
+    Coluna acrescentaColuna(const QString &nome, bool repetida = false);
+
+    QVariant valor(qsizetype linha, Coluna c) const;
+    QVariant valor(qsizetype linha, const QString &coluna) const { return valor(linha, this->coluna(coluna)); }
+    QString texto(qsizetype linha, Coluna c) const { return valor(linha, c).toString(); }
+    QString texto(qsizetype linha, const QString &coluna) const { return valor(linha, coluna).toString(); }
+    double numero(qsizetype linha, Coluna c) const { return valor(linha, c).toDouble(); }
+    // The values of a row in column order (absent cells null).
+    QVariantList linha(qsizetype linha) const;
+    // One row by name, every column by its name in upper case (the first of a repeated name).
+    QVariantMap mapa(qsizetype linha) const;
     QList<QVariantMap> mapas() const;
+
+    // A row in column order (missing values null).
+    void acrescenta(const QVariantList &valores);
+    // A row by name: new names become columns; the row's other columns stay absent.
+    void acrescenta(const QVariantMap &valores);
+    void defineValor(qsizetype linha, Coluna c, const QVariant &valor);
+    // Frees what only building needed; values added later are still kept, each distinct one once more.
+    void fecha();
+
+private:
+    struct Dados;
+    Dados &dados(int coluna);
+    QStringList m_nomes;
+    QStringList m_maiusculas;
+    std::vector<bool> m_primeira;  // the first column of its name
+    QHash<QString, int> m_indice; // upper-case name -> first column of that name
+    std::vector<std::shared_ptr<Dados>> m_colunas;
+    qsizetype m_linhas = 0;
 };
 // The selection's rows in the selection's order (by name). Runs the selection first when the state holds none
 // (a report built without the window); a selection that stops shows its warning and ends the command quietly.

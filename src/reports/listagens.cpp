@@ -21,7 +21,7 @@ const char *const kCamposGrupo[] = {"MATRICULA", "LOTACAO",  "CODESC",      "SIS
 LinhasSelecionadas lerSelecao(Context &c)
 {
     LinhasSelecionadas out = linhasSelecionadas(c);
-    if (out.linhas.isEmpty()) {
+    if (out.isEmpty()) {
         Mensagem(4, QString::fromUtf8(kSemRegistros));
         throw SilentAbort();
     }
@@ -31,7 +31,7 @@ LinhasSelecionadas lerSelecao(Context &c)
 QList<int> ordemDosGrupos(const LinhasSelecionadas &s, int ordem)
 {
     QList<int> idx;
-    for (int i = 0; i < s.linhas.size(); ++i)
+    for (int i = 0; i < s.size(); ++i)
         idx << i;
     if (ordem == 0 || ordem == 1) {
         const QString chave = ordem == 0 ? QStringLiteral("LOTACAO") : QStringLiteral("CODESC");

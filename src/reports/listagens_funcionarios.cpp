@@ -167,7 +167,7 @@ void runListAniversariantes(Context &c)
         int linha;
     };
     QList<Aniversario> lista;
-    for (int i = 0; i < s.linhas.size(); ++i) {
+    for (int i = 0; i < s.size(); ++i) {
         const QDate n = s.valor(i, QStringLiteral("DTNASC")).toDate();
         if (n.isValid() && n.month() == mes)
             lista << Aniversario{n.day(), i};
@@ -200,7 +200,7 @@ void runListAdmitidos(Context &c)
                         {QStringLiteral("VÍNCULO"), QStringLiteral("NOMEVINCULO"), 462, 120},
                         {QStringLiteral("ADMISSÃO"), QStringLiteral("DTADMISSAO"), 586, 70}});
     QList<int> idx;
-    for (int i = 0; i < s.linhas.size(); ++i)
+    for (int i = 0; i < s.size(); ++i)
         idx << i;
     std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) {
         return s.valor(a, QStringLiteral("DTADMISSAO")).toDate() < s.valor(b, QStringLiteral("DTADMISSAO")).toDate();
@@ -225,7 +225,7 @@ void runListDemitidos(Context &c)
                         {QStringLiteral("VÍNCULO"), QStringLiteral("NOMEVINCULO"), 422, 100},
                         {QStringLiteral("AFASTAMENTO"), QStringLiteral("DTAFAST"), 526, 66},
                         {QStringLiteral("MOTIVO"), QStringLiteral("MOTIVO"), 596, 121}});
-    for (int i = 0; i < s.linhas.size(); ++i) {
+    for (int i = 0; i < s.size(); ++i) {
         const QString mat = s.texto(i, QStringLiteral("MATRICULA"));
         if (s.texto(i, QStringLiteral("OBS")) != QLatin1String("DEMISSAO") && !dados.demissoes.contains(mat))
             continue;
@@ -269,10 +269,7 @@ void runListRescisoes(Context &c)
         Mensagem(4, QString::fromUtf8(kSemRegistros));
         throw SilentAbort();
     }
-    LinhasSelecionadas s;
-    for (const sql::Column &col : res.columns)
-        s.colunas << col.name;
-    s.linhas = res.rows;
+    const LinhasSelecionadas s = LinhasSelecionadas::deResultado(res);
     const Cargos k = carregaCargos(c);
     TRel_Listagens rel(QStringLiteral("Rel_ListResc"), QStringLiteral("RELAÇÃO DE RESCISÕES"), e, dadosDe(c),
                        {{QStringLiteral("MATRÍCULA"), QStringLiteral("MATRICULA"), 0, 56},
@@ -283,7 +280,7 @@ void runListRescisoes(Context &c)
                         {QStringLiteral("REMUNERAÇÃO"), QStringLiteral("REMUNTOT"), 558, 78, Direita},
                         {QStringLiteral("LÍQUIDO"), QStringLiteral("LIQUIDO"), 638, 79, Direita}});
     double total = 0;
-    for (int i = 0; i < s.linhas.size(); ++i) {
+    for (int i = 0; i < s.size(); ++i) {
         Valores v = basicos(s, i, k);
         v.insert(QStringLiteral("DTAFAST"), data(s.valor(i, QStringLiteral("DTAFAST"))));
         const QString cod = s.texto(i, QStringLiteral("CODAFAST")), causa = s.texto(i, QStringLiteral("CAUSAFAST"));
@@ -524,11 +521,13 @@ void runCriticaEventos(Context &c)
             throw SilentAbort();
         }
         const auto t = xbase::Table::open(arquivo, xbase::OpenMode::ReadOnly);
+        QStringList colunas;
         for (const xbase::FieldDef &f : t->fields())
-            ant.colunas << f.name.toUpper();
+            colunas << f.name.toUpper();
+        ant = LinhasSelecionadas(colunas);
         for (int r = 1; r <= t->recordCount(); ++r)
             if (!t->isDeleted(r))
-                ant.linhas << t->record(r);
+                ant.acrescenta(t->record(r));
         tituloAnt = QStringLiteral("DEZ/") + QString::number(ano - 1).right(2);
     } else {
         const QString arquivoAnt = AjustaNomeTabelas(QStringLiteral("KRDDXX02.MMM"), c.entityCode, mesAnt);
@@ -536,14 +535,11 @@ void runCriticaEventos(Context &c)
             Mensagem(4, QString::fromUtf8(kMesNaoInicializado));
             throw SilentAbort();
         }
-        const sql::Result r = c.connection->select(QStringLiteral("SELECT * FROM \"") + arquivoAnt + QStringLiteral("\" FOLHA"));
-        for (const sql::Column &col : r.columns)
-            ant.colunas << col.name;
-        ant.linhas = r.rows;
+        ant = LinhasSelecionadas::deConsulta(*c.connection, QStringLiteral("SELECT * FROM \"") + arquivoAnt + QStringLiteral("\" FOLHA"));
     }
     const LinhasSelecionadas s = lerSelecao(c);
     QHash<QString, int> linhaAnt;
-    for (int i = 0; i < ant.linhas.size(); ++i)
+    for (int i = 0; i < ant.size(); ++i)
         if (!linhaAnt.contains(ant.texto(i, QStringLiteral("MATRICULA"))))
             linhaAnt.insert(ant.texto(i, QStringLiteral("MATRICULA")), i);
     const Cargos k = carregaCargos(c);

@@ -344,8 +344,6 @@ void TRel_Rescisao2::run(Context &c)
 {
     selection::SelectionState &s = c.selection;
     const LinhasSelecionadas selecionadas = linhasSelecionadas(c);
-    const QStringList &colunas = selecionadas.colunas;
-    const QList<QVariantList> &linhas = selecionadas.linhas;
     const QString mes = s.periodo.ComboBoxMes;
     const DadosContracheque dados = DadosContracheque::carrega(*c.connection, c.entityCode, mes);
 
@@ -363,11 +361,8 @@ void TRel_Rescisao2::run(Context &c)
 
     TRel_Rescisao2 rel(dados);
     QSet<QString> vistos;
-    for (const QVariantList &l : linhas) {
-        QVariantMap pessoal;
-        for (int i = 0; i < colunas.size(); ++i)
-            if (!pessoal.contains(colunas[i].toUpper()))
-                pessoal.insert(colunas[i].toUpper(), l.value(i));
+    for (qsizetype l = 0; l < selecionadas.size(); ++l) {
+        QVariantMap pessoal = selecionadas.mapa(l);
         const QString matricula = txt(pessoal, "MATRICULA").trimmed();
         if (matricula.isEmpty() || vistos.contains(matricula))
             continue;

@@ -12,12 +12,7 @@ namespace krd::files::court {
 
 QList<QVariantMap> consulta(const Context &c, const QString &sql, const QVariantMap &parametros)
 {
-    const sql::Result r = c.connection->select(sql, parametros);
-    reports::LinhasSelecionadas l;
-    for (const sql::Column &col : r.columns)
-        l.colunas << col.name;
-    l.linhas = r.rows;
-    return l.mapas();
+    return reports::LinhasSelecionadas::deConsulta(*c.connection, sql, parametros).mapas();
 }
 
 bool existeTabela(const Context &c, const QString &nome)

@@ -290,7 +290,7 @@ void GerarSagres(reports::Context &rc)
         const reports::LinhasSelecionadas l = reports::linhasSelecionadas(rc);
         QStringList matriculas;
         QSet<QString> vistas;
-        for (int i = 0; i < l.linhas.size(); ++i) {
+        for (int i = 0; i < l.size(); ++i) {
             const QString m = l.texto(i, QStringLiteral("MATRICULA")).trimmed();
             if (!m.isEmpty() && !vistas.contains(m)) {
                 vistas.insert(m);

@@ -637,7 +637,7 @@ void GerarMANAD(reports::Context &rc)
         mantemResponsavel(o.responsavel);
         const reports::LinhasSelecionadas sel = reports::linhasSelecionadas(rc);
         QList<ServidorMANAD> servidores;
-        for (int i = 0; i < sel.linhas.size(); ++i) {
+        for (int i = 0; i < sel.size(); ++i) {
             ServidorMANAD s;
             s.MATRICULA = sel.texto(i, QStringLiteral("MATRICULA"));
             s.NOME = sel.texto(i, QStringLiteral("NOME"));

@@ -732,7 +732,7 @@ void GerarRAIS(reports::Context &rc)
         mantemResponsavel(o.responsavel);
         const reports::LinhasSelecionadas sel = reports::linhasSelecionadas(rc);
         QList<ServidorRAIS> servidores;
-        for (int i = 0; i < sel.linhas.size(); ++i) {
+        for (int i = 0; i < sel.size(); ++i) {
             ServidorRAIS s;
             auto texto = [&](const char *coluna) { return sel.texto(i, QLatin1String(coluna)); };
             s.MATRICULA = texto("MATRICULA");
