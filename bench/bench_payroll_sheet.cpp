@@ -105,8 +105,8 @@ krd::DemoInstallation demoEm(const QString &raiz)
     return demo;
 }
 
-// A demo month as a recalculation leaves it: every payroll row with its remuneration, INSS, income tax (the
-// higher salaries) and net pay.
+// A demo month as a recalculation leaves it: every payroll row with three earnings and three deductions of the
+// catalogue, its remuneration, INSS, income tax (the higher salaries) and net pay.
 void criaDemo(const QString &raiz, int servants)
 {
     krd::createDemoInstallation(raiz, {servants, 1, 2007});
@@ -114,17 +114,26 @@ void criaDemo(const QString &raiz, int servants)
     auto t = xbase::Table::open(xbase::resolvePath(demo.databaseFolder, QStringLiteral("KRDD01") +
                                                                             QStringLiteral("02.JAN")),
                                 xbase::OpenMode::Exclusive);
-    const int sal = t->fieldIndex(QStringLiteral("SALARIO")), rem = t->fieldIndex(QStringLiteral("REMUNTOT")),
-              liq = t->fieldIndex(QStringLiteral("LIQUIDO")), inss = t->fieldIndex(QStringLiteral("INSS")),
-              irrf = t->fieldIndex(QStringLiteral("IRRF"));
+    auto campo = [&](const QString &nome) { return t->fieldIndex(nome); };
+    const int sal = campo(QStringLiteral("SALARIO")), rem = campo(QStringLiteral("REMUNTOT")),
+              liq = campo(QStringLiteral("LIQUIDO")), inss = campo(QStringLiteral("INSS")),
+              irrf = campo(QStringLiteral("IRRF"));
+    const std::pair<const char *, double> eventos[] = {{"01", 120}, {"02", 80}, {"03", 45},
+                                                       {"50", 60},  {"51", 90}, {"52", 15}};
     for (int r = 1; r <= t->recordCount(); ++r) {
-        const double bruto = t->value(r, sal).toDouble() + 12.34 * (r % 97);
+        QList<QVariant> linha = t->record(r);
+        const double bruto = linha[sal].toDouble() + 200 + 12.34 * (r % 97);
         const double previdencia = std::round(bruto * 8.0) / 100.0;
         const double imposto = bruto > 2000 ? std::round(bruto * 5.0) / 100.0 : 0;
-        t->setValue(r, rem, bruto);
-        t->setValue(r, inss, previdencia);
-        t->setValue(r, irrf, imposto);
-        t->setValue(r, liq, bruto - previdencia - imposto);
+        for (int e = 0; e < 6; ++e) {
+            linha[campo(QStringLiteral("COD%1").arg(e + 1))] = QLatin1String(eventos[e].first);
+            linha[campo(QStringLiteral("VALOR%1").arg(e + 1))] = eventos[e].second;
+        }
+        linha[rem] = bruto;
+        linha[inss] = previdencia;
+        linha[irrf] = imposto;
+        linha[liq] = bruto + 245 - previdencia - imposto - 165;
+        t->update(r, linha);
     }
 }
 
@@ -243,8 +252,8 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    // The sheet prints about five servants a page, the payslips three.
-    int folha = 55000, contracheque = 33000;
+    // The sheet prints about ten servants a page, the payslips two and a half.
+    int folha = 105000, contracheque = 26000;
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--sheet"))
             folha = args[i + 1].toInt();

@@ -1246,7 +1246,8 @@ private:
                 wi.set("MATRICULA", s.matricula)
                     .set("CODITEM", codigo)
                     .set("TIPEXPCON", QStringLiteral("B"))
-                    .set("NUMEXPCON", QStringLiteral("%1/%2").arg(i, 3, 10, QLatin1Char('0')).arg(concessao.year()))
+                    // The number fits its 10 characters past the 99,999th servant too.
+                    .set("NUMEXPCON", QStringLiteral("%1/%2").arg(i % 100000, 3, 10, QLatin1Char('0')).arg(concessao.year()))
                     .set("DATEXPCON", concessao)
                     .set("PUBEXPCON", concessao.addDays(1));
                 if (i % 17 == 9)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace krd::reports {
 
@@ -94,11 +95,47 @@ constexpr qsizetype kMaxIndexados = 4096;
 } // namespace
 
 struct LinhasSelecionadas::Dados {
-    QVariantList valores{QVariant()}; // the distinct values; number 0 is an absent cell
-    QHash<Chave, quint32> indice;     // while building
+    // Per distinct value (its number), where it is: an index into `valores`, or with kTexto the index of a
+    // text kept in `textos` (a non-empty text whose characters all fit Latin-1, one byte each: the names,
+    // addresses and codes of the tables).
+    static constexpr quint32 kTexto = 0x80000000u;
+    std::vector<quint32> distintos{0}; // number 0 is an absent cell
+    QVariantList valores{QVariant()};
+    std::string textos;
+    std::vector<quint32> inicios; // where each text starts in `textos`
+    QHash<Chave, quint32> indice; // while building
     bool indexando = true;
     int largura = 1; // bytes per row's number
     std::vector<quint8> numeros;
+
+    QVariant valor(quint32 numero) const
+    {
+        const quint32 d = distintos[numero];
+        if (!(d & kTexto))
+            return valores.at(d);
+        const size_t t = d & ~kTexto;
+        const size_t fim = t + 1 < inicios.size() ? inicios[t + 1] : textos.size();
+        return QString::fromLatin1(textos.data() + inicios[t], qsizetype(fim - inicios[t]));
+    }
+    // Keeps a new distinct value; its number.
+    quint32 novo(const QVariant &v)
+    {
+        if (v.typeId() == QMetaType::QString) {
+            const QString texto = v.toString();
+            const bool latin1 = !texto.isEmpty() && std::all_of(texto.cbegin(), texto.cend(), [](QChar c) {
+                return c.unicode() < 0x100;
+            });
+            if (latin1) {
+                distintos.push_back(kTexto | quint32(inicios.size()));
+                inicios.push_back(quint32(textos.size()));
+                textos += texto.toLatin1().toStdString();
+                return quint32(distintos.size() - 1);
+            }
+        }
+        distintos.push_back(quint32(valores.size()));
+        valores << v;
+        return quint32(distintos.size() - 1);
+    }
 
     quint32 numero(qsizetype linha) const
     {
@@ -156,15 +193,13 @@ struct LinhasSelecionadas::Dados {
             const auto it = indice.constFind(k);
             if (it != indice.cend())
                 return *it;
-            const quint32 n = quint32(valores.size());
-            valores << v;
+            const quint32 n = novo(v);
             indice.insert(k, n);
             if (indice.size() >= kMaxIndexados)
                 fecha();
             return n;
         }
-        valores << v;
-        return quint32(valores.size() - 1);
+        return novo(v);
     }
     void fecha()
     {
@@ -172,6 +207,9 @@ struct LinhasSelecionadas::Dados {
         indice = {};
         valores.squeeze();
         numeros.shrink_to_fit();
+        distintos.shrink_to_fit();
+        inicios.shrink_to_fit();
+        textos.shrink_to_fit();
     }
 };
 
@@ -238,7 +276,7 @@ QVariant LinhasSelecionadas::valor(qsizetype linha, Coluna c) const
     if (!c || linha < 0 || linha >= m_linhas)
         return {};
     const Dados &d = *m_colunas[size_t(c.indice)];
-    return d.valores.at(d.numero(linha));
+    return d.valor(d.numero(linha));
 }
 
 QVariantList LinhasSelecionadas::linha(qsizetype linha) const
@@ -257,7 +295,7 @@ QVariantMap LinhasSelecionadas::mapa(qsizetype linha) const
         const Dados &d = *m_colunas[size_t(c)];
         const quint32 n = d.numero(linha);
         if (n != 0 && m_primeira[size_t(c)])
-            m.insert(m_maiusculas[c], d.valores.at(n));
+            m.insert(m_maiusculas[c], d.valor(n));
     }
     return m;
 }

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 using krd::reports::LinhasSelecionadas;
@@ -28,6 +30,7 @@ TEST(LinhasSelecionadas, EveryValueReadsBackWithItsOwnType)
                                QVariant(QString()),
                                QVariant(QStringLiteral("")),
                                QVariant(QStringLiteral("JOSÉ DA SILVA  ")),
+                               QVariant(QStringLiteral("R$ 10 € – AÇÃO")), // past Latin-1
                                QVariant(0.0),
                                QVariant(-0.0),
                                QVariant(1234.5),
@@ -62,8 +65,8 @@ TEST(LinhasSelecionadas, EveryValueReadsBackWithItsOwnType)
             EXPECT_EQ(descreve(l.valor(r, QStringLiteral("C%1").arg(c))), descreve(valores[c]));
     }
     // -0.0 stays itself (a text of it would differ).
-    EXPECT_TRUE(std::signbit(l.valor(5, mista).toDouble()));
-    EXPECT_FALSE(std::signbit(l.valor(4, mista).toDouble()));
+    EXPECT_TRUE(std::signbit(l.valor(6, mista).toDouble()));
+    EXPECT_FALSE(std::signbit(l.valor(5, mista).toDouble()));
     EXPECT_EQ(l.linha(3), QVariantList(valores) << valores[3]);
 }
 
