@@ -5,6 +5,7 @@
 #include "data/principal.h"
 #include "files/criticas.h"
 #include "files/geracao.h"
+#include "files/sim/exportacao_sim.h"
 #include "files/sim/listagens_sim.h"
 #include "files/sim/tabelas_sim.h"
 #include "reports/registro.h"
@@ -46,7 +47,9 @@ void GerarTabelasSIMDoMes(reports::Context &rc)
     }
     QString caminhoLog;
     ResultadoTabelasSIM r;
+    ResultadoExportacaoSIM x;
     const bool feito = executaGeracao(c, [&] {
+        ExportacaoSIM exportacao(c, opcoesExportacaoSIM(c, o.pasta)); // its inputs refused before any change
         ArquivoCriticas log;
         caminhoLog = caminhoCriticas(c, QStringLiteral("SIMTAB"));
         log.abre(caminhoLog);
@@ -54,6 +57,7 @@ void GerarTabelasSIMDoMes(reports::Context &rc)
         r = GerarTabelasSIM(c, o);
         // The listings read the month's terminations the run just wrote.
         ListarCriticasSIM(c, o);
+        x = exportacao.exporta();
         DemonstrarDiferencasSIM(c, c.anoMes(), o.pasta, r.DiferencasEncontradas);
         listaNaoConcedidos(log, r.naoConcedidos);
         log.fecha();
@@ -73,7 +77,8 @@ void GerarTabelasSIMDoMes(reports::Context &rc)
                     .arg(r.itensDescartados)
                     .arg(r.DiferencasEncontradas ? QStringLiteral("Foram encontradas diferenças: veja as críticas.")
                                                  : QStringLiteral("Nenhuma diferença encontrada."))
-                    .arg(caminhoLog));
+                    .arg(caminhoLog) +
+                    resumoExportacaoSIM(x, c.selection.sim.PastaDestinoSIM));
     if (rc.criticas)
         rc.criticas(caminhoLog);
 }
