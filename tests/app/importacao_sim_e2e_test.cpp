@@ -12,7 +12,6 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QPlainTextEdit>
-#include <QTimer>
 
 namespace {
 
@@ -22,23 +21,6 @@ void escreve(const QString &caminho, const QByteArray &bytes)
     QFile f(caminho);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
-}
-
-// Runs `passo` on the modal window of type W that `abre` opens.
-template <class W> bool naJanela(const std::function<void()> &abre, const std::function<void(W &)> &passo)
-{
-    bool operou = false;
-    QTimer::singleShot(0, [&] {
-        auto *w = qobject_cast<W *>(QApplication::activeModalWidget());
-        if (!w) {
-            ADD_FAILURE() << "the window is not the modal window";
-            return;
-        }
-        passo(*w);
-        operou = true;
-    });
-    abre();
-    return operou;
 }
 
 class EscolhaFixa : public krd::FileChooser {
@@ -89,7 +71,7 @@ TEST_F(ImportacaoSimNaDemo, TheYearsFilesOfTheDrivesTreeReachTheLineStore)
         if (vez == 2)
             mensagens->answer(krd::mrOk);
         QString resumo;
-        EXPECT_TRUE(naJanela<TFrm_ImportacaoSIM>(
+        EXPECT_TRUE(apptest::naJanela<TFrm_ImportacaoSIM>(
             [&] { w->Bt_ImportarSIM->click(); },
             [&](TFrm_ImportacaoSIM &j) {
                 EXPECT_TRUE(j.Combo_Drive->currentText().startsWith(QStringLiteral("C:")));
@@ -122,7 +104,7 @@ TEST_F(ImportacaoSimNaDemo, TheYearsFilesOfTheDrivesTreeReachTheLineStore)
 TEST_F(ImportacaoSimNaDemo, TheCopyFolderIsTypedOrChosenAndCancelKeepsIt)
 {
     auto dialogo = [&](const std::function<void(TFrm_CaminhoArquivo &)> &passo) {
-        EXPECT_TRUE(naJanela<TFrm_CaminhoArquivo>([&] { w->Bt_CaminhoArquivoSIM->click(); }, passo));
+        EXPECT_TRUE(apptest::naJanela<TFrm_CaminhoArquivo>([&] { w->Bt_CaminhoArquivoSIM->click(); }, passo));
         return w->fillSelectionState().sim.PastaDestinoSIM;
     };
     EXPECT_EQ(dialogo([](TFrm_CaminhoArquivo &d) {

@@ -11,10 +11,12 @@
 #include "ui/report/qz_report_preview.h"
 #include "ui/selection/frm_selecao_relatorios.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTimer>
 
 namespace apptest {
 
@@ -52,6 +54,23 @@ inline QString python(const QString &script, const QStringList &args)
     p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args);
     p.waitForFinished(60000);
     return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
+}
+
+// Runs `passo` on the modal window of type W that `abre` opens.
+template <class W> inline bool naJanela(const std::function<void()> &abre, const std::function<void(W &)> &passo)
+{
+    bool operou = false;
+    QTimer::singleShot(0, [&] {
+        auto *w = qobject_cast<W *>(QApplication::activeModalWidget());
+        if (!w) {
+            ADD_FAILURE() << "the window is not the modal window";
+            return;
+        }
+        passo(*w);
+        operou = true;
+    });
+    abre();
+    return operou;
 }
 
 // A test that opens the selection window: the window is closed and the preview hook dropped after it.
