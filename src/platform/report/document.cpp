@@ -1,4 +1,5 @@
 #include "platform/report/document.h"
+#include "platform/report/pdf_fonts.h"
 
 #include "platform/xbase/codepage.h"
 #include "platform/xbase/io.h"
@@ -9,9 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFont>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
@@ -156,40 +155,7 @@ void paintPage(QPainter &painter, const Document &doc, int index)
 
 void writePdf(const Document &doc, const QString &path)
 {
-    QBuffer file;
-    file.open(QIODevice::WriteOnly);
-    {
-        // 600 per inch keeps every coordinate exact enough without depending on the writer's rounding.
-        constexpr int Resolution = 600;
-        QPdfWriter writer(&file);
-        writer.setResolution(Resolution);
-        writer.setTitle(doc.title);
-        writer.setCreator(QStringLiteral("KRDWin"));
-        auto layoutFor = [&](const Page &page) {
-            const QSizeF points(page.size.width() * 72.0 / UnitsPerInch,
-                                page.size.height() * 72.0 / UnitsPerInch);
-            writer.setPageSize(QPageSize(points, QPageSize::Point));
-            writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        };
-        if (!doc.pages.empty())
-            layoutFor(doc.pages.front());
-        QPainter painter;
-        if (!painter.begin(&writer))
-            throw Error(QStringLiteral("Não foi possível gravar o arquivo %1").arg(path));
-        const double scale = Resolution / UnitsPerInch;
-        for (int i = 0; i < doc.pageCount(); ++i) {
-            if (i > 0) {
-                layoutFor(doc.pages[size_t(i)]);
-                writer.newPage();
-            }
-            painter.save();
-            painter.scale(scale, scale);
-            paintPage(painter, doc, i);
-            painter.restore();
-        }
-        painter.end();
-    }
-    save(path, file.data());
+    save(path, pdf::documentBytes(doc));
 }
 
 // ---------------------------------------------------------------------------------------------- exports

@@ -1,7 +1,8 @@
 // Laid-out report pages: each page is a display list of texts, rectangles, lines and images in design units
 // (pixels at 96 per inch, the unit the report designs use), never a bitmap. A report is laid out once into a
-// Document; the preview, the printer and the PDF writer draw it with the one page painter (paintPage), and
-// the text, CSV and HTML exports and the saved page file read the same lists.
+// Document; the preview and the printer draw it with the one page painter (paintPage), the PDF writer writes
+// the same lists with the texts where the painter puts them, and the text, CSV and HTML exports and the saved
+// page file read the same lists.
 //
 //   report::Document doc = rel.prepare();
 //   report::writePdf(doc, "/tmp/folha.pdf");          // throws report::Error on a file error
@@ -173,11 +174,12 @@ struct Document {
 QFont fontFor(const FontSpec &spec, const QPaintDevice *device = nullptr);
 
 // Draws one page in design units on the painter as it is transformed: the preview scales it by its zoom,
-// the printer and the PDF writer by their resolution over UnitsPerInch.
+// the printer by its resolution over UnitsPerInch.
 void paintPage(QPainter &painter, const Document &doc, int page);
 
 // Writers. Each writes to a temporary file beside the target and renames it when complete, so a failure
 // never leaves half a file; a failure throws Error naming the file.
+// PDF: each font embedded once with only the glyphs the document uses; the texts read back by any reader.
 void writePdf(const Document &doc, const QString &path);
 // The lines of a page as plain text, the texts placed at their columns (what exportText writes of it).
 QStringList pageTextLines(const Document &doc, int page);
