@@ -319,7 +319,8 @@ bool simpleChar(char16_t c)
            (c >= 0x2100 && c <= 0x21FF);
 }
 
-constexpr char16_t TableChars = 0x300; // characters kept in the per-font arrays; the rest in hashes
+constexpr char16_t TableChars = 0x300; // characters kept in the per-font array; the rest in a hash
+constexpr char16_t PairChars = 0x180;  // pairs of Latin letters kept in an array; the rest in a hash
 
 QByteArray hex4(quint32 v)
 {
@@ -350,7 +351,7 @@ struct Fonts::Spec {
     bool underline = false;
     std::vector<Glyph> table; // by character below TableChars; font -2 = not yet found, -1 = not simple
     QHash<char16_t, Glyph> others;
-    std::vector<quint8> pairs; // pairs below TableChars: 0 unknown, 1 plain, 2 shaped together
+    std::vector<quint8> pairs; // pairs below PairChars: 0 unknown, 1 plain, 2 shaped together
     QHash<quint32, bool> otherPairs;
 };
 
@@ -374,7 +375,8 @@ struct Fonts::Sized {
     std::vector<qint32> widths; // by code, 1/64 design unit; -1 unknown
 };
 
-Fonts::Fonts(Objects &objects, const QList<FontSpec> &specs) : m_objects(objects), m_specs(specs)
+Fonts::Fonts(Objects &objects, const QList<FontSpec> &specs)
+    : m_objects(objects), m_specs(specs), m_documentSpecs(int(specs.size()))
 {
     m_specCache.resize(size_t(specs.size()));
 }
@@ -383,13 +385,13 @@ Fonts::~Fonts() = default;
 
 Fonts::Spec &Fonts::spec(int index)
 {
-    if (index < 0 || index >= m_specs.size())
-        index = -1;
-    if (index < 0) {
+    if (index < 0 || index >= m_documentSpecs) {
         // An item naming no known font is drawn in the default one, as the painter does.
-        m_specs.append(FontSpec());
-        m_specCache.emplace_back();
-        index = int(m_specs.size() - 1);
+        if (m_specs.size() == m_documentSpecs) {
+            m_specs.append(FontSpec());
+            m_specCache.emplace_back();
+        }
+        index = m_documentSpecs;
     }
     auto &slot = m_specCache[size_t(index)];
     if (!slot) {
@@ -408,7 +410,7 @@ Fonts::Spec &Fonts::spec(int index)
         s.ascent = qint32(std::lround(line.ascent() * 64));
         s.descent = qint32(std::lround(line.descent() * 64));
         s.table.assign(TableChars, Glyph{-2, 0, 0});
-        s.pairs.assign(size_t(TableChars) * TableChars, 0);
+        s.pairs.assign(size_t(PairChars) * PairChars, 0);
     }
     return *slot;
 }
@@ -515,7 +517,7 @@ Glyph Fonts::charGlyph(Spec &s, char16_t c)
 
 bool Fonts::plainPair(Spec &s, char16_t a, char16_t b)
 {
-    quint8 *known = (a < TableChars && b < TableChars) ? &s.pairs[size_t(a) * TableChars + b] : nullptr;
+    quint8 *known = (a < PairChars && b < PairChars) ? &s.pairs[size_t(a) * PairChars + b] : nullptr;
     if (known && *known)
         return *known == 1;
     const quint32 key = (quint32(a) << 16) | b;
@@ -699,7 +701,8 @@ void Fonts::layoutWithQt(Spec &s, const PageItem &item, QStringView view, Laid &
         const double ox = fixed(r.x() + xoff) / 64.0, oy = fixed(r.y() + yoff) / 64.0;
         const QString lineText = text.mid(line.textStart(), line.textLength());
         qsizetype next = 0; // the next character of the line not yet given to a glyph
-        for (const QGlyphRun &run : line.glyphRuns()) {
+        const QList<QGlyphRun> runs = line.glyphRuns();
+        for (const QGlyphRun &run : runs) {
             const QRawFont raw = run.rawFont();
             const QList<quint32> indexes = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
@@ -716,7 +719,7 @@ void Fonts::layoutWithQt(Spec &s, const PageItem &item, QStringView view, Laid &
                             break;
                         }
                     }
-                } else if (i + 1 == indexes.size() && &run == &line.glyphRuns().constLast()) {
+                } else if (i + 1 == indexes.size() && &run == &runs.constLast()) {
                     take = std::max<qsizetype>(1, lineText.size() - next);
                 }
                 const QStringView chars = QStringView(lineText).mid(next, take);

@@ -93,7 +93,8 @@ private:
     void writeSized(Sized &sized);
 
     Objects &m_objects;
-    QList<FontSpec> m_specs;
+    QList<FontSpec> m_specs; // the document's, then the default font for items naming none
+    int m_documentSpecs = 0;
     std::vector<std::unique_ptr<Spec>> m_specCache;
     std::vector<std::unique_ptr<Face>> m_faces;
     std::vector<std::unique_ptr<Sized>> m_sized;

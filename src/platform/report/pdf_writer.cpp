@@ -220,6 +220,7 @@ private:
         QByteArray &c = m_content;
         if (m_laid.runs.empty() && m_laid.underlines.empty())
             return;
+        const State outside = state;
         if (m_laid.clip) {
             c += "q ";
             appendRect(c, item.rect);
@@ -278,7 +279,7 @@ private:
         }
         if (m_laid.clip) {
             c += "Q\n";
-            state = State();
+            state = outside;
         }
     }
 

@@ -63,7 +63,11 @@ TEST_F(PdfTest, TextsStandWhereQtsWriterPutsThem)
     };
     for (const Case &c : cases)
         text(page, c.font, c.rect, c.alignment, QString::fromUtf8(c.text), c.wrap);
-    text(page, sans, {400, 10, 200, 14}, Qt::AlignLeft, QStringLiteral("EM VERMELHO")).color = qRgb(200, 0, 0);
+    // A clipped text in colour, then texts in black and underlined.
+    text(page, bold, {400, 10, 60, 14}, Qt::AlignLeft, QStringLiteral("EM VERMELHO")).color = qRgb(200, 0, 0);
+    text(page, sans, {400, 30, 200, 14}, Qt::AlignLeft, QStringLiteral("EM PRETO"));
+    const quint16 underlined = doc.fontIndex({QStringLiteral("DejaVu Sans"), 9, false, false, true});
+    text(page, underlined, {400, 50, 200, 14}, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Assinatura do servidor"));
     // Boxes, rules and a picture drawn alike.
     PageItem box;
     box.kind = PageItem::Rect;
