@@ -1,12 +1,16 @@
-// The general payroll closing of a demo month against the floor the table engine sets for the same work, in
-// the same run: one sequential read of the month's payroll and personnel tables (every record, every field)
-// plus one write of the rows the closing generated (a new table of the servants-in-payroll and headers
-// structure, appended row by row through xbase::Table).
+// The general payroll closing of a demo month against two floors for the same work, in the same run:
+//   - the honest floor (bench/engine_floor.h): the month's payroll and personnel tables decoded through the
+//     typed readers of the table engine, and a plain write of as many bytes as the closing's tables
+//     (servants in payroll and headers) hold;
+//   - the old baseline (printed beside it): the same tables read through xbase::Table::record() plus the
+//     closing's rows appended row by row through xbase::Table into new tables of the same structure.
 //
 //   bench_closing [servants]     (default 50000 servants)
 //
-// Baselines and closings alternate (the machine is shared); prints the medians and ends with
-// ratio=<median closing time / median baseline time>.
+// Floors and closings alternate (the machine is shared); prints the medians and ends with
+// ratio=<median closing time / median honest floor>.
+#include "engine_floor.h"
+
 #include "common/messages.h"
 #include "data/demo.h"
 #include "data/principal.h"
@@ -18,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -93,7 +98,7 @@ int main(int argc, char **argv)
     const QString folha =
         xbase::resolvePath(folder, QStringLiteral("KRDD") + demo.entidade + QStringLiteral("02.") + demo.mes);
 
-    std::vector<double> baselines, closings;
+    std::vector<double> baselines, closings, honest;
     int employees = 0, headers = 0;
     for (int run = 0; run < Runs; ++run) {
         sql::Connection db(folder);
@@ -125,6 +130,9 @@ int main(int argc, char **argv)
                   headers);
         baselines.push_back(t.nsecsElapsed() / 1e9);
         QDir(target).removeRecursively();
+        const qint64 written = QFileInfo(xbase::resolvePath(folder, QStringLiteral("KRDW9934.DBF"))).size() +
+                               QFileInfo(xbase::resolvePath(folder, QStringLiteral("KRDW9919.DBF"))).size();
+        honest.push_back(bench::honestFloor({pessoal, folha}, written, dir.filePath(QStringLiteral("PISO.TMP"))));
         if (read != 2 * servants) {
             std::fprintf(stderr, "read %d rows\n", read);
             return 1;
@@ -133,10 +141,15 @@ int main(int argc, char **argv)
     Frm_Principal = nullptr;
     const double base = median(baselines);
     const double closing = median(closings);
+    const double floor = median(honest);
     std::printf(
         "read of the month's payroll and personnel tables and write of %d + %d rows: %.3f s (median of %d)\n",
         employees, headers, base, Runs);
+    std::printf("honest floor (typed read of the same tables, plain write of the closing's bytes): %.3f s "
+                "(median of %d)\n",
+                floor, Runs);
     std::printf("general closing of %d servants: %.3f s (median of %d)\n", servants, closing, Runs);
-    std::printf("ratio=%.2f\n", closing / base);
+    std::printf("engine_floor_ratio=%.2f\n", closing / base);
+    std::printf("ratio=%.2f\n", closing / floor);
     return 0;
 }

@@ -1,11 +1,15 @@
-// The month opening of a demo database (working month March, opening April) against the floor the table
-// engine sets for it: one read of the month's personnel and payroll tables and one write of a new payroll
-// table through xbase::Table (bench/engine_floor.h), in the same run.
+// The month opening of a demo database (working month March, opening April) against floors measured in the
+// same run (bench/engine_floor.h):
+//   - the honest floor: plain copies of the month's files (what the opening copies) and the month's personnel
+//     and payroll tables decoded through the typed readers of the table engine (the rows it prepares);
+//   - the old engine floor (printed beside it): the same tables read through xbase::Table::record() and a new
+//     payroll table written through xbase::Table;
+//   - a plain copy of the month's files alone (printed for comparison).
 //
 //   bench_month_opening [servants]     (default 50000 servants)
 //
-// Floors, plain copies of the month's files (printed for comparison) and openings alternate (the opening is
-// undone by hand between runs); prints the times and ends with ratio=<median opening time / median floor>.
+// The floors and openings alternate (the opening is undone by hand between runs); prints the times and ends
+// with ratio=<median opening time / median honest floor>.
 #include "engine_floor.h"
 
 #include "common/messages.h"
@@ -91,7 +95,10 @@ int main(int argc, char **argv)
     krd::ScriptedMessages messages;
     const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
-    std::vector<double> copies, openings, floors;
+    std::vector<double> copies, openings, floors, honest;
+    QStringList copied;
+    for (const QFileInfo &fi : files)
+        copied.append(fi.filePath());
     const QString personnel = QDir(folder).filePath(QStringLiteral("KRDD") + demo.entidade + QStringLiteral("01.") + demo.mes);
     const QString payroll = QDir(folder).filePath(QStringLiteral("KRDD") + demo.entidade + QStringLiteral("02.") + demo.mes);
     for (int run = 0; run < Runs; ++run) {
@@ -107,6 +114,7 @@ int main(int argc, char **argv)
             }
         }
         copies.push_back(t.nsecsElapsed() / 1e9);
+        honest.push_back(bench::honestFloor({personnel, payroll}, 0, {}, copied, target));
         QDir(target).removeRecursively();
 
         // The opening of April; the recalculation seam is empty and its question is answered No.
@@ -132,19 +140,24 @@ int main(int argc, char **argv)
     const double copy = median(copies);
     const double opening = median(openings);
     const double floor = median(floors);
+    const double honestFloor = median(honest);
     auto list = [](const std::vector<double> &v) {
         QStringList out;
         for (double x : v)
             out.append(QString::number(x, 'f', 3));
         return out.join(QLatin1Char(' '));
     };
-    std::printf("runs (s): floor %s | copy %s | opening %s\n", qPrintable(list(floors)), qPrintable(list(copies)),
-                qPrintable(list(openings)));
+    std::printf("runs (s): honest floor %s | engine floor %s | copy %s | opening %s\n", qPrintable(list(honest)),
+                qPrintable(list(floors)), qPrintable(list(copies)), qPrintable(list(openings)));
     std::printf("copy of the month's files: %lld files, %.1f MB, %.3f s (median of %d; opening/copy %.2f, not "
                 "the ratio)\n",
                 static_cast<long long>(files.size()), bytes / 1e6, copy, Runs, opening / copy);
     std::printf("engine floor (read of tables 01 and 02, write of a new 02): %.3f s (median of %d)\n", floor, Runs);
+    std::printf("honest floor (plain copy of the month's files, typed read of tables 01 and 02): %.3f s (median "
+                "of %d)\n",
+                honestFloor, Runs);
     std::printf("month opening of %d servants: %.3f s (median of %d)\n", servants, opening, Runs);
-    std::printf("ratio=%.2f\n", opening / floor);
+    std::printf("engine_floor_ratio=%.2f\n", opening / floor);
+    std::printf("ratio=%.2f\n", opening / honestFloor);
     return 0;
 }

@@ -1,7 +1,9 @@
 // The full recalculation of a demo month (every servant computed and saved, as the menu's run does) against
-// the floor the table engine sets for it: one read of the month's personnel and payroll tables and one write
-// of every payroll record through xbase::Table (bench/engine_floor.h). The ratio is what the calculation and
-// the data layer cost above that floor.
+// two floors measured in the same run (bench/engine_floor.h):
+//   - the honest floor: the month's personnel and payroll tables decoded through the typed readers of the
+//     table engine, and a plain write of the payroll's bytes (what the run rewrites);
+//   - the old engine floor: the same tables read through xbase::Table::record() and every payroll record
+//     written back through xbase::Table (printed beside it for comparison).
 //
 //   bench_recalc [servants [folder [percent]]]   (default 50000 servants; a second demo of a tenth of that
 //                                                 shows how time and memory grow; with a folder, the demos
@@ -11,7 +13,7 @@
 // Each size runs in a process of its own (the program re-runs itself with --medir), so that each peak RSS
 // (getrusage) belongs to that size alone. The floor is taken three times (twice before the run, the first
 // also warming the file cache, once after) and its median is used. Ends with ratio=<recalculation time /
-// floor> of the large size.
+// honest floor> of the large size.
 #include "payroll/recalculomes.h"
 
 #include "common/messages.h"
@@ -60,6 +62,13 @@ double passagem(const krd::DemoInstallation &demo)
     return bench::engineFloor(demo.databaseFolder + tabela(demo, "01"), demo.databaseFolder + tabela(demo, "02"));
 }
 
+double pisoHonesto(const krd::DemoInstallation &demo)
+{
+    const QString folha = demo.databaseFolder + tabela(demo, "02");
+    return bench::honestFloor({demo.databaseFolder + tabela(demo, "01"), folha}, QFileInfo(folha).size(),
+                              demo.databaseFolder + QStringLiteral("PISO.TMP"));
+}
+
 // Marks `percent` % of the servants as aggregating the registration next to theirs, which becomes a second
 // registration (no deductions of its own, "R/INSS").
 void marcaAgregadas(const krd::DemoInstallation &demo, double percent)
@@ -99,6 +108,7 @@ int medir(const QString &root, int servants)
 
     // Three floors, two before the run (the first also warms the file cache) and one after; the median.
     std::vector<double> pisos{passagem(demo), passagem(demo)};
+    std::vector<double> honestos{pisoHonesto(demo), pisoHonesto(demo)};
     const long rssPassagem = peakKb();
 
     QElapsedTimer t;
@@ -108,12 +118,15 @@ int medir(const QString &root, int servants)
     const double recalc = seconds(t);
     const long rssFim = peakKb();
     pisos.push_back(passagem(demo));
+    honestos.push_back(pisoHonesto(demo));
     const double pass = bench::median(pisos);
+    const double honesto = bench::median(honestos);
 
     std::printf("servants=%d recalculated=%d dismissed=%d failures=%d\n", servants, r.recalculados,
                 r.demitidos, int(r.falhas.size()));
     std::printf("floor_runs_s=%.3f/%.3f/%.3f\n", pisos[0], pisos[1], pisos[2]);
-    std::printf("pass_s=%.3f recalc_s=%.3f\n", pass, recalc);
+    std::printf("honest_floor_runs_s=%.3f/%.3f/%.3f\n", honestos[0], honestos[1], honestos[2]);
+    std::printf("pass_s=%.3f honest_s=%.3f recalc_s=%.3f\n", pass, honesto, recalc);
     std::printf("rss_start_kb=%ld rss_after_pass_kb=%ld rss_peak_kb=%ld\n", rssInicio, rssPassagem, rssFim);
     std::printf("table01_bytes=%lld table02_bytes=%lld\n",
                 static_cast<long long>(QFileInfo(demo.databaseFolder + tabela(demo, "01")).size()),
@@ -125,7 +138,7 @@ int medir(const QString &root, int servants)
 
 struct Medida {
     int servants = 0;
-    double pass = 0, recalc = 0;
+    double pass = 0, honesto = 0, recalc = 0;
     long rssInicio = 0, rssPassagem = 0, rssPico = 0;
     qint64 bytes01 = 0, bytes02 = 0;
     bool ok = false;
@@ -164,6 +177,8 @@ Medida rodar(const QString &programa, int servants, const QString &pasta, double
             const QString valor = par.section(QLatin1Char('='), 1);
             if (chave == QLatin1String("pass_s"))
                 m.pass = valor.toDouble();
+            else if (chave == QLatin1String("honest_s"))
+                m.honesto = valor.toDouble();
             else if (chave == QLatin1String("recalc_s"))
                 m.recalc = valor.toDouble();
             else if (chave == QLatin1String("rss_start_kb"))
@@ -200,13 +215,16 @@ int main(int argc, char **argv)
     const Medida grande = rodar(programa, servants, pasta, percent);
 
     for (const Medida &m : {pequeno, grande}) {
-        std::printf("size=%d: recalc_s_per_1000=%.3f floor_s_per_1000=%.4f ratio=%.2f rss_peak_mb=%.1f "
-                    "rss_growth_in_run_mb=%.1f tables_mb=%.1f%s\n",
+        std::printf("size=%d: recalc_s_per_1000=%.3f floor_s_per_1000=%.4f honest_floor_s_per_1000=%.4f "
+                    "engine_floor_ratio=%.2f honest_ratio=%.2f rss_peak_mb=%.1f rss_growth_in_run_mb=%.1f "
+                    "tables_mb=%.1f%s\n",
                     m.servants, m.recalc * 1000 / m.servants, m.pass * 1000 / m.servants,
-                    m.pass > 0 ? m.recalc / m.pass : 0.0, m.rssPico / 1024.0,
+                    m.honesto * 1000 / m.servants, m.pass > 0 ? m.recalc / m.pass : 0.0,
+                    m.honesto > 0 ? m.recalc / m.honesto : 0.0, m.rssPico / 1024.0,
                     (m.rssPico - m.rssPassagem) / 1024.0, (m.bytes01 + m.bytes02) / 1048576.0,
                     m.ok ? "" : " FAILED");
     }
-    std::printf("ratio=%.2f\n", grande.pass > 0 ? grande.recalc / grande.pass : 0.0);
+    std::printf("engine_floor_ratio=%.2f\n", grande.pass > 0 ? grande.recalc / grande.pass : 0.0);
+    std::printf("ratio=%.2f\n", grande.honesto > 0 ? grande.recalc / grande.honesto : 0.0);
     return pequeno.ok && grande.ok ? 0 : 1;
 }

@@ -1,13 +1,18 @@
-// The floor the table engine sets for a run over a month, shared by the month-level benchmarks: one
-// sequential read of the month's personnel and payroll tables (every record decoded) and one write of every
-// payroll record through xbase::Table, either in place (what a recalculation saves) or into a new table of
-// the same fields (what a month opening creates).
+// The floors the month-level benchmarks measure against, in the same run as the operation.
+//
+// engineFloor(), the old baseline (still printed beside the honest one): one sequential read of the month's
+// personnel and payroll tables through xbase::Table::record() (every field a QVariant) and one write of every
+// payroll record through xbase::Table, either in place (what a recalculation saves) or into a new table of the
+// same fields (what a month opening creates).
 #pragma once
 
+#include "platform/xbase/readers.h"
 #include "platform/xbase/table.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 
 #include <algorithm>
 #include <vector>
@@ -45,6 +50,116 @@ inline double engineFloor(const QString &personnel, const QString &payroll, cons
     if (!newPayroll.isEmpty())
         xbase::Table::remove(newPayroll);
     return checksum >= 0 ? s : 0;
+}
+
+// ---- The honest floor: the least work that gives the same output ----
+//
+// Every field of every record of the tables an operation reads, decoded through the typed readers of the table
+// engine (platform/xbase/readers.h), plus plain writes of the bytes the operation writes. A benchmark prints
+// its time against this last.
+
+// Decodes every field of every record (deleted ones skipped) of the table at `path`; returns a checksum so that
+// nothing is optimised away.
+inline qint64 typedScan(const QString &path)
+{
+    auto t = xbase::Table::open(path, xbase::OpenMode::ReadOnly);
+    std::vector<xbase::TextReader> texts;
+    std::vector<xbase::NumberReader> numbers;
+    std::vector<xbase::DateReader> dates;
+    std::vector<xbase::LogicalReader> logicals;
+    std::vector<int> others;
+    const QList<xbase::FieldDef> &fields = t->fields();
+    for (int i = 0; i < fields.size(); ++i) {
+        switch (fields[i].type) {
+        case xbase::FieldType::Character:
+            texts.emplace_back(*t, i);
+            break;
+        case xbase::FieldType::Numeric:
+        case xbase::FieldType::Float:
+            numbers.emplace_back(*t, i);
+            break;
+        case xbase::FieldType::Date:
+            dates.emplace_back(*t, i);
+            break;
+        case xbase::FieldType::Logical:
+            logicals.emplace_back(*t, i);
+            break;
+        default:
+            others.push_back(i);
+        }
+    }
+    qint64 sum = 0;
+    QString text;
+    const int n = t->recordCount();
+    for (int r = 1; r <= n; ++r) {
+        const char *rec = t->recordData(r);
+        if (rec[0] == '*')
+            continue;
+        for (const auto &x : texts)
+            sum += x.read(rec, text) ? text.size() : 0;
+        for (const auto &x : numbers) {
+            double v = 0;
+            sum += x.read(rec, r, v) ? qint64(v) : 0;
+        }
+        for (const auto &x : dates) {
+            int v = 0;
+            sum += x.read(rec, r, v) ? v : 0;
+        }
+        for (const auto &x : logicals)
+            sum += int(x.read(rec, r));
+        for (int i : others)
+            sum += t->decode(rec, r, i).isValid() ? 1 : 0;
+    }
+    return sum;
+}
+
+// Writes `bytes` bytes into a new file at `path` in one plain write (no sync).
+inline void plainWrite(const QString &path, qint64 bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    const QByteArray data(bytes, ' ');
+    f.write(data);
+}
+
+// Reads the files at `from` and writes them into the existing folder `to` (plain copies, no sync); returns the
+// bytes written.
+inline qint64 plainCopy(const QStringList &from, const QString &to)
+{
+    qint64 bytes = 0;
+    for (const QString &path : from) {
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray data = in.readAll();
+        QFile out(to + QLatin1Char('/') + QFileInfo(path).fileName());
+        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            bytes += out.write(data);
+    }
+    return bytes;
+}
+
+// Seconds of the honest floor: the typed scans of `read`, a plain write of `written` bytes (into the file
+// `scratch`, removed afterwards) and plain copies of `copied` into the folder `copies` (emptied afterwards).
+inline double honestFloor(const QStringList &read, qint64 written, const QString &scratch,
+                          const QStringList &copied = {}, const QString &copies = {})
+{
+    QElapsedTimer t;
+    t.start();
+    qint64 sum = 0;
+    for (const QString &path : read)
+        sum += typedScan(path);
+    if (written > 0)
+        plainWrite(scratch, written);
+    if (!copied.isEmpty())
+        sum += plainCopy(copied, copies);
+    const double s = double(t.nsecsElapsed()) / 1e9;
+    if (written > 0)
+        QFile::remove(scratch);
+    for (const QString &path : copied)
+        QFile::remove(copies + QLatin1Char('/') + QFileInfo(path).fileName());
+    return sum != -1 ? s : 0;
 }
 
 inline double median(std::vector<double> v)

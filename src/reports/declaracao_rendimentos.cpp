@@ -17,39 +17,43 @@
 
 namespace krd::reports {
 
-void acumulaMesDeclaracao(MesDeclaracao &mes, const QVariantMap &r, const QHash<QString, EventoDoCatalogo> &catalogo)
+void acumulaMesDeclaracao(MesDeclaracao &mes, const LinhaFolhaAno &r, const QHash<QString, EventoDoCatalogo> &catalogo)
 {
-    auto v = [&](const char *c) { return r.value(QLatin1String(c)).toDouble(); };
+    using L = LinhaFolhaAno;
     mes.encontrado = true;
-    mes.SALARIO += v("SALARIO");
-    mes.VALEXTRAS += v("VALEXTRAS");
-    mes.VALEXTRA1 += v("VALEXTRA1");
-    mes.VALADNOT += v("VALADNOT");
-    mes.POGIZ += v("POGIZ");
-    mes.VALAULAS += v("VALAULAS");
-    mes.VALFALTAS += v("VALFALTAS");
-    mes.INSS += v("INSS");
-    mes.IRRF += v("IRRF");
-    mes.IMPOSTO += v("IMPOSTO");
-    mes.obsFolha = r.value(QStringLiteral("OBS")).toString();
-    mes.NUMDEPIR = int(v("NUMDEPIR"));
-    const bool estendidos = r.contains(QStringLiteral("COD11"));
+    mes.SALARIO += r.numero(L::SALARIO);
+    mes.VALEXTRAS += r.numero(L::VALEXTRAS);
+    mes.VALEXTRA1 += r.numero(L::VALEXTRA1);
+    mes.VALADNOT += r.numero(L::VALADNOT);
+    mes.POGIZ += r.numero(L::POGIZ);
+    mes.VALAULAS += r.numero(L::VALAULAS);
+    mes.VALFALTAS += r.numero(L::VALFALTAS);
+    mes.INSS += r.numero(L::INSS);
+    mes.IRRF += r.numero(L::IRRF);
+    mes.IMPOSTO += r.numero(L::IMPOSTO);
+    mes.obsFolha = r.OBS;
+    mes.NUMDEPIR = int(r.numero(L::NUMDEPIR));
     for (int n = 1; n <= 17; ++n) {
-        if (n == 10 || (n > 10 && !estendidos))
+        if (n == 10 || (n > 10 && !r.estendidos))
             continue;
         SlotFicha &s = mes.slots[size_t(n - 1)];
-        s.COD = r.value(QStringLiteral("COD%1").arg(n)).toString().trimmed();
+        s.COD = r.COD[size_t(n - 1)];
         if (s.COD.isEmpty())
             continue;
         const auto it = catalogo.constFind(s.COD);
         if (it == catalogo.constEnd())
             continue;
-        s.VALOR += r.value(QStringLiteral("VALOR%1").arg(n)).toDouble();
+        s.VALOR += r.valor(n);
         s.DESCRICAO = CompletaDireita(it->DESCRICAO, 25);
         s.NATUREZA = it->NATUREZA;
         s.INCIDEIRRF = it->INCIDEIRRF;
         s.OBS = it->OBS;
     }
+}
+
+void acumulaMesDeclaracao(MesDeclaracao &mes, const QVariantMap &r, const QHash<QString, EventoDoCatalogo> &catalogo)
+{
+    acumulaMesDeclaracao(mes, LinhaFolhaAno::deMapa(r), catalogo);
 }
 
 QString matriculaAgregada(const QString &obsPessoal, const QString &marcador)
@@ -200,11 +204,11 @@ TotaisDeclaracao declaracaoDoServidor(const TabelasDoAno &tabelas, const QString
 {
     std::array<MesDeclaracao, 12> meses;
     for (int m = 0; m < 12; ++m) {
-        const auto &folha = tabelas.folhas[size_t(m)];
-        const auto it = folha.constFind(matricula);
-        if (it == folha.constEnd())
+        const FolhaDoMesAno &folha = tabelas.folhas[size_t(m)];
+        const std::optional<LinhaFolhaAno> linha = folha.linha(matricula);
+        if (!linha)
             continue;
-        acumulaMesDeclaracao(meses[size_t(m)], *it, tabelas.catalogo);
+        acumulaMesDeclaracao(meses[size_t(m)], *linha, tabelas.catalogo);
         meses[size_t(m)].obsPessoal = tabelas.obsPessoal[size_t(m)].value(matricula);
         if (p.descontaMatriculasAgregadas)
             continue;
@@ -212,8 +216,7 @@ TotaisDeclaracao declaracaoDoServidor(const TabelasDoAno &tabelas, const QString
             const QString outra = matriculaAgregada(meses[size_t(m)].obsPessoal, QLatin1String(marcador));
             if (outra.isEmpty())
                 continue;
-            const auto o = folha.constFind(outra);
-            if (o != folha.constEnd()) {
+            if (const std::optional<LinhaFolhaAno> o = folha.linha(outra)) {
                 const QString obsFolha = meses[size_t(m)].obsFolha;
                 acumulaMesDeclaracao(meses[size_t(m)], *o, tabelas.catalogo);
                 meses[size_t(m)].obsFolha = meses[size_t(m)].obsFolha.isEmpty() ? obsFolha : meses[size_t(m)].obsFolha;

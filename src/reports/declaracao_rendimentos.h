@@ -32,8 +32,10 @@ struct MesDeclaracao {
     bool encontrado = false;
 };
 
-// Adds a payroll row of the month (column names in upper case) into the month: sums, the row's OBS, the slot
-// codes, and for codes the catalogue knows the values and the catalogue's fields.
+// Adds a payroll row of the month into the month: sums, the row's OBS, the slot codes, and for codes the
+// catalogue knows the values and the catalogue's fields.
+void acumulaMesDeclaracao(MesDeclaracao &mes, const LinhaFolhaAno &folha, const QHash<QString, EventoDoCatalogo> &catalogo);
+// The same of a row by column name in upper case.
 void acumulaMesDeclaracao(MesDeclaracao &mes, const QVariantMap &folha, const QHash<QString, EventoDoCatalogo> &catalogo);
 
 // The other registration of the same person after "#MAT2#" or "#MAT3#" in the personnel OBS (the 8 characters

@@ -5,6 +5,8 @@
 #include "common/text.h"
 #include "platform/dataset/memdataset.h"
 #include "platform/sql/connection.h"
+#include "platform/xbase/readers.h"
+#include "platform/xbase/table.h"
 #include "reports/campos_funcionario.h"
 #include "reports/consulta_selecao.h"
 #include "reports/linhas_selecao.h"
@@ -529,23 +531,190 @@ double deducaoPorDependente(sql::Connection &db, const QString &pasta, const QSt
     return 0;
 }
 
-// The payroll columns the financial record and the income statement read.
-static const QSet<QString> &colunasDoAno()
+namespace {
+
+// The numeric columns of LinhaFolhaAno, in the order of its Numero (VALOR1 .. VALOR17 follow).
+constexpr const char *kNumerosDoAno[] = {"SALARIO",   "VALFALTAS", "ADIANTA",   "INSS",      "IRRF",     "IMPOSTO",
+                                         "ISS",       "VALVT",     "VALCS",     "FGTS",      "LIQUIDO",  "REMUNTOT",
+                                         "SALFAM",    "POGIZ",     "VALAULAS",  "VALEXTRA1", "VALEXTRAS",
+                                         "VALADNOT",  "NUMDEPSF",  "NUMDEPIR",  "HORAULAS",  "NUMFALTAS",
+                                         "NUMEXTRAS", "NUMEXTRA1", "NUMADNOT"};
+static_assert(std::size(kNumerosDoAno) == LinhaFolhaAno::VALOR1);
+
+QString nomeNumero(int i)
 {
-    static const QSet<QString> c = [] {
-        QSet<QString> s;
-        for (const char *n : {"MATRICULA", "SALARIO", "VALFALTAS", "ADIANTA", "INSS", "IRRF", "IMPOSTO", "ISS", "VALVT",
-                              "VALCS", "FGTS", "LIQUIDO", "REMUNTOT", "SALFAM", "POGIZ", "VALAULAS", "VALEXTRA1",
-                              "VALEXTRAS", "VALADNOT", "OBS", "NUMDEPSF", "NUMDEPIR", "HORAULAS", "NUMFALTAS",
-                              "NUMEXTRAS", "NUMEXTRA1", "NUMADNOT"})
-            s.insert(QLatin1String(n));
-        for (int i = 1; i <= 17; ++i) {
-            s.insert(QStringLiteral("COD%1").arg(i));
-            s.insert(QStringLiteral("VALOR%1").arg(i));
+    return i < LinhaFolhaAno::VALOR1 ? QLatin1String(kNumerosDoAno[i])
+                                     : QStringLiteral("VALOR%1").arg(i - LinhaFolhaAno::VALOR1 + 1);
+}
+
+// Values read many times over a table (event codes, OBS texts) kept once and shared.
+class Textos {
+public:
+    explicit Textos(QStringList &lista) : m_lista(lista)
+    {
+        if (m_lista.isEmpty())
+            m_lista << QString();
+    }
+    // The place of `t` in the list (0 for "").
+    quint32 lugar(const QString &t)
+    {
+        if (t.isEmpty())
+            return 0;
+        const auto it = m_lugares.constFind(t);
+        if (it != m_lugares.constEnd())
+            return *it;
+        const QString copia(t.constData(), t.size()); // not the reader's reused buffer
+        const auto lugar = quint32(m_lista.size());
+        m_lista << copia;
+        m_lugares.insert(copia, lugar);
+        return lugar;
+    }
+    QString comum(const QString &t) { return m_lista[lugar(t)]; }
+
+private:
+    QStringList &m_lista;
+    QHash<QString, quint32> m_lugares;
+};
+
+// One column of a table read as a number or a text: through the engine's typed reader for its own type, else
+// as its value converts (what a query's value would give).
+class Coluna {
+public:
+    Coluna(const xbase::Table &t, int campo) : m_table(&t), m_campo(campo)
+    {
+        if (campo < 0)
+            return;
+        const xbase::FieldType tipo = t.fields()[campo].type;
+        if (tipo == xbase::FieldType::Numeric || tipo == xbase::FieldType::Float)
+            m_numero.emplace(t, campo);
+        else if (tipo == xbase::FieldType::Character)
+            m_texto.emplace(t, campo);
+    }
+    bool existe() const { return m_campo >= 0; }
+    double numero(const char *registro, int recno) const
+    {
+        double v = 0;
+        if (m_numero)
+            return m_numero->read(registro, recno, v) ? v : 0.0;
+        return m_campo < 0 ? 0.0 : m_table->decode(registro, recno, m_campo).toDouble();
+    }
+    // The text, right-trimmed as stored, into `out` (its buffer reused).
+    void texto(const char *registro, int recno, QString &out) const
+    {
+        if (m_texto)
+            m_texto->read(registro, out);
+        else
+            out = m_campo < 0 ? QString() : m_table->decode(registro, recno, m_campo).toString();
+    }
+
+private:
+    const xbase::Table *m_table;
+    int m_campo;
+    std::optional<xbase::NumberReader> m_numero;
+    std::optional<xbase::TextReader> m_texto;
+};
+
+} // namespace
+
+LinhaFolhaAno LinhaFolhaAno::deMapa(const QVariantMap &r)
+{
+    LinhaFolhaAno l;
+    for (int i = 0; i < Numeros; ++i)
+        l.numeros[size_t(i)] = r.value(nomeNumero(i)).toDouble();
+    for (int n = 1; n <= 17; ++n)
+        l.COD[size_t(n - 1)] = r.value(QStringLiteral("COD%1").arg(n)).toString().trimmed();
+    l.OBS = r.value(QStringLiteral("OBS")).toString();
+    l.estendidos = r.contains(QStringLiteral("COD11"));
+    return l;
+}
+
+FolhaDoMesAno FolhaDoMesAno::le(const QString &caminho)
+{
+    FolhaDoMesAno f;
+    auto t = xbase::Table::open(caminho, xbase::OpenMode::ReadOnly);
+    auto coluna = [&](const QString &nome) {
+        const int i = t->fieldIndex(nome);
+        if (i >= 0)
+            f.m_colunas << nome;
+        return Coluna(*t, i);
+    };
+    const Coluna matricula = coluna(QStringLiteral("MATRICULA"));
+    std::vector<Coluna> numeros;
+    for (int i = 0; i < LinhaFolhaAno::Numeros; ++i)
+        numeros.push_back(coluna(nomeNumero(i)));
+    std::vector<Coluna> textos; // COD1 .. COD17, OBS
+    for (int n = 1; n <= 17; ++n)
+        textos.push_back(coluna(QStringLiteral("COD%1").arg(n)));
+    textos.push_back(coluna(QStringLiteral("OBS")));
+    f.m_estendidos = textos[10].existe();
+
+    Textos distintos(f.m_distintos);
+    QString texto;
+    const int total = t->recordCount();
+    f.m_numeros.reserve(size_t(total) * LinhaFolhaAno::Numeros);
+    f.m_textos.reserve(size_t(total) * textos.size());
+    f.m_posicao.reserve(total);
+    for (int r = 1; r <= total; ++r) {
+        const char *registro = t->recordData(r);
+        if (registro[0] == '*')
+            continue; // deleted
+        matricula.texto(registro, r, texto);
+        const QString mat = texto.trimmed();
+        // The last row of a registration wins, in the place of its first.
+        qsizetype linha = f.m_matriculas.size();
+        if (const auto it = f.m_posicao.constFind(mat); it != f.m_posicao.constEnd()) {
+            linha = *it;
+        } else {
+            f.m_posicao.insert(mat, linha);
+            f.m_matriculas << mat;
+            f.m_numeros.resize(f.m_numeros.size() + numeros.size());
+            f.m_textos.resize(f.m_textos.size() + textos.size());
         }
-        return s;
-    }();
-    return c;
+        double *n = f.m_numeros.data() + size_t(linha) * numeros.size();
+        for (size_t i = 0; i < numeros.size(); ++i)
+            n[i] = numeros[i].numero(registro, r);
+        quint32 *x = f.m_textos.data() + size_t(linha) * textos.size();
+        for (size_t i = 0; i < textos.size(); ++i) {
+            textos[i].texto(registro, r, texto);
+            // Codes trimmed; OBS (the last) as stored.
+            x[i] = distintos.lugar(i + 1 < textos.size() ? texto.trimmed() : texto);
+        }
+    }
+    return f;
+}
+
+std::optional<LinhaFolhaAno> FolhaDoMesAno::linha(const QString &matricula) const
+{
+    const auto it = m_posicao.constFind(matricula);
+    if (it == m_posicao.constEnd())
+        return std::nullopt;
+    LinhaFolhaAno l;
+    l.estendidos = m_estendidos;
+    const double *n = m_numeros.data() + size_t(*it) * LinhaFolhaAno::Numeros;
+    std::copy(n, n + LinhaFolhaAno::Numeros, l.numeros.begin());
+    const quint32 *x = m_textos.data() + size_t(*it) * (l.COD.size() + 1);
+    for (size_t i = 0; i < l.COD.size(); ++i)
+        l.COD[i] = m_distintos[x[i]];
+    l.OBS = m_distintos[x[l.COD.size()]];
+    return l;
+}
+
+QVariantMap FolhaDoMesAno::mapa(const QString &matricula, const LinhaFolhaAno &l) const
+{
+    QVariantMap m;
+    for (const QString &nome : m_colunas)
+        m.insert(nome, QVariant());
+    for (int i = 0; i < LinhaFolhaAno::Numeros; ++i)
+        if (const auto it = m.find(nomeNumero(i)); it != m.end())
+            *it = l.numeros[size_t(i)];
+    for (int n = 1; n <= 17; ++n)
+        if (const auto it = m.find(QStringLiteral("COD%1").arg(n)); it != m.end())
+            *it = l.COD[size_t(n - 1)];
+    if (const auto it = m.find(QStringLiteral("OBS")); it != m.end())
+        *it = l.OBS;
+    if (const auto it = m.find(QStringLiteral("MATRICULA")); it != m.end())
+        *it = matricula;
+    return m;
 }
 
 int numeroDoMes(const QString &codigo)
@@ -572,29 +741,26 @@ TabelasDoAno TabelasDoAno::carrega(sql::Connection &db, const QString &pasta, co
         const QString pessoal = QStringLiteral("KRDD") + entidade + QStringLiteral("01.") + cod;
         if (!existe(folha))
             continue;
-        // Only the columns the yearly reports read (fewer values to convert).
-        const sql::Result vazio = db.select(QStringLiteral("SELECT * FROM \"%1\" LIMIT 0").arg(folha));
-        QStringList lista;
-        for (const sql::Column &col : vazio.columns)
-            if (colunasDoAno().contains(col.name.toUpper()))
-                lista << col.name;
-        const sql::Result r = db.select(QStringLiteral("SELECT ") + lista.join(QStringLiteral(", ")) +
-                                        QStringLiteral(" FROM \"%1\"").arg(folha));
-        QStringList nomes;
-        for (const sql::Column &col : r.columns)
-            nomes << col.name.toUpper();
-        const int iMat = int(nomes.indexOf(QLatin1String("MATRICULA")));
-        for (const QVariantList &l : r.rows) {
-            QVariantMap linha;
-            for (int i = 0; i < nomes.size(); ++i)
-                linha.insert(nomes[i], l.value(i));
-            t.folhas[size_t(m - 1)].insert(l.value(iMat).toString().trimmed(), linha);
-        }
+        t.folhas[size_t(m - 1)] = FolhaDoMesAno::le(xbase::resolvePath(pasta, folha));
         if (existe(pessoal)) {
-            const sql::Result o =
-                db.select(QStringLiteral("SELECT MATRICULA, OBS FROM \"%1\" PESSOAL").arg(pessoal));
-            for (const QVariantList &l : o.rows)
-                t.obsPessoal[size_t(m - 1)].insert(l.value(0).toString().trimmed(), l.value(1).toString());
+            auto p = xbase::Table::open(xbase::resolvePath(pasta, pessoal), xbase::OpenMode::ReadOnly);
+            const int cMat = p->fieldIndex(QStringLiteral("MATRICULA")), cObs = p->fieldIndex(QStringLiteral("OBS"));
+            if (cMat < 0 || cObs < 0)
+                throw xbase::Error(p->path(), QStringLiteral("faltam as colunas MATRICULA e OBS"));
+            const Coluna matricula(*p, cMat), obs(*p, cObs);
+            QHash<QString, QString> &obsPessoal = t.obsPessoal[size_t(m - 1)];
+            obsPessoal.reserve(p->recordCount());
+            QStringList distintas;
+            Textos textos(distintas);
+            QString mat, texto;
+            for (int r = 1, total = p->recordCount(); r <= total; ++r) {
+                const char *registro = p->recordData(r);
+                if (registro[0] == '*')
+                    continue; // deleted
+                matricula.texto(registro, r, mat);
+                obs.texto(registro, r, texto);
+                obsPessoal.insert(mat.trimmed(), textos.comum(texto));
+            }
         }
     }
     const QString tabResc = QStringLiteral("KRDD") + entidade + QStringLiteral("28.DBF");
@@ -631,8 +797,8 @@ AnoFicha anoDoServidor(const TabelasDoAno &tab, const QString &mat, const Parame
 {
     std::array<std::optional<LinhaMes>, 12> meses;
     for (int m = 0; m < 12; ++m)
-        if (const auto it = tab.folhas[size_t(m)].constFind(mat); it != tab.folhas[size_t(m)].constEnd())
-            meses[size_t(m)] = LinhaMes{*it, tab.obsPessoal[size_t(m)].value(mat)};
+        if (const std::optional<LinhaFolhaAno> l = tab.folhas[size_t(m)].linha(mat))
+            meses[size_t(m)] = LinhaMes{tab.folhas[size_t(m)].mapa(mat, *l), tab.obsPessoal[size_t(m)].value(mat)};
     RescisoesServidor rs;
     if (const auto it = tab.rescisoes.constFind(mat); it != tab.rescisoes.constEnd())
         rs.doAno = rs.proprio = *it;

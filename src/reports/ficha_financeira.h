@@ -22,6 +22,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace ds {
 class MemDataSet;
@@ -127,8 +128,56 @@ AnoFicha reuneAno(const std::array<std::optional<LinhaMes>, 12> &meses, const QH
 // The year's tables as the yearly reports read them, each month table once: the payroll rows and the
 // personnel OBS of the months first..last (by registration; a month without its table stays empty), the event
 // catalogue and the terminations table 28 (first row per registration).
+// A payroll row as the yearly reports read it: the numbers of their columns (0 when blank or missing), the
+// event codes (trimmed) and OBS.
+struct LinhaFolhaAno {
+    enum Numero {
+        SALARIO, VALFALTAS, ADIANTA, INSS, IRRF, IMPOSTO, ISS, VALVT, VALCS, FGTS, LIQUIDO, REMUNTOT, SALFAM, POGIZ,
+        VALAULAS, VALEXTRA1, VALEXTRAS, VALADNOT, NUMDEPSF, NUMDEPIR, HORAULAS, NUMFALTAS, NUMEXTRAS, NUMEXTRA1,
+        NUMADNOT,
+        VALOR1, // VALOR1 .. VALOR17 follow
+        Numeros = VALOR1 + 17
+    };
+    std::array<double, Numeros> numeros{};
+    std::array<QString, 17> COD;
+    QString OBS;
+    bool estendidos = false; // the table has positions 11-17 (COD11)
+
+    double numero(Numero c) const { return numeros[size_t(c)]; }
+    double valor(int posicao) const { return numeros[size_t(VALOR1 + posicao - 1)]; }
+    // The row of a map by column name in upper case (a column missing from the map is a missing column).
+    static LinhaFolhaAno deMapa(const QVariantMap &r);
+    bool operator==(const LinhaFolhaAno &) const = default;
+};
+
+// A month's payroll table as the yearly reports read it: the row of each registration (the last one of a
+// registration wins), every column found once for the table and read through the engine's typed readers. The
+// rows are kept packed (numbers in one array, texts as numbers of a list of the table's distinct texts).
+class FolhaDoMesAno {
+public:
+    // Reads the table at `caminho`.
+    static FolhaDoMesAno le(const QString &caminho);
+
+    // The row of a registration; none when the month has none.
+    std::optional<LinhaFolhaAno> linha(const QString &matricula) const;
+    bool contains(const QString &matricula) const { return m_posicao.contains(matricula); }
+    // The registrations in the order of their first rows.
+    const QStringList &matriculas() const { return m_matriculas; }
+    // A row by column name in upper case, the table's columns among those the yearly reports read.
+    QVariantMap mapa(const QString &matricula, const LinhaFolhaAno &linha) const;
+
+private:
+    QStringList m_colunas; // upper case
+    bool m_estendidos = false;
+    QHash<QString, qsizetype> m_posicao;
+    QStringList m_matriculas;
+    std::vector<double> m_numeros;   // LinhaFolhaAno::Numeros a row
+    std::vector<quint32> m_textos;   // 17 codes and OBS a row, as places in m_distintos
+    QStringList m_distintos;         // "" first
+};
+
 struct TabelasDoAno {
-    std::array<QHash<QString, QVariantMap>, 12> folhas; // column names in upper case
+    std::array<FolhaDoMesAno, 12> folhas;
     std::array<QHash<QString, QString>, 12> obsPessoal;
     QHash<QString, EventoDoCatalogo> catalogo;
     QHash<QString, ValoresRescisao> rescisoes;

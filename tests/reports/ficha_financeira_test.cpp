@@ -1,7 +1,11 @@
 // The financial record: the year's gathering, the income-tax passes per month and the record's text lines.
 #include "reports/ficha_financeira.h"
 
+#include "platform/sql/connection.h"
+#include "platform/xbase/table.h"
+
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -323,4 +327,77 @@ TEST(FichaFinanceira, DismissalLine)
     ano.demissao = DemissaoFicha{QDate(), QStringLiteral("K"), QString()};
     EXPECT_EQ(linhasFicha(ano, {}).filter(QStringLiteral("DEMISSÃO")).value(0),
               QStringLiteral(" DEMISSÃO / EXONERAÇÃO  EM XX/XX/XXXX  MOTIVO *** K- ***"));
+}
+
+// A month's payroll table read by the typed readers gives, registration by registration, the row a query of the
+// whole table gives (the last row of a registration, deleted rows left out), with or without positions 11-17.
+TEST(FichaFinanceira, MonthTableReadAsAQueryReadsIt)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    for (const int posicoes : {9, 17}) {
+        SCOPED_TRACE(posicoes);
+        QList<xbase::FieldDef> campos{{QStringLiteral("MATRICULA"), xbase::FieldType::Character, 8, 0},
+                                      {QStringLiteral("SALARIO"), xbase::FieldType::Numeric, 12, 2},
+                                      {QStringLiteral("NUMDEPIR"), xbase::FieldType::Numeric, 2, 0},
+                                      {QStringLiteral("OBS"), xbase::FieldType::Character, 40, 0}};
+        for (int n = 1; n <= posicoes; ++n) {
+            campos.append({QStringLiteral("COD%1").arg(n), xbase::FieldType::Character, 3, 0});
+            campos.append({QStringLiteral("VALOR%1").arg(n), xbase::FieldType::Numeric, 12, 2});
+        }
+        const QString nome = QStringLiteral("FOLHA%1.JAN").arg(posicoes);
+        {
+            auto t = xbase::Table::create(pasta.filePath(nome), campos);
+            auto linha = [&](const QString &mat, const QVariant &salario, const QString &obs, const QString &cod1,
+                             double valor1) {
+                QList<QVariant> v(campos.size());
+                v[0] = mat;
+                v[1] = salario;
+                v[2] = 2.0;
+                v[3] = obs;
+                v[4] = cod1;
+                v[5] = valor1;
+                if (posicoes == 17) {
+                    v[campos.size() - 2] = QStringLiteral("11");
+                    v[campos.size() - 1] = 9.5;
+                }
+                return t->append(v);
+            };
+            linha(QStringLiteral("000010-1"), 1000.0, QStringLiteral("FERIAS"), QStringLiteral(" 05"), 100.0);
+            linha(QStringLiteral("000020-2"), 500.0, QString(), QStringLiteral("07"), 10.0);
+            linha(QStringLiteral(" 000030"), QVariant(), QStringLiteral("RESCISAO"), QString(), 0);
+            linha(QStringLiteral("000020-2"), 700.25, QStringLiteral("2A LINHA"), QString(), 20.0);
+            t->setDeleted(linha(QStringLiteral("000040-4"), 1.0, QString(), QStringLiteral("05"), 1.0), true);
+        }
+        const FolhaDoMesAno folha = FolhaDoMesAno::le(pasta.filePath(nome));
+        EXPECT_EQ(folha.matriculas(),
+                  (QStringList{QStringLiteral("000010-1"), QStringLiteral("000020-2"), QStringLiteral("000030")}));
+        EXPECT_FALSE(folha.contains(QStringLiteral("000040-4")));
+
+        sql::Connection db(pasta.path());
+        const sql::Result r = db.select(QStringLiteral("SELECT * FROM \"%1\"").arg(nome));
+        QHash<QString, QVariantMap> consulta;
+        for (const QVariantList &l : r.rows) {
+            QVariantMap m;
+            for (int i = 0; i < r.columns.size(); ++i)
+                m.insert(r.columns[i].name.toUpper(), l.value(i));
+            consulta.insert(m.value(QStringLiteral("MATRICULA")).toString().trimmed(), m);
+        }
+        ASSERT_EQ(consulta.size(), 3);
+        for (auto it = consulta.cbegin(); it != consulta.cend(); ++it) {
+            SCOPED_TRACE(it.key().toStdString());
+            const std::optional<LinhaFolhaAno> lida = folha.linha(it.key());
+            ASSERT_TRUE(lida);
+            EXPECT_TRUE(*lida == LinhaFolhaAno::deMapa(*it));
+            EXPECT_EQ(lida->estendidos, posicoes == 17);
+            // The financial record's map gives the same row again.
+            EXPECT_TRUE(LinhaFolhaAno::deMapa(folha.mapa(it.key(), *lida)) == *lida);
+        }
+        const std::optional<LinhaFolhaAno> segunda = folha.linha(QStringLiteral("000020-2"));
+        EXPECT_EQ(segunda->numero(LinhaFolhaAno::SALARIO), 700.25);
+        EXPECT_EQ(segunda->valor(1), 20.0);
+        EXPECT_EQ(segunda->COD[0], QString());
+        EXPECT_EQ(segunda->OBS, QStringLiteral("2A LINHA"));
+        EXPECT_EQ(folha.linha(QStringLiteral("000010-1"))->COD[0], QStringLiteral("05"));
+    }
 }

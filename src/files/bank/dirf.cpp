@@ -110,8 +110,8 @@ void reuneRegistro(Beneficiario &b, const QString &matricula, bool primeira, con
                    const QString &ano)
 {
     for (int m = 0; m < 12; ++m) {
-        const auto it = tab.folhas[size_t(m)].constFind(matricula);
-        if (it == tab.folhas[size_t(m)].constEnd())
+        const std::optional<reports::LinhaFolhaAno> linhaDoMes = tab.folhas[size_t(m)].linha(matricula);
+        if (!linhaDoMes)
             continue;
         MesDirf &md = b.meses[size_t(m)];
         const QString obs = tab.obsPessoal[size_t(m)].value(matricula);
@@ -119,7 +119,7 @@ void reuneRegistro(Beneficiario &b, const QString &matricula, bool primeira, con
             md.folha.obsPessoal = obs;
         // The row's own events (slot positions of two registrations need not hold the same events).
         MesDeclaracao linha;
-        reports::acumulaMesDeclaracao(linha, *it, tab.catalogo);
+        reports::acumulaMesDeclaracao(linha, *linhaDoMes, tab.catalogo);
         for (const reports::SlotFicha &s : linha.slots) {
             if (s.COD.isEmpty() || s.NATUREZA.isEmpty())
                 continue;
@@ -140,7 +140,7 @@ void reuneRegistro(Beneficiario &b, const QString &matricula, bool primeira, con
             if (s.NATUREZA == QLatin1String("D") && pensao)
                 md.pensaoAlimenticia += s.VALOR;
         }
-        reports::acumulaMesDeclaracao(md.folha, *it, tab.catalogo);
+        reports::acumulaMesDeclaracao(md.folha, *linhaDoMes, tab.catalogo);
     }
 
     if (const auto d = tab.decimoTerceiro.constFind(matricula); d != tab.decimoTerceiro.constEnd()) {
@@ -166,11 +166,8 @@ void reuneRegistro(Beneficiario &b, const QString &matricula, bool primeira, con
         mes = r->MESRESC;
     else if (r->ANORESC.isEmpty())
         for (int m = 12; m >= 1; --m)
-            if (tab.folhas[size_t(m - 1)].contains(matricula) && tab.folhas[size_t(m - 1)]
-                                                                     .value(matricula)
-                                                                     .value(QStringLiteral("OBS"))
-                                                                     .toString()
-                                                                     .contains(QLatin1String("RESCISAO")))
+            if (const std::optional<reports::LinhaFolhaAno> l = tab.folhas[size_t(m - 1)].linha(matricula);
+                l && l->OBS.contains(QLatin1String("RESCISAO")))
                 mes = m;
     if (mes == 0)
         return;
