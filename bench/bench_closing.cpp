@@ -34,12 +34,6 @@ namespace {
 
 constexpr int Runs = 3;
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // Reads every record of a table; returns how many.
 int readAll(const QString &path)
 {
@@ -132,22 +126,24 @@ int main(int argc, char **argv)
         QDir(target).removeRecursively();
         const qint64 written = QFileInfo(xbase::resolvePath(folder, QStringLiteral("KRDW9934.DBF"))).size() +
                                QFileInfo(xbase::resolvePath(folder, QStringLiteral("KRDW9919.DBF"))).size();
-        honest.push_back(bench::honestFloor({pessoal, folha}, written, dir.filePath(QStringLiteral("PISO.TMP"))));
+        // The honest floor is short and the machine shared: three of it a run.
+        for (int i = 0; i < 3; ++i)
+            honest.push_back(bench::honestFloor({pessoal, folha}, written, dir.filePath(QStringLiteral("PISO.TMP"))));
         if (read != 2 * servants) {
             std::fprintf(stderr, "read %d rows\n", read);
             return 1;
         }
     }
     Frm_Principal = nullptr;
-    const double base = median(baselines);
-    const double closing = median(closings);
-    const double floor = median(honest);
+    const double base = bench::median(baselines);
+    const double closing = bench::median(closings);
+    const double floor = bench::median(honest);
     std::printf(
         "read of the month's payroll and personnel tables and write of %d + %d rows: %.3f s (median of %d)\n",
         employees, headers, base, Runs);
     std::printf("honest floor (typed read of the same tables, plain write of the closing's bytes): %.3f s "
                 "(median of %d)\n",
-                floor, Runs);
+                floor, int(honest.size()));
     std::printf("general closing of %d servants: %.3f s (median of %d)\n", servants, closing, Runs);
     std::printf("engine_floor_ratio=%.2f\n", closing / base);
     std::printf("ratio=%.2f\n", closing / floor);

@@ -68,7 +68,8 @@ int main(int argc, char **argv)
     qint64 linhasPiso = 0, linhas = 0, bytes = 0;
     for (int run = 0; run < Runs; ++run) {
         if (run > 0)
-            honestos.push_back(bench::honestFloor(lidas, bytes, dir.filePath(QStringLiteral("PISO.TMP"))));
+            for (int i = 0; i < 2; ++i) // short, on a shared machine: two a run
+                honestos.push_back(bench::honestFloor(lidas, bytes, dir.filePath(QStringLiteral("PISO.TMP"))));
         {
             sql::Connection db(pasta);
             linhasPiso = 0;
@@ -103,12 +104,13 @@ int main(int argc, char **argv)
             tempos.push_back(double(t.nsecsElapsed()) / 1e9);
             bytes = arquivo.size();
         }
-        if (run == 0) // the file's size is known from here on; the first floor also warms the file cache
-            honestos.push_back(bench::honestFloor(lidas, bytes, dir.filePath(QStringLiteral("PISO.TMP"))));
+        if (run == 0) // the file's size is known from here on; the first floors also warm the file cache
+            for (int i = 0; i < 2; ++i)
+                honestos.push_back(bench::honestFloor(lidas, bytes, dir.filePath(QStringLiteral("PISO.TMP"))));
     }
     const double honesto = bench::median(honestos), piso = bench::median(pisos), declaracoes = bench::median(tempos);
     std::printf("honest floor (%lld tables decoded by the typed readers, %lld bytes written): %.3f s (median of %d)\n",
-                static_cast<long long>(lidas.size()), static_cast<long long>(bytes), honesto, Runs);
+                static_cast<long long>(lidas.size()), static_cast<long long>(bytes), honesto, int(honestos.size()));
     std::printf("twelve payroll tables read once through SQL: %.3f s (%lld rows, median of %d)\n", piso,
                 static_cast<long long>(linhasPiso), Runs);
     std::printf("income statements of the year: %.3f s (%lld lines, median of %d), of which the year's tables "

@@ -1,7 +1,8 @@
 // The month opening of a demo database (working month March, opening April) against floors measured in the
 // same run (bench/engine_floor.h):
-//   - the honest floor: plain copies of the month's files (what the opening copies) and the month's personnel
-//     and payroll tables decoded through the typed readers of the table engine (the rows it prepares);
+//   - the honest floor: plain copies of the month's files (what the opening copies) and the month's payroll
+//     table decoded through the typed readers of the table engine (the rows it prepares; the personnel table
+//     is only looked up by registration, for the progress text and the terminations);
 //   - the old engine floor (printed beside it): the same tables read through xbase::Table::record() and a new
 //     payroll table written through xbase::Table;
 //   - a plain copy of the month's files alone (printed for comparison).
@@ -46,12 +47,6 @@ QFileInfoList monthFiles(const QString &folder, const QString &code)
             out.append(fi);
     }
     return out;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace
@@ -114,7 +109,8 @@ int main(int argc, char **argv)
             }
         }
         copies.push_back(t.nsecsElapsed() / 1e9);
-        honest.push_back(bench::honestFloor({personnel, payroll}, 0, {}, copied, target));
+        for (int i = 0; i < 2; ++i) // short, on a shared machine: two a run
+            honest.push_back(bench::honestFloor({payroll}, 0, {}, copied, target));
         QDir(target).removeRecursively();
 
         // The opening of April; the recalculation seam is empty and its question is answered No.
@@ -137,10 +133,10 @@ int main(int argc, char **argv)
         session.setMes(demo.mes);
     }
     Frm_Principal = nullptr;
-    const double copy = median(copies);
-    const double opening = median(openings);
-    const double floor = median(floors);
-    const double honestFloor = median(honest);
+    const double copy = bench::median(copies);
+    const double opening = bench::median(openings);
+    const double floor = bench::median(floors);
+    const double honestFloor = bench::median(honest);
     auto list = [](const std::vector<double> &v) {
         QStringList out;
         for (double x : v)
@@ -153,9 +149,9 @@ int main(int argc, char **argv)
                 "the ratio)\n",
                 static_cast<long long>(files.size()), bytes / 1e6, copy, Runs, opening / copy);
     std::printf("engine floor (read of tables 01 and 02, write of a new 02): %.3f s (median of %d)\n", floor, Runs);
-    std::printf("honest floor (plain copy of the month's files, typed read of tables 01 and 02): %.3f s (median "
+    std::printf("honest floor (plain copy of the month's files, typed read of table 02): %.3f s (median "
                 "of %d)\n",
-                honestFloor, Runs);
+                honestFloor, int(honest.size()));
     std::printf("month opening of %d servants: %.3f s (median of %d)\n", servants, opening, Runs);
     std::printf("engine_floor_ratio=%.2f\n", opening / floor);
     std::printf("ratio=%.2f\n", opening / honestFloor);

@@ -108,7 +108,8 @@ int medir(const QString &root, int servants)
 
     // Three floors, two before the run (the first also warms the file cache) and one after; the median.
     std::vector<double> pisos{passagem(demo), passagem(demo)};
-    std::vector<double> honestos{pisoHonesto(demo), pisoHonesto(demo)};
+    // The honest floor is short and the machine shared: five of it, three before and two after.
+    std::vector<double> honestos{pisoHonesto(demo), pisoHonesto(demo), pisoHonesto(demo)};
     const long rssPassagem = peakKb();
 
     QElapsedTimer t;
@@ -119,13 +120,15 @@ int medir(const QString &root, int servants)
     const long rssFim = peakKb();
     pisos.push_back(passagem(demo));
     honestos.push_back(pisoHonesto(demo));
+    honestos.push_back(pisoHonesto(demo));
     const double pass = bench::median(pisos);
     const double honesto = bench::median(honestos);
 
     std::printf("servants=%d recalculated=%d dismissed=%d failures=%d\n", servants, r.recalculados,
                 r.demitidos, int(r.falhas.size()));
     std::printf("floor_runs_s=%.3f/%.3f/%.3f\n", pisos[0], pisos[1], pisos[2]);
-    std::printf("honest_floor_runs_s=%.3f/%.3f/%.3f\n", honestos[0], honestos[1], honestos[2]);
+    std::printf("honest_floor_runs_s=%.3f/%.3f/%.3f/%.3f/%.3f\n", honestos[0], honestos[1], honestos[2], honestos[3],
+                honestos[4]);
     std::printf("pass_s=%.3f honest_s=%.3f recalc_s=%.3f\n", pass, honesto, recalc);
     std::printf("rss_start_kb=%ld rss_after_pass_kb=%ld rss_peak_kb=%ld\n", rssInicio, rssPassagem, rssFim);
     std::printf("table01_bytes=%lld table02_bytes=%lld\n",

@@ -359,9 +359,16 @@ int digits(const char *p, int n)
     return v;
 }
 
+// Today's date for a header. The clock's date is taken at most once a second: taking it reads the time zone
+// again, which costs more than the append that stamps it.
 void todayBytes(unsigned char *p)
 {
-    const QDate today = QDate::currentDate();
+    thread_local std::time_t asked = -1;
+    thread_local QDate today;
+    if (const std::time_t now = std::time(nullptr); now != asked) {
+        today = QDate::currentDate();
+        asked = now;
+    }
     p[0] = uchar(std::clamp(today.year() - 1900, 0, 255));
     p[1] = uchar(today.month());
     p[2] = uchar(today.day());
