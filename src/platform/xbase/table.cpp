@@ -1346,8 +1346,9 @@ void TableImpl::buildRecord(std::string &record, const QList<QVariant> &values, 
         if (l.type == 'I' || l.type == 'B' || l.type == 'Y' || l.type == 'T')
             std::memset(record.data() + l.offset, 0, size_t(l.length));
     memos.assign(size_t(fields.size()), QString());
+    static const QVariant blank;
     for (int i = 0; i < fields.size(); ++i)
-        encode(record.data(), i, i < values.size() ? values[i] : QVariant(), recno, &memos);
+        encode(record.data(), i, i < values.size() ? values[i] : blank, recno, &memos); // no copy of the value
 }
 
 // Writes one record in one write; on failure puts the old bytes back. The caller holds the record lock.
