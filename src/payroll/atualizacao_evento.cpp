@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
@@ -63,14 +64,36 @@ QList<Slot> slotsDe(const xbase::Table &t, bool estendidos)
     return slots;
 }
 
-// The journal of a running pass, beside the table: what it does ("codigo<TAB>tipo<TAB>numero<TAB>1" with the
-// extended slots, "0" without) and each row it holds with its stored bytes as they were before the pass
-// ("recno<TAB>hex"). Written to the disk before the
-// first row is, removed once the pass has ended; left there, the pass was killed.
-QString caminhoDiario(const xbase::Table &t)
+// The journal of a running pass, beside the table and named for that pass alone (two passes of different
+// events may run at once): what it does ("codigo<TAB>tipo<TAB>numero<TAB>1" with the extended slots, "0" without)
+// and each row it holds with its stored bytes as they were before the pass ("recno<TAB>hex"). Written to the disk
+// before the first row is, removed once the pass has ended; left there, the pass was killed.
+QString prefixoDiario(const xbase::Table &t)
 {
-    const QFileInfo info(t.path());
-    return info.dir().filePath(QStringLiteral(".KRDATUALIZA.") + info.fileName());
+    return QStringLiteral(".KRDATUALIZA.") + QFileInfo(t.path()).fileName();
+}
+
+QString caminhoDiarioNovo(const xbase::Table &t)
+{
+    return QFileInfo(t.path()).dir().filePath(prefixoDiario(t) + QLatin1Char('.') +
+                                              QUuid::createUuid().toString(QUuid::WithoutBraces));
+}
+
+// The journals of the table's killed passes (and of passes still running), the latest first, so that rows two
+// passes touched are put back in the reverse order of their writes.
+QStringList diariosDe(const xbase::Table &t)
+{
+    const QDir pasta = QFileInfo(t.path()).dir();
+    const QString prefixo = prefixoDiario(t);
+    QStringList diarios;
+    for (const QFileInfo &f : pasta.entryInfoList({prefixo + QLatin1Char('*')}, QDir::Files | QDir::Hidden,
+                                                  QDir::Time))
+        // A journal is the prefix alone or with the pass's name; a half-written one is a temporary file.
+        if (f.fileName() == prefixo ||
+            (f.fileName().startsWith(prefixo + QLatin1Char('.')) &&
+             !f.fileName().mid(prefixo.size() + 1).contains(QLatin1Char('.'))))
+            diarios << f.filePath();
+    return diarios;
 }
 
 bool mesmoNumero(const QVariant &a, const QVariant &b, int decimais)
@@ -78,13 +101,12 @@ bool mesmoNumero(const QVariant &a, const QVariant &b, int decimais)
     return std::abs(a.toDouble() - b.toDouble()) < 0.5 * std::pow(10.0, -decimais) + 1e-9;
 }
 
-// Puts back the rows a killed pass raised, from its journal, and removes it. A row is put back only when it
-// holds what that pass wrote (a row it had not reached is as it was; one changed since by another keeps that
-// change). Throws, the journal kept, when a row cannot be held (the pass still runs elsewhere, or a row is
-// being changed) or written. The text for the operator; "" when there was no journal.
-QString desfazInterrompida(xbase::Table &t)
+// Puts back the rows a killed pass raised, from its journal `caminho`, and removes it. A row is put back only
+// when it holds what that pass wrote (a row it had not reached is as it was; one changed since by another keeps
+// that change). Throws, the journal kept, when a row cannot be held (the pass still runs elsewhere, or a row is
+// being changed) or written. The text for the operator; "" when the journal is gone.
+QString desfazDiario(xbase::Table &t, const QString &caminho)
 {
-    const QString caminho = caminhoDiario(t);
     QFile f(caminho);
     if (!f.exists())
         return {};
@@ -171,6 +193,16 @@ QString desfazInterrompida(xbase::Table &t)
     return texto;
 }
 
+// Every killed pass of the table undone; the texts for the operator, one line each ("" when there was none).
+QString desfazInterrompidas(xbase::Table &t)
+{
+    QStringList textos;
+    for (const QString &diario : diariosDe(t))
+        if (const QString texto = desfazDiario(t, diario); !texto.isEmpty())
+            textos << texto;
+    return textos.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 AtualizacaoEventoMes::AtualizacaoEventoMes(ds::DataSet &folha, TPrincipal &principal)
@@ -236,10 +268,10 @@ ResultadoAtualizacaoEvento AtualizacaoEventoMes::executa(const QString &codigoEv
         r.atualizacoes = r.linhasGravadas = 0;
         r.total = 0;
     };
-    bool comDiario = false;
+    QString caminhoDiario; // this pass's journal, once written
     // A pass killed before left its journal: its rows are put back first, so that this one raises each once.
     try {
-        r.desfeita = desfazInterrompida(*t);
+        r.desfeita = desfazInterrompidas(*t);
     } catch (const std::exception &e) {
         r.erro = QStringLiteral("A atualização de evento interrompida antes não pôde ser desfeita: ") +
                  TextoErro(e);
@@ -275,8 +307,8 @@ ResultadoAtualizacaoEvento AtualizacaoEventoMes::executa(const QString &codigoEv
                       QByteArray::fromRawData(antes.back().data(), qsizetype(antes.back().size())).toHex() + '\n';
         }
         if (!linhas.isEmpty()) {
-            xbase::io::writeFile(caminhoDiario(*t), diario);
-            comDiario = true;
+            caminhoDiario = caminhoDiarioNovo(*t);
+            xbase::io::writeFile(caminhoDiario, diario);
         }
         for (qsizetype i = 0; i < linhas.size(); ++i) {
             if (progresso)
@@ -303,12 +335,12 @@ ResultadoAtualizacaoEvento AtualizacaoEventoMes::executa(const QString &codigoEv
             desfaz();
         } catch (const std::exception &d) {
             r.erro += QStringLiteral("\nNão foi possível desfazer a atualização: ") + TextoErro(d);
-            comDiario = false; // kept: the next pass puts the rows back
+            caminhoDiario.clear(); // kept: the next pass puts the rows back
         }
     }
     // A journal that cannot be removed is harmless: the next pass finds every row as this one left it.
-    if (comDiario)
-        QFile::remove(caminhoDiario(*t));
+    if (!caminhoDiario.isEmpty())
+        QFile::remove(caminhoDiario);
     solta();
     if (progresso && r.erro.isEmpty() && !r.interrompido)
         progresso(int(linhas.size()), int(linhas.size()));

@@ -9,6 +9,7 @@
 #include "platform/xbase/table.h"
 #include "platform/xbase/io.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -92,6 +93,33 @@ protected:
         t.open();
         t.setRecNo(s + 1);
         return t.fieldByName(QLatin1String(campo))->asFloat();
+    }
+    // The journals of passes not ended, beside the payroll file (a half-written one is a temporary file).
+    QStringList diarios() const
+    {
+        QStringList d = QDir(demo.databaseFolder)
+                            .entryList({QStringLiteral(".KRDATUALIZA.") + QFileInfo(caminho()).fileName() +
+                                        QLatin1Char('*')},
+                                       QDir::Files | QDir::Hidden);
+        d.removeIf([](const QString &n) { return n.endsWith(QLatin1String(".tmp")); });
+        return d;
+    }
+    // A pass of `codigo` killed once it has written `linhas` rows.
+    void mataPassagem(const char *codigo, int linhas)
+    {
+        const pid_t filho = ::fork();
+        if (filho == 0) {
+            krd::AtualizacaoEventoMes a(cad->ApolloTabFolhaDOS, sessao);
+            a.progresso = [linhas](int feitos, int) {
+                if (feitos == linhas)
+                    ::_exit(9);
+            };
+            a.executa(QLatin1String(codigo), krd::TipoAtualizacao::Valor, 5);
+            ::_exit(0);
+        }
+        int estado = 0;
+        ::waitpid(filho, &estado, 0);
+        ASSERT_EQ(WEXITSTATUS(estado), 9);
     }
     krd::ResultadoAtualizacaoEvento roda(const char *codigo, krd::TipoAtualizacao tipo, double numero)
     {
@@ -260,7 +288,6 @@ TEST_F(AtualizacaoEvento, APassKilledHalfWayIsUndoneByTheNext)
         folha(s, {{"COD1", "01"}, {"VALOR1", 100.0}, {"COD2", "01"}, {"VALOR2", 100.0}});
     const QString pasta = demo.databaseFolder;
     const interrupcao::Arquivos inicio = interrupcao::instantaneo(pasta);
-    const QString diario = pasta + QStringLiteral(".KRDATUALIZA.") + QFileInfo(caminho()).fileName();
     bool completou = false;
     int mortes = 0;
     for (int alvo = 1; !completou && alvo < 100; ++alvo) {
@@ -272,7 +299,7 @@ TEST_F(AtualizacaoEvento, APassKilledHalfWayIsUndoneByTheNext)
         const krd::ResultadoAtualizacaoEvento r = roda("01", krd::TipoAtualizacao::Valor, 5);
         EXPECT_TRUE(r.erro.isEmpty()) << r.erro.toStdString();
         EXPECT_EQ(r.linhasGravadas, 3);
-        EXPECT_FALSE(QFileInfo::exists(diario));
+        EXPECT_TRUE(diarios().isEmpty());
         const double esperado = completou ? 110 : 105;
         for (int s = 0; s < 3; ++s)
             for (const char *campo : {"VALOR1", "VALOR2"})
@@ -283,20 +310,8 @@ TEST_F(AtualizacaoEvento, APassKilledHalfWayIsUndoneByTheNext)
     EXPECT_GE(mortes, 4); // the journal, then each of the three rows
 
     // Killed with two rows written; the first is changed by another before the rerun.
-    const pid_t filho = ::fork();
-    if (filho == 0) {
-        krd::AtualizacaoEventoMes a(cad->ApolloTabFolhaDOS, sessao);
-        a.progresso = [](int feitos, int) {
-            if (feitos == 2)
-                ::_exit(9);
-        };
-        a.executa(QStringLiteral("01"), krd::TipoAtualizacao::Valor, 5);
-        ::_exit(0);
-    }
-    int estado = 0;
-    ::waitpid(filho, &estado, 0);
-    ASSERT_EQ(WEXITSTATUS(estado), 9);
-    ASSERT_TRUE(QFileInfo::exists(diario));
+    ASSERT_NO_FATAL_FAILURE(mataPassagem("01", 2));
+    ASSERT_EQ(diarios().size(), 1);
     folha(0, {{"COD1", "01"}, {"VALOR1", 500.0}});
     const krd::ResultadoAtualizacaoEvento r = roda("01", krd::TipoAtualizacao::Valor, 5);
     EXPECT_EQ(r.desfeita.toStdString(),
@@ -306,7 +321,37 @@ TEST_F(AtualizacaoEvento, APassKilledHalfWayIsUndoneByTheNext)
     for (int s = 1; s < 3; ++s)
         for (const char *campo : {"VALOR1", "VALOR2"})
             EXPECT_DOUBLE_EQ(valor(s, campo), 105) << s << campo;
-    EXPECT_FALSE(QFileInfo::exists(diario));
+    EXPECT_TRUE(diarios().isEmpty());
+}
+
+// Two passes of different events killed at once (each began before the other's journal was on the disk) leave a
+// journal each; the next pass undoes both.
+TEST_F(AtualizacaoEvento, TwoPassesKilledAtOnceAreBothUndone)
+{
+    folha(0, {{"COD1", "01"}, {"VALOR1", 100.0}});
+    folha(1, {{"COD1", "01"}, {"VALOR1", 100.0}, {"COD2", "02"}, {"VALOR2", 300.0}});
+    folha(2, {{"COD1", "02"}, {"VALOR1", 200.0}});
+    ASSERT_NO_FATAL_FAILURE(mataPassagem("01", 1));
+    // The first pass's journal out of the way while the second runs, as if written just after it looked.
+    const QStringList primeiro = diarios();
+    ASSERT_EQ(primeiro.size(), 1);
+    const QString pasta = demo.databaseFolder;
+    ASSERT_TRUE(QFile::rename(pasta + primeiro[0], pasta + QStringLiteral("fora")));
+    ASSERT_NO_FATAL_FAILURE(mataPassagem("02", 1));
+    ASSERT_TRUE(QFile::rename(pasta + QStringLiteral("fora"), pasta + primeiro[0]));
+    ASSERT_EQ(diarios().size(), 2);
+    EXPECT_DOUBLE_EQ(valor(0, "VALOR1"), 105);
+    EXPECT_DOUBLE_EQ(valor(1, "VALOR2"), 305);
+
+    const krd::ResultadoAtualizacaoEvento r = roda("03", krd::TipoAtualizacao::Valor, 5);
+    EXPECT_TRUE(r.erro.isEmpty()) << r.erro.toStdString();
+    EXPECT_EQ(r.desfeita.count(QStringLiteral("interrompida antes foi desfeita: 1 registro(s)")), 2)
+        << r.desfeita.toStdString();
+    EXPECT_TRUE(diarios().isEmpty());
+    EXPECT_DOUBLE_EQ(valor(0, "VALOR1"), 100);
+    EXPECT_DOUBLE_EQ(valor(1, "VALOR1"), 100);
+    EXPECT_DOUBLE_EQ(valor(1, "VALOR2"), 300);
+    EXPECT_DOUBLE_EQ(valor(2, "VALOR1"), 200);
 }
 
 } // namespace
