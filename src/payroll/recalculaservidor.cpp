@@ -223,11 +223,20 @@ void CalculoServidor::PreparaAuxiliar()
     const QString mes = m_r.principal->mes();
     const QString ent = m_r.principal->CodigoEntidade;
     q->closeIfActive();
+    // Only the rows of the registrations the servant's note aggregates are ever looked for (#MAT2#, #MAT3#):
+    // they are found by key instead of joining the whole month.
     q->setSql(QStringLiteral("SELECT FOLHA.MATRICULA, FOLHA.INSS, FOLHA.IMPOSTO, FOLHA.REMUNTOT, "
                              "PESSOAL.MATRICULA, PESSOAL.OBS FROM \"KRDD") +
               ent + QStringLiteral("02.") + mes + QStringLiteral("\" FOLHA, \"KRDD") + ent +
               QStringLiteral("01.") + mes +
-              QStringLiteral("\" PESSOAL WHERE FOLHA.MATRICULA = PESSOAL.MATRICULA"));
+              QStringLiteral("\" PESSOAL WHERE FOLHA.MATRICULA = PESSOAL.MATRICULA AND FOLHA.MATRICULA IN "
+                             "(:MAT2, :MAT3)"));
+    const QString obs = obsDe(m_r.pessoal);
+    for (const char *marca : {"#MAT2#", "#MAT3#"}) {
+        const qsizetype i = obs.indexOf(QLatin1String(marca));
+        q->paramByName(QString::fromLatin1(marca + 1, 4))
+            .setAsString(i < 0 ? QString() : obs.mid(i + qstrlen(marca), 8).trimmed());
+    }
     q->open();
 }
 

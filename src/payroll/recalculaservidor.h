@@ -3,7 +3,7 @@
 //
 //   krd::CalculoServidor calculo(krd::fontesRecalculoDosModulos());
 //   calculo.FolhaParaEventos();              // payroll row (positioned) -> event list
-//   calculo.PreparaAuxiliar();               // the month's rows, for aggregated registrations
+//   calculo.PreparaAuxiliar();               // the rows of the servant's aggregated registrations
 //   calculo.RecalculaServidor("Simples");    // the employee form's call: messages, reference tables closed
 //   if (!calculo.EventosParaFolha()) ...      // save, refused with a message
 //
@@ -42,7 +42,8 @@ public:
     void RecalculaServidor(const QString &Modo);
 
     // Points Qry_Auxiliar at the working month's payroll joined with its personnel (MATRICULA, INSS,
-    // IMPOSTO, REMUNTOT, OBS) and opens it. Does nothing when `auxiliar` is not an SQL query.
+    // IMPOSTO, REMUNTOT, OBS) for the registrations the positioned servant's note aggregates (#MAT2#, #MAT3#)
+    // and opens it. Does nothing when `auxiliar` is not an SQL query.
     void PreparaAuxiliar();
 
     // Closes the reference tables the calculation opened (positions, entity, entity complement, levels).

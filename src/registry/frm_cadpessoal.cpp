@@ -1070,6 +1070,8 @@ void TFrm_CadPessoal::abreDependentes(const QString &matricula)
         return t.fieldByName(QStringLiteral("MATRICULA"))->asString().trimmed() == matricula;
     };
     d.setFiltered(true);
+    // His rows are found by key; the filter still decides on each of them.
+    d.setRange(QStringLiteral("MATRICULA"), {matricula});
     // A dependant posted now belongs to this employee.
     DM_Cad->matriculaFuncionario = [matricula] { return matricula; };
     d.open();
@@ -1495,6 +1497,7 @@ void TFrm_CadPessoal::fechaDados()
         d->closeIfActive();
     }
     DM_Cad->Tab_Dependentes.setFiltered(false);
+    DM_Cad->Tab_Dependentes.clearRange();
     DM_Cad->Tab_Dependentes.onFilterRecord = nullptr;
     if (DM_Apollo) {
         ds::MemDataSet &bases = DM_Apollo->CDS_BASES_CALCULOS_FOLHA;

@@ -67,6 +67,11 @@ Consulta MontaPesquisa(const DescricaoPesquisa &d, const QStringList &textos)
         const QString nome = QStringLiteral("P%1").arg(i + 1);
         c.sql +=
             c.sql.contains(QLatin1String("WHERE")) ? QStringLiteral(" AND ( ") : QStringLiteral(" WHERE ( ");
+        if (campo.codigo && campo.largura > 0 && textos[i].size() == campo.largura) {
+            c.sql += campo.coluna + QStringLiteral(" = :") + nome + QStringLiteral(" )");
+            c.parametros.append({nome, textos[i].toUpper()});
+            continue;
+        }
         c.sql += campo.codigo ? campo.coluna : QStringLiteral("Upper(") + campo.coluna + QLatin1Char(')');
         c.sql += QStringLiteral(" Like :") + nome + QStringLiteral(" ESCAPE '!' )");
         c.parametros.append({nome, PadraoContem(textos[i])});
@@ -142,7 +147,7 @@ const DescricaoPesquisa &PesquisaFuncionarios()
                                       QStringLiteral("OBS"), QStringLiteral("SEXO")},
                                      QStringLiteral("NOME"),
                                      QStringLiteral("MATRICULA"),
-                                     {{QStringLiteral("Ed_MATRICULA"), QStringLiteral("MATRICULA"), true},
+                                     {{QStringLiteral("Ed_MATRICULA"), QStringLiteral("MATRICULA"), true, 8},
                                       {QStringLiteral("edNOME"), QStringLiteral("NOME"), false},
                                       {QStringLiteral("ed_CPF"), QStringLiteral("CPF"), false},
                                       {QStringLiteral("ed_PISPASEP"), QStringLiteral("PISPASEP"), false}},

@@ -31,11 +31,13 @@ class Query;
 namespace krd {
 
 // A field of the search page: its edit, the column it searches and whether the column is a code (compared
-// as stored) or a name or document (compared upper-cased).
+// as stored) or a name or document (compared upper-cased). A code typed to the column's whole width (`largura`)
+// can only be contained in a value equal to it: it is compared whole, which the key index answers.
 struct CampoPesquisa {
     QString edit;
     QString coluna;
     bool codigo = false;
+    int largura = 0;
 };
 
 // What tells one search dialog from another.

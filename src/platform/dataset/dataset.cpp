@@ -707,6 +707,45 @@ bool DataSet::acceptsRow(RowKey key) const
     return onFilterRecord(*const_cast<DataSet *>(this));
 }
 
+QList<RowKey> DataSet::rowsEqualTo(const QList<Field *> &fields, const QVariantList &key) const
+{
+    // Exact match on every field; an index answers when the subclass has one.
+    QList<int> cols;
+    QVariantList converted;
+    bool indexable = true;
+    for (int i = 0; i < fields.size(); ++i) {
+        Field *f = fields.at(i);
+        if (f->kind() != FieldKind::Data || !keyFits(f, key.at(i)))
+            indexable = false;
+        cols.append(f->m_sourceColumn);
+        try {
+            converted.append(f->convert(key.at(i)));
+        } catch (const Error &) {
+            indexable = false;
+            converted.append(key.at(i));
+        }
+    }
+    std::optional<QList<RowKey>> found;
+    if (indexable && findsRows())
+        found = findRows(cols, converted);
+    if (found)
+        return *found;
+    QList<RowKey> rows;
+    for (RowKey k : std::as_const(m_sourceRows)) {
+        const QVariantList row = indexable ? readRow(k) : QVariantList();
+        const Buffer b = indexable ? Buffer{} : loadBuffer(k);
+        bool match = true;
+        for (int i = 0; i < fields.size() && match; ++i) {
+            const Field *f = fields.at(i);
+            const QVariant stored = indexable ? row.value(f->m_sourceColumn) : b.values.at(f->m_index);
+            match = matches(f, stored, key.at(i), 0);
+        }
+        if (match)
+            rows.append(k);
+    }
+    return rows;
+}
+
 void DataSet::rebuildView(RowKey stayOn)
 {
     clearRowCache();
@@ -720,42 +759,22 @@ void DataSet::rebuildView(RowKey stayOn)
                 key.append(m_master->fieldByName(n)->value());
             if (key.size() != detail.size())
                 throw Error(QStringLiteral("%1: master and detail fields differ in number").arg(m_name));
-            // Exact match on every detail field; an index answers when the subclass has one.
-            QList<int> cols;
-            QVariantList converted;
-            bool indexable = true;
-            for (int i = 0; i < detail.size(); ++i) {
-                Field *f = detail.at(i);
-                if (f->kind() != FieldKind::Data || !keyFits(f, key.at(i)))
-                    indexable = false;
-                cols.append(f->m_sourceColumn);
-                try {
-                    converted.append(f->convert(key.at(i)));
-                } catch (const Error &) {
-                    indexable = false;
-                    converted.append(key.at(i));
-                }
-            }
-            std::optional<QList<RowKey>> found;
-            if (indexable && findsRows())
-                found = findRows(cols, converted);
-            if (found) {
-                candidates = *found;
-            } else {
-                for (RowKey k : std::as_const(m_sourceRows)) {
-                    const QVariantList row = indexable ? readRow(k) : QVariantList();
-                    const Buffer b = indexable ? Buffer{} : loadBuffer(k);
-                    bool match = true;
-                    for (int i = 0; i < detail.size() && match; ++i) {
-                        const Field *f = detail.at(i);
-                        const QVariant stored =
-                            indexable ? row.value(f->m_sourceColumn) : b.values.at(f->m_index);
-                        match = matches(f, stored, key.at(i), 0);
-                    }
-                    if (match)
-                        candidates.append(k);
-                }
-            }
+            candidates = rowsEqualTo(detail, key);
+        }
+    }
+    if (!m_rangeFields.isEmpty()) {
+        const QList<Field *> fields = fieldList(m_rangeFields);
+        if (fields.size() != m_rangeValues.size())
+            throw Error(QStringLiteral("%1: range fields and values differ in number").arg(m_name));
+        const QList<RowKey> inRange = rowsEqualTo(fields, m_rangeValues);
+        if (candidates.size() == m_sourceRows.size()) {
+            candidates = inRange;
+        } else {
+            const QSet<RowKey> allowed(candidates.cbegin(), candidates.cend());
+            candidates.clear();
+            for (RowKey k : inRange)
+                if (allowed.contains(k))
+                    candidates.append(k);
         }
     }
     m_view.clear();
@@ -1611,6 +1630,16 @@ void DataSet::setMaster(DataSet *master, const QString &masterFields, const QStr
         m_master->m_details.append(this);
     if (active())
         masterChanged();
+}
+
+void DataSet::setRange(const QString &fields, const QVariantList &values)
+{
+    m_rangeFields = fields;
+    m_rangeValues = values;
+    if (active()) {
+        checkBrowseMode();
+        refilter();
+    }
 }
 
 void DataSet::masterChanged()

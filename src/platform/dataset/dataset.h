@@ -227,6 +227,12 @@ public:
     // Re-applies onFilterRecord (after the condition it reads changed).
     void refilter();
 
+    // Shows only the rows whose fields (';'-separated) equal the values exactly, compared as a detail's link
+    // compares and found through the index when the subclass has one; with a filter or a master, the rows that
+    // pass all. Empty fields: every row. Kept across close and open. A new record is not given the values.
+    void setRange(const QString &fields, const QVariantList &values);
+    void clearRange() { setRange({}, {}); }
+
     // This dataset shows only the rows whose detailFields equal the master's current masterFields; a new
     // record takes those values. Followed on every move of the master, and when the master closes the detail
     // is empty. With empty detailFields the subclass filters by itself (masterChanged()).
@@ -350,6 +356,8 @@ private:
     void loadCurrent();
     void loadPosted(RowKey key);
     void rebuildView(RowKey stayOn);
+    // The source rows whose fields equal the key (a detail's link, a range).
+    QList<RowKey> rowsEqualTo(const QList<Field *> &fields, const QVariantList &key) const;
     bool acceptsRow(RowKey key) const;
     void sortView();
     QList<Field *> fieldList(const QString &names) const;
@@ -445,6 +453,8 @@ private:
     DataSet *m_master = nullptr;
     QString m_masterFields;
     QString m_detailFields;
+    QString m_rangeFields;
+    QVariantList m_rangeValues;
     QList<DataSet *> m_details;
 
     QList<DataSource *> m_sources;

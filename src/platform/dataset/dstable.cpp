@@ -104,13 +104,8 @@ QList<FieldDef> Table::openSource()
 QList<RowKey> Table::sourceRows()
 {
     m_table->refresh();
-    const int count = m_table->recordCount();
-    QList<RowKey> keys;
-    keys.reserve(count);
-    for (int r = 1; r <= count; ++r)
-        if (!m_table->isDeleted(r))
-            keys.append(r);
-    return keys;
+    const QList<int> live = m_table->liveRecords();
+    return QList<RowKey>(live.cbegin(), live.cend());
 }
 
 QVariantList Table::readRow(RowKey key) const

@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -30,6 +31,7 @@
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <thread>
+#include <atomic>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -466,6 +468,144 @@ QString resolvePath(const QString &folder, const QString &name)
 
 // ---------------------------------------------------------------------------------------------------------------
 
+namespace {
+
+// An in-memory key index: encoded key -> ascending record numbers.
+struct KeyIndex {
+    std::unordered_map<std::string, std::vector<int>> map;
+};
+
+// What tells that a file changed: its size and times (another process or host wrote it).
+struct FileStamp {
+    off_t size = -1;
+    qint64 mtimeNs = 0;
+    qint64 ctimeNs = 0;
+    bool operator==(const FileStamp &) const = default;
+};
+
+FileStamp stampOf(int fd)
+{
+    FileStamp s;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) {
+        s.size = st.st_size;
+        s.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        s.ctimeNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    }
+    return s;
+}
+
+// A file changed this recently may change again without its times moving (they advance by a clock tick, and
+// some file systems keep whole seconds): what was read of it is not kept for later opens.
+constexpr qint64 kSettledNs = 2'000'000'000;
+
+bool settled(const FileStamp &s)
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 nowNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    return s.size >= 0 && nowNs - s.mtimeNs > kSettledNs && nowNs - s.ctimeNs > kSettledNs;
+}
+
+// One file (by device and inode) as every table object of this process that opens it shares it: the count of
+// this process's writes to it, and the key indexes and the list of records not deleted that an object read
+// of it, kept for the next object while the file stays as it was read (its stamp, record count and write
+// count unchanged). Any write of this process drops them.
+class SharedFile {
+public:
+    // A write of this process begins or ends.
+    void wrote()
+    {
+        writes.fetch_add(1);
+        if (hasKept.load()) {
+            std::lock_guard lock(m);
+            dropKept();
+        }
+    }
+    quint64 writeCount() const { return writes.load(); }
+
+    std::shared_ptr<KeyIndex> index(const std::vector<int> &fields, const FileStamp &now, qint64 count)
+    {
+        std::lock_guard lock(m);
+        if (!current(now, count))
+            return nullptr;
+        const auto it = indexes.find(fields);
+        return it == indexes.end() ? nullptr : it->second;
+    }
+    std::shared_ptr<const std::vector<int>> liveRecords(const FileStamp &now, qint64 count)
+    {
+        std::lock_guard lock(m);
+        return current(now, count) ? live : nullptr;
+    }
+    // Keeps what was read between `before` (stamp and write count taken first) and now, when the file did not
+    // change meanwhile and had settled.
+    void keep(const FileStamp &before, quint64 writesBefore, const FileStamp &after, qint64 count,
+              const std::vector<int> *fields, std::shared_ptr<KeyIndex> index,
+              std::shared_ptr<const std::vector<int>> records)
+    {
+        if (!(before == after) || !settled(after))
+            return;
+        std::lock_guard lock(m);
+        if (writes.load() != writesBefore)
+            return;
+        if (!current(after, count)) {
+            dropKept();
+            stamp = after;
+            atWrites = writesBefore;
+            keptCount = count;
+        }
+        if (fields)
+            indexes[*fields] = std::move(index);
+        if (records)
+            live = std::move(records);
+        hasKept.store(true);
+    }
+
+private:
+    bool current(const FileStamp &now, qint64 count) const
+    {
+        return hasKept.load() && stamp == now && atWrites == writes.load() && keptCount == count;
+    }
+    void dropKept()
+    {
+        indexes.clear();
+        live.reset();
+        hasKept.store(false);
+    }
+
+    std::atomic<quint64> writes {0};
+    std::atomic<bool> hasKept {false};
+    std::mutex m;
+    FileStamp stamp;
+    quint64 atWrites = 0;
+    qint64 keptCount = -1;
+    std::map<std::vector<int>, std::shared_ptr<KeyIndex>> indexes;
+    std::shared_ptr<const std::vector<int>> live;
+};
+
+// The shared state of the file open as `fd`. One per file for as long as any table object holds it, so that
+// every object counts its writes in the same place.
+std::shared_ptr<SharedFile> sharedFileOf(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return std::make_shared<SharedFile>(); // nothing is shared with other objects then
+    static std::mutex registryMutex;
+    static std::map<std::pair<dev_t, ino_t>, std::shared_ptr<SharedFile>> registry;
+    std::lock_guard lock(registryMutex);
+    // Files no object holds any more keep their indexes for the next open; only when many files were seen are
+    // those let go.
+    constexpr size_t kFilesKept = 64;
+    if (registry.size() > kFilesKept)
+        std::erase_if(registry, [](const auto &entry) { return entry.second.use_count() == 1; });
+    auto &entry = registry[{st.st_dev, st.st_ino}];
+    if (!entry)
+        entry = std::make_shared<SharedFile>();
+    return entry;
+}
+
+} // namespace
+
 class TableImpl {
 public:
     QString path;
@@ -516,12 +656,17 @@ public:
     // Records held for an edit (lockRecord()).
     std::set<qint64> held;
 
-    // In-memory indexes: encoded key -> ascending record numbers.
-    struct KeyIndex {
-        std::unordered_map<std::string, std::vector<int>> map;
-    };
-    mutable std::map<std::vector<int>, KeyIndex> indexes;
+    // In-memory indexes over lists of fields; shared with other objects of the same file while unchanged
+    // (an index another object also holds is copied before this object's write changes it).
+    mutable std::map<std::vector<int>, std::shared_ptr<KeyIndex>> indexes;
     mutable qint64 indexedCount = -1;
+    std::shared_ptr<SharedFile> sharing;
+    // Tells every object of the file about a write of this one, before and after it.
+    void wrote() const
+    {
+        if (sharing)
+            sharing->wrote();
+    }
 
     ~TableImpl() { closeFiles(); }
 
@@ -681,6 +826,7 @@ void TableImpl::openLocked(const QString &resolved, OpenMode m, bool withMemo)
     }
     if (fd < 0)
         fail(QStringLiteral("the file keeps being replaced by another process"));
+    sharing = sharedFileOf(fd);
     load();
     if (withMemo)
         openMemo();
@@ -1332,7 +1478,9 @@ void TableImpl::clearIndexFlag()
         // Our writes do not maintain .MDX/.CDX files, so the header must stop declaring one.
         RegionLock lock(fd, kLockHeader, lockWrites(), path);
         flags &= uchar(~kProductionIndexFlag);
+        wrote();
         io::writeAt(fd, path, &flags, 1, kFlagsOffset);
+        wrote();
     }
     indexFlagChecked = true;
 }
@@ -1355,6 +1503,7 @@ void TableImpl::buildRecord(std::string &record, const QList<QVariant> &values, 
 void TableImpl::writeRecord(qint64 recno, const char *record, const char *oldRecord)
 {
     const qint64 at = headerLength + (recno - 1) * recordLength;
+    wrote();
     try {
         io::writeAt(fd, path, record, recordLength, at);
     } catch (...) {
@@ -1362,9 +1511,11 @@ void TableImpl::writeRecord(qint64 recno, const char *record, const char *oldRec
             io::writeAt(fd, path, oldRecord, recordLength, at);
         } catch (...) {
         }
+        wrote();
         dropCache();
         throw;
     }
+    wrote();
     indexRemove(recno, oldRecord);
     indexAdd(recno, record);
     if (recno >= cacheFirst && recno < cacheFirst + cacheCount)
@@ -1494,15 +1645,17 @@ void TableImpl::indexRemove(qint64 recno, const char *record) const
     for (auto &[keyFields, index] : indexes) {
         if (!keyOf(record, keyFields, key))
             continue;
-        auto it = index.map.find(key);
-        if (it == index.map.end())
+        if (index.use_count() > 1)
+            index = std::make_shared<KeyIndex>(*index);
+        auto it = index->map.find(key);
+        if (it == index->map.end())
             continue;
         auto &v = it->second;
         const auto pos = std::lower_bound(v.begin(), v.end(), int(recno));
         if (pos != v.end() && *pos == recno)
             v.erase(pos);
         if (v.empty())
-            index.map.erase(it);
+            index->map.erase(it);
     }
 }
 
@@ -1514,7 +1667,9 @@ void TableImpl::indexAdd(qint64 recno, const char *record) const
     for (auto &[keyFields, index] : indexes) {
         if (!keyOf(record, keyFields, key))
             continue;
-        auto &v = index.map[key];
+        if (index.use_count() > 1)
+            index = std::make_shared<KeyIndex>(*index);
+        auto &v = index->map[key];
         v.insert(std::lower_bound(v.begin(), v.end(), int(recno)), int(recno));
     }
 }
@@ -1710,8 +1865,10 @@ void TableImpl::replaceFile(const QByteArray &header, const RecordWriter &writeR
             ::unlink(QFile::encodeName(newMemoTemp).constData());
         throw;
     }
+    wrote();
     ::close(fd);
     fd = tfd;
+    sharing = sharedFileOf(fd);
     indexFlagChecked = false;
     load();
     if (!newMemoTemp.isEmpty()) {
@@ -2020,6 +2177,7 @@ int Table::append(const QList<QVariant> &values)
     unsigned char head[7];
     todayBytes(head);
     putLe32(head + 3, quint32(count + 1));
+    d->wrote();
     try {
         io::writeAt(d->fd, d->path, bytes.data(), qint64(bytes.size()), at);
         io::writeAt(d->fd, d->path, head, 7, 1);
@@ -2030,9 +2188,11 @@ int Table::append(const QList<QVariant> &values)
             io::truncate(d->fd, d->path, size);
         } catch (...) {
         }
+        d->wrote();
         d->dropCache();
         throw;
     }
+    d->wrote();
     const qint64 recno = count + 1;
     d->sizeRecords = std::max(d->sizeRecords, recno);
     const bool indexesCurrent = d->indexedCount == count;
@@ -2343,6 +2503,24 @@ QList<int> Table::findCounted(const QList<int> &fields, const QList<QVariant> &k
     return find(fields, key, false);
 }
 
+QList<int> Table::liveRecords() const
+{
+    const qint64 count = d->freshCount();
+    const FileStamp before = stampOf(d->fd);
+    std::shared_ptr<const std::vector<int>> live = d->sharing->liveRecords(before, count);
+    if (!live) {
+        const quint64 writes = d->sharing->writeCount();
+        auto read = std::make_shared<std::vector<int>>();
+        read->reserve(size_t(count));
+        for (qint64 r = 1; r <= count; ++r)
+            if (d->recordPtr(r)[0] != '*')
+                read->push_back(int(r));
+        d->sharing->keep(before, writes, stampOf(d->fd), count, nullptr, nullptr, read);
+        live = std::move(read);
+    }
+    return QList<int>(live->begin(), live->end());
+}
+
 QList<int> Table::find(const QList<int> &fields, const QList<QVariant> &key, bool recount) const
 {
     if (fields.isEmpty() || fields.size() != key.size())
@@ -2364,22 +2542,29 @@ QList<int> Table::find(const QList<int> &fields, const QList<QVariant> &key, boo
     });
     if (it == d->indexes.end()) {
         const std::vector<int> keyFields(fields.begin(), fields.end());
-        TableImpl::KeyIndex index;
-        index.map.reserve(size_t(count));
-        std::string k;
-        for (qint64 r = 1; r <= count; ++r) {
-            const char *rec = d->recordPtr(r);
-            if (rec[0] == '*' || !d->keyOf(rec, keyFields, k))
-                continue;
-            index.map[k].push_back(int(r));
+        // Another object may have read it from the file as it stands.
+        const FileStamp before = stampOf(d->fd);
+        std::shared_ptr<KeyIndex> index = d->sharing->index(keyFields, before, count);
+        if (!index) {
+            const quint64 writes = d->sharing->writeCount();
+            index = std::make_shared<KeyIndex>();
+            index->map.reserve(size_t(count));
+            std::string k;
+            for (qint64 r = 1; r <= count; ++r) {
+                const char *rec = d->recordPtr(r);
+                if (rec[0] == '*' || !d->keyOf(rec, keyFields, k))
+                    continue;
+                index->map[k].push_back(int(r));
+            }
+            d->sharing->keep(before, writes, stampOf(d->fd), count, &keyFields, index, nullptr);
         }
         it = d->indexes.emplace(keyFields, std::move(index)).first;
     }
     std::string k;
     if (!d->keyOfValues(it->first, key, k))
         return {};
-    const auto hit = it->second.map.find(k);
-    if (hit == it->second.map.end())
+    const auto hit = it->second->map.find(k);
+    if (hit == it->second->map.end())
         return {};
     return QList<int>(hit->second.begin(), hit->second.end());
 }

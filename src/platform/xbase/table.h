@@ -229,11 +229,18 @@ public:
     // (another process appended). Text compares right-trimmed, exactly and case-sensitively; numbers at the
     // field's decimals; a null value finds the blank fields; a value the field cannot hold finds nothing.
     // Deleted records are left out. Edits of existing records by other processes are seen after refresh().
+    // An index is read from the file once for every table object of this process: the next object that opens
+    // the file takes it as it stands while the file is unchanged (its size, times and record count as they were,
+    // no write of this process since, and last changed more than two seconds before the index was read).
     QList<int> find(const QList<int> &fields, const QList<QVariant> &key) const;
     // find() for a reader that has just looked for other processes' changes itself (the SQL layer does, once per
     // statement, and calls refresh() when the file changed): the header's record count is not read again while
     // an index exists.
     QList<int> findCounted(const QList<int> &fields, const QList<QVariant> &key) const;
+
+    // The numbers of the records not deleted, ascending, as the file holds them now; kept for the next table
+    // object of the file like the indexes of find().
+    QList<int> liveRecords() const;
 
     // Forgets what was read from the files (read-ahead buffer, indexes), so that the next read sees every
     // change other processes made.
