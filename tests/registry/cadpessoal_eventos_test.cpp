@@ -585,6 +585,32 @@ TEST_F(EventosCadastro, AnEventAddedFromTheWindowChangesTheNetPayInTheFile)
     EXPECT_DOUBLE_EQ(lista().fieldByName("VALOR")->asFloat(), 150);
 }
 
+TEST_F(EventosCadastro, ASecondRegistrationOfTheServantIsFoundAndAddedToHisBases)
+{
+    ASSERT_GE(matriculas.size(), 3);
+    const QString segunda = matriculas[1];
+    gravaCampo(pessoal, matriculas[0], "OBS", QStringLiteral("#MAT2#") + segunda);
+    gravaCampo(pessoal, segunda, "OBS", QStringLiteral("S/D S/IR R/INSS"));
+    gravaCampo(folha, segunda, "REMUNTOT", 1000.0);
+    TFrm_CadPessoal &w = seleciona(matriculas[0]);
+    EXPECT_EQ(msgs.texts(), QStringList{u("Existência de Matricula Agregada -  MAT2 = ") + segunda});
+    // Only the rows of the registrations his note names are read.
+    EXPECT_EQ(DM_Cad->Qry_Auxiliar.recordCount(), 1);
+    EXPECT_EQ(DM_Cad->Qry_Auxiliar.fieldByName("MATRICULA")->asString(), segunda);
+    w.Bt_RetornarClick();
+    msgs.clear();
+
+    // A registration without the marks of an aggregated one is not added; a servant without a note reads none.
+    gravaCampo(pessoal, segunda, "OBS", QStringLiteral("S/D"));
+    w.ed_MATRICULA->setText(matriculas[0]);
+    w.Bt_SelecionarClick();
+    EXPECT_TRUE(msgs.log().isEmpty()) << msgs.texts().join("\n").toStdString();
+    w.Bt_RetornarClick();
+    w.ed_MATRICULA->setText(matriculas[2]);
+    w.Bt_SelecionarClick();
+    EXPECT_TRUE(DM_Cad->Qry_Auxiliar.isEmpty());
+}
+
 TEST_F(EventosCadastro, TheInssPaidAtAnotherSourceIsEnteredAndTravelsInThePayrollRow)
 {
     TFrm_CadPessoal &w = seleciona(matriculas[0]);

@@ -232,6 +232,25 @@ TEST(LocalizarRegistros, TypedTextsTravelAsBoundPatternsNeverAsStatementText)
     EXPECT_EQ(TextoContagem(PesquisaCBO(), 12), "Total de CBO Localizados: 012");
 }
 
+TEST(LocalizarRegistros, ARegistrationTypedInFullIsComparedWholeAndAPartOfOneIsLookedForInside)
+{
+    const QString colunas = QStringLiteral("SELECT MATRICULA, NOME, CPF, PISPASEP, DTADMISSAO, DTNASC, OBS, SEXO "
+                                           "FROM \"KRDDXX01.MMM\" KRDDXX01 WHERE ( ");
+    const struct {
+        const char *digitado, *condicao, *valor;
+    } casos[] = {
+        {"000123-6", "MATRICULA = :P1 )", "000123-6"},
+        {"00123-6", "MATRICULA Like :P1 ESCAPE '!' )", "%00123-6%"},
+        {"12%4_6-x", "MATRICULA = :P1 )", "12%4_6-X"},
+    };
+    for (const auto &c : casos) {
+        const Consulta q = MontaPesquisa(PesquisaFuncionarios(), {QString::fromLatin1(c.digitado)});
+        EXPECT_EQ(q.sql, colunas + QLatin1String(c.condicao) + QStringLiteral(" ORDER BY NOME")) << c.digitado;
+        ASSERT_EQ(q.parametros.size(), 1);
+        EXPECT_EQ(q.parametros[0].second, QLatin1String(c.valor)) << c.digitado;
+    }
+}
+
 // ---- Search dialogs ----
 
 TEST_F(Consultas, PositionsAreSearchedByContainedTextWhateverTheCaseAndTheQuotesAndPercentSigns)

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -504,14 +505,14 @@ bool settled(const FileStamp &s)
     timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
     const qint64 nowNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-    return s.size >= 0 && nowNs - s.mtimeNs > kSettledNs && nowNs - s.ctimeNs > kSettledNs;
+    return s.size >= 0 && nowNs - s.mtimeNs > kSettledNs;
 }
 
 // One file (by device and inode) as every table object of this process that opens it shares it: the count of
 // this process's writes to it, and the key indexes and the list of records not deleted that an object read
 // of it, kept for the next object while the file stays as it was read (its stamp, record count and write
 // count unchanged). Any write of this process drops them.
-class SharedFile {
+class SharedFile : public std::enable_shared_from_this<SharedFile> {
 public:
     // A write of this process begins or ends.
     void wrote()
@@ -545,20 +546,43 @@ public:
     {
         if (!(before == after) || !settled(after))
             return;
-        std::lock_guard lock(m);
-        if (writes.load() != writesBefore)
-            return;
-        if (!current(after, count)) {
-            dropKept();
-            stamp = after;
-            atWrites = writesBefore;
-            keptCount = count;
+        {
+            std::lock_guard lock(m);
+            if (writes.load() != writesBefore)
+                return;
+            if (!current(after, count)) {
+                dropKept();
+                stamp = after;
+                atWrites = writesBefore;
+                keptCount = count;
+            }
+            if (fields)
+                indexes[*fields] = std::move(index);
+            if (records)
+                live = std::move(records);
+            hasKept.store(true);
         }
-        if (fields)
-            indexes[*fields] = std::move(index);
-        if (records)
-            live = std::move(records);
-        hasKept.store(true);
+        // Only the files kept last hold their indexes: a run over many large tables must not pile them up.
+        constexpr size_t kFilesWithIndexes = 8;
+        static std::mutex orderMutex;
+        static std::deque<std::weak_ptr<SharedFile>> order; // most recent first
+        std::shared_ptr<SharedFile> oldest;
+        {
+            std::lock_guard lock(orderMutex);
+            std::erase_if(order, [this](const std::weak_ptr<SharedFile> &w) {
+                const auto f = w.lock();
+                return !f || f.get() == this;
+            });
+            order.push_front(weak_from_this());
+            if (order.size() > kFilesWithIndexes) {
+                oldest = order.back().lock();
+                order.pop_back();
+            }
+        }
+        if (oldest) {
+            std::lock_guard lock(oldest->m);
+            oldest->dropKept();
+        }
     }
 
 private:

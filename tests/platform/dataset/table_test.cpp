@@ -234,6 +234,56 @@ TEST_F(TableTest, IndexSearchesAndMasterDetailBetweenTables)
     EXPECT_EQ(contas, QStringList({"111", "444"})) << "the deleted agreement stays hidden";
 }
 
+TEST_F(TableTest, ARangeShowsTheRowsOfItsKeyWithTheFilterAndTheMaster)
+{
+    makeBanks({{"001", "BB", 1.0, QVariant()},
+               {"104", "CAIXA", 2.0, QVariant()},
+               {"001", "BB VAREJO", 3.0, QVariant()},
+               {"237", "BRADESCO", 4.0, QVariant()},
+               {"001", "BB ATACADO", 5.0, QVariant()}});
+    {
+        auto t = xbase::Table::open(dir.filePath("KRDD9911.DBF"));
+        t->setDeleted(5, true);
+    }
+    const auto nomes = [](Table &t) {
+        QStringList l;
+        for (t.first(); !t.eof(); t.next())
+            l << t["NOMEBANCO"]->asString();
+        return l;
+    };
+    Table bancos("Qry_Bancos");
+    bancos.setDatabaseName(dir.path());
+    bancos.setTableName("KRDD9911.DBF");
+    bancos.setRange("NUMBANCO", {"001"}); // set while closed, kept by the open
+    bancos.open();
+    EXPECT_EQ(nomes(bancos), QStringList({"BB", "BB VAREJO"})) << "the deleted row stays hidden";
+    bancos.onFilterRecord = [](DataSet &d) { return d["TAXA"]->asFloat() > 2; };
+    bancos.setFiltered(true);
+    EXPECT_EQ(nomes(bancos), QStringList({"BB VAREJO"}));
+    bancos.setFiltered(false);
+    bancos.setRange("NUMBANCO;TAXA", {"001", 1.0});
+    EXPECT_EQ(nomes(bancos), QStringList({"BB"}));
+    bancos.setRange("NUMBANCO", {"999"});
+    EXPECT_TRUE(bancos.isEmpty());
+    bancos.close();
+    bancos.open();
+    EXPECT_TRUE(bancos.isEmpty());
+    bancos.clearRange();
+    EXPECT_EQ(bancos.recordCount(), 4);
+
+    // With a master: the rows both choose.
+    Table mestre("Mestre");
+    mestre.setDatabaseName(dir.path());
+    mestre.setTableName("KRDD9911.DBF");
+    mestre.open();
+    mestre.locate("NUMBANCO", "001");
+    bancos.setMaster(&mestre, "NUMBANCO", "NUMBANCO");
+    bancos.setRange("TAXA", {3.0});
+    EXPECT_EQ(nomes(bancos), QStringList({"BB VAREJO"}));
+    mestre.locate("NUMBANCO", "104");
+    EXPECT_TRUE(bancos.isEmpty());
+}
+
 TEST_F(TableTest, LargeTableInTheGridIsReadOnDemand)
 {
     using xbase::FieldType;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "platform/xbase/readers.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 using namespace xbase;
@@ -960,6 +962,75 @@ TEST_F(Tables, FindAnswersFromAnIndexKeptCurrent)
     EXPECT_EQ(t->find(byKey, {QStringLiteral("000123-4")}), (QList<int>{1, 3, 5, 6}));
     EXPECT_THROW(t->find({0, 1}, {QStringLiteral("x")}), Error);
     EXPECT_THROW(t->find({7}, {QStringLiteral("x")}), Error);
+}
+
+// What one object read of a file serves the next objects while the file is as it was; every change of it, by
+// an object of this process or by another program (raw bytes here, with the file's time put back), is seen by
+// the objects opened after it.
+TEST_F(Tables, IndexesAndLiveRecordsKeptForTheFileFollowEveryChange)
+{
+    const QString path = file(QStringLiteral("KEPT.DBF"));
+    {
+        auto t = Table::create(path, {{QStringLiteral("MATRICULA"), FieldType::Character, 8, 0}});
+        for (const char *m : {"000001-1", "000002-2", "000003-3", "000004-4"})
+            t->append({QString::fromLatin1(m)});
+        t->setDeleted(4, true);
+    }
+    // The file last changed an hour ago: what is read of it may be kept.
+    const auto envelhece = [&path] {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        const timespec antes[2] = {{st.st_mtim.tv_sec - 3600, 0}, {st.st_mtim.tv_sec - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), antes, 0), 0);
+    };
+    const auto achados = [&path](const char *m) {
+        return Table::open(path, OpenMode::ReadOnly)->find({0}, {QString::fromLatin1(m)});
+    };
+    const auto vivos = [&path] { return Table::open(path, OpenMode::ReadOnly)->liveRecords(); };
+    envelhece();
+    EXPECT_EQ(achados("000002-2"), QList<int>{2});
+    EXPECT_EQ(vivos(), (QList<int>{1, 2, 3}));
+    EXPECT_EQ(achados("000002-2"), QList<int>{2});
+    EXPECT_EQ(vivos(), (QList<int>{1, 2, 3}));
+
+    // A write of another object of this process.
+    auto escritor = Table::open(path);
+    const auto segura = Table::open(path, OpenMode::ReadOnly);
+    EXPECT_EQ(segura->find({0}, {QStringLiteral("000002-2")}), QList<int>{2});
+    escritor->setValue(2, 0, QStringLiteral("000009-9"));
+    escritor->setDeleted(4, false);
+    EXPECT_EQ(achados("000002-2"), QList<int>{});
+    EXPECT_EQ(achados("000009-9"), QList<int>{2});
+    EXPECT_EQ(vivos(), (QList<int>{1, 2, 3, 4}));
+    EXPECT_EQ(escritor->find({0}, {QStringLiteral("000004-4")}), QList<int>{4});
+    // The object that held the index before the write keeps what it read, as before (refresh() reads again).
+    EXPECT_EQ(segura->find({0}, {QStringLiteral("000002-2")}), QList<int>{2});
+    segura->refresh();
+    EXPECT_EQ(segura->find({0}, {QStringLiteral("000002-2")}), QList<int>{});
+    escritor->append({QStringLiteral("000005-5")});
+    EXPECT_EQ(achados("000005-5"), QList<int>{5});
+    escritor.reset();
+
+    // Another program changes a key and deletes a record in place; the file's time is put back.
+    envelhece();
+    EXPECT_EQ(achados("000003-3"), QList<int>{3});
+    EXPECT_EQ(vivos(), (QList<int>{1, 2, 3, 4, 5}));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const int cabecalho = 32 + 32 + 1, registro = 1 + 8;
+        ASSERT_TRUE(f.seek(cabecalho + 2 * registro));
+        ASSERT_EQ(f.write(" 000007-7"), 9);
+        ASSERT_TRUE(f.seek(cabecalho));
+        ASSERT_EQ(f.write("*"), 1);
+    }
+    const timespec mesmo[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), mesmo, 0), 0);
+    EXPECT_EQ(achados("000003-3"), QList<int>{});
+    EXPECT_EQ(achados("000007-7"), QList<int>{3});
+    EXPECT_EQ(vivos(), (QList<int>{2, 3, 4, 5}));
 }
 
 // ---- failed writes --------------------------------------------------------------------------------------------
