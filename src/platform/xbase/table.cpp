@@ -561,12 +561,14 @@ public:
             if (records)
                 live = std::move(records);
             hasKept.store(true);
+            weight.store(qint64(indexes.size()) * count + (live ? count / 16 : 0));
         }
-        // Only the files kept last hold their indexes: a run over many large tables must not pile them up.
-        constexpr size_t kFilesWithIndexes = 8;
+        // Only the files kept last hold their indexes, within a bound on their records: a run over many large
+        // tables must not pile them up.
+        constexpr qint64 kKeptRecords = 1'500'000;
         static std::mutex orderMutex;
         static std::deque<std::weak_ptr<SharedFile>> order; // most recent first
-        std::shared_ptr<SharedFile> oldest;
+        std::vector<std::shared_ptr<SharedFile>> dropped;
         {
             std::lock_guard lock(orderMutex);
             std::erase_if(order, [this](const std::weak_ptr<SharedFile> &w) {
@@ -574,14 +576,22 @@ public:
                 return !f || f.get() == this;
             });
             order.push_front(weak_from_this());
-            if (order.size() > kFilesWithIndexes) {
-                oldest = order.back().lock();
-                order.pop_back();
+            qint64 total = 0;
+            for (auto it = order.begin(); it != order.end();) {
+                const auto f = it->lock();
+                const qint64 w = f ? f->weight.load() : 0;
+                if (f && it != order.begin() && total + w > kKeptRecords) {
+                    dropped.push_back(f);
+                    it = order.erase(it);
+                } else {
+                    total += w;
+                    ++it;
+                }
             }
         }
-        if (oldest) {
-            std::lock_guard lock(oldest->m);
-            oldest->dropKept();
+        for (const auto &f : dropped) {
+            std::lock_guard lock(f->m);
+            f->dropKept();
         }
     }
 
@@ -595,10 +605,12 @@ private:
         indexes.clear();
         live.reset();
         hasKept.store(false);
+        weight.store(0);
     }
 
     std::atomic<quint64> writes {0};
     std::atomic<bool> hasKept {false};
+    std::atomic<qint64> weight {0}; // the records of what is kept, an index counting whole
     std::mutex m;
     FileStamp stamp;
     quint64 atWrites = 0;
