@@ -1,6 +1,6 @@
 // The selected servants as the reports and generators read them. The rows of a selection are held by column:
 // one column index for the whole run and, per column, each distinct value once with a small number per row
-// that names it (a month of 50,000 servants costs a few hundred bytes a servant, not a map of its 250 columns).
+// that names it, instead of a map of every column per servant.
 //
 //   const auto linhas = krd::reports::linhasSelecionadas(c);   // the month: personnel joined with payroll
 //   const auto nome = linhas.coluna("NOME");                    // resolved once
@@ -34,8 +34,9 @@ namespace krd::reports {
 struct Context;
 
 // Rows held by column. Each column keeps its distinct values once (with their own types, so a value reads back
-// exactly as the query gave it) and per row the number of its value, in 1, 2 or 4 bytes as the distinct values
-// grow. A cell can be absent (a row added from a map without that name): mapa() leaves it out.
+// exactly as the query gave it; texts of Latin-1 characters one byte each, in one run per column) and per row
+// the number of its value, in 1, 2 or 4 bytes as the distinct values grow. A cell can be absent (a row added
+// from a map without that name): mapa() leaves it out.
 class LinhasSelecionadas {
 public:
     // A column resolved once by name; an unknown name gives a column whose every value is null.
