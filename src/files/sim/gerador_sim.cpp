@@ -18,12 +18,16 @@ namespace {
 
 QList<RegistroSIM> registros(sql::Query &q)
 {
+    QStringList nomes; // once, so that the rows share the names
+    for (const auto &f : q.fields())
+        nomes << f->name().toUpper();
     QList<RegistroSIM> l;
     for (q.first(); !q.eof(); q.next()) {
         RegistroSIM r;
-        for (const auto &f : q.fields())
-            r.insert(f->name().toUpper(), f->value());
-        l.append(r);
+        r.reserve(nomes.size());
+        for (qsizetype i = 0; i < nomes.size(); ++i)
+            r.insert(nomes.at(i), q.fields().at(i)->value());
+        l.append(std::move(r));
     }
     return l;
 }
@@ -39,16 +43,22 @@ const Context &conferido(const Context &c)
 
 } // namespace
 
-QList<RegistroSIM> selecionaSIM(sql::Connection &db, const QString &sql, const QVariantMap &parametros)
+QList<RegistroSIM> selecionaSIM(sql::Connection &db, const QString &sql, const QVariantMap &parametros,
+                                const QSet<QString> &colunas)
 {
     const sql::Result r = db.select(sql, parametros);
+    QList<std::pair<qsizetype, QString>> nomes; // once, so that the rows share the names
+    for (qsizetype i = 0; i < r.columns.size(); ++i)
+        if (const QString nome = r.columns.at(i).name.toUpper(); colunas.isEmpty() || colunas.contains(nome))
+            nomes.append({i, nome});
     QList<RegistroSIM> l;
     l.reserve(r.rows.size());
     for (const QVariantList &linha : r.rows) {
         RegistroSIM m;
-        for (qsizetype i = 0; i < r.columns.size(); ++i)
-            m.insert(r.columns.at(i).name.toUpper(), linha.value(i));
-        l.append(m);
+        m.reserve(nomes.size());
+        for (const auto &[i, nome] : nomes)
+            m.insert(nome, linha.value(i));
+        l.append(std::move(m));
     }
     return l;
 }
@@ -102,7 +112,12 @@ void confereOpcoesSIM(const Context &c)
 
 QString textoDe(const RegistroSIM &r, const char *coluna)
 {
-    QString s = r.value(QLatin1String(coluna)).toString();
+    return textoDe(r.value(QLatin1String(coluna)));
+}
+
+QString textoDe(const QVariant &valor)
+{
+    QString s = valor.toString();
     while (!s.isEmpty() && s.back() == u' ')
         s.chop(1);
     return s;

@@ -33,9 +33,11 @@ namespace krd::files {
 using RegistroSIM = QVariantHash;
 // The text of a column as stored, trailing blanks dropped.
 QString textoDe(const RegistroSIM &r, const char *coluna);
+QString textoDe(const QVariant &valor);
 QDate dataDe(const RegistroSIM &r, const char *coluna);
-// The rows a query selects, by column name (upper case).
-QList<RegistroSIM> selecionaSIM(sql::Connection &db, const QString &sql, const QVariantMap &parametros = {});
+// The rows a query selects, by column name (upper case); with `colunas`, only the columns named there.
+QList<RegistroSIM> selecionaSIM(sql::Connection &db, const QString &sql, const QVariantMap &parametros = {},
+                                const QSet<QString> &colunas = {});
 // The month's selected servants with what the SIM kinds and listings read of them, in registration order; the
 // note of the servant's payroll row is OBS_1.
 QList<RegistroSIM> ServidoresSIM(const Context &c);

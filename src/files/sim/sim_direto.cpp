@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 namespace krd::files {
 
@@ -20,9 +21,10 @@ QString cabecalhoServidor(const RegistroSIM &s)
            QStringLiteral(" / CPF: ") + textoDe(s, "CPF");
 }
 
-QList<RegistroSIM> seleciona(const ExecucaoSIM &e, const QString &sql, const QVariantMap &parametros = {})
+QList<RegistroSIM> seleciona(const ExecucaoSIM &e, const QString &sql, const QVariantMap &parametros = {},
+                             const QSet<QString> &colunas = {})
 {
-    return selecionaSIM(*e.contexto.connection, sql, parametros);
+    return selecionaSIM(*e.contexto.connection, sql, parametros, colunas);
 }
 
 // A letter code through its court table: the translation, or the error when it gives none.
@@ -589,9 +591,15 @@ void GerarArquivoER955(ExecucaoSIM &e, const QString &arquivo)
 
 namespace {
 
+// A servant's remuneration item with its acts and the item's court data (texts without trailing blanks).
+struct ItemServidor {
+    QString CODITEM, TIPEXPCON, NUMEXPCON, TIPEXPSUSP, NUMEXPSUSP, CODTCM, TIPDECRETO, NUMDECRETO;
+    QDate DATEXPCON, PUBEXPCON, DATEXPSUSP, PUBEXPSUSP, DATDECRETO, PUBDECRETO;
+};
+
 // The servants' remuneration items with their court data, by registration; `suspensas`: only those suspended
 // in the run's month.
-QHash<QString, QList<RegistroSIM>> itensDosServidores(const ExecucaoSIM &e, bool suspensas)
+QHash<QString, QList<ItemServidor>> itensDosServidores(const ExecucaoSIM &e, bool suspensas)
 {
     QString sql = QStringLiteral(
         "SELECT Krdw9933.MATRICULA, Krdw9933.CODITEM, Krdw9933.TIPEXPCON, Krdw9933.NUMEXPCON, Krdw9933.DATEXPCON, "
@@ -605,9 +613,14 @@ QHash<QString, QList<RegistroSIM>> itensDosServidores(const ExecucaoSIM &e, bool
         parametros = {{QStringLiteral("DATAINI"), e.inicioMes()}, {QStringLiteral("DATAFIM"), e.fimMes()}};
     }
     sql += QStringLiteral(" ORDER BY Krdw9933.MATRICULA, Krdw9933.CODITEM");
-    QHash<QString, QList<RegistroSIM>> itens;
-    for (const RegistroSIM &r : seleciona(e, sql, parametros))
-        itens[textoDe(r, "MATRICULA")].append(r);
+    // Read by position, in the order of the columns above: a month has a few items per servant.
+    QHash<QString, QList<ItemServidor>> itens;
+    for (const QVariantList &r : e.contexto.connection->select(sql, parametros).rows)
+        itens[textoDe(r.value(0))].append({textoDe(r.value(1)), textoDe(r.value(2)), textoDe(r.value(3)),
+                                           textoDe(r.value(6)), textoDe(r.value(7)), textoDe(r.value(10)),
+                                           textoDe(r.value(11)), textoDe(r.value(12)), r.value(4).toDate(),
+                                           r.value(5).toDate(), r.value(8).toDate(), r.value(9).toDate(),
+                                           r.value(13).toDate(), r.value(14).toDate()});
     return itens;
 }
 
@@ -632,7 +645,7 @@ QString marcadorItem(const QString &codigo)
 
 void GerarArquivoCR956(ExecucaoSIM &e, const QString &arquivo)
 {
-    const QHash<QString, QList<RegistroSIM>> itens = itensDosServidores(e, false);
+    const QHash<QString, QList<ItemServidor>> itens = itensDosServidores(e, false);
     GeradorSIM g(e, QStringLiteral("CR956"),
                  QStringLiteral(" Iniciando Criação do Arquivo de Concessão de Ítens Remuneratórios ... Aguarde!!!"),
                  QStringLiteral("ARQUIVO: Concessão de Itens Remuneratórios"), arquivo, int(e.servidores.size()));
@@ -656,28 +669,28 @@ void GerarArquivoCR956(ExecucaoSIM &e, const QString &arquivo)
             g.critica.GravarCritica(1, QStringLiteral("Funcionário NÃO Encontrado nos Agentes Públicos Municipais."));
             continue;
         }
-        for (const RegistroSIM &item : itens.value(matricula)) {
+        for (const ItemServidor &item : itens.value(matricula)) {
             g.critica.ErrosAntesRegistro = g.critica.QtdErros;
             LinhaSIM l(agente);
-            const QString coditem = textoDe(item, "CODITEM");
-            const QString item_ = codigoItem(e, coditem, textoDe(item, "CODTCM"));
+            const QString coditem = item.CODITEM;
+            const QString item_ = codigoItem(e, coditem, item.CODTCM);
             l.numero(10, item_);
             const QString marca = u'[' + coditem + u']';
-            if (!textoDe(item, "NUMEXPCON").trimmed().isEmpty()) {
-                l.texto(11, textoDe(item, "NUMEXPCON").trimmed());
-                codigo(g, l, 12, TabelaTipoAto, textoDe(item, "TIPEXPCON"),
+            if (!item.NUMEXPCON.trimmed().isEmpty()) {
+                l.texto(11, item.NUMEXPCON.trimmed());
+                codigo(g, l, 12, TabelaTipoAto, item.TIPEXPCON,
                        marca + QStringLiteral(" Tipo da CONCESSÃO inválido") + sufixo);
-                data(g, l, 13, dataDe(item, "DATEXPCON"), marca + QStringLiteral(" Data da CONCESSÃO INVÁLIDA") + sufixo);
-                data(g, l, 14, dataDe(item, "PUBEXPCON"),
+                data(g, l, 13, item.DATEXPCON, marca + QStringLiteral(" Data da CONCESSÃO INVÁLIDA") + sufixo);
+                data(g, l, 14, item.PUBEXPCON,
                      marca + QStringLiteral(" Data da PUBLICAÇÃO INVÁLIDA") + sufixo);
-            } else if (!textoDe(item, "NUMDECRETO").trimmed().isEmpty()) {
+            } else if (!item.NUMDECRETO.trimmed().isEmpty()) {
                 // The item's own creation act stands for the concession.
                 g.critica.GravarCritica(2, item_ + QStringLiteral(" Dados da CONCESSÃO NÃO Preenchido na Concessão de "
                                                                    "Itens Remuneratórios."));
-                const QString tipo = textoDe(item, "TIPDECRETO");
-                l.texto(11, textoDe(item, "NUMDECRETO").trimmed());
+                const QString tipo = item.TIPDECRETO;
+                l.texto(11, item.NUMDECRETO.trimmed());
                 l.texto(12, TabelaTipoAto.aceita(tipo) ? TraduzirCodigo(TabelaTipoAto, tipo) : QStringLiteral("A"));
-                const QDate data = dataDe(item, "DATDECRETO"), publicacao = dataDe(item, "PUBDECRETO");
+                const QDate data = item.DATDECRETO, publicacao = item.PUBDECRETO;
                 l.numero(13, data.isValid() ? DataSIM(data) : QStringLiteral("20060101"));
                 l.numero(14, publicacao.isValid() ? DataSIM(publicacao) : QStringLiteral("20060101"));
             } else {
@@ -709,7 +722,7 @@ void GerarArquivoCR956(ExecucaoSIM &e, const QString &arquivo)
 
 void GerarArquivoSR957(ExecucaoSIM &e, const QString &arquivo)
 {
-    const QHash<QString, QList<RegistroSIM>> itens = itensDosServidores(e, true);
+    const QHash<QString, QList<ItemServidor>> itens = itensDosServidores(e, true);
     GeradorSIM g(e, QStringLiteral("SR957"),
                  QStringLiteral(" Iniciando Criação do Arquivo de Concessão de Ítens Remuneratórios ... Aguarde!!!"),
                  QStringLiteral("ARQUIVO: Suspensão de Itens Remuneratórios"), arquivo, int(e.servidores.size()));
@@ -717,7 +730,7 @@ void GerarArquivoSR957(ExecucaoSIM &e, const QString &arquivo)
     for (const RegistroSIM &s : e.servidores) {
         g.registro(cabecalhoServidor(s));
         const QString matricula = textoDe(s, "MATRICULA");
-        const QList<RegistroSIM> suspensos = itens.value(matricula);
+        const QList<ItemServidor> suspensos = itens.value(matricula);
         if (suspensos.isEmpty())
             continue;
         LinhaSIM agente = g.linha();
@@ -730,10 +743,10 @@ void GerarArquivoSR957(ExecucaoSIM &e, const QString &arquivo)
         LinhaSIM pap(agente);
         pap.texto(9, QStringLiteral("PAP") + matricula.left(6) + matricula.mid(7, 1));
         const QString agente63 = agente.monta(nullptr).left(63), pap63 = pap.monta(nullptr).left(63);
-        for (const RegistroSIM &item : suspensos) {
+        for (const ItemServidor &item : suspensos) {
             g.critica.ErrosAntesRegistro = g.critica.QtdErros;
-            const QString coditem = textoDe(item, "CODITEM");
-            const QString item_ = codigoItem(e, coditem, textoDe(item, "CODTCM"));
+            const QString coditem = item.CODITEM;
+            const QString item_ = codigoItem(e, coditem, item.CODTCM);
             if (!concedidos.contem(chaveConcessao(agente63, item_)) &&
                 !concedidos.contem(chaveConcessao(pap63, item_))) {
                 g.critica.GravarCritica(1, QStringLiteral(" [") + item_ +
@@ -743,13 +756,13 @@ void GerarArquivoSR957(ExecucaoSIM &e, const QString &arquivo)
             LinhaSIM l(agente);
             l.numero(10, item_);
             const QString marca = u'[' + coditem + u']';
-            if (!textoDe(item, "NUMEXPSUSP").trimmed().isEmpty()) {
-                l.texto(11, textoDe(item, "NUMEXPSUSP").trimmed());
-                codigo(g, l, 12, TabelaTipoAto, textoDe(item, "TIPEXPSUSP"),
+            if (!item.NUMEXPSUSP.trimmed().isEmpty()) {
+                l.texto(11, item.NUMEXPSUSP.trimmed());
+                codigo(g, l, 12, TabelaTipoAto, item.TIPEXPSUSP,
                        marca + QStringLiteral(" Tipo da SUSPENSÃO inválido - Concessão de Itens Remuneratórios"));
-                data(g, l, 13, dataDe(item, "DATEXPSUSP"),
+                data(g, l, 13, item.DATEXPSUSP,
                      marca + QStringLiteral(" Data da SUSPENSÃO INVÁLIDA - Suspensão de Itens Remuneratórios"));
-                data(g, l, 14, dataDe(item, "PUBEXPSUSP"),
+                data(g, l, 14, item.PUBEXPSUSP,
                      marca + QStringLiteral(" Data da PUBLICAÇÃO INVÁLIDA - Suspensão de Itens Remuneratórios"));
             }
             g.fecha(l, marcadorItem(item_));
@@ -1063,10 +1076,16 @@ bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo)
     QStringList tabelas{NomeTabelaEntidade(c.entityCode, 2, c.mes())};
     if (reports::existeArquivo(c.folder, complementar))
         tabelas << complementar;
+    // The payroll's columns the items are made of (slots 11-17 only where the table has them).
+    QSet<QString> colunasFolha{QStringLiteral("MATRICULA"), QStringLiteral("VALEXTRA1")};
+    for (const auto &item : kItensFixos)
+        colunasFolha.insert(QLatin1String(item[1]));
+    for (int slot = 1; slot <= 17; ++slot)
+        colunasFolha << QStringLiteral("COD%1").arg(slot) << QStringLiteral("VALOR%1").arg(slot);
     for (int passo = 0; passo < tabelas.size(); ++passo) {
         QHash<QString, RegistroSIM> folha;
         for (const RegistroSIM &r : seleciona(e, QStringLiteral("SELECT * FROM \"") + tabelas.at(passo) +
-                                                     QStringLiteral("\" FOLHA")))
+                                                     QStringLiteral("\" FOLHA"), {}, colunasFolha))
             folha.insert(textoDe(r, "MATRICULA"), r);
         if (passo > 0) {
             g.critica.abreBloco(QStringLiteral("ARQUIVO: Agentes Públicos da Folha"), QDir::toNativeSeparators(arquivo));
