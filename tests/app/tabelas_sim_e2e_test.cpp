@@ -11,17 +11,17 @@
 #include "ui/report/frm_visualizar_criticas.h"
 #include "ui/selection/frm_selecao_relatorios.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QButtonGroup>
 #include <QPushButton>
+#include <QTest>
 #include <QTextEdit>
 #include <QTimer>
-#include <QTest>
 
 #include "krd_test_source_dir.h"
 
