@@ -6,6 +6,8 @@
 // Servants spread over the table are opened one after another as the operator does (registration typed,
 // Selecionar, Retornar) and looked for by registration in the search dialog; the medians are printed, the
 // last line is ms=<the larger of the two medians, in milliseconds>.
+#include "demo_com_sessao.h"
+
 #include "common/messages.h"
 #include "data/demo.h"
 #include "data/dm_cad.h"
@@ -44,27 +46,10 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int servants = argc > 1 ? std::atoi(argv[1]) : 50000;
-    QTemporaryDir dir;
-    if (!dir.isValid()) {
-        std::fprintf(stderr, "no temporary folder\n");
+    DemoComSessao aberta;
+    if (!aberta.abre(servants))
         return 1;
-    }
-    krd::ScriptedMessages msgs;
-    krd::DemoInstallation demo;
-    try {
-        demo = krd::createDemoInstallation(dir.filePath(QStringLiteral("root")), {servants, 1, 2007});
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "demo: %s\n", e.what());
-        return 1;
-    }
-    krd::ModulosDados modulos;
-    TPrincipal session;
-    if (!session.abrePasta(demo.databaseFolder, demo.mes)) {
-        std::fprintf(stderr, "the demo folder does not open\n");
-        return 1;
-    }
-    Frm_Principal = &session;
-    krd::ApontaModulos(session.PastaDados());
+    const krd::DemoInstallation &demo = aberta.demo;
 
     QStringList matriculas;
     {
@@ -116,8 +101,8 @@ int main(int argc, char **argv)
         return 1;
     }
     Frm_Principal = nullptr;
-    if (!msgs.log().isEmpty()) {
-        std::fprintf(stderr, "messages: %s\n", qPrintable(msgs.texts().join(QLatin1Char('\n'))));
+    if (!aberta.mensagens.log().isEmpty()) {
+        std::fprintf(stderr, "messages: %s\n", qPrintable(aberta.mensagens.texts().join(QLatin1Char('\n'))));
         return 1;
     }
     const double abertura = median(aberturas) / 1e3, busca = median(buscas) / 1e3;

@@ -7,6 +7,8 @@
 //
 // Baselines and searches alternate (the machine is shared); prints the medians and ends with
 // ratio=<median search time / median baseline time>.
+#include "demo_com_sessao.h"
+
 #include "common/messages.h"
 #include "data/demo.h"
 #include "data/dm_cad.h"
@@ -63,27 +65,10 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int servants = argc > 1 ? std::atoi(argv[1]) : 50000;
-    QTemporaryDir dir;
-    if (!dir.isValid()) {
-        std::fprintf(stderr, "no temporary folder\n");
+    DemoComSessao aberta;
+    if (!aberta.abre(servants))
         return 1;
-    }
-    krd::ScriptedMessages msgs;
-    krd::DemoInstallation demo;
-    try {
-        demo = krd::createDemoInstallation(dir.filePath(QStringLiteral("root")), {servants, 1, 2007});
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "demo: %s\n", e.what());
-        return 1;
-    }
-    krd::ModulosDados modulos;
-    TPrincipal session;
-    if (!session.abrePasta(demo.databaseFolder, demo.mes)) {
-        std::fprintf(stderr, "the demo folder does not open\n");
-        return 1;
-    }
-    Frm_Principal = &session;
-    krd::ApontaModulos(session.PastaDados());
+    const krd::DemoInstallation &demo = aberta.demo;
     const QString pessoal = xbase::resolvePath(demo.databaseFolder, QStringLiteral("KRDD0101.JAN"));
 
     std::vector<double> baselines, searches;
