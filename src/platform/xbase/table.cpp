@@ -2189,10 +2189,25 @@ Parse detail::parseNumber(const char *p, int length, double &out)
 
 int Table::append(const QList<QVariant> &values)
 {
+    return appendRows({values});
+}
+
+int Table::appendRows(const QList<QList<QVariant>> &rows)
+{
     d->requireWritable();
-    std::string record;
-    std::vector<QString> memos;
-    d->buildRecord(record, values, d->count + 1, memos);
+    if (rows.isEmpty())
+        return int(d->count) + 1;
+    // Every record is encoded before anything is written, so that a value the table cannot hold fails here.
+    std::string records;
+    records.reserve(size_t(rows.size()) * size_t(d->recordLength) + 1);
+    std::vector<std::vector<QString>> memos(size_t(rows.size()));
+    {
+        std::string record;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            d->buildRecord(record, rows[i], d->count + i + 1, memos[size_t(i)]);
+            records += record;
+        }
+    }
     d->clearIndexFlag();
     RegionLock headerLock(d->fd, kLockHeader, d->lockWrites(), d->path);
     const qint64 count = d->headerCount();
@@ -2200,22 +2215,23 @@ int Table::append(const QList<QVariant> &values)
     const qint64 complete = size > d->headerLength ? (size - d->headerLength) / d->recordLength : 0;
     if (count > complete)
         d->fail(QStringLiteral("damaged: the header counts %1 records, the file holds %2").arg(count).arg(complete));
-    if (count >= kMaxRecords)
+    if (count + rows.size() > kMaxRecords)
         d->fail(QStringLiteral("table full"));
-    d->writeMemos(record.data(), memos, nullptr, true);
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (!memos[size_t(i)].empty())
+            d->writeMemos(records.data() + i * d->recordLength, memos[size_t(i)], nullptr, true);
     const qint64 at = d->headerLength + count * d->recordLength;
     // Keep what the append overwrites (the end mark, or bytes of an append that failed before) to put it back.
-    std::string saved(size_t(std::max<qint64>(0, std::min<qint64>(size - at, d->recordLength + 1))), '\0');
+    std::string saved(size_t(std::max<qint64>(0, std::min<qint64>(size - at, qint64(records.size()) + 1))), '\0');
     if (!saved.empty())
         io::readAt(d->fd, d->path, saved.data(), qint64(saved.size()), at);
-    std::string bytes = record;
-    bytes.push_back('\x1A');
+    records.push_back('\x1A');
     unsigned char head[7];
     todayBytes(head);
-    putLe32(head + 3, quint32(count + 1));
+    putLe32(head + 3, quint32(count + rows.size()));
     d->wrote();
     try {
-        io::writeAt(d->fd, d->path, bytes.data(), qint64(bytes.size()), at);
+        io::writeAt(d->fd, d->path, records.data(), qint64(records.size()), at);
         io::writeAt(d->fd, d->path, head, 7, 1);
     } catch (...) {
         try {
@@ -2229,16 +2245,17 @@ int Table::append(const QList<QVariant> &values)
         throw;
     }
     d->wrote();
-    const qint64 recno = count + 1;
-    d->sizeRecords = std::max(d->sizeRecords, recno);
+    const qint64 first = count + 1, last = count + rows.size();
+    d->sizeRecords = std::max(d->sizeRecords, last);
     const bool indexesCurrent = d->indexedCount == count;
-    d->count = recno;
+    d->count = last;
     d->dropCache();
     if (indexesCurrent) {
-        d->indexAdd(recno, record.data());
-        d->indexedCount = recno;
+        for (qint64 r = first; r <= last; ++r)
+            d->indexAdd(r, records.data() + (r - first) * d->recordLength);
+        d->indexedCount = last;
     }
-    return int(recno);
+    return int(first);
 }
 
 void Table::update(int recno, const QList<QVariant> &values)

@@ -190,6 +190,9 @@ public:
 
     // Appends a record; missing trailing values are blank. Returns the new record number.
     int append(const QList<QVariant> &values);
+    // Appends the rows as append() would, all of them in one write under one hold of the header: either every row
+    // is added or, on a failure, none. Returns the record number of the first one.
+    int appendRows(const QList<QList<QVariant>> &rows);
     // Replaces the values of one record (all fields).
     void update(int recno, const QList<QVariant> &values);
     void setValue(int recno, int field, const QVariant &value);

@@ -154,11 +154,24 @@ TEST_F(Locks, ConcurrentAppendersNeverShareARecordNumber)
     Table::create(path, {{QStringLiteral("WHO"), FieldType::Numeric, 2, 0},
                          {QStringLiteral("SEQ"), FieldType::Numeric, 5, 0},
                          {QStringLiteral("NOTE"), FieldType::Memo, 10, 0}});
-    constexpr int kProcesses = 4, kEach = 150;
+    constexpr int kProcesses = 4, kEach = 150, kBatch = 25;
     EXPECT_EQ(inChildren(kProcesses, [&](int k) {
         auto t = Table::open(path);
-        for (int i = 0; i < kEach; ++i)
-            t->append({k, i, QStringLiteral("memo %1/%2").arg(k).arg(i)});
+        if (k % 2 == 0) {
+            for (int i = 0; i < kEach; ++i)
+                t->append({k, i, QStringLiteral("memo %1/%2").arg(k).arg(i)});
+            return;
+        }
+        // The other half appends in batches, each one kept together.
+        for (int i = 0; i < kEach; i += kBatch) {
+            QList<QList<QVariant>> rows;
+            for (int j = i; j < i + kBatch; ++j)
+                rows.append({k, j, QStringLiteral("memo %1/%2").arg(k).arg(j)});
+            const int first = t->appendRows(rows);
+            for (int j = 0; j < kBatch; ++j)
+                if (t->value(first + j, 0).toInt() != k || t->value(first + j, 1).toInt() != i + j)
+                    ::_exit(3);
+        }
     }), kProcesses);
     auto t = Table::open(path, OpenMode::ReadOnly);
     ASSERT_EQ(t->recordCount(), kProcesses * kEach);

@@ -148,6 +148,7 @@ TEST_F(Tables, OtherValuesAreRefusedBeforeAnythingIsWritten)
     };
     for (const auto &row : refused) {
         EXPECT_THROW(t->append(row), Error);
+        EXPECT_THROW(t->appendRows({{QStringLiteral("fine")}, row}), Error) << "nothing of a batch is written";
         EXPECT_THROW(t->update(1, row), Error);
         // canStore() answers the same for each value a field is given, and says why.
         bool algum = false;
@@ -953,13 +954,16 @@ TEST_F(Tables, FindAnswersFromAnIndexKeptCurrent)
     EXPECT_EQ(t->find(byDate, {QDate(2024, 1, 1)}), QList<int>{3});
     t->setDeleted(1, false);
     EXPECT_EQ(t->find(byKey, {QStringLiteral("000123-4")}), (QList<int>{1, 2, 3, 5}));
+    EXPECT_EQ(t->appendRows({{QStringLiteral("000777-7")}, {QStringLiteral("000123-4")}}), 6);
+    EXPECT_EQ(t->find(byKey, {QStringLiteral("000123-4")}), (QList<int>{1, 2, 3, 5, 7}));
+    EXPECT_EQ(t->find(byKey, {QStringLiteral("000777-7")}), QList<int>{6});
     // Another writer's append changes the count: the index is rebuilt.
     Table::open(path)->append({QStringLiteral("000123-4")});
-    EXPECT_EQ(t->find(byKey, {QStringLiteral("000123-4")}), (QList<int>{1, 2, 3, 5, 6}));
+    EXPECT_EQ(t->find(byKey, {QStringLiteral("000123-4")}), (QList<int>{1, 2, 3, 5, 7, 8}));
     // Another writer's edit is seen after refresh().
     Table::open(path)->setValue(2, 0, QStringLiteral("X"));
     t->refresh();
-    EXPECT_EQ(t->find(byKey, {QStringLiteral("000123-4")}), (QList<int>{1, 3, 5, 6}));
+    EXPECT_EQ(t->find(byKey, {QStringLiteral("000123-4")}), (QList<int>{1, 3, 5, 7, 8}));
     EXPECT_THROW(t->find({0, 1}, {QStringLiteral("x")}), Error);
     EXPECT_THROW(t->find({7}, {QStringLiteral("x")}), Error);
 }
@@ -1117,6 +1121,10 @@ TEST_F(FailedWrites, LeaveTheFilesAsTheyWere)
         {"update", OpenMode::Shared, [](Table &t) { t.update(2, {QStringLiteral("changed"), 2, QVariant(), false, QStringLiteral("other memo")}); }},
         {"setValue", OpenMode::Shared, [](Table &t) { t.setValue(1, 0, QStringLiteral("changed")); }},
         {"setDeleted", OpenMode::Shared, [](Table &t) { t.setDeleted(1, true); }},
+        {"appendRows", OpenMode::Shared, [](Table &t) {
+             t.appendRows({{QStringLiteral("new"), 1, QDate(2024, 5, 5), false, QStringLiteral("new memo")},
+                           {QStringLiteral("newer"), 2, QVariant(), true, QStringLiteral("newer memo")}});
+         }},
         {"append exclusive", OpenMode::Exclusive, [](Table &t) { t.append({QStringLiteral("new"), 1, QDate(2024, 5, 5), false, QStringLiteral("new memo")}); }},
         {"pack", OpenMode::Exclusive, [](Table &t) { t.pack(); }},
         {"zap", OpenMode::Exclusive, [](Table &t) { t.zap(); }},
