@@ -341,6 +341,9 @@ bool FechamentoFolha::executa(const std::function<void()> &corpo, bool geral)
     const QList<QPair<int, QString>> avisos =
         escrito && m_exec ? m_exec->avisosFinais : QList<QPair<int, QString>>();
     m_exec.reset();
+    // The selection's tables are let go with the run.
+    m_linhas = LinhasFechamento();
+    m_atual = -1;
     m_rodando = false;
     PararGeracao = false;
     progresso(QString(), 3, 0);
@@ -658,59 +661,66 @@ QPair<QString, QString> FechamentoFolha::orgaoUnidade(const QString &lotacao)
     return r;
 }
 
-QString FechamentoFolha::sqlSelecao(bool decimo) const
+struct FechamentoFolha::ItemTotal {
+    QString campo;       // the column (of the termination row for the termination items)
+    QString item;        // as classified: the 13th salary's contributions are the month's items
+    int coluna = -1;     // in the selection
+    int extra = -1;      // a column added to it (VALEXTRA1 to VALEXTRAS)
+    bool rescisao = false, decimo = false;
+    bool valido = true;  // a letter and a digit
+    const Execucao::Evento *evento = nullptr;
+    QChar natureza;
+    QString classe; // the event's own, before the integration's
+};
+
+PedidoFechamento FechamentoFolha::pedidoSelecao(bool decimo) const
 {
     const Execucao &x = *m_exec;
-    const QString pessoal = QStringLiteral("KRDD") + x.entidade + QStringLiteral("01");
-    QStringList colunas;
-    for (const char *c : {"MATRICULA", "SISTEMA", "LOTACAO", "FUNCAO", "CPF", "OBS"})
-        colunas << pessoal + QLatin1Char('.') + QLatin1String(c);
-    QString from;
-    // The personnel table comes first: the unqualified columns of the conditions (OBS, MATRICULA) are
-    // the personnel's, "DEMISSAO" being a marker of the servant.
+    PedidoFechamento p;
+    p.pasta = m_db.folder();
+    p.pessoal = QStringLiteral("KRDD") + x.entidade + QStringLiteral("01.") + x.mesCodigo;
     if (decimo) {
+        p.outra = QStringLiteral("KRDD") + x.entidade + QStringLiteral("14.D") + x.ano.right(2);
+        p.aliasOutra = QStringLiteral("DECIMO");
         for (const char *c : kColunasDecimo)
-            colunas << QStringLiteral("Decimo.") + QLatin1String(c);
-        from = QStringLiteral(" FROM \"") + pessoal + QLatin1Char('.') + x.mesCodigo + QStringLiteral("\" ") +
-               pessoal + QStringLiteral(" INNER JOIN \"KRDD") + x.entidade + QStringLiteral("14.D") +
-               x.ano.right(2) + QStringLiteral("\" DECIMO ON (DECIMO.MATRICULA = ") + pessoal +
-               QStringLiteral(".MATRICULA)");
+            p.colunasOutra << QLatin1String(c);
+        if (TipoFolha == FolhaAdiantamento13) {
+            p.colunaMes = QStringLiteral("MESADIANT");
+            p.colunaValor = QStringLiteral("ADIANTA13");
+        } else {
+            if (x.ano > QLatin1String("2006"))
+                p.colunaMes = QStringLiteral("FGTS13B");
+            p.colunaValor = QStringLiteral("SALARIO13");
+        }
+        p.mes = MesFolha.toInt();
     } else {
         const QString folha = QStringLiteral("KRDD") + x.entidade + QStringLiteral("02");
-        for (const QString &c : colunasFolha(m_principal.EventosEstendidos))
-            colunas << folha + QLatin1Char('.') + c;
-        const QString arquivoFolha =
-            folha + (TipoFolha == FolhaComplementar ? QStringLiteral(".C") + MesFolha
-                                                    : QLatin1Char('.') + x.mesCodigo);
-        from = QStringLiteral(" FROM \"") + pessoal + QLatin1Char('.') + x.mesCodigo + QStringLiteral("\" ") +
-               pessoal + QStringLiteral(" INNER JOIN \"") + arquivoFolha + QStringLiteral("\" ") + folha +
-               QStringLiteral(" ON (") + folha + QStringLiteral(".MATRICULA = ") + pessoal +
-               QStringLiteral(".MATRICULA)");
+        p.outra = folha + (TipoFolha == FolhaComplementar ? QStringLiteral(".C") + MesFolha
+                                                          : QLatin1Char('.') + x.mesCodigo);
+        p.aliasOutra = folha;
+        p.colunasOutra = colunasFolha(m_principal.EventosEstendidos);
     }
-    return QStringLiteral("SELECT ") + colunas.join(QStringLiteral(", ")) + from;
+    return p;
 }
 
 void FechamentoFolha::defineLinhaServidor(const QVariantMap &pessoal, const QVariantMap &rescisao)
 {
-    m_linha.clear();
-    m_colunas.clear();
-    for (auto it = pessoal.constBegin(); it != pessoal.constEnd(); ++it) {
-        m_colunas.insert(it.key().toUpper(), int(m_linha.size()));
-        m_linha << it.value();
-    }
+    QVariantMap linha;
+    for (auto it = pessoal.constBegin(); it != pessoal.constEnd(); ++it)
+        linha.insert(it.key().toUpper(), it.value());
+    m_linhas = LinhasFechamento::deMapa(linha);
+    m_atual = 0;
     m_rescisao = rescisao;
 }
 
 double FechamentoFolha::valorPessoal(const QString &campo) const
 {
-    const int i = m_colunas.value(campo, -1);
-    return i < 0 ? 0.0 : numero(m_linha.at(i));
+    return m_linhas.numero(m_atual, m_linhas.coluna(campo));
 }
 
 QString FechamentoFolha::textoPessoal(const QString &campo) const
 {
-    const int i = m_colunas.value(campo, -1);
-    return i < 0 ? QString() : m_linha.at(i).toString();
+    return m_linhas.texto(m_atual, m_linhas.coluna(campo));
 }
 
 bool FechamentoFolha::CalculaGeral(const QString &tipoFolha, const QString &condicaoVinculos,
@@ -742,52 +752,31 @@ bool FechamentoFolha::CalculaGeral(const QString &tipoFolha, const QString &cond
     CondicaoLotacoes = semOr(CondicoesSetores.value(grupo->LINHA));
     CondicaoFolha = QStringLiteral(" (") + CondicaoVinculos + QStringLiteral(")AND(") + CondicaoLotacoes +
                     QStringLiteral(") ");
-    QVariantMap parametros;
-    QStringList vinc, lot;
-    {
-        int i = 0;
-        static const QRegularExpression bond(QStringLiteral("sistema = \"(.)\""));
-        for (auto it = bond.globalMatch(condicaoVinculos); it.hasNext();) {
-            const QString nome = QStringLiteral("V%1").arg(i++);
-            vinc << QStringLiteral("( sistema = :") + nome + QLatin1Char(')');
-            parametros.insert(nome, it.next().captured(1));
-        }
-        i = 0;
-        for (const QString &l : grupo->lotacoes) {
-            const QString nome = QStringLiteral("L%1").arg(i++);
-            lot << QStringLiteral("(lotacao = :") + nome + QLatin1Char(')');
-            parametros.insert(nome, l);
-        }
-    }
-    QString where = QStringLiteral(" WHERE  (") + vinc.join(QStringLiteral(" or ")) +
-                    QStringLiteral(")AND(") + lot.join(QStringLiteral(" or ")) + QStringLiteral(") ");
-    if (TipoFolha == FolhaAdiantamento13)
-        where += QStringLiteral(" AND ((Decimo.MESADIANT = \"") + mesSemZero(MesFolha) +
-                 QStringLiteral("\")AND (Decimo.ADIANTA13 > 0))");
-    else if (TipoFolha == Folha13Salario)
-        where += x.ano <= QLatin1String("2006")
-                     ? QStringLiteral(" AND (Decimo.SALARIO13 > 0)")
-                     : QStringLiteral(" AND ((Decimo.FGTS13B = \"") + mesSemZero(MesFolha) +
-                           QStringLiteral("\")AND (Decimo.SALARIO13 > 0))");
-    // A dismissed servant's marker may share the column with other words.
-    where += QStringLiteral(" and ((OBS is null)or(OBS NOT LIKE \"%DEMISSAO%\"))");
-    const QString sql = sqlSelecao(decimo) + where + QStringLiteral(" ORDER BY MATRICULA");
+    QString vinculos;
+    static const QRegularExpression bond(QStringLiteral("sistema = \"(.)\""));
+    for (auto it = bond.globalMatch(condicaoVinculos); it.hasNext();)
+        vinculos += it.next().captured(1);
 
-    // 4. The selection.
+    // 4. The selection: the kind's tables are read once for all its groups.
     progresso(QStringLiteral("Abrindo Tabela"), 1, 0);
-    QList<QVariantList> linhas;
     try {
-        sql::Statement st = m_db.prepare(sql);
-        st.bindAll(parametros);
-        m_colunas.clear();
-        for (int i = 0; i < st.columns().size(); ++i)
-            m_colunas.insert(st.columns().at(i).name.toUpper(), i);
-        while (st.next())
-            linhas << st.row();
+        const PedidoFechamento pedido = pedidoSelecao(decimo);
+        const QString chave = pedido.outra + QLatin1Char('|') + pedido.colunaMes + QLatin1Char('|') +
+                              pedido.colunaValor + QLatin1Char('|') + QString::number(pedido.mes);
+        if (x.juncaoDe != chave) {
+            x.juncao.reset();
+            x.juncaoDe.clear();
+            x.juncao = JuncaoFechamento::abre(pedido);
+            x.juncaoDe = chave;
+        }
+        m_atual = -1;
+        m_linhas = x.juncao ? x.juncao->seleciona(grupo->lotacoes, vinculos)
+                            : selecaoPorConsulta(m_db, pedido, grupo->lotacoes, vinculos);
     } catch (const std::exception &) {
         m_principal.Mensagem(6, QStringLiteral(" ERRO AO ABRIR A TABELA DE PESSOAL"));
         DesfazFechamento(x.mesNumero, false);
     }
+    const LinhasFechamento &linhas = m_linhas;
 
     if (linhas.isEmpty()) {
         // 5. No servant: nothing written; the run's summary says it once for the whole type.
@@ -841,74 +830,101 @@ bool FechamentoFolha::CalculaGeral(const QString &tipoFolha, const QString &cond
     poe("DTEMISSAO", emissao);
     poe("STATUS", QStringLiteral("0"));
     const int fMatricula = emp.fieldIndex(QStringLiteral("MATRICULA"));
-    const int cMatricula = m_colunas.value(QStringLiteral("MATRICULA"), 0);
-    const int cLotacao = m_colunas.value(QStringLiteral("LOTACAO"), 2);
-    const QList<int> slots = SlotEvento::numeros(m_principal.EventosEstendidos);
+    // The columns and items of the totals, resolved once for the selection.
+    const auto coluna = [&](const char *nome) { return linhas.coluna(QLatin1String(nome)); };
+    const int cMatricula = coluna("MATRICULA"), cLotacao = coluna("LOTACAO");
+    const int cLiquido = coluna("LIQUIDO"), cRemuneracao = coluna("REMUNTOT"), cAdianta13 = coluna("ADIANTA13"),
+              cDescAdiant = coluna("DESCADIANT"), cLiquido13 = coluna("LIQUIDO13");
+    std::vector<std::pair<int, int>> slots; // VALOR, COD
+    for (int s : SlotEvento::numeros(m_principal.EventosEstendidos))
+        slots.emplace_back(linhas.coluna(SlotEvento::coluna("VALOR", s)), linhas.coluna(SlotEvento::coluna("COD", s)));
+    const auto item = [&](const char *campo, const char *codigo) {
+        return itemTotal(QLatin1String(campo), QLatin1String(codigo));
+    };
+    std::vector<ItemTotal> fixos, rescisao;
+    if (!decimo) {
+        for (const auto &f : kFixos)
+            fixos.push_back(item(f[0], f[1]));
+        for (const auto &f : kRescisao)
+            rescisao.push_back(item(f[0], f[1]));
+    } else if (TipoFolha == FolhaAdiantamento13) {
+        fixos = {item("ADIANTA13", "Y9"), item("OUTROSDESC", "Y7")};
+    } else {
+        fixos = {item("SALARIO13", "Y0"), item("OUTRASVANT", "Y6"), item("DESCADIANT", "Y7"),
+                 item("ADIANTA13", "Y8"), item("INSS13", "YA"),     item("IRRF13", "YB"),
+                 item("IMPOSTO13", "YC")};
+    }
+    // The servants' rows are appended together, after the last one.
+    QList<QList<QVariant>> novos;
+    novos.reserve(linhas.size());
+    QString lotacaoAnterior;
 
     // 7. Each servant.
-    for (const QVariantList &linha : std::as_const(linhas)) {
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
         if (PararGeracao)
             DesfazFechamento(x.mesNumero, false);
-        m_linha = linha;
-        const QString matricula = texto(linha.at(cMatricula));
-        const auto [orgao, unidade] = orgaoUnidade(texto(linha.at(cLotacao)));
-        CodigoOrgaoFolha =
-            orgao.trimmed().isEmpty() ? QStringLiteral("00000") : QStringLiteral("000") + orgao;
-        CodigoUnidadeFolha =
-            unidade.trimmed().isEmpty() ? QStringLiteral("00000") : QStringLiteral("000") + unidade;
+        m_atual = i;
+        const QString matricula = linhas.texto(i, cMatricula).trimmed();
+        const QString lotacao = linhas.texto(i, cLotacao).trimmed();
+        if (i == 0 || lotacao != lotacaoAnterior) {
+            const auto [orgao, unidade] = orgaoUnidade(lotacao);
+            CodigoOrgaoFolha =
+                orgao.trimmed().isEmpty() ? QStringLiteral("00000") : QStringLiteral("000") + orgao;
+            CodigoUnidadeFolha =
+                unidade.trimmed().isEmpty() ? QStringLiteral("00000") : QStringLiteral("000") + unidade;
+            lotacaoAnterior = lotacao;
+        }
         ++QtdProcessados;
         progresso(matricula, 2, QtdProcessados);
         ++QtdAceitos;
-        progresso(QStringLiteral("GERANDO OU=") + grupo->ORGAO_UO + QLatin1Char(' ') + matricula +
-                      QStringLiteral(" **** ACEITO ****"),
+        // The text is made only for a window that shows it.
+        progresso(Progresso ? QStringLiteral("GERANDO OU=") + grupo->ORGAO_UO + QLatin1Char(' ') + matricula +
+                                  QStringLiteral(" **** ACEITO ****")
+                            : QString(),
                   2, QtdProcessados);
         registro[fMatricula] = matricula;
-        emp.append(registro);
+        novos << registro;
 
         switch (TipoFolha) {
         case FolhaNormal:
         case FolhaComplementar: {
-            TotalLiquido += valorPessoal(QStringLiteral("LIQUIDO"));
-            TotalRemuneracao += valorPessoal(QStringLiteral("REMUNTOT"));
-            for (const auto &f : kFixos)
-                Acumula_totais(QLatin1String(f[0]), QLatin1String(f[1]));
-            for (int s : slots) {
-                const double valor = valorPessoal(SlotEvento::coluna("VALOR", s));
+            TotalLiquido += linhas.numero(i, cLiquido);
+            TotalRemuneracao += linhas.numero(i, cRemuneracao);
+            for (const ItemTotal &f : fixos)
+                acumula(f);
+            for (const auto &[cValor, cCod] : slots) {
+                const double valor = linhas.numero(i, cValor);
                 if (valor > 0)
-                    Acumula_totais_Criados(textoPessoal(SlotEvento::coluna("COD", s)).trimmed(), valor);
+                    Acumula_totais_Criados(linhas.texto(i, cCod).trimmed(), valor);
             }
-            m_rescisao = x.rescisoes.value(matricula);
-            if (!m_rescisao.isEmpty())
-                for (const auto &f : kRescisao)
-                    Acumula_totais(QLatin1String(f[0]), QLatin1String(f[1]));
-            m_rescisao.clear();
+            if (const auto r = x.rescisoes.constFind(matricula); r != x.rescisoes.constEnd() && !r->isEmpty()) {
+                m_rescisao = *r;
+                for (const ItemTotal &f : rescisao)
+                    acumula(f);
+                m_rescisao.clear();
+            }
             break;
         }
         case FolhaAdiantamento13:
-            TotalLiquido +=
-                valorPessoal(QStringLiteral("ADIANTA13")) - valorPessoal(QStringLiteral("DESCADIANT"));
-            TotalRemuneracao += valorPessoal(QStringLiteral("ADIANTA13"));
-            Acumula_totais(QStringLiteral("ADIANTA13"), QStringLiteral("Y9"));
-            Acumula_totais(QStringLiteral("OUTROSDESC"), QStringLiteral("Y7"));
+            TotalLiquido += linhas.numero(i, cAdianta13) - linhas.numero(i, cDescAdiant);
+            TotalRemuneracao += linhas.numero(i, cAdianta13);
+            for (const ItemTotal &f : fixos)
+                acumula(f);
             break;
         case Folha13Salario:
-            TotalLiquido += valorPessoal(QStringLiteral("LIQUIDO13"));
-            TotalRemuneracao +=
-                valorPessoal(QStringLiteral("LIQUIDO13")) + valorPessoal(QStringLiteral("ADIANTA13"));
+            TotalLiquido += linhas.numero(i, cLiquido13);
+            TotalRemuneracao += linhas.numero(i, cLiquido13) + linhas.numero(i, cAdianta13);
             SomaAdianta13 = true;
-            Acumula_totais(QStringLiteral("SALARIO13"), QStringLiteral("Y0"));
-            Acumula_totais(QStringLiteral("OUTRASVANT"), QStringLiteral("Y6"));
-            Acumula_totais(QStringLiteral("DESCADIANT"), QStringLiteral("Y7"));
-            if (SomaAdianta13)
-                Acumula_totais(QStringLiteral("ADIANTA13"), QStringLiteral("Y8"));
-            Acumula_totais(QStringLiteral("INSS13"), QStringLiteral("YA"));
-            Acumula_totais(QStringLiteral("IRRF13"), QStringLiteral("YB"));
-            Acumula_totais(QStringLiteral("IMPOSTO13"), QStringLiteral("YC"));
+            for (const ItemTotal &f : fixos)
+                if (f.item != QLatin1String("Y8") || SomaAdianta13) // the advance, unless taken out of Y0
+                    acumula(f);
             break;
         }
     }
     if (PararGeracao)
         DesfazFechamento(x.mesNumero, false);
+    for (const QList<QVariant> &r : std::as_const(novos))
+        emp.append(r);
 
     // 8. The header.
     if (QtdAceitos >= 1) {
@@ -1019,31 +1035,63 @@ void FechamentoFolha::relataSemClasse(const QString &item, const QString &primei
                   << QString();
 }
 
-void FechamentoFolha::Acumula_totais(const QString &campo, const QString &itemDado)
+FechamentoFolha::ItemTotal FechamentoFolha::itemTotal(const QString &campo, const QString &itemDado) const
+{
+    ItemTotal t;
+    t.campo = campo;
+    t.item = itemDado;
+    t.rescisao = CodigoItemFixo::pertence(t.item, CodigoItemFixo::ItensRescisaoFechamento);
+    t.decimo = CodigoItemFixo::pertence(t.item, CodigoItemFixo::ItensDecimo);
+    if (t.decimo) {
+        if (t.item == QLatin1String("YA"))
+            t.item = QStringLiteral("K8");
+        else if (t.item == QLatin1String("YB"))
+            t.item = QStringLiteral("K9");
+        else if (t.item == QLatin1String("YC"))
+            t.item = QStringLiteral("W1");
+    }
+    t.valido = t.item.size() >= 2 && t.item.at(1).isDigit();
+    t.coluna = m_linhas.coluna(campo);
+    if (!t.decimo && !t.rescisao && campo == QLatin1String("VALEXTRAS"))
+        t.extra = m_linhas.coluna(QStringLiteral("VALEXTRA1"));
+    if (m_exec)
+        if (const auto it = m_exec->eventos.constFind(t.item); it != m_exec->eventos.constEnd())
+            t.evento = &*it;
+    if (!t.evento)
+        return t;
+    const QString &flags = t.evento->flags;
+    if (flags.startsWith(QLatin1Char('1')))
+        t.natureza = QLatin1Char('R');
+    else if (flags.startsWith(QLatin1Char('2')))
+        t.natureza = QLatin1Char('D');
+    else if (t.evento->natureza == QLatin1String("P"))
+        t.natureza = QLatin1Char('R');
+    else if (t.evento->natureza == QLatin1String("D"))
+        t.natureza = QLatin1Char('D');
+    if (t.natureza == QLatin1Char('R') && flags.size() >= 2 && !flags.at(1).isSpace())
+        t.classe = flags.mid(1, 1);
+    return t;
+}
+
+void FechamentoFolha::Acumula_totais(const QString &campo, const QString &item)
+{
+    acumula(itemTotal(campo, item));
+}
+
+void FechamentoFolha::acumula(const ItemTotal &t)
 {
     if (PararGeracao)
         return;
-    QString item = itemDado;
-    const bool rescisao = CodigoItemFixo::pertence(item, CodigoItemFixo::ItensRescisaoFechamento);
-    const bool decimo = CodigoItemFixo::pertence(item, CodigoItemFixo::ItensDecimo);
-    if (decimo) {
-        if (item == QLatin1String("YA"))
-            item = QStringLiteral("K8");
-        else if (item == QLatin1String("YB"))
-            item = QStringLiteral("K9");
-        else if (item == QLatin1String("YC"))
-            item = QStringLiteral("W1");
-    }
-    if (item.size() < 2 || !item.at(1).isDigit()) {
-        m_principal.Mensagem(6, QStringLiteral("Item <") + item + QStringLiteral("> Código INCORRETO."));
+    if (!t.valido) {
+        m_principal.Mensagem(6, QStringLiteral("Item <") + t.item + QStringLiteral("> Código INCORRETO."));
         return;
     }
     const bool integracao = m_exec ? m_exec->integracao : m_principal.IntegracaoAtiva;
     double valor = 0;
-    if (!m_colunas.isEmpty()) {
-        if (decimo) {
-            valor = valorPessoal(campo);
-            if (item == QLatin1String("Y0") && integracao) {
+    if (m_atual >= 0 && m_atual < m_linhas.size()) {
+        if (t.decimo) {
+            valor = m_linhas.numero(m_atual, t.coluna);
+            if (t.item == QLatin1String("Y0") && integracao) {
                 QString classe;
                 if (m_exec && m_exec->qry240) {
                     sql::Statement &q = *m_exec->qry240;
@@ -1062,51 +1110,43 @@ void FechamentoFolha::Acumula_totais(const QString &campo, const QString &itemDa
                     SomaAdianta13 = false;
                 }
             }
-        } else if (rescisao) {
-            valor = numero(m_rescisao.value(campo));
-        } else if (campo == QLatin1String("VALEXTRAS")) {
-            valor = valorPessoal(QStringLiteral("VALEXTRAS")) + valorPessoal(QStringLiteral("VALEXTRA1"));
+        } else if (t.rescisao) {
+            valor = numero(m_rescisao.value(t.campo));
         } else {
-            valor = valorPessoal(campo);
+            valor = m_linhas.numero(m_atual, t.coluna);
+            if (t.extra >= 0)
+                valor += m_linhas.numero(m_atual, t.extra);
         }
     }
     if (valor <= 0)
         return;
-    const Execucao::Evento *ev = nullptr;
-    if (m_exec)
-        if (const auto it = m_exec->eventos.constFind(item); it != m_exec->eventos.constEnd())
-            ev = &*it;
-    if (!ev) {
+    if (!t.evento) {
         if (integracao) {
             m_principal.Mensagem(
-                6, QStringLiteral(" ERRO ao localizar o item ") + item +
+                6, QStringLiteral(" ERRO ao localizar o item ") + t.item +
                        QStringLiteral(" selecione o item no CADASTRO DE EVENTOS para verificação "
                                       "no cadastro"));
             DesfazFechamento(m_exec ? m_exec->mesNumero : MesFolha, false);
         }
         return;
     }
-    const QString flags = ev->flags;
-    QChar natureza;
-    if (flags.startsWith(QLatin1Char('1')))
-        natureza = QLatin1Char('R');
-    else if (flags.startsWith(QLatin1Char('2')))
-        natureza = QLatin1Char('D');
-    else if (ev->natureza == QLatin1String("P"))
-        natureza = QLatin1Char('R');
-    else if (ev->natureza == QLatin1String("D"))
-        natureza = QLatin1Char('D');
-    QString classe;
-    if (natureza == QLatin1Char('R') && flags.size() >= 2 && !flags.at(1).isSpace())
-        classe = flags.mid(1, 1);
+    QString classe = t.classe;
     if (integracao) {
+        QString item = t.item;
         if (item.startsWith(QLatin1Char('K')) || item.startsWith(QLatin1Char('W')) ||
             item.startsWith(QLatin1Char('Y')))
             item = TPrincipal::CodigoItemContabil(item);
-        if (natureza == QLatin1Char('R') && m_exec->ano > QLatin1String("2006"))
+        if (t.natureza == QLatin1Char('R') && m_exec->ano > QLatin1String("2006"))
             Retorna_ClasseItem(textoPessoal(QStringLiteral("LOTACAO")).trimmed() + QStringLiteral("000"),
                                QStringLiteral("0") + textoPessoal(QStringLiteral("SISTEMA")).trimmed(),
                                QStringLiteral("0") + item, classe);
+        if (!classe.isEmpty() && classe != QLatin1String("O") && classe != QLatin1String("E")) {
+            relataSemClasse(
+                item,
+                QStringLiteral("FAZER CHECAGEM DOS ITENS REMUNERATÓRIOS PARA CORRIGIR OS PROBLEMAS ABAIXO : "));
+            TotalSemClasse += valor;
+            return;
+        }
     }
     if (classe.isEmpty()) {
         TotalDescontos += valor;
@@ -1116,11 +1156,6 @@ void FechamentoFolha::Acumula_totais(const QString &campo, const QString &itemDa
     } else if (classe == QLatin1String("E")) {
         TotalExtraOrcamentario += valor;
         TotalVantagens += valor;
-    } else if (integracao) {
-        relataSemClasse(
-            item,
-            QStringLiteral("FAZER CHECAGEM DOS ITENS REMUNERATÓRIOS PARA CORRIGIR OS PROBLEMAS ABAIXO : "));
-        TotalSemClasse += valor;
     }
 }
 

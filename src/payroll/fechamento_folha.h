@@ -19,6 +19,8 @@
 // Every write goes through the table engine's I/O seam (platform/xbase/io.h).
 #pragma once
 
+#include "payroll/selecao_fechamento.h"
+
 #include <QDate>
 #include <QHash>
 #include <QPair>
@@ -185,9 +187,13 @@ private:
     void relataLotadosEmSecretaria();
     void excluiCabecalhosSemVantagem();
     void carimbaControle();
-    QString sqlSelecao(bool decimo) const;
+    PedidoFechamento pedidoSelecao(bool decimo) const;
     double valorPessoal(const QString &campo) const;
     QString textoPessoal(const QString &campo) const;
+    // An item of the totals with what does not change from servant to servant resolved once.
+    struct ItemTotal;
+    ItemTotal itemTotal(const QString &campo, const QString &item) const;
+    void acumula(const ItemTotal &item);
     void relataSemClasse(const QString &item, const QString &primeiraSemArquivo);
     void progresso(const QString &texto, int modo, int valor);
     void falhaSemClasse();
@@ -201,9 +207,9 @@ private:
     bool m_rodando = false;
     std::unique_ptr<Execucao> m_exec;
     const Grupo *m_grupoAtual = nullptr;
-    // The current servant's values.
-    QVariantList m_linha;
-    QHash<QString, int> m_colunas;
+    // The selected servants, and the current one's row.
+    LinhasFechamento m_linhas;
+    qsizetype m_atual = -1;
     QVariantMap m_rescisao;
     QVariantMap m_pessoalTeste;
 };

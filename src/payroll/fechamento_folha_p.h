@@ -101,6 +101,9 @@ struct FechamentoFolha::Execucao {
     QHash<QString, QPair<QString, QString>> orgaos; // department -> organ, unit (as stored)
     QHash<QString, QVariantMap> rescisoes;
     std::optional<sql::Statement> qry240, qry480;
+    // The selection's tables as read for the kind being closed (none: the statement selects).
+    QString juncaoDe;
+    std::shared_ptr<JuncaoFechamento> juncao;
 
     ~Execucao()
     {

@@ -249,11 +249,13 @@ int FechamentoFolha::SBFOLHAClick()
         try {
             sql::Statement st = m_db.prepare(sql);
             st.bindAll(parametros);
-            m_colunas.clear();
-            for (int i = 0; i < st.columns().size(); ++i)
-                m_colunas.insert(st.columns().at(i).name.toUpper(), i);
+            QStringList colunas;
+            for (const sql::Column &c : st.columns())
+                colunas << c.name.toUpper();
             while (st.next())
                 linhas << st.row();
+            m_atual = -1;
+            m_linhas = LinhasFechamento(colunas, linhas);
         } catch (const std::exception &) {
             m_principal.Mensagem(6, QStringLiteral(" ERRO AO ABRIR A TABELA DE PESSOAL 2"));
             throw RecusaUnidade{};
@@ -292,8 +294,7 @@ int FechamentoFolha::SBFOLHAClick()
         const QList<int> slots = SlotEvento::numeros(m_principal.EventosEstendidos);
 
         // 8. Each servant.
-        for (const QVariantList &linha : std::as_const(linhas)) {
-            m_linha = linha;
+        for (m_atual = 0; m_atual < m_linhas.size(); ++m_atual) {
             const QString matricula = textoPessoal(QStringLiteral("MATRICULA")).trimmed();
             const auto [o, u] = orgaoUnidade(textoPessoal(QStringLiteral("LOTACAO")).trimmed());
             CodigoOrgaoFolha = o.trimmed().isEmpty() ? QStringLiteral("00000") : QStringLiteral("000") + o;
@@ -387,8 +388,8 @@ int FechamentoFolha::SBFOLHAClick()
         resultado = -1;
     }
     m_exec.reset(); // drops the copies of a payroll that was not written
-    m_colunas.clear();
-    m_linha.clear();
+    m_linhas = LinhasFechamento();
+    m_atual = -1;
 
     if (resultado >= 0) {
         if (resultado == 1) {
