@@ -429,31 +429,33 @@ Contracheque compoeContrachequeDecimo(const QVariantMap &linha, const DadosContr
     return c;
 }
 
-QList<QVariantMap> servidoresDecimo(Context &c)
+LinhasSelecionadas servidoresDecimo(Context &c)
 {
-    const QList<QVariantMap> servidores = linhasSelecionadas(c).mapas();
+    const LinhasSelecionadas servidores = linhasSelecionadas(c);
     const QString tabela = NomeTabelaEntidade(c.entityCode, 14, ExtensaoDecimo(c.year.toInt()));
-    QHash<QString, QVariantMap> decimo;
-    if (existeArquivo(c.connection->folder(), tabela)) {
-        const sql::Result r = c.connection->select(QStringLiteral("SELECT * FROM \"%1\" D13").arg(tabela));
-        for (const QVariantList &l : r.rows) {
-            QVariantMap m;
-            for (int i = 0; i < r.columns.size(); ++i)
-                m.insert(r.columns[i].name.toUpper(), l.value(i));
-            const QString mat = m.value(QStringLiteral("MATRICULA")).toString().trimmed();
-            if (!decimo.contains(mat))
-                decimo.insert(mat, m);
-        }
+    LinhasSelecionadas decimo;
+    if (existeArquivo(c.connection->folder(), tabela))
+        decimo = LinhasSelecionadas::deConsulta(*c.connection, QStringLiteral("SELECT * FROM \"%1\" D13").arg(tabela));
+    QHash<QString, qsizetype> porMatricula; // the first row of a registration
+    const LinhasSelecionadas::Coluna matriculaDecimo = decimo.coluna(QStringLiteral("MATRICULA"));
+    for (qsizetype i = 0; i < decimo.size(); ++i) {
+        const QString m = decimo.texto(i, matriculaDecimo).trimmed();
+        if (!porMatricula.contains(m))
+            porMatricula.insert(m, i);
     }
-    QList<QVariantMap> out;
-    for (QVariantMap s : servidores) {
-        const auto it = decimo.constFind(s.value(QStringLiteral("MATRICULA")).toString().trimmed());
-        if (it == decimo.cend())
+    const LinhasSelecionadas::Coluna matricula = servidores.coluna(QStringLiteral("MATRICULA"));
+    LinhasSelecionadas out;
+    for (qsizetype i = 0; i < servidores.size(); ++i) {
+        const auto it = porMatricula.constFind(servidores.texto(i, matricula).trimmed());
+        if (it == porMatricula.cend())
             continue;
-        for (auto col = it->cbegin(); col != it->cend(); ++col)
+        QVariantMap s = servidores.mapa(i);
+        const QVariantMap d = decimo.mapa(*it);
+        for (auto col = d.cbegin(); col != d.cend(); ++col)
             s.insert(col.key(), col.value());
-        out << s;
+        out.acrescenta(s);
     }
+    out.fecha();
     return out;
 }
 
@@ -597,7 +599,7 @@ void runRecibo(Context &c)
 
 void runContracheque13(Context &c)
 {
-    const QList<QVariantMap> servidores = servidoresDecimo(c);
+    LinhasSelecionadas servidores = servidoresDecimo(c);
     if (servidores.isEmpty()) {
         Mensagem(4, QString::fromUtf8(kSemRegistros));
         return;
@@ -609,8 +611,7 @@ void runContracheque13(Context &c)
     TRel_ContCheque rel(d, true);
     rel.title = QStringLiteral("Contracheque - 13º Salário");
     rel.compoe = [d, parcela, texto](const QVariantMap &l) { return compoeContrachequeDecimo(l, d, parcela, texto); };
-    for (const QVariantMap &m : servidores)
-        rel.adiciona(m);
+    rel.adiciona(std::move(servidores));
     preview(rel);
 }
 

@@ -54,7 +54,7 @@ Contracheque compoeContrachequeDecimo(const QVariantMap &linha, const DadosContr
 
 // The selected servants that have a row in the year's 13th-salary table, each row merged into the servant's
 // (by name).
-QList<QVariantMap> servidoresDecimo(Context &c);
+LinhasSelecionadas servidoresDecimo(Context &c);
 
 struct ReciboAutonomo {
     QString totIss, outDescontos, totDesc, percPat, inssPat, declaracao, liquido, competencia, tetoInss;

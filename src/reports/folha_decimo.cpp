@@ -14,6 +14,8 @@
 #include "reports/registro.h"
 #include "reports/regras_documentos.h"
 
+#include <numeric>
+
 namespace krd::reports {
 
 namespace {
@@ -173,13 +175,25 @@ ResumoDecimo resumoPrimeiraParcela(TotaisDecimo &t)
 
 TabelaAdiantamentos tabelaAdiantamentos(const QList<QVariantMap> &linhas)
 {
+    LinhasSelecionadas l;
+    for (const QVariantMap &m : linhas)
+        l.acrescenta(m);
+    std::vector<qsizetype> todas(size_t(l.size()));
+    std::iota(todas.begin(), todas.end(), 0);
+    return tabelaAdiantamentos(l, todas);
+}
+
+TabelaAdiantamentos tabelaAdiantamentos(const LinhasSelecionadas &linhas, const std::vector<qsizetype> &quais)
+{
     std::array<int, 12> qtd{};
     std::array<double, 12> soma{};
-    for (const QVariantMap &l : linhas) {
-        const int mes = int(numero(l, "MESADIANT"));
-        if (numero(l, "ADIANTA13") > 0 && mes >= 1 && mes <= 12) {
+    const LinhasSelecionadas::Coluna mesAdiant = linhas.coluna(QStringLiteral("MESADIANT")),
+                                     adianta = linhas.coluna(QStringLiteral("ADIANTA13"));
+    for (const qsizetype i : quais) {
+        const int mes = int(linhas.numero(i, mesAdiant));
+        if (linhas.numero(i, adianta) > 0 && mes >= 1 && mes <= 12) {
             ++qtd[size_t(mes - 1)];
-            soma[size_t(mes - 1)] += numero(l, "ADIANTA13");
+            soma[size_t(mes - 1)] += linhas.numero(i, adianta);
         }
     }
     TabelaAdiantamentos t;
@@ -476,7 +490,7 @@ TRel_Folha13::TRel_Folha13(bool primeiraParcela, const selection::SelectionState
         QRLabelSetor->caption.clear();
         if (Qry_Pessoal.recordCount() == 0)
             return;
-        const QVariantMap &s = atual();
+        const QVariantMap s = atual();
         const QString lotacao = texto(s, "LOTACAO");
         const CamposFuncionario c = camposFuncionario(lotacao, texto(s, "SISTEMA"), m_dados);
         const QString nomeSetor = m_dados.lotacoes.value(lotacao);
@@ -506,7 +520,7 @@ TRel_Folha13::TRel_Folha13(bool primeiraParcela, const selection::SelectionState
             auto t = m_adiantamentos.constFind(chave);
             if (t == m_adiantamentos.constEnd())
                 t = m_adiantamentos.insert(
-                    chave, tabelaAdiantamentos(m_porLotacao ? m_porLotacaoLinhas.value(lotacao) : m_linhas));
+                    chave, tabelaAdiantamentos(m_linhas, m_porLotacao ? m_linhasDaLotacao.value(lotacao) : m_sequencia));
             for (size_t i = 0; i < 3; ++i)
                 QRMemoDadosAdiantamento[i]->lines = t->memos[i];
             QRLabelTotalGeralAdianta->caption = t->total;
@@ -523,7 +537,7 @@ TRel_Folha13::TRel_Folha13(bool primeiraParcela, const selection::SelectionState
                                                            : m_config.MaskEditDescOutDesc_13o.trimmed();
     };
     DetailBand1->beforePrint = [this, soResumo](report::Band &, bool &imprime) {
-        const QVariantMap &s = atual();
+        const QVariantMap s = atual();
         const PercentualDecimo p =
             percentualDecimo(numero(s, "SALARIO1"), numero(s, "AVOS1"), numero(s, "ADIANTA13"), m_parcela);
         QStringList v{textoMatricula(texto(s, "MATRICULA"), texto(s, "CODIGOFUN"), m_dados.obsEntidade,
@@ -629,18 +643,30 @@ void TRel_Folha13::mostraGuia(const GuiaDecimo &g)
     }
 }
 
-const QVariantMap &TRel_Folha13::atual() const
+QVariantMap TRel_Folha13::atual() const
 {
-    return m_linhas.at(
+    return m_linhas.mapa(
         const_cast<ds::MemDataSet &>(Qry_Pessoal).fieldByName(QStringLiteral("INDICE"))->asInteger());
 }
 
 void TRel_Folha13::adiciona(const QVariantMap &linha)
 {
-    const QString lotacao = texto(linha, "LOTACAO");
-    Qry_Pessoal.appendRecord({int(m_linhas.size()), lotacao});
-    m_linhas << linha;
-    m_porLotacaoLinhas[lotacao] << linha;
+    m_linhas.acrescenta(linha);
+    registra(m_linhas.size() - 1);
+}
+
+void TRel_Folha13::adiciona(LinhasSelecionadas linhas, const std::vector<qsizetype> &ordem)
+{
+    for (const qsizetype i : juntaLinhas(m_linhas, std::move(linhas), ordem))
+        registra(i);
+}
+
+void TRel_Folha13::registra(qsizetype linha)
+{
+    const QString lotacao = m_linhas.texto(linha, QStringLiteral("LOTACAO")).trimmed();
+    Qry_Pessoal.appendRecord({int(linha), lotacao});
+    m_sequencia.push_back(linha);
+    m_linhasDaLotacao[lotacao].push_back(linha);
 }
 
 void TRel_Folha13::run(Context &c)
@@ -650,11 +676,15 @@ void TRel_Folha13::run(Context &c)
         c.selection.opcoes.CheckBoxTrocaMatricula = true;
     selection::SelectionState &s = c.selection;
     const bool parcela = s.opcoes.Tag == 2;
-    QList<QVariantMap> linhas = linhasDoDecimo(c);
+    LinhasSelecionadas linhas = linhasDoDecimoPorColuna(c);
     const bool porLotacao = parcela ? s.opcoes.RadioGroupAdianta_13o == 0
                                     : (s.opcoes.RG_TipoResumo_13o == 0 || s.opcoes.RG_TipoResumo_13o == 3);
-    if (porLotacao || (s.opcoes.RG_TipoResumo_13o == 4 && s.opcoes.CheckBox_PorSetor_Folha_13o))
-        ordenaPorChave(linhas, [](const QVariantMap &l) { return texto(l, "LOTACAO"); });
+    std::vector<qsizetype> ordem(size_t(linhas.size()));
+    std::iota(ordem.begin(), ordem.end(), 0);
+    if (porLotacao || (s.opcoes.RG_TipoResumo_13o == 4 && s.opcoes.CheckBox_PorSetor_Folha_13o)) {
+        const LinhasSelecionadas::Coluna lotacao = linhas.coluna(QStringLiteral("LOTACAO"));
+        ordem = ordemPorChave(linhas, [&](qsizetype i) { return linhas.texto(i, lotacao).trimmed(); });
+    }
     const QString mes = s.periodo.ComboBoxMes;
     ReferenciasFolha ref = carregaReferenciasFolha(*c.connection, c.entityCode, mes);
     ref.NomeAssinatura = c.config.EditNomeAssinatura_Folha;
@@ -682,8 +712,7 @@ void TRel_Folha13::run(Context &c)
     }
     TRel_Folha13 rel(parcela, s, DadosRelatorio::carrega(*c.connection, c.entityCode, mes), std::move(ref),
                      c.config, guia);
-    for (const QVariantMap &l : linhas)
-        rel.adiciona(l);
+    rel.adiciona(std::move(linhas), ordem);
     preview(rel);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/dataset/memdataset.h"
 #include "reports/campos_funcionario.h"
 #include "reports/folha_bloco.h"
+#include "reports/linhas_selecao.h"
 #include "reports/rel_geral.h"
 #include "selection/config_impressao.h"
 
@@ -92,6 +93,8 @@ struct TabelaAdiantamentos {
     QString total, quantidade;
 };
 TabelaAdiantamentos tabelaAdiantamentos(const QList<QVariantMap> &linhas);
+// The same of the rows `quais` of `linhas`, in that order.
+TabelaAdiantamentos tabelaAdiantamentos(const LinhasSelecionadas &linhas, const std::vector<qsizetype> &quais);
 
 // The first-instalment sheet's signature block: ten blanks and each text fitted to 35; the department's, the
 // secretaria's or the entity's signers as the payroll sheet chooses them, and the settings' extra signer.
@@ -138,6 +141,8 @@ public:
                  ReferenciasFolha referencias, const PrintSettings &config, DadosGuia guia = {});
 
     void adiciona(const QVariantMap &linha);
+    // The rows of a selection, in `ordem` (their numbers).
+    void adiciona(LinhasSelecionadas linhas, const std::vector<qsizetype> &ordem);
 
     ds::MemDataSet Qry_Pessoal;
     report::Band *ColumnHeaderBand1, *QRGroup1 = nullptr, *QRfooterBand, *QRChildBand1;
@@ -162,7 +167,9 @@ public:
     static void run(Context &c);
 
 private:
-    const QVariantMap &atual() const;
+    // The map of the servant being printed.
+    QVariantMap atual() const;
+    void registra(qsizetype linha);
     DadosGuia guiaDoGrupo() const;
     void mostraGuia(const GuiaDecimo &g);
 
@@ -174,8 +181,9 @@ private:
     DadosGuia m_guia;
     int m_tipo; // 0 by department, 1 general sheet, 2 general summary, 3 summary by department, 4 guide
     bool m_porLotacao;
-    QList<QVariantMap> m_linhas;
-    QHash<QString, QList<QVariantMap>> m_porLotacaoLinhas;
+    LinhasSelecionadas m_linhas; // the servant's map is made when he is printed
+    std::vector<qsizetype> m_sequencia; // the rows in printing order
+    QHash<QString, std::vector<qsizetype>> m_linhasDaLotacao; // in printing order
     TotaisDecimo m_totais;
     QHash<QString, TabelaAdiantamentos> m_adiantamentos; // per department ("*": all), once per run
     QString m_lotacaoPagina;

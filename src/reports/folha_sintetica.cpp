@@ -144,7 +144,7 @@ TRel_FolhaS::TRel_FolhaS(const selection::SelectionState &estado, DadosRelatorio
         QRLabelSetor->enabled = true;
         if (Qry_Pessoal.recordCount() == 0)
             return;
-        const QVariantMap &s = atual();
+        const QVariantMap s = atual();
         const QString lotacao = texto(s, "LOTACAO");
         const CamposFuncionario c = camposFuncionario(lotacao, texto(s, "SISTEMA"), m_dados);
         QRLabelSecretaria->caption = c.CODSECRETARIA + QStringLiteral(". ") + c.SECRETARIA;
@@ -163,7 +163,7 @@ TRel_FolhaS::TRel_FolhaS(const selection::SelectionState &estado, DadosRelatorio
             m_ref.nomeImpost.trimmed().isEmpty() ? QStringLiteral("Imp.Mun") : m_ref.nomeImpost;
     };
     DetailBand1->beforePrint = [this](report::Band &, bool &) {
-        const QVariantMap &s = atual();
+        const QVariantMap s = atual();
         ++m_quantidade;
         const bool semProc = semProcessamento(s);
         QRLabelSEMPROC->enabled = semProc;
@@ -206,16 +206,27 @@ TRel_FolhaS::TRel_FolhaS(const selection::SelectionState &estado, DadosRelatorio
     };
 }
 
-const QVariantMap &TRel_FolhaS::atual() const
+QVariantMap TRel_FolhaS::atual() const
 {
-    return m_linhas.at(
+    return m_linhas.mapa(
         const_cast<ds::MemDataSet &>(Qry_Pessoal).fieldByName(QStringLiteral("INDICE"))->asInteger());
 }
 
 void TRel_FolhaS::adiciona(const QVariantMap &linha)
 {
-    Qry_Pessoal.appendRecord({int(m_linhas.size()), texto(linha, "LOTACAO")});
-    m_linhas << linha;
+    m_linhas.acrescenta(linha);
+    registra(m_linhas.size() - 1);
+}
+
+void TRel_FolhaS::adiciona(LinhasSelecionadas linhas, const std::vector<qsizetype> &ordem)
+{
+    for (const qsizetype i : juntaLinhas(m_linhas, std::move(linhas), ordem))
+        registra(i);
+}
+
+void TRel_FolhaS::registra(qsizetype linha)
+{
+    Qry_Pessoal.appendRecord({int(linha), m_linhas.texto(linha, QStringLiteral("LOTACAO")).trimmed()});
 }
 
 void TRel_FolhaS::run(Context &c)
@@ -223,8 +234,10 @@ void TRel_FolhaS::run(Context &c)
     // The registration swap of the sheets and lists is a saved setting.
     if (c.config.CheckBoxTrocaMatricula)
         c.selection.opcoes.CheckBoxTrocaMatricula = true;
-    QList<QVariantMap> linhas = linhasDaSelecao(c);
-    ordenaPorChave(linhas, [](const QVariantMap &l) { return texto(l, "LOTACAO"); });
+    LinhasSelecionadas linhas = linhasDaSelecaoPorColuna(c);
+    const LinhasSelecionadas::Coluna lotacao = linhas.coluna(QStringLiteral("LOTACAO"));
+    const std::vector<qsizetype> ordem =
+        ordemPorChave(linhas, [&](qsizetype i) { return linhas.texto(i, lotacao).trimmed(); });
     const QString mes = c.selection.periodo.ComboBoxMes;
     TRel_FolhaS rel(c.selection, DadosRelatorio::carrega(*c.connection, c.entityCode, mes),
                     carregaReferenciasFolha(*c.connection, c.entityCode, mes), c.config);
@@ -235,8 +248,7 @@ void TRel_FolhaS::run(Context &c)
         for (const QVariantList &l : r.rows)
             rel.cargaDosCargos.insert(l.value(0).toString().trimmed(), l.value(1).toString().trimmed());
     }
-    for (const QVariantMap &l : linhas)
-        rel.adiciona(l);
+    rel.adiciona(std::move(linhas), ordem);
     preview(rel);
 }
 

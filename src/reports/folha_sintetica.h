@@ -10,6 +10,7 @@
 #include "platform/dataset/memdataset.h"
 #include "reports/campos_funcionario.h"
 #include "reports/folha_bloco.h"
+#include "reports/linhas_selecao.h"
 #include "reports/rel_geral.h"
 #include "selection/config_impressao.h"
 
@@ -32,6 +33,8 @@ public:
                 const PrintSettings &config);
 
     void adiciona(const QVariantMap &linha);
+    // The rows of a selection, in `ordem` (their numbers).
+    void adiciona(LinhasSelecionadas linhas, const std::vector<qsizetype> &ordem);
 
     QHash<QString, QString> cargaDosCargos; // the positions' working hours (HORATRAB) by CODIGO
     ds::MemDataSet Qry_Pessoal;
@@ -50,13 +53,15 @@ public:
     static void run(Context &c);
 
 private:
-    const QVariantMap &atual() const;
+    // The map of the servant being printed.
+    QVariantMap atual() const;
+    void registra(qsizetype linha);
 
     selection::SelectionState m_estado;
     DadosRelatorio m_dados;
     ReferenciasFolha m_ref;
     PrintSettings m_config;
-    QList<QVariantMap> m_linhas;
+    LinhasSelecionadas m_linhas;
     QString m_lotacaoPagina;
     int m_pagina = 0, m_quantidade = 0;
 };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <string>
 
 namespace krd::reports {
@@ -368,10 +369,15 @@ LinhasSelecionadas linhasSelecionadas(Context &c)
 
 QList<QVariantMap> linhasDaSelecao(Context &c)
 {
-    const LinhasSelecionadas l = linhasSelecionadas(c);
+    return linhasDaSelecaoPorColuna(c).mapas();
+}
+
+LinhasSelecionadas linhasDaSelecaoPorColuna(Context &c)
+{
+    LinhasSelecionadas l = linhasSelecionadas(c);
     if (l.isEmpty())
         avisaEPara(QString::fromUtf8(kSemRegistros));
-    return l.mapas();
+    return l;
 }
 
 QString sqlBaseDecimo(const QString &entidade, const QString &mes, const QString &ano)
@@ -390,12 +396,21 @@ QString sqlBaseDecimo(const QString &entidade, const QString &mes, const QString
 
 QList<QVariantMap> linhasDoDecimo(Context &c)
 {
+    return linhasDoDecimoPorColuna(c).mapas();
+}
+
+LinhasSelecionadas linhasDoDecimoPorColuna(Context &c)
+{
     selection::SelectionState &s = c.selection;
     if (s.condicoes.SQLSelecao.isEmpty()) {
-        // The condition pieces come from the selection of the month.
-        SelecaoAberta a = abreSelecao(s, *c.connection, {c.folder, c.entityCode, false, 1});
-        if (!a.consulta.ok())
-            avisaEPara(a.consulta.mensagem);
+        // The condition pieces come from the selection of the month; nobody selected in the month stops here.
+        const ConsultaSelecao consulta = GerarFiltro(s, *c.connection, {c.folder, c.entityCode, false, 1});
+        if (!consulta.ok())
+            avisaEPara(consulta.mensagem);
+        s.QtdRegistrosSelecao =
+            int(LinhasSelecionadas::deConsulta(*c.connection, consulta.sqlPessoal, consulta.parametros).size());
+        if (s.QtdRegistrosSelecao == 0)
+            avisaEPara(QString::fromUtf8(kSemRegistros));
     }
     const QString ano = s.periodo.Ano.isEmpty() ? c.year : s.periodo.Ano;
     if (!existeArquivo(c.folder,
@@ -405,16 +420,44 @@ QList<QVariantMap> linhasDoDecimo(Context &c)
     QString texto = sqlBaseDecimo(c.entityCode, s.periodo.ComboBoxMes, ano);
     if (!s.condicoes.CondicaoSelecao.trimmed().isEmpty())
         texto += QStringLiteral("\nWHERE ") + s.condicoes.CondicaoSelecao;
-    const LinhasSelecionadas l = LinhasSelecionadas::deConsulta(*c.connection, texto + QStringLiteral("\n ORDER BY NOME"));
+    LinhasSelecionadas l = LinhasSelecionadas::deConsulta(*c.connection, texto + QStringLiteral("\n ORDER BY NOME"));
     if (l.isEmpty())
         avisaEPara(QString::fromUtf8(kSemRegistros));
-    return l.mapas();
+    return l;
 }
 
 void ordenaPorChave(QList<QVariantMap> &linhas, const std::function<QString(const QVariantMap &)> &chave)
 {
     std::stable_sort(linhas.begin(), linhas.end(),
                      [&](const QVariantMap &a, const QVariantMap &b) { return chave(a) < chave(b); });
+}
+
+std::vector<qsizetype> ordemPorChave(const LinhasSelecionadas &linhas, const std::function<QString(qsizetype)> &chave)
+{
+    std::vector<QString> chaves(size_t(linhas.size()));
+    for (qsizetype i = 0; i < linhas.size(); ++i)
+        chaves[size_t(i)] = chave(i);
+    std::vector<qsizetype> ordem(chaves.size());
+    std::iota(ordem.begin(), ordem.end(), 0);
+    std::stable_sort(ordem.begin(), ordem.end(),
+                     [&](qsizetype a, qsizetype b) { return chaves[size_t(a)] < chaves[size_t(b)]; });
+    return ordem;
+}
+
+std::vector<qsizetype> juntaLinhas(LinhasSelecionadas &destino, LinhasSelecionadas linhas,
+                                   const std::vector<qsizetype> &ordem)
+{
+    if (destino.isEmpty() && destino.colunas().isEmpty()) {
+        destino = std::move(linhas);
+        return ordem;
+    }
+    std::vector<qsizetype> out;
+    out.reserve(ordem.size());
+    for (const qsizetype i : ordem) {
+        out.push_back(destino.size());
+        destino.acrescenta(linhas.mapa(i));
+    }
+    return out;
 }
 
 } // namespace krd::reports

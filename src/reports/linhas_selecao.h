@@ -7,8 +7,8 @@
 //   for (qsizetype i = 0; i < linhas.size(); ++i) use(linhas.texto(i, nome));
 //   QVariantMap m = linhas.mapa(i);                             // one row by name, for code that takes a map
 //
-// The summaries, lists and 13th-salary sheets still take one map per row (linhasDaSelecao, linhasDoDecimo):
-// every column by its name in upper case (the payroll row's columns that repeat a personnel name end in "_1").
+// Code that takes one map per row (linhasDaSelecao, linhasDoDecimo) gets every column by its name in upper case
+// (the payroll row's columns that repeat a personnel name end in "_1").
 #pragma once
 
 #include "selection/estado_selecao.h"
@@ -100,15 +100,27 @@ LinhasSelecionadas linhasSelecionadas(Context &c);
 // command quietly.
 QList<QVariantMap> linhasDaSelecao(Context &c);
 
+// The same rows held by column: nobody selected shows the warning and ends the command quietly.
+LinhasSelecionadas linhasDaSelecaoPorColuna(Context &c);
+
 // The year's 13th-salary table ("KRDD" + entity + "14.D" + two-digit year) joined with the month's personnel
 // table, restricted by the selection's condition, ordered by name. A missing table or no row: a warning and
 // the command ends quietly.
 QList<QVariantMap> linhasDoDecimo(Context &c);
+LinhasSelecionadas linhasDoDecimoPorColuna(Context &c);
 // The SELECT of those rows without its WHERE part (every 13th-salary column, then the personnel columns).
 QString sqlBaseDecimo(const QString &entidade, const QString &mes, const QString &ano);
 
 // A stable sort by the key (rows of one key stay in the selection's order).
 void ordenaPorChave(QList<QVariantMap> &linhas, const std::function<QString(const QVariantMap &)> &chave);
+
+// The rows' numbers sorted by the key of each row (stable: rows of one key stay in the selection's order).
+std::vector<qsizetype> ordemPorChave(const LinhasSelecionadas &linhas, const std::function<QString(qsizetype)> &chave);
+
+// Takes the rows of `linhas` in `ordem` into `destino` (whole when it holds no row yet, else one by one) and gives
+// their numbers in `destino`, in that order.
+std::vector<qsizetype> juntaLinhas(LinhasSelecionadas &destino, LinhasSelecionadas linhas,
+                                   const std::vector<qsizetype> &ordem);
 
 // A column of a row: its text trimmed, its number (0 when null or not a number).
 QString texto(const QVariantMap &linha, const char *coluna);

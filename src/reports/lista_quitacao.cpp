@@ -5,6 +5,8 @@
 #include "reports/preview.h"
 #include "reports/registro.h"
 
+#include <numeric>
+
 namespace krd::reports {
 
 namespace {
@@ -29,13 +31,20 @@ double valorQuitacao(const QVariantMap &linha, bool decimo, int tag)
     return 0;
 }
 
+namespace {
+
+// The column the list is grouped by (none for the other orders).
+const char *colunaDoGrupo(int ordem)
+{
+    return ordem == 0 ? "LOTACAO" : ordem == 1 ? "CODESC" : nullptr;
+}
+
+} // namespace
+
 QString chaveQuitacao(const QVariantMap &linha, int ordem)
 {
-    if (ordem == 0)
-        return texto(linha, "LOTACAO");
-    if (ordem == 1)
-        return texto(linha, "CODESC");
-    return QString();
+    const char *coluna = colunaDoGrupo(ordem);
+    return coluna ? texto(linha, coluna) : QString();
 }
 
 CabecalhoQuitacao::Legendas CabecalhoQuitacao::antesDaPagina(int ordem, const Linha &linha,
@@ -154,7 +163,7 @@ TRel_ListQuitfolha::TRel_ListQuitfolha(const selection::SelectionState &estado, 
             l->caption.clear();
         if (Qry_Pessoal.recordCount() == 0)
             return;
-        const QVariantMap &s = m_linhas.at(Qry_Pessoal.fieldByName(QStringLiteral("INDICE"))->asInteger());
+        const QVariantMap s = m_linhas.mapa(Qry_Pessoal.fieldByName(QStringLiteral("INDICE"))->asInteger());
         CabecalhoQuitacao::Linha l;
         l.LOTACAO = texto(s, "LOTACAO");
         l.CODESC = texto(s, "CODESC");
@@ -169,7 +178,7 @@ TRel_ListQuitfolha::TRel_ListQuitfolha(const selection::SelectionState &estado, 
         QRLabelNum_Pag->caption = g.numPag;
     };
     DetailBand1->beforePrint = [this](report::Band &, bool &) {
-        const QVariantMap &s = m_linhas.at(Qry_Pessoal.fieldByName(QStringLiteral("INDICE"))->asInteger());
+        const QVariantMap s = m_linhas.mapa(Qry_Pessoal.fieldByName(QStringLiteral("INDICE"))->asInteger());
         QRLabelMatricula->caption =
             textoMatricula(texto(s, "MATRICULA"), texto(s, "CODIGOFUN"), m_dados.obsEntidade,
                            m_estado.opcoes.CheckBoxTrocaMatricula);
@@ -190,8 +199,21 @@ TRel_ListQuitfolha::TRel_ListQuitfolha(const selection::SelectionState &estado, 
 
 void TRel_ListQuitfolha::adiciona(const QVariantMap &linha)
 {
-    Qry_Pessoal.appendRecord({int(m_linhas.size()), chaveQuitacao(linha, m_ordem)});
-    m_linhas << linha;
+    m_linhas.acrescenta(linha);
+    registra(m_linhas.size() - 1);
+}
+
+void TRel_ListQuitfolha::adiciona(LinhasSelecionadas linhas, const std::vector<qsizetype> &ordem)
+{
+    for (const qsizetype i : juntaLinhas(m_linhas, std::move(linhas), ordem))
+        registra(i);
+}
+
+void TRel_ListQuitfolha::registra(qsizetype linha)
+{
+    const char *coluna = colunaDoGrupo(m_ordem);
+    Qry_Pessoal.appendRecord(
+        {int(linha), coluna ? m_linhas.texto(linha, QLatin1String(coluna)).trimmed() : QString()});
 }
 
 void TRel_ListQuitfolha::run(Context &c, bool decimo)
@@ -199,15 +221,18 @@ void TRel_ListQuitfolha::run(Context &c, bool decimo)
     // The registration swap of the sheets and lists is a saved setting.
     if (c.config.CheckBoxTrocaMatricula)
         c.selection.opcoes.CheckBoxTrocaMatricula = true;
-    QList<QVariantMap> linhas = decimo ? linhasDoDecimo(c) : linhasDaSelecao(c);
+    LinhasSelecionadas linhas = decimo ? linhasDoDecimoPorColuna(c) : linhasDaSelecaoPorColuna(c);
     const int ordem = c.selection.opcoes.RG_OrdemImp;
-    if (ordem == 0 || ordem == 1)
-        ordenaPorChave(linhas, [ordem](const QVariantMap &l) { return chaveQuitacao(l, ordem); });
+    std::vector<qsizetype> sequencia(size_t(linhas.size()));
+    std::iota(sequencia.begin(), sequencia.end(), 0);
+    if (const char *coluna = colunaDoGrupo(ordem)) {
+        const LinhasSelecionadas::Coluna chave = linhas.coluna(QLatin1String(coluna));
+        sequencia = ordemPorChave(linhas, [&](qsizetype i) { return linhas.texto(i, chave).trimmed(); });
+    }
     TRel_ListQuitfolha rel(
         c.selection, DadosRelatorio::carrega(*c.connection, c.entityCode, c.selection.periodo.ComboBoxMes),
         decimo);
-    for (const QVariantMap &l : linhas)
-        rel.adiciona(l);
+    rel.adiciona(std::move(linhas), sequencia);
     preview(rel);
 }
 

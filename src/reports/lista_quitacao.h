@@ -10,6 +10,7 @@
 
 #include "platform/dataset/memdataset.h"
 #include "reports/campos_funcionario.h"
+#include "reports/linhas_selecao.h"
 #include "reports/rel_geral.h"
 
 #include <QVariantMap>
@@ -46,6 +47,8 @@ public:
     TRel_ListQuitfolha(const selection::SelectionState &estado, DadosRelatorio dados, bool decimo);
 
     void adiciona(const QVariantMap &linha);
+    // The rows of a selection, in `ordem` (their numbers).
+    void adiciona(LinhasSelecionadas linhas, const std::vector<qsizetype> &ordem);
 
     ds::MemDataSet Qry_Pessoal;
     report::Band *ColumnHeaderBand1, *QRGroup1 = nullptr, *QRfooterBand;
@@ -58,12 +61,14 @@ public:
     static void run(Context &c, bool decimo);
 
 private:
+    void registra(qsizetype linha);
+
     selection::SelectionState m_estado;
     DadosRelatorio m_dados;
     bool m_decimo;
     int m_ordem, m_tag;
     CabecalhoQuitacao m_cabecalho;
-    QList<QVariantMap> m_linhas;
+    LinhasSelecionadas m_linhas; // the servant's map is made when he is printed
     int m_quantidade = 0;
     double m_total = 0;
 };

@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <numeric>
+
 namespace krd::reports {
 
 namespace {
@@ -325,9 +327,21 @@ TRel_Flex::~TRel_Flex() = default;
 
 void TRel_Flex::adiciona(const QVariantMap &linha)
 {
-    Qry_Pessoal.appendRecord({QString::number(m_linhas.size()), linha.value(QStringLiteral("LOTACAO")).toString(),
-                              linha.value(QStringLiteral("CODESC")).toString()});
-    m_linhas << linha;
+    m_linhas.acrescenta(linha);
+    registra(m_linhas.size() - 1);
+}
+
+void TRel_Flex::adiciona(LinhasSelecionadas linhas, const std::vector<qsizetype> &ordem)
+{
+    for (const qsizetype i : juntaLinhas(m_linhas, std::move(linhas), ordem))
+        registra(i);
+}
+
+void TRel_Flex::registra(qsizetype linha)
+{
+    Qry_Pessoal.appendRecord({QString::number(linha), m_linhas.texto(linha, QStringLiteral("LOTACAO")),
+                              m_linhas.texto(linha, QStringLiteral("CODESC"))});
+    m_sequencia.push_back(linha);
 }
 
 QList<QVariantList> TRel_Flex::linhasPlanilha() const
@@ -337,7 +351,8 @@ QList<QVariantList> TRel_Flex::linhasPlanilha() const
     for (const ColunaFlex &c : m_colunas)
         titulos << c.CAMPO;
     out << titulos;
-    for (const QVariantMap &l : m_linhas) {
+    for (const qsizetype i : m_sequencia) {
+        const QVariantMap l = m_linhas.mapa(i);
         QVariantList valores;
         for (const ColunaFlex &c : m_colunas)
             valores << celulaFlex(c, l, m_tabelas).planilha;
@@ -412,7 +427,7 @@ void TRel_Flex::PageHeaderBand1BeforePrint()
 void TRel_Flex::DetailBand1BeforePrint()
 {
     const int i = Qry_Pessoal.findField(QStringLiteral("INDICE"))->asString().toInt();
-    const QVariantMap &linha = m_linhas.at(i);
+    const QVariantMap linha = m_linhas.mapa(i);
     QStringList celulas;
     for (size_t n = 0; n < m_colunas.size(); ++n) {
         const CelulaFlex c = celulaFlex(m_colunas[n], linha, m_tabelas);
@@ -458,10 +473,13 @@ void TRel_Flex::run(Context &c)
         t.naturezas.insert(e.value(QStringLiteral("CODIGO")).toString().trimmed(),
                            e.value(QStringLiteral("NATUREZA")).toString().trimmed());
 
-    QList<QVariantMap> linhas = linhasDaSelecao(c);
+    LinhasSelecionadas linhas = linhasDaSelecaoPorColuna(c);
+    std::vector<qsizetype> ordem(size_t(linhas.size()));
+    std::iota(ordem.begin(), ordem.end(), 0);
     if (o.RadioGroupAgrup == 0 || o.RadioGroupAgrup == 1) {
-        const QString chave = o.RadioGroupAgrup == 0 ? QStringLiteral("LOTACAO") : QStringLiteral("CODESC");
-        ordenaPorChave(linhas, [&](const QVariantMap &l) { return l.value(chave).toString().trimmed(); });
+        const LinhasSelecionadas::Coluna chave =
+            linhas.coluna(o.RadioGroupAgrup == 0 ? QStringLiteral("LOTACAO") : QStringLiteral("CODESC"));
+        ordem = ordemPorChave(linhas, [&](qsizetype i) { return linhas.texto(i, chave).trimmed(); });
     }
     static const int fontes[4] = {6, 8, 10, 12};
     const int fonte = std::clamp(o.ComboBoxFonte_Personalizado, 0, 3);
@@ -472,8 +490,7 @@ void TRel_Flex::run(Context &c)
                   paisagem);
     rel.LarguraLinha = std::max(1, selection::calclula_qtdcarc(paisagem ? 1 : 0, fonte));
     rel.ExportarExcel = o.ExportarExcel;
-    for (const QVariantMap &l : linhas)
-        rel.adiciona(l);
+    rel.adiciona(std::move(linhas), ordem);
     if (rel.ExportarExcel) {
         const QString pasta = pastaDocumentos();
         QString erro;

@@ -7,6 +7,7 @@
 //   QStringList l = montaLinhas({titulo, ...}, 100);      // the cells broken into lines of 100 characters
 #pragma once
 
+#include "reports/linhas_selecao.h"
 #include "reports/rel_geral.h"
 #include "selection/opcoes_listagens.h"
 
@@ -72,6 +73,8 @@ public:
 
     // One servant (his row of the month, by column name); rows come in the group's order.
     void adiciona(const QVariantMap &linha);
+    // The rows of a selection, in `ordem` (their numbers).
+    void adiciona(LinhasSelecionadas linhas, const std::vector<qsizetype> &ordem);
     // The workbook's rows: the titles, then one row per servant (values by column number).
     QList<QVariantList> linhasPlanilha() const;
 
@@ -87,12 +90,14 @@ private:
     void PageHeaderBand1BeforePrint();
     void DetailBand1BeforePrint();
     void QRBand2BeforePrint();
+    void registra(qsizetype linha);
 
     std::vector<ColunaFlex> m_colunas;
     TabelasFlex m_tabelas;
     int m_agrupamento;
     QStringList m_condicoes;
-    QList<QVariantMap> m_linhas;
+    LinhasSelecionadas m_linhas; // the servant's map is made when he is printed
+    std::vector<qsizetype> m_sequencia; // the rows in printing order
     std::vector<double> m_totais;
     std::vector<QString> m_titulosTotais;
     QString m_chave;

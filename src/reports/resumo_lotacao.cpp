@@ -10,6 +10,8 @@
 #include "reports/preview.h"
 #include "reports/registro.h"
 
+#include <numeric>
+
 namespace krd::reports {
 
 namespace {
@@ -56,51 +58,60 @@ QHash<QString, RescisaoResumo> rescisoesDoPeriodo(sql::Connection &db, const QSt
     return out;
 }
 
+namespace {
+
+// One row into its group's totals.
+void acumulaLinha(TotaisLotacao &t, const QVariantMap &l, const ReferenciasResumo &r, MembroResumo m)
+{
+    ++t.quantidade;
+    for (int i = 1; i <= 9; ++i)
+        somaEvento(r, l.value(QStringLiteral("COD%1").arg(i)).toString().trimmed(),
+                   l.value(QStringLiteral("VALOR%1").arg(i)).toDouble(), t);
+    // A bond that is not a whole number 1..9 counts nowhere.
+    bool ok = false;
+    const int vinculo = texto(l, "SISTEMA").toInt(&ok);
+    if (ok && vinculo >= 1 && vinculo <= 9)
+        ++t.vinculos[size_t(vinculo - 1)];
+    const QString matricula = texto(l, "MATRICULA");
+    if (m == MembroResumo::Completo && r.eventosEstendidos) {
+        const auto novos = r.novosEventos.constFind(matricula);
+        if (novos != r.novosEventos.constEnd())
+            for (int i = 11; i <= 17; ++i)
+                somaEvento(r, novos->value(QStringLiteral("COD%1").arg(i)).toString().trimmed(),
+                           novos->value(QStringLiteral("VALOR%1").arg(i)).toDouble(), t);
+    }
+    for (const char *c : {"SALARIO", "VALAULAS", "VALEXTRAS", "VALEXTRA1", "VALADNOT", "POGIZ", "SALFAM"})
+        t.proventos += numero(l, c);
+    for (const char *c : {"INSS", "IRRF", "VALFALTAS", "ADIANTA", "IMPOSTO", "ISS", "VALVT", "VALCS"})
+        t.descontos += numero(l, c);
+    t.inss += numero(l, "INSS");
+    t.irrf += numero(l, "IRRF");
+    t.imposto += numero(l, "IMPOSTO");
+    if (m == MembroResumo::Completo)
+        t.salarioBase += numero(l, "SALARIO");
+    t.liquido += numero(l, "LIQUIDO");
+    if ((r.opcaoRescisao == 1 || r.opcaoRescisao == 2) &&
+        l.value(QStringLiteral("OBS_1")).toString().contains(QLatin1String("RESCISAO")) &&
+        numero(l, "LIQUIDO") > 0) {
+        const auto resc = r.rescisoes.constFind(matricula);
+        if (resc != r.rescisoes.constEnd()) {
+            t.proventos +=
+                resc->SAL13PROP + resc->FERIASVEN + resc->FERIASPROP + resc->ADICFERIAS + resc->AVISOPREV;
+            t.descontos += resc->INSS13 + resc->IMPOSTO13 + resc->IRRF13 + resc->IRRFFER;
+            t.inss += resc->INSS13;
+            t.imposto += resc->IMPOSTO13;
+            t.irrf += resc->IRRF13 + resc->IRRFFER;
+        }
+    }
+}
+
+} // namespace
+
 TotaisLotacao totalizaGrupo(const QList<QVariantMap> &linhas, const ReferenciasResumo &r, MembroResumo m)
 {
     TotaisLotacao t;
-    t.quantidade = int(linhas.size());
-    for (const QVariantMap &l : linhas) {
-        for (int i = 1; i <= 9; ++i)
-            somaEvento(r, l.value(QStringLiteral("COD%1").arg(i)).toString().trimmed(),
-                       l.value(QStringLiteral("VALOR%1").arg(i)).toDouble(), t);
-        // A bond that is not a whole number 1..9 counts nowhere.
-        bool ok = false;
-        const int vinculo = texto(l, "SISTEMA").toInt(&ok);
-        if (ok && vinculo >= 1 && vinculo <= 9)
-            ++t.vinculos[size_t(vinculo - 1)];
-        const QString matricula = texto(l, "MATRICULA");
-        if (m == MembroResumo::Completo && r.eventosEstendidos) {
-            const auto novos = r.novosEventos.constFind(matricula);
-            if (novos != r.novosEventos.constEnd())
-                for (int i = 11; i <= 17; ++i)
-                    somaEvento(r, novos->value(QStringLiteral("COD%1").arg(i)).toString().trimmed(),
-                               novos->value(QStringLiteral("VALOR%1").arg(i)).toDouble(), t);
-        }
-        for (const char *c : {"SALARIO", "VALAULAS", "VALEXTRAS", "VALEXTRA1", "VALADNOT", "POGIZ", "SALFAM"})
-            t.proventos += numero(l, c);
-        for (const char *c : {"INSS", "IRRF", "VALFALTAS", "ADIANTA", "IMPOSTO", "ISS", "VALVT", "VALCS"})
-            t.descontos += numero(l, c);
-        t.inss += numero(l, "INSS");
-        t.irrf += numero(l, "IRRF");
-        t.imposto += numero(l, "IMPOSTO");
-        if (m == MembroResumo::Completo)
-            t.salarioBase += numero(l, "SALARIO");
-        t.liquido += numero(l, "LIQUIDO");
-        if ((r.opcaoRescisao == 1 || r.opcaoRescisao == 2) &&
-            l.value(QStringLiteral("OBS_1")).toString().contains(QLatin1String("RESCISAO")) &&
-            numero(l, "LIQUIDO") > 0) {
-            const auto resc = r.rescisoes.constFind(matricula);
-            if (resc != r.rescisoes.constEnd()) {
-                t.proventos +=
-                    resc->SAL13PROP + resc->FERIASVEN + resc->FERIASPROP + resc->ADICFERIAS + resc->AVISOPREV;
-                t.descontos += resc->INSS13 + resc->IMPOSTO13 + resc->IRRF13 + resc->IRRFFER;
-                t.inss += resc->INSS13;
-                t.imposto += resc->IMPOSTO13;
-                t.irrf += resc->IRRF13 + resc->IRRFFER;
-            }
-        }
-    }
+    for (const QVariantMap &l : linhas)
+        acumulaLinha(t, l, r, m);
     return t;
 }
 
@@ -126,20 +137,29 @@ QString percentual(double parte, double total)
 ResumoLotacao calculaResumoLotacao(const QList<QVariantMap> &linhas, const ReferenciasResumo &r,
                                    MembroResumo m)
 {
+    LinhasSelecionadas l;
+    for (const QVariantMap &linha : linhas)
+        l.acrescenta(linha);
+    std::vector<qsizetype> todas(size_t(l.size()));
+    std::iota(todas.begin(), todas.end(), 0);
+    return calculaResumoLotacao(l, todas, r, m);
+}
+
+ResumoLotacao calculaResumoLotacao(const LinhasSelecionadas &linhas, const std::vector<qsizetype> &ordem,
+                                   const ReferenciasResumo &r, MembroResumo m)
+{
     ResumoLotacao out;
-    out.linhas = int(linhas.size());
-    QMap<QString, QList<QVariantMap>> porSecretaria, porSetor;
-    for (const QVariantMap &l : linhas) {
+    out.linhas = int(ordem.size());
+    // Each group's rows in the order given: its sums add up as they did over a list of the group's rows.
+    for (const qsizetype i : ordem) {
+        const QVariantMap l = linhas.mapa(i);
         const QString lotacao = texto(l, "LOTACAO");
-        porSecretaria[lotacao.left(3)] << l;
-        porSetor[lotacao] << l;
+        acumulaLinha(out.secretarias[lotacao.left(3)], l, r, m);
+        acumulaLinha(out.setores[lotacao], l, r, m);
         out.totalLiquido += numero(l, "LIQUIDO");
     }
-    for (auto it = porSecretaria.cbegin(); it != porSecretaria.cend(); ++it)
-        out.secretarias.insert(it.key(), totalizaGrupo(it.value(), r, m));
-    for (auto it = porSetor.cbegin(); it != porSetor.cend(); ++it) {
-        const TotaisLotacao t = totalizaGrupo(it.value(), r, m);
-        out.setores.insert(it.key(), t);
+    for (auto it = out.setores.cbegin(); it != out.setores.cend(); ++it) {
+        const TotaisLotacao &t = it.value();
         TotaisLotacao &g = out.relatorio;
         g.proventos += t.proventos;
         g.descontos += t.descontos;
@@ -313,8 +333,12 @@ void TRel_ResLotacao::mostra(const Linha &l, const TotaisLotacao &t)
 
 void TRel_ResLotacao::run(Context &c, MembroResumo membro)
 {
-    QList<QVariantMap> linhas = linhasDaSelecao(c);
-    ordenaPorChave(linhas, [](const QVariantMap &l) { return texto(l, "LOTACAO"); });
+    const LinhasSelecionadas linhas = linhasDaSelecaoPorColuna(c);
+    const LinhasSelecionadas::Coluna colunaLotacao = linhas.coluna(QStringLiteral("LOTACAO")),
+                                     colunaSistema = linhas.coluna(QStringLiteral("SISTEMA")),
+                                     colunaMatricula = linhas.coluna(QStringLiteral("MATRICULA"));
+    const std::vector<qsizetype> ordem =
+        ordemPorChave(linhas, [&](qsizetype i) { return linhas.texto(i, colunaLotacao).trimmed(); });
     selection::SelectionState &s = c.selection;
     const QString mes = s.periodo.ComboBoxMes;
     const QString ano = s.periodo.Ano.isEmpty() ? c.year : s.periodo.Ano;
@@ -334,13 +358,13 @@ void TRel_ResLotacao::run(Context &c, MembroResumo membro)
     if (membro == MembroResumo::Completo && r.eventosEstendidos)
         r.novosEventos = eventosEstendidosDoMes(*c.connection, c.entityCode, mes);
     DadosRelatorio dados = DadosRelatorio::carrega(*c.connection, c.entityCode, mes);
-    TRel_ResLotacao rel(membro, s, dados, calculaResumoLotacao(linhas, r, membro));
-    for (const QVariantMap &l : linhas) {
-        const QString lotacao = texto(l, "LOTACAO");
-        const CamposFuncionario f =
-            camposFuncionario(lotacao, texto(l, "SISTEMA"), dados, VarianteCampos::SecretariaComZeros);
-        rel.Qry_Pessoal.appendRecord({texto(l, "MATRICULA"), lotacao, lotacao.left(3), f.CODSECRETARIA,
-                                      f.SECRETARIA, f.CODSETOR, dados.lotacoes.value(lotacao)});
+    TRel_ResLotacao rel(membro, s, dados, calculaResumoLotacao(linhas, ordem, r, membro));
+    for (const qsizetype i : ordem) {
+        const QString lotacao = linhas.texto(i, colunaLotacao).trimmed();
+        const CamposFuncionario f = camposFuncionario(lotacao, linhas.texto(i, colunaSistema).trimmed(), dados,
+                                                      VarianteCampos::SecretariaComZeros);
+        rel.Qry_Pessoal.appendRecord({linhas.texto(i, colunaMatricula).trimmed(), lotacao, lotacao.left(3),
+                                      f.CODSECRETARIA, f.SECRETARIA, f.CODSETOR, dados.lotacoes.value(lotacao)});
     }
     preview(rel);
 }

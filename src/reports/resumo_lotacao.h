@@ -12,6 +12,7 @@
 #include "platform/dataset/memdataset.h"
 #include "reports/campos_funcionario.h"
 #include "reports/folha_bloco.h"
+#include "reports/linhas_selecao.h"
 #include "reports/rel_geral.h"
 
 #include <QDate>
@@ -76,6 +77,9 @@ struct ResumoLotacao {
 // The summaries of the selected rows. Every amount enters the report's totals once, through its department.
 ResumoLotacao calculaResumoLotacao(const QList<QVariantMap> &linhas, const ReferenciasResumo &r,
                                    MembroResumo m);
+// The same of the rows `ordem` of `linhas`, in that order.
+ResumoLotacao calculaResumoLotacao(const LinhasSelecionadas &linhas, const std::vector<qsizetype> &ordem,
+                                   const ReferenciasResumo &r, MembroResumo m);
 
 class TRel_ResLotacao : public TRel_Geral {
 public:
