@@ -9,6 +9,10 @@
 // Prints the medians; the last line is ratio=<statements / honest floor> (aim: 3 or less).
 //
 //   bench_income [--servants N]
+//   bench_income --demo DIR N          keeps such a demo in DIR
+//   bench_income --declaracoes DIR [K] K passes of the statements on it (peak memory, profiling)
+//
+// The statements' peak memory is measured in a process of its own (--declaracoes on the bench's demo).
 #include "engine_floor.h"
 
 #include "data/demo.h"
@@ -20,7 +24,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <vector>
@@ -30,24 +37,86 @@ namespace {
 constexpr int Runs = 3;
 const char *const kMeses[] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
 
-} // namespace
-
-int main(int argc, char **argv)
+// A demo of N servants whose month tables are copied to all twelve months.
+krd::DemoInstallation criaDemo(const QString &raiz, int servants)
 {
-    QCoreApplication app(argc, argv);
-    int servants = 50000;
-    const QStringList args = app.arguments();
-    if (const qsizetype i = args.indexOf(QStringLiteral("--servants")); i >= 0 && i + 1 < args.size())
-        servants = args[i + 1].toInt();
-    QTemporaryDir dir;
     krd::DemoOptions o;
     o.servants = servants;
-    const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path(), o);
+    const krd::DemoInstallation demo = krd::createDemoInstallation(raiz, o);
     const QString pasta = demo.databaseFolder;
     for (const QString &f : QDir(pasta).entryList({QStringLiteral("*.JAN")}, QDir::Files))
         for (const char *m : kMeses)
             if (QLatin1String(m) != QLatin1String("JAN"))
                 QFile::copy(pasta + f, pasta + f.chopped(3) + QLatin1String(m));
+    return demo;
+}
+
+struct Passada {
+    double carga = 0, total = 0; // seconds loading the year's tables, seconds in all
+    qint64 linhas = 0, bytes = 0;
+};
+
+// The income statements of every servant: the year's tables read once, each servant's statement and its line.
+Passada declaracoes(const QString &pasta, const QString &entidade, int ano)
+{
+    Passada p;
+    sql::Connection db(pasta);
+    QElapsedTimer t;
+    t.start();
+    const krd::reports::TabelasDoAno tab = krd::reports::TabelasDoAno::carrega(db, pasta, entidade, QString::number(ano));
+    p.carga = double(t.nsecsElapsed()) / 1e9;
+    QByteArray arquivo;
+    for (const QString &matricula : tab.folhas[0].matriculas()) {
+        const krd::reports::TotaisDeclaracao tot = krd::reports::declaracaoDoServidor(tab, matricula, {});
+        krd::reports::LinhaDeclaracao d;
+        d.MATRICULA = matricula;
+        d.TOTALREMUNTOT = tot.tributavel;
+        d.TOTALINSS = tot.inss;
+        d.TOTALIRRF = tot.irrf;
+        d.TOTAL13 = tot.decimo;
+        if (const auto l = krd::reports::linhaArquivoDeclaracao(d)) {
+            arquivo += *l;
+            ++p.linhas;
+        }
+    }
+    p.total = double(t.nsecsElapsed()) / 1e9;
+    p.bytes = arquivo.size();
+    return p;
+}
+
+long picoKb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args[1] == QLatin1String("--demo")) { // a demo kept for runs of --declaracoes
+        criaDemo(args[2], args[3].toInt());
+        return 0;
+    }
+    if (args.size() >= 3 && args[1] == QLatin1String("--declaracoes")) { // FOLDER [passes]: in a process of its own
+        const int passadas = args.size() > 3 ? args[3].toInt() : 1;
+        for (int i = 0; i < passadas; ++i) {
+            const Passada p = declaracoes(krd::demoDatabaseFolder(args[2]), QStringLiteral("01"), 2007);
+            std::printf("statements_s=%.3f tables_s=%.3f lines=%lld\n", p.total, p.carga, static_cast<long long>(p.linhas));
+        }
+        std::printf("rss_peak_kb=%ld\n", picoKb());
+        return 0;
+    }
+    int servants = 50000;
+    if (const qsizetype i = args.indexOf(QStringLiteral("--servants")); i >= 0 && i + 1 < args.size())
+        servants = args[i + 1].toInt();
+    QTemporaryDir dir;
+    const QString raiz = dir.filePath(QStringLiteral("demo"));
+    const krd::DemoInstallation demo = criaDemo(raiz, servants);
+    const QString pasta = demo.databaseFolder;
     std::printf("servants=%d folder=%s\n", servants, qPrintable(pasta));
 
     // The tables the statements read, each decoded in full by the honest floor.
@@ -81,28 +150,11 @@ int main(int argc, char **argv)
             pisos.push_back(double(t.nsecsElapsed()) / 1e9);
         }
         {
-            sql::Connection db(pasta);
-            t.start();
-            const krd::reports::TabelasDoAno tab =
-                krd::reports::TabelasDoAno::carrega(db, pasta, demo.entidade, QString::number(demo.ano));
-            cargas.push_back(double(t.nsecsElapsed()) / 1e9);
-            QByteArray arquivo;
-            linhas = 0;
-            for (const QString &matricula : tab.folhas[0].matriculas()) {
-                const krd::reports::TotaisDeclaracao tot = krd::reports::declaracaoDoServidor(tab, matricula, {});
-                krd::reports::LinhaDeclaracao d;
-                d.MATRICULA = matricula;
-                d.TOTALREMUNTOT = tot.tributavel;
-                d.TOTALINSS = tot.inss;
-                d.TOTALIRRF = tot.irrf;
-                d.TOTAL13 = tot.decimo;
-                if (const auto l = krd::reports::linhaArquivoDeclaracao(d)) {
-                    arquivo += *l;
-                    ++linhas;
-                }
-            }
-            tempos.push_back(double(t.nsecsElapsed()) / 1e9);
-            bytes = arquivo.size();
+            const Passada p = declaracoes(pasta, demo.entidade, demo.ano);
+            cargas.push_back(p.carga);
+            tempos.push_back(p.total);
+            linhas = p.linhas;
+            bytes = p.bytes;
         }
         if (run == 0) // the file's size is known from here on; the first floors also warm the file cache
             for (int i = 0; i < 2; ++i)
@@ -116,6 +168,16 @@ int main(int argc, char **argv)
     std::printf("income statements of the year: %.3f s (%lld lines, median of %d), of which the year's tables "
                 "loaded in %.3f s\n",
                 declaracoes, static_cast<long long>(linhas), Runs, bench::median(cargas));
+    // The statements' peak memory, in a process of their own (this one held the SQL floor's rows).
+    QProcess filho;
+    filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--declaracoes"), raiz});
+    long pico = 0;
+    if (filho.waitForFinished(-1))
+        for (const QString &l : QString::fromUtf8(filho.readAllStandardOutput()).split(QLatin1Char('\n')))
+            if (l.startsWith(QLatin1String("rss_peak_kb=")))
+                pico = l.mid(12).toLong();
+    std::printf("income statements' peak memory (a process of their own): %.1f MB\n", pico / 1024.0);
     std::printf("sql_floor_ratio=%.2f\n", piso > 0 ? declaracoes / piso : 0.0);
     std::printf("ratio=%.2f\n", honesto > 0 ? declaracoes / honesto : 0.0);
     return 0;

@@ -429,34 +429,51 @@ Contracheque compoeContrachequeDecimo(const QVariantMap &linha, const DadosContr
     return c;
 }
 
-LinhasSelecionadas servidoresDecimo(Context &c)
+ServidoresDecimo ServidoresDecimo::le(Context &c)
 {
-    const LinhasSelecionadas servidores = linhasSelecionadas(c);
+    ServidoresDecimo out;
+    out.servidores = linhasSelecionadas(c);
     const QString tabela = NomeTabelaEntidade(c.entityCode, 14, ExtensaoDecimo(c.year.toInt()));
-    LinhasSelecionadas decimo;
     if (existeArquivo(c.connection->folder(), tabela))
-        decimo = LinhasSelecionadas::deConsulta(*c.connection, QStringLiteral("SELECT * FROM \"%1\" D13").arg(tabela));
+        out.decimo = LinhasSelecionadas::deConsulta(*c.connection, QStringLiteral("SELECT * FROM \"%1\" D13").arg(tabela));
     QHash<QString, qsizetype> porMatricula; // the first row of a registration
-    const LinhasSelecionadas::Coluna matriculaDecimo = decimo.coluna(QStringLiteral("MATRICULA"));
-    for (qsizetype i = 0; i < decimo.size(); ++i) {
-        const QString m = decimo.texto(i, matriculaDecimo).trimmed();
+    const LinhasSelecionadas::Coluna matriculaDecimo = out.decimo.coluna(QStringLiteral("MATRICULA"));
+    for (qsizetype i = 0; i < out.decimo.size(); ++i) {
+        const QString m = out.decimo.texto(i, matriculaDecimo).trimmed();
         if (!porMatricula.contains(m))
             porMatricula.insert(m, i);
     }
-    const LinhasSelecionadas::Coluna matricula = servidores.coluna(QStringLiteral("MATRICULA"));
-    LinhasSelecionadas out;
-    for (qsizetype i = 0; i < servidores.size(); ++i) {
-        const auto it = porMatricula.constFind(servidores.texto(i, matricula).trimmed());
-        if (it == porMatricula.cend())
-            continue;
-        QVariantMap s = servidores.mapa(i);
-        const QVariantMap d = decimo.mapa(*it);
+    const LinhasSelecionadas::Coluna matricula = out.servidores.coluna(QStringLiteral("MATRICULA"));
+    out.linhaDoDecimo.assign(size_t(out.servidores.size()), -1);
+    for (qsizetype i = 0; i < out.servidores.size(); ++i) {
+        const auto it = porMatricula.constFind(out.servidores.texto(i, matricula).trimmed());
+        if (it != porMatricula.cend()) {
+            out.linhaDoDecimo[size_t(i)] = *it;
+            out.comDecimo.push_back(i);
+        }
+    }
+    return out;
+}
+
+QVariant ServidoresDecimo::valor(qsizetype servidor, const QString &coluna) const
+{
+    const qsizetype linha = linhaDoDecimo[size_t(servidor)];
+    if (linha >= 0)
+        if (const LinhasSelecionadas::Coluna c = decimo.coluna(coluna))
+            return decimo.valor(linha, c);
+    return servidores.valor(servidor, coluna);
+}
+
+QVariantMap ServidoresDecimo::mapa(qsizetype servidor) const
+{
+    QVariantMap s = servidores.mapa(servidor);
+    const qsizetype linha = linhaDoDecimo[size_t(servidor)];
+    if (linha >= 0) {
+        const QVariantMap d = decimo.mapa(linha);
         for (auto col = d.cbegin(); col != d.cend(); ++col)
             s.insert(col.key(), col.value());
-        out.acrescenta(s);
     }
-    out.fecha();
-    return out;
+    return s;
 }
 
 ReciboAutonomo compoeRecibo(const QVariantMap &linha, const DadosContracheque &d, const QString &codigoEventoIss,
@@ -599,8 +616,8 @@ void runRecibo(Context &c)
 
 void runContracheque13(Context &c)
 {
-    LinhasSelecionadas servidores = servidoresDecimo(c);
-    if (servidores.isEmpty()) {
+    auto servidores = std::make_shared<const ServidoresDecimo>(ServidoresDecimo::le(c));
+    if (servidores->comDecimo.empty()) {
         Mensagem(4, QString::fromUtf8(kSemRegistros));
         return;
     }
@@ -610,8 +627,17 @@ void runContracheque13(Context &c)
     // The 13th-salary payslip always shows the account.
     TRel_ContCheque rel(d, true);
     rel.title = QStringLiteral("Contracheque - 13º Salário");
-    rel.compoe = [d, parcela, texto](const QVariantMap &l) { return compoeContrachequeDecimo(l, d, parcela, texto); };
-    rel.adiciona(std::move(servidores));
+    // The payslip holds the servants' numbers; each one's rows are joined when he is printed.
+    LinhasSelecionadas numeros(QStringList{QStringLiteral("NOME"), QStringLiteral("MATRICULA"), QStringLiteral("LINHA")});
+    for (const qsizetype i : servidores->comDecimo)
+        numeros.acrescenta(QVariantList{servidores->valor(i, QStringLiteral("NOME")),
+                                        servidores->valor(i, QStringLiteral("MATRICULA")), QVariant::fromValue(i)});
+    numeros.fecha();
+    rel.compoe = [servidores, d, parcela, texto](const QVariantMap &l) {
+        return compoeContrachequeDecimo(servidores->mapa(l.value(QStringLiteral("LINHA")).toLongLong()), d, parcela,
+                                        texto);
+    };
+    rel.adiciona(std::move(numeros));
     preview(rel);
 }
 

@@ -407,8 +407,11 @@ LinhasSelecionadas linhasDoDecimoPorColuna(Context &c)
         const ConsultaSelecao consulta = GerarFiltro(s, *c.connection, {c.folder, c.entityCode, false, 1});
         if (!consulta.ok())
             avisaEPara(consulta.mensagem);
-        s.QtdRegistrosSelecao =
-            int(LinhasSelecionadas::deConsulta(*c.connection, consulta.sqlPessoal, consulta.parametros).size());
+        sql::Statement contagem = c.connection->prepare(consulta.sqlPessoal); // counted, not kept
+        contagem.bindAll(consulta.parametros);
+        s.QtdRegistrosSelecao = 0;
+        while (contagem.next())
+            ++s.QtdRegistrosSelecao;
         if (s.QtdRegistrosSelecao == 0)
             avisaEPara(QString::fromUtf8(kSemRegistros));
     }
