@@ -67,7 +67,8 @@ QList<Slot> slotsDe(const xbase::Table &t, bool estendidos)
 // The journal of a running pass, beside the table and named for that pass alone (two passes of different
 // events may run at once): what it does ("codigo<TAB>tipo<TAB>numero<TAB>1" with the extended slots, "0" without)
 // and each row it holds with its stored bytes as they were before the pass ("recno<TAB>hex"). Written to the disk
-// before the first row is, removed once the pass has ended; left there, the pass was killed.
+// before the first row is, removed once the pass has ended; left there, the pass was killed. A finished pass
+// whose journal cannot be removed empties it instead: an empty journal is a pass that ended.
 QString prefixoDiario(const xbase::Table &t)
 {
     return QStringLiteral(".KRDATUALIZA.") + QFileInfo(t.path()).fileName();
@@ -114,6 +115,10 @@ QString desfazDiario(xbase::Table &t, const QString &caminho)
         throw xbase::Error(caminho, f.errorString());
     const QByteArray conteudo = f.readAll();
     f.close();
+    if (conteudo.isEmpty()) {
+        QFile::remove(caminho);
+        return {};
+    }
     const QList<QByteArray> linhas = conteudo.split('\n');
     const QList<QByteArray> cabeca = linhas.value(0).split('\t');
     if (cabeca.size() != 4)
@@ -338,9 +343,12 @@ ResultadoAtualizacaoEvento AtualizacaoEventoMes::executa(const QString &codigoEv
             caminhoDiario.clear(); // kept: the next pass puts the rows back
         }
     }
-    // A journal that cannot be removed is harmless: the next pass finds every row as this one left it.
-    if (!caminhoDiario.isEmpty())
-        QFile::remove(caminhoDiario);
+    // The journal of a pass that ended must not be taken for a killed one's: the next pass would put its rows back.
+    if (!caminhoDiario.isEmpty() && !QFile::remove(caminhoDiario) && !QFile::resize(caminhoDiario, 0) &&
+        r.erro.isEmpty())
+        r.erro = QStringLiteral("A atualização foi gravada, mas o arquivo %1 não pôde ser apagado: apague-o antes da "
+                                "próxima Atualização de Evento, ou ela desfará esta.")
+                     .arg(QDir::toNativeSeparators(caminhoDiario));
     solta();
     if (progresso && r.erro.isEmpty() && !r.interrompido)
         progresso(int(linhas.size()), int(linhas.size()));

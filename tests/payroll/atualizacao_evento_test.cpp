@@ -354,4 +354,26 @@ TEST_F(AtualizacaoEvento, TwoPassesKilledAtOnceAreBothUndone)
     EXPECT_DOUBLE_EQ(valor(2, "VALOR1"), 200);
 }
 
+// A pass that ended but could not remove its journal (removals refused on the folder) leaves it empty, and the
+// next pass does not take it for a killed one: nothing it wrote is put back.
+TEST_F(AtualizacaoEvento, AFinishedPassWhoseJournalCannotBeRemovedIsNotUndone)
+{
+    for (int s = 0; s < 2; ++s)
+        folha(s, {{"COD1", "01"}, {"VALOR1", 100.0}});
+    const interrupcao::Falha f = interrupcao::falhaNaChamada(
+        demo.databaseFolder, KRD_FALHA_UNLINK, -1, EPERM, 0,
+        [&] { return roda("01", krd::TipoAtualizacao::Valor, 5).erro.isEmpty(); }, [] { return QString(); });
+    EXPECT_TRUE(f.alcancada);
+    EXPECT_TRUE(f.ok);
+    ASSERT_EQ(diarios().size(), 1);
+    EXPECT_EQ(QFileInfo(demo.databaseFolder + diarios()[0]).size(), 0);
+
+    const krd::ResultadoAtualizacaoEvento r = roda("01", krd::TipoAtualizacao::Valor, 5);
+    EXPECT_TRUE(r.erro.isEmpty()) << r.erro.toStdString();
+    EXPECT_TRUE(r.desfeita.isEmpty()) << r.desfeita.toStdString();
+    EXPECT_TRUE(diarios().isEmpty());
+    for (int s = 0; s < 2; ++s)
+        EXPECT_DOUBLE_EQ(valor(s, "VALOR1"), 110) << s;
+}
+
 } // namespace
