@@ -13,12 +13,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QTime>
 #include <QVBoxLayout>
 
@@ -200,8 +202,12 @@ TFrm_ChecarItemRemuneratorio::TFrm_ChecarItemRemuneratorio(QWidget *owner) : QDi
     Lbtempo = nomeado(new QLabel(pn_rodaper), "Lbtempo");
     lb_adicionados = nomeado(new QLabel(pn_rodaper), "lb_adicionados");
     progresso = nomeado(new QProgressBar(pn_rodaper), "progresso");
-    DBUG = nomeado(new QPlainTextEdit(pn_rodaper), "DBUG");
-    DBUG->setReadOnly(true);
+    DBUG = nomeado(new QListView(pn_rodaper), "DBUG");
+    linhasDBUG = new QStringListModel(DBUG);
+    DBUG->setModel(linhasDBUG);
+    DBUG->setUniformItemSizes(true);
+    DBUG->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBUG->setSelectionMode(QAbstractItemView::ExtendedSelection);
     for (QWidget *w : std::initializer_list<QWidget *>{Lbtempo, lb_adicionados, progresso, DBUG})
         rodape->addWidget(w);
     raiz->addWidget(pn_rodaper);
@@ -260,7 +266,7 @@ void TFrm_ChecarItemRemuneratorio::bt_todosClick()
     bit_aborta->show();
     const QString inicio = u("Inicio em :") + QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
     Lbtempo->setText(inicio);
-    DBUG->clear();
+    linhasDBUG->setStringList({});
     Abortado = false;
     Adicionados = Alterados = 0;
 
@@ -281,13 +287,20 @@ void TFrm_ChecarItemRemuneratorio::bt_todosClick()
         Lbtempo->setText(inicio + texto);
         QCoreApplication::processEvents();
     };
-    c.abortado = [this] {
-        QCoreApplication::processEvents();
+    // Pending events run and the progress shows at most every 50 ms: often enough for the abort button and the
+    // eye, not once per row.
+    QElapsedTimer pausa;
+    pausa.start();
+    int feitos = 0;
+    c.abortado = [&] {
+        if (pausa.elapsed() >= 50) {
+            progresso->setValue(feitos);
+            QCoreApplication::processEvents();
+            pausa.restart();
+        }
         return Abortado;
     };
-    c.progresso = [this](int feitos) {
-        progresso->setValue(feitos);
-    };
+    c.progresso = [&](int n) { feitos = n; };
     krd::ResultadoItens r;
     try {
         r = c.executa(p);
@@ -296,9 +309,10 @@ void TFrm_ChecarItemRemuneratorio::bt_todosClick()
         bit_aborta->hide();
         throw;
     }
+    progresso->setValue(feitos);
     Adicionados = r.adicionados;
     Alterados = r.alterados;
-    DBUG->setPlainText(r.log.join(QLatin1Char('\n')));
+    linhasDBUG->setStringList(r.log);
     if (Adicionados > 0)
         lb_adicionados->setText(u("Adicionados ") + QString::number(Adicionados) + u(" eventos"));
     if (Alterados > 0)

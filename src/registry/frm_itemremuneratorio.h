@@ -12,7 +12,8 @@
 #include <functional>
 
 class QLabel;
-class QPlainTextEdit;
+class QListView;
+class QStringListModel;
 class QProgressBar;
 class QPushButton;
 
@@ -55,7 +56,8 @@ public:
     QWidget *pn_rodaper;
     QLabel *Lbtempo, *lb_adicionados;
     QProgressBar *progresso;
-    QPlainTextEdit *DBUG;
+    QListView *DBUG; // the run's log, a line a row (a text document of a row per servant is slow to fill)
+    QStringListModel *linhasDBUG;
     QStringList Combo_ChecarItem_Matricula;
     int Adicionados = 0;
     int Alterados = 0;

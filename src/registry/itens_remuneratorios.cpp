@@ -3,21 +3,25 @@
 #include "common/numbertext.h"
 #include "common/text.h"
 #include "data/tablenames.h"
+#include "platform/xbase/readers.h"
 #include "platform/xbase/table.h"
 
 #include <QDate>
-#include <QDir>
+#include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QTime>
 
-#include <map>
+#include <algorithm>
+#include <array>
+#include <iterator>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace krd {
 
 namespace {
-
-using Linha = QHash<QString, QVariant>; // one row, by upper-case column name
 
 QString arquivo(const QString &pasta, const QString &nome)
 {
@@ -29,35 +33,6 @@ bool existe(const QString &pasta, const QString &nome)
     return xbase::Table::exists(arquivo(pasta, nome));
 }
 
-Linha linhaDe(const xbase::Table &t, int r)
-{
-    Linha l;
-    const QList<QVariant> valores = t.record(r);
-    const QList<xbase::FieldDef> campos = t.fields();
-    for (qsizetype i = 0; i < campos.size() && i < valores.size(); ++i)
-        l.insert(campos[i].name.toUpper(), valores[i]);
-    return l;
-}
-
-// Every live row of a table, grouped by registration, in table order.
-QHash<QString, QList<Linha>> porMatricula(const QString &caminho)
-{
-    QHash<QString, QList<Linha>> out;
-    auto t = xbase::Table::open(caminho, xbase::OpenMode::ReadOnly);
-    const int m = t->fieldIndex(QStringLiteral("MATRICULA"));
-    if (m < 0)
-        return out;
-    for (int r = 1; r <= t->recordCount(); ++r)
-        if (!t->isDeleted(r))
-            out[t->value(r, m).toString().trimmed()].append(linhaDe(*t, r));
-    return out;
-}
-
-double numero(const Linha &l, const char *coluna)
-{
-    return l.value(QLatin1String(coluna)).toDouble();
-}
-
 QString textoDe(const QVariant &v)
 {
     if (v.metaType().id() == QMetaType::QDate)
@@ -65,31 +40,212 @@ QString textoDe(const QVariant &v)
     return v.toString().trimmed();
 }
 
-const char *const kColunasAto[] = {"DATEXPCON", "DATEXPSUSP", "PUBEXPCON", "PUBEXPSUSP",
-                                   "NUMEXPCON", "NUMEXPSUSP", "TIPEXPCON", "TIPEXPSUSP"};
-
-// Each act column empty now and filled last year takes last year's value; true when the row had last year's.
-bool carregaAtos(xbase::Table &t, int r, const Linha *anterior)
-{
-    if (!anterior)
-        return false;
-    t.modify(r, [&](QList<QVariant> &valores) {
-        for (const char *c : kColunasAto) {
-            const int i = t.fieldIndex(QLatin1String(c));
-            if (i < 0)
-                continue;
-            const QVariant antigo = anterior->value(QLatin1String(c));
-            if (textoDe(valores[i]).isEmpty() && !textoDe(antigo).isEmpty())
-                valores[i] = antigo;
+// One column of a table's records, by name, read from the record bytes: through the typed readers for the types
+// they take, through decode() for any other. A column the table lacks reads as empty.
+class Coluna {
+public:
+    Coluna(const xbase::Table &t, const QString &nome) : m_tabela(&t), m_campo(t.fieldIndex(nome))
+    {
+        if (m_campo < 0)
+            return;
+        switch (t.fields().at(m_campo).type) {
+        case xbase::FieldType::Character:
+            m_texto.emplace(t, m_campo);
+            break;
+        case xbase::FieldType::Numeric:
+        case xbase::FieldType::Float:
+            m_numero.emplace(t, m_campo);
+            break;
+        case xbase::FieldType::Date:
+            m_data.emplace(t, m_campo);
+            break;
+        default:
+            break;
         }
-    });
-    return true;
+    }
+    Coluna(const xbase::Table &t, const char *nome) : Coluna(t, QString::fromLatin1(nome)) {}
+
+    bool existe() const { return m_campo >= 0; }
+
+    // value().toDouble()
+    double numero(const char *registro, int recno) const
+    {
+        if (m_campo < 0)
+            return 0;
+        if (m_numero) {
+            double v = 0;
+            return m_numero->read(registro, recno, v) ? v : 0;
+        }
+        return m_tabela->decode(registro, recno, m_campo).toDouble();
+    }
+    // value().toString().trimmed(), into `out`
+    void texto(const char *registro, int recno, QString &out) const
+    {
+        if (m_campo < 0)
+            out.clear();
+        else if (m_texto)
+            m_texto->read(registro, out), out = out.trimmed();
+        else
+            out = m_tabela->decode(registro, recno, m_campo).toString().trimmed();
+    }
+    QString texto(const char *registro, int recno) const
+    {
+        QString s;
+        texto(registro, recno, s);
+        return s;
+    }
+    // Not empty as textoDe() sees value(): a valid date, a text not blank.
+    bool preenchido(const char *registro, int recno) const
+    {
+        if (m_campo < 0)
+            return false;
+        if (m_data) {
+            int d = 0;
+            return m_data->read(registro, recno, d);
+        }
+        if (m_texto) {
+            QString s;
+            return m_texto->read(registro, s) && !s.trimmed().isEmpty();
+        }
+        return !textoDe(m_tabela->decode(registro, recno, m_campo)).isEmpty();
+    }
+
+private:
+    const xbase::Table *m_tabela;
+    int m_campo;
+    std::optional<xbase::TextReader> m_texto;
+    std::optional<xbase::NumberReader> m_numero;
+    std::optional<xbase::DateReader> m_data;
+};
+
+// The live records of a table, in table order: `cada(registro, recno)`.
+template <class F> void paraCadaRegistro(const xbase::Table &t, F &&cada)
+{
+    for (int r = 1, n = t.recordCount(); r <= n; ++r) {
+        const char *registro = t.recordData(r);
+        if (registro[0] != '*')
+            cada(registro, r);
+    }
 }
 
 struct Fonte {
     const char *coluna;
     const char *codigo;
 };
+
+const Fonte kFixos[] = {{"SALARIO", "K1"}, {"VALAULAS", "K2"}, {"VALEXTRAS", "K3"}, {"VALEXTRA1", "K3"},
+                        {"VALADNOT", "K4"}, {"POGIZ", "K5"},    {"ADIANTA", "K6"},   {"VALFALTAS", "K7"},
+                        {"INSS", "K8"},     {"IRRF", "K9"},     {"IMPOSTO", "W1"},   {"ISS", "W2"},
+                        {"VALVT", "W3"},    {"VALCS", "W4"},    {"SALFAM", "W5"}};
+const Fonte kRescisao[] = {{"AVISOPREV", "W6"}, {"FERIASPROP", "W7"}, {"FERIASVEN", "W8"},
+                           {"ADICFERIAS", "W9"}, {"SAL13PROP", "Y1"}, {"INSS13", "Y2"},
+                           {"IMPOSTO13", "Y3"}, {"IRRFFER", "Y4"},    {"IRRF13", "Y5"}};
+constexpr int kFixosN = int(std::size(kFixos));
+constexpr int kRescisaoN = int(std::size(kRescisao));
+const char *const kDecimo[] = {"SALARIO13", "OUTRASVANT", "OUTROSDESC", "DESCADIANT",
+                               "ADIANTA13", "INSS13",     "IRRF13",     "IMPOSTO13"};
+enum { Salario13, OutrasVant, OutrosDesc, DescAdiant, Adianta13, Inss13, Irrf13, Imposto13, kDecimoN };
+static_assert(std::size(kDecimo) == kDecimoN);
+
+const char *const kColunasAto[] = {"DATEXPCON", "DATEXPSUSP", "PUBEXPCON", "PUBEXPSUSP",
+                                   "NUMEXPCON", "NUMEXPSUSP", "TIPEXPCON", "TIPEXPSUSP"};
+constexpr int kAtosN = int(std::size(kColunasAto));
+
+// Rows grouped by registration, each group in the order the rows were added: the rows in one array, each
+// linked to the next of its registration, so that no list is made per registration.
+template <class T> class PorMatricula {
+public:
+    void adiciona(const QString &matricula, T valor)
+    {
+        const int i = int(m_linhas.size());
+        m_linhas.push_back({std::move(valor), -1});
+        if (const auto g = m_grupos.find(matricula); g != m_grupos.end()) {
+            m_linhas[size_t(g->second)].proxima = i;
+            g->second = i;
+        } else {
+            m_grupos.insert(matricula, {i, i});
+        }
+    }
+    // `cada(T &)` for every row of the registration, in order; stops when it returns false (then false).
+    template <class F> bool paraCada(const QString &matricula, F &&cada)
+    {
+        const auto g = m_grupos.constFind(matricula);
+        for (int i = g == m_grupos.constEnd() ? -1 : g->first; i >= 0; i = m_linhas[size_t(i)].proxima)
+            if (!cada(m_linhas[size_t(i)].valor))
+                return false;
+        return true;
+    }
+
+private:
+    struct No {
+        T valor;
+        int proxima;
+    };
+    std::vector<No> m_linhas;
+    QHash<QString, std::pair<int, int>> m_grupos; // first and last row
+};
+
+// Every live row of a table by trimmed registration, each as `le(registro, recno)` makes it, in table order.
+// Nothing when the table has no MATRICULA column.
+template <class T, class F> void lePorMatricula(const xbase::Table &t, PorMatricula<T> &out, F &&le)
+{
+    const Coluna matricula(t, "MATRICULA");
+    if (!matricula.existe())
+        return;
+    QString m;
+    paraCadaRegistro(t, [&](const char *registro, int recno) {
+        matricula.texto(registro, recno, m);
+        out.adiciona(m, le(registro, recno));
+    });
+}
+
+// The item codes read, each kept once (a handful of codes in many rows).
+class Codigos {
+public:
+    const QString &de(const QString &codigo)
+    {
+        auto it = m_codigos.constFind(codigo);
+        if (it == m_codigos.constEnd())
+            it = m_codigos.insert(codigo, codigo);
+        return it.value();
+    }
+
+private:
+    QHash<QString, QString> m_codigos;
+};
+
+// One payroll row of an employee, as much of it as the build looks at.
+struct LinhaFolha {
+    const QString *log = nullptr; // "Folha " + the table's extension + " - o.k."
+    quint16 fixos = 0;            // bit k: the fixed column kFixos[k] above zero
+    quint8 codigos = 0;           // the event slots' trimmed codes, in slot order, blanks left out:
+    int primeiroCodigo = 0;       // that many from here in the codes of the payroll rows
+};
+
+// An item row: its record (0 while it waits to be appended) and which act columns it has filled (bit j:
+// kColunasAto[j]).
+struct Item {
+    QString codigo;
+    int recno = 0;
+    quint8 atos = 0;
+};
+
+quint8 atosPreenchidos(const std::vector<Coluna> &atos, const char *registro, int recno)
+{
+    quint8 m = 0;
+    for (int j = 0; j < kAtosN; ++j)
+        if (atos[size_t(j)].preenchido(registro, recno))
+            m |= quint8(1u << j);
+    return m;
+}
+
+std::vector<Coluna> colunasAto(const xbase::Table &t)
+{
+    std::vector<Coluna> c;
+    for (const char *nome : kColunasAto)
+        c.emplace_back(t, nome);
+    return c;
+}
 
 } // namespace
 
@@ -129,13 +285,17 @@ ResultadoItens ConstrucaoItens::executa(const ParametrosItens &p)
             }
     };
 
-    // The payroll tables of the year, each read once: normal months, then the complementary ones.
+    // The payroll tables of the year, each read once: normal months, then the complementary ones. An
+    // employee's rows stay in that order, each table's in table order.
     QList<std::pair<QString, int>> folhas;
     for (int m = 1; m <= meses; ++m)
         folhas.append({prefixo + QStringLiteral("02.") + ExtensaoMes(m), m});
     for (int m = 1; m <= meses; ++m)
         folhas.append({prefixo + QStringLiteral("02.C%1").arg(m, 2, 10, QLatin1Char('0')), m});
-    std::map<QString, QList<Linha>> folhaPorMatricula; // registration order, as the union query's
+    Codigos codigos;
+    PorMatricula<LinhaFolha> folha;
+    std::vector<QString> codigosFolha;
+    std::vector<std::unique_ptr<QString>> logFolha;
     if (etapa)
         etapa(QStringLiteral(" abrindo folhas."));
     for (const auto &[f, mes] : folhas) {
@@ -143,12 +303,32 @@ ResultadoItens ConstrucaoItens::executa(const ParametrosItens &p)
             continue;
         res.log << QStringLiteral(" ") + f;
         marcaControle(mes);
-        const QHash<QString, QList<Linha>> linhas = porMatricula(arquivo(p.pasta, f));
-        for (auto it = linhas.cbegin(); it != linhas.cend(); ++it)
-            for (Linha l : it.value()) {
-                l.insert(QStringLiteral("MES"), f.section(QLatin1Char('.'), 1));
-                folhaPorMatricula[it.key()].append(l);
+        auto t = xbase::Table::open(arquivo(p.pasta, f), xbase::OpenMode::ReadOnly);
+        std::vector<Coluna> fixos, slots;
+        for (const Fonte &c : kFixos)
+            fixos.emplace_back(*t, c.coluna);
+        for (int s = 1; s <= 17; ++s)
+            if (s < 10 || (s > 10 && p.eventosEstendidos))
+                slots.emplace_back(*t, QStringLiteral("COD%1").arg(s));
+        logFolha.push_back(std::make_unique<QString>(QStringLiteral("Folha ") + f.section(QLatin1Char('.'), 1) +
+                                                     QStringLiteral(" - o.k.")));
+        QString codigo;
+        lePorMatricula(*t, folha, [&](const char *registro, int recno) {
+            LinhaFolha l;
+            l.log = logFolha.back().get();
+            for (int k = 0; k < kFixosN; ++k)
+                if (fixos[size_t(k)].numero(registro, recno) > 0)
+                    l.fixos |= quint16(1u << k);
+            l.primeiroCodigo = int(codigosFolha.size());
+            for (const Coluna &s : slots) {
+                s.texto(registro, recno, codigo);
+                if (!codigo.isEmpty()) {
+                    codigosFolha.push_back(codigos.de(codigo));
+                    ++l.codigos;
+                }
             }
+            return l;
+        });
     }
 
     if (etapa)
@@ -158,71 +338,193 @@ ResultadoItens ConstrucaoItens::executa(const ParametrosItens &p)
     QHash<QString, QString> catalogo;
     if (existe(p.pasta, QStringLiteral("KRDD9910.DBF"))) {
         auto t = xbase::Table::open(arquivo(p.pasta, QStringLiteral("KRDD9910.DBF")), xbase::OpenMode::ReadOnly);
-        const int c = t->fieldIndex(QStringLiteral("CODIGO")), d = t->fieldIndex(QStringLiteral("DESCRICAO"));
-        for (int r = 1; r <= t->recordCount(); ++r)
-            if (!t->isDeleted(r) && c >= 0)
-                catalogo.insert(t->value(r, c).toString().trimmed(), d >= 0 ? t->value(r, d).toString().trimmed() : QString());
+        const Coluna c(*t, "CODIGO"), d(*t, "DESCRICAO");
+        if (c.existe())
+            paraCadaRegistro(*t, [&](const char *registro, int recno) {
+                catalogo.insert(c.texto(registro, recno), d.texto(registro, recno));
+            });
     }
 
     controle.reset();
 
-    const QString tabRescisao = prefixo + QStringLiteral("28.DBF");
-    const QHash<QString, QList<Linha>> rescisoes =
-        existe(p.pasta, tabRescisao) ? porMatricula(arquivo(p.pasta, tabRescisao)) : QHash<QString, QList<Linha>>();
-    const QString tabDecimo = prefixo + QStringLiteral("14.D") + QString::number(p.ano).right(2);
-    const QHash<QString, QList<Linha>> decimos =
-        existe(p.pasta, tabDecimo) ? porMatricula(arquivo(p.pasta, tabDecimo)) : QHash<QString, QList<Linha>>();
+    using Rescisao = std::array<double, kRescisaoN>;
+    PorMatricula<Rescisao> rescisoes;
+    if (const QString tab = prefixo + QStringLiteral("28.DBF"); existe(p.pasta, tab)) {
+        auto t = xbase::Table::open(arquivo(p.pasta, tab), xbase::OpenMode::ReadOnly);
+        std::vector<Coluna> colunas;
+        for (const Fonte &f : kRescisao)
+            colunas.emplace_back(*t, f.coluna);
+        lePorMatricula(*t, rescisoes, [&](const char *registro, int recno) {
+            Rescisao v;
+            for (int k = 0; k < kRescisaoN; ++k)
+                v[size_t(k)] = colunas[size_t(k)].numero(registro, recno);
+            return v;
+        });
+    }
+    // The 13th-salary rows that count: those of the working month's advance and those that pay the 13th.
+    using Decimo = std::array<double, kDecimoN>;
+    PorMatricula<Decimo> decimos;
+    if (const QString tab = prefixo + QStringLiteral("14.D") + QString::number(p.ano).right(2); existe(p.pasta, tab)) {
+        auto t = xbase::Table::open(arquivo(p.pasta, tab), xbase::OpenMode::ReadOnly);
+        std::vector<Coluna> colunas;
+        for (const char *c : kDecimo)
+            colunas.emplace_back(*t, c);
+        const Coluna mesAdiant(*t, "MESADIANT");
+        const QString mesTrabalho = QString::number(p.mesTrabalho);
+        lePorMatricula(*t, decimos, [&](const char *registro, int recno) {
+            Decimo v;
+            for (int k = 0; k < kDecimoN; ++k)
+                v[size_t(k)] = colunas[size_t(k)].numero(registro, recno);
+            if (mesAdiant.texto(registro, recno) != mesTrabalho && !(v[Salario13] > 0))
+                v.fill(0); // proposes nothing
+            return v;
+        });
+    }
 
-    // Last year's items, by code and registration.
-    QHash<QString, Linha> anteriores;
+    // Last year's items, by code and registration (the last row of a pair wins); their acts are read when taken.
+    struct Anterior {
+        int recno = 0;
+        quint8 atos = 0;
+    };
+    QHash<std::pair<QString, QString>, Anterior> anteriores;
+    std::unique_ptr<xbase::Table> tabAnterior;
     const QString pastaAnterior = PastaAnoAnterior(p.pasta, p.ano);
     if (!pastaAnterior.isEmpty() && existe(pastaAnterior, QStringLiteral("KRDW9933.DBF"))) {
-        auto t = xbase::Table::open(arquivo(pastaAnterior, QStringLiteral("KRDW9933.DBF")), xbase::OpenMode::ReadOnly);
-        const int c = t->fieldIndex(QStringLiteral("CODITEM")), m = t->fieldIndex(QStringLiteral("MATRICULA"));
-        for (int r = 1; r <= t->recordCount(); ++r)
-            if (!t->isDeleted(r) && c >= 0 && m >= 0)
-                anteriores.insert(t->value(r, c).toString().trimmed() + QLatin1Char(';') +
-                                      t->value(r, m).toString().trimmed(),
-                                  linhaDe(*t, r));
+        tabAnterior =
+            xbase::Table::open(arquivo(pastaAnterior, QStringLiteral("KRDW9933.DBF")), xbase::OpenMode::ReadOnly);
+        const Coluna c(*tabAnterior, "CODITEM"), m(*tabAnterior, "MATRICULA");
+        const std::vector<Coluna> atos = colunasAto(*tabAnterior);
+        QString codigo;
+        if (c.existe() && m.existe())
+            paraCadaRegistro(*tabAnterior, [&](const char *registro, int recno) {
+                c.texto(registro, recno, codigo);
+                anteriores.insert({codigos.de(codigo), m.texto(registro, recno)},
+                                  {recno, atosPreenchidos(atos, registro, recno)});
+            });
     }
-    const auto anterior = [&](const QString &codigo, const QString &matricula) -> const Linha * {
-        const auto it = anteriores.constFind(codigo + QLatin1Char(';') + matricula);
+    const auto anterior = [&](const QString &codigo, const QString &matricula) -> const Anterior * {
+        if (anteriores.isEmpty())
+            return nullptr;
+        const auto it = anteriores.constFind({codigo, matricula});
         return it == anteriores.constEnd() ? nullptr : &it.value();
     };
+    // Last year's value of an act column.
+    const auto atoAnterior = [&](const Anterior &a, int j) {
+        const int i = tabAnterior->fieldIndex(QLatin1String(kColunasAto[j]));
+        return i < 0 ? QVariant() : tabAnterior->value(a.recno, i);
+    };
 
-    auto itens = xbase::Table::open(arquivo(p.pasta, QStringLiteral("KRDW9933.DBF")), xbase::OpenMode::Shared);
+    // The items stored, read once.
+    const QString caminhoItens = arquivo(p.pasta, QStringLiteral("KRDW9933.DBF"));
+    auto itens = xbase::Table::open(caminhoItens, xbase::OpenMode::Shared);
     const int colMat = itens->fieldIndex(QStringLiteral("MATRICULA"));
     const int colCod = itens->fieldIndex(QStringLiteral("CODITEM"));
+    int colAto[kAtosN];
+    quint8 atosDaTabela = 0; // the act columns the table has
+    for (int j = 0; j < kAtosN; ++j)
+        if ((colAto[j] = itens->fieldIndex(QLatin1String(kColunasAto[j]))) >= 0)
+            atosDaTabela |= quint8(1u << j);
+    const int lidos = itens->recordCount();
+    PorMatricula<Item> registrados;
+    {
+        const Coluna cod(*itens, "CODITEM");
+        const std::vector<Coluna> atos = colunasAto(*itens);
+        QString codigo;
+        lePorMatricula(*itens, registrados, [&](const char *registro, int recno) {
+            cod.texto(registro, recno, codigo);
+            return Item{codigos.de(codigo), recno, atosPreenchidos(atos, registro, recno)};
+        });
+    }
 
-    static const Fonte fixos[] = {{"SALARIO", "K1"}, {"VALAULAS", "K2"}, {"VALEXTRAS", "K3"}, {"VALEXTRA1", "K3"},
-                                  {"VALADNOT", "K4"}, {"POGIZ", "K5"},    {"ADIANTA", "K6"},   {"VALFALTAS", "K7"},
-                                  {"INSS", "K8"},     {"IRRF", "K9"},     {"IMPOSTO", "W1"},   {"ISS", "W2"},
-                                  {"VALVT", "W3"},    {"VALCS", "W4"},    {"SALFAM", "W5"}};
-    static const Fonte rescisao[] = {{"AVISOPREV", "W6"}, {"FERIASPROP", "W7"}, {"FERIASVEN", "W8"},
-                                     {"ADICFERIAS", "W9"}, {"SAL13PROP", "Y1"}, {"INSS13", "Y2"},
-                                     {"IMPOSTO13", "Y3"}, {"IRRFFER", "Y4"},    {"IRRF13", "Y5"}};
+    // What the run writes, all at the end (or at an abort): the new rows in one append, then the stored rows
+    // that take last year's acts.
+    struct Nova {
+        QString matricula, codigo;
+        const Anterior *anterior;
+    };
+    std::vector<Nova> novas;
+    QList<std::pair<int, const Anterior *>> carregar;
+    const auto grava = [&] {
+        if (!novas.empty()) {
+            // Rows another workstation added meanwhile are not added twice.
+            xbase::SequenceLock trava(caminhoItens);
+            if (const int total = itens->recordCount(); total > lidos) {
+                QSet<std::pair<QString, QString>> deles;
+                for (int r = lidos + 1; r <= total; ++r)
+                    if (!itens->isDeleted(r))
+                        deles.insert({itens->value(r, colMat).toString().trimmed(),
+                                      itens->value(r, colCod).toString().trimmed()});
+                res.adicionados -= int(std::erase_if(novas, [&](const Nova &n) {
+                    return deles.contains({n.matricula, n.codigo.trimmed()});
+                }));
+            }
+            // Each row only as long as its last value (the columns after it are blank).
+            const int curta = std::max(colMat, colCod) + 1;
+            int longa = curta;
+            for (int j = 0; j < kAtosN; ++j)
+                longa = std::max(longa, colAto[j] + 1);
+            QList<QList<QVariant>> linhas;
+            linhas.reserve(qsizetype(novas.size()));
+            for (const Nova &n : novas) {
+                QList<QVariant> &valores = linhas.emplaceBack(n.anterior ? longa : curta);
+                valores[colMat] = n.matricula;
+                valores[colCod] = n.codigo;
+                if (n.anterior)
+                    for (int j = 0; j < kAtosN; ++j)
+                        if (colAto[j] >= 0 && (n.anterior->atos & (1u << j)))
+                            valores[colAto[j]] = atoAnterior(*n.anterior, j);
+            }
+            itens->appendRows(linhas);
+        }
+        for (const auto &[recno, ant] : std::as_const(carregar))
+            itens->modify(recno, [&](QList<QVariant> &valores) {
+                for (int j = 0; j < kAtosN; ++j) {
+                    if (colAto[j] < 0)
+                        continue;
+                    const QVariant antigo = atoAnterior(*ant, j);
+                    if (textoDe(valores[colAto[j]]).isEmpty() && !textoDe(antigo).isEmpty())
+                        valores[colAto[j]] = antigo;
+                }
+            });
+    };
+    // Each act column empty now and filled last year takes last year's value; true when the row had last year's.
+    const auto carregaAtos = [&](Item &item, const Anterior *ant) {
+        if (!ant)
+            return false;
+        if (item.recno > 0 && (ant->atos & ~item.atos & atosDaTabela) != 0)
+            carregar.append({item.recno, ant});
+        item.atos |= ant->atos & atosDaTabela;
+        return true;
+    };
+    const auto para = [&](bool naFolha) {
+        grava();
+        res.abortado = true;
+        res.abortadoNaFolha = naFolha;
+        return res;
+    };
 
+    QString tempo;
+    qint64 segundo = -1;
+    QHash<QString, QString> inicioLinha; // " " + code + "  " + description + "  ", by code
     int feitos = 0;
     for (const QString &r : p.matriculas) {
-        if (parar()) {
-            res.abortado = true;
-            return res;
-        }
+        if (parar())
+            return para(false);
         QString presentes;
         QStringList mm2;
-        res.log << QStringLiteral("MATRICULA = ") + r + QStringLiteral("  - ") +
-                       QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-        // The stored rows of r.
-        QHash<QString, int> registrados;
-        for (int i = 1; i <= itens->recordCount(); ++i) {
-            if (itens->isDeleted(i) || itens->value(i, colMat).toString().trimmed() != r)
-                continue;
-            const QString codigo = itens->value(i, colCod).toString().trimmed();
-            presentes += codigo + QLatin1Char('_');
-            registrados.insert(codigo, i);
-            if (carregaAtos(*itens, i, anterior(codigo, r)))
-                ++res.alterados;
+        // The time text changes once a second (the local time is slow to take).
+        if (const qint64 agora = QDateTime::currentMSecsSinceEpoch() / 1000; agora != segundo) {
+            segundo = agora;
+            tempo = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
         }
+        res.log << QStringLiteral("MATRICULA = ") + r + QStringLiteral("  - ") + tempo;
+        // The stored rows of r.
+        registrados.paraCada(r, [&](Item &item) {
+            presentes += item.codigo + QLatin1Char('_');
+            if (carregaAtos(item, anterior(item.codigo, r)))
+                ++res.alterados;
+            return true;
+        });
         res.log << QStringLiteral("  itens_cad  cadastrados => ") + presentes;
 
         const auto propoe = [&](const QString &codigo, double valor, const char *sufixo, bool doCatalogo) {
@@ -230,8 +532,12 @@ ResultadoItens ConstrucaoItens::executa(const ParametrosItens &p)
                 return;
             if (doCatalogo && !catalogo.contains(codigo))
                 return;
-            QString linha = QLatin1Char(' ') + codigo + QStringLiteral("  ") +
-                            CompletaDireita(catalogo.value(codigo), 25) + QStringLiteral("  ");
+            auto inicio = inicioLinha.constFind(codigo);
+            if (inicio == inicioLinha.constEnd())
+                inicio = inicioLinha.insert(codigo, QLatin1Char(' ') + codigo + QStringLiteral("  ") +
+                                                        CompletaDireita(catalogo.value(codigo), 25) +
+                                                        QStringLiteral("  "));
+            QString linha = inicio.value();
             if (sufixo) {
                 linha += FormataNumeroAlinhado(QStringLiteral("##,##0.00"), valor) + QStringLiteral("     ") +
                          QLatin1String(sufixo);
@@ -244,65 +550,60 @@ ResultadoItens ConstrucaoItens::executa(const ParametrosItens &p)
             mm2 << linha;
         };
 
-        const auto folha = folhaPorMatricula.find(r);
-        if (folha != folhaPorMatricula.end())
-            for (const Linha &l : folha->second) {
-                if (parar()) {
-                    res.abortado = true;
-                    res.abortadoNaFolha = true;
-                    return res;
-                }
-                for (const Fonte &f : fixos)
-                    if (numero(l, f.coluna) > 0)
-                        propoe(QLatin1String(f.codigo), 0, nullptr, true);
-                for (int s = 1; s <= 17; ++s) {
-                    if (s == 10 || (s > 10 && !p.eventosEstendidos))
-                        continue;
-                    propoe(l.value(QStringLiteral("COD%1").arg(s)).toString().trimmed(), 0, nullptr, false);
-                }
-                res.log << QStringLiteral("Folha ") + l.value(QStringLiteral("MES")).toString() +
-                               QStringLiteral(" - o.k.");
-            }
-        for (const Linha &l : rescisoes.value(r))
-            for (const Fonte &f : rescisao)
-                if (numero(l, f.coluna) > 0)
-                    propoe(QLatin1String(f.codigo), numero(l, f.coluna), "Resc", true);
-        for (const Linha &l : decimos.value(r)) {
-            if (l.value(QStringLiteral("MESADIANT")).toString().trimmed() != QString::number(p.mesTrabalho) &&
-                !(numero(l, "SALARIO13") > 0))
-                continue;
-            const auto d = [&](const char *coluna, const char *codigo) {
-                if (numero(l, coluna) > 0)
-                    propoe(QLatin1String(codigo), numero(l, coluna), "13o", true);
+        const bool folhaInteira = folha.paraCada(r, [&](const LinhaFolha &l) {
+            if (parar())
+                return false;
+            for (int k = 0; k < kFixosN; ++k)
+                if (l.fixos & (1u << k))
+                    propoe(QLatin1String(kFixos[k].codigo), 0, nullptr, true);
+            for (int c = 0; c < l.codigos; ++c)
+                propoe(codigosFolha[size_t(l.primeiroCodigo + c)], 0, nullptr, false);
+            res.log << *l.log;
+            return true;
+        });
+        if (!folhaInteira)
+            return para(true);
+        rescisoes.paraCada(r, [&](const Rescisao &v) {
+            for (int k = 0; k < kRescisaoN; ++k)
+                if (v[size_t(k)] > 0)
+                    propoe(QLatin1String(kRescisao[k].codigo), v[size_t(k)], "Resc", true);
+            return true;
+        });
+        decimos.paraCada(r, [&](const Decimo &v) {
+            const auto d = [&](int coluna, const char *codigo) {
+                if (v[size_t(coluna)] > 0)
+                    propoe(QLatin1String(codigo), v[size_t(coluna)], "13o", true);
             };
-            d("SALARIO13", "Y0");
-            d("OUTRASVANT", "Y6");
-            if (numero(l, "OUTROSDESC") > 0)
-                d("OUTROSDESC", "Y7");
-            else
-                d("DESCADIANT", "Y7");
-            d("ADIANTA13", "Y8");
-            d("ADIANTA13", "Y9");
-            d("INSS13", "K8");
-            d("IRRF13", "K9");
-            d("IMPOSTO13", "W1");
-        }
+            d(Salario13, "Y0");
+            d(OutrasVant, "Y6");
+            d(v[OutrosDesc] > 0 ? OutrosDesc : DescAdiant, "Y7");
+            d(Adianta13, "Y8");
+            d(Adianta13, "Y9");
+            d(Inss13, "K8");
+            d(Irrf13, "K9");
+            d(Imposto13, "W1");
+            return true;
+        });
 
-        // Write.
-        for (const QString &linha : mm2) {
-            const QString codigo = linha.mid(1, 2);
-            const Linha *ant = anterior(codigo, r);
-            if (const auto it = registrados.constFind(codigo); it != registrados.constEnd()) {
-                if (carregaAtos(*itens, it.value(), ant))
+        // The rows to write: the code is the line's characters 2 and 3.
+        for (const QString &linha : std::as_const(mm2)) {
+            const QString codigo = codigos.de(linha.mid(1, 2));
+            const Anterior *ant = anterior(codigo, r);
+            bool registrado = false;
+            registrados.paraCada(r, [&](Item &item) {
+                if (item.codigo != codigo)
+                    return true;
+                registrado = true;
+                if (carregaAtos(item, ant))
                     ++res.alterados;
+                return false;
+            });
+            if (registrado)
                 continue;
-            }
-            QList<QVariant> valores(itens->fields().size());
-            valores[colMat] = r;
-            valores[colCod] = codigo;
-            const int nova = itens->append(valores);
-            carregaAtos(*itens, nova, ant);
-            registrados.insert(codigo, nova);
+            Item nova{codigo};
+            carregaAtos(nova, ant);
+            registrados.adiciona(r, nova);
+            novas.push_back({r, codigo, ant});
             ++res.adicionados;
         }
         res.log << mm2;
@@ -310,6 +611,7 @@ ResultadoItens ConstrucaoItens::executa(const ParametrosItens &p)
         if (progresso)
             progresso(feitos);
     }
+    grava();
     return res;
 }
 
