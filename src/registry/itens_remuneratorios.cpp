@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
+#include <QStringBuilder>
 #include <QTime>
 
 #include <algorithm>
@@ -166,12 +167,19 @@ public:
             m_grupos.insert(matricula, {i, i});
         }
     }
+    // The registration's first row, -1 when it has none; the next ones by proxima().
+    int primeira(const QString &matricula) const
+    {
+        const auto g = m_grupos.constFind(matricula);
+        return g == m_grupos.constEnd() ? -1 : g->first;
+    }
+    int proxima(int i) const { return m_linhas[size_t(i)].proxima; }
+    T &operator[](int i) { return m_linhas[size_t(i)].valor; }
     // `cada(T &)` for every row of the registration, in order; stops when it returns false (then false).
     template <class F> bool paraCada(const QString &matricula, F &&cada)
     {
-        const auto g = m_grupos.constFind(matricula);
-        for (int i = g == m_grupos.constEnd() ? -1 : g->first; i >= 0; i = m_linhas[size_t(i)].proxima)
-            if (!cada(m_linhas[size_t(i)].valor))
+        for (int i = primeira(matricula); i >= 0; i = proxima(i))
+            if (!cada((*this)[i]))
                 return false;
         return true;
     }
@@ -503,6 +511,7 @@ ResultadoItens ConstrucaoItens::executa(const ParametrosItens &p)
         return res;
     };
 
+    res.log.reserve(res.log.size() + 4 * p.matriculas.size());
     QString tempo;
     qint64 segundo = -1;
     QHash<QString, QString> inicioLinha; // " " + code + "  " + description + "  ", by code
@@ -512,20 +521,22 @@ ResultadoItens ConstrucaoItens::executa(const ParametrosItens &p)
             return para(false);
         QString presentes;
         QStringList mm2;
+        QList<QString> codigosMm2; // each line's code, its characters 2 and 3
         // The time text changes once a second (the local time is slow to take).
         if (const qint64 agora = QDateTime::currentMSecsSinceEpoch() / 1000; agora != segundo) {
             segundo = agora;
             tempo = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
         }
-        res.log << QStringLiteral("MATRICULA = ") + r + QStringLiteral("  - ") + tempo;
+        res.log << QStringLiteral("MATRICULA = ") % r % QStringLiteral("  - ") % tempo;
         // The stored rows of r.
-        registrados.paraCada(r, [&](Item &item) {
-            presentes += item.codigo + QLatin1Char('_');
+        const int primeiroItem = registrados.primeira(r);
+        for (int i = primeiroItem; i >= 0; i = registrados.proxima(i)) {
+            Item &item = registrados[i];
+            presentes += item.codigo % QLatin1Char('_');
             if (carregaAtos(item, anterior(item.codigo, r)))
                 ++res.alterados;
-            return true;
-        });
-        res.log << QStringLiteral("  itens_cad  cadastrados => ") + presentes;
+        }
+        res.log << QStringLiteral("  itens_cad  cadastrados => ") % presentes;
 
         const auto propoe = [&](const QString &codigo, double valor, const char *sufixo, bool doCatalogo) {
             if (codigo.isEmpty() || presentes.contains(codigo))
@@ -539,15 +550,16 @@ ResultadoItens ConstrucaoItens::executa(const ParametrosItens &p)
                                                         QStringLiteral("  "));
             QString linha = inicio.value();
             if (sufixo) {
-                linha += FormataNumeroAlinhado(QStringLiteral("##,##0.00"), valor) + QStringLiteral("     ") +
+                linha += FormataNumeroAlinhado(QStringLiteral("##,##0.00"), valor) % QStringLiteral("     ") %
                          QLatin1String(sufixo);
                 presentes += codigo;
             } else if (doCatalogo) {
                 presentes += codigo;
             } else {
-                presentes += codigo + QLatin1Char('_');
+                presentes += codigo % QLatin1Char('_');
             }
             mm2 << linha;
+            codigosMm2 << (codigo.size() == 2 ? codigo : codigos.de(linha.mid(1, 2)));
         };
 
         const bool folhaInteira = folha.paraCada(r, [&](const LinhaFolha &l) {
@@ -585,27 +597,29 @@ ResultadoItens ConstrucaoItens::executa(const ParametrosItens &p)
             return true;
         });
 
-        // The rows to write: the code is the line's characters 2 and 3.
-        for (const QString &linha : std::as_const(mm2)) {
-            const QString codigo = codigos.de(linha.mid(1, 2));
+        // The rows to write.
+        QList<Item> doServidor;
+        for (const QString &codigo : std::as_const(codigosMm2)) {
             const Anterior *ant = anterior(codigo, r);
-            bool registrado = false;
-            registrados.paraCada(r, [&](Item &item) {
-                if (item.codigo != codigo)
-                    return true;
-                registrado = true;
-                if (carregaAtos(item, ant))
+            Item *registrado = nullptr;
+            for (int i = primeiroItem; i >= 0 && !registrado; i = registrados.proxima(i))
+                if (registrados[i].codigo == codigo)
+                    registrado = &registrados[i];
+            for (Item &item : doServidor)
+                if (!registrado && item.codigo == codigo)
+                    registrado = &item;
+            if (registrado) {
+                if (carregaAtos(*registrado, ant))
                     ++res.alterados;
-                return false;
-            });
-            if (registrado)
                 continue;
-            Item nova{codigo};
+            }
+            Item &nova = doServidor.emplaceBack(Item{codigo});
             carregaAtos(nova, ant);
-            registrados.adiciona(r, nova);
             novas.push_back({r, codigo, ant});
             ++res.adicionados;
         }
+        for (const Item &item : std::as_const(doServidor))
+            registrados.adiciona(r, item);
         res.log << mm2;
         ++feitos;
         if (progresso)
