@@ -97,7 +97,14 @@ BlocoFolha compoeBloco(const QVariantMap &valores, const ReferenciasFolha &r, in
                                           QLatin1String(codigo));
     };
     auto item = [&](const QString &cod, const QString &nome, double valor) {
-        t.itens << ItemFolha{cod, CompletaDireita(nome, 26), valor};
+        // One row per code: a group's list stays as long as its codes, not its servants.
+        for (ItemFolha &i : t.itens)
+            if (i.COD_EVENTO == cod) {
+                i.VALOR_EVENTO += valor;
+                ++i.quantidade;
+                return;
+            }
+        t.itens << ItemFolha{cod, CompletaDireita(nome, 26), 0.0 + valor};
     };
     auto provento = [&](const QString &linha, const QString &cod, const QString &nome, double valor) {
         semMovimento = false;
@@ -535,15 +542,18 @@ ResumoFolha compoeResumo(TotaisFolha &t, const ReferenciasFolha &r, int edicao)
     for (qsizetype i = 0; i < itens.size();) {
         qsizetype j = i;
         double total = 0;
-        while (j < itens.size() && itens[j].COD_EVENTO == itens[i].COD_EVENTO)
+        int quantidade = 0;
+        while (j < itens.size() && itens[j].COD_EVENTO == itens[i].COD_EVENTO) {
+            quantidade += itens[j].quantidade;
             total += itens[j++].VALOR_EVENTO;
+        }
         const QString cod = itens[i].COD_EVENTO;
         const QChar c = cod.isEmpty() ? QChar() : cod.at(0);
         const QString codigo = (c == QLatin1Char('1') || c == QLatin1Char('3'))
                                    ? CompletaDireita(QLatin1Char(' ') + cod.mid(1, 2), 4)
                                    : QString(4, QLatin1Char(' '));
         const QString linha = codigo + CompletaDireita(itens[i].NOME_EVENTO, 27) +
-                              preencheEsquerda(QString::number(j - i), 4) + QStringLiteral("   ") +
+                              preencheEsquerda(QString::number(quantidade), 4) + QStringLiteral("   ") +
                               FormataNumeroAlinhado(kTotal, total);
         if (c == QLatin1Char('0') || c == QLatin1Char('1')) {
             s.proventos << linha;

@@ -73,10 +73,12 @@ struct ReferenciasFolha {
 QString setorComDotacao(const QString &setor, const QString &obsLotacao);
 
 // One row of the item list (CDS_EVENT): "001".."012" fixed earnings, "201".."212" fixed deductions,
-// "1" + code event earnings, "3" + code event deductions.
+// "1" + code event earnings, "3" + code event deductions. The blocks keep one row per code (the first item's
+// description, the values added in the order they came, how many items).
 struct ItemFolha {
     QString COD_EVENTO, NOME_EVENTO;
     double VALOR_EVENTO = 0;
+    int quantidade = 1;
 };
 
 // The sheet totals and counts; the summary prints them and clears them.

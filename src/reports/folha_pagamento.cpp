@@ -17,6 +17,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <deque>
 #include <numeric>
 #include <optional>
 #include <tuple>
@@ -28,6 +29,7 @@ namespace {
 constexpr double kLargura = 717;
 constexpr double kAlturaGuia = 230;
 const char kMascara[] = "#####,##0.00";
+const char kSelecaoMudou[] = "Os servidores selecionados mudaram enquanto a folha era gerada; gere-a novamente.";
 
 } // namespace
 
@@ -242,6 +244,171 @@ QString chaveGrupoFolha(const QVariantMap &linha, int ordem)
                       : linha.value(QStringLiteral("LOTACAO")).toString().trimmed();
 }
 
+ServidoresFolha::ServidoresFolha(const QString &nome) : ds::DataSet(nome) {}
+
+QList<ds::FieldDef> ServidoresFolha::openSource()
+{
+    QList<ds::FieldDef> defs;
+    for (const char *c : {"MATRICULA", "NOME", "LOTACAO", "CODESC", "CODSECRETARIA", "CODSETOR", "SECRETARIA",
+                          "LOOKNOMELOT", "NOMEVINCULO", "GRUPO"})
+        defs.append({QLatin1String(c), ds::FieldType::String, 60});
+    defs.append({QStringLiteral("INDICE"), ds::FieldType::Integer});
+    return defs;
+}
+
+QList<ds::RowKey> ServidoresFolha::sourceRows()
+{
+    QList<ds::RowKey> rows(total);
+    std::iota(rows.begin(), rows.end(), ds::RowKey(0));
+    return rows;
+}
+
+QVariantList ServidoresFolha::readRow(ds::RowKey key) const
+{
+    return key >= 0 && key < total && linha ? linha(qsizetype(key)) : QVariantList();
+}
+
+// The servants' selection rows in printing order.
+class TRel_Folha::Fonte {
+public:
+    virtual ~Fonte() = default;
+    virtual qsizetype size() const = 0;
+    virtual QString texto(qsizetype posicao, const QString &coluna) const = 0;
+    virtual QVariantMap mapa(qsizetype posicao) const = 0;
+    // A position past the rows the query gave (it gave fewer than it counted): printed as nothing.
+    virtual bool falta(qsizetype) const { return false; }
+    // Whether the query gave other rows than it counted.
+    virtual bool mudou() const { return false; }
+    // Before a layout: the rows read afresh from the first.
+    virtual void reinicia() {}
+};
+
+// Rows added by the caller, held in memory.
+class TRel_Folha::FonteMemoria final : public Fonte {
+public:
+    LinhasSelecionadas linhas;
+    std::vector<qsizetype> ordem; // the rows in printing order
+    qsizetype size() const override { return qsizetype(ordem.size()); }
+    QString texto(qsizetype posicao, const QString &coluna) const override
+    {
+        return linhas.texto(ordem[size_t(posicao)], coluna);
+    }
+    QVariantMap mapa(qsizetype posicao) const override { return linhas.mapa(ordem[size_t(posicao)]); }
+};
+
+// The selection's query read while the sheet is laid out: only the rows around the one being printed are held,
+// and the first (the layout goes back to it at its end). Each layout runs the query again.
+class TRel_Folha::FonteConsulta final : public Fonte {
+public:
+    FonteConsulta(sql::Connection &db, const QString &texto, const QVariantMap &parametros, qsizetype total,
+                  std::optional<QHash<QString, QVariantMap>> estendidos)
+        : m_consulta(db.prepare(texto)), m_total(total), m_estendidos(std::move(estendidos))
+    {
+        m_consulta.bindAll(parametros);
+        const QList<sql::Column> &colunas = m_consulta.columns();
+        for (int i = 0; i < colunas.size(); ++i) {
+            const QString nome = colunas[i].name.toUpper();
+            m_primeira.push_back(!m_indice.contains(nome));
+            m_nomes << nome;
+            if (m_primeira.back())
+                m_indice.insert(nome, i);
+        }
+        // Rows that carry the slots already keep their own.
+        if (m_indice.contains(QStringLiteral("VALOR11")))
+            m_estendidos.reset();
+    }
+    qsizetype size() const override { return m_total; }
+    QString texto(qsizetype posicao, const QString &coluna) const override
+    {
+        const int i = m_indice.value(coluna.toUpper(), -1);
+        return i < 0 ? QString() : linha(posicao).valores.value(i).toString();
+    }
+    QVariantMap mapa(qsizetype posicao) const override
+    {
+        const QVariantList &v = linha(posicao).valores;
+        QVariantMap m;
+        for (int i = 0; i < v.size(); ++i)
+            if (m_primeira[size_t(i)])
+                m.insert(m_nomes[i], v[i]);
+        if (m_estendidos) {
+            const auto it = m_estendidos->constFind(m.value(QStringLiteral("MATRICULA")).toString().trimmed());
+            if (it != m_estendidos->constEnd())
+                for (auto c = it->constBegin(); c != it->constEnd(); ++c)
+                    m.insert(c.key(), c.value());
+        }
+        return m;
+    }
+    bool falta(qsizetype posicao) const override { return linha(posicao).falta; }
+    bool mudou() const override { return m_mudou; }
+    void reinicia() override
+    {
+        if (m_inicio == 0 && m_janela.size() <= 1)
+            return; // nothing read past the first row
+        recomeca();
+        m_mudou = false;
+        m_primeiraLinha.reset();
+    }
+
+private:
+    struct Linha {
+        QVariantList valores;
+        bool falta = false;
+    };
+    static constexpr size_t kJanela = 8;
+
+    void recomeca() const
+    {
+        m_consulta.reset();
+        m_janela.clear();
+        m_inicio = 0;
+        m_fim = false;
+    }
+
+    const Linha &linha(qsizetype posicao) const
+    {
+        if (posicao == 0 && m_primeiraLinha)
+            return *m_primeiraLinha;
+        if (posicao < m_inicio)
+            recomeca();
+        while (m_inicio + qsizetype(m_janela.size()) <= posicao) {
+            const qsizetype lida = m_inicio + qsizetype(m_janela.size());
+            Linha l;
+            if (!m_fim && m_consulta.next()) {
+                l.valores = m_consulta.row();
+            } else {
+                // Fewer rows than counted: the last one's values keep the group, and nothing prints.
+                m_fim = true;
+                m_mudou = true;
+                l.falta = true;
+                if (!m_janela.empty())
+                    l.valores = m_janela.back().valores;
+            }
+            if (lida + 1 == m_total && !m_fim && m_consulta.next())
+                m_mudou = true; // more rows than counted
+            if (lida == 0)
+                m_primeiraLinha = l;
+            m_janela.push_back(std::move(l));
+            if (m_janela.size() > kJanela) {
+                m_janela.pop_front();
+                ++m_inicio;
+            }
+        }
+        return m_janela[size_t(posicao - m_inicio)];
+    }
+
+    mutable sql::Statement m_consulta;
+    qsizetype m_total;
+    std::optional<QHash<QString, QVariantMap>> m_estendidos;
+    QStringList m_nomes;          // upper case
+    std::vector<bool> m_primeira; // the first column of its name
+    QHash<QString, int> m_indice;
+    mutable std::deque<Linha> m_janela;
+    mutable qsizetype m_inicio = 0; // the position of the window's first row
+    mutable bool m_fim = false;
+    mutable bool m_mudou = false;
+    mutable std::optional<Linha> m_primeiraLinha;
+};
+
 TRel_Folha::TRel_Folha(const selection::SelectionState &estado, DadosRelatorio dados, ReferenciasFolha referencias)
     : TRel_Geral(QStringLiteral("Rel_Folha")), CDS_Pessoal(QStringLiteral("Qry_Pessoal")), m_estado(estado),
       m_dados(std::move(dados)), m_ref(std::move(referencias)),
@@ -252,11 +419,8 @@ TRel_Folha::TRel_Folha(const selection::SelectionState &estado, DadosRelatorio d
 {
     m_edicao = estado.opcoes.EdicaoFolha == 1 ? 1 : 0;
     title = QStringLiteral("Folha de Pagamento");
-    for (const char *c : {"MATRICULA", "NOME", "LOTACAO", "CODESC", "CODSECRETARIA", "CODSETOR", "SECRETARIA",
-                          "LOOKNOMELOT", "NOMEVINCULO", "GRUPO"})
-        CDS_Pessoal.addFieldDef(QLatin1String(c), ds::FieldType::String, 60);
-    CDS_Pessoal.addFieldDef(QStringLiteral("INDICE"), ds::FieldType::Integer);
-    CDS_Pessoal.createDataSet();
+    m_fonte = std::make_unique<FonteMemoria>();
+    CDS_Pessoal.linha = [this](qsizetype posicao) { return campos(posicao); };
     dataSet = &CDS_Pessoal;
 
     QRLabel1->enabled = false;
@@ -441,41 +605,48 @@ void TRel_Folha::defineReferenciasContabeis(ReferenciasContabeis referencias)
     m_contabeis = std::move(referencias);
 }
 
+TRel_Folha::FonteMemoria &TRel_Folha::memoria()
+{
+    auto *m = dynamic_cast<FonteMemoria *>(m_fonte.get());
+    if (!m) { // rows added replace a query's
+        m_fonte = std::make_unique<FonteMemoria>();
+        m = static_cast<FonteMemoria *>(m_fonte.get());
+    }
+    return *m;
+}
+
 void TRel_Folha::adiciona(const QVariantMap &linha)
 {
-    m_servidores.acrescenta(linha);
-    acrescentaServidor(m_servidores.size() - 1);
+    FonteMemoria &m = memoria();
+    m.linhas.acrescenta(linha);
+    m.ordem.push_back(m.linhas.size() - 1);
 }
 
 void TRel_Folha::adiciona(LinhasSelecionadas linhas, const std::vector<qsizetype> &ordem)
 {
-    if (m_servidores.isEmpty() && m_sequencia.empty()) {
-        m_servidores = std::move(linhas);
-        for (const qsizetype i : ordem)
-            acrescentaServidor(i);
+    FonteMemoria &m = memoria();
+    if (m.ordem.empty()) {
+        m.linhas = std::move(linhas);
+        m.ordem = ordem;
         return;
     }
     for (const qsizetype i : ordem)
         adiciona(linhas.mapa(i));
 }
 
-void TRel_Folha::acrescentaServidor(qsizetype linha)
+QVariantList TRel_Folha::campos(qsizetype posicao) const
 {
-    auto t = [&](const char *c) { return m_servidores.texto(linha, QLatin1String(c)).trimmed(); };
+    auto t = [&](const char *c) { return m_fonte->texto(posicao, QLatin1String(c)).trimmed(); };
     const QString lotacao = t("LOTACAO");
     const CamposFuncionario c = camposFuncionario(lotacao, t("SISTEMA"), m_dados);
-    const int posicao = int(m_sequencia.size());
-    m_sequencia.push_back(linha);
-    CDS_Pessoal.appendRecord({t("MATRICULA"), t("NOME"), lotacao, t("CODESC"), c.CODSECRETARIA, c.CODSETOR,
-                              c.SECRETARIA, m_dados.lotacoes.value(lotacao), c.NOMEVINCULO, chaveGrupo(posicao),
-                              posicao});
+    return {t("MATRICULA"), t("NOME"), lotacao, t("CODESC"), c.CODSECRETARIA, c.CODSETOR, c.SECRETARIA,
+            m_dados.lotacoes.value(lotacao), c.NOMEVINCULO, chaveGrupo(posicao), int(posicao)};
 }
 
 QString TRel_Folha::chaveGrupo(qsizetype posicao) const
 {
-    const qsizetype linha = m_sequencia[size_t(posicao)];
-    return m_ordem == 1 ? m_servidores.texto(linha, QStringLiteral("CODESC")).left(3)
-                         : m_servidores.texto(linha, QStringLiteral("LOTACAO")).trimmed();
+    return m_ordem == 1 ? m_fonte->texto(posicao, QStringLiteral("CODESC")).left(3)
+                         : m_fonte->texto(posicao, QStringLiteral("LOTACAO")).trimmed();
 }
 
 void TRel_Folha::QuickRepBeforePrint()
@@ -488,7 +659,11 @@ void TRel_Folha::QuickRepBeforePrint()
     m_ultimaLotacao.clear();
     mensagens.clear();
     QRLabelMes_Ano->caption = tituloFolha(m_tipo, m_edicao, m_estado.periodo.NomeMesSelecionado, m_estado.periodo.Ano);
-    CDS_Pessoal.first();
+    // The rows as they are now: the data set reads them from the source while the pages are laid out.
+    CDS_Pessoal.close();
+    m_fonte->reinicia();
+    CDS_Pessoal.total = m_fonte->size();
+    CDS_Pessoal.open();
     if (aoIniciar)
         aoIniciar();
 }
@@ -520,7 +695,12 @@ void TRel_Folha::PageHeaderBand1BeforePrint()
 void TRel_Folha::DetailBand1BeforePrint(report::Band &b, bool &imprime)
 {
     const int posicao = CDS_Pessoal.fieldByName(QStringLiteral("INDICE"))->asInteger();
-    const QVariantMap s = m_servidores.mapa(m_sequencia[size_t(posicao)]);
+    if (m_fonte->falta(posicao)) {
+        imprime = false;
+        b.forceNewPage = false;
+        return;
+    }
+    const QVariantMap s = m_fonte->mapa(posicao);
     auto t = [&](const char *c) { return s.value(QLatin1String(c)).toString().trimmed(); };
     QRLabelMatricula->caption = textoMatricula(t("MATRICULA"), t("CODIGOFUN"), m_dados.obsEntidade);
     QRLabelNome->caption = t("NOME") + QStringLiteral("  -  ") + m_dados.cargos.value(t("FUNCAO"));
@@ -549,7 +729,7 @@ void TRel_Folha::DetailBand1BeforePrint(report::Band &b, bool &imprime)
     int linhas = bloco.LinhasBloco + assinaturaServidor(m_ref, tp, td);
     // The signature step: the last servant of each department (the last of the sheet in the general sheet).
     if (m_ref.AssinaturaGrupo) {
-        const bool ultimo = posicao + 1 >= qsizetype(m_sequencia.size());
+        const bool ultimo = posicao + 1 >= m_fonte->size();
         // The same key as the group (a school: the first three characters of CODESC).
         const bool outroGrupo = ultimo || chaveGrupo(posicao + 1) != chaveGrupo(posicao);
         if ((m_tipo == 0 && outroGrupo) || (m_tipo == 1 && ultimo))
@@ -572,6 +752,8 @@ void TRel_Folha::QRfooterBandBeforePrint()
                            ? QStringLiteral("R E S U M O  D O  A D I A N T A M E N T O   D E  S A L Á R I O")
                            : QStringLiteral("R E S U M O  D A  F O L H A  D E  P A G A M E N T O");
     mensagens << totais.mensagens;
+    if (m_fonte->mudou() && !mensagens.contains(QLatin1String(kSelecaoMudou)))
+        mensagens << QLatin1String(kSelecaoMudou);
     const TotaisFolha impressos = aposResumo ? totais : TotaisFolha{};
     const ResumoFolha r = compoeResumo(totais, m_ref, m_edicao);
     if (aposResumo)
@@ -617,21 +799,7 @@ void TRel_Folha::ChildBand_ContabBeforePrint(bool &imprime)
 std::unique_ptr<TRel_Folha> TRel_Folha::monta(Context &c)
 {
     selection::SelectionState &s = c.selection;
-    LinhasSelecionadas servidores = linhasSelecionadas(c);
-    // Event slots 11 to 17 of the month's payroll rows, when the tables carry them and the selection did not
-    // read them.
-    if (Frm_Principal && Frm_Principal->EventosEstendidos)
-        acrescentaEventosEstendidos(*c.connection, c.entityCode, s.periodo.ComboBoxMes, servidores);
-    std::vector<qsizetype> ordem(size_t(servidores.size()));
-    std::iota(ordem.begin(), ordem.end(), 0);
-    if (s.opcoes.RG_TipoResumo_Folha != 1) {
-        const bool escola = s.opcoes.RG_OrdemImp == 1;
-        const LinhasSelecionadas::Coluna coluna = servidores.coluna(escola ? QStringLiteral("CODESC") : QStringLiteral("LOTACAO"));
-        std::vector<QString> chaves(ordem.size());
-        for (size_t i = 0; i < chaves.size(); ++i)
-            chaves[i] = escola ? servidores.texto(qsizetype(i), coluna).left(3) : servidores.texto(qsizetype(i), coluna).trimmed();
-        std::stable_sort(ordem.begin(), ordem.end(), [&](qsizetype a, qsizetype b) { return chaves[size_t(a)] < chaves[size_t(b)]; });
-    }
+    const ConsultaSelecionada consulta = consultaSelecionada(c);
     auto folha = std::make_unique<TRel_Folha>(s, DadosRelatorio::carrega(*c.connection, c.entityCode, s.periodo.ComboBoxMes),
                                               carregaReferenciasFolha(*c.connection, c.entityCode, s.periodo.ComboBoxMes));
     TRel_Folha &rel = *folha;
@@ -674,8 +842,39 @@ std::unique_ptr<TRel_Folha> TRel_Folha::monta(Context &c)
     rel.defineReferenciasContabeis(carregaReferenciasContabeis(
         *c.connection, c.folder, c.entityCode, s.periodo.ComboBoxMes,
         Frm_Principal ? Frm_Principal->PrefixoIntegracao : QString(), s.periodo.Ano, integracao));
-    rel.adiciona(std::move(servidores), ordem);
+    rel.leSelecao(c, consulta);
     return folha;
+}
+
+void TRel_Folha::leSelecao(Context &c, const ConsultaSelecionada &consulta)
+{
+    selection::SelectionState &s = c.selection;
+    const qsizetype total =
+        c.connection->select(QStringLiteral("SELECT COUNT(*) FROM (") + consulta.texto + QStringLiteral(")"), consulta.parametros)
+            .rows.value(0)
+            .value(0)
+            .toLongLong();
+    if (consulta.executadaAqui) {
+        s.QtdRegistrosSelecao = int(total);
+        if (total == 0) {
+            Mensagem(4, QString::fromUtf8(kSemRegistros));
+            throw SilentAbort();
+        }
+    }
+    // The sheet's order: by department (or the school's first three digits), and by name within it, as the
+    // selection orders its rows; the general sheet by name. Rows of no department come first, as the blank one.
+    QString ordem = QStringLiteral("\n ORDER BY ");
+    if (s.opcoes.RG_TipoResumo_Folha != 1)
+        ordem += m_ordem == 1 ? QStringLiteral("COALESCE(SUBSTR(PESSOAL.CODESC, 1, 3), ''), ")
+                              : QStringLiteral("COALESCE(TRIM(PESSOAL.LOTACAO), ''), ");
+    ordem += QStringLiteral("NOME");
+    // Event slots 11 to 17 of the month's payroll rows, when the tables carry them and the selection did not
+    // read them.
+    std::optional<QHash<QString, QVariantMap>> estendidos;
+    if (Frm_Principal && Frm_Principal->EventosEstendidos)
+        estendidos = eventosEstendidos(*c.connection, c.entityCode, s.periodo.ComboBoxMes);
+    m_fonte = std::make_unique<FonteConsulta>(*c.connection, consulta.texto + ordem, consulta.parametros, total,
+                                              std::move(estendidos));
 }
 
 void TRel_Folha::run(Context &c)

@@ -8,7 +8,7 @@
 // As a report kind ("FOLHA", menu Relatórios) it reads the servants the selection chose and their payroll row.
 #pragma once
 
-#include "platform/dataset/memdataset.h"
+#include "platform/dataset/dataset.h"
 #include "reports/campos_funcionario.h"
 #include "reports/folha_bloco.h"
 #include "reports/linhas_selecao.h"
@@ -67,6 +67,23 @@ void acrescentaEventosEstendidos(sql::Connection &db, const QString &entidade, c
 // The group of a servant row: its LOTACAO (order 0) or the first school code of CODESC (order 1).
 QString chaveGrupoFolha(const QVariantMap &linha, int ordem);
 
+// The servants of the sheet in printing order as the data set its bands read: per row the servant's
+// registration, name, department, school, secretaria and sector codes and names, bond name, group key and
+// position. A row is made from the servant's selection row when read; none is kept.
+class ServidoresFolha : public ds::DataSet {
+public:
+    explicit ServidoresFolha(const QString &nome);
+    qsizetype total = 0;
+    std::function<QVariantList(qsizetype posicao)> linha;
+
+protected:
+    QList<ds::FieldDef> openSource() override;
+    QList<ds::RowKey> sourceRows() override;
+    QVariantList readRow(ds::RowKey key) const override;
+    void closeSource() override {}
+    bool canModify() const override { return false; }
+};
+
 class TRel_Folha : public TRel_Geral {
 public:
     TRel_Folha(const selection::SelectionState &estado, DadosRelatorio dados, ReferenciasFolha referencias);
@@ -83,7 +100,7 @@ public:
     void adiciona(LinhasSelecionadas linhas, const std::vector<qsizetype> &ordem);
 
     TotaisFolha totais;
-    ds::MemDataSet CDS_Pessoal;
+    ServidoresFolha CDS_Pessoal;
     CabecalhoAgrupado cabecalho;
     PaginacaoFolha paginacao;
     QStringList mensagens; // shown once after the layout
@@ -106,7 +123,8 @@ public:
     std::function<void()> aoIniciar;
     std::function<void(const TotaisFolha &, const ResumoFolha &)> aposResumo;
 
-    // Reads the selected servants with their payroll row, sorted by department, and previews the sheet.
+    // Previews the sheet of the selected servants with their payroll row, sorted by department; the servants are
+    // read as the pages are laid out.
     static void run(Context &c);
     // The same sheet with the selection's servants and the settings, ready to be laid out.
     static std::unique_ptr<TRel_Folha> monta(Context &c);
@@ -132,12 +150,20 @@ private:
     selection::SelectionState m_estado;
     DadosRelatorio m_dados;
     ReferenciasFolha m_ref;
-    void acrescentaServidor(qsizetype linha);
     // The group key of the servant printed at `posicao` (chaveGrupoFolha of his row).
     QString chaveGrupo(qsizetype posicao) const;
+    // The row of CDS_Pessoal of the servant printed at `posicao`.
+    QVariantList campos(qsizetype posicao) const;
 
-    LinhasSelecionadas m_servidores; // the rows as read; a servant's map is made when he is printed
-    std::vector<qsizetype> m_sequencia;   // the rows in printing order
+    // The servants selected (`c`) read from the selection's query while the sheet is laid out, in the sheet's
+    // order (by department or school, then by name; by name in the general sheet), so that only the servants
+    // being printed are held. The count is read now; a query whose rows change meanwhile is told in `mensagens`.
+    void leSelecao(Context &c, const ConsultaSelecionada &consulta);
+    class Fonte;
+    class FonteMemoria;
+    class FonteConsulta;
+    FonteMemoria &memoria();
+    std::unique_ptr<Fonte> m_fonte; // the servants' selection rows in printing order
     int m_tipo = 0, m_edicao = 0, m_ordem = 0;
     ReferenciasContabeis m_contabeis;
     std::unique_ptr<ClassificacaoContabil> m_classificacao;

@@ -345,26 +345,38 @@ void LinhasSelecionadas::fecha()
         dados(c).fecha();
 }
 
-LinhasSelecionadas linhasSelecionadas(Context &c)
+ConsultaSelecionada consultaSelecionada(Context &c)
 {
     selection::SelectionState &s = c.selection;
+    ConsultaSelecionada q;
     if (s.condicoes.SQLSelecao.isEmpty()) {
         const ConsultaSelecao consulta = GerarFiltro(s, *c.connection, {c.folder, c.entityCode, false, 1});
         if (!consulta.ok())
             avisaEPara(consulta.mensagem);
-        LinhasSelecionadas out = LinhasSelecionadas::deConsulta(*c.connection, consulta.sqlPessoal, consulta.parametros);
-        s.QtdRegistrosSelecao = int(out.size());
+        q.texto = s.condicoes.SQLSelecao;
+        q.parametros = consulta.parametros;
+        q.executadaAqui = true;
+        return q;
+    }
+    q.texto = s.condicoes.SQLSelecao;
+    if (q.texto.contains(QLatin1String(":DIAINI"))) {
+        q.parametros.insert(QStringLiteral("DIAINI"), s.periodo.DataDiaINI);
+        q.parametros.insert(QStringLiteral("DIAFIM"), s.periodo.DataDiaFIM);
+    }
+    return q;
+}
+
+LinhasSelecionadas linhasSelecionadas(Context &c)
+{
+    const ConsultaSelecionada q = consultaSelecionada(c);
+    LinhasSelecionadas out =
+        LinhasSelecionadas::deConsulta(*c.connection, q.texto + QStringLiteral("\n ORDER BY NOME"), q.parametros);
+    if (q.executadaAqui) {
+        c.selection.QtdRegistrosSelecao = int(out.size());
         if (out.isEmpty())
             avisaEPara(QString::fromUtf8(kSemRegistros));
-        return out;
     }
-    QVariantMap parametros;
-    if (s.condicoes.SQLSelecao.contains(QLatin1String(":DIAINI"))) {
-        parametros.insert(QStringLiteral("DIAINI"), s.periodo.DataDiaINI);
-        parametros.insert(QStringLiteral("DIAFIM"), s.periodo.DataDiaFIM);
-    }
-    return LinhasSelecionadas::deConsulta(*c.connection, s.condicoes.SQLSelecao + QStringLiteral("\n ORDER BY NOME"),
-                                          parametros);
+    return out;
 }
 
 QList<QVariantMap> linhasDaSelecao(Context &c)

@@ -90,6 +90,17 @@ private:
     std::vector<std::shared_ptr<Dados>> m_colunas;
     qsizetype m_linhas = 0;
 };
+// The selection's query as linhasSelecionadas runs it, before its order: its text, its parameters, and whether
+// the selection was run here (no selection window: the caller sets QtdRegistrosSelecao and warns when nobody
+// was selected). Runs the selection when the state holds none; a selection that stops shows its warning and
+// ends the command quietly.
+struct ConsultaSelecionada {
+    QString texto;
+    QVariantMap parametros;
+    bool executadaAqui = false;
+};
+ConsultaSelecionada consultaSelecionada(Context &c);
+
 // The selection's rows in the selection's order (by name). Runs the selection first when the state holds none
 // (a report built without the window); a selection that stops shows its warning and ends the command quietly.
 // Nobody selected gives no rows and no message.

@@ -324,6 +324,35 @@ TEST(FolhaBloco, DeductionsSlotsIncomeTaxBaseAndClosing)
     EXPECT_EQ(t4.contagem.value(QStringLiteral("FERIAS")), 1);
 }
 
+TEST(FolhaBloco, BlocksKeepOneItemRowPerCodeAndTheSummaryCountsEveryItem)
+{
+    auto servidor = [](double salario, double inss, double consignado) {
+        return QVariantMap{{QStringLiteral("SISTEMA"), QStringLiteral("1")}, {QStringLiteral("SALARIO"), salario},
+                           {QStringLiteral("REMUNTOT"), salario},       {QStringLiteral("INSS"), inss},
+                           {QStringLiteral("COD9"), QStringLiteral("50")}, {QStringLiteral("VALOR9"), consignado}};
+    };
+    const QList<QVariantMap> servidores{servidor(1000.1, 110.05, 0.1), servidor(2000.2, 220.15, 0.2),
+                                        servidor(1000.1, 110.05, 0.7)};
+    TotaisFolha juntos, umAUm;
+    for (const QVariantMap &l : servidores) {
+        compoeBloco(l, referencias(), 0, juntos);
+        TotaisFolha s;
+        compoeBloco(l, referencias(), 0, s);
+        umAUm.itens << s.itens; // every item a row of its own
+    }
+    ASSERT_FALSE(juntos.itens.isEmpty());
+    EXPECT_LT(juntos.itens.size(), umAUm.itens.size());
+    for (const ItemFolha &i : juntos.itens)
+        EXPECT_EQ(i.quantidade, 3) << i.COD_EVENTO.toStdString();
+    const ResumoFolha a = compoeResumo(juntos, referencias(), 0), b = compoeResumo(umAUm, referencias(), 0);
+    EXPECT_EQ(a.proventos, b.proventos);
+    EXPECT_EQ(a.descontos, b.descontos);
+    EXPECT_EQ(a.totalProventos, b.totalProventos);
+    EXPECT_EQ(a.totalDescontos, b.totalDescontos);
+    EXPECT_TRUE(a.descontos.contains(QStringLiteral(" 50 CONSIGNADO                    3           1,00")))
+        << a.descontos.join('|').toStdString();
+}
+
 TEST(FolhaBloco, SummaryCountsItemsAndTheEmployerShares)
 {
     ReferenciasFolha r = referencias();
@@ -462,6 +491,63 @@ TEST(FolhaPagamentoNaDemo, BySchoolOneGroupPerFirstSchoolCode)
         titulos += r.count(QStringLiteral("R E S U M O  D A  F O L H A  D E  P A G A M E N T O"));
     EXPECT_EQ(titulos, escolas.size());
     EXPECT_EQ(detalhes.size(), linhas.size());
+}
+
+TEST(FolhaPagamentoNaDemo, EachLayoutReadsTheSelectionAgainAndTellsWhenItChanged)
+{
+    ensureApp();
+    QTemporaryDir dir;
+    const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path());
+    sql::Connection conexao;
+    conexao.open(demo.databaseFolder);
+    registerStandardKinds();
+    Context c = contextoDeJaneiro(conexao, demo, kPayrollSheetKind);
+    const std::unique_ptr<TRel_Folha> folha = TRel_Folha::monta(c);
+    folha->captureTexts = true;
+    auto dispoe = [&] {
+        folha->prepare();
+        return std::pair{folha->capturedTextsOf(QStringLiteral("DetailBand1")),
+                         folha->capturedTextsOf(QStringLiteral("QRfooterBand"))};
+    };
+    const auto primeira = dispoe();
+    ASSERT_GT(primeira.first.size(), 2);
+    EXPECT_EQ(dispoe(), primeira); // laid out again: the same servants in the same order
+    EXPECT_TRUE(folha->mensagens.isEmpty());
+
+    // The servants change after the sheet counted them: one fewer prints one block fewer, one more is left out;
+    // either way the operator is told to run it again.
+    auto abre = [&](const char *numero) {
+        return xbase::Table::open(xbase::resolvePath(
+            demo.databaseFolder, QStringLiteral("KRDD") + demo.entidade + QLatin1String(numero) + QStringLiteral(".JAN")));
+    };
+    auto pessoal = abre("01"), folhaMes = abre("02");
+    auto registro = [](xbase::Table &t, const QString &matricula) {
+        const int m = t.fieldIndex(QStringLiteral("MATRICULA"));
+        for (int r = 1; r <= t.recordCount(); ++r)
+            if (t.value(r, m).toString().trimmed() == matricula)
+                return r;
+        return 0;
+    };
+    const QString matricula = pessoal->value(1, pessoal->fieldIndex(QStringLiteral("MATRICULA"))).toString().trimmed();
+    const int noMes = registro(*folhaMes, matricula);
+    ASSERT_GT(noMes, 0);
+    pessoal->setDeleted(1, true);
+    folhaMes->setDeleted(noMes, true);
+    const auto menos = dispoe();
+    EXPECT_EQ(menos.first.size(), primeira.first.size() - 1);
+    EXPECT_EQ(folha->mensagens,
+              QStringList{QStringLiteral("Os servidores selecionados mudaram enquanto a folha era gerada; gere-a novamente.")});
+
+    pessoal->setDeleted(1, false);
+    folhaMes->setDeleted(noMes, false);
+    for (auto *t : {pessoal.get(), folhaMes.get()}) {
+        QList<QVariant> copia = t->record(t == pessoal.get() ? 1 : noMes);
+        copia[t->fieldIndex(QStringLiteral("MATRICULA"))] = QStringLiteral("999999");
+        t->append(copia);
+    }
+    const auto mais = dispoe();
+    EXPECT_EQ(mais.first.size(), primeira.first.size());
+    EXPECT_EQ(folha->mensagens.size(), 1);
 }
 
 TEST(FolhaPagamentoNaDemo, TheSalaryAdvanceSheet)
