@@ -69,6 +69,7 @@ constexpr qint64 kMaxMemoLength = 16 * 1024 * 1024; // a longer memo is a corrup
 // Read-ahead: a miss right after the buffered records (a scan) fills this many bytes of consecutive records;
 // any other miss (a look-up, the inner side of a join) reads only a small block around the record.
 constexpr qint64 kReadAheadBytes = 256 * 1024;
+constexpr qint64 kMapResidentBytes = 8 * 1024 * 1024;
 constexpr qint64 kRandomReadBytes = 4 * 1024;
 
 // OFD lock regions, far beyond the end of any DBF file so that they never cover data another program locks.
@@ -688,6 +689,9 @@ public:
     mutable const char *map = nullptr;
     mutable qint64 mapLength = 0;  // of the map
     mutable qint64 mappedSize = 0; // of the file, when last asked
+    // Record bytes read through the map since its pages last went back to the system (see mappedRecord).
+    mutable qint64 mapRead = 0;
+    mutable qint64 mapLastRecno = 0;
 
     // Records held for an edit (lockRecord()).
     std::set<qint64> held;
@@ -1057,6 +1061,16 @@ const char *TableImpl::mappedRecord(qint64 recno) const
             mapLength = length;
         }
         mappedSize = size;
+    }
+    // Every page a scan reads would stay resident in this process until the table closes; past a few
+    // megabytes read they are handed back (the system keeps them cached, so a page read again costs a fault).
+    if (recno != mapLastRecno) {
+        mapLastRecno = recno;
+        mapRead += recordLength;
+        if (mapRead >= kMapResidentBytes) {
+            ::madvise(const_cast<char *>(map), size_t(mappedSize), MADV_DONTNEED);
+            mapRead = 0;
+        }
     }
     return map + headerLength + (recno - 1) * recordLength;
 }
