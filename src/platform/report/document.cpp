@@ -155,7 +155,14 @@ void paintPage(QPainter &painter, const Document &doc, int index)
 
 void writePdf(const Document &doc, const QString &path)
 {
-    save(path, pdf::documentBytes(doc));
+    // Written to the file as it is made: a long document's file is never held whole.
+    try {
+        xbase::io::AtomicFile file(path);
+        pdf::writeDocument(doc, [&](const QByteArray &bytes) { file.write(bytes); });
+        file.commit();
+    } catch (const xbase::Error &e) {
+        throw Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, e.message()));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------- exports

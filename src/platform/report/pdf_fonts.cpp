@@ -43,7 +43,7 @@ void appendNumber(QByteArray &out, double v)
 
 // ------------------------------------------------------------------------------------------------ objects
 
-Objects::Objects()
+Objects::Objects(std::function<void(const QByteArray &)> sink) : m_sink(std::move(sink))
 {
     m_out.reserve(1 << 20);
     // The binary marker line tells transfer programs the file is not text.
@@ -54,7 +54,7 @@ QByteArray &Objects::begin(int object)
 {
     if (size_t(object) >= m_offsets.size())
         m_offsets.resize(size_t(object) + 1, -1);
-    m_offsets[size_t(object)] = m_out.size();
+    m_offsets[size_t(object)] = offset();
     m_out += QByteArray::number(object) + " 0 obj\n";
     return m_out;
 }
@@ -62,6 +62,11 @@ QByteArray &Objects::begin(int object)
 void Objects::end()
 {
     m_out += "\nendobj\n";
+    if (m_sink && m_out.size() >= (1 << 20)) {
+        m_sink(m_out);
+        m_handed += m_out.size();
+        m_out.resize(0); // keeps its room for the next ones
+    }
 }
 
 void Objects::stream(int object, const QByteArray &dictionary, const QByteArray &data)
@@ -78,7 +83,7 @@ void Objects::stream(int object, const QByteArray &dictionary, const QByteArray 
 
 QByteArray Objects::finish(int catalog, int info)
 {
-    const qint64 xref = m_out.size();
+    const qint64 xref = offset();
     const int count = m_next;
     m_out += "xref\n0 " + QByteArray::number(count) + "\n0000000000 65535 f \n";
     for (int i = 1; i < count; ++i) {

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QRawFont>
 #include <QSet>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -22,16 +23,22 @@ void appendNumber(QByteArray &out, double v);
 // The body of a PDF file: objects numbered from 1, written in any order, with the cross-reference table.
 class Objects {
 public:
-    Objects();
+    // With a sink, the file's bytes are handed to it as objects are finished, so that the file is never held
+    // whole; without one, finish() gives the whole file.
+    explicit Objects(std::function<void(const QByteArray &)> sink = {});
     int reserve() { return m_next++; }
     QByteArray &begin(int object);
     void end();
     // A stream object, Flate-compressed; `dictionary` holds the entries besides /Length and /Filter.
     void stream(int object, const QByteArray &dictionary, const QByteArray &data);
+    // The cross-reference table and trailer: the bytes not yet handed to the sink.
     QByteArray finish(int catalog, int info);
 
 private:
+    qint64 offset() const { return m_handed + m_out.size(); }
+    std::function<void(const QByteArray &)> m_sink;
     QByteArray m_out;
+    qint64 m_handed = 0; // bytes handed to the sink
     std::vector<qint64> m_offsets;
     int m_next = 1;
 };
@@ -105,6 +112,8 @@ private:
 
 // The whole PDF file of a document.
 QByteArray documentBytes(const Document &doc);
+// The same file handed to `sink` piece by piece as it is written.
+void writeDocument(const Document &doc, const std::function<void(const QByteArray &)> &sink);
 
 // A TrueType font holding only `glyphs` of `raw` (its glyph i is raw's glyphs[i]; glyph 0 should be 0), their
 // composite parts appended after them. Empty when raw has no TrueType outlines.

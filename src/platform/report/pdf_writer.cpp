@@ -73,7 +73,10 @@ struct State {
 
 class Writer {
 public:
-    explicit Writer(const Document &doc) : m_doc(doc), m_fonts(m_objects, doc.fonts) {}
+    explicit Writer(const Document &doc, std::function<void(const QByteArray &)> sink = {})
+        : m_doc(doc), m_objects(std::move(sink)), m_fonts(m_objects, doc.fonts)
+    {
+    }
 
     QByteArray write()
     {
@@ -337,6 +340,11 @@ private:
 QByteArray pdf::documentBytes(const Document &doc)
 {
     return Writer(doc).write();
+}
+
+void pdf::writeDocument(const Document &doc, const std::function<void(const QByteArray &)> &sink)
+{
+    sink(Writer(doc, sink).write());
 }
 
 } // namespace report

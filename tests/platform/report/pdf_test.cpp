@@ -2,6 +2,8 @@
 // used, and fontTools reads them with the widths the PDF gives.
 #include "pdf_compare.h"
 
+#include "platform/report/pdf_fonts.h"
+
 using namespace report;
 
 namespace {
@@ -156,4 +158,52 @@ for page in r.pages:
     const rtest::Tool text = rtest::run("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"});
     EXPECT_EQ(text.out.count(QStringLiteral("SERVIDOR NÚMERO")), 3);
     EXPECT_EQ(text.out.count(QStringLiteral("Total: 1.234,56")), 3);
+}
+
+TEST_F(PdfTest, ALongDocumentIsWrittenToItsFileAsItIsMade)
+{
+    // Pictures that do not compress make a file of several megabytes: it reaches the file in pieces, and
+    // the pieces are the whole file's bytes (the offsets of its objects included).
+    Document doc;
+    const quint16 sans = doc.fontIndex({});
+    quint32 semente = 12345;
+    for (int p = 0; p < 3; ++p) {
+        QImage ruido(700, 700, QImage::Format_RGB32);
+        for (int y = 0; y < ruido.height(); ++y)
+            for (int x = 0; x < ruido.width(); ++x)
+                ruido.setPixel(x, y, (semente = semente * 1103515245u + 12345u) >> 8);
+        doc.images.append(ruido);
+        Page page;
+        page.size = QSizeF(794, 1123);
+        text(page, sans, {10, 10, 300, 20}, Qt::AlignLeft, QStringLiteral("PÁGINA %1").arg(p + 1));
+        PageItem image;
+        image.kind = PageItem::Image;
+        image.image = p;
+        image.rect = QRectF(40, 40, 700, 700);
+        page.items.push_back(image);
+        doc.pages.push_back(page);
+    }
+    int pedacos = 0;
+    QByteArray escrito;
+    pdf::writeDocument(doc, [&](const QByteArray &b) {
+        ++pedacos;
+        escrito += b;
+    });
+    EXPECT_GT(pedacos, 2);
+    const QString arquivo = path("longo.pdf");
+    writePdf(doc, arquivo);
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray lido = f.readAll();
+    EXPECT_GT(lido.size(), 3 << 20);
+    // The same bytes as the whole file made in memory, but for the second of its making.
+    auto semData = [](QByteArray b) {
+        const qsizetype i = b.indexOf("/CreationDate(D:");
+        return i < 0 ? b : b.remove(i, 30);
+    };
+    const QByteArray inteiro = semData(pdf::documentBytes(doc));
+    EXPECT_TRUE(semData(escrito) == inteiro);
+    EXPECT_TRUE(semData(lido) == inteiro);
+    const rtest::Tool check = rtest::run("qpdf", {"--check", arquivo});
+    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
 }
