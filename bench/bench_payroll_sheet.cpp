@@ -11,7 +11,8 @@
 //   bench_payroll_sheet --medir DIR KIND       one run of the kind ("FOLHA", "CONTRACHEQUE") on it
 //
 // Per run: pages, seconds until the first page was laid out (what the preview shows first), seconds for the
-// whole document and its PDF, peak memory. The last line is ratio=<the larger of the two reports' peak memory
+// whole document and its PDF, peak memory once the pages were laid out (what the preview holds) and at the end
+// (the PDF written too), the load average then. The last line is ratio=<the larger of the two reports' peak memory
 // at 10,000+ pages / their peak at 1,000 pages>.
 #include "common/messages.h"
 #include "common/numberformat.h"
@@ -37,6 +38,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -199,7 +201,7 @@ int medir(const QString &raiz, const QString &tipo, bool plano)
 struct Medida {
     int servants = 0, pages = 0;
     double firstPage = 0, total = 0, plain = 0;
-    long peakKb = 0;
+    long peakKb = 0, laidOutKb = 0;
     bool ok = false;
 };
 
@@ -226,13 +228,18 @@ Medida rodar(const QString &programa, const QString &raiz, int servants, const c
             m.total = valor.toDouble();
         else if (chave == QLatin1String("rss_peak_kb"))
             m.peakKb = valor.toLong();
+        else if (chave == QLatin1String("rss_laid_out_kb"))
+            m.laidOutKb = valor.toLong();
         else if (chave == QLatin1String("plain_s"))
             m.plain = valor.toDouble();
     }
     m.ok = filho.exitStatus() == QProcess::NormalExit && filho.exitCode() == 0;
-    std::printf("%-12s servants=%-6d pages=%-6d first_page_s=%.3f total_s=%.3f peak_mb=%.1f%s\n", tipo, servants,
-                m.pages, m.firstPage, m.total, m.peakKb / 1024.0,
-                plano ? qPrintable(QStringLiteral(" plain_s=%1").arg(m.plain, 0, 'f', 3)) : "");
+    double carga[1] = {0};
+    getloadavg(carga, 1);
+    std::printf("%-12s servants=%-6d pages=%-6d first_page_s=%.3f total_s=%.3f laid_out_peak_mb=%.1f peak_mb=%.1f%s "
+                "load=%.2f\n",
+                tipo, servants, m.pages, m.firstPage, m.total, m.laidOutKb / 1024.0, m.peakKb / 1024.0,
+                plano ? qPrintable(QStringLiteral(" plain_s=%1").arg(m.plain, 0, 'f', 3)) : "", carga[0]);
     std::fflush(stdout);
     return m;
 }
