@@ -27,8 +27,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <vector>
 
@@ -84,11 +82,17 @@ Passada declaracoes(const QString &pasta, const QString &entidade, int ano)
     return p;
 }
 
+// The peak resident memory of this program (VmHWM: unlike getrusage's, not what the parent held when it
+// started this process).
 long picoKb()
 {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &l : f.readAll().split('\n'))
+        if (l.startsWith("VmHWM:"))
+            return l.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 #include <QSet>
 
 namespace krd::reports {
@@ -628,7 +629,7 @@ LinhaFolhaAno LinhaFolhaAno::deMapa(const QVariantMap &r)
     return l;
 }
 
-FolhaDoMesAno FolhaDoMesAno::le(const QString &caminho)
+FolhaDoMesAno FolhaDoMesAno::le(const QString &caminho, const FolhaDoMesAno *anterior)
 {
     FolhaDoMesAno f;
     auto t = xbase::Table::open(caminho, xbase::OpenMode::ReadOnly);
@@ -649,38 +650,109 @@ FolhaDoMesAno FolhaDoMesAno::le(const QString &caminho)
     f.m_estendidos = textos[10].existe();
 
     Textos distintos(f.m_distintos);
-    QString texto;
+    QString texto, texto2;
     const int total = t->recordCount();
-    f.m_numeros.reserve(size_t(total) * LinhaFolhaAno::Numeros);
-    f.m_textos.reserve(size_t(total) * textos.size());
-    f.m_posicao.reserve(total);
+    f.m_numeros.reserva(total);
+    f.m_textos.reserva(total);
+    // While the registrations come as in `anterior` (a month's tables start as a copy of the month before), its
+    // index is taken instead of built again: `iguais` rows so far, -1 once one differs.
+    qsizetype iguais = anterior ? 0 : -1;
+    auto indexaIguais = [&] {
+        f.m_posicao.reserve(total);
+        for (qsizetype k = 0; k < iguais; ++k) {
+            f.m_posicao.insert(anterior->m_matriculas[k], k + 1);
+            f.m_matriculas << anterior->m_matriculas[k];
+        }
+        iguais = -1;
+    };
+    if (!anterior)
+        f.m_posicao.reserve(total);
+    std::array<double, LinhaFolhaAno::Numeros> n{};
+    std::array<quint32, 18> x{};
+    static_assert(std::tuple_size_v<decltype(LinhaFolhaAno::COD)> + 1 == x.size());
     for (int r = 1; r <= total; ++r) {
         const char *registro = t->recordData(r);
         if (registro[0] == '*')
             continue; // deleted
         matricula.texto(registro, r, texto);
-        const QString mat = texto.trimmed();
-        // The last row of a registration wins, in the place of its first.
-        qsizetype linha = f.m_matriculas.size();
-        if (const auto it = f.m_posicao.constFind(mat); it != f.m_posicao.constEnd()) {
-            linha = *it;
-        } else {
-            f.m_posicao.insert(mat, linha);
-            f.m_matriculas << mat;
-            f.m_numeros.resize(f.m_numeros.size() + numeros.size());
-            f.m_textos.resize(f.m_textos.size() + textos.size());
-        }
-        double *n = f.m_numeros.data() + size_t(linha) * numeros.size();
         for (size_t i = 0; i < numeros.size(); ++i)
             n[i] = numeros[i].numero(registro, r);
-        quint32 *x = f.m_textos.data() + size_t(linha) * textos.size();
         for (size_t i = 0; i < textos.size(); ++i) {
-            textos[i].texto(registro, r, texto);
+            textos[i].texto(registro, r, texto2);
             // Codes trimmed; OBS (the last) as stored.
-            x[i] = distintos.lugar(i + 1 < textos.size() ? texto.trimmed() : texto);
+            x[i] = distintos.lugar(i + 1 < textos.size() ? texto2.trimmed() : texto2);
+        }
+        if (iguais >= 0) {
+            if (iguais < anterior->m_matriculas.size() &&
+                QStringView(texto).trimmed() == QStringView(anterior->m_matriculas[iguais])) {
+                ++iguais; // a new registration: anterior's are all different
+                f.m_numeros.acrescenta(n.data(), n.size());
+                f.m_textos.acrescenta(x.data(), x.size());
+                continue;
+            }
+            indexaIguais();
+        }
+        // The last row of a registration wins, in the place of its first (kept one past it, 0 being "new").
+        const QString mat = texto.trimmed();
+        qsizetype &lugar = f.m_posicao[mat];
+        if (lugar == 0) {
+            lugar = f.m_matriculas.size() + 1;
+            f.m_matriculas << mat;
+            f.m_numeros.acrescenta(n.data(), n.size());
+            f.m_textos.acrescenta(x.data(), x.size());
+        } else {
+            f.m_numeros.substitui(lugar - 1, n.data(), n.size());
+            f.m_textos.substitui(lugar - 1, x.data(), x.size());
         }
     }
+    if (iguais >= 0 && iguais == anterior->m_matriculas.size()) {
+        f.m_posicao = anterior->m_posicao;
+        f.m_matriculas = anterior->m_matriculas;
+    } else if (iguais >= 0) {
+        indexaIguais();
+    }
     return f;
+}
+
+template <typename T>
+void FolhaDoMesAno::SemZeros<T>::reserva(qsizetype linhas)
+{
+    m_mascara.reserve(size_t(linhas));
+    m_inicio.reserve(size_t(linhas));
+}
+
+template <typename T>
+void FolhaDoMesAno::SemZeros<T>::acrescenta(const T *valores, size_t n)
+{
+    quint64 mascara = 0;
+    m_inicio.push_back(quint32(m_valores.size()));
+    for (size_t i = 0; i < n; ++i) {
+        T zero{};
+        if (std::memcmp(&valores[i], &zero, sizeof(T)) != 0) {
+            mascara |= quint64(1) << i;
+            m_valores.push_back(valores[i]);
+        }
+    }
+    m_mascara.push_back(mascara);
+}
+
+template <typename T>
+void FolhaDoMesAno::SemZeros<T>::substitui(qsizetype linha, const T *valores, size_t n)
+{
+    acrescenta(valores, n);
+    m_mascara[size_t(linha)] = m_mascara.back();
+    m_inicio[size_t(linha)] = m_inicio.back();
+    m_mascara.pop_back();
+    m_inicio.pop_back();
+}
+
+template <typename T>
+void FolhaDoMesAno::SemZeros<T>::le(qsizetype linha, T *valores, size_t n) const
+{
+    const quint64 mascara = m_mascara[size_t(linha)];
+    const T *v = m_valores.data() + m_inicio[size_t(linha)];
+    for (size_t i = 0; i < n; ++i)
+        valores[i] = mascara & (quint64(1) << i) ? *v++ : T{};
 }
 
 std::optional<LinhaFolhaAno> FolhaDoMesAno::linha(const QString &matricula) const
@@ -690,9 +762,9 @@ std::optional<LinhaFolhaAno> FolhaDoMesAno::linha(const QString &matricula) cons
         return std::nullopt;
     LinhaFolhaAno l;
     l.estendidos = m_estendidos;
-    const double *n = m_numeros.data() + size_t(*it) * LinhaFolhaAno::Numeros;
-    std::copy(n, n + LinhaFolhaAno::Numeros, l.numeros.begin());
-    const quint32 *x = m_textos.data() + size_t(*it) * (l.COD.size() + 1);
+    m_numeros.le(*it - 1, l.numeros.data(), l.numeros.size());
+    std::array<quint32, 18> x;
+    m_textos.le(*it - 1, x.data(), x.size());
     for (size_t i = 0; i < l.COD.size(); ++i)
         l.COD[i] = m_distintos[x[i]];
     l.OBS = m_distintos[x[l.COD.size()]];
@@ -735,13 +807,15 @@ TabelasDoAno TabelasDoAno::carrega(sql::Connection &db, const QString &pasta, co
                               {l.value(1).toString().trimmed(), l.value(2).toString().trimmed(),
                                l.value(3).toString().trimmed(), l.value(4).toString()});
     }
+    const FolhaDoMesAno *anterior = nullptr;
     for (int m = std::max(1, primeiro); m <= std::min(12, ultimo); ++m) {
         const QString cod = QLatin1String(kMeses[size_t(m - 1)]);
         const QString folha = QStringLiteral("KRDD") + entidade + QStringLiteral("02.") + cod;
         const QString pessoal = QStringLiteral("KRDD") + entidade + QStringLiteral("01.") + cod;
         if (!existe(folha))
             continue;
-        t.folhas[size_t(m - 1)] = FolhaDoMesAno::le(xbase::resolvePath(pasta, folha));
+        t.folhas[size_t(m - 1)] = FolhaDoMesAno::le(xbase::resolvePath(pasta, folha), anterior);
+        anterior = &t.folhas[size_t(m - 1)];
         if (existe(pessoal)) {
             auto p = xbase::Table::open(xbase::resolvePath(pasta, pessoal), xbase::OpenMode::ReadOnly);
             const int cMat = p->fieldIndex(QStringLiteral("MATRICULA")), cObs = p->fieldIndex(QStringLiteral("OBS"));
@@ -749,7 +823,6 @@ TabelasDoAno TabelasDoAno::carrega(sql::Connection &db, const QString &pasta, co
                 throw xbase::Error(p->path(), QStringLiteral("faltam as colunas MATRICULA e OBS"));
             const Coluna matricula(*p, cMat), obs(*p, cObs);
             QHash<QString, QString> &obsPessoal = t.obsPessoal[size_t(m - 1)];
-            obsPessoal.reserve(p->recordCount());
             QStringList distintas;
             Textos textos(distintas);
             QString mat, texto;
@@ -757,9 +830,16 @@ TabelasDoAno TabelasDoAno::carrega(sql::Connection &db, const QString &pasta, co
                 const char *registro = p->recordData(r);
                 if (registro[0] == '*')
                     continue; // deleted
-                matricula.texto(registro, r, mat);
                 obs.texto(registro, r, texto);
-                obsPessoal.insert(mat.trimmed(), textos.comum(texto));
+                // A blank OBS is what a registration without a row reads; only a later row of the same
+                // registration has one to take back.
+                if (texto.isEmpty() && obsPessoal.isEmpty())
+                    continue;
+                matricula.texto(registro, r, mat);
+                if (texto.isEmpty())
+                    obsPessoal.remove(mat.trimmed());
+                else
+                    obsPessoal.insert(mat.trimmed(), textos.comum(texto));
             }
         }
     }

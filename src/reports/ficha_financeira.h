@@ -155,8 +155,9 @@ struct LinhaFolhaAno {
 // rows are kept packed (numbers in one array, texts as numbers of a list of the table's distinct texts).
 class FolhaDoMesAno {
 public:
-    // Reads the table at `caminho`.
-    static FolhaDoMesAno le(const QString &caminho);
+    // Reads the table at `caminho`. `anterior`: a month read before, whose registration index is taken when
+    // the table has the same registrations in the same order.
+    static FolhaDoMesAno le(const QString &caminho, const FolhaDoMesAno *anterior = nullptr);
 
     // The row of a registration; none when the month has none.
     std::optional<LinhaFolhaAno> linha(const QString &matricula) const;
@@ -167,13 +168,30 @@ public:
     QVariantMap mapa(const QString &matricula, const LinhaFolhaAno &linha) const;
 
 private:
+    // Rows of up to 64 values kept without their zeros (all bits zero: -0.0 is kept): per row a mask of the
+    // values kept and where they start. Most of a payroll row's numbers and codes are zero or blank.
+    template <typename T>
+    class SemZeros {
+    public:
+        void reserva(qsizetype linhas);
+        void acrescenta(const T *valores, size_t n);
+        // The row's values replaced (they go to the end; the old ones stay unused).
+        void substitui(qsizetype linha, const T *valores, size_t n);
+        void le(qsizetype linha, T *valores, size_t n) const;
+
+    private:
+        std::vector<quint64> m_mascara;
+        std::vector<quint32> m_inicio;
+        std::vector<T> m_valores;
+    };
+
     QStringList m_colunas; // upper case
     bool m_estendidos = false;
     QHash<QString, qsizetype> m_posicao;
     QStringList m_matriculas;
-    std::vector<double> m_numeros;   // LinhaFolhaAno::Numeros a row
-    std::vector<quint32> m_textos;   // 17 codes and OBS a row, as places in m_distintos
-    QStringList m_distintos;         // "" first
+    SemZeros<double> m_numeros;  // LinhaFolhaAno::Numeros a row
+    SemZeros<quint32> m_textos;  // 17 codes and OBS a row, as places in m_distintos
+    QStringList m_distintos;     // "" first
 };
 
 struct TabelasDoAno {

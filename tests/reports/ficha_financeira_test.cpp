@@ -4,6 +4,7 @@
 #include "platform/sql/connection.h"
 #include "platform/xbase/table.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -400,4 +401,78 @@ TEST(FichaFinanceira, MonthTableReadAsAQueryReadsIt)
         EXPECT_EQ(segunda->OBS, QStringLiteral("2A LINHA"));
         EXPECT_EQ(folha.linha(QStringLiteral("000010-1"))->COD[0], QStringLiteral("05"));
     }
+}
+
+// A month read with the month before it as a hint gives what it gives read alone, whether the hint has the same
+// registrations in the same order, fewer, more or others; the personnel OBS of a registration is its last row's.
+TEST(FichaFinanceira, MonthReadAfterAnotherGivesTheSameRows)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QList<xbase::FieldDef> campos{{QStringLiteral("MATRICULA"), xbase::FieldType::Character, 8, 0},
+                                        {QStringLiteral("SALARIO"), xbase::FieldType::Numeric, 12, 2},
+                                        {QStringLiteral("COD1"), xbase::FieldType::Character, 3, 0},
+                                        {QStringLiteral("VALOR1"), xbase::FieldType::Numeric, 12, 2},
+                                        {QStringLiteral("OBS"), xbase::FieldType::Character, 40, 0}};
+    auto cria = [&](const QString &nome, const QStringList &matriculas) {
+        auto t = xbase::Table::create(pasta.filePath(nome), campos);
+        double v = 1;
+        for (const QString &m : matriculas) {
+            t->append({m, 100 * v, v > 2 ? QStringLiteral("05") : QString(), v, m == QLatin1String("B") ? QStringLiteral("X") : QString()});
+            ++v;
+        }
+        return pasta.filePath(nome);
+    };
+    const QString mes = cria(QStringLiteral("MES.DBF"), {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral(" C"),
+                                                         QStringLiteral("B"), QStringLiteral("D")});
+    const FolhaDoMesAno so = FolhaDoMesAno::le(mes);
+    ASSERT_EQ(so.matriculas(), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}));
+    const QList<QStringList> anteriores{{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")},
+                                        {QStringLiteral("A"), QStringLiteral("B")},
+                                        {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
+                                         QStringLiteral("E")},
+                                        {QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("D")},
+                                        {}};
+    for (qsizetype i = 0; i < anteriores.size(); ++i) {
+        SCOPED_TRACE(anteriores[i].join(u',').toStdString());
+        const FolhaDoMesAno anterior = FolhaDoMesAno::le(cria(QStringLiteral("ANT%1.DBF").arg(i), anteriores[i]));
+        for (const FolhaDoMesAno &f : {FolhaDoMesAno::le(mes, &anterior), FolhaDoMesAno::le(mes, &so)}) {
+            EXPECT_EQ(f.matriculas(), so.matriculas());
+            for (const QString &m : so.matriculas() + QStringList{QStringLiteral("E"), QStringLiteral(" C")}) {
+                EXPECT_EQ(f.contains(m), so.contains(m)) << m.toStdString();
+                EXPECT_EQ(f.linha(m), so.linha(m)) << m.toStdString();
+            }
+        }
+    }
+    // A month of exactly the registrations of the one before, in its order.
+    const QString igual = cria(QStringLiteral("IGUAL.DBF"), so.matriculas());
+    const FolhaDoMesAno igualSo = FolhaDoMesAno::le(igual), igualDepois = FolhaDoMesAno::le(igual, &so);
+    EXPECT_EQ(igualDepois.matriculas(), igualSo.matriculas());
+    for (const QString &m : so.matriculas() + QStringList{QStringLiteral("E")})
+        EXPECT_EQ(igualDepois.linha(m), igualSo.linha(m)) << m.toStdString();
+    // The second row of B (salary 400, code 05, OBS "X") is the one kept.
+    EXPECT_EQ(so.linha(QStringLiteral("B"))->numero(LinhaFolhaAno::SALARIO), 400.0);
+    EXPECT_EQ(so.linha(QStringLiteral("B"))->COD[0], QStringLiteral("05"));
+
+    // The personnel OBS of the month: a later blank row of a registration blanks it, a later filled one sets it.
+    const QList<xbase::FieldDef> pessoal{{QStringLiteral("MATRICULA"), xbase::FieldType::Character, 8, 0},
+                                         {QStringLiteral("OBS"), xbase::FieldType::Character, 40, 0}};
+    {
+        auto t = xbase::Table::create(pasta.filePath(QStringLiteral("KRDD0101.JAN")), pessoal);
+        t->append({QStringLiteral("A"), QString()});
+        t->append({QStringLiteral("B"), QStringLiteral("N/PREV")});
+        t->append({QStringLiteral("B"), QString()});
+        t->append({QStringLiteral("C"), QString()});
+        t->append({QStringLiteral("C"), QStringLiteral("#MAT2#A")});
+        t->append({QStringLiteral("D"), QStringLiteral("X")});
+    }
+    QFile::copy(mes, pasta.filePath(QStringLiteral("KRDD0102.JAN")));
+    sql::Connection db(pasta.path());
+    const TabelasDoAno t = TabelasDoAno::carrega(db, pasta.path() + QLatin1Char('/'), QStringLiteral("01"),
+                                                 QStringLiteral("2007"), 1, 1);
+    const QHash<QString, QString> &obs = t.obsPessoal[0];
+    EXPECT_EQ(obs.value(QStringLiteral("A")), QString());
+    EXPECT_EQ(obs.value(QStringLiteral("B")), QString());
+    EXPECT_EQ(obs.value(QStringLiteral("C")), QStringLiteral("#MAT2#A"));
+    EXPECT_EQ(obs.value(QStringLiteral("D")), QStringLiteral("X"));
 }
