@@ -64,6 +64,7 @@ Passada declaracoes(const QString &pasta, const QString &entidade, int ano)
     const krd::reports::TabelasDoAno tab = krd::reports::TabelasDoAno::carrega(db, pasta, entidade, QString::number(ano));
     p.carga = double(t.nsecsElapsed()) / 1e9;
     QByteArray arquivo;
+    arquivo.reserve(tab.folhas[0].matriculas().size() * 308); // as the statement file is gathered
     for (const QString &matricula : tab.folhas[0].matriculas()) {
         const krd::reports::TotaisDeclaracao tot = krd::reports::declaracaoDoServidor(tab, matricula, {});
         krd::reports::LinhaDeclaracao d;

@@ -129,16 +129,21 @@ std::optional<QByteArray> linhaArquivoDeclaracao(const LinhaDeclaracao &d)
     const double valores[] = {d.TOTALREMUNTOT, d.TOTALINSS, d.TOTALIMPOSTO, d.TOTALPENSAO, d.TOTALIRRF, 0,
                               d.TOTALDIARIAS,  0,           0,              0,             0,           d.TOTALOUTROS,
                               d.TOTAL13,       0};
-    QString l = CompletaDireita(d.CGC, 20) + CompletaDireita(d.FONE, 10) + CompletaDireita(d.DESCRICAO, 10) +
-                CompletaDireita(d.ENDERECO, 40) + CompletaDireita(d.CIDADE, 30) + CompletaDireita(d.UF, 2) +
-                CompletaDireita(d.CPF, 14) + CompletaDireita(d.NOME, 40) + CompletaDireita(d.MATRICULA, 14);
+    QByteArray l = toCp1252(CompletaDireita(d.CGC, 20) + CompletaDireita(d.FONE, 10) +
+                            CompletaDireita(d.DESCRICAO, 10) + CompletaDireita(d.ENDERECO, 40) +
+                            CompletaDireita(d.CIDADE, 30) + CompletaDireita(d.UF, 2) + CompletaDireita(d.CPF, 14) +
+                            CompletaDireita(d.NOME, 40) + CompletaDireita(d.MATRICULA, 14));
+    l.reserve(l.size() + 9 * qsizetype(std::size(valores)) + 2);
     for (double v : valores) {
         const double centavos = std::round(v * 100);
         if (centavos < 0 || centavos >= 100000000)
             return std::nullopt;
-        l += QLatin1Char(' ') + QStringLiteral("%1").arg(qint64(centavos), 8, 10, QLatin1Char('0'));
+        char campo[] = " 00000000"; // the cents in eight digits, zeros on the left
+        for (auto c = qint64(centavos), i = qint64(8); c > 0; c /= 10, --i)
+            campo[i] = char('0' + c % 10);
+        l.append(campo, 9);
     }
-    return toCp1252(l) + "\r\n";
+    return l + "\r\n";
 }
 
 ResultadoArquivoDeclaracao gravaArquivoDeclaracao(const QString &pasta, const QString &nomeArquivo,
@@ -166,6 +171,7 @@ ResultadoArquivoDeclaracao gravaArquivoDeclaracao(const QString &pasta, const QS
         }
     }
     QByteArray dados;
+    dados.reserve(unicas.size() * 308); // a line is 306 characters and its end
     for (const LinhaDeclaracao &d : unicas) {
         const std::optional<QByteArray> linha = linhaArquivoDeclaracao(d);
         if (!linha) {
