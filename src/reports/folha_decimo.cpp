@@ -676,7 +676,7 @@ void TRel_Folha13::run(Context &c)
         c.selection.opcoes.CheckBoxTrocaMatricula = true;
     selection::SelectionState &s = c.selection;
     const bool parcela = s.opcoes.Tag == 2;
-    LinhasSelecionadas linhas = linhasDoDecimoPorColuna(c);
+    LinhasSelecionadas linhas = linhasDoDecimo(c);
     const bool porLotacao = parcela ? s.opcoes.RadioGroupAdianta_13o == 0
                                     : (s.opcoes.RG_TipoResumo_13o == 0 || s.opcoes.RG_TipoResumo_13o == 3);
     std::vector<qsizetype> ordem(size_t(linhas.size()));

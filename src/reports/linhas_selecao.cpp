@@ -406,12 +406,7 @@ QString sqlBaseDecimo(const QString &entidade, const QString &mes, const QString
     return l.join(u'\n');
 }
 
-QList<QVariantMap> linhasDoDecimo(Context &c)
-{
-    return linhasDoDecimoPorColuna(c).mapas();
-}
-
-LinhasSelecionadas linhasDoDecimoPorColuna(Context &c)
+LinhasSelecionadas linhasDoDecimo(Context &c)
 {
     selection::SelectionState &s = c.selection;
     if (s.condicoes.SQLSelecao.isEmpty()) {

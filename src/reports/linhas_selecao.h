@@ -7,7 +7,7 @@
 //   for (qsizetype i = 0; i < linhas.size(); ++i) use(linhas.texto(i, nome));
 //   QVariantMap m = linhas.mapa(i);                             // one row by name, for code that takes a map
 //
-// Code that takes one map per row (linhasDaSelecao, linhasDoDecimo) gets every column by its name in upper case
+// Code that takes one map per row (linhasDaSelecao) gets every column by its name in upper case
 // (the payroll row's columns that repeat a personnel name end in "_1").
 #pragma once
 
@@ -117,8 +117,7 @@ LinhasSelecionadas linhasDaSelecaoPorColuna(Context &c);
 // The year's 13th-salary table ("KRDD" + entity + "14.D" + two-digit year) joined with the month's personnel
 // table, restricted by the selection's condition, ordered by name. A missing table or no row: a warning and
 // the command ends quietly.
-QList<QVariantMap> linhasDoDecimo(Context &c);
-LinhasSelecionadas linhasDoDecimoPorColuna(Context &c);
+LinhasSelecionadas linhasDoDecimo(Context &c);
 // The SELECT of those rows without its WHERE part (every 13th-salary column, then the personnel columns).
 QString sqlBaseDecimo(const QString &entidade, const QString &mes, const QString &ano);
 

@@ -221,7 +221,7 @@ void TRel_ListQuitfolha::run(Context &c, bool decimo)
     // The registration swap of the sheets and lists is a saved setting.
     if (c.config.CheckBoxTrocaMatricula)
         c.selection.opcoes.CheckBoxTrocaMatricula = true;
-    LinhasSelecionadas linhas = decimo ? linhasDoDecimoPorColuna(c) : linhasDaSelecaoPorColuna(c);
+    LinhasSelecionadas linhas = decimo ? linhasDoDecimo(c) : linhasDaSelecaoPorColuna(c);
     const int ordem = c.selection.opcoes.RG_OrdemImp;
     std::vector<qsizetype> sequencia(size_t(linhas.size()));
     std::iota(sequencia.begin(), sequencia.end(), 0);
