@@ -3,9 +3,13 @@
 #include "common/messages.h"
 #include "common/text.h"
 #include "platform/sql/connection.h"
+#include "platform/xbase/readers.h"
 #include "platform/xbase/table.h"
 
+#include <QFileInfo>
 #include <QThread>
+
+#include <utility>
 
 namespace krd::files {
 
@@ -15,6 +19,8 @@ const QString ArmazemLinhas::kDataImportada = QStringLiteral("999999999999");
 namespace {
 
 constexpr int kPedaco = 250;
+// Lines kept before they are written (about 2 MB of text).
+constexpr int kLote = 1000;
 
 } // namespace
 
@@ -38,12 +44,39 @@ ArmazemLinhas::ArmazemLinhas(sql::Connection &db, const QString &anoMes, Relogio
 {
 }
 
-ArmazemLinhas::~ArmazemLinhas() = default;
+ArmazemLinhas::~ArmazemLinhas()
+{
+    try {
+        descarrega();
+    } catch (const std::exception &e) {
+        qWarning("line store: %s", e.what());
+    }
+}
+
+xbase::Table &ArmazemLinhas::tabela()
+{
+    if (m_tabela)
+        return *m_tabela;
+    const QString caminho = xbase::resolvePath(m_db.folder(), kTabela);
+    auto t = xbase::Table::open(caminho, QFileInfo(caminho).isWritable() ? xbase::OpenMode::Shared
+                                                                          : xbase::OpenMode::ReadOnly);
+    static const char *const nomes[] = {"ID", "AM", "DT", "LI", "C1", "C2", "C3", "C4"};
+    for (int i = 0; i < 8; ++i)
+        if ((m_campos[i] = t->fieldIndex(QLatin1String(nomes[i]))) < 0)
+            throw xbase::Error(caminho, QStringLiteral("sem a coluna %1").arg(QLatin1String(nomes[i])));
+    m_tabela = std::move(t);
+    return *m_tabela;
+}
 
 int ArmazemLinhas::limpaTipo(const QString &id)
 {
-    return m_db.exec(QStringLiteral("DELETE FROM \"KRDW9935.DBF\" KRDW9935 WHERE (AM = :AM) AND (ID = :ID)"),
-                     {{QStringLiteral("AM"), m_anoMes}, {QStringLiteral("ID"), id}});
+    descarrega();
+    xbase::Table &t = tabela();
+    const QList<int> registros = t.find({m_campos[1], m_campos[0]}, {m_anoMes, id});
+    // From the last: each deletion then leaves the lookup's list from its end.
+    for (qsizetype i = registros.size() - 1; i >= 0; --i)
+        t.setDeleted(registros.at(i), true);
+    return int(registros.size());
 }
 
 int ArmazemLinhas::limpaMes(const QStringList &ids)
@@ -56,49 +89,65 @@ int ArmazemLinhas::limpaMes(const QStringList &ids)
 
 void ArmazemLinhas::GravarLinhaSIM(const QString &id, const QString &li, const QString &linha, const QString &dt)
 {
-    if (!m_insert)
-        m_insert = std::make_unique<sql::Statement>(
-            m_db.prepare(QStringLiteral("INSERT INTO \"KRDW9935.DBF\" (ID, AM, DT, LI, C1, C2, C3, C4) "
-                                        "VALUES (:ID, :AM, :DT, :LI, :C1, :C2, :C3, :C4)")));
-    const QDateTime agora = m_relogio ? m_relogio() : QDateTime::currentDateTime();
-    sql::Statement &st = *m_insert;
-    st.reset();
-    st.bind(QStringLiteral("ID"), id);
-    st.bind(QStringLiteral("AM"), m_anoMes);
-    st.bind(QStringLiteral("DT"), dt.isEmpty() ? agora.toString(QStringLiteral("ddMMyyyyHHmm")) : dt);
-    st.bind(QStringLiteral("LI"), li);
-    static const QString nomes[] = {QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("C3"),
-                                    QStringLiteral("C4")};
+    const xbase::Table &t = tabela();
+    if (dt.isEmpty()) {
+        const QDateTime agora = m_relogio ? m_relogio() : QDateTime::currentDateTime();
+        const QTime h = agora.time();
+        if (m_dt.isEmpty() || agora.date() != m_minuto.date() || h.hour() != m_minuto.time().hour() ||
+            h.minute() != m_minuto.time().minute()) {
+            m_minuto = agora;
+            m_dt = agora.toString(QStringLiteral("ddMMyyyyHHmm"));
+        }
+    }
+    QList<QVariant> r(t.fields().size());
+    r[m_campos[0]] = id;
+    r[m_campos[1]] = m_anoMes;
+    r[m_campos[2]] = dt.isEmpty() ? m_dt : dt;
+    r[m_campos[3]] = li;
     for (int i = 0; i < 4; ++i)
-        st.bind(nomes[i], linha.mid(i * kPedaco, kPedaco));
-    st.next();
+        r[m_campos[4 + i]] = linha.mid(i * kPedaco, kPedaco);
+    m_pendentes.append(std::move(r));
+    if (m_pendentes.size() >= kLote)
+        descarrega();
+}
+
+void ArmazemLinhas::descarrega()
+{
+    if (m_pendentes.isEmpty())
+        return;
+    const QList<QList<QVariant>> linhas = std::exchange(m_pendentes, {});
+    for (const QList<QVariant> &l : linhas)
+        tabela().append(l);
 }
 
 ChavesLinhas ArmazemLinhas::chaves(const QString &id, int inicio, int largura, FormaChave forma)
 {
+    descarrega();
+    const xbase::Table &t = tabela();
     ChavesLinhas c(inicio, largura, std::move(forma));
-    sql::Statement st =
-        m_db.prepare(QStringLiteral("SELECT C1 FROM \"KRDW9935.DBF\" KRDW9935 WHERE ID = :ID"));
-    st.bind(QStringLiteral("ID"), id);
-    while (st.next())
-        c.adiciona(c.chave(st.value(0).toString()));
+    const xbase::TextReader c1(t, m_campos[4]);
+    QString parte;
+    for (const int r : t.find({m_campos[0]}, {id})) {
+        c1.read(t.recordData(r), parte);
+        c.adiciona(c.chave(parte));
+    }
     return c;
 }
 
 QStringList ArmazemLinhas::linhas(const QString &id)
 {
+    descarrega();
+    const xbase::Table &t = tabela();
+    const xbase::TextReader partes[] = {{t, m_campos[4]}, {t, m_campos[5]}, {t, m_campos[6]}, {t, m_campos[7]}};
     QStringList l;
-    sql::Statement st = m_db.prepare(
-        QStringLiteral("SELECT C1, C2, C3, C4 FROM \"KRDW9935.DBF\" KRDW9935 WHERE ID = :ID"));
-    st.bind(QStringLiteral("ID"), id);
-    while (st.next()) {
+    QString parte;
+    for (const int r : t.find({m_campos[0]}, {id})) {
+        const char *registro = t.recordData(r);
         // Every part but the last holds its whole 250 characters; a line never ends in a blank.
         QString linha;
-        for (int i = 0; i < 4; ++i) {
-            const QString parte = st.value(i).toString();
-            if (!parte.trimmed().isEmpty())
+        for (int i = 0; i < 4; ++i)
+            if (partes[i].read(registro, parte) && !parte.trimmed().isEmpty())
                 linha = CompletaDireita(linha, i * kPedaco) + parte;
-        }
         while (linha.endsWith(u' '))
             linha.chop(1);
         l << linha;
@@ -108,8 +157,9 @@ QStringList ArmazemLinhas::linhas(const QString &id)
 
 bool ArmazemLinhas::compacta(const Progresso &progresso)
 {
-    // Our statement keeps the table registered; it is prepared again when next used.
-    m_insert.reset();
+    descarrega();
+    // Opened again when next used.
+    m_tabela.reset();
     const QString caminho = xbase::resolvePath(m_db.folder(), kTabela);
     for (int tentativa = 1; tentativa <= tentativas; ++tentativa) {
         if (progresso)

@@ -7,7 +7,11 @@
 //   ChavesLinhas ap = linhas.chaves(QStringLiteral("AP951"), 1, 63);   // keys of every stored month
 //   ...
 //   if (!ap.contem(chave)) { write the line; linhas.GravarLinhaSIM(QStringLiteral("AP951"), li, linha); }
+//   linhas.descarrega();                             // at the end of the kind's pass
 //
+// Stored lines are kept in memory and appended in batches, each batch in one write that becomes visible as a
+// whole (a run cut short leaves whole rows only, which the next run of the month deletes like any other). Every
+// read and delete of the store writes what is pending first; so does the destructor.
 // Keys are held in memory for the run (no scratch tables in the shared folder) and compared whole: a key is a
 // slice of the line padded with blanks to its width, so two lines that share a shorter prefix never match.
 #pragma once
@@ -23,8 +27,11 @@
 
 namespace sql {
 class Connection;
-class Statement;
 } // namespace sql
+
+namespace xbase {
+class Table;
+} // namespace xbase
 
 namespace krd::files {
 
@@ -79,6 +86,8 @@ public:
     // imported line), LI, and the line's characters 1-250, 251-500, 501-750 and 751-1000 in C1..C4 (the rest
     // is not stored).
     void GravarLinhaSIM(const QString &id, const QString &li, const QString &linha, const QString &dt = QString());
+    // Writes the lines not yet in the table.
+    void descarrega();
     // The keys of every stored line of a kind (all months of the folder, this one included): characters
     // inicio .. inicio + largura - 1 of the line.
     ChavesLinhas chaves(const QString &id, int inicio, int largura, FormaChave forma = {});
@@ -94,10 +103,18 @@ public:
     int esperaMs = 400;
 
 private:
+    xbase::Table &tabela();
+
     sql::Connection &m_db;
     QString m_anoMes;
     Relogio m_relogio;
-    std::unique_ptr<sql::Statement> m_insert;
+    // The table, opened on first use; its field numbers of ID, AM, DT, LI, C1..C4.
+    std::unique_ptr<xbase::Table> m_tabela;
+    int m_campos[8] = {};
+    QList<QList<QVariant>> m_pendentes;
+    // The clock's last minute and its DT.
+    QDateTime m_minuto;
+    QString m_dt;
 };
 
 } // namespace krd::files

@@ -51,6 +51,7 @@ TEST_F(LineStore, ALineIsStoredInPiecesOf250WithItsNumberAndTheClocksMoment)
     linhas.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000002"), l1100);
     linhas.GravarLinhaSIM(QStringLiteral("CR956"), QStringLiteral("000001"), QStringLiteral("\"AÇÃO\",1"),
                           ArmazemLinhas::kDataImportada);
+    linhas.descarrega();
     db.releaseTables();
     EXPECT_EQ(lidoPeloDbfread(arquivo()),
               (QStringList{"3 0",
@@ -63,14 +64,17 @@ TEST_F(LineStore, ALineIsStoredInPiecesOf250WithItsNumberAndTheClocksMoment)
 TEST_F(LineStore, ARunOfAKindForAMonthReplacesOnlyItsOwnRows)
 {
     ArmazemLinhas marco(db, QStringLiteral("202403"), relogio);
-    ArmazemLinhas janeiro(db, QStringLiteral("202401"), relogio);
-    janeiro.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000001"), QStringLiteral("jan"));
+    {
+        ArmazemLinhas janeiro(db, QStringLiteral("202401"), relogio);
+        janeiro.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000001"), QStringLiteral("jan"));
+    } // written as it goes
     marco.GravarLinhaSIM(QStringLiteral("IR954"), QStringLiteral("000001"), QStringLiteral("item"));
     for (const char *corrida : {"primeira", "segunda"}) {
         marco.limpaTipo(QStringLiteral("AP951"));
         marco.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000001"), QString::fromLatin1(corrida));
         marco.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000002"), QString::fromLatin1(corrida) + "2");
     }
+    marco.descarrega();
     db.releaseTables();
     QStringList l = lidoPeloDbfread(arquivo());
     l.removeFirst();
@@ -88,6 +92,7 @@ TEST_F(LineStore, ARunOfAKindForAMonthReplacesOnlyItsOwnRows)
     EXPECT_TRUE(msgs.log().isEmpty());
     // The store goes on after the pack.
     marco.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000001"), QStringLiteral("depois"));
+    marco.descarrega();
     EXPECT_EQ(db.select(QStringLiteral("SELECT C1 FROM \"KRDW9935.DBF\" K WHERE AM = \"202403\"")).rows.size(), 1);
 }
 
@@ -118,10 +123,13 @@ TEST_F(LineStore, KeysOfEveryStoredMonthAreFoundWholeInMemory)
     janeiro.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000002"), agente + QStringLiteral(",\"resto B\""));
     janeiro.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000003"), QStringLiteral("CURTA")); // trimmed on disk
     janeiro.GravarLinhaSIM(QStringLiteral("IR954"), QStringLiteral("000001"), QStringLiteral("XXXXXX1234567890YYYY"));
+    janeiro.descarrega();
 
     ArmazemLinhas marco(db, QStringLiteral("202403"), relogio);
+    marco.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000001"), QStringLiteral("MARCO")); // not yet written
     ChavesLinhas ap = marco.chaves(QStringLiteral("AP951"), 1, 63);
-    EXPECT_EQ(ap.size(), 2); // two lines sharing the key count once
+    EXPECT_EQ(ap.size(), 3); // two lines sharing the key count once; the line held in memory counts
+    EXPECT_TRUE(ap.contem(ap.chave(QStringLiteral("MARCO"))));
     EXPECT_TRUE(ap.contem(ap.chave(agente + QStringLiteral(",\"outro\""))));
     EXPECT_TRUE(ap.contem(ap.chave(QStringLiteral("CURTA"))));
     EXPECT_FALSE(ap.contem(ap.chave(QStringLiteral("CURT"))));      // a shorter key is another key

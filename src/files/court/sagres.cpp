@@ -180,6 +180,8 @@ void GeradorSagres::Execucao::gravaItem()
 
 void GeradorSagres::Execucao::conclui()
 {
+    if (m_armazem)
+        m_armazem->descarrega();
     concluiArquivo(txt, m_arquivo, true);
     critica.fechaBloco();
     m_g.m_totais = {critica.QtdErros, critica.QtdAvisos, critica.RegistrosGravados};

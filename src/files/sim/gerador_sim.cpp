@@ -23,11 +23,11 @@ QList<RegistroSIM> registros(sql::Query &q)
         nomes << f->name().toUpper();
     QList<RegistroSIM> l;
     for (q.first(); !q.eof(); q.next()) {
-        RegistroSIM r;
-        r.reserve(nomes.size());
+        QVariantList valores;
+        valores.reserve(nomes.size());
         for (qsizetype i = 0; i < nomes.size(); ++i)
-            r.insert(nomes.at(i), q.fields().at(i)->value());
-        l.append(std::move(r));
+            valores.append(q.fields().at(i)->value());
+        l.append(RegistroSIM(nomes, std::move(valores)));
     }
     return l;
 }
@@ -46,19 +46,27 @@ const Context &conferido(const Context &c)
 QList<RegistroSIM> selecionaSIM(sql::Connection &db, const QString &sql, const QVariantMap &parametros,
                                 const QSet<QString> &colunas)
 {
-    const sql::Result r = db.select(sql, parametros);
-    QList<std::pair<qsizetype, QString>> nomes; // once, so that the rows share the names
+    sql::Result r = db.select(sql, parametros);
+    QStringList nomes; // once, so that the rows share the names
+    QList<qsizetype> posicoes;
     for (qsizetype i = 0; i < r.columns.size(); ++i)
-        if (const QString nome = r.columns.at(i).name.toUpper(); colunas.isEmpty() || colunas.contains(nome))
-            nomes.append({i, nome});
+        if (const QString nome = r.columns.at(i).name.toUpper(); colunas.isEmpty() || colunas.contains(nome)) {
+            nomes.append(nome);
+            posicoes.append(i);
+        }
+    const bool todas = posicoes.size() == r.columns.size();
     QList<RegistroSIM> l;
     l.reserve(r.rows.size());
-    for (const QVariantList &linha : r.rows) {
-        RegistroSIM m;
-        m.reserve(nomes.size());
-        for (const auto &[i, nome] : nomes)
-            m.insert(nome, linha.value(i));
-        l.append(std::move(m));
+    for (QVariantList &linha : r.rows) {
+        if (todas) {
+            l.append(RegistroSIM(nomes, std::move(linha)));
+            continue;
+        }
+        QVariantList valores;
+        valores.reserve(posicoes.size());
+        for (const qsizetype i : std::as_const(posicoes))
+            valores.append(linha.value(i));
+        l.append(RegistroSIM(nomes, std::move(valores)));
     }
     return l;
 }
@@ -108,6 +116,17 @@ void confereOpcoesSIM(const Context &c)
     for (const char *modelo : {"KRDDXX01.MMM", "KRDDXX02.MMM", "KRDDXX05.MMM"})
         if (!reports::existeArquivo(c.folder, AjustaNomeTabelas(QLatin1String(modelo), c.entityCode, c.mes())))
             throw Recusa(QStringLiteral("Mês não inicializado !!!"));
+}
+
+void RegistroSIM::insert(const QString &coluna, const QVariant &valor)
+{
+    const qsizetype i = indice(QStringView(coluna));
+    if (i >= 0) {
+        m_valores[i] = valor;
+        return;
+    }
+    m_nomes.append(coluna);
+    m_valores.append(valor);
 }
 
 QString textoDe(const RegistroSIM &r, const char *coluna)
@@ -279,6 +298,7 @@ void GeradorSIM::fecha(const LinhaSIM &l, const QString &marcador)
 
 void GeradorSIM::conclui()
 {
+    execucao.armazem.descarrega();
     if (concluiArquivo(m_txt, m_arquivo, true))
         execucao.ArquivosGerados.insert(m_id, m_arquivo);
     critica.fechaBloco();

@@ -25,12 +25,44 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
-#include <QVariantHash>
+#include <QStringList>
+#include <QVariant>
 
 namespace krd::files {
 
-// A row of a table or query by column name (upper case).
-using RegistroSIM = QVariantHash;
+// A row of a table or query by column name (upper case). The rows of one query share its list of names and
+// keep their values by position: a month's rows are many, their columns few.
+class RegistroSIM {
+public:
+    RegistroSIM() = default;
+    RegistroSIM(const QStringList &nomes, QVariantList valores) : m_nomes(nomes), m_valores(std::move(valores)) {}
+
+    // The column's value; null when the row has no such column.
+    QVariant value(QLatin1StringView coluna) const { return valor(coluna); }
+    QVariant value(QStringView coluna) const { return valor(coluna); }
+    bool contains(QStringView coluna) const { return indice(coluna) >= 0; }
+    // Sets a column's value, adding the column when the row has none.
+    void insert(const QString &coluna, const QVariant &valor);
+
+private:
+    template <typename Nome>
+    qsizetype indice(Nome coluna) const
+    {
+        for (qsizetype i = 0; i < m_nomes.size(); ++i)
+            if (m_nomes.at(i).size() == coluna.size() && m_nomes.at(i) == coluna)
+                return i;
+        return -1;
+    }
+    template <typename Nome>
+    QVariant valor(Nome coluna) const
+    {
+        const qsizetype i = indice(coluna);
+        return i < 0 ? QVariant() : m_valores.value(i);
+    }
+
+    QStringList m_nomes;
+    QVariantList m_valores;
+};
 // The text of a column as stored, trailing blanks dropped.
 QString textoDe(const RegistroSIM &r, const char *coluna);
 QString textoDe(const QVariant &valor);

@@ -1,10 +1,10 @@
 #include "files/sim/linha_sim.h"
 
 #include "common/cp1252.h"
-#include "common/text.h"
 
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -172,6 +172,17 @@ const QHash<QString, LayoutSIM> &layouts()
     return l;
 }
 
+// Plain ASCII without a double quote or a line break: what cabeNaLinha() takes, known without converting.
+bool simples(QStringView valor)
+{
+    for (const QChar ch : valor) {
+        const char16_t u = ch.unicode();
+        if (u >= 0x80 || u == u'"' || u == u'\r' || u == u'\n')
+            return false;
+    }
+    return true;
+}
+
 bool cabeNaLinha(const QString &valor)
 {
     if (valor.contains(u'"') || valor.contains(u'\r') || valor.contains(u'\n'))
@@ -246,27 +257,33 @@ QString LinhaSIM::monta(QStringList *erros) const
         const CampoSIM &c = m_layout.campos.at(i);
         if (i > 0)
             linha += u',';
-        QString v = m_valores.at(i);
+        const QString &valor = m_valores.at(i);
         if (c.forma == FormaSIM::Texto) {
-            v = v.left(c.largura);
-            if (!cabeNaLinha(v)) {
+            const QStringView v = QStringView(valor).first(std::min<qsizetype>(valor.size(), c.largura));
+            linha += u'"';
+            if (simples(v) || cabeNaLinha(v.toString())) {
+                linha += v;
+            } else {
                 if (erros)
                     *erros << (m_mensagens.at(i).isEmpty()
                                    ? QString::fromUtf8(c.nome) + QStringLiteral(" COM CARACTER inválido.")
                                    : m_mensagens.at(i));
                 // The line keeps its shape; it is not written anyway.
-                for (QChar &ch : v)
+                QString limpo = v.toString();
+                for (QChar &ch : limpo)
                     if (!cabeNaLinha(QString(ch)))
                         ch = u' ';
+                linha += limpo;
             }
-            linha += u'"' + CompletaDireita(v, c.largura) + u'"';
+            linha.resize(linha.size() + c.largura - v.size(), u' ');
+            linha += u'"';
+        } else if (valor.size() > c.largura || !(simples(valor) || cabeNaLinha(valor))) {
+            if (erros)
+                *erros << QString::fromUtf8(c.nome) + QStringLiteral(" não cabe no arquivo: ") + valor;
+            linha.resize(linha.size() + c.largura, u'0');
         } else {
-            if (v.size() > c.largura || !cabeNaLinha(v)) {
-                if (erros)
-                    *erros << QString::fromUtf8(c.nome) + QStringLiteral(" não cabe no arquivo: ") + v;
-                v = QString(c.largura, u'0');
-            }
-            linha += CompletaDireita(v, c.largura);
+            linha += valor;
+            linha.resize(linha.size() + c.largura - valor.size(), u' ');
         }
     }
     return linha;

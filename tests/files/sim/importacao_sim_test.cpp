@@ -75,15 +75,20 @@ protected:
     void gravaAnteriores()
     {
         auto relogio = [] { return QDateTime(QDate(2024, 1, 10), QTime(8, 30)); };
-        ArmazemLinhas dez(db, QStringLiteral("202312"), relogio);
-        dez.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000001"), QStringLiteral("AGENTE 1"));
-        dez.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000002"), QStringLiteral("AGENTE 2"));
-        dez.GravarLinhaSIM(QStringLiteral("IR954"), QStringLiteral("000001"), QStringLiteral("APAGADO"));
-        ArmazemLinhas jan(db, QStringLiteral("202401"), relogio);
-        jan.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000001"),
-                           QStringLiteral("VELHO JANEIRO"));
-        ArmazemLinhas mai(db, QStringLiteral("202405"), relogio);
-        mai.GravarLinhaSIM(QStringLiteral("FP958"), QStringLiteral("000001"), QStringLiteral("VELHO MAIO"));
+        {
+            ArmazemLinhas dez(db, QStringLiteral("202312"), relogio);
+            dez.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000001"), QStringLiteral("AGENTE 1"));
+            dez.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000002"), QStringLiteral("AGENTE 2"));
+            dez.GravarLinhaSIM(QStringLiteral("IR954"), QStringLiteral("000001"), QStringLiteral("APAGADO"));
+        }
+        {
+            ArmazemLinhas jan(db, QStringLiteral("202401"), relogio);
+            jan.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000001"), QStringLiteral("VELHO JANEIRO"));
+        }
+        {
+            ArmazemLinhas mai(db, QStringLiteral("202405"), relogio);
+            mai.GravarLinhaSIM(QStringLiteral("FP958"), QStringLiteral("000001"), QStringLiteral("VELHO MAIO"));
+        }
         db.exec(QStringLiteral("DELETE FROM \"KRDW9935.DBF\" KRDW9935 WHERE ID = 'IR954'"));
         db.releaseTables();
     }

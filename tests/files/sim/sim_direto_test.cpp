@@ -566,6 +566,7 @@ TEST_F(SimDireto, AnAgentImportedWithAZeroPaddedActNumberIsNotSentAgain)
     l.numero(3, QStringLiteral("200700"));
     janeiro.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000001"), l.monta(nullptr),
                            ArmazemLinhas::kDataImportada);
+    janeiro.descarrega();
     const QMap<QString, QString> a = roda("FEV");
     const QList<QStringList> ap = le(a.value(QStringLiteral("AP951")));
     ASSERT_EQ(ap.size(), 1);
