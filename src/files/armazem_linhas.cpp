@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <utility>
 
 namespace krd::files {
@@ -73,9 +74,7 @@ int ArmazemLinhas::limpaTipo(const QString &id)
     descarrega();
     xbase::Table &t = tabela();
     const QList<int> registros = t.find({m_campos[1], m_campos[0]}, {m_anoMes, id});
-    // From the last: each deletion then leaves the lookup's list from its end.
-    for (qsizetype i = registros.size() - 1; i >= 0; --i)
-        t.setDeleted(registros.at(i), true);
+    t.setDeletedRows(registros, true);
     return int(registros.size());
 }
 
@@ -115,9 +114,7 @@ void ArmazemLinhas::descarrega()
 {
     if (m_pendentes.isEmpty())
         return;
-    const QList<QList<QVariant>> linhas = std::exchange(m_pendentes, {});
-    for (const QList<QVariant> &l : linhas)
-        tabela().append(l);
+    tabela().appendRows(std::exchange(m_pendentes, {}));
 }
 
 ChavesLinhas ArmazemLinhas::chaves(const QString &id, int inicio, int largura, FormaChave forma)
@@ -125,11 +122,22 @@ ChavesLinhas ArmazemLinhas::chaves(const QString &id, int inicio, int largura, F
     descarrega();
     const xbase::Table &t = tabela();
     ChavesLinhas c(inicio, largura, std::move(forma));
-    const xbase::TextReader c1(t, m_campos[4]);
-    QString parte;
-    for (const int r : t.find({m_campos[0]}, {id})) {
-        c1.read(t.recordData(r), parte);
-        c.adiciona(c.chave(parte));
+    const QList<int> registros = t.find({m_campos[0]}, {id});
+    c.reserve(registros.size());
+    // Only the characters up to the key's end are read of each line.
+    const int ate = inicio - 1 + largura;
+    const char16_t *unicode =
+        t.fieldPlace(m_campos[4], xbase::FieldType::Character, xbase::FieldType::Character).unicode;
+    QString inicioLinha;
+    for (const int r : registros) {
+        const char *bytes = nullptr;
+        int n = 0;
+        t.textBytes(t.recordData(r), m_campos[4], bytes, n);
+        n = std::min(n, ate);
+        inicioLinha.resize(n);
+        for (int i = 0; i < n; ++i)
+            inicioLinha[i] = QChar(unicode[static_cast<unsigned char>(bytes[i])]);
+        c.adiciona(c.chave(inicioLinha));
     }
     return c;
 }

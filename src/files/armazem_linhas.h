@@ -54,6 +54,7 @@ public:
     // True when the key was not there yet.
     bool adiciona(const QString &chave);
     qsizetype size() const { return m_chaves.size(); }
+    void reserve(qsizetype n) { m_chaves.reserve(n); }
 
 private:
     int m_inicio = 1;

@@ -303,7 +303,22 @@ QString QuantidadeSIM(double quantidade)
 
 QString DataSIM(const QDate &data)
 {
-    return data.isValid() ? data.toString(QStringLiteral("yyyyMMdd")) : QString();
+    if (!data.isValid())
+        return {};
+    int ano = 0, mes = 0, dia = 0;
+    data.getDate(&ano, &mes, &dia);
+    if (ano < 1 || ano > 9999)
+        return data.toString(QStringLiteral("yyyyMMdd"));
+    // Written by hand: a month's run writes a few dates per item.
+    QString s(8, u'0');
+    char16_t *p = reinterpret_cast<char16_t *>(s.data());
+    for (int i = 3; i >= 0; --i, ano /= 10)
+        p[i] = char16_t(u'0' + ano % 10);
+    p[4] = char16_t(u'0' + mes / 10);
+    p[5] = char16_t(u'0' + mes % 10);
+    p[6] = char16_t(u'0' + dia / 10);
+    p[7] = char16_t(u'0' + dia % 10);
+    return s;
 }
 
 } // namespace krd::files

@@ -960,12 +960,12 @@ void ClassificarItemTCM(GeradorSIM &g, ClassificacaoAF &af, const LinhaSIM &agen
         g.critica.GravarCritica(1, QStringLiteral("Item <") + item + QStringLiteral("> Código INCORRETO."));
         return;
     }
+    if (valor == 0)
+        return;
     const QChar grupo = codigoEvento.at(0);
     QString codigo = g.execucao.tipoFolha +
                      (grupo == u'K' ? QStringLiteral("90") : grupo == u'W' ? QStringLiteral("91") : QStringLiteral("92")) +
                      codigoEvento.at(1);
-    if (valor == 0)
-        return;
     QString classe;
     if (!classificaAF(g, af, codigoEvento, codigo, classe, item)) {
         if (g.critica.MostrarErros)
@@ -1080,8 +1080,11 @@ bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo)
     QSet<QString> colunasFolha{QStringLiteral("MATRICULA"), QStringLiteral("VALEXTRA1")};
     for (const auto &item : kItensFixos)
         colunasFolha.insert(QLatin1String(item[1]));
-    for (int slot = 1; slot <= 17; ++slot)
-        colunasFolha << QStringLiteral("COD%1").arg(slot) << QStringLiteral("VALOR%1").arg(slot);
+    QList<std::pair<QString, QString>> colunasSlot; // COD1, VALOR1 ... COD17, VALOR17
+    for (int slot = 1; slot <= 17; ++slot) {
+        colunasSlot.append({QStringLiteral("COD%1").arg(slot), QStringLiteral("VALOR%1").arg(slot)});
+        colunasFolha << colunasSlot.constLast().first << colunasSlot.constLast().second;
+    }
     for (int passo = 0; passo < tabelas.size(); ++passo) {
         QHash<QString, RegistroSIM> folha;
         for (const RegistroSIM &r : seleciona(e, QStringLiteral("SELECT * FROM \"") + tabelas.at(passo) +
@@ -1147,8 +1150,8 @@ bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo)
             QStringList codigos;
             QHash<QString, double> somas;
             for (int slot = 1; slot <= 17; ++slot) {
-                const QString cod = textoDe(*pagamento, QStringLiteral("COD%1").arg(slot).toLatin1().constData()).trimmed();
-                const double valor = pagamento->value(QStringLiteral("VALOR%1").arg(slot)).toDouble();
+                const QString cod = textoDe(pagamento->value(colunasSlot[slot - 1].first)).trimmed();
+                const double valor = pagamento->value(colunasSlot[slot - 1].second).toDouble();
                 if (cod.isEmpty() || valor == 0)
                     continue;
                 if (!somas.contains(cod))

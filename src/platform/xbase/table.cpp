@@ -104,13 +104,13 @@ void putLe16(unsigned char *p, quint32 v) { p[0] = uchar(v); p[1] = uchar(v >> 8
 void putLe32(unsigned char *p, quint32 v) { for (int i = 0; i < 4; ++i) p[i] = uchar(v >> (8 * i)); }
 void putBe32(unsigned char *p, quint32 v) { for (int i = 0; i < 4; ++i) p[i] = uchar(v >> (24 - 8 * i)); }
 
-bool lockRange(int fd, short type, off_t start, bool wait)
+bool lockRange(int fd, short type, off_t start, bool wait, off_t length = 1)
 {
     struct flock fl {};
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
     fl.l_start = start;
-    fl.l_len = 1;
+    fl.l_len = length;
     for (;;) {
         if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0)
             return true;
@@ -802,16 +802,18 @@ public:
 
 namespace {
 
-// The write lock of one record for the length of a scope. Nothing when the table is open exclusively or this
-// object holds the record for an edit. Waits at most kRecordWaitMs for another writer or an edit elsewhere.
+// The write lock of one record (or of `count` consecutive ones, none of them held by this object) for the length
+// of a scope. Nothing when the table is open exclusively or this object holds the record for an edit. Waits at
+// most kRecordWaitMs for another writer or an edit elsewhere.
 class RecordWriteLock {
 public:
-    RecordWriteLock(const TableImpl &t, qint64 recno) : m_start(kLockRecords + recno)
+    RecordWriteLock(const TableImpl &t, qint64 recno, qint64 count = 1)
+        : m_start(kLockRecords + recno), m_length(off_t(count))
     {
-        if (!t.lockWrites() || t.held.count(recno))
+        if (!t.lockWrites() || (count == 1 && t.held.count(recno)))
             return;
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRecordWaitMs);
-        while (!lockRange(t.fd, F_WRLCK, m_start, false)) {
+        while (!lockRange(t.fd, F_WRLCK, m_start, false, m_length)) {
             if (errno != EAGAIN && errno != EACCES)
                 throw Error(t.path, QStringLiteral("lock failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
             if (std::chrono::steady_clock::now() >= until)
@@ -823,7 +825,7 @@ public:
     ~RecordWriteLock()
     {
         if (m_fd >= 0)
-            lockRange(m_fd, F_UNLCK, m_start, false);
+            lockRange(m_fd, F_UNLCK, m_start, false, m_length);
     }
     RecordWriteLock(const RecordWriteLock &) = delete;
     RecordWriteLock &operator=(const RecordWriteLock &) = delete;
@@ -831,6 +833,7 @@ public:
 private:
     int m_fd = -1;
     off_t m_start;
+    off_t m_length;
 };
 
 } // namespace
@@ -2351,6 +2354,53 @@ void Table::setDeleted(int recno, bool deleted)
     std::string record = old;
     record[0] = deleted ? '*' : ' ';
     d->writeRecord(recno, record.data(), old.data());
+}
+
+void Table::setDeletedRows(const QList<int> &recnos, bool deleted)
+{
+    d->requireWritable();
+    for (const int recno : recnos)
+        d->checkRecno(recno);
+    d->clearIndexFlag();
+    constexpr qsizetype kRun = 1024; // records per write
+    std::string old, records;
+    // From the last run to the first, each from its last record: the indexes' lists then shrink from their ends.
+    for (qsizetype j = recnos.size(); j > 0;) {
+        // A run of consecutive records, none held by this object; a held one goes alone.
+        qsizetype i = j - 1;
+        if (!d->held.count(recnos[i]))
+            while (i > 0 && j - i < kRun && recnos[i - 1] == recnos[i] - 1 && !d->held.count(recnos[i - 1]))
+                --i;
+        const qint64 first = recnos[i], count = j - i, bytes = count * d->recordLength;
+        const qint64 at = d->headerLength + (first - 1) * d->recordLength;
+        RecordWriteLock lock(*d, first, count);
+        old.resize(size_t(bytes));
+        if (io::readAt(d->fd, d->path, old.data(), bytes, at) < bytes)
+            d->fail(QStringLiteral("record %1 missing: the file was cut short").arg(first + count - 1));
+        records = old;
+        for (qint64 k = 0; k < count; ++k)
+            records[size_t(k * d->recordLength)] = deleted ? '*' : ' ';
+        // Only the marks change: a reader sees each record whole, before or after.
+        d->wrote();
+        try {
+            io::writeAt(d->fd, d->path, records.data(), bytes, at);
+        } catch (...) {
+            try {
+                io::writeAt(d->fd, d->path, old.data(), bytes, at);
+            } catch (...) {
+            }
+            d->wrote();
+            d->dropCache();
+            throw;
+        }
+        d->wrote();
+        for (qint64 k = count - 1; k >= 0; --k) {
+            d->indexRemove(first + k, old.data() + k * d->recordLength);
+            d->indexAdd(first + k, records.data() + k * d->recordLength);
+        }
+        d->dropCache();
+        j = i;
+    }
 }
 
 void Table::modify(int recno, const std::function<void(QList<QVariant> &values)> &change)

@@ -200,6 +200,9 @@ public:
     // Writes back the stored bytes of a record as recordBytes() copied them (deletion mark included), to undo a
     // write. Memo blocks are not touched.
     void restoreRecord(int recno, const std::string &bytes);
+    // setDeleted() of many records: each run of consecutive numbers under one lock and in one write, which marks
+    // the whole run or, on a failure, none of it (runs written before stay marked).
+    void setDeletedRows(const QList<int> &recnos, bool deleted);
     // Whether `value` can be stored in `field` as update() would store it: a text whose characters the code
     // page holds and that fits the width, a number that fits, a date... When not, `reason` says why.
     bool canStore(int field, const QVariant &value, QString *reason = nullptr) const;

@@ -243,6 +243,12 @@ TEST_F(Locks, AnEditHoldsItsRecordAgainstOtherWritersUntilReleased)
     // The holder's own writes keep the hold.
     editor->setValue(1, 0, QStringLiteral("A"));
     EXPECT_TRUE(editor->holdsRecord(1));
+    editor->setDeletedRows({1, 2}, true);
+    EXPECT_TRUE(editor->holdsRecord(1));
+    EXPECT_TRUE(Table::open(path)->isDeleted(2));
+    EXPECT_THROW(other->setDeletedRows({1, 2}, false), RecordInUse); // waits, then gives up: nothing written
+    EXPECT_TRUE(Table::open(path)->isDeleted(2));
+    editor->setDeletedRows({1, 2}, false);
     EXPECT_THROW(other->lockRecord(1), RecordInUse);
     editor->unlockRecord(1);
     EXPECT_NO_THROW(other->lockRecord(1));

@@ -968,6 +968,36 @@ TEST_F(Tables, FindAnswersFromAnIndexKeptCurrent)
     EXPECT_THROW(t->find({7}, {QStringLiteral("x")}), Error);
 }
 
+TEST_F(Tables, ManyRecordsAreMarkedDeletedRunByRun)
+{
+    const QString path = file(QStringLiteral("RUNS.DBF"));
+    auto t = Table::create(path, {{QStringLiteral("K"), FieldType::Character, 4, 0}});
+    QList<QList<QVariant>> linhas;
+    for (int r = 1; r <= 3000; ++r)
+        linhas.append({QString::number(r % 3)});
+    t->appendRows(linhas);
+    const QList<int> chave1 = t->find({0}, {QStringLiteral("1")});
+    // Runs longer than one write, a gap, single records.
+    QList<int> marcados;
+    for (int r = 2; r <= 2500; ++r)
+        if (r != 1500)
+            marcados << r;
+    marcados << 2999;
+    t->setDeletedRows(marcados, true);
+    const auto leitor = Table::open(path, OpenMode::ReadOnly);
+    QList<int> vivos1;
+    for (int r = 1; r <= 3000; ++r) {
+        ASSERT_EQ(leitor->isDeleted(r), marcados.contains(r)) << r;
+        ASSERT_EQ(leitor->value(r, 0), QString::number(r % 3)) << r;
+        if (r % 3 == 1 && !marcados.contains(r))
+            vivos1 << r;
+    }
+    EXPECT_EQ(t->find({0}, {QStringLiteral("1")}), vivos1); // this object's index kept current
+    t->setDeletedRows(marcados, false);
+    EXPECT_EQ(t->find({0}, {QStringLiteral("1")}), chave1);
+    EXPECT_EQ(Table::open(path, OpenMode::ReadOnly)->liveRecords().size(), 3000);
+}
+
 // What one object read of a file serves the next objects while the file is as it was; every change of it, by
 // an object of this process or by another program (raw bytes here, with the file's time put back), is seen by
 // the objects opened after it.
@@ -1121,6 +1151,7 @@ TEST_F(FailedWrites, LeaveTheFilesAsTheyWere)
         {"update", OpenMode::Shared, [](Table &t) { t.update(2, {QStringLiteral("changed"), 2, QVariant(), false, QStringLiteral("other memo")}); }},
         {"setValue", OpenMode::Shared, [](Table &t) { t.setValue(1, 0, QStringLiteral("changed")); }},
         {"setDeleted", OpenMode::Shared, [](Table &t) { t.setDeleted(1, true); }},
+        {"setDeletedRows", OpenMode::Shared, [](Table &t) { t.setDeletedRows({1, 2}, true); }},
         {"appendRows", OpenMode::Shared, [](Table &t) {
              t.appendRows({{QStringLiteral("new"), 1, QDate(2024, 5, 5), false, QStringLiteral("new memo")},
                            {QStringLiteral("newer"), 2, QVariant(), true, QStringLiteral("newer memo")}});
