@@ -2294,18 +2294,30 @@ void Table::update(int recno, const QList<QVariant> &values)
 
 void Table::setValue(int recno, int field, const QVariant &value)
 {
+    setValues(recno, {{field, value}});
+}
+
+void Table::setValues(int recno, const QList<std::pair<int, QVariant>> &values)
+{
     d->requireWritable();
-    if (field < 0 || field >= d->fields.size())
-        d->fail(QStringLiteral("field %1 out of range").arg(field));
+    for (const auto &v : values)
+        if (v.first < 0 || v.first >= d->fields.size())
+            d->fail(QStringLiteral("field %1 out of range").arg(v.first));
     d->checkRecno(recno);
+    if (values.isEmpty())
+        return;
     d->clearIndexFlag();
     RecordWriteLock lock(*d, recno);
+    // Under the lock the map of a local file shows the record as every writer left it, without a read.
     std::string old(size_t(d->recordLength), ' ');
-    if (io::readAt(d->fd, d->path, old.data(), d->recordLength, d->headerLength + qint64(recno - 1) * d->recordLength) < d->recordLength)
+    if (const char *mapped = d->mappable ? d->mappedRecord(recno) : nullptr)
+        std::memcpy(old.data(), mapped, size_t(d->recordLength));
+    else if (io::readAt(d->fd, d->path, old.data(), d->recordLength, d->headerLength + qint64(recno - 1) * d->recordLength) < d->recordLength)
         d->fail(QStringLiteral("record %1 missing: the file was cut short").arg(recno));
     std::string record = old;
     std::vector<QString> memos(size_t(d->fields.size()));
-    d->encode(record.data(), field, value, recno, &memos);
+    for (const auto &v : values)
+        d->encode(record.data(), v.first, v.second, recno, &memos);
     d->writeMemos(record.data(), memos, old.data(), false);
     d->writeRecord(recno, record.data(), old.data());
 }

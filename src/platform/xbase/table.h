@@ -39,6 +39,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace xbase {
 
@@ -196,6 +197,10 @@ public:
     // Replaces the values of one record (all fields).
     void update(int recno, const QList<QVariant> &values);
     void setValue(int recno, int field, const QVariant &value);
+    // Writes several fields of one record in one write under the record's lock (field index, value); the other
+    // fields keep their stored bytes, so another writer's change to them is kept. A value that cannot be
+    // stored is refused before anything is written. Nothing is written for an empty list.
+    void setValues(int recno, const QList<std::pair<int, QVariant>> &values);
     void setDeleted(int recno, bool deleted);
     // Writes back the stored bytes of a record as recordBytes() copied them (deletion mark included), to undo a
     // write. Memo blocks are not touched.

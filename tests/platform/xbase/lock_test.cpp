@@ -201,6 +201,25 @@ TEST_F(Locks, EditsOfDifferentFieldsOfOneRecordAreNotLost)
     EXPECT_EQ(Table::open(path)->record(1), (QList<QVariant>{double(kEach), double(kEach), double(kEach)}));
 }
 
+TEST_F(Locks, SeveralFieldsWrittenTogetherKeepAnotherProcessesChangeToOthers)
+{
+    const QString path = file(QStringLiteral("SV.DBF"));
+    constexpr int kProcesses = 3, kEach = 200;
+    QList<FieldDef> defs;
+    for (int k = 0; k < 2 * kProcesses; ++k)
+        defs.append({QStringLiteral("C%1").arg(k), FieldType::Numeric, 6, 0});
+    Table::create(path, defs)->append({0, 0, 0, 0, 0, 0});
+    // Each process writes its own two fields together, the table read before the others wrote.
+    EXPECT_EQ(inChildren(kProcesses, [&](int k) {
+        auto t = Table::open(path);
+        t->record(1);
+        for (int i = 1; i <= kEach; ++i)
+            t->setValues(1, {{2 * k, i}, {2 * k + 1, -i}});
+    }), kProcesses);
+    EXPECT_EQ(Table::open(path)->record(1),
+              (QList<QVariant>{double(kEach), double(-kEach), double(kEach), double(-kEach), double(kEach), double(-kEach)}));
+}
+
 TEST_F(Locks, AnEditHoldsItsRecordAgainstOtherWritersUntilReleased)
 {
     const QString path = file(QStringLiteral("HOLD.DBF"));

@@ -162,6 +162,10 @@ TEST_F(Tables, OtherValuesAreRefusedBeforeAnythingIsWritten)
         EXPECT_TRUE(algum || row.size() > t->fields().size());
     }
     EXPECT_THROW(t->setValue(1, 1, 1e9), Error);
+    // Several fields at once: one value refused, none written (memo text and blocks included).
+    EXPECT_THROW(t->setValues(1, {{0, QStringLiteral("changed")}, {4, QStringLiteral("memo")}, {1, 1e9}}), Error);
+    EXPECT_THROW(t->setValues(1, {{1, 5}, {4, QStringLiteral("日")}}), Error);
+    EXPECT_THROW(t->setValues(1, {{0, QStringLiteral("changed")}, {5, 1}}), Error); // no such field
     EXPECT_FALSE(t->canStore(1, 1e9));
     for (int f = 0; f < int(t->fields().size()); ++f)
         EXPECT_TRUE(t->canStore(f, sampleRows()[0][f]));
@@ -799,6 +803,47 @@ TEST_F(Tables, EditsDeletesAndMemoReplacement)
     EXPECT_THROW(r->value(0, 0), Error);
 }
 
+TEST_F(Tables, SeveralFieldsAreWrittenTogetherAndTheOthersKeepTheirBytes)
+{
+    const QString path = file(QStringLiteral("SV.DBF"));
+    auto t = Table::create(path, sampleFields());
+    t->append(sampleRows()[0]);
+    t->append(sampleRows()[2]);
+    // Bytes another program wrote in its own way: a number with leading zeros, a lower-case logical. A whole
+    // record written again would store them the way this engine does.
+    const QByteArray header = readAll(path);
+    const qint64 record1 = uchar(header[8]) | (uchar(header[9]) << 8); // NAME C20, QTY N8, WHEN D, OK L, NOTE M10
+    patch(path, record1 + 1 + 20, QByteArrayLiteral("01234.50"));
+    patch(path, record1 + 1 + 20 + 8 + 8, QByteArrayLiteral("t"));
+    t->refresh();
+    const QByteArray before = readAll(path);
+    const qint64 memoSize = QFileInfo(file(QStringLiteral("SV.DBT"))).size();
+
+    t->setValues(1, {{2, QDate(2025, 1, 31)}, {0, QStringLiteral("novo")}});
+    QByteArray after = readAll(path);
+    EXPECT_EQ(after.mid(record1 + 1 + 20, 8), QByteArrayLiteral("01234.50"));
+    EXPECT_EQ(after.mid(record1 + 1 + 20 + 8, 8), QByteArrayLiteral("20250131"));
+    EXPECT_EQ(after.mid(record1 + 1 + 20 + 8 + 8, 11), before.mid(record1 + 1 + 20 + 8 + 8, 11)); // OK and NOTE
+    EXPECT_EQ(after.mid(record1 + 48), before.mid(record1 + 48)); // the other record
+    EXPECT_EQ(QFileInfo(file(QStringLiteral("SV.DBT"))).size(), memoSize);
+    EXPECT_EQ(t->record(1), (QList<QVariant>{QStringLiteral("novo"), 1234.5, QDate(2025, 1, 31), true,
+                                            QStringLiteral("memo with ação\nand a second line")}));
+
+    // A memo among them: a new block for a new text, its pointer written with the other fields; a field given
+    // twice takes its last value; an empty list writes nothing.
+    t->setValues(1, {{4, QStringLiteral("outro memo")}, {1, 1}, {1, 2.5}});
+    EXPECT_GT(QFileInfo(file(QStringLiteral("SV.DBT"))).size(), memoSize);
+    after = readAll(path);
+    t->setValues(2, {});
+    EXPECT_EQ(readAll(path), after);
+    t.reset();
+    auto r = Table::open(path, OpenMode::ReadOnly);
+    EXPECT_EQ(r->record(1), (QList<QVariant>{QStringLiteral("novo"), 2.5, QDate(2025, 1, 31), true,
+                                            QStringLiteral("outro memo")}));
+    EXPECT_EQ(r->record(2), expected(sampleRows()[2]));
+    EXPECT_EQ(readAll(path).mid(record1 + 1 + 20 + 8 + 8, 1), QByteArrayLiteral("t"));
+}
+
 TEST_F(Tables, PackZapAndAddFieldNeedExclusiveAndKeepTheData)
 {
     const QString path = file(QStringLiteral("PACK.DBF"));
@@ -1150,6 +1195,7 @@ TEST_F(FailedWrites, LeaveTheFilesAsTheyWere)
         {"append", OpenMode::Shared, [](Table &t) { t.append({QStringLiteral("new"), 1, QDate(2024, 5, 5), false, QStringLiteral("new memo")}); }},
         {"update", OpenMode::Shared, [](Table &t) { t.update(2, {QStringLiteral("changed"), 2, QVariant(), false, QStringLiteral("other memo")}); }},
         {"setValue", OpenMode::Shared, [](Table &t) { t.setValue(1, 0, QStringLiteral("changed")); }},
+        {"setValues", OpenMode::Shared, [](Table &t) { t.setValues(2, {{0, QStringLiteral("changed")}, {4, QStringLiteral("other memo")}}); }},
         {"setDeleted", OpenMode::Shared, [](Table &t) { t.setDeleted(1, true); }},
         {"setDeletedRows", OpenMode::Shared, [](Table &t) { t.setDeletedRows({1, 2}, true); }},
         {"appendRows", OpenMode::Shared, [](Table &t) {
