@@ -1098,6 +1098,7 @@ void DataSet::edit()
         throw;
     }
     m_edit = m_current;
+    m_edit.changed.clear();
     m_active = &m_edit;
     m_state = State::Edit;
     m_modified = false;
@@ -1165,19 +1166,24 @@ void DataSet::post()
     notify(DataEvent::UpdateData);
     if (beforePost)
         beforePost(*this);
-    decodeAll(m_edit); // the columns nobody read or wrote are written as they were
     for (const auto &f : m_fields)
-        if (f->kind() == FieldKind::Data && f->required && isNullValue(m_edit.values.at(f->m_index)))
-            throw Error(QStringLiteral("Field '%1' must have a value").arg(f->displayLabel()));
+        if (f->kind() == FieldKind::Data && f->required) {
+            decodeField(m_edit, f->m_index);
+            if (isNullValue(m_edit.values.at(f->m_index)))
+                throw Error(QStringLiteral("Field '%1' must have a value").arg(f->displayLabel()));
+        }
 
     const bool inserting = m_state == State::Insert;
-    QVariantList row;
-    if (m_columnsInOrder && m_edit.values.size() == qsizetype(m_fields.size())) {
-        // Every column has its field, in order: the record is the row (whole, for rows kept in memory).
-        row = m_edit.values.size() == m_sourceDefs.size() || readsBackAsWritten()
-                  ? m_edit.values
-                  : m_edit.values.first(m_sourceDefs.size());
-    } else {
+    const auto wholeRow = [&] {
+        decodeAll(m_edit); // the columns nobody read or wrote are written as they were
+        QVariantList row;
+        if (m_columnsInOrder && m_edit.values.size() == qsizetype(m_fields.size())) {
+            // Every column has its field, in order: the record is the row (whole, for rows kept in memory).
+            row = m_edit.values.size() == m_sourceDefs.size() || readsBackAsWritten()
+                      ? m_edit.values
+                      : m_edit.values.first(m_sourceDefs.size());
+            return row;
+        }
         row.resize(m_sourceDefs.size());
         QList<bool> bound(m_sourceDefs.size(), false);
         qsizetype boundCount = 0;
@@ -1196,13 +1202,26 @@ void DataSet::post()
                 if (!bound[c])
                     row[c] = stored.at(c);
         }
-    }
+        return row;
+    };
 
     RowKey key = m_edit.key;
     if (inserting) {
-        key = insertRow(row);
+        key = insertRow(wholeRow());
+    } else if (updatesColumns()) {
+        // Only what the edit set is written: a column another workstation changed meanwhile keeps its change.
+        QList<std::pair<int, QVariant>> columns;
+        columns.reserve(std::count(m_edit.changed.begin(), m_edit.changed.end(), 1));
+        for (size_t i = 0; i < m_edit.changed.size(); ++i) {
+            const Field *f = m_fields[i].get();
+            if (m_edit.changed[i] && f->kind() == FieldKind::Data && f->m_sourceColumn >= 0 &&
+                f->m_sourceColumn < m_sourceDefs.size())
+                columns.append({f->m_sourceColumn, m_edit.values.at(f->m_index)});
+        }
+        updateColumns(key, columns);
+        releaseRow(key);
     } else {
-        updateRow(key, row);
+        updateRow(key, wholeRow());
         releaseRow(key);
     }
 
@@ -1346,6 +1365,10 @@ void DataSet::fieldChanged(Field *field)
     m_modified = true;
     // Calculated values are worked out when read, not on every write of a data value.
     if (field->kind() == FieldKind::Data) {
+        if (m_active == &m_edit) {
+            m_edit.changed.resize(m_fields.size());
+            m_edit.changed[size_t(field->m_index)] = 1;
+        }
         if (m_hasCalculated < 0)
             m_hasCalculated = std::any_of(m_fields.begin(), m_fields.end(),
                                           [](const auto &f) { return f->kind() != FieldKind::Data; });
@@ -1748,6 +1771,11 @@ QString DataSet::textAt(int row, int field) const
 // ---- default writers ----
 
 RowKey DataSet::insertRow(const QVariantList &)
+{
+    throw Error(QStringLiteral("%1: Cannot modify a read-only dataset").arg(m_name));
+}
+
+void DataSet::updateColumns(RowKey, const QList<std::pair<int, QVariant>> &)
 {
     throw Error(QStringLiteral("%1: Cannot modify a read-only dataset").arg(m_name));
 }

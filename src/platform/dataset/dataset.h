@@ -13,6 +13,8 @@
 //                 write one posted row through; insertRow returns the new row's key. Throw to refuse: the
 //                 dataset keeps its edit/insert state (a post) or its row (a delete) and the throw
 //                 propagates. The defaults throw ds::Error "read-only".
+//   updatesColumns() / updateColumns(key, columns)
+//                 optional: a post of an edit then writes only the columns the edit set, not the whole row.
 //   readStoredRow(key) / readColumn(row, key, column)
 //                 optional, for sources whose rows cost more to decode whole than column by column: the row as
 //                 stored, and one column decoded from it. The row the cursor stands on is then decoded one
@@ -259,6 +261,10 @@ protected:
     virtual QVariantList readRow(RowKey key) const = 0;
     virtual RowKey insertRow(const QVariantList &values);
     virtual void updateRow(RowKey key, const QVariantList &values);
+    // Optional, for sources whose updatesColumns() is true: writes only the columns an edit set (source column,
+    // value), the others keeping what is stored. Other sources have the row written whole by updateRow().
+    virtual void updateColumns(RowKey key, const QList<std::pair<int, QVariant>> &columns);
+    virtual bool updatesColumns() const { return false; }
     virtual void deleteRow(RowKey key);
     virtual void closeSource() = 0;
     // The row as the source stores it, for readColumn(). The default (null) has readRow() decode rows whole.
@@ -311,6 +317,8 @@ private:
         mutable std::vector<char> undecoded;
         mutable int undecodedCount = 0;
         std::shared_ptr<const StoredRow> stored;
+        // The data fields set since the edit began (by field index; empty: none).
+        std::vector<char> changed;
         // A data value changed since the calculated and lookup values were last worked out: they are worked
         // out again when one of them is read.
         bool calculationPending = false;

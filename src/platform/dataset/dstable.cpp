@@ -146,6 +146,11 @@ void Table::updateRow(RowKey key, const QVariantList &values)
     m_table->update(int(key), values);
 }
 
+void Table::updateColumns(RowKey key, const QList<std::pair<int, QVariant>> &columns)
+{
+    m_table->setValues(int(key), columns);
+}
+
 void Table::deleteRow(RowKey key)
 {
     m_table->setDeleted(int(key), true);

@@ -65,6 +65,8 @@ protected:
     QVariant readColumn(const StoredRow &row, RowKey key, int column) const override;
     RowKey insertRow(const QVariantList &values) override;
     void updateRow(RowKey key, const QVariantList &values) override;
+    void updateColumns(RowKey key, const QList<std::pair<int, QVariant>> &columns) override;
+    bool updatesColumns() const override { return true; }
     void deleteRow(RowKey key) override;
     void closeSource() override;
     std::optional<QList<RowKey>> findRows(const QList<int> &columns, const QVariantList &key) const override;

@@ -552,6 +552,48 @@ TEST_F(TableTest, APostLeavesTheColumnsNobodyTouchedAsTheyWereStored)
     }
 }
 
+// A post writes the columns the edit set and no other: a column read (even as a null it could not write back
+// the same way, like another program's overflow stars or zero date) keeps its bytes, with every column a field
+// or only some of them.
+TEST_F(TableTest, APostWritesOnlyTheColumnsTheEditSet)
+{
+    const QString path = makeMixed(dir.filePath("MISTO.DBF"));
+    QByteArray before = fileBytes(path);
+    const int header = uchar(before[8]) | uchar(before[9]) << 8;
+    const int qtdAt = header + 1 + 12 + 12, dataAt = qtdAt + 5 + 10;
+    before.replace(qtdAt, 5, "*****");
+    before.replace(dataAt, 8, "00000000");
+    for (const bool someFields : {false, true}) {
+        {
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(before);
+        }
+        {
+            Table t("misto");
+            t.setDatabaseName(dir.path());
+            t.setTableName("MISTO");
+            if (someFields) {
+                t.addField("QTD", FieldType::Float);
+                t.addField("VALOR", FieldType::Float);
+                t.addField("DATA", FieldType::Date);
+            }
+            t.open();
+            t.first();
+            t.edit();
+            for (int i = 0; i < t.fieldCount(); ++i)
+                t.field(i)->value();
+            EXPECT_TRUE(t.fieldByName("QTD")->isNull());
+            EXPECT_TRUE(t.fieldByName("DATA")->isNull());
+            t.fieldByName("VALOR")->setValue(7.25);
+            t.post();
+        }
+        QByteArray expected = before;
+        expected.replace(header + 1 + 12, 12, "        7.25");
+        EXPECT_EQ(fileBytes(path), expected) << (someFields ? "some fields" : "every column a field");
+    }
+}
+
 // One table edits its records one after another, posting some edits and cancelling others, reading some columns
 // before, during or after an edit and none at other times: each edit starts from its own record as the file
 // holds it, a cancel leaves the record as it was, and only the posted columns change in the file.
