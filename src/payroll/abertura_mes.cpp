@@ -546,22 +546,31 @@ bool AberturaMes::abre()
         };
 
         const int total = folha->recordCount();
+        const int totalPessoal = pessoal->recordCount();
         // The window is told of every row of a small month, of about a thousandth of a large one.
         const int passo = std::max(1, total / 1000);
         for (int r = 1; r <= total; ++r) {
             if (folha->isDeleted(r))
                 continue;
-            QList<QVariant> v = folha->record(r);
-            const QString matricula = v[cMat].toString();
+            // Only the columns read are decoded and only the columns set are written: the others keep their
+            // bytes. The record's bytes stay valid until the write below.
+            const char *registro = folha->recordData(r);
+            const auto le = [&](int campo) { return f.decode(registro, r, campo); };
+            const QString matricula = le(cMat).toString();
             if (r % passo == 0 || r == 1 || r == total) {
-                const int rp = linhaPessoal(matricula);
+                // For the text only: the personnel row of the same number is usually the servant's.
+                const int rp = r <= totalPessoal && !pessoal->isDeleted(r) &&
+                                       pessoal->decode(pessoal->recordData(r), r, pMat).toString() == matricula
+                                   ? r
+                                   : linhaPessoal(matricula);
                 const QString nome = rp && pNome >= 0 ? pessoal->value(rp, pNome).toString() : QString();
                 progresso(QStringLiteral("  Verificando Eventos Temporarios em ") + matricula +
                               QLatin1Char(' ') + nome + QStringLiteral("    Aguarde..."),
                           r, total);
             }
 
-            auto poe = [&](int campo, const QVariant &valor) { v[campo] = valor; };
+            QList<std::pair<int, QVariant>> novos;
+            auto poe = [&](int campo, const QVariant &valor) { novos.append({campo, valor}); };
             auto zera = [&](int campo, const char *nome) {
                 if (campo < 0)
                     campo = c(nome); // throws: the column is missing
@@ -576,11 +585,11 @@ bool AberturaMes::abre()
             if (!entidade.carregaAulas)
                 zera(zTipAulas, "TIPAULAS");
 
-            const double dias = v[cDias].toDouble();
+            const double dias = le(cDias).toDouble();
             if (dias >= 1 && dias <= 29)
                 poe(cDias, 30.0);
 
-            QString obs = v[cObs].toString();
+            QString obs = le(cObs).toString();
             if (!obs.contains(QLatin1String("FALTAPERM"))) {
                 zera(zTipFaltas, "TIPFALTAS");
                 zera(zNumFaltas, "NUMFALTAS");
@@ -591,15 +600,16 @@ bool AberturaMes::abre()
             for (int i = 0; i < slots.size(); ++i) {
                 if (temporarios.isEmpty())
                     break;
-                if (!v[sCod[i]].isValid())
+                const QVariant cod = le(sCod[i]);
+                if (!cod.isValid())
                     continue; // a blank slot
-                const QString codigo = v[sCod[i]].toString().trimmed();
+                const QString codigo = cod.toString().trimmed();
                 if (codigo.isEmpty())
                     continue;
                 const auto it = temporarios.constFind(codigo);
                 if (it == temporarios.constEnd())
                     continue;
-                const double tempo = v[sTempo[i]].toDouble();
+                const double tempo = le(sTempo[i]).toDouble();
                 if (tempo == 0 || tempo == 1 || it.value())
                     poe(sCod[i], QString());
                 else
@@ -620,7 +630,7 @@ bool AberturaMes::abre()
                     pessoal->setValue(rp, pObs, QStringLiteral("DEMISSAO"));
             }
             poe(cObs, obs);
-            folha->update(r, v);
+            folha->setValues(r, novos);
         }
         folha.reset();
         pessoal.reset();
