@@ -409,6 +409,44 @@ TEST_F(Abertura, PreparesEveryPayrollRow)
         << py.readAllStandardError().toStdString();
 }
 
+// The row walk writes only the columns it prepares: another program's way of storing a column it does not set
+// (leading zeros, overflow stars) reaches the new month byte for byte.
+TEST_F(Abertura, ColumnsItDoesNotSetKeepTheirBytes)
+{
+    cria();
+    folhaDeMarco({{{QStringLiteral("MATRICULA"), QStringLiteral("0000010")},
+                   {QStringLiteral("DIAS"), 5},
+                   {QStringLiteral("SALARIO"), 700}}});
+    const auto bytesDe = [&](const QString &tabela) {
+        QFile f(xbase::resolvePath(pasta, tabela));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto lugar = [&](const QString &tabela, const char *campo) {
+        auto t = abre(tabela, xbase::OpenMode::ReadOnly);
+        const auto p = t->fieldPlace(t->fieldIndex(QLatin1String(campo)), xbase::FieldType::Numeric,
+                                     xbase::FieldType::Float);
+        const QByteArray bytes = bytesDe(tabela);
+        return std::pair<qint64, int>{(uchar(bytes[8]) | uchar(bytes[9]) << 8) + p.offset, p.length};
+    };
+    const auto [salario, largura] = lugar(folha("MAR"), "SALARIO");
+    const auto [remuneracao, larguraR] = lugar(folha("MAR"), "REMUNTOT");
+    const QByteArray zeros = QByteArray(largura - 6, '0') + "700.00", estrelas(larguraR, '*');
+    {
+        QFile f(xbase::resolvePath(pasta, folha("MAR")));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(salario);
+        f.write(zeros);
+        f.seek(remuneracao);
+        f.write(estrelas);
+    }
+    mensagens.answer(krd::mrNo);
+    ASSERT_TRUE(abreMes());
+    const QByteArray abril = bytesDe(folha("ABR"));
+    EXPECT_EQ(abril.mid(salario, largura), zeros);
+    EXPECT_EQ(abril.mid(remuneracao, larguraR), estrelas);
+    EXPECT_EQ(numero(folha("ABR"), QStringLiteral("0000010"), "DIAS"), 30);
+}
+
 TEST_F(Abertura, EntitySwitchesDecideWhatIsCarried)
 {
     struct Caso {
