@@ -2217,11 +2217,15 @@ int Table::appendRows(const QList<QList<QVariant>> &rows)
     // Every record is encoded before anything is written, so that a value the table cannot hold fails here.
     std::string records;
     records.reserve(size_t(rows.size()) * size_t(d->recordLength) + 1);
-    std::vector<std::vector<QString>> memos(size_t(rows.size()));
+    // Each row's memo texts are kept to be written under the header's hold; a table without memos keeps none.
+    const bool hasMemo =
+        std::any_of(d->fields.begin(), d->fields.end(), [](const FieldDef &f) { return f.type == FieldType::Memo; });
+    std::vector<std::vector<QString>> memos(hasMemo ? size_t(rows.size()) : 0);
     {
         std::string record;
+        std::vector<QString> scratch;
         for (qsizetype i = 0; i < rows.size(); ++i) {
-            d->buildRecord(record, rows[i], d->count + i + 1, memos[size_t(i)]);
+            d->buildRecord(record, rows[i], d->count + i + 1, hasMemo ? memos[size_t(i)] : scratch);
             records += record;
         }
     }
@@ -2234,7 +2238,7 @@ int Table::appendRows(const QList<QList<QVariant>> &rows)
         d->fail(QStringLiteral("damaged: the header counts %1 records, the file holds %2").arg(count).arg(complete));
     if (count + rows.size() > kMaxRecords)
         d->fail(QStringLiteral("table full"));
-    for (qsizetype i = 0; i < rows.size(); ++i)
+    for (qsizetype i = 0; i < qsizetype(memos.size()); ++i)
         if (!memos[size_t(i)].empty())
             d->writeMemos(records.data() + i * d->recordLength, memos[size_t(i)], nullptr, true);
     const qint64 at = d->headerLength + count * d->recordLength;
