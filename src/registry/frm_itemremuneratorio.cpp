@@ -292,9 +292,11 @@ void TFrm_ChecarItemRemuneratorio::bt_todosClick()
     QElapsedTimer pausa;
     pausa.start();
     int feitos = 0;
+    // The bar's maximum is one less than the servants, so the last one fills it.
+    const auto mostraProgresso = [&] { progresso->setValue(std::min(feitos, progresso->maximum())); };
     c.abortado = [&] {
         if (pausa.elapsed() >= 50) {
-            progresso->setValue(feitos);
+            mostraProgresso();
             QCoreApplication::processEvents();
             pausa.restart();
         }
@@ -309,7 +311,7 @@ void TFrm_ChecarItemRemuneratorio::bt_todosClick()
         bit_aborta->hide();
         throw;
     }
-    progresso->setValue(feitos);
+    mostraProgresso();
     Adicionados = r.adicionados;
     Alterados = r.alterados;
     linhasDBUG->setStringList(r.log);

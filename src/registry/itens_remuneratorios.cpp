@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -156,22 +157,31 @@ constexpr int kAtosN = int(std::size(kColunasAto));
 // linked to the next of its registration, so that no list is made per registration.
 template <class T> class PorMatricula {
 public:
-    void adiciona(const QString &matricula, T valor)
+    // A registration's rows: its first and last (-1 when none).
+    struct Grupo {
+        int primeira = -1, ultima = -1;
+    };
+    // The registration's group, made empty when it has none.
+    Grupo &grupo(const QString &matricula) { return m_grupos[matricula]; }
+    void adiciona(Grupo &g, const T &valor)
     {
         const int i = int(m_linhas.size());
-        m_linhas.push_back({std::move(valor), -1});
-        if (const auto g = m_grupos.find(matricula); g != m_grupos.end()) {
-            m_linhas[size_t(g->second)].proxima = i;
-            g->second = i;
-        } else {
-            m_grupos.insert(matricula, {i, i});
-        }
+        m_linhas.push_back({valor, -1});
+        (g.ultima >= 0 ? m_linhas[size_t(g.ultima)].proxima : g.primeira) = i;
+        g.ultima = i;
+    }
+    void adiciona(const QString &matricula, const T &valor) { adiciona(grupo(matricula), valor); }
+    // Room for `n` more rows of as many registrations.
+    void reserva(qsizetype n)
+    {
+        m_linhas.reserve(m_linhas.size() + size_t(n));
+        m_grupos.reserve(std::max(m_grupos.size(), n));
     }
     // The registration's first row, -1 when it has none; the next ones by proxima().
     int primeira(const QString &matricula) const
     {
         const auto g = m_grupos.constFind(matricula);
-        return g == m_grupos.constEnd() ? -1 : g->first;
+        return g == m_grupos.constEnd() ? -1 : g->primeira;
     }
     int proxima(int i) const { return m_linhas[size_t(i)].proxima; }
     T &operator[](int i) { return m_linhas[size_t(i)].valor; }
@@ -190,7 +200,7 @@ private:
         int proxima;
     };
     std::vector<No> m_linhas;
-    QHash<QString, std::pair<int, int>> m_grupos; // first and last row
+    QHash<QString, Grupo> m_grupos;
 };
 
 // Every live row of a table by trimmed registration, each as `le(registro, recno)` makes it, in table order.
@@ -200,6 +210,7 @@ template <class T, class F> void lePorMatricula(const xbase::Table &t, PorMatric
     const Coluna matricula(t, "MATRICULA");
     if (!matricula.existe())
         return;
+    out.reserva(t.recordCount());
     QString m;
     paraCadaRegistro(t, [&](const char *registro, int recno) {
         matricula.texto(registro, recno, m);
@@ -207,19 +218,25 @@ template <class T, class F> void lePorMatricula(const xbase::Table &t, PorMatric
     });
 }
 
-// The item codes read, each kept once (a handful of codes in many rows).
+// The item codes met, numbered (a handful of codes in many rows): rows hold the numbers.
 class Codigos {
 public:
-    const QString &de(const QString &codigo)
+    int de(const QString &codigo)
     {
-        auto it = m_codigos.constFind(codigo);
-        if (it == m_codigos.constEnd())
-            it = m_codigos.insert(codigo, codigo);
+        auto it = m_numeros.constFind(codigo);
+        if (it == m_numeros.constEnd()) {
+            it = m_numeros.insert(codigo, int(m_textos.size()));
+            m_textos.push_back(codigo);
+        }
         return it.value();
     }
+    int de(const char *codigo) { return de(QString::fromLatin1(codigo)); }
+    const QString &texto(int numero) const { return m_textos[size_t(numero)]; }
+    int quantos() const { return int(m_textos.size()); }
 
 private:
-    QHash<QString, QString> m_codigos;
+    QHash<QString, int> m_numeros;
+    std::deque<QString> m_textos; // stays where it is as codes are added
 };
 
 // One payroll row of an employee, as much of it as the build looks at.
@@ -230,10 +247,10 @@ struct LinhaFolha {
     int primeiroCodigo = 0;       // that many from here in the codes of the payroll rows
 };
 
-// An item row: its record (0 while it waits to be appended) and which act columns it has filled (bit j:
-// kColunasAto[j]).
+// An item row: its code, its record (0 while it waits to be appended) and which act columns it has filled
+// (bit j: kColunasAto[j]).
 struct Item {
-    QString codigo;
+    int codigo = 0;
     int recno = 0;
     quint8 atos = 0;
 };
@@ -302,7 +319,7 @@ ResultadoItens ConstrucaoItens::executa(const ParametrosItens &p)
         folhas.append({prefixo + QStringLiteral("02.C%1").arg(m, 2, 10, QLatin1Char('0')), m});
     Codigos codigos;
     PorMatricula<LinhaFolha> folha;
-    std::vector<QString> codigosFolha;
+    std::vector<int> codigosFolha;
     std::vector<std::unique_ptr<QString>> logFolha;
     if (etapa)
         etapa(QStringLiteral(" abrindo folhas."));
@@ -394,7 +411,7 @@ ResultadoItens ConstrucaoItens::executa(const ParametrosItens &p)
         int recno = 0;
         quint8 atos = 0;
     };
-    QHash<std::pair<QString, QString>, Anterior> anteriores;
+    QHash<std::pair<int, QString>, Anterior> anteriores; // by code number and registration
     std::unique_ptr<xbase::Table> tabAnterior;
     const QString pastaAnterior = PastaAnoAnterior(p.pasta, p.ano);
     if (!pastaAnterior.isEmpty() && existe(pastaAnterior, QStringLiteral("KRDW9933.DBF"))) {
@@ -410,7 +427,7 @@ ResultadoItens ConstrucaoItens::executa(const ParametrosItens &p)
                                   {recno, atosPreenchidos(atos, registro, recno)});
             });
     }
-    const auto anterior = [&](const QString &codigo, const QString &matricula) -> const Anterior * {
+    const auto anterior = [&](int codigo, const QString &matricula) -> const Anterior * {
         if (anteriores.isEmpty())
             return nullptr;
         const auto it = anteriores.constFind({codigo, matricula});
@@ -447,7 +464,8 @@ ResultadoItens ConstrucaoItens::executa(const ParametrosItens &p)
     // What the run writes, all at the end (or at an abort): the new rows in one append, then the stored rows
     // that take last year's acts.
     struct Nova {
-        QString matricula, codigo;
+        int servidor; // in p.matriculas
+        int codigo;
         const Anterior *anterior;
     };
     std::vector<Nova> novas;
@@ -463,7 +481,7 @@ ResultadoItens ConstrucaoItens::executa(const ParametrosItens &p)
                         deles.insert({itens->value(r, colMat).toString().trimmed(),
                                       itens->value(r, colCod).toString().trimmed()});
                 res.adicionados -= int(std::erase_if(novas, [&](const Nova &n) {
-                    return deles.contains({n.matricula, n.codigo.trimmed()});
+                    return deles.contains({p.matriculas[n.servidor], codigos.texto(n.codigo).trimmed()});
                 }));
             }
             // Each row only as long as its last value (the columns after it are blank).
@@ -475,8 +493,8 @@ ResultadoItens ConstrucaoItens::executa(const ParametrosItens &p)
             linhas.reserve(qsizetype(novas.size()));
             for (const Nova &n : novas) {
                 QList<QVariant> &valores = linhas.emplaceBack(n.anterior ? longa : curta);
-                valores[colMat] = n.matricula;
-                valores[colCod] = n.codigo;
+                valores[colMat] = p.matriculas[n.servidor];
+                valores[colCod] = codigos.texto(n.codigo);
                 if (n.anterior)
                     for (int j = 0; j < kAtosN; ++j)
                         if (colAto[j] >= 0 && (n.anterior->atos & (1u << j)))
@@ -511,17 +529,37 @@ ResultadoItens ConstrucaoItens::executa(const ParametrosItens &p)
         return res;
     };
 
+    // The codes the fixed columns, the termination and the 13th salary propose.
+    int codFixos[kFixosN], codRescisao[kRescisaoN];
+    for (int k = 0; k < kFixosN; ++k)
+        codFixos[k] = codigos.de(kFixos[k].codigo);
+    for (int k = 0; k < kRescisaoN; ++k)
+        codRescisao[k] = codigos.de(kRescisao[k].codigo);
+    const int y0 = codigos.de("Y0"), y6 = codigos.de("Y6"), y7 = codigos.de("Y7"), y8 = codigos.de("Y8"),
+              y9 = codigos.de("Y9"), k8 = codigos.de("K8"), k9 = codigos.de("K9"), w1 = codigos.de("W1");
+    // What a code's line starts with, " " + code + "  " + description + "  ", and whether the catalogue has it.
+    struct Linha {
+        bool feita = false;
+        bool doCatalogo = false;
+        QString inicio;
+    };
+    std::vector<Linha> linhas;
+
     res.log.reserve(res.log.size() + 4 * p.matriculas.size());
     QString tempo;
     qint64 segundo = -1;
-    QHash<QString, QString> inicioLinha; // " " + code + "  " + description + "  ", by code
-    int feitos = 0;
-    for (const QString &r : p.matriculas) {
+    QString presentes;
+    QStringList mm2;
+    QList<int> codigosMm2;  // each line's code, its characters 2 and 3
+    QList<Item> doServidor; // the new rows
+    for (int servidor = 0; servidor < p.matriculas.size(); ++servidor) {
+        const QString &r = p.matriculas[servidor];
         if (parar())
             return para(false);
-        QString presentes;
-        QStringList mm2;
-        QList<QString> codigosMm2; // each line's code, its characters 2 and 3
+        presentes.resize(0); // keeps its room
+        mm2.clear();
+        codigosMm2.clear();
+        doServidor.clear();
         // The time text changes once a second (the local time is slow to take).
         if (const qint64 agora = QDateTime::currentMSecsSinceEpoch() / 1000; agora != segundo) {
             segundo = agora;
@@ -529,37 +567,42 @@ ResultadoItens ConstrucaoItens::executa(const ParametrosItens &p)
         }
         res.log << QStringLiteral("MATRICULA = ") % r % QStringLiteral("  - ") % tempo;
         // The stored rows of r.
-        const int primeiroItem = registrados.primeira(r);
-        for (int i = primeiroItem; i >= 0; i = registrados.proxima(i)) {
+        auto &grupo = registrados.grupo(r);
+        for (int i = grupo.primeira; i >= 0; i = registrados.proxima(i)) {
             Item &item = registrados[i];
-            presentes += item.codigo % QLatin1Char('_');
+            presentes += codigos.texto(item.codigo) % QLatin1Char('_');
             if (carregaAtos(item, anterior(item.codigo, r)))
                 ++res.alterados;
         }
         res.log << QStringLiteral("  itens_cad  cadastrados => ") % presentes;
 
-        const auto propoe = [&](const QString &codigo, double valor, const char *sufixo, bool doCatalogo) {
-            if (codigo.isEmpty() || presentes.contains(codigo))
+        const auto propoe = [&](int codigo, double valor, const char *sufixo, bool doCatalogo) {
+            const QString &texto = codigos.texto(codigo);
+            if (texto.isEmpty() || presentes.contains(texto))
                 return;
-            if (doCatalogo && !catalogo.contains(codigo))
+            if (size_t(codigo) >= linhas.size())
+                linhas.resize(size_t(codigos.quantos()));
+            Linha &l = linhas[size_t(codigo)];
+            if (!l.feita) {
+                l.feita = true;
+                l.doCatalogo = catalogo.contains(texto);
+                l.inicio = QLatin1Char(' ') % texto % QStringLiteral("  ") %
+                           CompletaDireita(catalogo.value(texto), 25) % QStringLiteral("  ");
+            }
+            if (doCatalogo && !l.doCatalogo)
                 return;
-            auto inicio = inicioLinha.constFind(codigo);
-            if (inicio == inicioLinha.constEnd())
-                inicio = inicioLinha.insert(codigo, QLatin1Char(' ') + codigo + QStringLiteral("  ") +
-                                                        CompletaDireita(catalogo.value(codigo), 25) +
-                                                        QStringLiteral("  "));
-            QString linha = inicio.value();
+            QString linha = l.inicio;
             if (sufixo) {
                 linha += FormataNumeroAlinhado(QStringLiteral("##,##0.00"), valor) % QStringLiteral("     ") %
                          QLatin1String(sufixo);
-                presentes += codigo;
+                presentes += texto;
             } else if (doCatalogo) {
-                presentes += codigo;
+                presentes += texto;
             } else {
-                presentes += codigo % QLatin1Char('_');
+                presentes += texto % QLatin1Char('_');
             }
             mm2 << linha;
-            codigosMm2 << (codigo.size() == 2 ? codigo : codigos.de(linha.mid(1, 2)));
+            codigosMm2 << (texto.size() == 2 ? codigo : codigos.de(linha.mid(1, 2)));
         };
 
         const bool folhaInteira = folha.paraCada(r, [&](const LinhaFolha &l) {
@@ -567,7 +610,7 @@ ResultadoItens ConstrucaoItens::executa(const ParametrosItens &p)
                 return false;
             for (int k = 0; k < kFixosN; ++k)
                 if (l.fixos & (1u << k))
-                    propoe(QLatin1String(kFixos[k].codigo), 0, nullptr, true);
+                    propoe(codFixos[k], 0, nullptr, true);
             for (int c = 0; c < l.codigos; ++c)
                 propoe(codigosFolha[size_t(l.primeiroCodigo + c)], 0, nullptr, false);
             res.log << *l.log;
@@ -578,31 +621,30 @@ ResultadoItens ConstrucaoItens::executa(const ParametrosItens &p)
         rescisoes.paraCada(r, [&](const Rescisao &v) {
             for (int k = 0; k < kRescisaoN; ++k)
                 if (v[size_t(k)] > 0)
-                    propoe(QLatin1String(kRescisao[k].codigo), v[size_t(k)], "Resc", true);
+                    propoe(codRescisao[k], v[size_t(k)], "Resc", true);
             return true;
         });
         decimos.paraCada(r, [&](const Decimo &v) {
-            const auto d = [&](int coluna, const char *codigo) {
+            const auto d = [&](int coluna, int codigo) {
                 if (v[size_t(coluna)] > 0)
-                    propoe(QLatin1String(codigo), v[size_t(coluna)], "13o", true);
+                    propoe(codigo, v[size_t(coluna)], "13o", true);
             };
-            d(Salario13, "Y0");
-            d(OutrasVant, "Y6");
-            d(v[OutrosDesc] > 0 ? OutrosDesc : DescAdiant, "Y7");
-            d(Adianta13, "Y8");
-            d(Adianta13, "Y9");
-            d(Inss13, "K8");
-            d(Irrf13, "K9");
-            d(Imposto13, "W1");
+            d(Salario13, y0);
+            d(OutrasVant, y6);
+            d(v[OutrosDesc] > 0 ? OutrosDesc : DescAdiant, y7);
+            d(Adianta13, y8);
+            d(Adianta13, y9);
+            d(Inss13, k8);
+            d(Irrf13, k9);
+            d(Imposto13, w1);
             return true;
         });
 
         // The rows to write.
-        QList<Item> doServidor;
-        for (const QString &codigo : std::as_const(codigosMm2)) {
+        for (const int codigo : std::as_const(codigosMm2)) {
             const Anterior *ant = anterior(codigo, r);
             Item *registrado = nullptr;
-            for (int i = primeiroItem; i >= 0 && !registrado; i = registrados.proxima(i))
+            for (int i = grupo.primeira; i >= 0 && !registrado; i = registrados.proxima(i))
                 if (registrados[i].codigo == codigo)
                     registrado = &registrados[i];
             for (Item &item : doServidor)
@@ -615,15 +657,14 @@ ResultadoItens ConstrucaoItens::executa(const ParametrosItens &p)
             }
             Item &nova = doServidor.emplaceBack(Item{codigo});
             carregaAtos(nova, ant);
-            novas.push_back({r, codigo, ant});
+            novas.push_back({servidor, codigo, ant});
             ++res.adicionados;
         }
         for (const Item &item : std::as_const(doServidor))
-            registrados.adiciona(r, item);
+            registrados.adiciona(grupo, item);
         res.log << mm2;
-        ++feitos;
         if (progresso)
-            progresso(feitos);
+            progresso(servidor + 1);
     }
     grava();
     return res;
