@@ -16,6 +16,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <numeric>
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
@@ -491,6 +492,59 @@ TEST(FolhaPagamentoNaDemo, BySchoolOneGroupPerFirstSchoolCode)
         titulos += r.count(QStringLiteral("R E S U M O  D A  F O L H A  D E  P A G A M E N T O"));
     EXPECT_EQ(titulos, escolas.size());
     EXPECT_EQ(detalhes.size(), linhas.size());
+}
+
+TEST(FolhaPagamentoNaDemo, TheQuerysOrderIsTheSelectionsRowsSortedByGroupKeepingEqualOnesInPlace)
+{
+    ensureApp();
+    QTemporaryDir dir;
+    const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path());
+    {
+        // Servants of one name in one department and school: their order is the selection's.
+        auto t = xbase::Table::open(xbase::resolvePath(demo.databaseFolder,
+                                                       QStringLiteral("KRDD") + demo.entidade + QStringLiteral("01.JAN")));
+        const QList<QVariant> primeiro = t->record(1);
+        for (const char *coluna : {"NOME", "LOTACAO", "CODESC"}) {
+            const int f = t->fieldIndex(QLatin1String(coluna));
+            for (int r : {3, 2, 5})
+                t->setValue(r, f, primeiro[f]);
+        }
+    }
+    sql::Connection conexao;
+    conexao.open(demo.databaseFolder);
+    registerStandardKinds();
+    struct Caso {
+        int tipo, ordem;
+    } const casos[] = {{0, 0}, {0, 1}, {1, 0}, {3, 1}};
+    for (const Caso &caso : casos) {
+        auto textos = [&](bool guardadas) {
+            Context c = contextoDeJaneiro(conexao, demo, kPayrollSheetKind);
+            c.selection.opcoes.RG_TipoResumo_Folha = caso.tipo;
+            c.selection.opcoes.RG_OrdemImp = caso.ordem;
+            const std::unique_ptr<TRel_Folha> folha = TRel_Folha::monta(c);
+            if (guardadas) { // the rows held and sorted here, stably, by the group
+                LinhasSelecionadas linhas = linhasSelecionadas(c);
+                std::vector<qsizetype> ordem(size_t(linhas.size()));
+                std::iota(ordem.begin(), ordem.end(), 0);
+                auto chave = [&](qsizetype i) {
+                    return caso.ordem == 1 ? linhas.texto(i, QStringLiteral("CODESC")).left(3)
+                                           : linhas.texto(i, QStringLiteral("LOTACAO")).trimmed();
+                };
+                if (caso.tipo != 1)
+                    std::stable_sort(ordem.begin(), ordem.end(), [&](qsizetype a, qsizetype b) { return chave(a) < chave(b); });
+                folha->adiciona(std::move(linhas), ordem);
+            }
+            folha->captureTexts = true;
+            folha->prepare();
+            QList<QStringList> t;
+            for (const char *banda : {"PageHeaderBand1", "DetailBand1", "QRfooterBand"})
+                t << folha->capturedTextsOf(QLatin1String(banda));
+            return t;
+        };
+        const QList<QStringList> lidas = textos(false);
+        EXPECT_GE(lidas.size(), caso.tipo < 2 ? 40 : 2); // a block per servant; the summaries print none
+        EXPECT_EQ(lidas, textos(true)) << caso.tipo << '/' << caso.ordem;
+    }
 }
 
 TEST(FolhaPagamentoNaDemo, EachLayoutReadsTheSelectionAgainAndTellsWhenItChanged)
