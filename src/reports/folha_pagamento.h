@@ -96,7 +96,8 @@ public:
     // One servant as the selection read it: every column by name (personnel OBS as OBS, the payroll row's as
     // OBS_1 ...). Rows must come grouped by department.
     void adiciona(const QVariantMap &linha);
-    // The selection's rows in the order given (row numbers of `linhas`), grouped by department.
+    // The selection's rows in the order given (row numbers of `linhas`), grouped by department. Rows added
+    // take the place of the selection's query that monta() gave the sheet.
     void adiciona(LinhasSelecionadas linhas, const std::vector<qsizetype> &ordem);
 
     TotaisFolha totais;
