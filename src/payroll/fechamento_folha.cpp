@@ -452,20 +452,32 @@ void FechamentoFolha::DesfazFechamento(const QString &Mes, bool Silencioso)
                 if (indices.constLast() < 0)
                     return;
             }
+            const int n = t.recordCount();
+            std::vector<bool> sai(size_t(n) + 1, false);
             bool removeu = false;
-            for (int r = 1, n = t.recordCount(); r <= n; ++r) {
+            for (int r = 1; r <= n; ++r) {
                 if (t.isDeleted(r))
                     continue;
                 bool igual = true;
                 for (int i = 0; i < indices.size() && igual; ++i)
                     igual = texto(t.value(r, indices[i])) == valores[i];
-                if (igual) {
-                    t.setDeleted(r, true);
-                    removeu = true;
-                }
+                sai[size_t(r)] = igual;
+                removeu = removeu || igual;
             }
-            if (removeu)
-                x.comExclusoes.insert(QLatin1String(nome));
+            if (!removeu)
+                return;
+            const bool memo = std::any_of(t.fields().begin(), t.fields().end(), [](const xbase::FieldDef &f) {
+                return f.type == xbase::FieldType::Memo;
+            });
+            if (!memo) {
+                // The table as the commit's pack would leave it, in one write instead of one per row.
+                t.rewrite([&](int r) { return !sai[size_t(r)]; }, {});
+                return;
+            }
+            for (int r = 1; r <= n; ++r)
+                if (sai[size_t(r)])
+                    t.setDeleted(r, true);
+            x.comExclusoes.insert(QLatin1String(nome));
         };
         const QStringList anoMes = {QStringLiteral("ANOCOMP"), QStringLiteral("MESCOMP")};
         remove(kCabecalhos, anoMes, {x.ano, Mes});
@@ -617,28 +629,43 @@ void FechamentoFolha::agrupaSetores()
 void FechamentoFolha::relataLotadosEmSecretaria()
 {
     Execucao &x = *m_exec;
-    const QString prefixo = QStringLiteral("\"KRDD") + x.entidade;
-    sql::Result r;
+    QList<JuncaoFechamento::Lotado> lotados;
+    bool lidos = false;
     try {
-        r = m_db.select(QStringLiteral("SELECT PESSOAL.MATRICULA, PESSOAL.NOME, PESSOAL.LOTACAO, FOLHA.LIQUIDO FROM ") +
-                        prefixo + QStringLiteral("01.") + x.mesCodigo + QStringLiteral("\" PESSOAL INNER JOIN ") +
-                        prefixo + QStringLiteral("02.") + x.mesCodigo +
-                        QStringLiteral("\" FOLHA ON (FOLHA.MATRICULA = PESSOAL.MATRICULA) "
-                                       "WHERE PESSOAL.LOTACAO LIKE \"%000\" ORDER BY PESSOAL.LOTACAO, PESSOAL.NOME"));
+        // The month's normal payroll, read as its selection reads it.
+        if (const auto j = juncao(pedidoSelecao(FolhaNormal))) {
+            lotados = j->lotadosEmSecretaria();
+            lidos = true;
+        }
     } catch (const std::exception &) {
-        return; // the month's tables are read again, and reported, by the selection of each payroll
     }
-    if (r.rows.isEmpty())
+    if (!lidos) {
+        const QString prefixo = QStringLiteral("\"KRDD") + x.entidade;
+        try {
+            const sql::Result r = m_db.select(
+                QStringLiteral("SELECT PESSOAL.MATRICULA, PESSOAL.NOME, PESSOAL.LOTACAO, FOLHA.LIQUIDO FROM ") +
+                prefixo + QStringLiteral("01.") + x.mesCodigo + QStringLiteral("\" PESSOAL INNER JOIN ") + prefixo +
+                QStringLiteral("02.") + x.mesCodigo +
+                QStringLiteral("\" FOLHA ON (FOLHA.MATRICULA = PESSOAL.MATRICULA) "
+                               "WHERE PESSOAL.LOTACAO LIKE \"%000\" ORDER BY PESSOAL.LOTACAO, PESSOAL.NOME"));
+            for (const QVariantList &l : r.rows)
+                lotados << JuncaoFechamento::Lotado{l.value(0).toString(), l.value(1).toString(),
+                                                    l.value(2).toString(), l.value(3).toDouble()};
+        } catch (const std::exception &) {
+            return; // the month's tables are read again, and reported, by the selection of each payroll
+        }
+    }
+    if (lotados.isEmpty())
         return;
     double total = 0;
     QStringList linhas;
-    for (const QVariantList &l : r.rows) {
-        const double liquido = l.value(3).toDouble();
-        total += liquido;
-        linhas << texto(l.value(0)).leftJustified(10) + texto(l.value(1)).leftJustified(40).left(40) + QLatin1Char(' ') +
-                      texto(l.value(2)).leftJustified(8) + formatFloat(u"#,##0.00", liquido).rightJustified(14);
+    for (const JuncaoFechamento::Lotado &l : std::as_const(lotados)) {
+        total += l.liquido;
+        linhas << l.matricula.trimmed().leftJustified(10) + l.nome.trimmed().leftJustified(40).left(40) +
+                      QLatin1Char(' ') + l.lotacao.trimmed().leftJustified(8) +
+                      formatFloat(u"#,##0.00", l.liquido).rightJustified(14);
     }
-    const QString quantos = QString::number(r.rows.size());
+    const QString quantos = QString::number(lotados.size());
     const QString valor = formatFloat(u"#,##0.00", total);
     MemoFinaliza << kRegua << QStringLiteral("SERVIDORES LOTADOS EM SECRETARIA, FORA DO FECHAMENTO: ") + quantos
                  << kRegua << linhas
@@ -673,9 +700,10 @@ struct FechamentoFolha::ItemTotal {
     QString classe; // the event's own, before the integration's
 };
 
-PedidoFechamento FechamentoFolha::pedidoSelecao(bool decimo) const
+PedidoFechamento FechamentoFolha::pedidoSelecao(int tipoFolha) const
 {
     const Execucao &x = *m_exec;
+    const bool decimo = tipoFolha == FolhaAdiantamento13 || tipoFolha == Folha13Salario;
     PedidoFechamento p;
     p.pasta = m_db.folder();
     p.pessoal = QStringLiteral("KRDD") + x.entidade + QStringLiteral("01.") + x.mesCodigo;
@@ -684,7 +712,7 @@ PedidoFechamento FechamentoFolha::pedidoSelecao(bool decimo) const
         p.aliasOutra = QStringLiteral("DECIMO");
         for (const char *c : kColunasDecimo)
             p.colunasOutra << QLatin1String(c);
-        if (TipoFolha == FolhaAdiantamento13) {
+        if (tipoFolha == FolhaAdiantamento13) {
             p.colunaMes = QStringLiteral("MESADIANT");
             p.colunaValor = QStringLiteral("ADIANTA13");
         } else {
@@ -695,12 +723,31 @@ PedidoFechamento FechamentoFolha::pedidoSelecao(bool decimo) const
         p.mes = MesFolha.toInt();
     } else {
         const QString folha = QStringLiteral("KRDD") + x.entidade + QStringLiteral("02");
-        p.outra = folha + (TipoFolha == FolhaComplementar ? QStringLiteral(".C") + MesFolha
+        p.outra = folha + (tipoFolha == FolhaComplementar ? QStringLiteral(".C") + MesFolha
                                                           : QLatin1Char('.') + x.mesCodigo);
         p.aliasOutra = folha;
         p.colunasOutra = colunasFolha(m_principal.EventosEstendidos);
+        // The numbers the totals take (CalculaGeral, Acumula_totais, Retorna_ClasseItem).
+        p.numerosLidos << QStringLiteral("LIQUIDO") << QStringLiteral("REMUNTOT") << QStringLiteral("VALEXTRA1");
+        for (const auto &f : kFixos)
+            p.numerosLidos << QLatin1String(f[0]);
+        for (int s : SlotEvento::numeros(m_principal.EventosEstendidos))
+            p.numerosLidos << SlotEvento::coluna("VALOR", s);
     }
     return p;
+}
+
+std::shared_ptr<JuncaoFechamento> FechamentoFolha::juncao(const PedidoFechamento &pedido)
+{
+    auto &juncoes = m_exec->juncoes;
+    if (const auto it = juncoes.find(pedido.outra); it != juncoes.end())
+        return it->second;
+    // The personnel table is read once for every kind.
+    const JuncaoFechamento *anterior = nullptr;
+    for (const auto &[nome, j] : juncoes)
+        if (j)
+            anterior = j.get();
+    return juncoes[pedido.outra] = JuncaoFechamento::abre(pedido, anterior);
 }
 
 void FechamentoFolha::defineLinhaServidor(const QVariantMap &pessoal, const QVariantMap &rescisao)
@@ -760,18 +807,13 @@ bool FechamentoFolha::CalculaGeral(const QString &tipoFolha, const QString &cond
     // 4. The selection: the kind's tables are read once for all its groups.
     progresso(QStringLiteral("Abrindo Tabela"), 1, 0);
     try {
-        const PedidoFechamento pedido = pedidoSelecao(decimo);
-        const QString chave = pedido.outra + QLatin1Char('|') + pedido.colunaMes + QLatin1Char('|') +
-                              pedido.colunaValor + QLatin1Char('|') + QString::number(pedido.mes);
-        if (x.juncaoDe != chave) {
-            x.juncao.reset();
-            x.juncaoDe.clear();
-            x.juncao = JuncaoFechamento::abre(pedido);
-            x.juncaoDe = chave;
-        }
+        const PedidoFechamento pedido = pedidoSelecao(TipoFolha);
         m_atual = -1;
-        m_linhas = x.juncao ? x.juncao->seleciona(grupo->lotacoes, vinculos)
-                            : selecaoPorConsulta(m_db, pedido, grupo->lotacoes, vinculos);
+        m_linhas = LinhasFechamento();
+        std::optional<LinhasFechamento> tipadas;
+        if (const auto j = juncao(pedido))
+            tipadas = j->seleciona(pedido, grupo->lotacoes, vinculos);
+        m_linhas = tipadas ? std::move(*tipadas) : selecaoPorConsulta(m_db, pedido, grupo->lotacoes, vinculos);
     } catch (const std::exception &) {
         m_principal.Mensagem(6, QStringLiteral(" ERRO AO ABRIR A TABELA DE PESSOAL"));
         DesfazFechamento(x.mesNumero, false);
@@ -923,8 +965,8 @@ bool FechamentoFolha::CalculaGeral(const QString &tipoFolha, const QString &cond
     }
     if (PararGeracao)
         DesfazFechamento(x.mesNumero, false);
-    for (const QList<QVariant> &r : std::as_const(novos))
-        emp.append(r);
+    if (!novos.isEmpty())
+        emp.appendRows(novos);
 
     // 8. The header.
     if (QtdAceitos >= 1) {

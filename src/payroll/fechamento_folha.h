@@ -187,7 +187,9 @@ private:
     void relataLotadosEmSecretaria();
     void excluiCabecalhosSemVantagem();
     void carimbaControle();
-    PedidoFechamento pedidoSelecao(bool decimo) const;
+    PedidoFechamento pedidoSelecao(int tipoFolha) const;
+    // The run's reading of the request's tables, made on first use; nullptr when the statement selects.
+    std::shared_ptr<JuncaoFechamento> juncao(const PedidoFechamento &pedido);
     double valorPessoal(const QString &campo) const;
     QString textoPessoal(const QString &campo) const;
     // An item of the totals with what does not change from servant to servant resolved once.

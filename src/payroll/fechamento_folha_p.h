@@ -101,9 +101,8 @@ struct FechamentoFolha::Execucao {
     QHash<QString, QPair<QString, QString>> orgaos; // department -> organ, unit (as stored)
     QHash<QString, QVariantMap> rescisoes;
     std::optional<sql::Statement> qry240, qry480;
-    // The selection's tables as read for the kind being closed (none: the statement selects).
-    QString juncaoDe;
-    std::shared_ptr<JuncaoFechamento> juncao;
+    // The selection's tables as read, by the other table's name (none: the statement selects).
+    std::map<QString, std::shared_ptr<JuncaoFechamento>> juncoes;
 
     ~Execucao()
     {

@@ -83,9 +83,24 @@ LinhasFechamento LinhasFechamento::deMapa(const QVariantMap &linha)
     return LinhasFechamento(linha.keys(), {linha.values()});
 }
 
+// The personnel rows of a registration (deleted ones and blank keys never join), read once for every kind.
+struct JuncaoFechamento::Pessoal {
+    struct Linha {
+        int registro = 0;
+        QString matricula;
+        char16_t sistema = 0; // 0 unless one character (a blank one matches no bond)
+        bool demitido = false;
+    };
+    QString arquivo;
+    std::unique_ptr<xbase::Table> tabela;
+    bool lido = false;
+    std::vector<Linha> linhas;
+    QHash<QString, std::vector<int>> porLotacao; // in record order; a blank department matches none
+};
+
 struct JuncaoFechamento::Dados {
     struct Coluna {
-        enum Tipo : char { Numero, Texto, Outro };
+        enum Tipo : char { Numero, NumeroAoLer, Texto, Outro };
         int tabela = 0; // 0 personnel, 1 the other table
         int campo = -1;
         Tipo tipo = Outro;
@@ -93,21 +108,16 @@ struct JuncaoFechamento::Dados {
         std::optional<xbase::NumberReader> numero;
         std::optional<xbase::TextReader> texto;
     };
-    // A personnel row with a row of the other table of its registration.
-    struct Linha {
-        int registros[2] = {0, 0};
-        QString matricula;
-        char16_t sistema = 0; // 0 unless one character
-    };
 
-    std::unique_ptr<xbase::Table> tabelas[2];
+    std::shared_ptr<Pessoal> pessoal;
+    std::unique_ptr<xbase::Table> outra;
+    const xbase::Table *tabelas[2] = {nullptr, nullptr};
     QStringList nomes;
     std::vector<Coluna> colunas;
     int numeros = 0, outros = 0;
-    std::optional<xbase::NumberReader> mes, valor;
-    int mesPedido = 0;
-    std::vector<Linha> linhas;
-    QHash<QString, std::vector<int>> porLotacao;
+    // Per personnel row its first record of the other table, and per record the next one of the same key.
+    std::vector<int> primeira;
+    std::vector<int> seguinte;
 };
 
 QVariant LinhasFechamento::valor(qsizetype linha, int coluna) const
@@ -118,8 +128,9 @@ QVariant LinhasFechamento::valor(qsizetype linha, int coluna) const
         return m_valores[linha].value(coluna);
     const auto &c = m_juncao->d->colunas[size_t(coluna)];
     switch (c.tipo) {
-    case JuncaoFechamento::Dados::Coluna::Numero: {
-        const double v = m_numeros[size_t(linha) * size_t(m_juncao->d->numeros) + size_t(c.lugar)];
+    case JuncaoFechamento::Dados::Coluna::Numero:
+    case JuncaoFechamento::Dados::Coluna::NumeroAoLer: {
+        const double v = numeroLido(linha, coluna);
         return std::isnan(v) ? QVariant() : QVariant(v);
     }
     case JuncaoFechamento::Dados::Coluna::Texto: {
@@ -132,12 +143,23 @@ QVariant LinhasFechamento::valor(qsizetype linha, int coluna) const
     return m_outros[size_t(linha) * size_t(m_juncao->d->outros) + size_t(c.lugar)];
 }
 
+double LinhasFechamento::numeroLido(qsizetype linha, int coluna) const
+{
+    const auto &c = m_juncao->d->colunas[size_t(coluna)];
+    if (c.tipo == JuncaoFechamento::Dados::Coluna::Numero)
+        return m_numeros[size_t(linha) * size_t(m_juncao->d->numeros) + size_t(c.lugar)];
+    const int registro = m_registros[size_t(linha) * 2 + size_t(c.tabela)];
+    double v = 0;
+    return c.numero->read(m_juncao->d->tabelas[c.tabela]->recordData(registro), registro, v) ? v : kNulo;
+}
+
 double LinhasFechamento::numero(qsizetype linha, int coluna) const
 {
     if (m_juncao && linha >= 0 && linha < m_linhas && coluna >= 0 && coluna < m_colunas.size()) {
         const auto &c = m_juncao->d->colunas[size_t(coluna)];
-        if (c.tipo == JuncaoFechamento::Dados::Coluna::Numero) {
-            const double v = m_numeros[size_t(linha) * size_t(m_juncao->d->numeros) + size_t(c.lugar)];
+        if (c.tipo == JuncaoFechamento::Dados::Coluna::Numero ||
+            c.tipo == JuncaoFechamento::Dados::Coluna::NumeroAoLer) {
+            const double v = numeroLido(linha, coluna);
             return std::isnan(v) ? 0.0 : v;
         }
     }
@@ -163,26 +185,39 @@ QString LinhasFechamento::texto(qsizetype linha, int coluna) const
 
 JuncaoFechamento::~JuncaoFechamento() = default;
 
-std::shared_ptr<JuncaoFechamento> JuncaoFechamento::abre(const PedidoFechamento &pedido)
+std::shared_ptr<JuncaoFechamento> JuncaoFechamento::abre(const PedidoFechamento &pedido,
+                                                         const JuncaoFechamento *anterior)
 {
     std::shared_ptr<JuncaoFechamento> j(new JuncaoFechamento);
     j->d = std::make_unique<Dados>();
     Dados &d = *j->d;
-    d.tabelas[0] =
-        xbase::Table::open(xbase::resolvePath(pedido.pasta, pedido.pessoal), xbase::OpenMode::ReadOnly);
-    d.tabelas[1] =
-        xbase::Table::open(xbase::resolvePath(pedido.pasta, pedido.outra), xbase::OpenMode::ReadOnly);
+    if (anterior && anterior->d->pessoal->arquivo == pedido.pessoal) {
+        d.pessoal = anterior->d->pessoal;
+    } else {
+        auto p = std::make_shared<Pessoal>();
+        p->arquivo = pedido.pessoal;
+        p->tabela =
+            xbase::Table::open(xbase::resolvePath(pedido.pasta, pedido.pessoal), xbase::OpenMode::ReadOnly);
+        d.pessoal = p;
+    }
+    d.outra = xbase::Table::open(xbase::resolvePath(pedido.pasta, pedido.outra), xbase::OpenMode::ReadOnly);
+    d.tabelas[0] = d.pessoal->tabela.get();
+    d.tabelas[1] = d.outra.get();
     const xbase::Table &pessoal = *d.tabelas[0], &outra = *d.tabelas[1];
 
     d.nomes = nomesDoResultado(pedido);
     const auto acrescenta = [&](int tabela, const QString &nome) {
         Dados::Coluna c;
         c.tabela = tabela;
-        c.campo = campoExigido(*d.tabelas[tabela], nome);
         const xbase::Table &t = *d.tabelas[tabela];
+        c.campo = campoExigido(t, nome);
         if (ehNumero(t, c.campo)) {
-            c.tipo = Dados::Coluna::Numero;
-            c.lugar = d.numeros++;
+            if (tabela == 1 && !pedido.numerosLidos.isEmpty() && !pedido.numerosLidos.contains(nome)) {
+                c.tipo = Dados::Coluna::NumeroAoLer;
+            } else {
+                c.tipo = Dados::Coluna::Numero;
+                c.lugar = d.numeros++;
+            }
             c.numero.emplace(t, c.campo);
         } else if (ehTexto(t, c.campo)) {
             c.tipo = Dados::Coluna::Texto;
@@ -206,129 +241,160 @@ std::shared_ptr<JuncaoFechamento> JuncaoFechamento::abre(const PedidoFechamento 
     if (!ehTexto(pessoal, pMat) || !ehTexto(pessoal, pSis) || !ehTexto(pessoal, pLot) ||
         !ehTexto(pessoal, pObs) || !ehTexto(outra, oMat))
         return nullptr;
-    if (!pedido.colunaValor.isEmpty()) {
-        const int v = campoExigido(outra, pedido.colunaValor);
-        if (!ehNumero(outra, v))
-            return nullptr;
-        d.valor.emplace(outra, v);
-        if (!pedido.colunaMes.isEmpty()) {
-            const int m = campoExigido(outra, pedido.colunaMes);
-            if (!ehNumero(outra, m))
-                return nullptr;
-            d.mes.emplace(outra, m);
-            d.mesPedido = pedido.mes;
-        }
-    }
 
-    // The other table's records by registration, in record order (deleted ones and blank keys never join).
-    QHash<QString, std::pair<int, int>> primeiroUltimo;
-    std::vector<int> seguinte(size_t(outra.recordCount()) + 1, 0);
     QString texto;
-    {
-        const xbase::TextReader matricula(outra, oMat);
-        for (int r = 1, n = int(seguinte.size()) - 1; r <= n; ++r) {
-            const char *registro = outra.recordData(r);
+    if (!d.pessoal->lido) {
+        // The personnel rows; the dismissed are marked: the marker may share the column with other words.
+        Pessoal &p = *d.pessoal;
+        const xbase::TextReader matricula(pessoal, pMat), sistema(pessoal, pSis), lotacao(pessoal, pLot),
+            obs(pessoal, pObs);
+        const QString demissao = QStringLiteral("DEMISSAO");
+        QString lot, sis, observacao;
+        p.linhas.reserve(size_t(pessoal.recordCount()));
+        for (int r = 1, n = pessoal.recordCount(); r <= n; ++r) {
+            const char *registro = pessoal.recordData(r);
             if (registro[0] == '*' || !matricula.read(registro, texto))
                 continue;
-            const auto it = primeiroUltimo.find(texto);
-            if (it == primeiroUltimo.end()) {
-                primeiroUltimo.insert(QString(texto.constData(), texto.size()), {r, r});
-            } else {
-                seguinte[size_t(it->second)] = r;
-                it->second = r;
-            }
+            Pessoal::Linha l;
+            l.registro = r;
+            l.matricula = QString(texto.constData(), texto.size());
+            l.demitido = obs.read(registro, observacao) && observacao.contains(demissao);
+            if (sistema.read(registro, sis) && sis.size() == 1)
+                l.sistema = sis.at(0).unicode();
+            if (lotacao.read(registro, lot))
+                p.porLotacao[lot].push_back(int(p.linhas.size()));
+            p.linhas.push_back(std::move(l));
         }
+        p.lido = true;
     }
-    // The personnel rows, without the dismissed: the marker may share the column with other words.
-    const xbase::TextReader matricula(pessoal, pMat), sistema(pessoal, pSis), lotacao(pessoal, pLot),
-        obs(pessoal, pObs);
-    const QString demissao = QStringLiteral("DEMISSAO");
-    QString lot, sis;
-    for (int r = 1, n = pessoal.recordCount(); r <= n; ++r) {
-        const char *registro = pessoal.recordData(r);
+
+    // The other table's records by registration, in record order.
+    QHash<QString, std::pair<int, int>> primeiroUltimo;
+    d.seguinte.assign(size_t(outra.recordCount()) + 1, 0);
+    primeiroUltimo.reserve(qsizetype(d.seguinte.size()));
+    const xbase::TextReader matricula(outra, oMat);
+    for (int r = 1, n = int(d.seguinte.size()) - 1; r <= n; ++r) {
+        const char *registro = outra.recordData(r);
         if (registro[0] == '*' || !matricula.read(registro, texto))
             continue;
-        const auto it = primeiroUltimo.constFind(texto);
-        if (it == primeiroUltimo.constEnd())
-            continue;
-        if (obs.read(registro, lot) && lot.contains(demissao))
-            continue;
-        // A blank department or bond (null) matches no condition.
-        if (!lotacao.read(registro, lot) || !sistema.read(registro, sis))
-            continue;
-        std::vector<int> &daLotacao = d.porLotacao[lot];
-        const QString mat(texto.constData(), texto.size());
-        for (int o = it->first; o != 0; o = seguinte[size_t(o)]) {
-            daLotacao.push_back(int(d.linhas.size()));
-            d.linhas.push_back({{r, o}, mat, sis.size() == 1 ? sis.at(0).unicode() : char16_t(0)});
+        const auto it = primeiroUltimo.find(texto);
+        if (it == primeiroUltimo.end()) {
+            primeiroUltimo.insert(QString(texto.constData(), texto.size()), {r, r});
+        } else {
+            d.seguinte[size_t(it->second)] = r;
+            it->second = r;
         }
     }
+    d.primeira.reserve(d.pessoal->linhas.size());
+    for (const Pessoal::Linha &l : d.pessoal->linhas)
+        d.primeira.push_back(primeiroUltimo.value(l.matricula).first);
     return j;
 }
 
-LinhasFechamento JuncaoFechamento::seleciona(const QStringList &lotacoes, const QString &vinculos) const
+std::optional<LinhasFechamento> JuncaoFechamento::seleciona(const PedidoFechamento &pedido,
+                                                            const QStringList &lotacoes,
+                                                            const QString &vinculos) const
 {
-    std::vector<int> escolhidas;
+    const xbase::Table &outra = *d->outra;
+    std::optional<xbase::NumberReader> mes, valor;
+    if (!pedido.colunaValor.isEmpty()) {
+        const int v = campoExigido(outra, pedido.colunaValor);
+        const int m = pedido.colunaMes.isEmpty() ? -1 : campoExigido(outra, pedido.colunaMes);
+        if (!ehNumero(outra, v) || (m >= 0 && !ehNumero(outra, m)))
+            return std::nullopt;
+        valor.emplace(outra, v);
+        if (m >= 0)
+            mes.emplace(outra, m);
+    }
+
+    const Pessoal &p = *d->pessoal;
+    std::vector<std::pair<int, int>> escolhidas; // personnel row, the other table's record
     QSet<QString> vistas;
-    const xbase::Table &outra = *d->tabelas[1];
     for (const QString &l : lotacoes) {
         if (vistas.contains(l))
             continue;
         vistas.insert(l);
-        const auto it = d->porLotacao.constFind(l);
-        if (it == d->porLotacao.constEnd())
+        const auto it = p.porLotacao.constFind(l);
+        if (it == p.porLotacao.constEnd())
             continue;
         for (int i : *it) {
-            const Dados::Linha &linha = d->linhas[size_t(i)];
-            if (linha.sistema == 0 || !vinculos.contains(QChar(linha.sistema)))
+            const Pessoal::Linha &linha = p.linhas[size_t(i)];
+            if (linha.demitido || linha.sistema == 0 || !vinculos.contains(QChar(linha.sistema)))
                 continue;
-            if (d->valor) {
-                const int r = linha.registros[1];
-                const char *registro = outra.recordData(r);
-                double v = 0;
-                if (d->mes && !(d->mes->read(registro, r, v) && v == d->mesPedido))
-                    continue;
-                if (!(d->valor->read(registro, r, v) && v > 0))
-                    continue;
+            for (int r = d->primeira[size_t(i)]; r != 0; r = d->seguinte[size_t(r)]) {
+                if (valor) {
+                    const char *registro = outra.recordData(r);
+                    double v = 0;
+                    if (mes && !(mes->read(registro, r, v) && v == pedido.mes))
+                        continue;
+                    if (!(valor->read(registro, r, v) && v > 0))
+                        continue;
+                }
+                escolhidas.emplace_back(i, r);
             }
-            escolhidas.push_back(i);
         }
     }
-    std::sort(escolhidas.begin(), escolhidas.end(), [&](int a, int b) {
-        const Dados::Linha &x = d->linhas[size_t(a)], &y = d->linhas[size_t(b)];
-        const int c = QString::compare(x.matricula, y.matricula);
+    std::sort(escolhidas.begin(), escolhidas.end(), [&](const auto &a, const auto &b) {
+        const int c =
+            QString::compare(p.linhas[size_t(a.first)].matricula, p.linhas[size_t(b.first)].matricula);
         return c != 0 ? c < 0 : a < b;
     });
 
     LinhasFechamento s;
     s.nomeia(d->nomes);
-    s.m_juncao = std::const_pointer_cast<JuncaoFechamento>(shared_from_this());
+    s.m_juncao = shared_from_this();
     s.m_linhas = qsizetype(escolhidas.size());
     s.m_registros.reserve(escolhidas.size() * 2);
-    s.m_numeros.resize(escolhidas.size() * size_t(d->numeros));
-    s.m_outros.resize(escolhidas.size() * size_t(d->outros));
-    double *numero = s.m_numeros.data();
-    QVariant *outro = s.m_outros.data();
-    for (int i : escolhidas) {
-        const Dados::Linha &linha = d->linhas[size_t(i)];
-        s.m_registros.push_back(linha.registros[0]);
-        s.m_registros.push_back(linha.registros[1]);
+    s.m_numeros.reserve(escolhidas.size() * size_t(d->numeros));
+    s.m_outros.reserve(escolhidas.size() * size_t(d->outros));
+    for (const auto &[i, r] : escolhidas) {
+        const int registros[2] = {p.linhas[size_t(i)].registro, r};
+        s.m_registros.push_back(registros[0]);
+        s.m_registros.push_back(registros[1]);
         // Every number now, as the statement reads them: a field holding no number fails the selection.
-        const char *registros[2] = {d->tabelas[0]->recordData(linha.registros[0]),
-                                    d->tabelas[1]->recordData(linha.registros[1])};
+        // (The places of a row's numbers and other values follow the columns' order.)
+        const char *dados[2] = {d->tabelas[0]->recordData(registros[0]),
+                                d->tabelas[1]->recordData(registros[1])};
         for (const Dados::Coluna &c : d->colunas) {
             const int t = c.tabela;
             if (c.tipo == Dados::Coluna::Numero) {
-                if (!c.numero->read(registros[t], linha.registros[t], numero[c.lugar]))
-                    numero[c.lugar] = kNulo;
+                double v = 0;
+                s.m_numeros.push_back(c.numero->read(dados[t], registros[t], v) ? v : kNulo);
             } else if (c.tipo == Dados::Coluna::Outro) {
-                outro[c.lugar] = d->tabelas[t]->decode(registros[t], linha.registros[t], c.campo);
+                s.m_outros.push_back(d->tabelas[t]->decode(dados[t], registros[t], c.campo));
             }
         }
-        numero += d->numeros;
-        outro += d->outros;
     }
     return s;
+}
+
+QList<JuncaoFechamento::Lotado> JuncaoFechamento::lotadosEmSecretaria() const
+{
+    const xbase::Table &pessoal = *d->tabelas[0], &outra = *d->tabelas[1];
+    const int cNome = campoExigido(pessoal, QStringLiteral("NOME")),
+              cLiquido = campoExigido(outra, QStringLiteral("LIQUIDO"));
+    QList<Lotado> r;
+    const Pessoal &p = *d->pessoal;
+    for (auto it = p.porLotacao.constBegin(); it != p.porLotacao.constEnd(); ++it) {
+        if (!it.key().endsWith(QLatin1String("000")))
+            continue;
+        for (int i : it.value())
+            for (int o = d->primeira[size_t(i)]; o != 0; o = d->seguinte[size_t(o)]) {
+                const int registro = p.linhas[size_t(i)].registro;
+                Lotado l;
+                l.matricula = p.linhas[size_t(i)].matricula;
+                l.lotacao = it.key();
+                l.nome = pessoal.decode(pessoal.recordData(registro), registro, cNome).toString();
+                const QVariant v = outra.decode(outra.recordData(o), o, cLiquido);
+                l.liquido = v.toDouble();
+                r << l;
+            }
+    }
+    std::stable_sort(r.begin(), r.end(), [](const Lotado &a, const Lotado &b) {
+        const int c = QString::compare(a.lotacao, b.lotacao);
+        return c != 0 ? c < 0 : QString::compare(a.nome, b.nome) < 0;
+    });
+    return r;
 }
 
 // ---- The statement ----

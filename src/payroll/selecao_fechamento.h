@@ -8,7 +8,7 @@
 //
 //   const PedidoFechamento pedido{pasta, "KRDD0101.MAR", "KRDD0102.MAR", "KRDD0102", colunasDaFolha};
 //   auto juncao = JuncaoFechamento::abre(pedido);          // nullptr: use selecaoPorConsulta()
-//   LinhasFechamento s = juncao->seleciona(lotacoes, "12");
+//   LinhasFechamento s = *juncao->seleciona(pedido, lotacoes, "12");
 //   const int liquido = s.coluna("LIQUIDO");
 //   for (qsizetype i = 0; i < s.size(); ++i) total += s.numero(i, liquido);
 #pragma once
@@ -21,6 +21,7 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace sql {
@@ -31,13 +32,17 @@ namespace krd {
 
 // What one payroll reads: the tables (file names in the database folder; the other one's alias in the
 // statement), the other table's columns, and for the 13th-salary kinds the condition on its row: `colunaMes`
-// (when set) equal to `mes`, and `colunaValor` > 0.
+// (when set) equal to `mes`, and `colunaValor` > 0. The personnel's and the other table's columns and the
+// numbers read are the same for every request of the same other table.
 struct PedidoFechamento {
     QString pasta;
     QString pessoal;
     QString outra;
     QString aliasOutra;
     QStringList colunasOutra;
+    // The numbers of the other table the caller reads (none: all of them): those are read with the selection,
+    // which fails on one that holds no number, as the statement does; the others are read when asked for.
+    QStringList numerosLidos;
     QString colunaMes;
     int mes = 0;
     QString colunaValor;
@@ -71,6 +76,7 @@ public:
 private:
     friend class JuncaoFechamento;
     void nomeia(const QStringList &colunas);
+    double numeroLido(qsizetype linha, int coluna) const; // NaN when blank
 
     QStringList m_colunas;
     QHash<QString, int> m_indice;
@@ -86,20 +92,33 @@ private:
     std::vector<QVariant> m_outros;
 };
 
-// The month's personnel and the other table of one payroll kind, read once.
+// The month's personnel and the other table of a payroll kind, read once for all its groups.
 class JuncaoFechamento : public std::enable_shared_from_this<JuncaoFechamento> {
 public:
     ~JuncaoFechamento();
-    // Reads both tables. nullptr when a key column (MATRICULA, SISTEMA, LOTACAO, OBS) is not text or a
-    // condition's column not a number: the statement selects those. A missing table or column throws.
-    static std::shared_ptr<JuncaoFechamento> abre(const PedidoFechamento &pedido);
-    // The rows of these departments and bond codes (one character each), in registration order. A value the
-    // statement would refuse (a number field holding no number) throws, as the statement does.
-    LinhasFechamento seleciona(const QStringList &lotacoes, const QString &vinculos) const;
+    // Reads the other table, and the personnel table unless `anterior` read the same one. nullptr when a key
+    // column (MATRICULA, SISTEMA, LOTACAO, OBS) is not text: the statement selects those. A missing table or
+    // column throws.
+    static std::shared_ptr<JuncaoFechamento> abre(const PedidoFechamento &pedido,
+                                                  const JuncaoFechamento *anterior = nullptr);
+    // The rows of these departments and bond codes (one character each) that pass the request's condition, in
+    // registration order; none when a condition's column is not a number (the statement selects those). A
+    // value the statement would refuse (a number field holding no number) throws, as the statement does.
+    std::optional<LinhasFechamento> seleciona(const PedidoFechamento &pedido, const QStringList &lotacoes,
+                                              const QString &vinculos) const;
+
+    // A servant lodged in a department whose code ends in "000", with the other table's LIQUIDO.
+    struct Lotado {
+        QString matricula, nome, lotacao;
+        double liquido = 0;
+    };
+    // Every such servant, the dismissed too, ordered by department and name. A missing column throws.
+    QList<Lotado> lotadosEmSecretaria() const;
 
 private:
     friend class LinhasFechamento;
     JuncaoFechamento() = default;
+    struct Pessoal;
     struct Dados;
     std::unique_ptr<Dados> d;
 };

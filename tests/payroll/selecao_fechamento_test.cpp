@@ -146,9 +146,9 @@ TEST_F(SelecaoFechamento, TheTypedReadingSelectsWhatTheStatementSelects)
     const QList<QStringList> grupos = {todas, {todas[0]}, {todas[1], todas[0], todas[1]}, {"999999"}};
     const QStringList vinculos = {"12", "3", "4", "123456789", "9"};
 
-    const PedidoFechamento normal =
-        pedidoDe(pasta, pessoal, folha, "KRDD" + demo.entidade + "02",
-                 {"LIQUIDO", "REMUNTOT", "SALARIO", "OBS", "VALOR1", "COD1", "DIAS"});
+    PedidoFechamento normal = pedidoDe(pasta, pessoal, folha, "KRDD" + demo.entidade + "02",
+                                       {"LIQUIDO", "REMUNTOT", "SALARIO", "OBS", "VALOR1", "COD1", "DIAS"});
+    normal.numerosLidos = {"LIQUIDO", "SALARIO"}; // the others when asked for
     const PedidoFechamento decimoBase =
         pedidoDe(pasta, pessoal, decimo, "DECIMO",
                  {"SALARIO13", "ADIANTA13", "MESADIANT", "FGTS13B", "LIQUIDO13", "DESCADIANT"});
@@ -171,14 +171,15 @@ TEST_F(SelecaoFechamento, TheTypedReadingSelectsWhatTheStatementSelects)
             for (const QString &v : vinculos) {
                 const std::string caso =
                     std::string(nome) + " " + g.join(',').toStdString() + " bonds " + v.toStdString();
-                const LinhasFechamento tipada = juncao->seleciona(g, v);
-                comparaSelecoes(tipada, krd::selecaoPorConsulta(db, pedido, g, v), caso);
-                linhas += int(tipada.size());
+                const auto tipada = juncao->seleciona(pedido, g, v);
+                ASSERT_TRUE(tipada) << caso;
+                comparaSelecoes(*tipada, krd::selecaoPorConsulta(db, pedido, g, v), caso);
+                linhas += int(tipada->size());
             }
     }
     EXPECT_GT(linhas, 100); // the cases select servants
     // The columns of both tables, the repeated name with its suffix.
-    const LinhasFechamento s = JuncaoFechamento::abre(normal)->seleciona(todas, "123456789");
+    const LinhasFechamento s = *JuncaoFechamento::abre(normal)->seleciona(normal, todas, "123456789");
     EXPECT_GE(s.coluna("OBS_1"), 0);
     EXPECT_EQ(s.coluna("MATRICULA"), 0);
 }
