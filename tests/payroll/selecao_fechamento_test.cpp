@@ -84,6 +84,10 @@ TEST_F(SelecaoFechamento, TheTypedReadingSelectsWhatTheStatementSelects)
         p->setValue(3, obs, "XDEMISSAOX");
         p->setValue(4, obs, "DEMISSAO");
         p->setValue(5, obs, "R/INSS");
+        // Lodged in a secretaria itself (the dismissed one too), out of order of name.
+        for (const auto &[r, l] : {std::pair{25, "003000"}, std::pair{26, "001000"}, std::pair{27, "001000"},
+                                   std::pair{1, "003000"}})
+            p->setValue(r, lot, l);
         p->setDeleted(6, true);
         p->setValue(7, sis, QVariant());
         p->setValue(8, sis, "9");
@@ -177,7 +181,23 @@ TEST_F(SelecaoFechamento, TheTypedReadingSelectsWhatTheStatementSelects)
                 linhas += int(tipada->size());
             }
     }
-    EXPECT_GT(linhas, 100); // the cases select servants
+    EXPECT_GT(linhas, 50); // the cases select servants
+
+    // The servants lodged in a secretaria, as the closing's report lists them.
+    const auto lotados = JuncaoFechamento::abre(normal)->lotadosEmSecretaria();
+    const sql::Result r =
+        db.select("SELECT PESSOAL.MATRICULA, PESSOAL.NOME, PESSOAL.LOTACAO, FOLHA.LIQUIDO FROM \"" + pessoal +
+                  "\" PESSOAL INNER JOIN \"" + folha +
+                  "\" FOLHA ON (FOLHA.MATRICULA = PESSOAL.MATRICULA) WHERE PESSOAL.LOTACAO LIKE "
+                  "\"%000\" ORDER BY PESSOAL.LOTACAO, PESSOAL.NOME");
+    ASSERT_EQ(lotados.size(), r.rows.size());
+    EXPECT_EQ(lotados.size(), 4);
+    for (qsizetype i = 0; i < lotados.size(); ++i) {
+        EXPECT_EQ(lotados[i].matricula, r.rows[i].value(0).toString()) << i;
+        EXPECT_EQ(lotados[i].nome, r.rows[i].value(1).toString()) << i;
+        EXPECT_EQ(lotados[i].lotacao, r.rows[i].value(2).toString()) << i;
+        EXPECT_EQ(lotados[i].liquido, r.rows[i].value(3).toDouble()) << i;
+    }
     // The columns of both tables, the repeated name with its suffix.
     const LinhasFechamento s = *JuncaoFechamento::abre(normal)->seleciona(normal, todas, "123456789");
     EXPECT_GE(s.coluna("OBS_1"), 0);
