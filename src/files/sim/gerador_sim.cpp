@@ -137,8 +137,11 @@ QString textoDe(const RegistroSIM &r, const char *coluna)
 QString textoDe(const QVariant &valor)
 {
     QString s = valor.toString();
-    while (!s.isEmpty() && s.back() == u' ')
-        s.chop(1);
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == u' ')
+        --n;
+    if (n < s.size())
+        s.truncate(n);
     return s;
 }
 

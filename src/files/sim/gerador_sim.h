@@ -38,8 +38,8 @@ public:
     RegistroSIM(const QStringList &nomes, QVariantList valores) : m_nomes(nomes), m_valores(std::move(valores)) {}
 
     // The column's value; null when the row has no such column.
-    QVariant value(QLatin1StringView coluna) const { return valor(coluna); }
-    QVariant value(QStringView coluna) const { return valor(coluna); }
+    const QVariant &value(QLatin1StringView coluna) const { return valor(coluna); }
+    const QVariant &value(QStringView coluna) const { return valor(coluna); }
     bool contains(QStringView coluna) const { return indice(coluna) >= 0; }
     // Sets a column's value, adding the column when the row has none.
     void insert(const QString &coluna, const QVariant &valor);
@@ -54,10 +54,11 @@ private:
         return -1;
     }
     template <typename Nome>
-    QVariant valor(Nome coluna) const
+    const QVariant &valor(Nome coluna) const
     {
+        static const QVariant nulo;
         const qsizetype i = indice(coluna);
-        return i < 0 ? QVariant() : m_valores.value(i);
+        return i < 0 || i >= m_valores.size() ? nulo : m_valores.at(i);
     }
 
     QStringList m_nomes;
