@@ -93,10 +93,7 @@ QList<RegistroSIM> ServidoresSIM(const Context &c)
     if (!s.condicoes.CondicaoSelecao.trimmed().isEmpty())
         sql << QStringLiteral("AND (") + s.condicoes.CondicaoSelecao + QStringLiteral(")");
     sql << QStringLiteral("ORDER BY PESSOAL.MATRICULA");
-    sql::Query q(c.connection, QStringLiteral("Qry_Pessoal"));
-    reports::preparaConsulta(q, sql.join(u'\n'), parametros);
-    q.open();
-    return registros(q);
+    return selecionaSIM(*c.connection, sql.join(u'\n'), parametros);
 }
 
 void confereOpcoesSIM(const Context &c)
