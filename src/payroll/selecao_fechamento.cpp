@@ -88,6 +88,7 @@ struct JuncaoFechamento::Pessoal {
     struct Linha {
         int registro = 0;
         QString matricula;
+        QString lotacao;      // shared with the key of porLotacao
         char16_t sistema = 0; // 0 unless one character (a blank one matches no bond)
         bool demitido = false;
     };
@@ -105,6 +106,8 @@ struct JuncaoFechamento::Dados {
         int campo = -1;
         Tipo tipo = Outro;
         int lugar = 0; // among the row's numbers or other values
+        // The personnel's MATRICULA ('M') and LOTACAO ('L') as read with the personnel, without the record.
+        char doPessoal = 0;
         std::optional<xbase::NumberReader> numero;
         std::optional<xbase::TextReader> texto;
     };
@@ -171,6 +174,10 @@ QString LinhasFechamento::texto(qsizetype linha, int coluna) const
 {
     if (m_juncao && linha >= 0 && linha < m_linhas && coluna >= 0 && coluna < m_colunas.size()) {
         const auto &c = m_juncao->d->colunas[size_t(coluna)];
+        if (c.tipo == JuncaoFechamento::Dados::Coluna::Texto && c.doPessoal != 0) {
+            const auto &p = m_juncao->d->pessoal->linhas[size_t(m_pessoas[size_t(linha)])];
+            return c.doPessoal == 'M' ? p.matricula : p.lotacao;
+        }
         if (c.tipo == JuncaoFechamento::Dados::Coluna::Texto) {
             const xbase::Table &t = *m_juncao->d->tabelas[c.tabela];
             QString out;
@@ -231,6 +238,8 @@ std::shared_ptr<JuncaoFechamento> JuncaoFechamento::abre(const PedidoFechamento 
         acrescenta(0, QLatin1String(c));
     for (const QString &c : pedido.colunasOutra)
         acrescenta(1, c);
+    d.colunas[0].doPessoal = 'M';
+    d.colunas[2].doPessoal = 'L';
 
     // The keys and conditions are tested here for the types they usually have; others go by the statement.
     const int pMat = campoExigido(pessoal, QStringLiteral("MATRICULA")),
@@ -261,8 +270,13 @@ std::shared_ptr<JuncaoFechamento> JuncaoFechamento::abre(const PedidoFechamento 
             l.demitido = obs.read(registro, observacao) && observacao.contains(demissao);
             if (sistema.read(registro, sis) && sis.size() == 1)
                 l.sistema = sis.at(0).unicode();
-            if (lotacao.read(registro, lot))
-                p.porLotacao[lot].push_back(int(p.linhas.size()));
+            if (lotacao.read(registro, lot)) {
+                auto it = p.porLotacao.find(lot);
+                if (it == p.porLotacao.end())
+                    it = p.porLotacao.insert(QString(lot.constData(), lot.size()), {});
+                it->push_back(int(p.linhas.size()));
+                l.lotacao = it.key();
+            }
             p.linhas.push_back(std::move(l));
         }
         p.lido = true;
@@ -345,23 +359,35 @@ std::optional<LinhasFechamento> JuncaoFechamento::seleciona(const PedidoFechamen
     s.m_juncao = shared_from_this();
     s.m_linhas = qsizetype(escolhidas.size());
     s.m_registros.reserve(escolhidas.size() * 2);
-    s.m_numeros.reserve(escolhidas.size() * size_t(d->numeros));
-    s.m_outros.reserve(escolhidas.size() * size_t(d->outros));
+    s.m_pessoas.reserve(escolhidas.size());
+    s.m_numeros.resize(escolhidas.size() * size_t(d->numeros));
+    s.m_outros.resize(escolhidas.size() * size_t(d->outros));
     for (const auto &[i, r] : escolhidas) {
-        const int registros[2] = {p.linhas[size_t(i)].registro, r};
-        s.m_registros.push_back(registros[0]);
-        s.m_registros.push_back(registros[1]);
-        // Every number now, as the statement reads them: a field holding no number fails the selection.
-        // (The places of a row's numbers and other values follow the columns' order.)
-        const char *dados[2] = {d->tabelas[0]->recordData(registros[0]),
-                                d->tabelas[1]->recordData(registros[1])};
+        s.m_registros.push_back(p.linhas[size_t(i)].registro);
+        s.m_registros.push_back(r);
+        s.m_pessoas.push_back(i);
+    }
+    // Every number now, as the statement reads them: a field holding no number fails the selection. The
+    // records are read in file order, each once (the personnel's only when one of its columns is read now).
+    std::vector<size_t> ordem(escolhidas.size());
+    for (size_t k = 0; k < ordem.size(); ++k)
+        ordem[k] = k;
+    std::sort(ordem.begin(), ordem.end(),
+              [&](size_t a, size_t b) { return escolhidas[a].second < escolhidas[b].second; });
+    for (const size_t k : ordem) {
+        const int registros[2] = {s.m_registros[2 * k], s.m_registros[2 * k + 1]};
+        const char *dados[2] = {nullptr, d->tabelas[1]->recordData(registros[1])};
+        double *numeros = s.m_numeros.data() + k * size_t(d->numeros);
+        QVariant *outros = s.m_outros.data() + k * size_t(d->outros);
         for (const Dados::Coluna &c : d->colunas) {
             const int t = c.tabela;
+            if (c.tipo != Dados::Coluna::Texto && c.tipo != Dados::Coluna::NumeroAoLer && !dados[t])
+                dados[t] = d->tabelas[t]->recordData(registros[t]);
             if (c.tipo == Dados::Coluna::Numero) {
                 double v = 0;
-                s.m_numeros.push_back(c.numero->read(dados[t], registros[t], v) ? v : kNulo);
+                numeros[c.lugar] = c.numero->read(dados[t], registros[t], v) ? v : kNulo;
             } else if (c.tipo == Dados::Coluna::Outro) {
-                s.m_outros.push_back(d->tabelas[t]->decode(dados[t], registros[t], c.campo));
+                outros[c.lugar] = d->tabelas[t]->decode(dados[t], registros[t], c.campo);
             }
         }
     }

@@ -88,6 +88,7 @@ private:
     std::shared_ptr<const JuncaoFechamento> m_juncao;
     std::vector<int> m_origem;    // column -> place in the junction's columns
     std::vector<int> m_registros; // two per row: personnel record, other record
+    std::vector<int> m_pessoas;   // per row its place among the personnel rows
     std::vector<double> m_numeros;
     std::vector<QVariant> m_outros;
 };
