@@ -220,24 +220,6 @@ void acrescentaEventosEstendidos(sql::Connection &db, const QString &entidade, c
     }
 }
 
-void acrescentaEventosEstendidos(sql::Connection &db, const QString &entidade, const QString &mes,
-                                 LinhasSelecionadas &servidores)
-{
-    // Rows that carry the slots already (the selection read them) keep their own.
-    if (servidores.coluna(QStringLiteral("VALOR11")))
-        return;
-    const auto porMatricula = eventosEstendidos(db, entidade, mes);
-    if (!porMatricula)
-        return;
-    const LinhasSelecionadas::Coluna matricula = servidores.coluna(QStringLiteral("MATRICULA"));
-    for (qsizetype i = 0; i < servidores.size(); ++i) {
-        const auto it = porMatricula->constFind(servidores.texto(i, matricula).trimmed());
-        if (it != porMatricula->constEnd())
-            for (auto c = it->constBegin(); c != it->constEnd(); ++c)
-                servidores.defineValor(i, servidores.acrescentaColuna(c.key()), c.value());
-    }
-}
-
 QString chaveGrupoFolha(const QVariantMap &linha, int ordem)
 {
     return ordem == 1 ? linha.value(QStringLiteral("CODESC")).toString().left(3)

@@ -61,8 +61,6 @@ QHash<QString, QVariantMap> carregaRescisoesFolha(sql::Connection &db, const QSt
 // when the table does not carry them.
 void acrescentaEventosEstendidos(sql::Connection &db, const QString &entidade, const QString &mes,
                                  QList<QVariantMap> &servidores);
-void acrescentaEventosEstendidos(sql::Connection &db, const QString &entidade, const QString &mes,
-                                 LinhasSelecionadas &servidores);
 
 // The group of a servant row: its LOTACAO (order 0) or the first school code of CODESC (order 1).
 QString chaveGrupoFolha(const QVariantMap &linha, int ordem);

@@ -830,12 +830,6 @@ TEST(FolhaPagamento, ExtendedEventSlotsJoinTheServantRows)
     EXPECT_EQ(servidores[0].value(QStringLiteral("COD11")).toString().trimmed(), QStringLiteral("51"));
     EXPECT_DOUBLE_EQ(servidores[0].value(QStringLiteral("VALOR11")).toDouble(), 45.5);
     EXPECT_FALSE(servidores[1].contains(QStringLiteral("VALOR11")));
-    // The same rows held by column get the same slots.
-    LinhasSelecionadas porColuna(QStringList{QStringLiteral("MATRICULA")});
-    porColuna.acrescenta(QVariantList{QStringLiteral("0001")});
-    porColuna.acrescenta(QVariantList{QStringLiteral("0002")});
-    acrescentaEventosEstendidos(db, QStringLiteral("01"), QStringLiteral("JAN"), porColuna);
-    EXPECT_EQ(porColuna.mapas(), servidores);
     // The block prints the extended slot (a pension deduction, rounded percentage rule aside).
     TotaisFolha t;
     const BlocoFolha b = compoeBloco(servidores[0], referencias(), 0, t);
