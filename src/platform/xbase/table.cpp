@@ -69,7 +69,7 @@ constexpr qint64 kMaxMemoLength = 16 * 1024 * 1024; // a longer memo is a corrup
 // Read-ahead: a miss right after the buffered records (a scan) fills this many bytes of consecutive records;
 // any other miss (a look-up, the inner side of a join) reads only a small block around the record.
 constexpr qint64 kReadAheadBytes = 256 * 1024;
-constexpr qint64 kMapResidentBytes = 8 * 1024 * 1024;
+constexpr qint64 kMapResidentBytes = 4 * 1024 * 1024;
 constexpr qint64 kRandomReadBytes = 4 * 1024;
 
 // OFD lock regions, far beyond the end of any DBF file so that they never cover data another program locks.
@@ -1065,16 +1065,19 @@ const char *TableImpl::mappedRecord(qint64 recno) const
         }
         mappedSize = size;
     }
-    // Every page a scan reads would stay resident in this process until the table closes; past a few
-    // megabytes read they are handed back (the system keeps them cached, so a page read again costs a fault).
-    if (recno != mapLastRecno) {
-        mapLastRecno = recno;
+    // Every page a scan reads would stay resident in this process until the table closes; every few megabytes
+    // the pages behind the scan are handed back (the system keeps them cached, so a page read again costs a
+    // fault). Look-ups keep theirs: they tend to come back to the same records.
+    if (recno == mapLastRecno + 1) {
         mapRead += recordLength;
         if (mapRead >= kMapResidentBytes) {
-            ::madvise(const_cast<char *>(map), size_t(mappedSize), MADV_DONTNEED);
+            static const qint64 page = ::sysconf(_SC_PAGESIZE);
+            const qint64 behind = (headerLength + (recno - 1) * recordLength) / page * page;
+            ::madvise(const_cast<char *>(map), size_t(behind), MADV_DONTNEED);
             mapRead = 0;
         }
     }
+    mapLastRecno = recno;
     return map + headerLength + (recno - 1) * recordLength;
 }
 
