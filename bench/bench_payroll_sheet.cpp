@@ -18,6 +18,7 @@
 #include "common/numberformat.h"
 #include "data/demo.h"
 #include "data/principal.h"
+#include "pares_medida.h"
 #include "platform/report/document.h"
 #include "platform/report/report.h"
 #include "platform/sql/connection.h"
@@ -30,7 +31,6 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -218,21 +218,13 @@ Medida rodar(const QString &programa, const QString &raiz, int servants, const c
     if (!filho.waitForFinished(-1))
         return m;
     const QString saida = QString::fromUtf8(filho.readAllStandardOutput());
-    for (const QString &par : saida.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
-        const QString chave = par.section(QLatin1Char('='), 0, 0), valor = par.section(QLatin1Char('='), 1);
-        if (chave == QLatin1String("pages"))
-            m.pages = valor.toInt();
-        else if (chave == QLatin1String("first_page_s"))
-            m.firstPage = valor.toDouble();
-        else if (chave == QLatin1String("total_s"))
-            m.total = valor.toDouble();
-        else if (chave == QLatin1String("rss_peak_kb"))
-            m.peakKb = valor.toLong();
-        else if (chave == QLatin1String("rss_laid_out_kb"))
-            m.laidOutKb = valor.toLong();
-        else if (chave == QLatin1String("plain_s"))
-            m.plain = valor.toDouble();
-    }
+    const QHash<QString, QString> p = bench::paresMedida(saida);
+    m.pages = p.value(QStringLiteral("pages")).toInt();
+    m.firstPage = p.value(QStringLiteral("first_page_s")).toDouble();
+    m.total = p.value(QStringLiteral("total_s")).toDouble();
+    m.peakKb = p.value(QStringLiteral("rss_peak_kb")).toLong();
+    m.laidOutKb = p.value(QStringLiteral("rss_laid_out_kb")).toLong();
+    m.plain = p.value(QStringLiteral("plain_s")).toDouble();
     m.ok = filho.exitStatus() == QProcess::NormalExit && filho.exitCode() == 0;
     double carga[1] = {0};
     getloadavg(carga, 1);

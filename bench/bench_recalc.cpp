@@ -21,6 +21,7 @@
 #include "data/modulos.h"
 #include "data/principal.h"
 #include "engine_floor.h"
+#include "pares_medida.h"
 #include "platform/dataset/dstable.h"
 #include "platform/xbase/table.h"
 
@@ -174,28 +175,15 @@ Medida rodar(const QString &programa, int servants, const QString &pasta, double
         return m;
     const QString saida = QString::fromUtf8(filho.readAllStandardOutput());
     std::printf("%s", qPrintable(saida));
-    for (const QString &linha : saida.split(QLatin1Char('\n'))) {
-        for (const QString &par : linha.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            const QString chave = par.section(QLatin1Char('='), 0, 0);
-            const QString valor = par.section(QLatin1Char('='), 1);
-            if (chave == QLatin1String("pass_s"))
-                m.pass = valor.toDouble();
-            else if (chave == QLatin1String("honest_s"))
-                m.honesto = valor.toDouble();
-            else if (chave == QLatin1String("recalc_s"))
-                m.recalc = valor.toDouble();
-            else if (chave == QLatin1String("rss_start_kb"))
-                m.rssInicio = valor.toLong();
-            else if (chave == QLatin1String("rss_after_pass_kb"))
-                m.rssPassagem = valor.toLong();
-            else if (chave == QLatin1String("rss_peak_kb"))
-                m.rssPico = valor.toLong();
-            else if (chave == QLatin1String("table01_bytes"))
-                m.bytes01 = valor.toLongLong();
-            else if (chave == QLatin1String("table02_bytes"))
-                m.bytes02 = valor.toLongLong();
-        }
-    }
+    const QHash<QString, QString> p = bench::paresMedida(saida);
+    m.pass = p.value(QStringLiteral("pass_s")).toDouble();
+    m.honesto = p.value(QStringLiteral("honest_s")).toDouble();
+    m.recalc = p.value(QStringLiteral("recalc_s")).toDouble();
+    m.rssInicio = p.value(QStringLiteral("rss_start_kb")).toLong();
+    m.rssPassagem = p.value(QStringLiteral("rss_after_pass_kb")).toLong();
+    m.rssPico = p.value(QStringLiteral("rss_peak_kb")).toLong();
+    m.bytes01 = p.value(QStringLiteral("table01_bytes")).toLongLong();
+    m.bytes02 = p.value(QStringLiteral("table02_bytes")).toLongLong();
     m.ok = filho.exitStatus() == QProcess::NormalExit && filho.exitCode() == 0;
     return m;
 }

@@ -11,6 +11,7 @@
 // Per run: pages, seconds until the first page, seconds for the whole document and its PDF, peak memory. The
 // last line is ratio=<the larger, over the kinds, of the peak at the large demo / the peak at the small one>.
 #include "data/demo.h"
+#include "pares_medida.h"
 #include "platform/xbase/table.h"
 #include "reports/contracheque_variantes.h"
 #include "reports/lista_quitacao.h"
@@ -20,7 +21,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -92,17 +92,11 @@ Medida mede(const QString &raiz, int servants, const char *tipo)
     Medida m;
     const std::optional<QString> saida = rodaFolhas({QStringLiteral("--medir"), raiz, QString::fromUtf8(tipo)});
     m.ok = saida.has_value();
-    for (const QString &par : saida.value_or(QString()).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
-        const QString chave = par.section(QLatin1Char('='), 0, 0), valor = par.section(QLatin1Char('='), 1);
-        if (chave == QLatin1String("pages"))
-            m.pages = valor.toInt();
-        else if (chave == QLatin1String("first_page_s"))
-            m.firstPage = valor.toDouble();
-        else if (chave == QLatin1String("total_s"))
-            m.total = valor.toDouble();
-        else if (chave == QLatin1String("rss_peak_kb"))
-            m.peakKb = valor.toLong();
-    }
+    const QHash<QString, QString> p = bench::paresMedida(saida.value_or(QString()));
+    m.pages = p.value(QStringLiteral("pages")).toInt();
+    m.firstPage = p.value(QStringLiteral("first_page_s")).toDouble();
+    m.total = p.value(QStringLiteral("total_s")).toDouble();
+    m.peakKb = p.value(QStringLiteral("rss_peak_kb")).toLong();
     std::printf("%-16s servants=%-6d pages=%-6d first_page_s=%.3f total_s=%.3f peak_mb=%.1f%s\n", tipo, servants,
                 m.pages, m.firstPage, m.total, m.peakKb / 1024.0, m.ok ? "" : " FAILED");
     std::fflush(stdout);
