@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include "krd_test_source_dir.h"
+#include "linhas_teste.h"
 
 #include <gtest/gtest.h>
 
@@ -32,23 +33,8 @@ inline void PrintTo(const QString &s, std::ostream *os)
 
 namespace {
 
-using Row = QHash<QString, QVariant>;
-
-void acrescenta(const QString &pasta, const QString &tabela, const QList<Row> &rows)
-{
-    const QString caminho = xbase::resolvePath(pasta, tabela);
-    auto t = xbase::Table::exists(caminho) ? xbase::Table::open(caminho) : createTable(pasta, tabela);
-    for (const Row &row : rows) {
-        QList<QVariant> v(t->fields().size());
-        for (auto it = row.cbegin(); it != row.cend(); ++it) {
-            const int f = t->fieldIndex(it.key());
-            if (f < 0)
-                throw std::logic_error("no column " + it.key().toStdString());
-            v[f] = it.value();
-        }
-        t->append(v);
-    }
-}
+using testes::Row;
+using testes::acrescentaLinhas;
 
 QByteArray bytesDe(const QString &caminho)
 {
@@ -97,11 +83,11 @@ protected:
         QDir().mkpath(raiz + QStringLiteral("/EXE"));
         QDir().mkpath(banco);
         QDir().mkpath(copias);
-        acrescenta(raiz + QStringLiteral("/EXE"), QStringLiteral("TAB_TRCE.DBF"),
+        acrescentaLinhas(raiz + QStringLiteral("/EXE"), QStringLiteral("TAB_TRCE.DBF"),
                    {{{"COD", "0999"}, {"CD_TRIB", "999"}}, {{"COD", "0123"}, {"CD_TRIB", "123"}}});
-        acrescenta(banco, QStringLiteral("KRDD9903.DBF"),
+        acrescentaLinhas(banco, QStringLiteral("KRDD9903.DBF"),
                    {{{"CODIGO", "01"}, {"DESCRICAO", "Prefeitura Municipal de Teste"}}});
-        acrescenta(banco, QStringLiteral("KRDW9906.DBF"), {{{"CODIGO", "010000"}, {"CODORGAO", "02"}}});
+        acrescentaLinhas(banco, QStringLiteral("KRDW9906.DBF"), {{{"CODIGO", "010000"}, {"CODORGAO", "02"}}});
         // The court's program keeps the agent's whole name; the line takes its first 40 characters.
         QDir().mkpath(tabelas);
         QList<xbase::FieldDef> ap = catalogTable(QStringLiteral("PPPPPPPPAP.DBF"))->fields;
@@ -120,7 +106,7 @@ protected:
         ap3.insert("DTNASCAGEN", "19800131");
         Row ap3b = agente("202403", "22222222222");
         Row apVelho = agente("202303", "33333333333");
-        acrescenta(tabelas, QStringLiteral("AP.DBF"), {ap1, ap3, ap3b, apVelho, agente("202403", "44444444444")});
+        acrescentaLinhas(tabelas, QStringLiteral("AP.DBF"), {ap1, ap3, ap3b, apVelho, agente("202403", "44444444444")});
         {
             auto t = xbase::Table::open(xbase::resolvePath(tabelas, QStringLiteral("AP.DBF")));
             t->setDeleted(5, true);
@@ -129,27 +115,27 @@ protected:
         ds.insert("TPDOCUMENT", "952");
         ds.insert("NUEXPEDESL", "5/2024");
         ds.insert("DTEXPEDESL", "20240315");
-        acrescenta(tabelas, QStringLiteral("DS.DBF"), {ds});
+        acrescentaLinhas(tabelas, QStringLiteral("DS.DBF"), {ds});
         Row ra = agente("202403", "22222222222");
         ra.insert("TPDOCUMENT", "953");
         ra.insert("NUEXPEREIN", "R-1");
-        acrescenta(tabelas, QStringLiteral("RA.DBF"), {ra});
+        acrescentaLinhas(tabelas, QStringLiteral("RA.DBF"), {ra});
         auto item = [](const char *tp, const char *codigo) {
             return Row{{"AM", "202403"},   {"TPDOCUMENT", tp},       {"CDTCMCE", "123"}, {"CDITEMREMU", codigo},
                        {"TPITEMREMU", "R"}, {"DEITEMREMU", "SALARIO"}, {"CLASSIITEM", "O"}};
         };
-        acrescenta(tabelas, QStringLiteral("IR.DBF"), {item("954", "1901")});
-        acrescenta(tabelas, QStringLiteral("ER.DBF"), {item("955", "1113")});
+        acrescentaLinhas(tabelas, QStringLiteral("IR.DBF"), {item("954", "1901")});
+        acrescentaLinhas(tabelas, QStringLiteral("ER.DBF"), {item("955", "1113")});
         Row cr = agente("202403", "123456789");
         cr.insert("TPDOCUMENT", "956");
         cr.insert("CDITEMREMU", "1901");
-        acrescenta(tabelas, QStringLiteral("CR.DBF"), {cr});
+        acrescentaLinhas(tabelas, QStringLiteral("CR.DBF"), {cr});
         Row sr = agente("202403", "123456789");
         sr.insert("TPDOCUMENT", "957");
         sr.insert("CDITEMREMU", "1901");
         sr.insert("NUMEXPSUSP", "S-9");
-        acrescenta(tabelas, QStringLiteral("SR.DBF"), {sr});
-        acrescenta(tabelas, QStringLiteral("FP.DBF"),
+        acrescentaLinhas(tabelas, QStringLiteral("SR.DBF"), {sr});
+        acrescentaLinhas(tabelas, QStringLiteral("FP.DBF"),
                    {{{"AM", "202403"},
                      {"TPDOCUMENT", "958"},
                      {"CDTCMCE", "123"},
@@ -171,7 +157,7 @@ protected:
                        {"NUEXPENOME", "0000000012"}, {"CDITEMREMU", codigo}, {"VLITEMREMU", valor},
                        {"CLASSIITEM", "O"}};
         };
-        acrescenta(tabelas, QStringLiteral("AF.DBF"), {af("123456789", "1901", 1500.0), af("22222222222", "1113", 0.5)});
+        acrescentaLinhas(tabelas, QStringLiteral("AF.DBF"), {af("123456789", "1901", 1500.0), af("22222222222", "1113", 0.5)});
 
         db.open(banco);
         contexto.connection = &db;
@@ -291,11 +277,11 @@ TEST_F(ExportaTabelasSIM, OrganAndUnitFolderFromTheEntityAndItsDepartments)
         db.releaseTables();
         for (const char *t : {"KRDD9903.DBF", "KRDW9906.DBF"})
             xbase::Table::remove(xbase::resolvePath(banco, QLatin1String(t)));
-        acrescenta(banco, QStringLiteral("KRDD9903.DBF"), {{{"CODIGO", "01"}, {"DESCRICAO", caso.entidade}}});
+        acrescentaLinhas(banco, QStringLiteral("KRDD9903.DBF"), {{{"CODIGO", "01"}, {"DESCRICAO", caso.entidade}}});
         QList<Row> lotacoes;
         for (const auto &[codigo, orgao] : caso.lotacoes)
             lotacoes << Row{{"CODIGO", codigo}, {"CODORGAO", orgao}};
-        acrescenta(banco, QStringLiteral("KRDW9906.DBF"), lotacoes);
+        acrescentaLinhas(banco, QStringLiteral("KRDW9906.DBF"), lotacoes);
         const ExportacaoSIM x(contexto, opcoes);
         EXPECT_EQ(x.orgaoUnidade(), QLatin1String(caso.pasta)) << caso.entidade;
         EXPECT_EQ(x.codigoTribunal(), "123");
@@ -318,7 +304,7 @@ TEST_F(ExportaTabelasSIM, RefusesBeforeWritingAnything)
          QStringLiteral("Código do TRIBUNAL não encontrado para o código  do municipio")},
         {"court code leaving its folder",
          [&] {
-             acrescenta(raiz + QStringLiteral("/EXE"), QStringLiteral("TAB_TRCE.DBF"),
+             acrescentaLinhas(raiz + QStringLiteral("/EXE"), QStringLiteral("TAB_TRCE.DBF"),
                         {{{"COD", "0777"}, {"CD_TRIB", ".."}}});
              opcoes.municipio = QStringLiteral("0777");
          },
@@ -328,8 +314,8 @@ TEST_F(ExportaTabelasSIM, RefusesBeforeWritingAnything)
              db.releaseTables();
              for (const char *t : {"KRDD9903.DBF", "KRDW9906.DBF"})
                  xbase::Table::remove(xbase::resolvePath(banco, QLatin1String(t)));
-             acrescenta(banco, QStringLiteral("KRDD9903.DBF"), {{{"CODIGO", "01"}, {"DESCRICAO", "CAMARA"}}});
-             acrescenta(banco, QStringLiteral("KRDW9906.DBF"), {{{"CODIGO", "020000"}, {"CODORGAO", "/"}}});
+             acrescentaLinhas(banco, QStringLiteral("KRDD9903.DBF"), {{{"CODIGO", "01"}, {"DESCRICAO", "CAMARA"}}});
+             acrescentaLinhas(banco, QStringLiteral("KRDW9906.DBF"), {{{"CODIGO", "020000"}, {"CODORGAO", "/"}}});
          },
          QStringLiteral("Código do órgão e da unidade inválido para nome de pasta: /01")},
         {"a table missing",
@@ -364,7 +350,7 @@ TEST_F(ExportaTabelasSIM, AValueTheLineCannotHoldLeavesItsRowOutWithACritique)
     aspas.insert("NOMEAGENTE", "JOSE \"ZE\" DA SILVA");
     Row data = agente("202403", "66666666666");
     data.insert("DTNASCAGEN", "1980O131");
-    acrescenta(tabelas, QStringLiteral("AP.DBF"), {aspas, data});
+    acrescentaLinhas(tabelas, QStringLiteral("AP.DBF"), {aspas, data});
     {
         auto t = xbase::Table::open(xbase::resolvePath(tabelas, QStringLiteral("AF.DBF")));
         t->setValue(2, t->fieldIndex(QStringLiteral("VLITEMREMU")), -3.0);

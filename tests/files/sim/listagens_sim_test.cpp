@@ -9,6 +9,8 @@
 #include <QDate>
 #include <QTemporaryDir>
 
+#include "linhas_teste.h"
+
 #include <gtest/gtest.h>
 
 using namespace krd;
@@ -21,23 +23,8 @@ inline void PrintTo(const QString &s, std::ostream *os)
 
 namespace {
 
-using Row = QHash<QString, QVariant>;
-
-void linhas(const QString &pasta, const QString &tabela, const QList<Row> &rows)
-{
-    const QString caminho = xbase::resolvePath(pasta, tabela);
-    auto t = xbase::Table::exists(caminho) ? xbase::Table::open(caminho) : createTable(pasta, tabela);
-    for (const Row &row : rows) {
-        QList<QVariant> v(t->fields().size());
-        for (auto it = row.cbegin(); it != row.cend(); ++it) {
-            const int f = t->fieldIndex(it.key());
-            if (f < 0)
-                throw std::logic_error("no column " + it.key().toStdString());
-            v[f] = it.value();
-        }
-        t->append(v);
-    }
-}
+using testes::Row;
+using testes::acrescentaLinhas;
 
 const QString kRegua = QString(50, u'-');
 
@@ -109,16 +96,16 @@ protected:
         pasta = dir.path() + QLatin1Char('/');
         tabelas = pasta + QStringLiteral("TABELAS/");
         createSimTables(tabelas);
-        linhas(pasta, QStringLiteral("KRDW9906.DBF"),
+        acrescentaLinhas(pasta, QStringLiteral("KRDW9906.DBF"),
                {{{"CODIGO", "010000"}, {"CODORGAO", "02"}, {"STATUS", "1"}},
                 {{"CODIGO", "010001"}, {"CODORGAO", "01"}, {"STATUS", "1"}},
                 {{"CODIGO", "020000"}, {"CODORGAO", "XX"}, {"STATUS", "1"}},
                 {{"CODIGO", "020001"}, {"CODORGAO", "01"}, {"STATUS", "1"}}});
-        linhas(pasta, QStringLiteral("KRDD0105.MAR"),
+        acrescentaLinhas(pasta, QStringLiteral("KRDD0105.MAR"),
                {{{"CODIGO", "001"}, {"CARGO", "VIGIA"}, {"CBO", "517420"}},
                 {{"CODIGO", "002"}, {"CARGO", "GARI"}, {"CBO", "999999"}}});
-        linhas(pasta, QStringLiteral("KRDW9905.DBF"), {{{"CODIGO", "001"}, {"TCMDADOS", "AB C"}, {"STATUS", "1"}}});
-        linhas(pasta, QStringLiteral("CBOTOTAL.DBF"), {{{"CBO", "517420"}}, {{"CBO", "514215"}}});
+        acrescentaLinhas(pasta, QStringLiteral("KRDW9905.DBF"), {{{"CODIGO", "001"}, {"TCMDADOS", "AB C"}, {"STATUS", "1"}}});
+        acrescentaLinhas(pasta, QStringLiteral("CBOTOTAL.DBF"), {{{"CBO", "517420"}}, {{"CBO", "514215"}}});
         createTable(pasta, QStringLiteral("KRDD0101.MAR"));
         createTable(pasta, QStringLiteral("KRDD0102.MAR"));
         createTable(pasta, QStringLiteral("KRDW9915.DBF"));
@@ -196,14 +183,14 @@ protected:
         Row fora = servidorValido("000033-9", "12345678909");
         fora.insert("LOTACAO", "020001");
         fora.insert("CPF", "");
-        linhas(pasta, QStringLiteral("KRDD0101.MAR"),
+        acrescentaLinhas(pasta, QStringLiteral("KRDD0101.MAR"),
                {servidorValido("000011-8", "52998224725"), servidorValido("000022-3", "11144477735"), fora, masculino,
                 idoso, outro});
-        linhas(pasta, QStringLiteral("KRDD0102.MAR"),
+        acrescentaLinhas(pasta, QStringLiteral("KRDD0102.MAR"),
                {{{"MATRICULA", "000044-4"}, {"OBS", "LICENCA GESTANTE"}}, {{"MATRICULA", "000011-8"}}});
         Row segundo = dadosValidos("000044-4");
         segundo.insert("DTPOSSE", QDate(2015, 1, 1));
-        linhas(pasta, QStringLiteral("KRDW9915.DBF"),
+        acrescentaLinhas(pasta, QStringLiteral("KRDW9915.DBF"),
                {dadosValidos("000011-8"), dadosValidos("000033-9"), dadosValidos("000044-4"), segundo,
                 dadosValidos("000055-0"), dadosValidos("000066-5")});
     }
@@ -263,7 +250,7 @@ TEST_F(AgentesPublicos, WarningsAloneBringTheirHeadingsButNoMarker)
 TEST_F(AgentesPublicos, AccountingDepartmentsComparedWhenTheIntegrationIsActive)
 {
     // The organ agrees and the unit does not; a department missing from the accounting gives both, empty.
-    linhas(pasta, QStringLiteral("01230107.220"),
+    acrescentaLinhas(pasta, QStringLiteral("01230107.220"),
            {{{"CDLOTACAO", "010001000"}, {"CDORGAO", "02"}, {"CDUNIDADE", "03"}}});
     opcoes.integracaoAtiva = true;
     opcoes.prefixoContabil = pasta + QStringLiteral("01230107");
@@ -274,7 +261,7 @@ TEST_F(AgentesPublicos, AccountingDepartmentsComparedWhenTheIntegrationIsActive)
                                             "Cadastro Pessoal.\r\n")));
 
     QFile::remove(xbase::resolvePath(pasta, QStringLiteral("01230107.220")));
-    linhas(pasta, QStringLiteral("01230107.220"), {{{"CDLOTACAO", "999999000"}}});
+    acrescentaLinhas(pasta, QStringLiteral("01230107.220"), {{{"CDLOTACAO", "999999000"}}});
     EXPECT_TRUE(lista(&ListagensSIM::ListarCriticasAgentesPublicos)
                     .contains(QStringLiteral(
                         "000011-8 / SERVIDOR 000011-8 / CPF: 52998224725\r\n"
@@ -290,21 +277,21 @@ protected:
     {
         ListagensSIMTest::SetUp();
         Row sem = servidorValido("000022-3", "11144477735");
-        linhas(pasta, QStringLiteral("KRDD0101.MAR"),
+        acrescentaLinhas(pasta, QStringLiteral("KRDD0101.MAR"),
                {servidorValido("000011-8", "52998224725"), sem, servidorValido("000055-0", "86288366757")});
         Row semDecreto = dadosValidos("000022-3");
         semDecreto.insert("NUMDECRETO", "");
-        linhas(pasta, QStringLiteral("KRDW9915.DBF"), {dadosValidos("000011-8"), semDecreto, dadosValidos("000055-0")});
+        acrescentaLinhas(pasta, QStringLiteral("KRDW9915.DBF"), {dadosValidos("000011-8"), semDecreto, dadosValidos("000055-0")});
         auto ato = [](const char *m, const char *tipo, const char *cpf) {
             return Row{{"MATRICULA", m},           {"ANORESC", "2024"},    {"MESRESC", "03"},
                        {"TIPDESLIG", tipo},        {"EXPDESLIG", "A"},     {"NUMDESLIG", "5/2024"},
                        {"DATDESLIG", QDate(2024, 3, 15)}, {"PUBDESLIG", QDate(2024, 3, 16)}, {"CPFPENSION", cpf}};
         };
-        linhas(pasta, QStringLiteral("KRDW9928.DBF"),
+        acrescentaLinhas(pasta, QStringLiteral("KRDW9928.DBF"),
                {ato("000011-8", "Z", ""), ato("000055-0", "B", "12345678909"), ato("000022-3", "O", ""),
                 ato("000099-9", "B", "")});
         // Each servant has a dependant with a note: only the one whose note holds the pensioner's CPF counts.
-        linhas(pasta, QStringLiteral("KRDD9912.DBF"),
+        acrescentaLinhas(pasta, QStringLiteral("KRDD9912.DBF"),
                {{{"MATRICULA", "000011-8"}, {"NOMEDEP", "FILHO"}, {"OBS", "QUALQUER"}},
                 {{"MATRICULA", "000055-0"}, {"NOMEDEP", "VIUVA"}, {"OBS", "CPF 12345678909"}}});
     }
@@ -348,7 +335,7 @@ TEST_F(Desligamentos, ReinstatementHeldAgainstTheTerminationsTable)
                    {"NUAMPREING", "A-1"},     {"DTAMPREING", QDate(2024, 3, 1)}, {"PUAMPREING", QDate(2024, 3, 2)}};
     };
     QFile::remove(xbase::resolvePath(pasta, QStringLiteral("KRDW9915.DBF")));
-    linhas(pasta, QStringLiteral("KRDW9915.DBF"),
+    acrescentaLinhas(pasta, QStringLiteral("KRDW9915.DBF"),
            {reingresso("000011-8", "", ""), reingresso("000055-0", "9/2020", " BC"),
             reingresso("000022-3", "9/2020", "")});
     // The terminations of the agents 000055-0 (another relation) and 000022-3 (same keys) in the court's table.
@@ -357,10 +344,10 @@ TEST_F(Desligamentos, ReinstatementHeldAgainstTheTerminationsTable)
                    {"CDUNIDADE", "01"},   {"CDCPFAGENT", cpf}, {"FRMINGRESS", "C"},        {"TIPOVINCUL", relacao},
                    {"NUEXPENOME", "1"},   {"NUEXPEDESL", ""},  {"AM", "202402"}};
     };
-    linhas(tabelas, QStringLiteral("DS.DBF"), {ds("86288366757", "J"), ds("11144477735", "M")});
+    acrescentaLinhas(tabelas, QStringLiteral("DS.DBF"), {ds("86288366757", "J"), ds("11144477735", "M")});
     // 000011-8's acts: one after the re-admission only (the fixture's March act is another servant's).
     QFile::remove(xbase::resolvePath(pasta, QStringLiteral("KRDW9928.DBF")));
-    linhas(pasta, QStringLiteral("KRDW9928.DBF"),
+    acrescentaLinhas(pasta, QStringLiteral("KRDW9928.DBF"),
            {{{"MATRICULA", "000011-8"}, {"ANORESC", "2024"}, {"MESRESC", "04"}, {"NUMDESLIG", "9"}}});
     const QString marca =
         QStringLiteral("<<<<<<<<<<<<<<<< AGENTE PUBLICO NAO INFORMADO - REINGRESSO >>>>>>>>>>>>>>>>");
@@ -399,9 +386,9 @@ TEST_F(Desligamentos, AReinstatementFindsATerminationOfAnEarlierMonthAmongTheAct
                    {"DTAMPREING", QDate(2024, 3, 1)},  {"PUAMPREING", QDate(2024, 3, 2)}};
     };
     QFile::remove(xbase::resolvePath(pasta, QStringLiteral("KRDW9915.DBF")));
-    linhas(pasta, QStringLiteral("KRDW9915.DBF"), {reingresso("000011-8"), reingresso("000055-0")});
+    acrescentaLinhas(pasta, QStringLiteral("KRDW9915.DBF"), {reingresso("000011-8"), reingresso("000055-0")});
     QFile::remove(xbase::resolvePath(pasta, QStringLiteral("KRDW9928.DBF")));
-    linhas(pasta, QStringLiteral("KRDW9928.DBF"),
+    acrescentaLinhas(pasta, QStringLiteral("KRDW9928.DBF"),
            {{{"MATRICULA", "000011-8"}, {"ANORESC", "2023"}, {"MESRESC", "11"}, {"NUMDESLIG", "7/2023"}},
             {{"MATRICULA", "000055-0"}, {"ANORESC", "2023"}, {"MESRESC", "9"}, {"NUMDESLIG", ""}}});
     EXPECT_EQ(lista(&ListagensSIM::ListarCriticasReintegracao),
@@ -425,7 +412,7 @@ protected:
         auto evento = [](const char *codigo, const char *natureza) {
             return Row{{"CODIGO", codigo}, {"DESCRICAO", QStringLiteral("EVENTO ") + codigo}, {"NATUREZA", natureza}};
         };
-        linhas(pasta, QStringLiteral("KRDD9910.DBF"), {evento("B3", "P"), evento("05", "P"), evento("K8", "D"),
+        acrescentaLinhas(pasta, QStringLiteral("KRDD9910.DBF"), {evento("B3", "P"), evento("05", "P"), evento("K8", "D"),
                                                        evento("X9", "P"), evento("Z1", "P")});
         auto corte = [](const char *codigo, const char *flags) {
             return Row{{"CODIGO", codigo},       {"FLAGS", flags},          {"STATUS", "1"},
@@ -443,7 +430,7 @@ protected:
         extinto.insert("DATAMPEXT", QDate(2024, 3, 1));
         Row outroMes = corte("Z1", "2");
         outroMes.insert("DATDECEXT", QDate(2024, 2, 5));
-        linhas(pasta, QStringLiteral("KRDW9910.DBF"), {corte("B3", "1A"), corte("05", "1"), semAtos, extinto, outroMes});
+        acrescentaLinhas(pasta, QStringLiteral("KRDW9910.DBF"), {corte("B3", "1A"), corte("05", "1"), semAtos, extinto, outroMes});
     }
 };
 
@@ -481,9 +468,9 @@ TEST_F(Itens, ExtinctionBlockAndAMonthWithout)
                   }) +
                   totais(3, 0));
     contexto.selection.periodo.ComboBoxMes = QStringLiteral("JAN");
-    linhas(pasta, QStringLiteral("KRDD0101.JAN"), {});
-    linhas(pasta, QStringLiteral("KRDD0102.JAN"), {});
-    linhas(pasta, QStringLiteral("KRDD0105.JAN"), {});
+    acrescentaLinhas(pasta, QStringLiteral("KRDD0101.JAN"), {});
+    acrescentaLinhas(pasta, QStringLiteral("KRDD0102.JAN"), {});
+    acrescentaLinhas(pasta, QStringLiteral("KRDD0105.JAN"), {});
     EXPECT_EQ(lista(&ListagensSIM::ListarCriticasExtincaoItens),
               abertura(QStringLiteral("ARQUIVO: Extinção de Itens Remuneratórios")) + totais(0, 0));
 }
@@ -498,12 +485,12 @@ protected:
         Row semCpf = servidorValido("000022-3", "");
         Row fora = servidorValido("000033-9", "");
         fora.insert("LOTACAO", "020001");
-        linhas(pasta, QStringLiteral("KRDD0101.MAR"), {servidorValido("000011-8", "52998224725"), semCpf, fora});
-        linhas(pasta, QStringLiteral("KRDW9915.DBF"), {dadosValidos("000011-8"), dadosValidos("000022-3")});
-        linhas(pasta, QStringLiteral("KRDW9910.DBF"),
+        acrescentaLinhas(pasta, QStringLiteral("KRDD0101.MAR"), {servidorValido("000011-8", "52998224725"), semCpf, fora});
+        acrescentaLinhas(pasta, QStringLiteral("KRDW9915.DBF"), {dadosValidos("000011-8"), dadosValidos("000022-3")});
+        acrescentaLinhas(pasta, QStringLiteral("KRDW9910.DBF"),
                {{{"CODIGO", "A0"}, {"STATUS", "1"}},
                 {{"CODIGO", "B3"}, {"STATUS", "1"}, {"CODTCM", "7"}, {"NUMDECRETO", "2/2020"}}});
-        linhas(pasta, QStringLiteral("KRDW9933.DBF"),
+        acrescentaLinhas(pasta, QStringLiteral("KRDW9933.DBF"),
                {{{"MATRICULA", "000011-8"}, {"CODITEM", "A0"}, {"NUMEXPSUSP", ""}, {"DATEXPSUSP", QDate(2024, 3, 3)}},
                 {{"MATRICULA", "000011-8"},
                  {"CODITEM", "B3"},
@@ -564,7 +551,7 @@ TEST_F(ListagensSIMTest, PayrollHeadersBlockChecksOnlyTheHeadersToReport)
         return Row{{"SEQUENCIAL", seq}, {"TIPOFOLHA", tipo}, {"ANOREF", "2024"},    {"MESREF", "03"},
                    {"FLAGFOLHA", flag}, {"DTEMISSAO", emissao}};
     };
-    linhas(pasta, QStringLiteral("KRDW9919.DBF"),
+    acrescentaLinhas(pasta, QStringLiteral("KRDW9919.DBF"),
            {cabecalho("00001", "A", "0000000000", QDate(2024, 3, 28)), cabecalho("00002", "Z", "0", QVariant()),
             cabecalho("00003", "Z", "1000000000", QVariant()), cabecalho("00004", "Z", "", QVariant())});
     EXPECT_EQ(lista(&ListagensSIM::ListarCriticasFolha),
@@ -582,25 +569,25 @@ protected:
     void SetUp() override
     {
         ListagensSIMTest::SetUp();
-        linhas(pasta, QStringLiteral("KRDD0101.MAR"),
+        acrescentaLinhas(pasta, QStringLiteral("KRDD0101.MAR"),
                {servidorValido("000011-8", "52998224725"), servidorValido("000022-3", "11111111111")});
-        linhas(pasta, QStringLiteral("KRDW9915.DBF"), {dadosValidos("000011-8"), dadosValidos("000022-3")});
-        linhas(pasta, QStringLiteral("KRDD9910.DBF"),
+        acrescentaLinhas(pasta, QStringLiteral("KRDW9915.DBF"), {dadosValidos("000011-8"), dadosValidos("000022-3")});
+        acrescentaLinhas(pasta, QStringLiteral("KRDD9910.DBF"),
                {{{"CODIGO", "B3"}, {"DESCRICAO", "GRATIFICACAO"}, {"NATUREZA", "D"}},
                 {{"CODIGO", "K1"}, {"DESCRICAO", "SALARIO"}, {"NATUREZA", "P"}}});
-        linhas(pasta, QStringLiteral("KRDW9910.DBF"),
+        acrescentaLinhas(pasta, QStringLiteral("KRDW9910.DBF"),
                {{{"CODIGO", "B3"}, {"FLAGS", "1A"}, {"STATUS", "1"}}, {{"CODIGO", "K1"}, {"FLAGS", "1"}, {"STATUS", "1"}}});
         auto folha = [](const char *m) {
             return Row{{"MATRICULA", m}, {"SALARIO", 1000.0}, {"COD1", "B3"}, {"VALOR1", 100.0},
                        {"COD2", "B3"},   {"VALOR2", 23.45}};
         };
-        linhas(pasta, QStringLiteral("KRDD0102.MAR"), {folha("000011-8"), folha("000022-3")});
+        acrescentaLinhas(pasta, QStringLiteral("KRDD0102.MAR"), {folha("000011-8"), folha("000022-3")});
         auto lista = [](const char *m, const char *tipo) {
             return Row{{"MATRICULA", m},   {"SEQUENCIAL", "00001"}, {"TIPOFOLHA", tipo},
                        {"ANOCOMP", "2024"}, {"MESCOMP", "03"},      {"DTEMISSAO", QDate(2024, 3, 28)},
                        {"STATUS", "0"}};
         };
-        linhas(pasta, QStringLiteral("KRDW9934.DBF"),
+        acrescentaLinhas(pasta, QStringLiteral("KRDW9934.DBF"),
                {lista("000011-8", "A"), lista("000022-3", "A"), lista("000011-8", "B")});
     }
 };
@@ -632,7 +619,7 @@ TEST_F(AgentesFolha, SlotsOfOneEventAddUpAndAnIdentificationErrorStopsTheItems)
 
 TEST_F(AgentesFolha, AComplementaryPayrollGivesASecondBlockAndOneTotalsLine)
 {
-    linhas(pasta, QStringLiteral("KRDD0102.C03"), {{{"MATRICULA", "000011-8"}, {"SALARIO", 0.0}}});
+    acrescentaLinhas(pasta, QStringLiteral("KRDD0102.C03"), {{{"MATRICULA", "000011-8"}, {"SALARIO", 0.0}}});
     const QString log = lista(&ListagensSIM::ListarCriticasAgentesFolha);
     const QString abre = abertura(QStringLiteral("ARQUIVO: Agentes Públicos da Folha"));
     EXPECT_EQ(log.count(abre), 2);
@@ -644,15 +631,15 @@ TEST_F(AgentesFolha, AComplementaryPayrollGivesASecondBlockAndOneTotalsLine)
 TEST_F(AgentesFolha, ThirteenthAdvanceAndTheAccountingClassOfAnEarning)
 {
     QFile::remove(xbase::resolvePath(pasta, QStringLiteral("KRDW9910.DBF")));
-    linhas(pasta, QStringLiteral("KRDW9910.DBF"),
+    acrescentaLinhas(pasta, QStringLiteral("KRDW9910.DBF"),
            {{{"CODIGO", "B3"}, {"FLAGS", "2"}, {"STATUS", "1"}},
             {{"CODIGO", "K1"}, {"FLAGS", "1A"}, {"STATUS", "1"}},
             {{"CODIGO", "Y9"}, {"FLAGS", ""}, {"STATUS", "1"}}});
-    linhas(pasta, QStringLiteral("KRDD9910.DBF"), {{{"CODIGO", "Y9"}, {"DESCRICAO", "ADIANT. 13"}, {"NATUREZA", "D"}}});
+    acrescentaLinhas(pasta, QStringLiteral("KRDD9910.DBF"), {{{"CODIGO", "Y9"}, {"DESCRICAO", "ADIANT. 13"}, {"NATUREZA", "D"}}});
     // An advance of the month without a 13th-salary payroll row.
-    linhas(pasta, QStringLiteral("KRDD0114.D24"),
+    acrescentaLinhas(pasta, QStringLiteral("KRDD0114.D24"),
            {{{"MATRICULA", "000011-8"}, {"MESADIANT", 3}, {"ADIANTA13", 500.0}}});
-    linhas(pasta, QStringLiteral("01230107.240"),
+    acrescentaLinhas(pasta, QStringLiteral("01230107.240"),
            {{{"CDLOTACAO", "010001000"}, {"CDVINCULO", "02"}, {"CDITEMREMU", "0901"}, {"CLASSIITEM", "E"}}});
     opcoes.integracaoAtiva = true;
     opcoes.prefixoContabil = pasta + QStringLiteral("01230107");
@@ -677,7 +664,7 @@ TEST_F(AgentesFolha, ThirteenthAdvanceAndTheAccountingClassOfAnEarning)
 
     // An earning the accounting does not classify for the servant's department and bond.
     QFile::remove(xbase::resolvePath(pasta, QStringLiteral("01230107.240")));
-    linhas(pasta, QStringLiteral("01230107.240"), {{{"CDLOTACAO", "999999000"}}});
+    acrescentaLinhas(pasta, QStringLiteral("01230107.240"), {{{"CDLOTACAO", "999999000"}}});
     EXPECT_TRUE(lista(&ListagensSIM::ListarCriticasAgentesFolha)
                     .contains(QStringLiteral("* ERRO! *  Cod. Item <K1> com Lotação = 010001 Vinculo = 2 CodItem = 901 "
                                              "Não localizado no enquadramento\r\n"
@@ -688,12 +675,12 @@ TEST_F(AgentesFolha, ThirteenthAdvanceAndTheAccountingClassOfAnEarning)
 
 TEST_F(ListagensSIMTest, ManagersAndDailyAllowancesFoundByTheExactCPF)
 {
-    linhas(pasta, QStringLiteral("KRDD0101.MAR"), {servidorValido("000011-8", "52998224725")});
-    linhas(pasta, QStringLiteral("01230107.100"),
+    acrescentaLinhas(pasta, QStringLiteral("KRDD0101.MAR"), {servidorValido("000011-8", "52998224725")});
+    acrescentaLinhas(pasta, QStringLiteral("01230107.100"),
            {{{"CDCPFGEST", "52998224725"}, {"NMPESSGEST", "ANA"}, {"DTINIGEST", QDate(2024, 3, 1)}},
             {{"CDCPFGEST", "529.982.247"}, {"NMPESSGEST", "ANA"}, {"DTINIGEST", QDate(2024, 3, 1)}},
             {{"CDCPFGEST", "11144477735"}, {"NMPESSGEST", "RUI"}, {"DTINIGEST", QDate(2024, 2, 1)}}});
-    linhas(pasta, QStringLiteral("01230107.080"), {});
+    acrescentaLinhas(pasta, QStringLiteral("01230107.080"), {});
     opcoes.integracaoAtiva = true;
     opcoes.prefixoContabil = pasta + QStringLiteral("01230107");
     EXPECT_EQ(lista(&ListagensSIM::ListarCriticasGestor),

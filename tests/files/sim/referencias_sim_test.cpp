@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QTemporaryDir>
 
+#include "linhas_teste.h"
+
 #include <gtest/gtest.h>
 
 using namespace krd;
@@ -21,22 +23,7 @@ inline void PrintTo(const QString &s, std::ostream *os)
 
 namespace {
 
-// Appends rows given as column -> value.
-void linhas(const QString &pasta, const char *tabela, const QList<QHash<QString, QVariant>> &rows)
-{
-    auto t = xbase::Table::exists(pasta + QLatin1String(tabela))
-                 ? xbase::Table::open(pasta + QLatin1String(tabela))
-                 : createTable(pasta, QLatin1String(tabela));
-    for (const auto &row : rows) {
-        QList<QVariant> v(t->fields().size());
-        for (auto it = row.cbegin(); it != row.cend(); ++it) {
-            const int f = t->fieldIndex(it.key());
-            EXPECT_GE(f, 0) << it.key().toStdString();
-            v[f] = it.value();
-        }
-        t->append(v);
-    }
-}
+using testes::acrescentaLinhas;
 
 class Referencias : public ::testing::Test {
 protected:
@@ -44,27 +31,27 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         pasta = dir.path() + QLatin1Char('/');
-        linhas(pasta, "KRDW9906.DBF",
+        acrescentaLinhas(pasta, "KRDW9906.DBF",
                {{{"CODIGO", "010000"}, {"CODORGAO", "07"}, {"STATUS", "1"}},
                 {{"CODIGO", "010203"}, {"CODORGAO", "03   "}, {"STATUS", "1"}},
                 {{"CODIGO", "020000"}, {"CODORGAO", "05"}, {"STATUS", "0"}}, // inactive
                 {{"CODIGO", "030000"}, {"CODORGAO", "99999"}, {"STATUS", "1"}},
                 {{"CODIGO", "030001"}, {"CODORGAO", "12345"}, {"STATUS", "1"}},
                 {{"CODIGO", "040000"}, {"CODORGAO", "XX"}, {"STATUS", "1"}}});
-        linhas(pasta, "KRDD0105.JAN", {{{"CODIGO", "001"}, {"CARGO", "VIGIA"}, {"CBO", "517420"}},
+        acrescentaLinhas(pasta, "KRDD0105.JAN", {{{"CODIGO", "001"}, {"CARGO", "VIGIA"}, {"CBO", "517420"}},
                                        {{"CODIGO", "002"}, {"CARGO", "GARI"}, {"CBO", "514215"}}});
-        linhas(pasta, "KRDD0105.FEV", {{{"CODIGO", "009"}, {"CARGO", "OUTRO MES"}}});
-        linhas(pasta, "KRDW9905.DBF",
+        acrescentaLinhas(pasta, "KRDD0105.FEV", {{{"CODIGO", "009"}, {"CARGO", "OUTRO MES"}}});
+        acrescentaLinhas(pasta, "KRDW9905.DBF",
                {{{"CODIGO", "001"}, {"TIPOCARGO", "E"}, {"TCMDADOS", "BCD "}, {"STATUS", "1"}}});
-        linhas(pasta, "KRDW9915.DBF",
+        acrescentaLinhas(pasta, "KRDW9915.DBF",
                {{{"MATRICULA", "000011-8"}, {"PARAMTCM", "QJIFB"}, {"NUMDECRETO", "12/2005"}},
                 {{"MATRICULA", "000022-3"}}});
-        linhas(pasta, "KRDD9910.DBF",
+        acrescentaLinhas(pasta, "KRDD9910.DBF",
                {{{"CODIGO", "01"}, {"DESCRICAO", "GRATIFICAÇÃO"}, {"NATUREZA", "P"}},
                 {{"CODIGO", "02"}, {"DESCRICAO", "EXTINTO"}, {"NATUREZA", "P"}},
                 {{"CODIGO", "03"}, {"DESCRICAO", "INATIVO"}, {"NATUREZA", "D"}},
                 {{"CODIGO", "04"}, {"DESCRICAO", "SEM DADOS"}, {"NATUREZA", "D"}}});
-        linhas(pasta, "KRDW9910.DBF",
+        acrescentaLinhas(pasta, "KRDW9910.DBF",
                {{{"CODIGO", "01"}, {"CODTCM", "101"}, {"FLAGS", "1A"}, {"STATUS", "1"}},
                 {{"CODIGO", "02"},
                  {"STATUS", "1"},

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include "krd_test_source_dir.h"
+#include "linhas_teste.h"
 
 #include <gtest/gtest.h>
 
@@ -28,23 +29,8 @@ inline void PrintTo(const QString &s, std::ostream *os)
 
 namespace {
 
-using Row = QHash<QString, QVariant>;
-
-void linhas(const QString &pasta, const char *tabela, const QList<Row> &rows)
-{
-    const QString caminho = xbase::resolvePath(pasta, QLatin1String(tabela));
-    auto t = xbase::Table::exists(caminho) ? xbase::Table::open(caminho) : createTable(pasta, QLatin1String(tabela));
-    for (const Row &row : rows) {
-        QList<QVariant> v(t->fields().size());
-        for (auto it = row.cbegin(); it != row.cend(); ++it) {
-            const int f = t->fieldIndex(it.key());
-            if (f < 0)
-                throw std::logic_error("no column " + it.key().toStdString());
-            v[f] = it.value();
-        }
-        t->append(v);
-    }
-}
+using testes::Row;
+using testes::acrescentaLinhas;
 
 QJsonObject leTabelas(const QString &pasta, const QString &am)
 {
@@ -78,15 +64,15 @@ protected:
         pasta = dir.path() + QLatin1Char('/');
         tabelas = pasta + QStringLiteral("TABELAS/");
         createSimTables(tabelas);
-        linhas(pasta, "KRDW9906.DBF",
+        acrescentaLinhas(pasta, "KRDW9906.DBF",
                {{{"CODIGO", "010000"}, {"CODORGAO", "02"}, {"STATUS", "1"}},
                 {{"CODIGO", "010001"}, {"CODORGAO", "01"}, {"STATUS", "1"}},
                 {{"CODIGO", "020000"}, {"CODORGAO", "XX"}, {"STATUS", "1"}},
                 {{"CODIGO", "020001"}, {"CODORGAO", "01"}, {"STATUS", "1"}}});
-        linhas(pasta, "KRDD0106.MAR", {{{"CODIGO", "010001"}, {"DESCRICAO", "SETOR"}}});
-        linhas(pasta, "KRDD0105.MAR", {{{"CODIGO", "001"}, {"CARGO", "VIGIA"}, {"CBO", "517420"}},
+        acrescentaLinhas(pasta, "KRDD0106.MAR", {{{"CODIGO", "010001"}, {"DESCRICAO", "SETOR"}}});
+        acrescentaLinhas(pasta, "KRDD0105.MAR", {{{"CODIGO", "001"}, {"CARGO", "VIGIA"}, {"CBO", "517420"}},
                                        {{"CODIGO", "002"}, {"CARGO", "GARI"}, {"CBO", "514215"}}});
-        linhas(pasta, "KRDW9905.DBF", {{{"CODIGO", "001"}, {"TCMDADOS", "AB C"}, {"STATUS", "1"}}});
+        acrescentaLinhas(pasta, "KRDW9905.DBF", {{{"CODIGO", "001"}, {"TCMDADOS", "AB C"}, {"STATUS", "1"}}});
         auto servidor = [](const char *m, const char *lot, const char *funcao, const char *sistema, const char *cpf,
                            const char *horas) {
             return Row{{"MATRICULA", m}, {"LOTACAO", lot},  {"FUNCAO", funcao},   {"SISTEMA", sistema},
@@ -98,13 +84,13 @@ protected:
         ana.insert("CIDADE", "FORTALEZA");
         ana.insert("UF", "CE");
         ana.insert("CEP", "60000000");
-        linhas(pasta, "KRDD0101.MAR",
+        acrescentaLinhas(pasta, "KRDD0101.MAR",
                {ana, servidor("000022-3", "010001", "001", "2", "22222222222", "44"),
                 servidor("000033-9", "010001", "001", "2", "33333333333", "20"),
                 servidor("000044-4", "020001", "001", "2", "44444444444", ""),
                 servidor("000055-0", "010001", "001", "2", "55555555555", ""),
                 servidor("000066-5", "010001", "002", "9", "66666666666", "")});
-        linhas(pasta, "KRDW9915.DBF",
+        acrescentaLinhas(pasta, "KRDW9915.DBF",
                {{{"MATRICULA", "000011-8"}, {"NUMDECRETO", "12 345"}},
                 {{"MATRICULA", "000022-3"}},
                 {{"MATRICULA", "000033-9"},
@@ -116,7 +102,7 @@ protected:
         auto evento = [](const char *codigo, const char *natureza) {
             return Row{{"CODIGO", codigo}, {"DESCRICAO", QStringLiteral("EVENTO ") + codigo}, {"NATUREZA", natureza}};
         };
-        linhas(pasta, "KRDD9910.DBF",
+        acrescentaLinhas(pasta, "KRDD9910.DBF",
                {evento("B3", "P"), evento("05", "P"), evento("K8", "D"), evento("07", "P"), evento("C1", "P"),
                 evento("K1", "P"), evento("X9", "P")});
         auto corte = [](const char *codigo, const char *flags, const char *codtcm = "") {
@@ -125,16 +111,16 @@ protected:
         Row extinto = corte("X9", "1O");
         extinto.insert("NUMDECEXT", "3/2024");
         extinto.insert("DATDECEXT", QDate(2024, 3, 5));
-        linhas(pasta, "KRDW9910.DBF",
+        acrescentaLinhas(pasta, "KRDW9910.DBF",
                {corte("B3", "1A"), corte("05", "1"), corte("K8", "2"), corte("07", "1E", "7"), corte("C1", "1O", "7"),
                 corte("K1", "1O"), extinto});
         auto concede = [](const char *m, const char *item) { return Row{{"MATRICULA", m}, {"CODITEM", item}}; };
-        linhas(pasta, "KRDW9933.DBF",
+        acrescentaLinhas(pasta, "KRDW9933.DBF",
                {concede("000011-8", "K1"), concede("000011-8", "B3"), concede("000011-8", "05"),
                 concede("000011-8", "K8"), concede("000011-8", "X9"), concede("000066-5", "K1"),
                 concede("000066-5", "K8"), concede("000033-9", "K1"), concede("000022-3", "K1"),
                 concede("000044-4", "K1")});
-        linhas(pasta, "KRDD0102.MAR",
+        acrescentaLinhas(pasta, "KRDD0102.MAR",
                {{{"MATRICULA", "000011-8"},
                  {"SALARIO", 1500.0},
                  {"INSS", 165.0},
@@ -157,17 +143,17 @@ protected:
             lista << Row{{"MATRICULA", m},        {"SEQUENCIAL", "00001"}, {"TIPOFOLHA", "A"},
                          {"ANOCOMP", "2024"},     {"MESCOMP", "03"},       {"DTEMISSAO", kEmissao},
                          {"STATUS", "0"}};
-        linhas(pasta, "KRDW9934.DBF", lista);
+        acrescentaLinhas(pasta, "KRDW9934.DBF", lista);
         auto cabecalho = [](const char *seq, const char *flag, double vantagens, double descontos) {
             return Row{{"SEQUENCIAL", seq},  {"TIPOFOLHA", "A"},   {"ANOCOMP", "2024"},
                        {"MESCOMP", "03"},    {"ANOREF", "2024"},   {"MESREF", "03"},
                        {"DTEMISSAO", kEmissao}, {"FLAGFOLHA", flag}, {"TOTVANTAG", vantagens},
                        {"TOTDESCON", descontos}, {"TOTEXTRA", 0.0}, {"PARAMETROS", "00002000010####"}};
         };
-        linhas(pasta, "KRDW9919.DBF",
+        acrescentaLinhas(pasta, "KRDW9919.DBF",
                {cabecalho("00001", "0000000000", 3000, 200), cabecalho("00002", "0", 1000, 45),
                 cabecalho("00003", "1000000000", 500, 5)});
-        linhas(pasta, "KRDW9928.DBF",
+        acrescentaLinhas(pasta, "KRDW9928.DBF",
                {{{"MATRICULA", "000022-3"},
                  {"ANORESC", "2024"},
                  {"MESRESC", "03"},
@@ -181,7 +167,7 @@ protected:
                  {"NUMDESLIG", "7/2023"},
                  {"DATDESLIG", QDate(2023, 11, 20)}}});
         // A dependant with a note: a termination without a pensioner's CPF must not take him.
-        linhas(pasta, "KRDD9912.DBF", {{{"MATRICULA", "000022-3"}, {"NOMEDEP", "FILHO"}, {"OBS", "QUALQUER"}}});
+        acrescentaLinhas(pasta, "KRDD9912.DBF", {{{"MATRICULA", "000022-3"}, {"NOMEDEP", "FILHO"}, {"OBS", "QUALQUER"}}});
 
         db.open(pasta);
         contexto.connection = &db;
@@ -308,7 +294,7 @@ TEST_F(TabelasSIM, MonthRunFillsTheTablesAsTheRulesSay)
 
 TEST_F(TabelasSIM, RepeatedRunReplacesTheMonthAndKeepsOtherMonths)
 {
-    linhas(tabelas, "FP.DBF",
+    acrescentaLinhas(tabelas, "FP.DBF",
            {{{"AM", "202402"}, {"TPDOCUMENT", "958"}, {"CDTCMCE", "123"}, {"DTVERORCA", "202400"}, {"CDORGAO", "02"},
              {"CDUNIDADE", "01"}, {"DTCOMPFPAG", "202403"}, {"TPFOPAGAME", "AN"}, {"DTEMISFPAG", "20240328"},
              {"TTPROVORCA", 7.0}}});
@@ -422,14 +408,14 @@ TEST_F(TabelasSIM, ConsistentMonthWritesNoStatement)
 
 TEST_F(TabelasSIM, WithAccountingTheAgentsItPaysAndItsClassesCount)
 {
-    linhas(pasta, "01230107.080",
+    acrescentaLinhas(pasta, "01230107.080",
            {{{"CDCPFAGENT", "11111111111"}, {"CDORGAO", "05"}, {"CDUNIDADE", "03"}, {"DTPAGAMEN", QDate(2024, 3, 10)}},
             {{"CDCPFAGENT", "11111111111"}, {"CDORGAO", "06"}, {"CDUNIDADE", "03"}, {"DTPAGAMEN", QDate(2024, 2, 10)}},
             {{"CDCPFAGENT", "44444444444"}, {"CDORGAO", "05"}, {"CDUNIDADE", "03"}, {"DTPAGAMEN", QDate(2024, 3, 10)}},
             {{"CDCPFAGENT", "99999999999"}, {"CDORGAO", "05"}, {"CDUNIDADE", "03"}, {"DTPAGAMEN", QDate(2024, 3, 10)}}});
-    linhas(pasta, "01230107.100",
+    acrescentaLinhas(pasta, "01230107.100",
            {{{"CDCPFGEST", "66666666666"}, {"CDORGAO", "07"}, {"CDUNIDADE", "01"}, {"DTINIGEST", QDate(2024, 3, 1)}}});
-    linhas(pasta, "01230107.240",
+    acrescentaLinhas(pasta, "01230107.240",
            {{{"CDLOTACAO", "010001000"}, {"CDVINCULO", "02"}, {"CDITEMREMU", "0901"}, {"CLASSIITEM", "E"}}});
     opcoes.integracaoAtiva = true;
     opcoes.prefixoContabil = pasta + QStringLiteral("01230107");
