@@ -10,6 +10,8 @@
 
 #include <QDir>
 
+#include <functional>
+
 #include <stdexcept>
 
 namespace krd::files {
@@ -71,31 +73,6 @@ QList<RegistroSIM> selecionaSIM(sql::Connection &db, const QString &sql, const Q
     return l;
 }
 
-QList<RegistroSIM> ServidoresSIM(const Context &c)
-{
-    const selection::SelectionState &s = c.selection;
-    auto tabela = [&](const char *modelo) { return AjustaNomeTabelas(QLatin1String(modelo), c.entityCode, c.mes()); };
-    QStringList sql;
-    sql << QStringLiteral("SELECT PESSOAL.MATRICULA, PESSOAL.NOME, PESSOAL.LOTACAO, PESSOAL.CPF, PESSOAL.FUNCAO, "
-                          "PESSOAL.SISTEMA, PESSOAL.NOMEPAI, PESSOAL.NOMEMAE, PESSOAL.DTNASC, PESSOAL.ENDERECO, "
-                          "PESSOAL.BAIRRO, PESSOAL.CEP, PESSOAL.CIDADE, PESSOAL.UF, PESSOAL.FONE, PESSOAL.SEXO, "
-                          "PESSOAL.ESTCIVIL, PESSOAL.GRINSTR, PESSOAL.IDENTIDADE, PESSOAL.ORGAOIDENT, "
-                          "PESSOAL.TITELEITOR, PESSOAL.DTADMISSAO, PESSOAL.OBS, FOLHA.OBS OBS_1")
-        << QStringLiteral("FROM \"") + tabela("KRDDXX01.MMM") + QStringLiteral("\" PESSOAL LEFT OUTER JOIN \"") +
-               tabela("KRDDXX02.MMM") + QStringLiteral("\" FOLHA ON (FOLHA.MATRICULA = PESSOAL.MATRICULA)")
-        << QStringLiteral("WHERE (1 = 1)");
-    QVariantMap parametros;
-    if (s.condicoes.SQLSelecao.contains(QLatin1String(":DIAINI"))) {
-        sql << QStringLiteral("AND (PESSOAL.DTADMISSAO BETWEEN :DIAINI AND :DIAFIM)");
-        parametros.insert(QStringLiteral("DIAINI"), s.periodo.DataDiaINI);
-        parametros.insert(QStringLiteral("DIAFIM"), s.periodo.DataDiaFIM);
-    }
-    if (!s.condicoes.CondicaoSelecao.trimmed().isEmpty())
-        sql << QStringLiteral("AND (") + s.condicoes.CondicaoSelecao + QStringLiteral(")");
-    sql << QStringLiteral("ORDER BY PESSOAL.MATRICULA");
-    return selecionaSIM(*c.connection, sql.join(u'\n'), parametros);
-}
-
 void confereOpcoesSIM(const Context &c)
 {
     const selection::OpcoesArquivoSIM &o = c.selection.sim;
@@ -147,6 +124,23 @@ QDate dataDe(const RegistroSIM &r, const char *coluna)
     return r.value(QLatin1String(coluna)).toDate();
 }
 
+namespace {
+
+QString parametrosDe(const ExecucaoSIM &e, const RegistroSIM &servidor)
+{
+    const RegistroSIM *dados = e.dadosTCM(textoDe(servidor, "MATRICULA"));
+    const RegistroSIM *cargo = e.cargo(textoDe(servidor, "FUNCAO"));
+    QString p = ParametrosTCMAgente(dados ? dados->value(QStringLiteral("PARAMTCM")).toString() : QString(),
+                                    cargo ? cargo->value(QStringLiteral("TCMDADOS")).toString() : QString(),
+                                    e.referencias.ParametrosVinculo, textoDe(servidor, "SISTEMA"));
+    for (QChar &c : p)
+        if (c == u' ')
+            c = u'A';
+    return p;
+}
+
+} // namespace
+
 ExecucaoSIM::ExecucaoSIM(const Context &c, const QStringList &memoVinculos)
     : contexto(conferido(c)), referencias(c, memoVinculos), armazem(c),
       municipio(c.selection.sim.EditCodMunicipio.trimmed()), versao(c.selection.sim.EditVERSAOORCAMENTO.trimmed()),
@@ -164,6 +158,29 @@ ExecucaoSIM::ExecucaoSIM(const Context &c, const QStringList &memoVinculos)
     const sql::Result cbos = c.connection->select(QStringLiteral("SELECT CBO FROM \"CBOTOTAL.DBF\" CBOTOTAL"));
     for (const QVariantList &l : cbos.rows)
         m_cbos.insert(l.value(0).toString().trimmed());
+    m_parametros.reserve(servidores.size());
+    for (const RegistroSIM &s : std::as_const(servidores))
+        m_parametros.append(parametrosDe(*this, s));
+}
+
+QString ExecucaoSIM::parametros(const RegistroSIM &servidor) const
+{
+    const RegistroSIM *inicio = servidores.constData(), *fim = inicio + servidores.size();
+    if (std::less_equal<>()(inicio, &servidor) && std::less<>()(&servidor, fim) &&
+        m_parametros.size() == servidores.size())
+        return m_parametros.at(&servidor - inicio);
+    return parametrosDe(*this, servidor);
+}
+
+ChavesLinhas &ExecucaoSIM::chavesGuardadas(const QString &id, int inicio, int largura, const FormaChave &forma,
+                                           bool relidas)
+{
+    auto it = m_chaves.find(id);
+    if (it == m_chaves.end())
+        it = m_chaves.insert(id, armazem.chaves(id, inicio, largura, forma));
+    else if (relidas)
+        *it = armazem.chaves(id, inicio, largura, forma);
+    return *it;
 }
 
 const RegistroSIM *ExecucaoSIM::servidor(const QString &matricula) const
@@ -197,15 +214,7 @@ QDate ExecucaoSIM::fimMes() const
 
 QString ParametrosSIM(const ExecucaoSIM &e, const RegistroSIM &servidor)
 {
-    const RegistroSIM *dados = e.dadosTCM(textoDe(servidor, "MATRICULA"));
-    const RegistroSIM *cargo = e.cargo(textoDe(servidor, "FUNCAO"));
-    QString p = ParametrosTCMAgente(dados ? dados->value(QStringLiteral("PARAMTCM")).toString() : QString(),
-                                    cargo ? cargo->value(QStringLiteral("TCMDADOS")).toString() : QString(),
-                                    e.referencias.ParametrosVinculo, textoDe(servidor, "SISTEMA"));
-    for (QChar &c : p)
-        if (c == u' ')
-            c = u'A';
-    return p;
+    return e.parametros(servidor);
 }
 
 // ---- GeradorSIM ----

@@ -28,7 +28,11 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+
 namespace krd::files {
+
+struct ItensServidores;
 
 // A row of a table or query by column name (upper case). The rows of one query share its list of names and
 // keep their values by position: a month's rows are many, their columns few.
@@ -104,6 +108,16 @@ public:
     // Kind -> the full path of the file it wrote; a kind that wrote no line is absent.
     QMap<QString, QString> ArquivosGerados;
 
+    // ParametrosSIM() of a servant, those of the servants above worked out once for the run.
+    QString parametros(const RegistroSIM &servidor) const;
+    // The servants' remuneration items (leitura_sim.h), read once for the concessions and the suspensions.
+    const ItensServidores &itens();
+    // The line store's keys of a kind (every kind asks with the same slice), loaded once for the run; `relidas`
+    // loads them again, as a kind does after clearing its rows of the month. A kind adds the keys of the lines it
+    // writes, so that the kinds after it see the store as it is.
+    ChavesLinhas &chavesGuardadas(const QString &id, int inicio, int largura, const FormaChave &forma,
+                                  bool relidas = false);
+
     // The first and last day of the run's month.
     QDate inicioMes() const;
     QDate fimMes() const;
@@ -112,6 +126,9 @@ private:
     QHash<QString, int> m_servidores;
     QHash<QString, RegistroSIM> m_dadosTCM, m_cargos;
     QSet<QString> m_cbos;
+    QStringList m_parametros; // per servant
+    std::shared_ptr<const ItensServidores> m_itens;
+    QHash<QString, ChavesLinhas> m_chaves;
 };
 
 // The court parameters of a servant, each still blank taken as "A".

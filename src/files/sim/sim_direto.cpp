@@ -4,12 +4,15 @@
 #include "common/numberformat.h"
 #include "data/tablenames.h"
 #include "files/sim/codigos_sim.h"
+#include "files/sim/leitura_sim.h"
 #include "platform/sql/connection.h"
 #include "reports/consulta_selecao.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSet>
+
+#include <algorithm>
 
 namespace krd::files {
 
@@ -25,6 +28,15 @@ QList<RegistroSIM> seleciona(const ExecucaoSIM &e, const QString &sql, const QVa
                              const QSet<QString> &colunas = {})
 {
     return selecionaSIM(*e.contexto.connection, sql, parametros, colunas);
+}
+
+// SELECT * of a table with only `colunas`: read by the typed readers, else by the statement.
+QList<RegistroSIM> selecionaTudo(const ExecucaoSIM &e, const QString &tabela, const QString &alias,
+                                 const QSet<QString> &colunas)
+{
+    if (std::optional<QList<RegistroSIM>> lidas = linhasLidas(*e.contexto.connection, tabela, colunas))
+        return *lidas;
+    return seleciona(e, QStringLiteral("SELECT * FROM \"") + tabela + QStringLiteral("\" ") + alias, {}, colunas);
 }
 
 // A letter code through its court table: the translation, or the error when it gives none.
@@ -188,7 +200,7 @@ void GerarArquivoAP951(ExecucaoSIM &e, const QString &arquivo)
     GeradorSIM g(e, QStringLiteral("AP951"),
                  QStringLiteral(" Iniciando Criação do Arquivo de Agentes Públicos Municipais ... Aguarde!!!"),
                  QStringLiteral("ARQUIVO: Agentes Públicos Municipais"), arquivo, int(e.servidores.size()));
-    ChavesLinhas enviados = e.armazem.chaves(QStringLiteral("AP951"), 1, 63, chaveAgenteSIM);
+    ChavesLinhas &enviados = e.chavesGuardadas(QStringLiteral("AP951"), 1, 63, chaveAgenteSIM, true);
     ChavesLinhas destaVez(1, 63, chaveAgenteSIM);
     const QString sufixo = QStringLiteral(" - Cadastro Pessoal.");
     for (const RegistroSIM &s : e.servidores) {
@@ -317,12 +329,13 @@ void GerarArquivoAP951(ExecucaoSIM &e, const QString &arquivo)
             continue;
         }
         const QString chave = destaVez.chave(linha);
-        if (enviados.contem(chave))
+        if (!destaVez.contem(chave) && enviados.contem(chave))
             continue; // sent in an earlier month of the year
         if (!destaVez.adiciona(chave)) {
             g.critica.GravarCritica(2, matricula + QStringLiteral(" AGENTE PUBLICO DUPLICADO "));
             continue;
         }
+        enviados.adiciona(chave);
         g.grava(linha);
     }
     g.conclui();
@@ -591,39 +604,6 @@ void GerarArquivoER955(ExecucaoSIM &e, const QString &arquivo)
 
 namespace {
 
-// A servant's remuneration item with its acts and the item's court data (texts without trailing blanks).
-struct ItemServidor {
-    QString CODITEM, TIPEXPCON, NUMEXPCON, TIPEXPSUSP, NUMEXPSUSP, CODTCM, TIPDECRETO, NUMDECRETO;
-    QDate DATEXPCON, PUBEXPCON, DATEXPSUSP, PUBEXPSUSP, DATDECRETO, PUBDECRETO;
-};
-
-// The servants' remuneration items with their court data, by registration; `suspensas`: only those suspended
-// in the run's month.
-QHash<QString, QList<ItemServidor>> itensDosServidores(const ExecucaoSIM &e, bool suspensas)
-{
-    QString sql = QStringLiteral(
-        "SELECT Krdw9933.MATRICULA, Krdw9933.CODITEM, Krdw9933.TIPEXPCON, Krdw9933.NUMEXPCON, Krdw9933.DATEXPCON, "
-        "Krdw9933.PUBEXPCON, Krdw9933.TIPEXPSUSP, Krdw9933.NUMEXPSUSP, Krdw9933.DATEXPSUSP, Krdw9933.PUBEXPSUSP, "
-        "Krdw9910.CODTCM, Krdw9910.TIPDECRETO, Krdw9910.NUMDECRETO, Krdw9910.DATDECRETO, Krdw9910.PUBDECRETO "
-        "FROM \"KRDW9933.DBF\" Krdw9933 LEFT OUTER JOIN \"KRDW9910.DBF\" Krdw9910 "
-        "ON (Krdw9910.CODIGO = Krdw9933.CODITEM) WHERE (Krdw9910.STATUS = \"1\")");
-    QVariantMap parametros;
-    if (suspensas) {
-        sql += QStringLiteral(" AND (Krdw9933.DATEXPSUSP BETWEEN :DATAINI AND :DATAFIM)");
-        parametros = {{QStringLiteral("DATAINI"), e.inicioMes()}, {QStringLiteral("DATAFIM"), e.fimMes()}};
-    }
-    sql += QStringLiteral(" ORDER BY Krdw9933.MATRICULA, Krdw9933.CODITEM");
-    // Read by position, in the order of the columns above: a month has a few items per servant.
-    QHash<QString, QList<ItemServidor>> itens;
-    for (const QVariantList &r : e.contexto.connection->select(sql, parametros).rows)
-        itens[textoDe(r.value(0))].append({textoDe(r.value(1)), textoDe(r.value(2)), textoDe(r.value(3)),
-                                           textoDe(r.value(6)), textoDe(r.value(7)), textoDe(r.value(10)),
-                                           textoDe(r.value(11)), textoDe(r.value(12)), r.value(4).toDate(),
-                                           r.value(5).toDate(), r.value(8).toDate(), r.value(9).toDate(),
-                                           r.value(13).toDate(), r.value(14).toDate()});
-    return itens;
-}
-
 QString codigoItem(const ExecucaoSIM &e, const QString &evento, const QString &codTcm)
 {
     return e.tipoFolha + CodigoItemSIM(evento, codTcm.trimmed());
@@ -645,13 +625,13 @@ QString marcadorItem(const QString &codigo)
 
 void GerarArquivoCR956(ExecucaoSIM &e, const QString &arquivo)
 {
-    const QHash<QString, QList<ItemServidor>> itens = itensDosServidores(e, false);
     GeradorSIM g(e, QStringLiteral("CR956"),
                  QStringLiteral(" Iniciando Criação do Arquivo de Concessão de Ítens Remuneratórios ... Aguarde!!!"),
                  QStringLiteral("ARQUIVO: Concessão de Itens Remuneratórios"), arquivo, int(e.servidores.size()));
-    const ChavesLinhas agentes = e.armazem.chaves(QStringLiteral("AP951"), 1, 63, chaveAgenteSIM);
+    const QHash<QString, QList<ItemServidor>> &itens = e.itens().porMatricula;
+    const ChavesLinhas &agentes = e.chavesGuardadas(QStringLiteral("AP951"), 1, 63, chaveAgenteSIM);
     const ChavesLinhas declarados = e.armazem.chaves(QStringLiteral("IR954"), 7, 10);
-    const ChavesLinhas concedidos = e.armazem.chaves(QStringLiteral("CR956"), 1, 68, chaveAgenteSIM);
+    ChavesLinhas &concedidos = e.chavesGuardadas(QStringLiteral("CR956"), 1, 68, chaveAgenteSIM, true);
     ChavesLinhas destaVez(1, 68, chaveAgenteSIM);
     const QString sufixo = QStringLiteral(" - Concessão de Itens Remuneratórios");
     for (const RegistroSIM &s : e.servidores) {
@@ -708,12 +688,13 @@ void GerarArquivoCR956(ExecucaoSIM &e, const QString &arquivo)
                 continue;
             }
             const QString chave = destaVez.chave(linha);
-            if (concedidos.contem(chave))
+            if (!destaVez.contem(chave) && concedidos.contem(chave))
                 continue; // granted in an earlier month of the year
             if (!destaVez.adiciona(chave)) {
                 g.critica.GravarCritica(1, QStringLiteral("Item <") + coditem + QStringLiteral("> CONCESSÃO Duplicado."));
                 continue;
             }
+            concedidos.adiciona(chave);
             g.grava(linha);
         }
     }
@@ -722,16 +703,17 @@ void GerarArquivoCR956(ExecucaoSIM &e, const QString &arquivo)
 
 void GerarArquivoSR957(ExecucaoSIM &e, const QString &arquivo)
 {
-    const QHash<QString, QList<ItemServidor>> itens = itensDosServidores(e, true);
     GeradorSIM g(e, QStringLiteral("SR957"),
                  QStringLiteral(" Iniciando Criação do Arquivo de Concessão de Ítens Remuneratórios ... Aguarde!!!"),
                  QStringLiteral("ARQUIVO: Suspensão de Itens Remuneratórios"), arquivo, int(e.servidores.size()));
-    const ChavesLinhas concedidos = e.armazem.chaves(QStringLiteral("CR956"), 1, 68, chaveAgenteSIM);
+    const QHash<QString, QList<ItemServidor>> &itens = e.itens().porMatricula;
+    const ChavesLinhas &concedidos = e.chavesGuardadas(QStringLiteral("CR956"), 1, 68, chaveAgenteSIM);
     for (const RegistroSIM &s : e.servidores) {
         g.registro(cabecalhoServidor(s));
         const QString matricula = textoDe(s, "MATRICULA");
-        const QList<ItemServidor> suspensos = itens.value(matricula);
-        if (suspensos.isEmpty())
+        const auto doServidor = itens.constFind(matricula);
+        if (doServidor == itens.cend() ||
+            std::none_of(doServidor->cbegin(), doServidor->cend(), [](const ItemServidor &i) { return i.suspensoNoMes; }))
             continue;
         LinhaSIM agente = g.linha();
         if (!g.agente(agente, s))
@@ -743,7 +725,9 @@ void GerarArquivoSR957(ExecucaoSIM &e, const QString &arquivo)
         LinhaSIM pap(agente);
         pap.texto(9, QStringLiteral("PAP") + matricula.left(6) + matricula.mid(7, 1));
         const QString agente63 = agente.monta(nullptr).left(63), pap63 = pap.monta(nullptr).left(63);
-        for (const ItemServidor &item : suspensos) {
+        for (const ItemServidor &item : *doServidor) {
+            if (!item.suspensoNoMes)
+                continue;
             g.critica.ErrosAntesRegistro = g.critica.QtdErros;
             const QString coditem = item.CODITEM;
             const QString item_ = codigoItem(e, coditem, item.CODTCM);
@@ -1038,8 +1022,12 @@ bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo)
     // The 13th salary paid in the month: the advance (MESADIANT) and the final payment (FGTS13B).
     QHash<QString, RegistroSIM> adiantamento13, final13;
     const QString decimo = NomeTabelaEntidade(c.entityCode, 14, ExtensaoDecimo(c.year.toInt()));
+    QSet<QString> colunasDecimo{QStringLiteral("MATRICULA"), QStringLiteral("MESADIANT"), QStringLiteral("FGTS13B"),
+                                QStringLiteral("SALARIO13"), QStringLiteral("ADIANTA13")};
+    for (const auto &item : kItensDecimoFinal)
+        colunasDecimo.insert(QLatin1String(item[1]));
     if (reports::existeArquivo(c.folder, decimo))
-        for (const RegistroSIM &r : seleciona(e, QStringLiteral("SELECT * FROM \"") + decimo + QStringLiteral("\" DECIMO"))) {
+        for (const RegistroSIM &r : selecionaTudo(e, decimo, QStringLiteral("DECIMO"), colunasDecimo)) {
             if (r.value(QStringLiteral("MESADIANT")).toInt() == mes)
                 adiantamento13.insert(textoDe(r, "MATRICULA"), r);
             if (r.value(QStringLiteral("FGTS13B")).toInt() == mes && r.value(QStringLiteral("SALARIO13")).toDouble() > 0)
@@ -1055,17 +1043,20 @@ bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo)
                        {{QStringLiteral("ANO"), c.year}, {QStringLiteral("MES"), c.numeroMes()}}))
             rescisoes.insert(textoDe(r, "MATRICULA"), r);
     QHash<QString, QList<RegistroSIM>> listas;
+    const std::optional<QList<RegistroSIM>> listasDoMes = listasLidas(*c.connection, c.year, c.numeroMes());
     for (const RegistroSIM &r :
-         seleciona(e,
-                   QStringLiteral("SELECT MATRICULA, SEQUENCIAL, TIPOFOLHA, DTEMISSAO FROM \"KRDW9934.DBF\" KRDW9934 "
-                                  "WHERE (ANOCOMP = :ANO) AND (MESCOMP = :MES) AND (STATUS = \"0\") ORDER BY SEQUENCIAL"),
-                   {{QStringLiteral("ANO"), c.year}, {QStringLiteral("MES"), c.numeroMes()}}))
+         listasDoMes ? *listasDoMes
+                     : seleciona(e,
+                                 QStringLiteral("SELECT MATRICULA, SEQUENCIAL, TIPOFOLHA, DTEMISSAO FROM \"KRDW9934.DBF\" "
+                                                "KRDW9934 WHERE (ANOCOMP = :ANO) AND (MESCOMP = :MES) AND (STATUS = \"0\") "
+                                                "ORDER BY SEQUENCIAL"),
+                                 {{QStringLiteral("ANO"), c.year}, {QStringLiteral("MES"), c.numeroMes()}}))
         listas[textoDe(r, "MATRICULA")].append(r);
 
     GeradorSIM g(e, QStringLiteral("AF959"),
                  QStringLiteral(" Iniciando Criação do Arquivo da Folha de Pagamento ... Aguarde!!!"),
                  QStringLiteral("ARQUIVO: Agentes Públicos da Folha"), arquivo, int(e.servidores.size()));
-    ClassificacaoAF af{{}, e.armazem.chaves(QStringLiteral("CR956"), 1, 68, chaveAgenteSIM),
+    ClassificacaoAF af{{}, e.chavesGuardadas(QStringLiteral("CR956"), 1, 68, chaveAgenteSIM),
                        ChavesLinhas(1, 68, chaveAgenteSIM), {}, 0};
     for (const QString &linha : e.armazem.linhas(QStringLiteral("IR954")))
         af.declarados.insert(linha.mid(12, 4), linha.mid(241, 1));
@@ -1087,8 +1078,7 @@ bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo)
     }
     for (int passo = 0; passo < tabelas.size(); ++passo) {
         QHash<QString, RegistroSIM> folha;
-        for (const RegistroSIM &r : seleciona(e, QStringLiteral("SELECT * FROM \"") + tabelas.at(passo) +
-                                                     QStringLiteral("\" FOLHA"), {}, colunasFolha))
+        for (const RegistroSIM &r : selecionaTudo(e, tabelas.at(passo), QStringLiteral("FOLHA"), colunasFolha))
             folha.insert(textoDe(r, "MATRICULA"), r);
         if (passo > 0) {
             g.critica.abreBloco(QStringLiteral("ARQUIVO: Agentes Públicos da Folha"), QDir::toNativeSeparators(arquivo));

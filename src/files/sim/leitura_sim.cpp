@@ -1,0 +1,436 @@
+#include "files/sim/leitura_sim.h"
+
+#include "data/tablenames.h"
+#include "platform/sql/connection.h"
+#include "platform/xbase/readers.h"
+#include "platform/xbase/table.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace krd::files {
+
+namespace {
+
+const char *const kColunasServidor[] = {"MATRICULA", "NOME",     "LOTACAO",  "CPF",        "FUNCAO",     "SISTEMA",
+                                        "NOMEPAI",   "NOMEMAE",  "DTNASC",   "ENDERECO",   "BAIRRO",     "CEP",
+                                        "CIDADE",    "UF",       "FONE",     "SEXO",       "ESTCIVIL",   "GRINSTR",
+                                        "IDENTIDADE", "ORGAOIDENT", "TITELEITOR", "DTADMISSAO", "OBS"};
+
+// A table of the connection's folder, found as the connection finds it; nullptr when there is none.
+std::unique_ptr<xbase::Table> abre(const sql::Connection &db, const QString &tabela)
+{
+    const QString caminho = xbase::resolvePath(db.folder(), tabela);
+    return xbase::Table::exists(caminho) ? xbase::Table::open(caminho, xbase::OpenMode::ReadOnly) : nullptr;
+}
+
+// One column as the SQL layer gives it: C the right-trimmed text, N and F a double (a whole number travels as an
+// integer there, so -0 is 0), D a date, L a bool; null when blank.
+class Coluna {
+public:
+    // nullopt when the table has no such column or it is of another type.
+    static std::optional<Coluna> de(const xbase::Table &t, const QString &nome)
+    {
+        const int campo = t.fieldIndex(nome);
+        if (campo < 0)
+            return std::nullopt;
+        Coluna c;
+        switch (t.fields().at(campo).type) {
+        case xbase::FieldType::Character:
+            c.m_texto.emplace(t, campo);
+            break;
+        case xbase::FieldType::Numeric:
+        case xbase::FieldType::Float:
+            c.m_numero.emplace(t, campo);
+            break;
+        case xbase::FieldType::Date:
+            c.m_data.emplace(t, campo);
+            break;
+        case xbase::FieldType::Logical:
+            c.m_logico.emplace(t, campo);
+            break;
+        default:
+            return std::nullopt;
+        }
+        return c;
+    }
+    static std::optional<Coluna> de(const xbase::Table &t, const char *nome) { return de(t, QLatin1String(nome)); }
+
+    bool ehTexto() const { return m_texto.has_value(); }
+    bool ehData() const { return m_data.has_value(); }
+
+    QVariant valor(const char *registro, int recno) const
+    {
+        if (m_texto) {
+            QString s;
+            return m_texto->read(registro, s) ? QVariant(s) : QVariant();
+        }
+        if (m_numero) {
+            double d = 0;
+            return m_numero->read(registro, recno, d) ? QVariant(d + 0.0) : QVariant();
+        }
+        if (m_data) {
+            QDate d;
+            return data(registro, recno, d) ? QVariant(d) : QVariant();
+        }
+        const xbase::Table::Logical l = m_logico->read(registro, recno);
+        return l == xbase::Table::Logical::Null ? QVariant() : QVariant(l == xbase::Table::Logical::True);
+    }
+    // C: the text ("" when blank).
+    QString texto(const char *registro) const
+    {
+        QString s;
+        m_texto->read(registro, s);
+        return s;
+    }
+    // D: false when blank.
+    bool data(const char *registro, int recno, int &yyyymmdd) const
+    {
+        return m_data->read(registro, recno, yyyymmdd);
+    }
+    bool data(const char *registro, int recno, QDate &d) const
+    {
+        int v = 0;
+        if (!m_data->read(registro, recno, v))
+            return false;
+        d = QDate(v / 10000, v / 100 % 100, v % 100);
+        return true;
+    }
+    QDate data(const char *registro, int recno) const
+    {
+        QDate d;
+        data(registro, recno, d);
+        return d;
+    }
+
+private:
+    std::optional<xbase::TextReader> m_texto;
+    std::optional<xbase::NumberReader> m_numero;
+    std::optional<xbase::DateReader> m_data;
+    std::optional<xbase::LogicalReader> m_logico;
+};
+
+// Columns that must be there as text (or dates): nullopt otherwise.
+std::optional<std::vector<Coluna>> colunasDe(const xbase::Table &t, std::initializer_list<const char *> nomes,
+                                             bool datas = false)
+{
+    std::vector<Coluna> v;
+    for (const char *nome : nomes) {
+        std::optional<Coluna> c = Coluna::de(t, nome);
+        if (!c || (datas ? !c->ehData() : !c->ehTexto()))
+            return std::nullopt;
+        v.push_back(std::move(*c));
+    }
+    return v;
+}
+
+// The live records of a table in record order: `cada(registro, recno)`.
+template <class F> void paraCadaRegistro(const xbase::Table &t, F &&cada)
+{
+    for (int r = 1, n = t.recordCount(); r <= n; ++r) {
+        const char *registro = t.recordData(r);
+        if (registro[0] != '*')
+            cada(registro, r);
+    }
+}
+
+// Rows put in the order of a text key as the statements order them (NULL, here "", first; then by character
+// code), rows of equal keys as they were.
+template <class T> void ordenaPorTexto(std::vector<std::pair<QString, T>> &linhas)
+{
+    std::stable_sort(linhas.begin(), linhas.end(),
+                     [](const auto &a, const auto &b) { return QString::compare(a.first, b.first) < 0; });
+}
+
+int diaDe(const QDate &d)
+{
+    return d.year() * 10000 + d.month() * 100 + d.day();
+}
+
+} // namespace
+
+// ---- the servants ----
+
+QList<RegistroSIM> ServidoresSIM(const Context &c)
+{
+    if (std::optional<QList<RegistroSIM>> lidos = servidoresLidos(c))
+        return *lidos;
+    const selection::SelectionState &s = c.selection;
+    auto tabela = [&](const char *modelo) { return AjustaNomeTabelas(QLatin1String(modelo), c.entityCode, c.mes()); };
+    QStringList colunas;
+    for (const char *coluna : kColunasServidor)
+        colunas << QStringLiteral("PESSOAL.") + QLatin1String(coluna);
+    QStringList sql;
+    sql << QStringLiteral("SELECT ") + colunas.join(QStringLiteral(", ")) + QStringLiteral(", FOLHA.OBS OBS_1")
+        << QStringLiteral("FROM \"") + tabela("KRDDXX01.MMM") + QStringLiteral("\" PESSOAL LEFT OUTER JOIN \"") +
+               tabela("KRDDXX02.MMM") + QStringLiteral("\" FOLHA ON (FOLHA.MATRICULA = PESSOAL.MATRICULA)")
+        << QStringLiteral("WHERE (1 = 1)");
+    QVariantMap parametros;
+    if (s.condicoes.SQLSelecao.contains(QLatin1String(":DIAINI"))) {
+        sql << QStringLiteral("AND (PESSOAL.DTADMISSAO BETWEEN :DIAINI AND :DIAFIM)");
+        parametros.insert(QStringLiteral("DIAINI"), s.periodo.DataDiaINI);
+        parametros.insert(QStringLiteral("DIAFIM"), s.periodo.DataDiaFIM);
+    }
+    if (!s.condicoes.CondicaoSelecao.trimmed().isEmpty())
+        sql << QStringLiteral("AND (") + s.condicoes.CondicaoSelecao + QStringLiteral(")");
+    sql << QStringLiteral("ORDER BY PESSOAL.MATRICULA");
+    return selecionaSIM(*c.connection, sql.join(u'\n'), parametros);
+}
+
+std::optional<QList<RegistroSIM>> servidoresLidos(const Context &c)
+{
+    const selection::SelectionState &s = c.selection;
+    if (!s.condicoes.CondicaoSelecao.trimmed().isEmpty())
+        return std::nullopt;
+    const bool periodo = s.condicoes.SQLSelecao.contains(QLatin1String(":DIAINI"));
+    if (periodo && (!s.periodo.DataDiaINI.isValid() || !s.periodo.DataDiaFIM.isValid()))
+        return std::nullopt;
+    auto tabela = [&](const char *modelo) { return AjustaNomeTabelas(QLatin1String(modelo), c.entityCode, c.mes()); };
+    const std::unique_ptr<xbase::Table> pessoal = abre(*c.connection, tabela("KRDDXX01.MMM"));
+    const std::unique_ptr<xbase::Table> folha = abre(*c.connection, tabela("KRDDXX02.MMM"));
+    if (!pessoal || !folha)
+        return std::nullopt;
+    std::vector<Coluna> colunas;
+    QStringList nomes;
+    for (const char *nome : kColunasServidor) {
+        std::optional<Coluna> col = Coluna::de(*pessoal, nome);
+        if (!col)
+            return std::nullopt;
+        colunas.push_back(std::move(*col));
+        nomes << QLatin1String(nome);
+    }
+    nomes << QStringLiteral("OBS_1");
+    const std::optional<Coluna> matricula = Coluna::de(*pessoal, "MATRICULA"), admissao = Coluna::de(*pessoal, "DTADMISSAO"),
+                                matriculaFolha = Coluna::de(*folha, "MATRICULA"), obsFolha = Coluna::de(*folha, "OBS");
+    if (!matricula->ehTexto() || (periodo && !admissao->ehData()) || !matriculaFolha || !matriculaFolha->ehTexto() ||
+        !obsFolha)
+        return std::nullopt;
+    // The payroll rows of each registration, in record order (a blank registration joins none).
+    QHash<QString, std::vector<int>> daFolha;
+    paraCadaRegistro(*folha, [&](const char *registro, int recno) {
+        if (const QString m = matriculaFolha->texto(registro); !m.isEmpty())
+            daFolha[m].push_back(recno);
+    });
+    const int inicio = periodo ? diaDe(s.periodo.DataDiaINI) : 0, fim = periodo ? diaDe(s.periodo.DataDiaFIM) : 0;
+    std::vector<std::pair<QString, RegistroSIM>> linhas;
+    linhas.reserve(size_t(pessoal->recordCount()));
+    paraCadaRegistro(*pessoal, [&](const char *registro, int recno) {
+        int dia = 0;
+        if (periodo && !(admissao->data(registro, recno, dia) && dia >= inicio && dia <= fim))
+            return;
+        QVariantList valores;
+        valores.reserve(qsizetype(colunas.size()) + 1);
+        for (const Coluna &col : colunas)
+            valores.append(col.valor(registro, recno));
+        const QString m = matricula->texto(registro);
+        const auto pagos = m.isEmpty() ? daFolha.cend() : daFolha.constFind(m);
+        if (pagos == daFolha.cend()) {
+            valores.append(QVariant());
+            linhas.emplace_back(m, RegistroSIM(nomes, std::move(valores)));
+            return;
+        }
+        for (const int r : *pagos) {
+            QVariantList v = valores;
+            v.append(obsFolha->valor(folha->recordData(r), r));
+            linhas.emplace_back(m, RegistroSIM(nomes, std::move(v)));
+        }
+    });
+    ordenaPorTexto(linhas);
+    QList<RegistroSIM> out;
+    out.reserve(qsizetype(linhas.size()));
+    for (auto &l : linhas)
+        out.append(std::move(l.second));
+    return out;
+}
+
+// ---- whole tables ----
+
+std::optional<QList<RegistroSIM>> linhasLidas(sql::Connection &db, const QString &tabela, const QSet<QString> &colunas)
+{
+    const std::unique_ptr<xbase::Table> t = abre(db, tabela);
+    if (!t)
+        return std::nullopt;
+    std::vector<Coluna> lidas;
+    QStringList nomes;
+    for (const xbase::FieldDef &f : t->fields()) {
+        if (!colunas.contains(f.name))
+            continue;
+        std::optional<Coluna> c = Coluna::de(*t, f.name);
+        if (!c)
+            return std::nullopt;
+        lidas.push_back(std::move(*c));
+        nomes << f.name;
+    }
+    QList<RegistroSIM> out;
+    out.reserve(t->recordCount());
+    paraCadaRegistro(*t, [&](const char *registro, int recno) {
+        QVariantList valores;
+        valores.reserve(nomes.size());
+        for (const Coluna &c : lidas)
+            valores.append(c.valor(registro, recno));
+        out.append(RegistroSIM(nomes, std::move(valores)));
+    });
+    return out;
+}
+
+std::optional<QList<RegistroSIM>> listasLidas(sql::Connection &db, const QString &ano, const QString &mes)
+{
+    const std::unique_ptr<xbase::Table> t = abre(db, QStringLiteral("KRDW9934.DBF"));
+    if (!t)
+        return std::nullopt;
+    const auto filtro = colunasDe(*t, {"ANOCOMP", "MESCOMP", "STATUS", "SEQUENCIAL"});
+    const std::optional<Coluna> matricula = Coluna::de(*t, "MATRICULA"), tipo = Coluna::de(*t, "TIPOFOLHA"),
+                                emissao = Coluna::de(*t, "DTEMISSAO");
+    if (!filtro || !matricula || !tipo || !emissao)
+        return std::nullopt;
+    const Coluna &anoComp = (*filtro)[0], &mesComp = (*filtro)[1], &status = (*filtro)[2], &sequencial = (*filtro)[3];
+    const QStringList nomes{QStringLiteral("MATRICULA"), QStringLiteral("SEQUENCIAL"), QStringLiteral("TIPOFOLHA"),
+                            QStringLiteral("DTEMISSAO")};
+    std::vector<std::pair<QString, RegistroSIM>> linhas;
+    paraCadaRegistro(*t, [&](const char *registro, int recno) {
+        // A blank column is NULL there, equal to nothing.
+        const QString a = anoComp.texto(registro), m = mesComp.texto(registro), st = status.texto(registro);
+        if (a.isEmpty() || a != ano || m.isEmpty() || m != mes || st != QLatin1String("0"))
+            return;
+        const QString seq = sequencial.texto(registro);
+        linhas.emplace_back(seq, RegistroSIM(nomes, {matricula->valor(registro, recno),
+                                                     seq.isEmpty() ? QVariant() : QVariant(seq),
+                                                     tipo->valor(registro, recno), emissao->valor(registro, recno)}));
+    });
+    ordenaPorTexto(linhas);
+    QList<RegistroSIM> out;
+    out.reserve(qsizetype(linhas.size()));
+    for (auto &l : linhas)
+        out.append(std::move(l.second));
+    return out;
+}
+
+// ---- the servants' items ----
+
+namespace {
+
+bool suspensoEntre(const QDate &suspensao, const QDate &inicio, const QDate &fim)
+{
+    return suspensao.isValid() && suspensao >= inicio && suspensao <= fim;
+}
+
+} // namespace
+
+ItensServidores itensPorConsulta(sql::Connection &db, const QDate &inicio, const QDate &fim)
+{
+    const QString sql = QStringLiteral(
+        "SELECT Krdw9933.MATRICULA, Krdw9933.CODITEM, Krdw9933.TIPEXPCON, Krdw9933.NUMEXPCON, Krdw9933.DATEXPCON, "
+        "Krdw9933.PUBEXPCON, Krdw9933.TIPEXPSUSP, Krdw9933.NUMEXPSUSP, Krdw9933.DATEXPSUSP, Krdw9933.PUBEXPSUSP, "
+        "Krdw9910.CODTCM, Krdw9910.TIPDECRETO, Krdw9910.NUMDECRETO, Krdw9910.DATDECRETO, Krdw9910.PUBDECRETO "
+        "FROM \"KRDW9933.DBF\" Krdw9933 LEFT OUTER JOIN \"KRDW9910.DBF\" Krdw9910 "
+        "ON (Krdw9910.CODIGO = Krdw9933.CODITEM) WHERE (Krdw9910.STATUS = \"1\") "
+        "ORDER BY Krdw9933.MATRICULA, Krdw9933.CODITEM");
+    // Read by position, in the order of the columns above: a month has a few items per servant.
+    ItensServidores itens;
+    for (const QVariantList &r : db.select(sql).rows) {
+        ItemServidor i{textoDe(r.value(1)), textoDe(r.value(2)),  textoDe(r.value(3)),  textoDe(r.value(6)),
+                       textoDe(r.value(7)), textoDe(r.value(10)), textoDe(r.value(11)), textoDe(r.value(12)),
+                       r.value(4).toDate(), r.value(5).toDate(),  r.value(8).toDate(),  r.value(9).toDate(),
+                       r.value(13).toDate(), r.value(14).toDate(), false};
+        i.suspensoNoMes = suspensoEntre(i.DATEXPSUSP, inicio, fim);
+        itens.porMatricula[textoDe(r.value(0))].append(std::move(i));
+    }
+    return itens;
+}
+
+std::optional<ItensServidores> itensLidos(sql::Connection &db, const QDate &inicio, const QDate &fim)
+{
+    const std::unique_ptr<xbase::Table> itens = abre(db, QStringLiteral("KRDW9933.DBF"));
+    const std::unique_ptr<xbase::Table> eventos = abre(db, QStringLiteral("KRDW9910.DBF"));
+    if (!itens || !eventos)
+        return std::nullopt;
+    const auto textosEv = colunasDe(*eventos, {"CODIGO", "STATUS", "CODTCM", "TIPDECRETO", "NUMDECRETO"});
+    const auto datasEv = colunasDe(*eventos, {"DATDECRETO", "PUBDECRETO"}, true);
+    const auto textos = colunasDe(*itens, {"MATRICULA", "CODITEM", "TIPEXPCON", "NUMEXPCON", "TIPEXPSUSP", "NUMEXPSUSP"});
+    const auto datas = colunasDe(*itens, {"DATEXPCON", "PUBEXPCON", "DATEXPSUSP", "PUBEXPSUSP"}, true);
+    if (!textosEv || !datasEv || !textos || !datas)
+        return std::nullopt;
+
+    // The items' court data of STATUS "1" by code, in record order (a blank code joins nothing).
+    struct DadosItem {
+        QString CODTCM, TIPDECRETO, NUMDECRETO;
+        QDate DATDECRETO, PUBDECRETO;
+    };
+    QHash<QString, std::vector<DadosItem>> porCodigo;
+    paraCadaRegistro(*eventos, [&](const char *registro, int recno) {
+        const auto &t = *textosEv;
+        const QString codigo = t[0].texto(registro);
+        if (codigo.isEmpty() || t[1].texto(registro) != QLatin1String("1"))
+            return;
+        porCodigo[codigo].push_back({t[2].texto(registro), t[3].texto(registro), t[4].texto(registro),
+                                     (*datasEv)[0].data(registro, recno), (*datasEv)[1].data(registro, recno)});
+    });
+
+    // The statement's rows come from a loop over the items in record order (the left table of its join), each
+    // joined with its court rows in record order; then put in order of registration and code.
+    struct Linha {
+        QString matricula;
+        ItemServidor item;
+    };
+    std::vector<Linha> linhas;
+    paraCadaRegistro(*itens, [&](const char *registro, int recno) {
+        const auto &t = *textos;
+        const auto &d = *datas;
+        const QString codigo = t[1].texto(registro);
+        const auto dados = codigo.isEmpty() ? porCodigo.cend() : porCodigo.constFind(codigo);
+        if (dados == porCodigo.cend())
+            return;
+        ItemServidor i{codigo,
+                       t[2].texto(registro),
+                       t[3].texto(registro),
+                       t[4].texto(registro),
+                       t[5].texto(registro),
+                       {},
+                       {},
+                       {},
+                       d[0].data(registro, recno),
+                       d[1].data(registro, recno),
+                       d[2].data(registro, recno),
+                       d[3].data(registro, recno),
+                       {},
+                       {},
+                       false};
+        i.suspensoNoMes = suspensoEntre(i.DATEXPSUSP, inicio, fim);
+        const QString matricula = t[0].texto(registro);
+        for (const DadosItem &dd : *dados) {
+            ItemServidor com = i;
+            com.CODTCM = dd.CODTCM;
+            com.TIPDECRETO = dd.TIPDECRETO;
+            com.NUMDECRETO = dd.NUMDECRETO;
+            com.DATDECRETO = dd.DATDECRETO;
+            com.PUBDECRETO = dd.PUBDECRETO;
+            linhas.push_back({matricula, std::move(com)});
+        }
+    });
+    std::stable_sort(linhas.begin(), linhas.end(), [](const Linha &a, const Linha &b) {
+        const int c = QString::compare(a.matricula, b.matricula);
+        return c != 0 ? c < 0 : QString::compare(a.item.CODITEM, b.item.CODITEM) < 0;
+    });
+    ItensServidores out;
+    for (Linha &l : linhas)
+        out.porMatricula[l.matricula].append(std::move(l.item));
+    return out;
+}
+
+} // namespace krd::files
+
+namespace krd::files {
+
+const ItensServidores &ExecucaoSIM::itens()
+{
+    if (!m_itens) {
+        sql::Connection &db = *contexto.connection;
+        std::optional<ItensServidores> lidos = itensLidos(db, inicioMes(), fimMes());
+        m_itens = std::make_shared<const ItensServidores>(lidos ? std::move(*lidos)
+                                                                : itensPorConsulta(db, inicioMes(), fimMes()));
+    }
+    return *m_itens;
+}
+
+} // namespace krd::files

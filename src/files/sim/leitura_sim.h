@@ -1,0 +1,58 @@
+// The SIM run's large reads made through the table engine's typed readers instead of the SQL layer: the rows and
+// values its statements give (texts right-trimmed; a blank text, number or date null; deleted records left out;
+// the statement's order, rows of equal keys in the order its loops made them), without running them.
+//
+// Each read returns nothing when the tables are not as the reading was written for (a missing table or column,
+// a column of another type, a condition it does not test): the caller then runs the statement, which gives the
+// same rows or its error.
+//
+//   if (auto s = servidoresLidos(ctx)) servidores = *s; else servidores = selecionaSIM(db, sql, parametros);
+#pragma once
+
+#include "files/sim/gerador_sim.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace sql {
+class Connection;
+}
+
+namespace krd::files {
+
+// The month's selected servants as ServidoresSIM() selects them (the personnel with the payroll row's OBS as
+// OBS_1, in registration order), when the selection has no condition but the admission period.
+std::optional<QList<RegistroSIM>> servidoresLidos(const Context &c);
+
+// SELECT * of a table of the connection's folder, only the named columns it has: every live record in record
+// order.
+std::optional<QList<RegistroSIM>> linhasLidas(sql::Connection &db, const QString &tabela, const QSet<QString> &colunas);
+
+// The payroll lists' rows (KRDW9934) of the year and month with STATUS "0": MATRICULA, SEQUENCIAL, TIPOFOLHA and
+// DTEMISSAO, ordered by SEQUENCIAL.
+std::optional<QList<RegistroSIM>> listasLidas(sql::Connection &db, const QString &ano, const QString &mes);
+
+// A servant's remuneration item (KRDW9933) with its acts and the item's court data (KRDW9910, STATUS "1"); texts
+// without trailing blanks.
+struct ItemServidor {
+    QString CODITEM, TIPEXPCON, NUMEXPCON, TIPEXPSUSP, NUMEXPSUSP, CODTCM, TIPDECRETO, NUMDECRETO;
+    QDate DATEXPCON, PUBEXPCON, DATEXPSUSP, PUBEXPSUSP, DATDECRETO, PUBDECRETO;
+    bool suspensoNoMes = false; // DATEXPSUSP within the run's month
+};
+
+// The items by registration, each servant's in item-code order.
+struct ItensServidores {
+    QHash<QString, QList<ItemServidor>> porMatricula;
+};
+
+// The items as the statement joining the two tables gives them; `inicio`..`fim` the run's month.
+ItensServidores itensPorConsulta(sql::Connection &db, const QDate &inicio, const QDate &fim);
+std::optional<ItensServidores> itensLidos(sql::Connection &db, const QDate &inicio, const QDate &fim);
+
+} // namespace krd::files

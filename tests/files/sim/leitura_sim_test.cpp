@@ -1,0 +1,234 @@
+// The SIM run's reads through the typed readers give the rows, values and order of the statements they stand
+// for, on tables where a join or an order could go wrong: repeated and blank keys, rows without a match,
+// deleted records, records out of order, texts beyond ASCII.
+#include "files/sim/leitura_sim.h"
+
+#include "platform/sql/connection.h"
+#include "platform/xbase/table.h"
+
+#include "linhas_teste.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace krd::files;
+using krd::testes::acrescentaLinhas;
+using krd::testes::Row;
+
+namespace {
+
+// Every named value of two row lists: the same rows in the same order, each value of the same type.
+void mesmasLinhas(const QList<RegistroSIM> &lidas, const QList<RegistroSIM> &consulta, const QStringList &colunas)
+{
+    ASSERT_EQ(lidas.size(), consulta.size());
+    for (qsizetype i = 0; i < lidas.size(); ++i)
+        for (const QString &c : colunas) {
+            const QVariant &a = lidas[i].value(QStringView(c)), &b = consulta[i].value(QStringView(c));
+            EXPECT_EQ(a.isNull(), b.isNull()) << "row " << i << ' ' << c.toStdString();
+            if (!a.isNull() && !b.isNull()) {
+                EXPECT_EQ(a.typeId(), b.typeId()) << "row " << i << ' ' << c.toStdString();
+                EXPECT_EQ(a, b) << "row " << i << ' ' << c.toStdString() << ": " << a.toString().toStdString()
+                                << " / " << b.toString().toStdString();
+            }
+        }
+}
+
+void apaga(const QString &pasta, const QString &tabela, int recno)
+{
+    xbase::Table::open(xbase::resolvePath(pasta, tabela))->setDeleted(recno, true);
+}
+
+class LeituraSim : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        pasta = dir.path() + u'/';
+        c.folder = pasta;
+        c.entityCode = QStringLiteral("01");
+        c.year = QStringLiteral("2007");
+        c.selection.periodo.ComboBoxMes = QStringLiteral("MAR");
+    }
+
+    void abre()
+    {
+        db.open(pasta);
+        c.connection = &db;
+    }
+
+    QTemporaryDir dir;
+    QString pasta;
+    sql::Connection db;
+    Context c;
+};
+
+TEST_F(LeituraSim, TheServantsAreThoseTheStatementSelects)
+{
+    auto pessoa = [](const char *matricula, const char *nome, QDate admissao) {
+        return Row{{"MATRICULA", matricula}, {"NOME", QString::fromUtf8(nome)}, {"CPF", "12345678909"},
+                   {"LOTACAO", "010100"},   {"SISTEMA", "1"},                  {"DTADMISSAO", admissao},
+                   {"DTNASC", QDate(1980, 1, 2)}, {"OBS", "X"}};
+    };
+    // Out of order; a registration twice among the personnel and twice in the payroll; a blank one; one
+    // without a payroll row; one with a leading blank; deleted records on both sides.
+    acrescentaLinhas(pasta, QStringLiteral("KRDD0101.MAR"),
+                     {pessoa("000003-3", "CARLA", QDate(2007, 3, 1)), pessoa("000001-1", "ANA JOSÉ", QDate(2001, 1, 1)),
+                      pessoa("000002-2", "APAGADO", QDate(2007, 3, 2)), pessoa("", "SEM MATRÍCULA", QDate()),
+                      pessoa("000003-3", "CARLA 2", QDate(2007, 3, 31)), pessoa(" 00004-4", "DAVI", QDate(2007, 4, 1)),
+                      pessoa("000002-2", "BRUNO", QDate(2007, 2, 28))});
+    apaga(pasta, QStringLiteral("KRDD0101.MAR"), 3);
+    acrescentaLinhas(pasta, QStringLiteral("KRDD0102.MAR"),
+                     {{{"MATRICULA", "000003-3"}, {"OBS", "PRIMEIRA"}},
+                      {{"MATRICULA", "000001-1"}, {"OBS", "APAGADA"}},
+                      {{"MATRICULA", "000003-3"}, {"OBS", "SEGUNDA"}},
+                      {{"MATRICULA", ""}, {"OBS", "SEM MATRÍCULA"}},
+                      {{"MATRICULA", "000002-2"}}});
+    apaga(pasta, QStringLiteral("KRDD0102.MAR"), 2);
+    abre();
+    QStringList colunas{QStringLiteral("MATRICULA"), QStringLiteral("NOME"),       QStringLiteral("CPF"),
+                        QStringLiteral("LOTACAO"),   QStringLiteral("SISTEMA"),    QStringLiteral("DTNASC"),
+                        QStringLiteral("DTADMISSAO"), QStringLiteral("FONE"),      QStringLiteral("OBS"),
+                        QStringLiteral("OBS_1")};
+    for (const bool periodo : {false, true}) {
+        SCOPED_TRACE(periodo ? "admission period" : "every servant");
+        if (periodo) {
+            c.selection.condicoes.SQLSelecao = QStringLiteral("... BETWEEN :DIAINI AND :DIAFIM");
+            c.selection.periodo.DataDiaINI = QDate(2007, 3, 1);
+            c.selection.periodo.DataDiaFIM = QDate(2007, 3, 31);
+        }
+        c.selection.condicoes.CondicaoSelecao.clear();
+        const std::optional<QList<RegistroSIM>> lidos = servidoresLidos(c);
+        ASSERT_TRUE(lidos.has_value());
+        // A condition of the selection makes the statement select them.
+        c.selection.condicoes.CondicaoSelecao = QStringLiteral("1 = 1");
+        EXPECT_FALSE(servidoresLidos(c).has_value());
+        const QList<RegistroSIM> consulta = ServidoresSIM(c);
+        EXPECT_EQ(consulta.size(), periodo ? 4 : 8);
+        mesmasLinhas(*lidos, consulta, colunas);
+    }
+}
+
+TEST_F(LeituraSim, TheItemsAreThoseTheJoinGives)
+{
+    auto item = [](const char *matricula, const char *codigo, const char *ato, QDate suspensao = {}) {
+        return Row{{"MATRICULA", matricula}, {"CODITEM", codigo}, {"NUMEXPCON", ato}, {"TIPEXPCON", "B"},
+                   {"DATEXPCON", QDate(2007, 1, 5)}, {"DATEXPSUSP", suspensao}, {"NUMEXPSUSP", "S 1"}};
+    };
+    // The court data: K1 twice (both joined), 15 not active, 20 active after a deleted row, 30 blank status.
+    acrescentaLinhas(pasta, QStringLiteral("KRDW9910.DBF"),
+                     {{{"CODIGO", "K1"}, {"STATUS", "1"}, {"CODTCM", "01"}, {"NUMDECRETO", "DEC 1"}},
+                      {{"CODIGO", "15"}, {"STATUS", "0"}, {"CODTCM", "15"}},
+                      {{"CODIGO", "20"}, {"STATUS", "1"}, {"CODTCM", "X"}},
+                      {{"CODIGO", "20"}, {"STATUS", "1"}, {"CODTCM", "20"}, {"DATDECRETO", QDate(2001, 2, 1)}},
+                      {{"CODIGO", "K1"}, {"STATUS", "1"}, {"CODTCM", "02"}, {"TIPDECRETO", "Á"}},
+                      {{"CODIGO", "30"}, {"CODTCM", "30"}},
+                      {{"CODIGO", ""}, {"STATUS", "1"}, {"CODTCM", "99"}}});
+    apaga(pasta, QStringLiteral("KRDW9910.DBF"), 3);
+    acrescentaLinhas(pasta, QStringLiteral("KRDW9933.DBF"),
+                     {item("000002-2", "K1", "B1"), item("000001-1", "20", "A20", QDate(2007, 3, 15)),
+                      item("000001-1", "K1", "A1"), item("000001-1", "K1", "A1 OUTRO", QDate(2007, 3, 31)),
+                      item("000001-1", "15", "A15"), item("000001-1", "30", "A30"), item("000001-1", "", "SEM"),
+                      item("", "K1", "SEM MATRÍC"), item("000001-1", "99", "SEM DADOS"),
+                      item("000002-2", "20", "APAGADO"), item("000002-2", "20", "B20", QDate(2007, 4, 1)),
+                      item("000001-1", "20", "A20 OUTRO", QDate(2007, 2, 28))});
+    apaga(pasta, QStringLiteral("KRDW9933.DBF"), 10);
+    abre();
+    const QDate inicio(2007, 3, 1), fim(2007, 3, 31);
+    const std::optional<ItensServidores> lidos = itensLidos(db, inicio, fim);
+    ASSERT_TRUE(lidos.has_value());
+    const ItensServidores consulta = itensPorConsulta(db, inicio, fim);
+    ASSERT_EQ(lidos->porMatricula.keys().size(), consulta.porMatricula.size());
+    int linhas = 0, suspensos = 0;
+    for (auto it = consulta.porMatricula.cbegin(); it != consulta.porMatricula.cend(); ++it) {
+        const QList<ItemServidor> a = lidos->porMatricula.value(it.key());
+        ASSERT_EQ(a.size(), it->size()) << it.key().toStdString();
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            const ItemServidor &x = a[i], &y = (*it)[i];
+            SCOPED_TRACE(it.key().toStdString() + " " + y.CODITEM.toStdString() + " " + y.NUMEXPCON.toStdString());
+            EXPECT_EQ(x.CODITEM, y.CODITEM);
+            EXPECT_EQ(x.NUMEXPCON, y.NUMEXPCON);
+            EXPECT_EQ(x.TIPEXPCON, y.TIPEXPCON);
+            EXPECT_EQ(x.TIPEXPSUSP, y.TIPEXPSUSP);
+            EXPECT_EQ(x.NUMEXPSUSP, y.NUMEXPSUSP);
+            EXPECT_EQ(x.CODTCM, y.CODTCM);
+            EXPECT_EQ(x.TIPDECRETO, y.TIPDECRETO);
+            EXPECT_EQ(x.NUMDECRETO, y.NUMDECRETO);
+            EXPECT_EQ(x.DATEXPCON, y.DATEXPCON);
+            EXPECT_EQ(x.PUBEXPCON, y.PUBEXPCON);
+            EXPECT_EQ(x.DATEXPSUSP, y.DATEXPSUSP);
+            EXPECT_EQ(x.PUBEXPSUSP, y.PUBEXPSUSP);
+            EXPECT_EQ(x.DATDECRETO, y.DATDECRETO);
+            EXPECT_EQ(x.PUBDECRETO, y.PUBDECRETO);
+            EXPECT_EQ(x.suspensoNoMes, y.suspensoNoMes);
+            ++linhas;
+            suspensos += y.suspensoNoMes ? 1 : 0;
+        }
+    }
+    // Each K1 twice (two court rows), Ana's 20 twice and Bruno's once; the other codes join nothing.
+    EXPECT_EQ(linhas, 11);
+    EXPECT_EQ(suspensos, 3);
+    // The suspensions are those the month's statement selects.
+    const sql::Result doMes = db.select(
+        QStringLiteral("SELECT Krdw9933.MATRICULA, Krdw9933.CODITEM, Krdw9933.NUMEXPCON, Krdw9910.CODTCM FROM "
+                       "\"KRDW9933.DBF\" Krdw9933 LEFT OUTER JOIN \"KRDW9910.DBF\" Krdw9910 ON (Krdw9910.CODIGO = "
+                       "Krdw9933.CODITEM) WHERE (Krdw9910.STATUS = \"1\") AND (Krdw9933.DATEXPSUSP BETWEEN :DATAINI "
+                       "AND :DATAFIM) ORDER BY Krdw9933.MATRICULA, Krdw9933.CODITEM"),
+        {{QStringLiteral("DATAINI"), inicio}, {QStringLiteral("DATAFIM"), fim}});
+    QStringList esperados, achados;
+    for (const QVariantList &r : doMes.rows)
+        esperados << r.value(0).toString() + u' ' + r.value(1).toString() + u' ' + r.value(2).toString() + u' ' +
+                         r.value(3).toString();
+    for (const QString &m : {QString(), QStringLiteral("000001-1"), QStringLiteral("000002-2")})
+        for (const ItemServidor &i : lidos->porMatricula.value(m))
+            if (i.suspensoNoMes)
+                achados << m + u' ' + i.CODITEM + u' ' + i.NUMEXPCON + u' ' + i.CODTCM;
+    EXPECT_EQ(achados, esperados);
+}
+
+TEST_F(LeituraSim, PayrollListsAndWholeTablesAreThoseTheStatementsGive)
+{
+    auto lista = [](const char *m, const char *seq, const char *ano, const char *mes, const char *status) {
+        return Row{{"MATRICULA", m},    {"SEQUENCIAL", seq}, {"TIPOFOLHA", "A"},
+                   {"ANOCOMP", ano},    {"MESCOMP", mes},    {"STATUS", status},
+                   {"DTEMISSAO", QDate(2007, 3, 30)}};
+    };
+    acrescentaLinhas(pasta, QStringLiteral("KRDW9934.DBF"),
+                     {lista("000002-2", "00002", "2007", "03", "0"), lista("000001-1", "00001", "2007", "03", "0"),
+                      lista("000003-3", "00002", "2007", "03", "0"), lista("000001-1", "00002", "2007", "03", "1"),
+                      lista("000001-1", "00003", "2007", "02", "0"), lista("000004-4", "", "2007", "03", "0"),
+                      lista("000005-5", "00001", "2006", "03", "0"), lista("000001-1", "00001", "2007", "03", "0"),
+                      lista("000006-6", "00001", "", "03", "0"), lista("000002-2", "00001", "2007", "03", "0")});
+    apaga(pasta, QStringLiteral("KRDW9934.DBF"), 8);
+    acrescentaLinhas(pasta, QStringLiteral("KRDD0102.MAR"),
+                     {{{"MATRICULA", "000002-2"}, {"SALARIO", 1000.5}, {"COD1", "15"}, {"VALOR1", 20.0}},
+                      {{"MATRICULA", "000001-1"}, {"SALARIO", 0.0}},
+                      {{"MATRICULA", "000003-3"}, {"SALARIO", 3.0}, {"INSS", -12.34}},
+                      {{"MATRICULA", "000001-1"}, {"SALARIO", 7.0}, {"COD1", "Ç1"}}});
+    apaga(pasta, QStringLiteral("KRDD0102.MAR"), 3);
+    abre();
+    const std::optional<QList<RegistroSIM>> listas = listasLidas(db, QStringLiteral("2007"), QStringLiteral("03"));
+    ASSERT_TRUE(listas.has_value());
+    const QList<RegistroSIM> consulta = selecionaSIM(
+        db,
+        QStringLiteral("SELECT MATRICULA, SEQUENCIAL, TIPOFOLHA, DTEMISSAO FROM \"KRDW9934.DBF\" KRDW9934 "
+                       "WHERE (ANOCOMP = :ANO) AND (MESCOMP = :MES) AND (STATUS = \"0\") ORDER BY SEQUENCIAL"),
+        {{QStringLiteral("ANO"), QStringLiteral("2007")}, {QStringLiteral("MES"), QStringLiteral("03")}});
+    EXPECT_EQ(consulta.size(), 5);
+    mesmasLinhas(*listas, consulta,
+                 {QStringLiteral("MATRICULA"), QStringLiteral("SEQUENCIAL"), QStringLiteral("TIPOFOLHA"),
+                  QStringLiteral("DTEMISSAO")});
+
+    const QSet<QString> colunas{QStringLiteral("MATRICULA"), QStringLiteral("SALARIO"), QStringLiteral("INSS"),
+                                QStringLiteral("COD1"),      QStringLiteral("VALOR1"),  QStringLiteral("NAOEXISTE")};
+    const std::optional<QList<RegistroSIM>> folha = linhasLidas(db, QStringLiteral("KRDD0102.MAR"), colunas);
+    ASSERT_TRUE(folha.has_value());
+    const QList<RegistroSIM> todas = selecionaSIM(db, QStringLiteral("SELECT * FROM \"KRDD0102.MAR\" FOLHA"), {}, colunas);
+    EXPECT_EQ(todas.size(), 3);
+    mesmasLinhas(*folha, todas, colunas.values());
+    for (const RegistroSIM &r : *folha)
+        EXPECT_FALSE(r.contains(u"NAOEXISTE"));
+    EXPECT_FALSE(linhasLidas(db, QStringLiteral("KRDD0102.ABR"), colunas).has_value());
+}
+
+} // namespace
