@@ -4,6 +4,7 @@
 #include "data/tablenames.h"
 #include "files/geracao.h"
 #include "files/sim/codigos_sim.h"
+#include "files/sim/leitura_sim.h"
 #include "platform/sql/connection.h"
 #include "platform/sql/query.h"
 #include "reports/consulta_selecao.h"
@@ -149,7 +150,13 @@ ExecucaoSIM::ExecucaoSIM(const Context &c, const QStringList &memoVinculos)
     servidores = ServidoresSIM(c);
     for (int i = 0; i < servidores.size(); ++i)
         m_servidores.insert(textoDe(servidores.at(i), "MATRICULA"), i);
-    for (const RegistroSIM &r : registros(referencias.QryDadosTCM))
+    // The court data the kinds read, by the typed readers when the table lets them.
+    const QSet<QString> colunasTCM{QStringLiteral("MATRICULA"), QStringLiteral("PARAMTCM"),  QStringLiteral("NUMDECRETO"),
+                                   QStringLiteral("TIPDECRETO"), QStringLiteral("DTDECRETO"), QStringLiteral("TIPAMPARO"),
+                                   QStringLiteral("NUMAMPARO"),  QStringLiteral("DATAMPARO"), QStringLiteral("PUBAMPARO"),
+                                   QStringLiteral("DTPOSSE")};
+    const std::optional<QList<RegistroSIM>> dados = linhasLidas(*c.connection, QStringLiteral("KRDW9915.DBF"), colunasTCM);
+    for (const RegistroSIM &r : dados ? *dados : registros(referencias.QryDadosTCM))
         m_dadosTCM.insert(textoDe(r, "MATRICULA"), r);
     for (const RegistroSIM &r : registros(referencias.QryCargo))
         if (!m_cargos.contains(textoDe(r, "CODIGO")))
