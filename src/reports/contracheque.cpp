@@ -451,7 +451,7 @@ TRel_ContCheque::TRel_ContCheque(DadosContracheque dados, bool mostraConta)
     ChildBand1 = addChildBand(DetailBand1, 144, QStringLiteral("ChildBand1"));
     copia(ChildBand1, rotulos2, QRMemo1, QStringLiteral("_2"));
 
-    DetailBand1->beforePrint = [this](report::Band &, bool &) { DetailBand1BeforePrint(); };
+    DetailBand1->beforePrint = [this](report::Band &, bool &imprime) { imprime = DetailBand1BeforePrint(); };
     ChildBand1->beforePrint = [this](report::Band &, bool &) { ChildBand1BeforePrint(); };
 }
 
@@ -476,10 +476,28 @@ void TRel_ContCheque::adiciona(LinhasSelecionadas linhas)
         CDS_Pessoal.appendRecord({int(i), m_linhas.valor(i, nome), m_linhas.valor(i, matricula)});
 }
 
-void TRel_ContCheque::DetailBand1BeforePrint()
+void TRel_ContCheque::adiciona(std::shared_ptr<FonteLinhas> fonte)
 {
-    const int i = CDS_Pessoal.fieldByName(QStringLiteral("INDICE"))->asInteger();
-    const QVariantMap linha = m_linhas.mapa(i);
+    m_fonte = std::move(fonte);
+    m_posicoes = std::make_unique<LinhasPorPosicao>(QStringLiteral("CDS_Pessoal"),
+                                                    QList<ds::FieldDef>{{QStringLiteral("INDICE"), ds::FieldType::Integer}});
+    m_posicoes->linha = [](qsizetype posicao) { return QVariantList{int(posicao)}; };
+    dataSet = m_posicoes.get();
+    // Each layout reads the servants as they are then.
+    beforePrint = [this](report::Report &) {
+        m_posicoes->close();
+        m_fonte->reinicia();
+        m_posicoes->total = m_fonte->size();
+        m_posicoes->open();
+    };
+}
+
+bool TRel_ContCheque::DetailBand1BeforePrint()
+{
+    const int i = dataSet->fieldByName(QStringLiteral("INDICE"))->asInteger();
+    if (m_fonte && m_fonte->falta(i))
+        return false;
+    const QVariantMap linha = m_fonte ? m_fonte->mapa(i) : m_linhas.mapa(i);
     m_atual = compoe ? compoe(linha) : compoeContracheque(linha, m_dados);
     if (!m_atual.avisoDeducao.isEmpty() && !m_avisos.contains(m_atual.avisoDeducao)) {
         m_avisos << m_atual.avisoDeducao;
@@ -509,6 +527,7 @@ void TRel_ContCheque::DetailBand1BeforePrint()
     poe("QRLabelDesc", c.descontosTexto.trimmed());
     poe("QRLabelLiquido", c.liquido);
     QR_MemoLanc->lines = c.linhas;
+    return true;
 }
 
 void TRel_ContCheque::ChildBand1BeforePrint()

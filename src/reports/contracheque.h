@@ -10,6 +10,7 @@
 
 #include "platform/dataset/memdataset.h"
 #include "reports/campos_funcionario.h"
+#include "reports/linhas_da_consulta.h"
 #include "reports/linhas_selecao.h"
 #include "reports/rel_geral.h"
 #include "reports/regras_documentos.h"
@@ -99,6 +100,8 @@ public:
     void adiciona(const QVariantMap &linha);
     // Every row of the selection, in its order.
     void adiciona(LinhasSelecionadas linhas);
+    // The servants read while the payslips are laid out, each one's row by position (instead of rows added).
+    void adiciona(std::shared_ptr<FonteLinhas> fonte);
     // What composes a servant's payslip (the month's payslip unless set).
     std::function<Contracheque(const QVariantMap &)> compoe;
 
@@ -111,11 +114,13 @@ public:
     static void run(Context &c);
 
 private:
-    void DetailBand1BeforePrint();
+    bool DetailBand1BeforePrint();
     void ChildBand1BeforePrint();
 
     DadosContracheque m_dados;
     LinhasSelecionadas m_linhas; // a servant's map is made when he is printed
+    std::shared_ptr<FonteLinhas> m_fonte;
+    std::unique_ptr<LinhasPorPosicao> m_posicoes; // the data set of the source's positions
     Contracheque m_atual;
     QStringList m_avisos;
 };

@@ -7,6 +7,7 @@
 #include "data/tablenames.h"
 #include "platform/sql/connection.h"
 #include "reports/consulta_selecao.h"
+#include "reports/linhas_da_consulta.h"
 #include "reports/linhas_selecao.h"
 #include "reports/preview.h"
 #include "reports/registro.h"
@@ -429,52 +430,88 @@ Contracheque compoeContrachequeDecimo(const QVariantMap &linha, const DadosContr
     return c;
 }
 
-ServidoresDecimo ServidoresDecimo::le(Context &c)
+namespace {
+
+// The first row of each registration in the year's 13th-salary table: its record number.
+QHash<QString, qint64> registrosDoDecimo(sql::Connection &db, const QString &tabela)
 {
-    ServidoresDecimo out;
-    out.servidores = linhasSelecionadas(c);
-    const QString tabela = NomeTabelaEntidade(c.entityCode, 14, ExtensaoDecimo(c.year.toInt()));
-    if (existeArquivo(c.connection->folder(), tabela))
-        out.decimo = LinhasSelecionadas::deConsulta(*c.connection, QStringLiteral("SELECT * FROM \"%1\" D13").arg(tabela));
-    QHash<QString, qsizetype> porMatricula; // the first row of a registration
-    const LinhasSelecionadas::Coluna matriculaDecimo = out.decimo.coluna(QStringLiteral("MATRICULA"));
-    for (qsizetype i = 0; i < out.decimo.size(); ++i) {
-        const QString m = out.decimo.texto(i, matriculaDecimo).trimmed();
-        if (!porMatricula.contains(m))
-            porMatricula.insert(m, i);
+    QHash<QString, qint64> primeiro;
+    sql::Statement st = db.prepare(QStringLiteral("SELECT ROWID, MATRICULA FROM \"%1\" D13").arg(tabela));
+    while (st.next()) {
+        const QString matricula = st.value(1).toString().trimmed();
+        if (!primeiro.contains(matricula))
+            primeiro.insert(matricula, st.value(0).toLongLong());
     }
-    const LinhasSelecionadas::Coluna matricula = out.servidores.coluna(QStringLiteral("MATRICULA"));
-    out.linhaDoDecimo.assign(size_t(out.servidores.size()), -1);
-    for (qsizetype i = 0; i < out.servidores.size(); ++i) {
-        const auto it = porMatricula.constFind(out.servidores.texto(i, matricula).trimmed());
-        if (it != porMatricula.cend()) {
-            out.linhaDoDecimo[size_t(i)] = *it;
-            out.comDecimo.push_back(i);
+    return primeiro;
+}
+
+// The selected servants who have a row in the year's 13th-salary table, read from the selection's query while
+// the payslips are laid out; a servant's map has his 13th-salary row (the first of his registration) merged in,
+// its columns over his.
+class DecimoDaConsulta final : public LinhasDaConsulta {
+public:
+    DecimoDaConsulta(sql::Connection &db, const ConsultaSelecionada &consulta, qsizetype total,
+                     std::shared_ptr<const QHash<QString, qint64>> registros, const QString &tabela)
+        : LinhasDaConsulta(db, consulta.texto + QStringLiteral("\n ORDER BY NOME"), consulta.parametros, total,
+                           [registros, coluna = -1](const sql::Statement &st) mutable {
+                               if (coluna < 0)
+                                   coluna = st.columnIndex(QStringLiteral("MATRICULA"));
+                               return registros->contains(st.value(coluna).toString().trimmed());
+                           }),
+          m_registros(std::move(registros)),
+          m_decimo(db.prepare(QStringLiteral("SELECT * FROM \"%1\" D13 WHERE ROWID = :R").arg(tabela))),
+          m_colunaMatricula(m_decimo.columnIndex(QStringLiteral("MATRICULA")))
+    {
+    }
+    // A servant whose 13th-salary row went away since it was counted is printed as nothing.
+    bool falta(qsizetype posicao) const override
+    {
+        return LinhasDaConsulta::falta(posicao) || !decimo(posicao);
+    }
+    QVariantMap mapa(qsizetype posicao) const override
+    {
+        QVariantMap s = LinhasDaConsulta::mapa(posicao);
+        if (const std::optional<QVariantMap> &d = decimo(posicao))
+            for (auto col = d->cbegin(); col != d->cend(); ++col)
+                s.insert(col.key(), col.value());
+        return s;
+    }
+
+private:
+    // The 13th-salary row of the servant at `posicao` by name (the last one read is kept).
+    const std::optional<QVariantMap> &decimo(qsizetype posicao) const
+    {
+        if (posicao == m_posicao)
+            return m_linha;
+        m_posicao = posicao;
+        m_linha.reset();
+        const QString matricula = texto(posicao, QStringLiteral("MATRICULA")).trimmed();
+        const auto registro = m_registros->constFind(matricula);
+        if (registro == m_registros->cend())
+            return m_linha;
+        m_decimo.reset();
+        m_decimo.bind(QStringLiteral("R"), *registro);
+        const QVariantList valores = m_decimo.next() ? m_decimo.row() : QVariantList();
+        const QList<sql::Column> &colunas = m_decimo.columns();
+        if (!valores.isEmpty() && valores.value(m_colunaMatricula).toString().trimmed() == matricula) {
+            QVariantMap d;
+            for (qsizetype i = colunas.size() - 1; i >= 0; --i) // the first column of a name is the one kept
+                d.insert(colunas[i].name.toUpper(), valores[i]);
+            m_linha = std::move(d);
+        } else {
+            marcaMudanca();
         }
+        return m_linha;
     }
-    return out;
-}
 
-QVariant ServidoresDecimo::valor(qsizetype servidor, const QString &coluna) const
-{
-    const qsizetype linha = linhaDoDecimo[size_t(servidor)];
-    if (linha >= 0)
-        if (const LinhasSelecionadas::Coluna c = decimo.coluna(coluna))
-            return decimo.valor(linha, c);
-    return servidores.valor(servidor, coluna);
-}
+    std::shared_ptr<const QHash<QString, qint64>> m_registros;
+    mutable sql::Statement m_decimo;
+    int m_colunaMatricula;
+    mutable qsizetype m_posicao = -1;
+    mutable std::optional<QVariantMap> m_linha;
+};
 
-QVariantMap ServidoresDecimo::mapa(qsizetype servidor) const
-{
-    QVariantMap s = servidores.mapa(servidor);
-    const qsizetype linha = linhaDoDecimo[size_t(servidor)];
-    if (linha >= 0) {
-        const QVariantMap d = decimo.mapa(linha);
-        for (auto col = d.cbegin(); col != d.cend(); ++col)
-            s.insert(col.key(), col.value());
-    }
-    return s;
-}
+} // namespace
 
 ReciboAutonomo compoeRecibo(const QVariantMap &linha, const DadosContracheque &d, const QString &codigoEventoIss,
                             const QString &percPatronal, int tipoPagto, const QString &mes, const QString &ano)
@@ -616,8 +653,28 @@ void runRecibo(Context &c)
 
 void runContracheque13(Context &c)
 {
-    auto servidores = std::make_shared<const ServidoresDecimo>(ServidoresDecimo::le(c));
-    if (servidores->comDecimo.empty()) {
+    const ConsultaSelecionada consulta = consultaSelecionada(c);
+    const QString tabela = NomeTabelaEntidade(c.entityCode, 14, ExtensaoDecimo(c.year.toInt()));
+    auto registros = std::make_shared<const QHash<QString, qint64>>(
+        existeArquivo(c.connection->folder(), tabela) ? registrosDoDecimo(*c.connection, tabela) : QHash<QString, qint64>());
+    // Counted now: the servants selected, and those with a 13th-salary row (the payslips printed).
+    qsizetype selecionados = 0, comDecimo = 0;
+    sql::Statement contagem =
+        c.connection->prepare(QStringLiteral("SELECT MATRICULA FROM (") + consulta.texto + QStringLiteral(")"));
+    contagem.bindAll(consulta.parametros);
+    while (contagem.next()) {
+        ++selecionados;
+        if (registros->contains(contagem.value(0).toString().trimmed()))
+            ++comDecimo;
+    }
+    if (consulta.executadaAqui) {
+        c.selection.QtdRegistrosSelecao = int(selecionados);
+        if (selecionados == 0) {
+            Mensagem(4, QString::fromUtf8(kSemRegistros));
+            throw SilentAbort();
+        }
+    }
+    if (comDecimo == 0) {
         Mensagem(4, QString::fromUtf8(kSemRegistros));
         return;
     }
@@ -627,18 +684,12 @@ void runContracheque13(Context &c)
     // The 13th-salary payslip always shows the account.
     TRel_ContCheque rel(d, true);
     rel.title = QStringLiteral("Contracheque - 13º Salário");
-    // The payslip holds the servants' numbers; each one's rows are joined when he is printed.
-    LinhasSelecionadas numeros(QStringList{QStringLiteral("NOME"), QStringLiteral("MATRICULA"), QStringLiteral("LINHA")});
-    for (const qsizetype i : servidores->comDecimo)
-        numeros.acrescenta(QVariantList{servidores->valor(i, QStringLiteral("NOME")),
-                                        servidores->valor(i, QStringLiteral("MATRICULA")), QVariant::fromValue(i)});
-    numeros.fecha();
-    rel.compoe = [servidores, d, parcela, texto](const QVariantMap &l) {
-        return compoeContrachequeDecimo(servidores->mapa(l.value(QStringLiteral("LINHA")).toLongLong()), d, parcela,
-                                        texto);
-    };
-    rel.adiciona(std::move(numeros));
+    rel.compoe = [d, parcela, texto](const QVariantMap &l) { return compoeContrachequeDecimo(l, d, parcela, texto); };
+    const auto fonte = std::make_shared<DecimoDaConsulta>(*c.connection, consulta, comDecimo, registros, tabela);
+    rel.adiciona(fonte);
     preview(rel);
+    if (fonte->mudou())
+        Mensagem(6, QString::fromUtf8(kLinhasMudaram));
 }
 
 } // namespace krd::reports

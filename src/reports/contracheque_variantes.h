@@ -52,18 +52,6 @@ ContrachequeDecimo compoeDecimoTerceiro(const QVariantMap &linha, const DadosCon
 Contracheque compoeContrachequeDecimo(const QVariantMap &linha, const DadosContracheque &d, int parcela,
                                       const QString &textoParcela);
 
-// The selected servants and the year's 13th-salary table: which servants have a row there (the first of their
-// registration), and a servant's row with it merged into his (by name).
-struct ServidoresDecimo {
-    LinhasSelecionadas servidores, decimo;
-    std::vector<qsizetype> linhaDoDecimo; // per servant: his row of `decimo`, -1 when none
-    std::vector<qsizetype> comDecimo;     // the servants with a row, in the selection's order
-    static ServidoresDecimo le(Context &c);
-    // A column of the merged row; the whole merged row.
-    QVariant valor(qsizetype servidor, const QString &coluna) const;
-    QVariantMap mapa(qsizetype servidor) const;
-};
-
 struct ReciboAutonomo {
     QString totIss, outDescontos, totDesc, percPat, inssPat, declaracao, liquido, competencia, tetoInss;
     double iss = 0, outros = 0;

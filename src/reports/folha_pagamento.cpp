@@ -17,8 +17,6 @@
 #include <QImage>
 
 #include <algorithm>
-#include <deque>
-#include <numeric>
 #include <optional>
 #include <tuple>
 
@@ -226,47 +224,20 @@ QString chaveGrupoFolha(const QVariantMap &linha, int ordem)
                       : linha.value(QStringLiteral("LOTACAO")).toString().trimmed();
 }
 
-ServidoresFolha::ServidoresFolha(const QString &nome) : ds::DataSet(nome) {}
-
-QList<ds::FieldDef> ServidoresFolha::openSource()
+ServidoresFolha::ServidoresFolha(const QString &nome)
+    : LinhasPorPosicao(nome, [] {
+          QList<ds::FieldDef> defs;
+          for (const char *c : {"MATRICULA", "NOME", "LOTACAO", "CODESC", "CODSECRETARIA", "CODSETOR", "SECRETARIA",
+                                "LOOKNOMELOT", "NOMEVINCULO", "GRUPO"})
+              defs.append({QLatin1String(c), ds::FieldType::String, 60});
+          defs.append({QStringLiteral("INDICE"), ds::FieldType::Integer});
+          return defs;
+      }())
 {
-    QList<ds::FieldDef> defs;
-    for (const char *c : {"MATRICULA", "NOME", "LOTACAO", "CODESC", "CODSECRETARIA", "CODSETOR", "SECRETARIA",
-                          "LOOKNOMELOT", "NOMEVINCULO", "GRUPO"})
-        defs.append({QLatin1String(c), ds::FieldType::String, 60});
-    defs.append({QStringLiteral("INDICE"), ds::FieldType::Integer});
-    return defs;
 }
-
-QList<ds::RowKey> ServidoresFolha::sourceRows()
-{
-    QList<ds::RowKey> rows(total);
-    std::iota(rows.begin(), rows.end(), ds::RowKey(0));
-    return rows;
-}
-
-QVariantList ServidoresFolha::readRow(ds::RowKey key) const
-{
-    return key >= 0 && key < total && linha ? linha(qsizetype(key)) : QVariantList();
-}
-
-// The servants' selection rows in printing order.
-class TRel_Folha::Fonte {
-public:
-    virtual ~Fonte() = default;
-    virtual qsizetype size() const = 0;
-    virtual QString texto(qsizetype posicao, const QString &coluna) const = 0;
-    virtual QVariantMap mapa(qsizetype posicao) const = 0;
-    // A position past the rows the query gave (it gave fewer than it counted): printed as nothing.
-    virtual bool falta(qsizetype) const { return false; }
-    // Whether the query gave other rows than it counted.
-    virtual bool mudou() const { return false; }
-    // Before a layout: the rows read afresh from the first.
-    virtual void reinicia() {}
-};
 
 // Rows added by the caller, held in memory.
-class TRel_Folha::FonteMemoria final : public Fonte {
+class TRel_Folha::FonteMemoria final : public FonteLinhas {
 public:
     LinhasSelecionadas linhas;
     std::vector<qsizetype> ordem; // the rows in printing order
@@ -278,40 +249,21 @@ public:
     QVariantMap mapa(qsizetype posicao) const override { return linhas.mapa(ordem[size_t(posicao)]); }
 };
 
-// The selection's query read while the sheet is laid out: only the rows around the one being printed are held,
-// and the first (the layout goes back to it at its end). Each layout runs the query again.
-class TRel_Folha::FonteConsulta final : public Fonte {
+// The selection's query read while the sheet is laid out, with the extended slots of the servant's payroll row
+// merged into his map when the query did not read them.
+class TRel_Folha::FonteConsulta final : public LinhasDaConsulta {
 public:
     FonteConsulta(sql::Connection &db, const QString &texto, const QVariantMap &parametros, qsizetype total,
                   std::optional<QHash<QString, QVariantMap>> estendidos)
-        : m_consulta(db.prepare(texto)), m_total(total), m_estendidos(std::move(estendidos))
+        : LinhasDaConsulta(db, texto, parametros, total), m_estendidos(std::move(estendidos))
     {
-        m_consulta.bindAll(parametros);
-        const QList<sql::Column> &colunas = m_consulta.columns();
-        for (int i = 0; i < colunas.size(); ++i) {
-            const QString nome = colunas[i].name.toUpper();
-            m_primeira.push_back(!m_indice.contains(nome));
-            m_nomes << nome;
-            if (m_primeira.back())
-                m_indice.insert(nome, i);
-        }
         // Rows that carry the slots already keep their own.
-        if (m_indice.contains(QStringLiteral("VALOR11")))
+        if (coluna(QStringLiteral("VALOR11")) >= 0)
             m_estendidos.reset();
-    }
-    qsizetype size() const override { return m_total; }
-    QString texto(qsizetype posicao, const QString &coluna) const override
-    {
-        const int i = m_indice.value(coluna.toUpper(), -1);
-        return i < 0 ? QString() : linha(posicao).valores.value(i).toString();
     }
     QVariantMap mapa(qsizetype posicao) const override
     {
-        const QVariantList &v = linha(posicao).valores;
-        QVariantMap m;
-        for (int i = 0; i < v.size(); ++i)
-            if (m_primeira[size_t(i)])
-                m.insert(m_nomes[i], v[i]);
+        QVariantMap m = LinhasDaConsulta::mapa(posicao);
         if (m_estendidos) {
             const auto it = m_estendidos->constFind(m.value(QStringLiteral("MATRICULA")).toString().trimmed());
             if (it != m_estendidos->constEnd())
@@ -320,75 +272,9 @@ public:
         }
         return m;
     }
-    bool falta(qsizetype posicao) const override { return linha(posicao).falta; }
-    bool mudou() const override { return m_mudou; }
-    void reinicia() override
-    {
-        if (m_inicio == 0 && m_janela.size() <= 1)
-            return; // nothing read past the first row
-        recomeca();
-        m_mudou = false;
-        m_primeiraLinha.reset();
-    }
 
 private:
-    struct Linha {
-        QVariantList valores;
-        bool falta = false;
-    };
-    static constexpr size_t kJanela = 8;
-
-    void recomeca() const
-    {
-        m_consulta.reset();
-        m_janela.clear();
-        m_inicio = 0;
-        m_fim = false;
-    }
-
-    const Linha &linha(qsizetype posicao) const
-    {
-        if (posicao == 0 && m_primeiraLinha)
-            return *m_primeiraLinha;
-        if (posicao < m_inicio)
-            recomeca();
-        while (m_inicio + qsizetype(m_janela.size()) <= posicao) {
-            const qsizetype lida = m_inicio + qsizetype(m_janela.size());
-            Linha l;
-            if (!m_fim && m_consulta.next()) {
-                l.valores = m_consulta.row();
-            } else {
-                // Fewer rows than counted: the last one's values keep the group, and nothing prints.
-                m_fim = true;
-                m_mudou = true;
-                l.falta = true;
-                if (!m_janela.empty())
-                    l.valores = m_janela.back().valores;
-            }
-            if (lida + 1 == m_total && !m_fim && m_consulta.next())
-                m_mudou = true; // more rows than counted
-            if (lida == 0)
-                m_primeiraLinha = l;
-            m_janela.push_back(std::move(l));
-            if (m_janela.size() > kJanela) {
-                m_janela.pop_front();
-                ++m_inicio;
-            }
-        }
-        return m_janela[size_t(posicao - m_inicio)];
-    }
-
-    mutable sql::Statement m_consulta;
-    qsizetype m_total;
     std::optional<QHash<QString, QVariantMap>> m_estendidos;
-    QStringList m_nomes;          // upper case
-    std::vector<bool> m_primeira; // the first column of its name
-    QHash<QString, int> m_indice;
-    mutable std::deque<Linha> m_janela;
-    mutable qsizetype m_inicio = 0; // the position of the window's first row
-    mutable bool m_fim = false;
-    mutable bool m_mudou = false;
-    mutable std::optional<Linha> m_primeiraLinha;
 };
 
 TRel_Folha::TRel_Folha(const selection::SelectionState &estado, DadosRelatorio dados, ReferenciasFolha referencias)

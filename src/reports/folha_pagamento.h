@@ -8,9 +8,9 @@
 // As a report kind ("FOLHA", menu Relatórios) it reads the servants the selection chose and their payroll row.
 #pragma once
 
-#include "platform/dataset/dataset.h"
 #include "reports/campos_funcionario.h"
 #include "reports/folha_bloco.h"
+#include "reports/linhas_da_consulta.h"
 #include "reports/linhas_selecao.h"
 #include "reports/rel_geral.h"
 
@@ -68,18 +68,9 @@ QString chaveGrupoFolha(const QVariantMap &linha, int ordem);
 // The servants of the sheet in printing order as the data set its bands read: per row the servant's
 // registration, name, department, school, secretaria and sector codes and names, bond name, group key and
 // position. A row is made from the servant's selection row when read; none is kept.
-class ServidoresFolha : public ds::DataSet {
+class ServidoresFolha : public LinhasPorPosicao {
 public:
     explicit ServidoresFolha(const QString &nome);
-    qsizetype total = 0;
-    std::function<QVariantList(qsizetype posicao)> linha;
-
-protected:
-    QList<ds::FieldDef> openSource() override;
-    QList<ds::RowKey> sourceRows() override;
-    QVariantList readRow(ds::RowKey key) const override;
-    void closeSource() override {}
-    bool canModify() const override { return false; }
 };
 
 class TRel_Folha : public TRel_Geral {
@@ -158,11 +149,10 @@ private:
     // order (by department or school, then by name; by name in the general sheet), so that only the servants
     // being printed are held. The count is read now; a query whose rows change meanwhile is told in `mensagens`.
     void leSelecao(Context &c, const ConsultaSelecionada &consulta);
-    class Fonte;
     class FonteMemoria;
     class FonteConsulta;
     FonteMemoria &memoria();
-    std::unique_ptr<Fonte> m_fonte; // the servants' selection rows in printing order
+    std::unique_ptr<FonteLinhas> m_fonte; // the servants' selection rows in printing order
     int m_tipo = 0, m_edicao = 0, m_ordem = 0;
     ReferenciasContabeis m_contabeis;
     std::unique_ptr<ClassificacaoContabil> m_classificacao;

@@ -406,7 +406,7 @@ QString sqlBaseDecimo(const QString &entidade, const QString &mes, const QString
     return l.join(u'\n');
 }
 
-LinhasSelecionadas linhasDoDecimo(Context &c)
+QString consultaDoDecimo(Context &c)
 {
     selection::SelectionState &s = c.selection;
     if (s.condicoes.SQLSelecao.isEmpty()) {
@@ -430,7 +430,13 @@ LinhasSelecionadas linhasDoDecimo(Context &c)
     QString texto = sqlBaseDecimo(c.entityCode, s.periodo.ComboBoxMes, ano);
     if (!s.condicoes.CondicaoSelecao.trimmed().isEmpty())
         texto += QStringLiteral("\nWHERE ") + s.condicoes.CondicaoSelecao;
-    LinhasSelecionadas l = LinhasSelecionadas::deConsulta(*c.connection, texto + QStringLiteral("\n ORDER BY NOME"));
+    return texto;
+}
+
+LinhasSelecionadas linhasDoDecimo(Context &c)
+{
+    LinhasSelecionadas l =
+        LinhasSelecionadas::deConsulta(*c.connection, consultaDoDecimo(c) + QStringLiteral("\n ORDER BY NOME"));
     if (l.isEmpty())
         avisaEPara(QString::fromUtf8(kSemRegistros));
     return l;

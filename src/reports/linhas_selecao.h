@@ -118,6 +118,8 @@ LinhasSelecionadas linhasDaSelecaoPorColuna(Context &c);
 // table, restricted by the selection's condition, ordered by name. A missing table or no row: a warning and
 // the command ends quietly.
 LinhasSelecionadas linhasDoDecimo(Context &c);
+// The text of that query before its order (the warnings and the count of the month's selection as there).
+QString consultaDoDecimo(Context &c);
 // The SELECT of those rows without its WHERE part (every 13th-salary column, then the personnel columns).
 QString sqlBaseDecimo(const QString &entidade, const QString &mes, const QString &ano);
 

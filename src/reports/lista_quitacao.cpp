@@ -1,11 +1,12 @@
 #include "reports/lista_quitacao.h"
 
+#include "common/messages.h"
 #include "common/numberformat.h"
+#include "reports/consulta_selecao.h"
 #include "reports/linhas_selecao.h"
 #include "reports/preview.h"
 #include "reports/registro.h"
 
-#include <numeric>
 
 namespace krd::reports {
 
@@ -156,14 +157,20 @@ TRel_ListQuitfolha::TRel_ListQuitfolha(const selection::SelectionState &estado, 
         m_cabecalho = CabecalhoQuitacao{};
         m_quantidade = 0;
         m_total = 0;
-        Qry_Pessoal.first();
+        if (m_fonte) { // the rows as they are now
+            m_posicoes->close();
+            m_fonte->reinicia();
+            m_posicoes->total = m_fonte->size();
+            m_posicoes->open();
+        }
+        dataSet->first();
     };
     PageHeaderBand1->beforePrint = [this](report::Band &, bool &) {
         for (report::Label *l : {QRLabelLoc1, QRLabelLoc2, QRLabelSecretaria, QRLabelSetor})
             l->caption.clear();
-        if (Qry_Pessoal.recordCount() == 0)
+        if (dataSet->recordCount() == 0)
             return;
-        const QVariantMap s = m_linhas.mapa(Qry_Pessoal.fieldByName(QStringLiteral("INDICE"))->asInteger());
+        const QVariantMap s = linhaAtual();
         CabecalhoQuitacao::Linha l;
         l.LOTACAO = texto(s, "LOTACAO");
         l.CODESC = texto(s, "CODESC");
@@ -177,8 +184,12 @@ TRel_ListQuitfolha::TRel_ListQuitfolha(const selection::SelectionState &estado, 
         QRLabelLoc2->caption = g.loc2;
         QRLabelNum_Pag->caption = g.numPag;
     };
-    DetailBand1->beforePrint = [this](report::Band &, bool &) {
-        const QVariantMap s = m_linhas.mapa(Qry_Pessoal.fieldByName(QStringLiteral("INDICE"))->asInteger());
+    DetailBand1->beforePrint = [this](report::Band &, bool &imprime) {
+        if (m_fonte && m_fonte->falta(posicao())) {
+            imprime = false;
+            return;
+        }
+        const QVariantMap s = linhaAtual();
         QRLabelMatricula->caption =
             textoMatricula(texto(s, "MATRICULA"), texto(s, "CODIGOFUN"), m_dados.obsEntidade,
                            m_estado.opcoes.CheckBoxTrocaMatricula);
@@ -209,6 +220,29 @@ void TRel_ListQuitfolha::adiciona(LinhasSelecionadas linhas, const std::vector<q
         registra(i);
 }
 
+void TRel_ListQuitfolha::adiciona(std::shared_ptr<FonteLinhas> fonte)
+{
+    m_fonte = std::move(fonte);
+    m_posicoes = std::make_unique<LinhasPorPosicao>(
+        QStringLiteral("Qry_Pessoal"), QList<ds::FieldDef>{{QStringLiteral("INDICE"), ds::FieldType::Integer},
+                                                           {QStringLiteral("GRUPO"), ds::FieldType::String, 20}});
+    m_posicoes->linha = [this](qsizetype posicao) {
+        const char *coluna = colunaDoGrupo(m_ordem);
+        return QVariantList{int(posicao), coluna ? m_fonte->texto(posicao, QLatin1String(coluna)).trimmed() : QString()};
+    };
+    dataSet = m_posicoes.get();
+}
+
+qsizetype TRel_ListQuitfolha::posicao() const
+{
+    return dataSet->fieldByName(QStringLiteral("INDICE"))->asInteger();
+}
+
+QVariantMap TRel_ListQuitfolha::linhaAtual() const
+{
+    return m_fonte ? m_fonte->mapa(posicao()) : m_linhas.mapa(posicao());
+}
+
 void TRel_ListQuitfolha::registra(qsizetype linha)
 {
     const char *coluna = colunaDoGrupo(m_ordem);
@@ -221,19 +255,37 @@ void TRel_ListQuitfolha::run(Context &c, bool decimo)
     // The registration swap of the sheets and lists is a saved setting.
     if (c.config.CheckBoxTrocaMatricula)
         c.selection.opcoes.CheckBoxTrocaMatricula = true;
-    LinhasSelecionadas linhas = decimo ? linhasDoDecimo(c) : linhasDaSelecaoPorColuna(c);
-    const int ordem = c.selection.opcoes.RG_OrdemImp;
-    std::vector<qsizetype> sequencia(size_t(linhas.size()));
-    std::iota(sequencia.begin(), sequencia.end(), 0);
-    if (const char *coluna = colunaDoGrupo(ordem)) {
-        const LinhasSelecionadas::Coluna chave = linhas.coluna(QLatin1String(coluna));
-        sequencia = ordemPorChave(linhas, [&](qsizetype i) { return linhas.texto(i, chave).trimmed(); });
+    ConsultaSelecionada consulta;
+    if (decimo)
+        consulta.texto = consultaDoDecimo(c);
+    else
+        consulta = consultaSelecionada(c);
+    const qsizetype total = c.connection
+                                ->select(QStringLiteral("SELECT COUNT(*) FROM (") + consulta.texto + QStringLiteral(")"),
+                                         consulta.parametros)
+                                .rows.value(0)
+                                .value(0)
+                                .toLongLong();
+    if (consulta.executadaAqui)
+        c.selection.QtdRegistrosSelecao = int(total);
+    if (total == 0) {
+        Mensagem(4, QString::fromUtf8(kSemRegistros));
+        throw SilentAbort();
     }
+    // By name, grouped by department or school (their codes trimmed, the blank one first) when the list is.
+    QString ordem = QStringLiteral("\n ORDER BY ");
+    if (const char *coluna = colunaDoGrupo(c.selection.opcoes.RG_OrdemImp))
+        ordem += QStringLiteral("COALESCE(TRIM(PESSOAL.") + QLatin1String(coluna) + QStringLiteral("), ''), ");
+    ordem += QStringLiteral("NOME");
     TRel_ListQuitfolha rel(
         c.selection, DadosRelatorio::carrega(*c.connection, c.entityCode, c.selection.periodo.ComboBoxMes),
         decimo);
-    rel.adiciona(std::move(linhas), sequencia);
+    const auto fonte =
+        std::make_shared<LinhasDaConsulta>(*c.connection, consulta.texto + ordem, consulta.parametros, total);
+    rel.adiciona(fonte);
     preview(rel);
+    if (fonte->mudou())
+        Mensagem(6, QString::fromUtf8(kLinhasMudaram));
 }
 
 } // namespace krd::reports

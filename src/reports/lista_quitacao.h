@@ -10,6 +10,7 @@
 
 #include "platform/dataset/memdataset.h"
 #include "reports/campos_funcionario.h"
+#include "reports/linhas_da_consulta.h"
 #include "reports/linhas_selecao.h"
 #include "reports/rel_geral.h"
 
@@ -49,6 +50,9 @@ public:
     void adiciona(const QVariantMap &linha);
     // The rows of a selection, in `ordem` (their numbers).
     void adiciona(LinhasSelecionadas linhas, const std::vector<qsizetype> &ordem);
+    // The servants read while the list is laid out, in the list's order, each one's row by position (instead of
+    // rows added).
+    void adiciona(std::shared_ptr<FonteLinhas> fonte);
 
     ds::MemDataSet Qry_Pessoal;
     report::Band *ColumnHeaderBand1, *QRGroup1 = nullptr, *QRfooterBand;
@@ -62,6 +66,9 @@ public:
 
 private:
     void registra(qsizetype linha);
+    // The row the bands stand on.
+    qsizetype posicao() const;
+    QVariantMap linhaAtual() const;
 
     selection::SelectionState m_estado;
     DadosRelatorio m_dados;
@@ -69,6 +76,8 @@ private:
     int m_ordem, m_tag;
     CabecalhoQuitacao m_cabecalho;
     LinhasSelecionadas m_linhas; // the servant's map is made when he is printed
+    std::shared_ptr<FonteLinhas> m_fonte;
+    std::unique_ptr<LinhasPorPosicao> m_posicoes; // the data set of the source's positions
     int m_quantidade = 0;
     double m_total = 0;
 };

@@ -2,6 +2,7 @@
 // for the rows that tell them apart, and the kinds run on the demo month.
 #include "reports/contracheque_variantes.h"
 
+#include "common/messages.h"
 #include "common/numbertext.h"
 #include "data/demo.h"
 #include "platform/sql/connection.h"
@@ -297,4 +298,59 @@ TEST(ContrachequeFormatosNaDemo, TheThirteenthSalaryPayslipsOfTheYearsRows)
             EXPECT_TRUE(std::any_of(esperados.begin(), esperados.end(), [&](const QString &e) { return t.contains(e); }))
                 << t.join(u'|').toStdString();
     }
+}
+
+TEST(ContrachequeFormatosNaDemo, TheThirteenthSalaryPayslipsTakeARegistrationsFirstRowAndTellWhenOneWentAway)
+{
+    reportstest::ensureApp();
+    QTemporaryDir dir;
+    const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path());
+    sql::Connection conexao;
+    conexao.open(demo.databaseFolder);
+    const QString decimo = QStringLiteral("KRDD") + demo.entidade + QStringLiteral("14.D07");
+    const sql::Result mats = conexao.select(QStringLiteral("SELECT MATRICULA FROM \"KRDD") + demo.entidade +
+                                            QStringLiteral("02.JAN\" F ORDER BY MATRICULA"));
+    ASSERT_GE(mats.rows.size(), 3);
+    // The first registration has a second row (5.000,00): the payslip takes the first.
+    const double adiantamentos[] = {1000, 5000, 1001, 1002};
+    const int servidor[] = {0, 0, 1, 2};
+    for (int i = 0; i < 4; ++i)
+        conexao.exec(QStringLiteral("INSERT INTO \"") + decimo +
+                         QStringLiteral("\" (MATRICULA, SALARIO1, AVOS1, ADIANTA13) VALUES (:M, 2000, 12, :A)"),
+                     {{QStringLiteral("M"), mats.rows[servidor[i]].value(0)}, {QStringLiteral("A"), adiantamentos[i]}});
+    registerStandardKinds();
+    const ReportKind *k = findKind(QString::fromLatin1(kPayslip13Kind));
+    ASSERT_NE(k, nullptr);
+    krd::ScriptedMessages mensagens;
+    bool apaga = false;
+    QList<QStringList> impressos;
+    setPreviewHandler([&](report::Report &r) {
+        if (apaga) // after the payslips were counted, another workstation takes the second servant's row away
+            conexao.exec(QStringLiteral("DELETE FROM \"") + decimo + QStringLiteral("\" WHERE MATRICULA = :M"),
+                         {{QStringLiteral("M"), mats.rows[1].value(0)}});
+        r.captureTexts = true;
+        r.prepare();
+        impressos = r.capturedTextsOf(QStringLiteral("DetailBand1"));
+    });
+    auto roda = [&] {
+        Context c = reportstest::contextoDeJaneiro(conexao, demo, kPayslip13Kind);
+        c.selection.opcoes.Parcela13 = 0;
+        k->run(c);
+        QStringList textos;
+        for (const QStringList &t : impressos)
+            textos << t.join(u'|');
+        return textos;
+    };
+    const QStringList todos = roda();
+    ASSERT_EQ(todos.size(), 3);
+    EXPECT_TRUE(todos.join(u'\n').contains(QStringLiteral("1.000,00")));
+    EXPECT_FALSE(todos.join(u'\n').contains(QStringLiteral("5.000,00")));
+    EXPECT_FALSE(mensagens.texts().contains(QString::fromUtf8(kLinhasMudaram)));
+
+    apaga = true;
+    const QStringList restantes = roda();
+    setPreviewHandler({});
+    ASSERT_EQ(restantes.size(), 2);
+    EXPECT_FALSE(restantes.join(u'\n').contains(QStringLiteral("1.001,00")));
+    EXPECT_TRUE(mensagens.texts().contains(QString::fromUtf8(kLinhasMudaram)));
 }

@@ -15,6 +15,8 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <numeric>
+
 #include <gtest/gtest.h>
 
 using namespace krd::reports;
@@ -420,4 +422,73 @@ TEST(FolhaSintetica, LinesHeadingsSignersAndBandHeights)
     geral.adiciona(servidor(QStringLiteral("1234567"), QStringLiteral("001001"), QStringLiteral("1"), 900));
     const Capturado c = leiaute(geral, {QStringLiteral("PageHeaderBand1")});
     EXPECT_TRUE(c.bandas[QStringLiteral("PageHeaderBand1")].value(0).contains(QStringLiteral("Geral")));
+}
+
+TEST(ListaQuitacaoNaDemo, TheQuerysOrderIsTheRowsSortedByGroupKeepingEqualOnesInPlace)
+{
+    ensureApp();
+    QTemporaryDir dir;
+    const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path());
+    const QString pessoal = QStringLiteral("KRDD") + demo.entidade + QStringLiteral("01.JAN");
+    {
+        // Servants of one name in one department and school: their order is the selection's.
+        auto t = xbase::Table::open(xbase::resolvePath(demo.databaseFolder, pessoal));
+        const QList<QVariant> primeiro = t->record(1);
+        for (const char *coluna : {"NOME", "LOTACAO", "CODESC"}) {
+            const int f = t->fieldIndex(QLatin1String(coluna));
+            for (int r : {3, 2, 5})
+                t->setValue(r, f, primeiro[f]);
+        }
+    }
+    sql::Connection conexao;
+    conexao.open(demo.databaseFolder);
+    // Every servant of the month has a 13th-salary row, three of them two (the list prints a line per row).
+    const sql::Result mats = conexao.select(QStringLiteral("SELECT MATRICULA FROM \"") + pessoal + QStringLiteral("\" P"));
+    ASSERT_GE(mats.rows.size(), 5);
+    for (qsizetype i = 0; i < mats.rows.size(); ++i)
+        for (int vez = 0; vez < (i < 3 ? 2 : 1); ++vez)
+            conexao.exec(QStringLiteral("INSERT INTO \"KRDD") + demo.entidade +
+                             QStringLiteral("14.D07\" (MATRICULA, ADIANTA13, LIQUIDO13) VALUES (:M, :A, :L)"),
+                         {{QStringLiteral("M"), mats.rows[i].value(0)},
+                          {QStringLiteral("A"), 100.0 + double(i) + vez},
+                          {QStringLiteral("L"), 200.5 + double(i)}});
+    registerStandardKinds();
+    for (const bool decimo : {false, true}) {
+        for (const int ordem : {0, 1, 2}) {
+            auto textos = [&](bool guardadas) {
+                Context c = reportstest::contextoDeJaneiro(conexao, demo, decimo ? kListaQuitacao13Kind : kListaQuitacaoKind);
+                c.selection.opcoes.RG_OrdemImp = ordem;
+                c.selection.opcoes.Tag = 9;
+                QList<QStringList> t;
+                auto captura = [&](report::Report &r) {
+                    r.captureTexts = true;
+                    r.prepare();
+                    for (const char *banda : {"PageHeaderBand1", "DetailBand1", "QRfooterBand"})
+                        t << r.capturedTextsOf(QLatin1String(banda));
+                };
+                if (!guardadas) {
+                    setPreviewHandler(captura);
+                    TRel_ListQuitfolha::run(c, decimo);
+                    setPreviewHandler({});
+                    return t;
+                }
+                // The rows held and sorted here, stably, by the group.
+                LinhasSelecionadas linhas = decimo ? linhasDoDecimo(c) : linhasDaSelecaoPorColuna(c);
+                std::vector<qsizetype> sequencia(size_t(linhas.size()));
+                std::iota(sequencia.begin(), sequencia.end(), 0);
+                if (ordem < 2) {
+                    const QString coluna = ordem == 0 ? QStringLiteral("LOTACAO") : QStringLiteral("CODESC");
+                    sequencia = ordemPorChave(linhas, [&](qsizetype i) { return linhas.texto(i, coluna).trimmed(); });
+                }
+                TRel_ListQuitfolha rel(c.selection, DadosRelatorio::carrega(conexao, c.entityCode, QStringLiteral("JAN")),
+                                       decimo);
+                rel.adiciona(std::move(linhas), sequencia);
+                captura(rel);
+                return t;
+            };
+            const QList<QStringList> lidas = textos(false);
+            EXPECT_GE(lidas.size(), 5);
+            EXPECT_EQ(lidas, textos(true)) << decimo << '/' << ordem;
+        }
+    }
 }
