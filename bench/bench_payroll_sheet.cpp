@@ -29,10 +29,12 @@
 #include "reports/registro.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -139,6 +141,29 @@ void criaDemo(const QString &raiz, int servants)
     }
 }
 
+// Where the memory is now: the heap's bytes in use and free but kept by malloc, the anonymous and the file-backed
+// resident sizes (the mapped table files), in kB, as key=value pairs named after `quando`.
+QString memoria(const char *quando)
+{
+    const struct mallinfo2 m = mallinfo2();
+    long anon = 0, arquivo = 0;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &linha : status.readAll().split('\n')) {
+            const QList<QByteArray> partes = linha.simplified().split(' ');
+            if (partes.size() >= 2 && partes[0] == "RssAnon:")
+                anon = partes[1].toLong();
+            else if (partes.size() >= 2 && partes[0] == "RssFile:")
+                arquivo = partes[1].toLong();
+        }
+    return QStringLiteral("%1_heap_used_kb=%2 %1_heap_free_kb=%3 %1_rss_anon_kb=%4 %1_rss_file_kb=%5")
+        .arg(QLatin1String(quando))
+        .arg(qlonglong((m.uordblks + m.hblkhd) / 1024))
+        .arg(qlonglong(m.fordblks / 1024))
+        .arg(anon)
+        .arg(arquivo);
+}
+
 // One report in this process: prints key=value lines for the parent.
 int medir(const QString &raiz, const QString &tipo, bool plano)
 {
@@ -171,8 +196,10 @@ int medir(const QString &raiz, const QString &tipo, bool plano)
     double primeira = -1;
     int paginas = 0;
     long lidas = 0, dispostas = 0; // the peak once the rows were read, once the pages were laid out
+    QString onde; // where the memory is once the rows were read and once the pages were laid out
     krd::reports::setPreviewHandler([&](report::Report &r) {
         lidas = peakKb();
+        onde = memoria("read");
         report::Document doc;
         report::PrepareHooks hooks;
         hooks.pageAvailable = [&](int pagina) {
@@ -181,6 +208,7 @@ int medir(const QString &raiz, const QString &tipo, bool plano)
         };
         r.prepare(doc, hooks);
         dispostas = peakKb();
+        onde += QLatin1Char(' ') + memoria("laid_out");
         report::writePdf(doc, dir.filePath(QStringLiteral("relatorio.pdf")));
         paginas = doc.pageCount();
     });
@@ -192,6 +220,7 @@ int medir(const QString &raiz, const QString &tipo, bool plano)
     std::printf("kind=%s pages=%d first_page_s=%.3f total_s=%.3f rss_start_kb=%ld rss_read_kb=%ld "
                 "rss_laid_out_kb=%ld rss_peak_kb=%ld\n",
                 qPrintable(tipo), paginas, primeira, total, antes, lidas, dispostas, peakKb());
+    std::printf("%s\n", qPrintable(onde));
     if (plano)
         std::printf("plain_s=%.3f\n", plainReport(paginas, dir.filePath(QStringLiteral("plain.pdf"))));
     Frm_Principal = nullptr;

@@ -2,11 +2,13 @@
 // 13th-salary payslips (the selected servants joined with the year's 13th-salary table) and the 13th-salary
 // payment list, as the Relatórios menu runs them. The demos and the runs are bench_payroll_sheet's (--demo, then
 // --medir in a process of its own, so that each run's peak is its alone); here every payroll row of the demo gets
-// its row in the year's 13th-salary table first.
+// its rows in the year's 13th-salary table first: one for the payslips, two for the list (the list prints a line
+// per 13th-salary row and about 34 a page, so that 10,000 pages fit in the demo's 200,000 servants).
 //
-//   bench_selection_reports                 2,600 and 26,000 servants
-//   bench_selection_reports --servants N    N servants in the large demo, a tenth in the small one
-//   bench_selection_reports --demo DIR N    such a demo kept in DIR (bench_payroll_sheet --medir DIR KIND runs on it)
+//   bench_selection_reports                             payslips 3,500 and 35,000 servants, list 17,000 and 170,000
+//   bench_selection_reports --payslips N --list M       the large demos (the small ones a tenth)
+//   bench_selection_reports --demo DIR N [ROWS]         such a demo kept in DIR, ROWS 13th-salary rows a servant
+//                                                       (bench_payroll_sheet --medir DIR KIND runs on it)
 //
 // Per run: pages, seconds until the first page, seconds for the whole document and its PDF, peak memory. The
 // last line is ratio=<the larger, over the kinds, of the peak at the large demo / the peak at the small one>.
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -46,8 +49,9 @@ std::optional<QString> rodaFolhas(const QStringList &args)
     return QString::fromUtf8(filho.readAllStandardOutput());
 }
 
-// A demo of `servants` whose every payroll row has its row of the year's 13th salary (both instalments paid).
-bool criaDemo(const QString &raiz, int servants)
+// A demo of `servants` whose every payroll row has `linhas` rows of the year's 13th salary (both instalments
+// paid).
+bool criaDemo(const QString &raiz, int servants, int linhas)
 {
     if (!rodaFolhas({QStringLiteral("--demo"), raiz, QString::number(servants)}))
         return false;
@@ -75,7 +79,8 @@ bool criaDemo(const QString &raiz, int servants)
         poe("MESADIANT", 1 + r % 12);
         poe("INSS13", std::round(s * 8.0) / 100.0);
         poe("LIQUIDO13", s / 2 - std::round(s * 8.0) / 100.0);
-        d->append(linha);
+        for (int i = 0; i < linhas; ++i)
+            d->append(linha);
     }
     return true;
 }
@@ -97,8 +102,13 @@ Medida mede(const QString &raiz, int servants, const char *tipo)
     m.firstPage = p.value(QStringLiteral("first_page_s")).toDouble();
     m.total = p.value(QStringLiteral("total_s")).toDouble();
     m.peakKb = p.value(QStringLiteral("rss_peak_kb")).toLong();
-    std::printf("%-16s servants=%-6d pages=%-6d first_page_s=%.3f total_s=%.3f peak_mb=%.1f%s\n", tipo, servants,
-                m.pages, m.firstPage, m.total, m.peakKb / 1024.0, m.ok ? "" : " FAILED");
+    double carga[1] = {0};
+    getloadavg(carga, 1);
+    std::printf("%-16s servants=%-6d pages=%-6d first_page_s=%.3f total_s=%.3f read_peak_mb=%.1f laid_out_peak_mb=%.1f "
+                "peak_mb=%.1f load=%.2f%s\n",
+                tipo, servants, m.pages, m.firstPage, m.total, p.value(QStringLiteral("rss_read_kb")).toDouble() / 1024.0,
+                p.value(QStringLiteral("rss_laid_out_kb")).toDouble() / 1024.0, m.peakKb / 1024.0, carga[0],
+                m.ok ? "" : " FAILED");
     std::fflush(stdout);
     return m;
 }
@@ -109,36 +119,45 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    int servants = 26000; // the 13th-salary payslips print about two and a half servants a page
-    if (const qsizetype i = args.indexOf(QStringLiteral("--servants")); i >= 0 && i + 1 < args.size())
-        servants = args[i + 1].toInt();
+    auto opcao = [&](const char *nome, int padrao) {
+        const qsizetype i = args.indexOf(QLatin1String(nome));
+        return i >= 0 && i + 1 < args.size() ? args[i + 1].toInt() : padrao;
+    };
     if (!QFileInfo::exists(programaDasFolhas())) {
         std::fprintf(stderr, "build bench_payroll_sheet first (%s)\n", qPrintable(programaDasFolhas()));
         return 1;
     }
-    if (args.size() == 4 && args[1] == QLatin1String("--demo")) // kept, for bench_payroll_sheet --medir DIR KIND
-        return criaDemo(args[2], args[3].toInt()) ? 0 : 1;
+    if (args.size() >= 4 && args[1] == QLatin1String("--demo")) // kept, for bench_payroll_sheet --medir DIR KIND
+        return criaDemo(args[2], args[3].toInt(), args.size() > 4 ? args[4].toInt() : 1) ? 0 : 1;
+    struct Tipo {
+        const char *kind;
+        int servants, linhas;
+    };
+    // The payslips print about three and a half servants a page, the list about 34 lines.
+    const Tipo tipos[] = {{krd::reports::kPayslip13Kind, opcao("--payslips", 35000), 1},
+                          {krd::reports::kListaQuitacao13Kind, opcao("--list", 170000), 2}};
     QTemporaryDir dir;
-    const int tamanhos[] = {std::max(1, servants / 10), servants};
-    QString raizes[2];
-    for (int i = 0; i < 2; ++i) {
-        raizes[i] = dir.filePath(QString::number(tamanhos[i]));
-        QElapsedTimer t;
-        t.start();
-        if (!criaDemo(raizes[i], tamanhos[i]))
-            return 1;
-        std::printf("demo of %d servants with their 13th-salary rows created in %.1f s\n", tamanhos[i],
-                    double(t.nsecsElapsed()) / 1e9);
-        std::fflush(stdout);
-    }
     double pior = 0;
     bool ok = true;
-    for (const char *tipo : {krd::reports::kPayslip13Kind, krd::reports::kListaQuitacao13Kind}) {
-        const Medida pequeno = mede(raizes[0], tamanhos[0], tipo), grande = mede(raizes[1], tamanhos[1], tipo);
-        ok = ok && pequeno.ok && grande.ok;
-        const double razao = pequeno.peakKb > 0 ? double(grande.peakKb) / double(pequeno.peakKb) : 0;
-        std::printf("%s: peak at %d pages / peak at %d pages = %.2f (goal <= 1.5)\n", tipo, grande.pages,
-                    pequeno.pages, razao);
+    for (const Tipo &tipo : tipos) {
+        Medida medidas[2];
+        const int tamanhos[] = {std::max(1, tipo.servants / 10), tipo.servants};
+        for (int i = 0; i < 2; ++i) {
+            const QString raiz = dir.filePath(QString::fromUtf8(tipo.kind) + QString::number(tamanhos[i]));
+            QElapsedTimer t;
+            t.start();
+            if (!criaDemo(raiz, tamanhos[i], tipo.linhas))
+                return 1;
+            std::printf("demo of %d servants with %d 13th-salary row(s) each created in %.1f s\n", tamanhos[i],
+                        tipo.linhas, double(t.nsecsElapsed()) / 1e9);
+            std::fflush(stdout);
+            medidas[i] = mede(raiz, tamanhos[i], tipo.kind);
+            QDir(raiz).removeRecursively(); // the large demos take hundreds of megabytes
+        }
+        ok = ok && medidas[0].ok && medidas[1].ok;
+        const double razao = medidas[0].peakKb > 0 ? double(medidas[1].peakKb) / double(medidas[0].peakKb) : 0;
+        std::printf("%s: peak at %d pages / peak at %d pages = %.2f (goal <= 1.5)\n", tipo.kind, medidas[1].pages,
+                    medidas[0].pages, razao);
         pior = std::max(pior, razao);
     }
     if (!ok)
