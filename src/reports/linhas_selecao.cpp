@@ -414,11 +414,14 @@ QString consultaDoDecimo(Context &c)
         const ConsultaSelecao consulta = GerarFiltro(s, *c.connection, {c.folder, c.entityCode, false, 1});
         if (!consulta.ok())
             avisaEPara(consulta.mensagem);
-        sql::Statement contagem = c.connection->prepare(consulta.sqlPessoal); // counted, not kept
-        contagem.bindAll(consulta.parametros);
-        s.QtdRegistrosSelecao = 0;
-        while (contagem.next())
-            ++s.QtdRegistrosSelecao;
+        // Counted, not kept nor sorted.
+        s.QtdRegistrosSelecao = c.connection
+                                    ->select(QStringLiteral("SELECT COUNT(*) FROM (") + s.condicoes.SQLSelecao +
+                                                 QStringLiteral(")"),
+                                             consulta.parametros)
+                                    .rows.value(0)
+                                    .value(0)
+                                    .toInt();
         if (s.QtdRegistrosSelecao == 0)
             avisaEPara(QString::fromUtf8(kSemRegistros));
     }
