@@ -12,8 +12,9 @@
 //
 // Per run: pages, seconds until the first page was laid out (what the preview shows first), seconds for the
 // whole document and its PDF, peak memory once the pages were laid out (what the preview holds) and at the end
-// (the PDF written too), the load average then. The last line is ratio=<the larger of the two reports' peak memory
-// at 10,000+ pages / their peak at 1,000 pages>.
+// (the PDF written too), the load average then; --medir adds where the memory is at those two points (the heap in
+// use and kept free by malloc, the anonymous and the file-backed resident sizes). The last line is ratio=<the
+// larger of the two reports' peak memory at 10,000+ pages / their peak at 1,000 pages>.
 #include "common/messages.h"
 #include "common/numberformat.h"
 #include "data/demo.h"

@@ -7,7 +7,6 @@
 #include "reports/preview.h"
 #include "reports/registro.h"
 
-
 namespace krd::reports {
 
 namespace {
