@@ -38,12 +38,19 @@ Encoded encode(int codePage, QStringView text)
 {
     const xbase::CodePage &table = page(codePage);
     Encoded result;
-    result.bytes.reserve(text.size());
+    // One byte per character at most: written in place, cut to what was written.
+    result.bytes.resize(text.size());
+    char *out = result.bytes.data();
+    qsizetype n = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
+        if (c.unicode() < 0x80) {
+            out[n++] = char(c.unicode());
+            continue;
+        }
         const int b = table.byteOf(c.unicode());
         if (b >= 0) {
-            result.bytes.append(char(b));
+            out[n++] = char(b);
             continue;
         }
         // A character outside the basic plane is one "?", reported whole.
@@ -52,10 +59,11 @@ Encoded encode(int codePage, QStringView text)
             bad = text.mid(i, 2);
             ++i;
         }
-        result.bytes.append('?');
+        out[n++] = '?';
         if (!result.unencodable.contains(bad))
             result.unencodable += bad;
     }
+    result.bytes.truncate(n);
     return result;
 }
 

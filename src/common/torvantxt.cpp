@@ -154,6 +154,13 @@ void TTorvanTXT::GravarLinha()
     ++m_written;
 }
 
+void TTorvanTXT::GravarLinha(const QString &linha)
+{
+    m_length = int(linha.size());
+    m_line = linha;
+    GravarLinha();
+}
+
 QString TTorvanTXT::LerCampo(int position, int width) const
 {
     const int count = width == 0 ? int(m_line.size()) : width;

@@ -66,6 +66,9 @@ public:
     // Writes the current line and CR LF; the line stays as it is. Characters Windows-1252 cannot hold are
     // written as "?" and recorded as a problem. Throws FileError when no file is open or the write fails.
     void GravarLinha();
+    // A finished line written whole: its length becomes the record length, then NovaLinha, IncluirTexto of the
+    // whole line and GravarLinha, in one step.
+    void GravarLinha(const QString &linha);
     // `width` characters of the current line from `position` (width 0: the line's length), blanks past its
     // end.
     QString LerCampo(int position, int width) const;

@@ -27,8 +27,7 @@ constexpr int kLote = 1000;
 
 QString ChavesLinhas::chave(const QString &linha) const
 {
-    const QString fatia = CompletaDireita(linha.mid(m_inicio - 1, m_largura), m_largura);
-    return m_forma ? m_forma(fatia) : fatia;
+    return chaveDaFatia(CompletaDireita(linha.mid(m_inicio - 1, m_largura), m_largura));
 }
 
 bool ChavesLinhas::adiciona(const QString &chave)
@@ -65,6 +64,7 @@ xbase::Table &ArmazemLinhas::tabela()
     for (int i = 0; i < 8; ++i)
         if ((m_campos[i] = t->fieldIndex(QLatin1String(nomes[i]))) < 0)
             throw xbase::Error(caminho, QStringLiteral("sem a coluna %1").arg(QLatin1String(nomes[i])));
+    m_branco = t->blankRecord();
     m_tabela = std::move(t);
     return *m_tabela;
 }
@@ -73,7 +73,12 @@ int ArmazemLinhas::limpaTipo(const QString &id)
 {
     descarrega();
     xbase::Table &t = tabela();
-    const QList<int> registros = t.find({m_campos[1], m_campos[0]}, {m_anoMes, id});
+    // Through the index by kind alone, which the keys use too: one index of the table is built, not two.
+    QList<int> registros;
+    QString am;
+    for (const int r : t.find({m_campos[0]}, {id}))
+        if (t.text(t.recordData(r), m_campos[1], am) && am == m_anoMes)
+            registros.append(r);
     t.setDeletedRows(registros, true);
     return int(registros.size());
 }
@@ -98,23 +103,27 @@ void ArmazemLinhas::GravarLinhaSIM(const QString &id, const QString &li, const Q
             m_dt = agora.toString(QStringLiteral("ddMMyyyyHHmm"));
         }
     }
-    QList<QVariant> r(t.fields().size());
-    r[m_campos[0]] = id;
-    r[m_campos[1]] = m_anoMes;
-    r[m_campos[2]] = dt.isEmpty() ? m_dt : dt;
-    r[m_campos[3]] = li;
+    // Laid out apart first: a value the table refuses leaves the pending records as they were.
+    m_registro = m_branco;
+    char *r = m_registro.data();
+    t.putText(r, m_campos[0], id);
+    t.putText(r, m_campos[1], m_anoMes);
+    t.putText(r, m_campos[2], dt.isEmpty() ? m_dt : dt);
+    t.putText(r, m_campos[3], li);
     for (int i = 0; i < 4; ++i)
-        r[m_campos[4 + i]] = linha.mid(i * kPedaco, kPedaco);
-    m_pendentes.append(std::move(r));
-    if (m_pendentes.size() >= kLote)
+        t.putText(r, m_campos[4 + i], QStringView(linha).mid(i * kPedaco, kPedaco));
+    if (m_pendentes.empty())
+        m_pendentes.reserve(size_t(kLote) * m_branco.size() + 1); // the table adds its end mark
+    m_pendentes += m_registro;
+    if (m_pendentes.size() >= size_t(kLote) * m_branco.size())
         descarrega();
 }
 
 void ArmazemLinhas::descarrega()
 {
-    if (m_pendentes.isEmpty())
+    if (m_pendentes.empty())
         return;
-    tabela().appendRows(std::exchange(m_pendentes, {}));
+    tabela().appendRecords(std::exchange(m_pendentes, {}));
 }
 
 ChavesLinhas ArmazemLinhas::chaves(const QString &id, int inicio, int largura, FormaChave forma)
@@ -124,20 +133,22 @@ ChavesLinhas ArmazemLinhas::chaves(const QString &id, int inicio, int largura, F
     ChavesLinhas c(inicio, largura, std::move(forma));
     const QList<int> registros = t.find({m_campos[0]}, {id});
     c.reserve(registros.size());
-    // Only the characters up to the key's end are read of each line.
-    const int ate = inicio - 1 + largura;
+    // Only the key's characters are read of each line (they lie in its first part), blanks past its end.
     const char16_t *unicode =
         t.fieldPlace(m_campos[4], xbase::FieldType::Character, xbase::FieldType::Character).unicode;
-    QString inicioLinha;
+    const int de = std::max(inicio, 1) - 1, ate = std::max(inicio - 1 + largura, de);
+    QString fatia;
     for (const int r : registros) {
         const char *bytes = nullptr;
         int n = 0;
         t.textBytes(t.recordData(r), m_campos[4], bytes, n);
         n = std::min(n, ate);
-        inicioLinha.resize(n);
-        for (int i = 0; i < n; ++i)
-            inicioLinha[i] = QChar(unicode[static_cast<unsigned char>(bytes[i])]);
-        c.adiciona(c.chave(inicioLinha));
+        fatia.resize(ate - de);
+        char16_t *o = reinterpret_cast<char16_t *>(fatia.data());
+        for (int i = de; i < n; ++i)
+            *o++ = unicode[static_cast<unsigned char>(bytes[i])];
+        std::fill(o, reinterpret_cast<char16_t *>(fatia.data()) + fatia.size(), u' ');
+        c.adiciona(c.chaveDaFatia(fatia));
     }
     return c;
 }

@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace sql {
 class Connection;
@@ -50,6 +51,8 @@ public:
     // The key of a line: characters inicio .. inicio + largura - 1 (from 1), blanks past the line's end, in
     // the kind's form.
     QString chave(const QString &linha) const;
+    // The key of a slice already cut and padded to the width.
+    QString chaveDaFatia(const QString &fatia) const { return m_forma ? m_forma(fatia) : fatia; }
     bool contem(const QString &chave) const { return m_chaves.contains(chave); }
     // True when the key was not there yet.
     bool adiciona(const QString &chave);
@@ -112,7 +115,8 @@ private:
     // The table, opened on first use; its field numbers of ID, AM, DT, LI, C1..C4.
     std::unique_ptr<xbase::Table> m_tabela;
     int m_campos[8] = {};
-    QList<QList<QVariant>> m_pendentes;
+    // The lines not yet written, as the table's records; a blank record, and the one being laid out.
+    std::string m_pendentes, m_branco, m_registro;
     // The clock's last minute and its DT.
     QDateTime m_minuto;
     QString m_dt;

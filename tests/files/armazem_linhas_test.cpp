@@ -61,6 +61,19 @@ TEST_F(LineStore, ALineIsStoredInPiecesOf250WithItsNumberAndTheClocksMoment)
                            "CR956|202403|999999999999|000001|\"AÇÃO\",1|||"}));
 }
 
+TEST_F(LineStore, ALineTheTableCannotHoldIsRefusedAloneAndTheOthersAreKept)
+{
+    ArmazemLinhas linhas(db, QStringLiteral("202403"), relogio);
+    linhas.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000001"), QStringLiteral("antes"));
+    EXPECT_THROW(linhas.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000002"), QStringLiteral("日本")),
+                 xbase::Error);
+    linhas.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000003"), QStringLiteral("depois"));
+    linhas.descarrega();
+    db.releaseTables();
+    EXPECT_EQ(lidoPeloDbfread(arquivo()), (QStringList{"2 0", "AP951|202403|310320241005|000001|antes|||",
+                                                       "AP951|202403|310320241005|000003|depois|||"}));
+}
+
 TEST_F(LineStore, ARunOfAKindForAMonthReplacesOnlyItsOwnRows)
 {
     ArmazemLinhas marco(db, QStringLiteral("202403"), relogio);

@@ -294,15 +294,12 @@ QString GeradorSIM::monta(const LinhaSIM &l)
 
 void GeradorSIM::grava(const QString &linha)
 {
-    m_txt.DefinirTamanho(int(linha.size()));
-    m_txt.NovaLinha();
-    m_txt.IncluirTexto(linha, 1, int(linha.size()));
-    m_txt.GravarLinha();
+    m_txt.GravarLinha(linha);
     m_txt.clearProblems();
     critica.registroGravado();
     if (m_armazena)
-        execucao.armazem.GravarLinhaSIM(m_id, QStringLiteral("%1").arg(critica.RegistrosGravados, 6, 10, QLatin1Char('0')),
-                                    linha);
+        execucao.armazem.GravarLinhaSIM(m_id, QString::number(critica.RegistrosGravados).rightJustified(6, u'0'),
+                                        linha);
 }
 
 void GeradorSIM::fecha(const LinhaSIM &l, const QString &marcador)

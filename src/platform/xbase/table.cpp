@@ -786,6 +786,7 @@ public:
     void clearIndexFlag();
     void buildRecord(std::string &record, const QList<QVariant> &values, qint64 recno, std::vector<QString> &memos) const;
     void writeRecord(qint64 recno, const char *record, const char *oldRecord);
+    int appendRecords(std::string &records, qint64 n, const std::vector<std::vector<QString>> &memos);
 
     // Indexes.
     bool keyOf(const char *record, const std::vector<int> &fields, std::string &key) const;
@@ -2232,52 +2233,98 @@ int Table::appendRows(const QList<QList<QVariant>> &rows)
             records += record;
         }
     }
-    d->clearIndexFlag();
-    RegionLock headerLock(d->fd, kLockHeader, d->lockWrites(), d->path);
-    const qint64 count = d->headerCount();
-    const qint64 size = io::size(d->fd, d->path);
-    const qint64 complete = size > d->headerLength ? (size - d->headerLength) / d->recordLength : 0;
-    if (count > complete)
-        d->fail(QStringLiteral("damaged: the header counts %1 records, the file holds %2").arg(count).arg(complete));
-    if (count + rows.size() > kMaxRecords)
-        d->fail(QStringLiteral("table full"));
+    return d->appendRecords(records, rows.size(), memos);
+}
+
+std::string Table::blankRecord() const
+{
+    std::string record;
+    std::vector<QString> memos;
+    d->buildRecord(record, {}, 0, memos);
+    return record;
+}
+
+void Table::putText(char *record, int field, QStringView text) const
+{
+    const Layout &l = d->typedField(field, 'C', 'C');
+    while (!text.isEmpty() && text.back() == u' ')
+        text.chop(1);
+    if (text.size() > l.length)
+        d->fail(QStringLiteral("field %1: text of %2 characters does not fit width %3")
+                    .arg(d->fields[field].name).arg(text.size()).arg(l.length));
+    char *p = record + l.offset;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int b = d->codePage->byteOf(text[i].unicode());
+        if (b < 0)
+            d->fail(QStringLiteral("field %1: \"%2\" has a character code page %3 cannot hold")
+                        .arg(d->fields[field].name, text.toString()).arg(d->codePage->number()));
+        p[i] = char(b);
+    }
+    std::memset(p + text.size(), ' ', size_t(l.length - text.size()));
+}
+
+int Table::appendRecords(std::string records)
+{
+    d->requireWritable();
+    if (std::any_of(d->fields.begin(), d->fields.end(), [](const FieldDef &f) { return f.type == FieldType::Memo; }))
+        d->fail(QStringLiteral("records appended whole to a table with memo fields"));
+    if (records.size() % size_t(d->recordLength) != 0)
+        d->fail(QStringLiteral("%1 bytes are not whole records of %2").arg(records.size()).arg(d->recordLength));
+    const qint64 n = qint64(records.size()) / d->recordLength;
+    if (n == 0)
+        return int(d->count) + 1;
+    return d->appendRecords(records, n, {});
+}
+
+// Appends `n` encoded records (`records`, which gets the end mark) with their memo texts, in one write.
+int TableImpl::appendRecords(std::string &records, qint64 n, const std::vector<std::vector<QString>> &memos)
+{
+    clearIndexFlag();
+    RegionLock headerLock(fd, kLockHeader, lockWrites(), path);
+    const qint64 stored = headerCount();
+    const qint64 size = io::size(fd, path);
+    const qint64 complete = size > headerLength ? (size - headerLength) / recordLength : 0;
+    if (stored > complete)
+        fail(QStringLiteral("damaged: the header counts %1 records, the file holds %2").arg(stored).arg(complete));
+    if (stored + n > kMaxRecords)
+        fail(QStringLiteral("table full"));
     for (qsizetype i = 0; i < qsizetype(memos.size()); ++i)
         if (!memos[size_t(i)].empty())
-            d->writeMemos(records.data() + i * d->recordLength, memos[size_t(i)], nullptr, true);
-    const qint64 at = d->headerLength + count * d->recordLength;
+            writeMemos(records.data() + i * recordLength, memos[size_t(i)], nullptr, true);
+    const qint64 at = headerLength + stored * recordLength;
     // Keep what the append overwrites (the end mark, or bytes of an append that failed before) to put it back.
     std::string saved(size_t(std::max<qint64>(0, std::min<qint64>(size - at, qint64(records.size()) + 1))), '\0');
     if (!saved.empty())
-        io::readAt(d->fd, d->path, saved.data(), qint64(saved.size()), at);
+        io::readAt(fd, path, saved.data(), qint64(saved.size()), at);
     records.push_back('\x1A');
     unsigned char head[7];
     todayBytes(head);
-    putLe32(head + 3, quint32(count + rows.size()));
-    d->wrote();
+    putLe32(head + 3, quint32(stored + n));
+    wrote();
     try {
-        io::writeAt(d->fd, d->path, records.data(), qint64(records.size()), at);
-        io::writeAt(d->fd, d->path, head, 7, 1);
+        io::writeAt(fd, path, records.data(), qint64(records.size()), at);
+        io::writeAt(fd, path, head, 7, 1);
     } catch (...) {
         try {
             if (!saved.empty())
-                io::writeAt(d->fd, d->path, saved.data(), qint64(saved.size()), at);
-            io::truncate(d->fd, d->path, size);
+                io::writeAt(fd, path, saved.data(), qint64(saved.size()), at);
+            io::truncate(fd, path, size);
         } catch (...) {
         }
-        d->wrote();
-        d->dropCache();
+        wrote();
+        dropCache();
         throw;
     }
-    d->wrote();
-    const qint64 first = count + 1, last = count + rows.size();
-    d->sizeRecords = std::max(d->sizeRecords, last);
-    const bool indexesCurrent = d->indexedCount == count;
-    d->count = last;
-    d->dropCache();
+    wrote();
+    const qint64 first = stored + 1, last = stored + n;
+    sizeRecords = std::max(sizeRecords, last);
+    const bool indexesCurrent = indexedCount == stored;
+    count = last;
+    dropCache();
     if (indexesCurrent) {
         for (qint64 r = first; r <= last; ++r)
-            d->indexAdd(r, records.data() + (r - first) * d->recordLength);
-        d->indexedCount = last;
+            indexAdd(r, records.data() + (r - first) * recordLength);
+        indexedCount = last;
     }
     return int(first);
 }

@@ -34,6 +34,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -194,6 +195,14 @@ public:
     // Appends the rows as append() would, all of them in one write under one hold of the header: either every row
     // is added or, on a failure, none. Returns the record number of the first one.
     int appendRows(const QList<QList<QVariant>> &rows);
+    // For writers of many rows of a table without memo fields that lay out the records themselves (no QVariant
+    // per field): blankRecord() is a record as append() of no values stores it; putText() stores a text in a
+    // character field of such bytes as append() would (right-trimmed, blank-filled; Error for a text the field
+    // cannot hold); appendRecords() appends whole records (recordLength bytes each, deletion mark first) as
+    // appendRows() does. Returns the record number of the first one.
+    std::string blankRecord() const;
+    void putText(char *record, int field, QStringView text) const;
+    int appendRecords(std::string records);
     // Replaces the values of one record (all fields).
     void update(int recno, const QList<QVariant> &values);
     void setValue(int recno, int field, const QVariant &value);

@@ -1013,6 +1013,56 @@ TEST_F(Tables, FindAnswersFromAnIndexKeptCurrent)
     EXPECT_THROW(t->find({7}, {QStringLiteral("x")}), Error);
 }
 
+// Records laid out by the caller (the writers of many rows) are stored byte for byte as append() stores the
+// same values, and refused where append() refuses them.
+TEST_F(Tables, RecordsLaidOutByTheCallerAreStoredAsAppendStoresThem)
+{
+    const QList<FieldDef> campos = {{QStringLiteral("K"), FieldType::Character, 6, 0},
+                                    {QStringLiteral("N"), FieldType::Numeric, 8, 2},
+                                    {QStringLiteral("D"), FieldType::Date, 8, 0},
+                                    {QStringLiteral("T"), FieldType::Character, 10, 0}};
+    const QList<QList<QVariant>> linhas = {{QStringLiteral("A1"), QVariant(), QVariant(), kAccented.left(10)},
+                                           {QStringLiteral("B2"), QVariant(), QVariant(), QStringLiteral("  lead   ")},
+                                           {QStringLiteral("A1"), QVariant(), QVariant(), QString()}};
+    const QString porValores = file(QStringLiteral("VALORES.DBF")), prontos = file(QStringLiteral("PRONTOS.DBF"));
+    {
+        auto v = Table::create(porValores, campos);
+        v->append({QStringLiteral("A1")});
+        v->appendRows(linhas);
+    }
+    auto t = Table::create(prontos, campos);
+    t->append({QStringLiteral("A1")});
+    EXPECT_EQ(t->find({0}, {QStringLiteral("A1")}), QList<int>{1});
+    std::string registros;
+    for (const auto &l : linhas) {
+        std::string r = t->blankRecord();
+        t->putText(r.data(), 0, l[0].toString());
+        t->putText(r.data(), 3, l[3].toString());
+        registros += r;
+    }
+    EXPECT_EQ(t->appendRecords(registros), 2);
+    EXPECT_EQ(t->find({0}, {QStringLiteral("A1")}), (QList<int>{1, 2, 4})); // this object's index kept current
+    EXPECT_EQ(t->appendRecords({}), 5);
+    // The same bytes as appendRows() of the values gives, the header's date of the last write aside.
+    t.reset();
+    const QByteArray lido = readAll(prontos), esperado = readAll(porValores);
+    EXPECT_EQ(lido.left(1), esperado.left(1));
+    EXPECT_EQ(lido.mid(4), esperado.mid(4));
+
+    // Refused as append() refuses, before anything is written.
+    t = Table::open(prontos);
+    std::string r = t->blankRecord();
+    EXPECT_THROW(t->putText(r.data(), 0, QStringLiteral("ABCDEFG")), Error);   // longer than its field
+    EXPECT_THROW(t->putText(r.data(), 0, QStringLiteral("日本")), Error);     // not in Windows-1252
+    EXPECT_THROW(t->putText(r.data(), 1, QStringLiteral("1")), Error);        // not a character field
+    EXPECT_NO_THROW(t->putText(r.data(), 0, QStringLiteral("ABCDEF    "))); // trailing blanks do not count
+    EXPECT_THROW(t->appendRecords(r.substr(1)), Error);                      // not whole records
+    auto comMemo = Table::create(file(QStringLiteral("MEMO.DBF")), sampleFields());
+    EXPECT_THROW(comMemo->appendRecords(comMemo->blankRecord()), Error);
+    EXPECT_EQ(readAll(prontos), lido);
+    EXPECT_EQ(comMemo->recordCount(), 0);
+}
+
 TEST_F(Tables, ManyRecordsAreMarkedDeletedRunByRun)
 {
     const QString path = file(QStringLiteral("RUNS.DBF"));
