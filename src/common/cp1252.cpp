@@ -79,4 +79,22 @@ QByteArray toCp1252(QStringView text, QString *unencodable)
     return std::move(e.bytes);
 }
 
+void appendCp1252(QByteArray &out, QStringView text, QString *unencodable)
+{
+    // Plain ASCII, most of every line, is its own bytes; the rest goes through the code page.
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char *o = out.data() + at;
+    qsizetype i = 0;
+    for (; i < text.size() && text[i].unicode() < 0x80; ++i)
+        o[i] = char(text[i].unicode());
+    if (i == text.size()) {
+        if (unencodable)
+            unencodable->clear();
+        return;
+    }
+    out.truncate(at + i);
+    out += toCp1252(text.sliced(i), unencodable);
+}
+
 } // namespace krd

@@ -42,5 +42,7 @@ inline QString fromCp1252(QByteArrayView bytes)
 }
 // Windows-1252 bytes of the text; `unencodable`, when given, receives the characters written as "?".
 QByteArray toCp1252(QStringView text, QString *unencodable = nullptr);
+// The same bytes appended to `out` (writers of many lines into one buffer).
+void appendCp1252(QByteArray &out, QStringView text, QString *unencodable = nullptr);
 
 } // namespace krd

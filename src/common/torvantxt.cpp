@@ -50,7 +50,7 @@ void TTorvanTXT::flush()
         m_file.reset();
         throw FileError(QStringLiteral("Erro ao gravar o arquivo %1: %2").arg(m_fileName, e.message()));
     }
-    m_pending.clear();
+    m_pending.resize(0); // its room kept for the next lines
 }
 
 void TTorvanTXT::DefinirTamanho(int length)
@@ -143,12 +143,11 @@ void TTorvanTXT::GravarLinha()
     if (!m_file)
         throw FileError(QStringLiteral("Arquivo não aberto para gravação"));
     QString unencodable;
-    QByteArray bytes = toCp1252(m_line, &unencodable);
+    appendCp1252(m_pending, m_line, &unencodable);
     if (!unencodable.isEmpty())
         problem(1, int(m_line.size()),
                 QStringLiteral("caracteres sem representação gravados como \"?\": %1").arg(unencodable));
-    bytes.append("\r\n");
-    m_pending += bytes;
+    m_pending.append("\r\n", 2);
     if (m_pending.size() >= (1 << 16))
         flush();
     ++m_written;

@@ -80,7 +80,7 @@ void ArquivoCriticas::descarrega()
         m_aberto = false;
         throw FileError(QStringLiteral("Erro ao gravar o arquivo %1: %2").arg(m_caminho, e.message()));
     }
-    m_buffer.clear();
+    m_buffer.resize(0); // its room kept for the next lines
 }
 
 void ArquivoCriticas::fecha()
@@ -103,7 +103,7 @@ void ArquivoCriticas::escreve(const QString &linha)
 {
     if (!m_aberto)
         throw FileError(QStringLiteral("Arquivo de críticas não aberto para gravação"));
-    m_buffer.append(toCp1252(linha));
+    appendCp1252(m_buffer, linha);
     m_buffer.append("\r\n", 2);
     if (!m_emMemoria && m_buffer.size() >= 64 * 1024)
         descarrega();

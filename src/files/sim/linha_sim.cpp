@@ -251,41 +251,47 @@ void LinhaSIM::limpa()
 
 QString LinhaSIM::monta(QStringList *erros) const
 {
-    QString linha;
-    linha.reserve(m_layout.tamanho());
+    // Every field takes its width (a text two more, its quotes): the line is laid out in place.
+    QString linha(m_layout.tamanho(), Qt::Uninitialized);
+    char16_t *o = reinterpret_cast<char16_t *>(linha.data());
+    const auto copia = [&o](QStringView v) {
+        std::copy(v.utf16(), v.utf16() + v.size(), o);
+        o += v.size();
+    };
+    const auto enche = [&o](qsizetype n, char16_t c) {
+        o = std::fill_n(o, n, c);
+    };
     for (qsizetype i = 0; i < m_layout.campos.size(); ++i) {
         const CampoSIM &c = m_layout.campos.at(i);
         if (i > 0)
-            linha += u',';
+            *o++ = u',';
         const QString &valor = m_valores.at(i);
         if (c.forma == FormaSIM::Texto) {
             const QStringView v = QStringView(valor).first(std::min<qsizetype>(valor.size(), c.largura));
-            linha += u'"';
+            *o++ = u'"';
             if (simples(v) || cabeNaLinha(v.toString())) {
-                linha += v;
+                copia(v);
             } else {
                 if (erros)
                     *erros << (m_mensagens.at(i).isEmpty()
                                    ? QString::fromUtf8(c.nome) + QStringLiteral(" COM CARACTER inválido.")
                                    : m_mensagens.at(i));
                 // The line keeps its shape; it is not written anyway.
-                QString limpo = v.toString();
-                for (QChar &ch : limpo)
-                    if (!cabeNaLinha(QString(ch)))
-                        ch = u' ';
-                linha += limpo;
+                for (const QChar ch : v)
+                    *o++ = cabeNaLinha(QString(ch)) ? ch.unicode() : u' ';
             }
-            linha.resize(linha.size() + c.largura - v.size(), u' ');
-            linha += u'"';
+            enche(c.largura - v.size(), u' ');
+            *o++ = u'"';
         } else if (valor.size() > c.largura || !(simples(valor) || cabeNaLinha(valor))) {
             if (erros)
                 *erros << QString::fromUtf8(c.nome) + QStringLiteral(" não cabe no arquivo: ") + valor;
-            linha.resize(linha.size() + c.largura, u'0');
+            enche(c.largura, u'0');
         } else {
-            linha += valor;
-            linha.resize(linha.size() + c.largura - valor.size(), u' ');
+            copia(valor);
+            enche(c.largura - valor.size(), u' ');
         }
     }
+    Q_ASSERT(o == reinterpret_cast<const char16_t *>(linha.constData()) + linha.size());
     return linha;
 }
 

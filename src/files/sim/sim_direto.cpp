@@ -175,11 +175,18 @@ void GerarArquivoDA805(ExecucaoSIM &e, const QString &arquivo)
 
 QString chaveAgenteSIM(const QString &fatia)
 {
-    // Characters 53-62 are the act number between its quotes.
-    QString ato = fatia.mid(52, 10).trimmed();
+    // Characters 53-62 are the act number between its quotes. Built in one piece: every stored key goes through
+    // here.
+    const QStringView f(fatia);
+    QStringView ato = f.mid(52, 10).trimmed();
     while (ato.startsWith(u'0'))
-        ato.remove(0, 1);
-    return fatia.left(52) + ato.leftJustified(10, u' ') + fatia.mid(62);
+        ato = ato.sliced(1);
+    const QStringView resto = f.mid(62);
+    QString chave;
+    chave.reserve(std::min<qsizetype>(f.size(), 52) + 10 + resto.size());
+    chave.append(f.left(52)).append(ato);
+    chave.resize(chave.size() + 10 - ato.size(), u' ');
+    return chave.append(resto);
 }
 
 QString TituloCargoSIM(const QString &tcmDados)
