@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace krd::files {
@@ -73,12 +74,19 @@ int ArmazemLinhas::limpaTipo(const QString &id)
 {
     descarrega();
     xbase::Table &t = tabela();
-    // Through the index by kind alone, which the keys use too: one index of the table is built, not two.
+    // Through the index by kind alone, which the keys use too: one index of the table is built, not two. The
+    // month is compared as stored.
+    std::string mes = m_branco;
+    t.putText(mes.data(), m_campos[1], m_anoMes);
+    const char *esperado = nullptr, *am = nullptr;
+    int n = 0, tamanho = 0;
+    t.textBytes(mes.data(), m_campos[1], esperado, tamanho);
     QList<int> registros;
-    QString am;
-    for (const int r : t.find({m_campos[0]}, {id}))
-        if (t.text(t.recordData(r), m_campos[1], am) && am == m_anoMes)
+    for (const int r : t.find({m_campos[0]}, {id})) {
+        t.textBytes(t.recordData(r), m_campos[1], am, n);
+        if (n == tamanho && std::memcmp(am, esperado, size_t(n)) == 0)
             registros.append(r);
+    }
     t.setDeletedRows(registros, true);
     return int(registros.size());
 }
