@@ -11,9 +11,11 @@
 //                                                 the servants aggregates a second registration ("#MAT2#"))
 //
 // Each size runs in a process of its own (the program re-runs itself with --medir), so that each peak RSS
-// (getrusage) belongs to that size alone. The floor is taken three times (twice before the run, the first
-// also warming the file cache, once after) and its median is used. Ends with ratio=<recalculation time /
-// honest floor> of the large size.
+// (VmHWM) belongs to that size alone; the run's peak is taken apart from the floors' (the old one holds every
+// payroll row as values), from the memory the process holds when the run starts. The run's time is also
+// split: its setup before the first servant, and the time per servant of the first and of the last tenth.
+// The floor is taken three times (twice before the run, the first also warming the file cache, once after) and
+// its median is used. Ends with ratio=<recalculation time / honest floor> of the large size.
 #include "payroll/recalculomes.h"
 
 #include "common/messages.h"
@@ -27,11 +29,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -46,11 +49,26 @@ double seconds(const QElapsedTimer &t)
     return double(t.nsecsElapsed()) / 1e9;
 }
 
-long peakKb()
+// A line of /proc/self/status in kB ("VmRSS", "VmHWM"); 0 when it cannot be read.
+long statusKb(const char *chave)
 {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefixo = QByteArray(chave) + ':';
+    for (const QByteArray &l : f.readAll().split('\n'))
+        if (l.startsWith(prefixo))
+            return l.mid(prefixo.size()).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// Starts VmHWM again from the memory held now, so that the run's own peak is not the floors' (the old floor holds
+// every payroll row as values; their freed heap is first given back); false where the system does not allow it.
+bool reiniciaPico()
+{
+    ::malloc_trim(0);
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }
 
 QString tabela(const krd::DemoInstallation &demo, const char *numero)
@@ -105,20 +123,38 @@ int medir(const QString &root, int servants)
     }
     auto modulos = std::make_unique<krd::ModulosDados>();
     krd::ApontaModulos(demo.databaseFolder);
-    const long rssInicio = peakKb();
+    // VmHWM, not getrusage: that also counts what the parent held when it started this process.
+    const long rssInicio = statusKb("VmHWM");
 
     // Three floors, two before the run (the first also warms the file cache) and one after; the median.
     std::vector<double> pisos{passagem(demo), passagem(demo)};
     // The honest floor is short and the machine shared: five of it, three before and two after.
     std::vector<double> honestos{pisoHonesto(demo), pisoHonesto(demo), pisoHonesto(demo)};
-    const long rssPassagem = peakKb();
+    const long rssPassagem = statusKb("VmHWM");
 
+    const bool picoProprio = reiniciaPico();
+    const long rssAntes = statusKb("VmRSS");
     QElapsedTimer t;
     t.start();
     krd::RecalculoMes run(krd::fontesRecalculoDosModulos());
+    // When the servants start (the run's setup before them) and when the first and the last tenth end: a time
+    // per servant that grows along the run shows apart from one that grows with the month.
+    qint64 inicio = 0, primeiroDecimo = 0, ultimoDecimo = 0, fim = 0;
+    run.progresso = [&](int feitos, int total, const QString &) {
+        const qint64 agora = t.nsecsElapsed();
+        if (feitos == 0)
+            inicio = agora;
+        if (feitos == total / 10)
+            primeiroDecimo = agora;
+        if (feitos == total - total / 10)
+            ultimoDecimo = agora;
+        if (feitos == total)
+            fim = agora;
+    };
     const krd::ResultadoRecalculo r = run.executa();
     const double recalc = seconds(t);
-    const long rssFim = peakKb();
+    const long rssFim = statusKb("VmHWM");
+    const double decimo = std::max(1, r.total / 10);
     pisos.push_back(passagem(demo));
     honestos.push_back(pisoHonesto(demo));
     honestos.push_back(pisoHonesto(demo));
@@ -131,7 +167,10 @@ int medir(const QString &root, int servants)
     std::printf("honest_floor_runs_s=%.3f/%.3f/%.3f/%.3f/%.3f\n", honestos[0], honestos[1], honestos[2], honestos[3],
                 honestos[4]);
     std::printf("pass_s=%.3f honest_s=%.3f recalc_s=%.3f\n", pass, honesto, recalc);
-    std::printf("rss_start_kb=%ld rss_after_pass_kb=%ld rss_peak_kb=%ld\n", rssInicio, rssPassagem, rssFim);
+    std::printf("rss_start_kb=%ld rss_after_pass_kb=%ld run_start_kb=%ld rss_peak_kb=%ld%s\n", rssInicio, rssPassagem,
+                rssAntes, rssFim, picoProprio ? "" : " (peak not reset: the floors' included)");
+    std::printf("setup_s=%.3f first_tenth_us=%.1f last_tenth_us=%.1f\n", double(inicio) / 1e9,
+                double(primeiroDecimo - inicio) / 1e3 / decimo, double(fim - ultimoDecimo) / 1e3 / decimo);
     std::printf("table01_bytes=%lld table02_bytes=%lld\n",
                 static_cast<long long>(QFileInfo(demo.databaseFolder + tabela(demo, "01")).size()),
                 static_cast<long long>(QFileInfo(demo.databaseFolder + tabela(demo, "02")).size()));
@@ -143,7 +182,8 @@ int medir(const QString &root, int servants)
 struct Medida {
     int servants = 0;
     double pass = 0, honesto = 0, recalc = 0;
-    long rssInicio = 0, rssPassagem = 0, rssPico = 0;
+    double preparo = 0, primeiroDecimo = 0, ultimoDecimo = 0;
+    long rssInicio = 0, rssPassagem = 0, rssExecucao = 0, rssPico = 0;
     qint64 bytes01 = 0, bytes02 = 0;
     bool ok = false;
 };
@@ -181,7 +221,11 @@ Medida rodar(const QString &programa, int servants, const QString &pasta, double
     m.recalc = p.value(QStringLiteral("recalc_s")).toDouble();
     m.rssInicio = p.value(QStringLiteral("rss_start_kb")).toLong();
     m.rssPassagem = p.value(QStringLiteral("rss_after_pass_kb")).toLong();
+    m.rssExecucao = p.value(QStringLiteral("run_start_kb")).toLong();
     m.rssPico = p.value(QStringLiteral("rss_peak_kb")).toLong();
+    m.preparo = p.value(QStringLiteral("setup_s")).toDouble();
+    m.primeiroDecimo = p.value(QStringLiteral("first_tenth_us")).toDouble();
+    m.ultimoDecimo = p.value(QStringLiteral("last_tenth_us")).toDouble();
     m.bytes01 = p.value(QStringLiteral("table01_bytes")).toLongLong();
     m.bytes02 = p.value(QStringLiteral("table02_bytes")).toLongLong();
     m.ok = filho.exitStatus() == QProcess::NormalExit && filho.exitCode() == 0;
@@ -207,13 +251,14 @@ int main(int argc, char **argv)
 
     for (const Medida &m : {pequeno, grande}) {
         std::printf("size=%d: recalc_s_per_1000=%.3f floor_s_per_1000=%.4f honest_floor_s_per_1000=%.4f "
-                    "engine_floor_ratio=%.2f honest_ratio=%.2f rss_peak_mb=%.1f rss_growth_in_run_mb=%.1f "
-                    "tables_mb=%.1f%s\n",
+                    "engine_floor_ratio=%.2f honest_ratio=%.2f setup_us_per_servant=%.1f "
+                    "first_tenth_us_per_servant=%.1f last_tenth_us_per_servant=%.1f rss_peak_mb=%.1f "
+                    "rss_growth_in_run_mb=%.1f floors_peak_mb=%.1f tables_mb=%.1f%s\n",
                     m.servants, m.recalc * 1000 / m.servants, m.pass * 1000 / m.servants,
                     m.honesto * 1000 / m.servants, m.pass > 0 ? m.recalc / m.pass : 0.0,
-                    m.honesto > 0 ? m.recalc / m.honesto : 0.0, m.rssPico / 1024.0,
-                    (m.rssPico - m.rssPassagem) / 1024.0, (m.bytes01 + m.bytes02) / 1048576.0,
-                    m.ok ? "" : " FAILED");
+                    m.honesto > 0 ? m.recalc / m.honesto : 0.0, m.preparo * 1e6 / m.servants, m.primeiroDecimo,
+                    m.ultimoDecimo, m.rssPico / 1024.0, (m.rssPico - m.rssExecucao) / 1024.0,
+                    m.rssPassagem / 1024.0, (m.bytes01 + m.bytes02) / 1048576.0, m.ok ? "" : " FAILED");
     }
     std::printf("engine_floor_ratio=%.2f\n", grande.pass > 0 ? grande.recalc / grande.pass : 0.0);
     std::printf("ratio=%.2f\n", grande.honesto > 0 ? grande.recalc / grande.honesto : 0.0);

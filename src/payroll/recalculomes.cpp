@@ -11,6 +11,7 @@
 #include <QHash>
 
 #include <exception>
+#include <vector>
 
 namespace krd {
 
@@ -19,11 +20,20 @@ using calculo::texto;
 
 namespace {
 
+// What the run keeps of one registration of the month, gathered once before the servants: the loop over them
+// then reads it in order instead of looking the registration up in tables as large as the month.
+struct Registro {
+    QString matricula;
+    QString nome, obs;    // of its last personnel row ("" without one)
+    int linhaPessoal = 0; // its first row in each table (0: none)
+    int linhaFolha = 0;
+    bool agregavel = false; // kept in the run's aggregable rows
+};
+
 // Moves to the servant's row: straight to the position his row had when the run began, checked, and by a
 // search only when the table has moved on since (a search over a large month costs as much as the servant).
-bool posiciona(ds::DataSet &d, const QHash<QString, int> &linhas, const QString &matricula)
+bool posiciona(ds::DataSet &d, int linha, const QString &matricula)
 {
-    const int linha = linhas.value(matricula);
     if (linha > 0 && linha <= d.recordCount()) {
         d.setRecNo(linha);
         if (texto(&d, QStringLiteral("MATRICULA")) == matricula)
@@ -79,23 +89,11 @@ ResultadoRecalculo RecalculoMes::executa()
 
     ds::DataSet &f = *m_f.folha;
     ds::DataSet &p = *m_f.pessoal;
-    QHash<QString, QString> obsPessoal;
-    QHash<QString, QString> nomes;
-    QHash<QString, int> linhaPessoal, linhaFolha; // the first row of each registration
-    // Columns found once for the whole month (texto() of a missing column is "").
-    const ds::Field *matriculaPessoal = p.findField(QLatin1String("MATRICULA"));
-    const ds::Field *obsDoPessoal = p.findField(QLatin1String("OBS"));
-    const ds::Field *nome = p.findField(QLatin1String("NOME"));
-    for (p.first(); !p.eof(); p.next()) {
-        const QString m = texto(matriculaPessoal);
-        obsPessoal.insert(m, texto(obsDoPessoal));
-        nomes.insert(m, texto(nome));
-        if (!linhaPessoal.contains(m))
-            linhaPessoal.insert(m, p.recNo());
-    }
-    // The month's payroll joined with its personnel, once: aggregated registrations are looked up here, and
-    // each servant's row is brought up to date as soon as he is saved, so an aggregating servant reads the
-    // month's rows as they stand at his turn without the join being run again.
+    std::vector<Registro> registros;
+    std::vector<int> ordem; // the payroll's rows, as indexes of `registros`
+    // The month's payroll joined with its personnel, once: aggregated registrations (those the run computes
+    // first) are looked up here, and each one's row is brought up to date as soon as he is saved, so an
+    // aggregating servant reads the month's rows as they stand at his turn without the join being run again.
     QHash<QString, CalculoEventos::LinhaAgregavel> agregaveis;
     const bool estendidos = principal->EventosEstendidos;
     const auto linhaAgregavel = [&f, estendidos](const QString &obs) {
@@ -104,26 +102,59 @@ ResultadoRecalculo RecalculoMes::executa()
         return CalculoEventos::LinhaAgregavel{numero(c[F::INSS]), numero(c[F::IMPOSTO]), numero(c[F::REMUNTOT]),
                                               obs};
     };
-    const ds::Field *matriculaFolha = f.findField(QLatin1String("MATRICULA"));
-    QStringList primeiro, depois;
-    for (f.first(); !f.eof(); f.next()) {
-        const QString m = texto(matriculaFolha);
-        (obsPessoal.value(m).contains(QLatin1String("R/INSS")) ? primeiro : depois).append(m);
-        if (!linhaFolha.contains(m)) {
-            linhaFolha.insert(m, f.recNo());
-            const auto obs = obsPessoal.constFind(m);
-            if (obs != obsPessoal.cend())
-                agregaveis.insert(m, linhaAgregavel(*obs));
+    {
+        QHash<QString, int> indice; // registration -> registros
+        indice.reserve(p.recordCount());
+        registros.reserve(size_t(p.recordCount()));
+        // Columns found once for the whole month (texto() of a missing column is "").
+        const ds::Field *matriculaPessoal = p.findField(QLatin1String("MATRICULA"));
+        const ds::Field *obsDoPessoal = p.findField(QLatin1String("OBS"));
+        const ds::Field *nome = p.findField(QLatin1String("NOME"));
+        for (p.first(); !p.eof(); p.next()) {
+            const QString m = texto(matriculaPessoal);
+            auto i = indice.constFind(m);
+            if (i == indice.cend()) {
+                i = indice.insert(m, int(registros.size()));
+                registros.push_back({m, {}, {}, p.recNo(), 0, false});
+            }
+            Registro &registro = registros[size_t(*i)];
+            registro.obs = texto(obsDoPessoal);
+            registro.nome = texto(nome);
         }
+        const ds::Field *matriculaFolha = f.findField(QLatin1String("MATRICULA"));
+        std::vector<int> depois;
+        ordem.reserve(size_t(f.recordCount()));
+        depois.reserve(size_t(f.recordCount()));
+        for (f.first(); !f.eof(); f.next()) {
+            const QString m = texto(matriculaFolha);
+            auto i = indice.constFind(m);
+            if (i == indice.cend()) {
+                i = indice.insert(m, int(registros.size()));
+                registros.push_back({m, {}, {}, 0, 0, false});
+            }
+            Registro &registro = registros[size_t(*i)];
+            const bool agregada = registro.obs.contains(QLatin1String("R/INSS"));
+            (agregada ? ordem : depois).push_back(*i);
+            if (registro.linhaFolha == 0) {
+                registro.linhaFolha = f.recNo();
+                // Only a registration marked as a second one is ever added to another's bases.
+                if (agregada && registro.linhaPessoal > 0) {
+                    agregaveis.insert(m, linhaAgregavel(registro.obs));
+                    registro.agregavel = true;
+                }
+            }
+        }
+        ordem.insert(ordem.end(), depois.cbegin(), depois.cend());
     }
     calculo.Agregaveis = &agregaveis;
     calculo.CatalogoFixo = true;
-    const QStringList ordem = primeiro + depois;
     r.total = int(ordem.size());
 
     int feitos = 0;
-    for (const QString &matricula : ordem) {
-        const QString servidor = matricula + QStringLiteral(" - ") + nomes.value(matricula);
+    for (const int i : ordem) {
+        const Registro &registro = registros[size_t(i)];
+        const QString &matricula = registro.matricula;
+        const QString servidor = matricula + QStringLiteral(" - ") + registro.nome;
         if (progresso)
             progresso(feitos, r.total, servidor);
         ++feitos;
@@ -134,11 +165,11 @@ ResultadoRecalculo RecalculoMes::executa()
             return t.isEmpty() ? padrao : t.join(QStringLiteral(" / "));
         };
         try {
-            if (!posiciona(f, linhaFolha, matricula))
+            if (!posiciona(f, registro.linhaFolha, matricula))
                 throw std::runtime_error("Registro da folha não encontrado");
-            if (!posiciona(p, linhaPessoal, matricula)) {
+            if (!posiciona(p, registro.linhaPessoal, matricula)) {
                 r.falhas.append(servidor + QStringLiteral(": Servidor não encontrado no cadastro"));
-            } else if (obsPessoal.value(matricula).contains(QLatin1String("DEMISSAO"))) {
+            } else if (registro.obs.contains(QLatin1String("DEMISSAO"))) {
                 ++r.demitidos;
             } else {
                 const CalculoEventos::Rotina servidorEmCurso(calculo);
@@ -146,9 +177,8 @@ ResultadoRecalculo RecalculoMes::executa()
                 calculo.RecalculaServidor(QStringLiteral("Completo"));
                 if (calculo.EventosParaFolha()) {
                     ++r.recalculados;
-                    const auto agregavel = agregaveis.find(matricula);
-                    if (agregavel != agregaveis.end())
-                        *agregavel = linhaAgregavel(agregavel->obs);
+                    if (registro.agregavel)
+                        agregaveis[matricula] = linhaAgregavel(registro.obs);
                     for (const QString &aviso : std::as_const(calculo.Avisos))
                         r.avisos.append(servidor + QStringLiteral(": ") + aviso);
                     for (const QString &aviso : coleta.texts())
