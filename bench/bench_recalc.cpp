@@ -35,6 +35,7 @@
 #include <QTemporaryDir>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -47,6 +48,14 @@ namespace {
 double seconds(const QElapsedTimer &t)
 {
     return double(t.nsecsElapsed()) / 1e9;
+}
+
+// Seconds of processor time of this process (on a shared machine, steadier than the wall clock).
+double cpu()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
 // A line of /proc/self/status in kB ("VmRSS", "VmHWM"); 0 when it cannot be read.
@@ -140,10 +149,13 @@ int medir(const QString &root, int servants)
     // When the servants start (the run's setup before them) and when the first and the last tenth end: a time
     // per servant that grows along the run shows apart from one that grows with the month.
     qint64 inicio = 0, primeiroDecimo = 0, ultimoDecimo = 0, fim = 0;
+    double cpuInicio = cpu(), cpuPreparo = 0;
     run.progresso = [&](int feitos, int total, const QString &) {
         const qint64 agora = t.nsecsElapsed();
-        if (feitos == 0)
+        if (feitos == 0) {
             inicio = agora;
+            cpuPreparo = cpu() - cpuInicio;
+        }
         if (feitos == total / 10)
             primeiroDecimo = agora;
         if (feitos == total - total / 10)
@@ -153,6 +165,7 @@ int medir(const QString &root, int servants)
     };
     const krd::ResultadoRecalculo r = run.executa();
     const double recalc = seconds(t);
+    const double cpuRecalc = cpu() - cpuInicio;
     const long rssFim = statusKb("VmHWM");
     const double decimo = std::max(1, r.total / 10);
     pisos.push_back(passagem(demo));
@@ -169,6 +182,7 @@ int medir(const QString &root, int servants)
     std::printf("pass_s=%.3f honest_s=%.3f recalc_s=%.3f\n", pass, honesto, recalc);
     std::printf("rss_start_kb=%ld rss_after_pass_kb=%ld run_start_kb=%ld rss_peak_kb=%ld%s\n", rssInicio, rssPassagem,
                 rssAntes, rssFim, picoProprio ? "" : " (peak not reset: the floors' included)");
+    std::printf("recalc_cpu_s=%.3f setup_cpu_s=%.3f\n", cpuRecalc, cpuPreparo);
     std::printf("setup_s=%.3f first_tenth_us=%.1f last_tenth_us=%.1f\n", double(inicio) / 1e9,
                 double(primeiroDecimo - inicio) / 1e3 / decimo, double(fim - ultimoDecimo) / 1e3 / decimo);
     std::printf("table01_bytes=%lld table02_bytes=%lld\n",
