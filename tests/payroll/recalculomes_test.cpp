@@ -237,6 +237,61 @@ TEST_F(MesDemo, AnAggregatedRegistrationCountsWithThePayTheRunSavedForIt)
     }
 }
 
+// A dismissed servant is left as he is; a payroll row without its personnel row is listed; a registration
+// named as a second one without being marked "R/INSS" adds nothing to the one that names it.
+TEST_F(MesDemo, DismissedUnregisteredAndUnmarkedSecondRegistrationsAreToldApart)
+{
+    QStringList gerais; // servants of the general regime, in file order
+    {
+        ds::Table p;
+        p.setDatabaseName(demo.databaseFolder);
+        p.setTableName(tabela("01"));
+        p.open();
+        for (p.first(); !p.eof(); p.next())
+            if (p.fieldByName("SISTEMA")->asString().trimmed() != QLatin1String("2"))
+                gerais.append(p.fieldByName("MATRICULA")->asString().trimmed());
+    }
+    ASSERT_GE(gerais.size(), 4);
+    const QString demitido = gerais.at(0), semCadastro = gerais.at(1);
+    const QString agregador = gerais.at(2), naoMarcada = gerais.at(3);
+    const QHash<QString, double> antes = liquidosLidos();
+    {
+        ds::Table p;
+        p.setDatabaseName(demo.databaseFolder);
+        p.setTableName(tabela("01"));
+        p.open();
+        const QList<std::pair<QString, QString>> obs{
+            {demitido, "DEMISSAO"}, {agregador, "#MAT2#" + naoMarcada}, {naoMarcada, "S/D S/IR"}};
+        for (const auto &[m, o] : obs) {
+            ASSERT_TRUE(p.locate("MATRICULA", m));
+            p.edit();
+            p.fieldByName("OBS")->setValue(o);
+            p.post();
+        }
+        ASSERT_TRUE(p.locate("MATRICULA", semCadastro));
+        p.remove();
+    }
+
+    krd::RecalculoMes run(krd::fontesRecalculoDosModulos());
+    const krd::ResultadoRecalculo r = run.executa();
+    EXPECT_EQ(r.total, 40);
+    EXPECT_EQ(r.recalculados, 38);
+    EXPECT_EQ(r.demitidos, 1);
+    EXPECT_EQ(r.falhas, QStringList{semCadastro + QStringLiteral(" - : Servidor não encontrado no cadastro")});
+
+    const QHash<QString, double> depois = liquidosLidos();
+    EXPECT_EQ(depois.value(demitido), antes.value(demitido));
+    EXPECT_EQ(depois.value(semCadastro), antes.value(semCadastro));
+    ds::Table f;
+    f.setDatabaseName(demo.databaseFolder);
+    f.setTableName(tabela("02"));
+    f.open();
+    ASSERT_TRUE(f.locate("MATRICULA", agregador));
+    const double base = f.fieldByName("REMUNTOT")->asFloat();
+    const double taxa = base <= 868.29 ? 7.65 : base <= 1140.00 ? 8.65 : base <= 1447.14 ? 9.00 : 11.00;
+    EXPECT_NEAR(f.fieldByName("INSS")->asFloat(), std::min(base * taxa / 100, 318.37), 0.006);
+}
+
 TEST_F(MesDemo, AFailingServantIsListedAndTheOthersAreStillSaved)
 {
     // The first servant carries an event the catalogue does not know: his save is refused.
