@@ -183,8 +183,9 @@ int medir(const QString &root, int servants)
     std::printf("rss_start_kb=%ld rss_after_pass_kb=%ld run_start_kb=%ld rss_peak_kb=%ld%s\n", rssInicio, rssPassagem,
                 rssAntes, rssFim, picoProprio ? "" : " (peak not reset: the floors' included)");
     std::printf("recalc_cpu_s=%.3f setup_cpu_s=%.3f\n", cpuRecalc, cpuPreparo);
-    std::printf("setup_s=%.3f first_tenth_us=%.1f last_tenth_us=%.1f\n", double(inicio) / 1e9,
-                double(primeiroDecimo - inicio) / 1e3 / decimo, double(fim - ultimoDecimo) / 1e3 / decimo);
+    std::printf("setup_s=%.3f first_tenth_us=%.1f last_tenth_us=%.1f end_s=%.3f\n", double(inicio) / 1e9,
+                double(primeiroDecimo - inicio) / 1e3 / decimo, double(fim - ultimoDecimo) / 1e3 / decimo,
+                recalc - double(fim) / 1e9);
     std::printf("table01_bytes=%lld table02_bytes=%lld\n",
                 static_cast<long long>(QFileInfo(demo.databaseFolder + tabela(demo, "01")).size()),
                 static_cast<long long>(QFileInfo(demo.databaseFolder + tabela(demo, "02")).size()));
