@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 namespace krd {
@@ -286,6 +287,15 @@ double roundTo(double value, int decimals)
 {
     if (!std::isfinite(value))
         return value;
+    // Most values come already rounded (amounts in cents). When value is the double nearest n / 10^decimals
+    // for a whole n, its shortest decimal has no more decimals than that and reads back as value itself:
+    // there is nothing to round, and the text work below would give value again.
+    static constexpr double kEscalas[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    if (decimals >= 0 && decimals < int(std::size(kEscalas))) {
+        const double escala = kEscalas[decimals];
+        if (std::round(value * escala) / escala == value)
+            return value == 0 ? 0.0 : value;
+    }
     Decimal d = decompose(value);
     roundDecimals(d, decimals);
     if (d.digits.empty())

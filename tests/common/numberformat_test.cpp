@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
 
 using namespace krd;
 
@@ -84,6 +87,28 @@ TEST(RoundTo, RoundsAHalfAwayFromZeroOnTheShortestDecimal)
           Case{1234.5, 0, 1235}, Case{-0.5, 0, -1}, Case{0.1 + 0.2, 2, 0.3}, Case{99.995, 2, 100},
           Case{1250, -2, 1300}, Case{0.004, 2, 0}, Case{123.456, 5, 123.456}, Case{0, 2, 0}})
         EXPECT_EQ(roundTo(c.value, c.decimals), c.expected) << c.value << " to " << c.decimals;
+}
+
+TEST(RoundTo, AValueAlreadyRoundedComesBackAsItIs)
+{
+    // Amounts at the cent read from their text, as tables and operators give them; zero comes back positive.
+    for (const char *texto : {"0.01", "0.1", "0.29", "1.15", "2.675", "-1234.56", "99.99", "999999999.99",
+                              "123456789012.34", "-0.07", "1e15", "4503599627370496.5"}) {
+        const double v = std::strtod(texto, nullptr);
+        const double arredondado = roundTo(v, 2);
+        if (std::string(texto) == "2.675") {
+            EXPECT_EQ(arredondado, 2.68) << texto; // three decimals: rounded on the shortest decimal
+            continue;
+        }
+        EXPECT_EQ(arredondado, v) << texto;
+    }
+    for (int n = -100000; n <= 100000; n += 7) {
+        const double v = n / 100.0;
+        ASSERT_EQ(roundTo(v, 2), v) << n;
+        ASSERT_EQ(roundTo(v, 3), v) << n;
+    }
+    EXPECT_FALSE(std::signbit(roundTo(-0.0, 2)));
+    EXPECT_FALSE(std::signbit(roundTo(-0.001, 2)));
 }
 
 TEST(FloatToStr, GeneralFormWithFifteenSignificantDigits)
