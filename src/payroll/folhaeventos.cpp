@@ -80,10 +80,13 @@ struct ColunasLimpas {
     std::vector<Fixa> fixas;
 };
 
-// Empties the slots and sets the fixed columns to "0" on the row being edited. DIAS, PERCADNOT, NUMDEPSF,
-// NUMDEPIR and OBS are kept. Columns marked in `escritasDepois` (by field index) are left to the write that
-// follows in the same edit.
-void limpaLinha(ds::DataSet &folha, bool estendidos, const std::vector<char> *escritasDepois = nullptr)
+using Escritas = QList<std::pair<ds::Field *, QVariant>>;
+
+// Adds to `escritas` the writes that empty the slots and set the fixed columns to "0". DIAS, PERCADNOT,
+// NUMDEPSF, NUMDEPIR and OBS are kept. Columns marked in `escritasDepois` (by field index) are left to the
+// writes that follow in the same save.
+void limpaLinha(const ds::DataSet &folha, bool estendidos, Escritas &escritas,
+                const std::vector<char> *escritasDepois = nullptr)
 {
     static const char *const kFixas[] = {
         "SALARIO",   "TIPAULAS",   "HORAULAS", "VALAULAS",  "NUMEXTRAS", "VALEXTRAS", "NUMEXTRA1",
@@ -113,12 +116,12 @@ void limpaLinha(ds::DataSet &folha, bool estendidos, const std::vector<char> *es
     };
     for (ds::Field *f : c.slots)
         if (!escritaDepois(f))
-            f->setValue(QVariant());
+            escritas.append({f, QVariant()});
     for (const auto &fixa : c.fixas) {
         if (!fixa.convertido)
-            fixa.campo->setAsString(zero); // refused: the save fails here, as it always did
+            escritas.append({fixa.campo, zero}); // refused: the save fails here, as it always did
         else if (!escritaDepois(fixa.campo))
-            fixa.campo->setValue(fixa.zero);
+            escritas.append({fixa.campo, fixa.zero});
     }
 }
 
@@ -586,14 +589,9 @@ void CalculoEventos::FolhaParaEventos()
 void CalculoEventos::ZeraRegistroFolha()
 {
     ds::DataSet &folha = *m_f.folha;
-    folha.edit();
-    try {
-        limpaLinha(folha, estendidos());
-        folha.post();
-    } catch (...) {
-        folha.cancel();
-        throw;
-    }
+    Escritas escritas;
+    limpaLinha(folha, estendidos(), escritas);
+    folha.updateCurrent(escritas);
 }
 
 bool CalculoEventos::EventosParaFolha()
@@ -608,8 +606,8 @@ bool CalculoEventos::EventosParaFolha()
 
     // The row is composed first and written in one post, so that nothing is cleared unless all is written.
     // A column the table lacks is skipped.
-    QList<std::pair<ds::Field *, QVariant>> escritas;
-    escritas.reserve(64);
+    Escritas escritas;
+    escritas.reserve(160);
     auto escreve = [&](ds::Field *f, const QVariant &valor) {
         if (f)
             escritas.append({f, valor});
@@ -729,21 +727,18 @@ bool CalculoEventos::EventosParaFolha()
         return false;
     }
 
-    // A column the list writes is not cleared first: the row comes out the same with one write less.
+    // A column the list writes is not cleared first: the row comes out the same with one write less. The
+    // clearing goes first, as the list's writes and OBS follow it in one write of the row.
     std::vector<char> escritasDepois(size_t(folha.fieldCount()), 0);
     for (const auto &escrita : std::as_const(escritas))
         escritasDepois[size_t(escrita.first->index())] = 1;
-    folha.edit();
-    try {
-        limpaLinha(folha, estendidos(), &escritasDepois);
-        for (const auto &[campo, valor] : std::as_const(escritas))
-            campo->setValue(valor);
-        grava(campoObs, obs);
-        folha.post();
-    } catch (...) {
-        folha.cancel();
-        throw;
-    }
+    Escritas linha;
+    linha.reserve(escritas.size() + 128);
+    limpaLinha(folha, estendidos(), linha, &escritasDepois);
+    linha.append(escritas);
+    if (campoObs)
+        linha.append({campoObs, obs});
+    folha.updateCurrent(linha);
     return true;
 }
 

@@ -1360,6 +1360,65 @@ void DataSet::appendRecord(const QVariantList &values)
     }
 }
 
+void DataSet::updateCurrent(const QList<std::pair<Field *, QVariant>> &values)
+{
+    requireActive();
+    const auto direct = [&] {
+        if (m_state != State::Browse || m_view.isEmpty() || m_calculating || !updatesColumns() || beforeEdit ||
+            afterEdit || beforePost || afterPost)
+            return false;
+        for (const auto &f : m_fields)
+            if (f->kind() == FieldKind::Data && f->required)
+                return false;
+        for (const auto &[f, v] : values)
+            if (!f || f->m_dataSet != this || f->kind() != FieldKind::Data || f->readOnly || f->onValidate ||
+                f->onChange || f->m_sourceColumn < 0 || f->m_sourceColumn >= m_sourceDefs.size())
+                return false;
+        return true;
+    };
+    if (!direct()) {
+        edit();
+        try {
+            for (const auto &[f, v] : values)
+                f->setValue(v);
+            post();
+        } catch (...) {
+            cancel();
+            throw;
+        }
+        return;
+    }
+    requireModifiable();
+    // Each value as setValue() would keep it; one that does not convert refuses all before anything is held.
+    QList<std::pair<int, QVariant>> columns;
+    columns.reserve(values.size());
+    for (const auto &[f, v] : values) {
+        const bool null = !v.isValid() || v.isNull();
+        columns.append({f->m_sourceColumn, null ? QVariant() : f->takesAsItIs(v) ? v : f->convert(v)});
+    }
+    const RowKey key = rowKey();
+    holdRow(key);
+    try {
+        updateColumns(key, columns);
+    } catch (...) {
+        releaseRow(key);
+        throw;
+    }
+    releaseRow(key);
+    clearRowCache();
+    m_modified = false;
+    if (!m_indexFields.isEmpty() || !m_indexName.isEmpty()) {
+        rebuildView(key);
+        loadCurrent();
+        notify(DataEvent::DataSetChange);
+    } else {
+        loadCurrent();
+        notify(DataEvent::RowChanged, m_pos);
+    }
+    notify(DataEvent::RecordChange);
+    notifyDetails();
+}
+
 void DataSet::fieldChanged(Field *field)
 {
     m_modified = true;

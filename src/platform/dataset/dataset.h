@@ -206,6 +206,11 @@ public:
     void checkBrowseMode();
     // append(); set the values of the first fields in order; post().
     void appendRecord(const QVariantList &values);
+    // The same as edit(), setValue() of each field in order and post() (cancel() when one throws), written
+    // without the edit's copies of the row when the source writes columns (updatesColumns) and nothing hears
+    // the edit (browse state, no edit or post events, no handlers or read-only among the fields, no required
+    // field): the row is held, only these columns are written and the row is read back.
+    void updateCurrent(const QList<std::pair<Field *, QVariant>> &values);
 
     // ---- searching (a failed search leaves the cursor where it was; on success the scroll events fire) ----
     // `fields` is one name or several separated by ';'; for several, `values` is a QVariantList.

@@ -594,6 +594,66 @@ TEST_F(TableTest, APostWritesOnlyTheColumnsTheEditSet)
     }
 }
 
+// updateCurrent writes what edit(), setValue() of each and post() write, whether it writes the columns at once
+// (nothing hears the edit) or goes through the edit (a field handler, a post event): the same file, the row
+// read back, the record released; a value that does not convert refuses the whole write.
+TEST_F(TableTest, UpdateCurrentWritesWhatAnEditAndPostWrite)
+{
+    const QString path = makeMixed(dir.filePath("MISTO.DBF"));
+    QByteArray before = fileBytes(path);
+    const int header = uchar(before[8]) | uchar(before[9]) << 8;
+    before.replace(header + 1 + 12 + 12, 5, "*****"); // QTD of record 1: overflow stars, kept
+    const auto escreve = [&](const std::function<void(Table &)> &prepara,
+                             const std::function<void(Table &, const QList<std::pair<Field *, QVariant>> &)> &grava,
+                             const QVariant &valor) {
+        {
+            QFile out(path);
+            EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(before);
+        }
+        Table t("misto");
+        t.setDatabaseName(dir.path());
+        t.setTableName("MISTO");
+        t.open();
+        prepara(t);
+        t.first();
+        grava(t, {{t.fieldByName("VALOR"), valor}, {t.fieldByName("OBS"), "NOVO"}, {t.fieldByName("NOME"), {}}});
+        EXPECT_EQ(t.state(), State::Browse);
+        EXPECT_FALSE(t.engine()->holdsRecord(1));
+        EXPECT_EQ(t.fieldByName("OBS")->asString(), t.engine()->value(1, 6).toString());
+        return fileBytes(path);
+    };
+    const auto editEPost = [](Table &t, const QList<std::pair<Field *, QVariant>> &valores) {
+        t.edit();
+        for (const auto &[f, v] : valores)
+            f->setValue(v);
+        t.post();
+    };
+    const auto nada = [](Table &) {};
+    const QByteArray esperado = escreve(nada, editEPost, 7.25);
+    ASSERT_NE(esperado, before);
+    EXPECT_EQ(esperado.mid(header + 1 + 12 + 12, 5), "*****");
+
+    int ouvidos = 0;
+    const struct {
+        const char *nome;
+        std::function<void(Table &)> prepara;
+    } casos[] = {
+        {"direct", nada},
+        {"field handler", [&](Table &t) { t.fieldByName("OBS")->onChange = [&](Field &) { ++ouvidos; }; }},
+        {"post event", [&](Table &t) { t.afterPost = [&](DataSet &) { ++ouvidos; }; }},
+    };
+    const auto atualiza = [](Table &t, const QList<std::pair<Field *, QVariant>> &v) { t.updateCurrent(v); };
+    for (const auto &c : casos)
+        EXPECT_EQ(escreve(c.prepara, atualiza, 7.25), esperado) << c.nome;
+    EXPECT_EQ(ouvidos, 2);
+
+    for (const auto &c : casos) {
+        EXPECT_THROW(escreve(c.prepara, atualiza, QStringLiteral("sete")), ds::Error) << c.nome;
+        EXPECT_EQ(fileBytes(path), before) << c.nome;
+    }
+}
+
 // One table edits its records one after another, posting some edits and cancelling others, reading some columns
 // before, during or after an edit and none at other times: each edit starts from its own record as the file
 // holds it, a cancel leaves the record as it was, and only the posted columns change in the file.
