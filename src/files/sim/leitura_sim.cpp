@@ -7,12 +7,16 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace krd::files {
 
 namespace {
 
+// MATRICULA first, DTADMISSAO last but one (read by place below).
 const char *const kColunasServidor[] = {"MATRICULA", "NOME",     "LOTACAO",  "CPF",        "FUNCAO",     "SISTEMA",
                                         "NOMEPAI",   "NOMEMAE",  "DTNASC",   "ENDERECO",   "BAIRRO",     "CEP",
                                         "CIDADE",    "UF",       "FONE",     "SEXO",       "ESTCIVIL",   "GRINSTR",
@@ -27,6 +31,8 @@ std::unique_ptr<xbase::Table> abre(const sql::Connection &db, const QString &tab
 
 // One column as the SQL layer gives it: C the right-trimmed text, N and F a double (a whole number travels as an
 // integer there, so -0 is 0), D a date, L a bool; null when blank.
+// The records that hold the same bytes in a text column share one QString (a column's values repeat: codes,
+// cities, the same registration in consecutive rows), so that most texts read allocate nothing.
 class Coluna {
 public:
     // nullopt when the table has no such column or it is of another type.
@@ -37,9 +43,15 @@ public:
             return std::nullopt;
         Coluna c;
         switch (t.fields().at(campo).type) {
-        case xbase::FieldType::Character:
+        case xbase::FieldType::Character: {
             c.m_texto.emplace(t, campo);
+            const xbase::Table::FieldPlace lugar = t.fieldPlace(campo, xbase::FieldType::Character,
+                                                                xbase::FieldType::Character);
+            c.m_partilha = std::make_shared<Partilha>();
+            c.m_partilha->inicio = lugar.offset;
+            c.m_partilha->largura = lugar.length;
             break;
+        }
         case xbase::FieldType::Numeric:
         case xbase::FieldType::Float:
             c.m_numero.emplace(t, campo);
@@ -63,8 +75,8 @@ public:
     QVariant valor(const char *registro, int recno) const
     {
         if (m_texto) {
-            QString s;
-            return m_texto->read(registro, s) ? QVariant(s) : QVariant();
+            const QString s = texto(registro);
+            return s.isEmpty() ? QVariant() : QVariant(s);
         }
         if (m_numero) {
             double d = 0;
@@ -80,9 +92,25 @@ public:
     // C: the text ("" when blank).
     QString texto(const char *registro) const
     {
-        QString s;
-        m_texto->read(registro, s);
-        return s;
+        Partilha &p = *m_partilha;
+        const std::string_view bruto(registro + p.inicio, size_t(p.largura));
+        if (p.temUltimo && bruto == p.ultimoBruto)
+            return p.ultimo;
+        const auto it = p.repete ? p.vistos.find(bruto) : p.vistos.end();
+        if (it != p.vistos.end()) {
+            p.ultimo = it->second;
+        } else {
+            // Read into a buffer of the field's width, then copied at its own length.
+            m_texto->read(registro, p.lido);
+            p.ultimo = QString(p.lido.constData(), p.lido.size());
+            if (p.repete && p.vistos.size() < kMaisVistos)
+                p.vistos.emplace(bruto, p.ultimo);
+            else
+                p.repete = false; // a column of many values: names, numbers of documents
+        }
+        p.ultimoBruto.assign(bruto);
+        p.temUltimo = true;
+        return p.ultimo;
     }
     // D: false when blank.
     bool data(const char *registro, int recno, int &yyyymmdd) const
@@ -105,6 +133,19 @@ public:
     }
 
 private:
+    static constexpr size_t kMaisVistos = 4096;
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    struct Partilha {
+        int inicio = 0, largura = 0; // the field's bytes in the record
+        std::unordered_map<std::string, QString, Hash, std::equal_to<>> vistos;
+        std::string ultimoBruto;
+        QString ultimo, lido;
+        bool temUltimo = false, repete = true;
+    };
+    std::shared_ptr<Partilha> m_partilha; // the column's texts read so far
     std::optional<xbase::TextReader> m_texto;
     std::optional<xbase::NumberReader> m_numero;
     std::optional<xbase::DateReader> m_data;
@@ -139,8 +180,9 @@ template <class F> void paraCadaRegistro(const xbase::Table &t, F &&cada)
 // code), rows of equal keys as they were.
 template <class T> void ordenaPorTexto(std::vector<std::pair<QString, T>> &linhas)
 {
-    std::stable_sort(linhas.begin(), linhas.end(),
-                     [](const auto &a, const auto &b) { return QString::compare(a.first, b.first) < 0; });
+    const auto antes = [](const auto &a, const auto &b) { return QString::compare(a.first, b.first) < 0; };
+    if (!std::is_sorted(linhas.begin(), linhas.end(), antes))
+        std::stable_sort(linhas.begin(), linhas.end(), antes);
 }
 
 int diaDe(const QDate &d)
@@ -201,9 +243,9 @@ std::optional<QList<RegistroSIM>> servidoresLidos(const Context &c)
         nomes << QLatin1String(nome);
     }
     nomes << QStringLiteral("OBS_1");
-    const std::optional<Coluna> matricula = Coluna::de(*pessoal, "MATRICULA"), admissao = Coluna::de(*pessoal, "DTADMISSAO"),
-                                matriculaFolha = Coluna::de(*folha, "MATRICULA"), obsFolha = Coluna::de(*folha, "OBS");
-    if (!matricula->ehTexto() || (periodo && !admissao->ehData()) || !matriculaFolha || !matriculaFolha->ehTexto() ||
+    const Coluna &matricula = colunas.front(), &admissao = colunas[colunas.size() - 2];
+    const std::optional<Coluna> matriculaFolha = Coluna::de(*folha, "MATRICULA"), obsFolha = Coluna::de(*folha, "OBS");
+    if (!matricula.ehTexto() || (periodo && !admissao.ehData()) || !matriculaFolha || !matriculaFolha->ehTexto() ||
         !obsFolha)
         return std::nullopt;
     // The payroll rows of each registration, in record order (a blank registration joins none).
@@ -217,21 +259,22 @@ std::optional<QList<RegistroSIM>> servidoresLidos(const Context &c)
     linhas.reserve(size_t(pessoal->recordCount()));
     paraCadaRegistro(*pessoal, [&](const char *registro, int recno) {
         int dia = 0;
-        if (periodo && !(admissao->data(registro, recno, dia) && dia >= inicio && dia <= fim))
+        if (periodo && !(admissao.data(registro, recno, dia) && dia >= inicio && dia <= fim))
             return;
         QVariantList valores;
         valores.reserve(qsizetype(colunas.size()) + 1);
         for (const Coluna &col : colunas)
             valores.append(col.valor(registro, recno));
-        const QString m = matricula->texto(registro);
+        const QString m = matricula.texto(registro);
         const auto pagos = m.isEmpty() ? daFolha.cend() : daFolha.constFind(m);
         if (pagos == daFolha.cend()) {
             valores.append(QVariant());
             linhas.emplace_back(m, RegistroSIM(nomes, std::move(valores)));
             return;
         }
-        for (const int r : *pagos) {
-            QVariantList v = valores;
+        for (size_t k = 0; k < pagos->size(); ++k) {
+            const int r = (*pagos)[k];
+            QVariantList v = k + 1 < pagos->size() ? valores : std::move(valores);
             v.append(obsFolha->valor(folha->recordData(r), r));
             linhas.emplace_back(m, RegistroSIM(nomes, std::move(v)));
         }
@@ -357,64 +400,68 @@ std::optional<ItensServidores> itensLidos(sql::Connection &db, const QDate &inic
         QString CODTCM, TIPDECRETO, NUMDECRETO;
         QDate DATDECRETO, PUBDECRETO;
     };
-    QHash<QString, std::vector<DadosItem>> porCodigo;
+    std::vector<DadosItem> dados;
+    QHash<QString, std::vector<int>> porCodigo;
     paraCadaRegistro(*eventos, [&](const char *registro, int recno) {
         const auto &t = *textosEv;
         const QString codigo = t[0].texto(registro);
         if (codigo.isEmpty() || t[1].texto(registro) != QLatin1String("1"))
             return;
-        porCodigo[codigo].push_back({t[2].texto(registro), t[3].texto(registro), t[4].texto(registro),
-                                     (*datasEv)[0].data(registro, recno), (*datasEv)[1].data(registro, recno)});
+        porCodigo[codigo].push_back(int(dados.size()));
+        dados.push_back({t[2].texto(registro), t[3].texto(registro), t[4].texto(registro),
+                         (*datasEv)[0].data(registro, recno), (*datasEv)[1].data(registro, recno)});
     });
 
     // The statement's rows come from a loop over the items in record order (the left table of its join), each
     // joined with its court rows in record order; then put in order of registration and code.
     struct Linha {
-        QString matricula;
-        ItemServidor item;
+        QString matricula, codigo;
+        int recno, dados;
     };
+    const auto &t = *textos;
+    const auto &d = *datas;
     std::vector<Linha> linhas;
     paraCadaRegistro(*itens, [&](const char *registro, int recno) {
-        const auto &t = *textos;
-        const auto &d = *datas;
         const QString codigo = t[1].texto(registro);
-        const auto dados = codigo.isEmpty() ? porCodigo.cend() : porCodigo.constFind(codigo);
-        if (dados == porCodigo.cend())
+        const auto doCodigo = codigo.isEmpty() ? porCodigo.cend() : porCodigo.constFind(codigo);
+        if (doCodigo == porCodigo.cend())
             return;
-        ItemServidor i{codigo,
+        const QString matricula = t[0].texto(registro);
+        for (const int i : *doCodigo)
+            linhas.push_back({matricula, codigo, recno, i});
+    });
+    const auto antes = [](const Linha &a, const Linha &b) {
+        const int c = QString::compare(a.matricula, b.matricula);
+        return c != 0 ? c < 0 : QString::compare(a.codigo, b.codigo) < 0;
+    };
+    if (!std::is_sorted(linhas.begin(), linhas.end(), antes))
+        std::stable_sort(linhas.begin(), linhas.end(), antes);
+    ItensServidores out;
+    QList<ItemServidor> *lista = nullptr;
+    for (size_t k = 0; k < linhas.size(); ++k) {
+        const Linha &l = linhas[k];
+        if (k == 0 || l.matricula != linhas[k - 1].matricula)
+            lista = &out.porMatricula[l.matricula];
+        const char *registro = itens->recordData(l.recno);
+        const DadosItem &dd = dados[size_t(l.dados)];
+        ItemServidor i{l.codigo,
                        t[2].texto(registro),
                        t[3].texto(registro),
                        t[4].texto(registro),
                        t[5].texto(registro),
-                       {},
-                       {},
-                       {},
-                       d[0].data(registro, recno),
-                       d[1].data(registro, recno),
-                       d[2].data(registro, recno),
-                       d[3].data(registro, recno),
-                       {},
-                       {},
+                       dd.CODTCM,
+                       dd.TIPDECRETO,
+                       dd.NUMDECRETO,
+                       d[0].data(registro, l.recno),
+                       d[1].data(registro, l.recno),
+                       d[2].data(registro, l.recno),
+                       d[3].data(registro, l.recno),
+                       dd.DATDECRETO,
+                       dd.PUBDECRETO,
                        false};
         i.suspensoNoMes = suspensoEntre(i.DATEXPSUSP, inicio, fim);
-        const QString matricula = t[0].texto(registro);
-        for (const DadosItem &dd : *dados) {
-            ItemServidor com = i;
-            com.CODTCM = dd.CODTCM;
-            com.TIPDECRETO = dd.TIPDECRETO;
-            com.NUMDECRETO = dd.NUMDECRETO;
-            com.DATDECRETO = dd.DATDECRETO;
-            com.PUBDECRETO = dd.PUBDECRETO;
-            linhas.push_back({matricula, std::move(com)});
-        }
-    });
-    std::stable_sort(linhas.begin(), linhas.end(), [](const Linha &a, const Linha &b) {
-        const int c = QString::compare(a.matricula, b.matricula);
-        return c != 0 ? c < 0 : QString::compare(a.item.CODITEM, b.item.CODITEM) < 0;
-    });
-    ItensServidores out;
-    for (Linha &l : linhas)
-        out.porMatricula[l.matricula].append(std::move(l.item));
+        lista->append(std::move(i));
+    }
     return out;
 }
 
