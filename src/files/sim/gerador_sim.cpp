@@ -143,7 +143,7 @@ QString parametrosDe(const ExecucaoSIM &e, const RegistroSIM &servidor)
 } // namespace
 
 ExecucaoSIM::ExecucaoSIM(const Context &c, const QStringList &memoVinculos)
-    : contexto(conferido(c)), referencias(c, memoVinculos), armazem(c),
+    : contexto(conferido(c)), referencias(c, memoVinculos, EventosReferencia::EmVigor, false), armazem(c),
       municipio(c.selection.sim.EditCodMunicipio.trimmed()), versao(c.selection.sim.EditVERSAOORCAMENTO.trimmed()),
       tipoFolha(QString::number(c.selection.sim.Radio_TIPOFOLHA + 1))
 {
@@ -155,8 +155,12 @@ ExecucaoSIM::ExecucaoSIM(const Context &c, const QStringList &memoVinculos)
                                    QStringLiteral("TIPDECRETO"), QStringLiteral("DTDECRETO"), QStringLiteral("TIPAMPARO"),
                                    QStringLiteral("NUMAMPARO"),  QStringLiteral("DATAMPARO"), QStringLiteral("PUBAMPARO"),
                                    QStringLiteral("DTPOSSE")};
-    const std::optional<QList<RegistroSIM>> dados = linhasLidas(*c.connection, QStringLiteral("KRDW9915.DBF"), colunasTCM);
-    for (const RegistroSIM &r : dados ? *dados : registros(referencias.QryDadosTCM))
+    std::optional<QList<RegistroSIM>> dados = linhasLidas(*c.connection, QStringLiteral("KRDW9915.DBF"), colunasTCM);
+    if (!dados) {
+        referencias.QryDadosTCM.open();
+        dados = registros(referencias.QryDadosTCM);
+    }
+    for (const RegistroSIM &r : std::as_const(*dados))
         m_dadosTCM.insert(textoDe(r, "MATRICULA"), r);
     for (const RegistroSIM &r : registros(referencias.QryCargo))
         if (!m_cargos.contains(textoDe(r, "CODIGO")))

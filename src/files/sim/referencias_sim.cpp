@@ -41,7 +41,7 @@ QString TabelaOrgaos::CodigoOrgao(const QString &lotacao, int modo, FormaOrgao f
 }
 
 ReferenciasSIM::ReferenciasSIM(const Context &contexto, const QStringList &memoVinculos,
-                               EventosReferencia eventos)
+                               EventosReferencia eventos, bool abreDadosTCM)
     : ParametrosVinculo(files::ParametrosVinculo(memoVinculos)),
       orgaos(*contexto.connection),
       QryCargo(contexto.connection, QStringLiteral("QryCargo")),
@@ -65,7 +65,8 @@ ReferenciasSIM::ReferenciasSIM(const Context &contexto, const QStringList &memoV
         "EXREINGRES, NUREINGRES, DTREINGRES, PUREINGRES, EXAMPREING, NUAMPREING, DTAMPREING, PUAMPREING, "
         "PARAMTCM\n"
         "FROM \"KRDW9915.DBF\" Krdw9915"));
-    QryDadosTCM.open();
+    if (abreDadosTCM)
+        QryDadosTCM.open();
 
     QString eventosSql = QStringLiteral(
         "SELECT Krdw9910.CODIGO, Krdw9910.CODTCM, Krdw9910.DESCTOTAL, Krdw9910.TIPAMPARO, Krdw9910.NUMAMPARO, "

@@ -50,8 +50,10 @@ class ReferenciasSIM {
 public:
     // Reads the bond parameters from `memoVinculos` (the entity's court lines) and opens the queries on the
     // context's connection for the context's month. A query that cannot open throws the database's error.
+    // `abreDadosTCM` false leaves QryDadosTCM closed, its statement set, for a caller that reads the table
+    // otherwise and opens the query only when it must.
     ReferenciasSIM(const Context &contexto, const QStringList &memoVinculos,
-                   EventosReferencia eventos = EventosReferencia::EmVigor);
+                   EventosReferencia eventos = EventosReferencia::EmVigor, bool abreDadosTCM = true);
     ReferenciasSIM(const ReferenciasSIM &) = delete;
     ReferenciasSIM &operator=(const ReferenciasSIM &) = delete;
 
