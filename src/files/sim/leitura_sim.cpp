@@ -112,6 +112,13 @@ public:
         p.temUltimo = true;
         return p.ultimo;
     }
+    // N, F: the value, 0 when blank.
+    double numero(const char *registro, int recno) const
+    {
+        double d = 0;
+        return m_numero->read(registro, recno, d) ? d + 0.0 : 0.0;
+    }
+    bool ehNumero() const { return m_numero.has_value(); }
     // D: false when blank.
     bool data(const char *registro, int recno, int &yyyymmdd) const
     {
@@ -314,6 +321,56 @@ std::optional<QList<RegistroSIM>> linhasLidas(sql::Connection &db, const QString
             valores.append(c.valor(registro, recno));
         out.append(RegistroSIM(nomes, std::move(valores)));
     });
+    return out;
+}
+
+std::optional<FolhaPorMatricula> valoresLidos(sql::Connection &db, const QString &tabela, const QStringList &numeros,
+                                              const QStringList &textos)
+{
+    const std::unique_ptr<xbase::Table> t = abre(db, tabela);
+    if (!t)
+        return std::nullopt;
+    const std::optional<Coluna> matricula = Coluna::de(*t, "MATRICULA");
+    if (!matricula || !matricula->ehTexto())
+        return std::nullopt;
+    // A column the table lacks reads as blank.
+    std::vector<std::optional<Coluna>> n, x;
+    for (const QString &nome : numeros) {
+        n.push_back(t->fieldIndex(nome) < 0 ? std::nullopt : Coluna::de(*t, nome));
+        if (t->fieldIndex(nome) >= 0 && (!n.back() || !n.back()->ehNumero()))
+            return std::nullopt;
+    }
+    for (const QString &nome : textos) {
+        x.push_back(t->fieldIndex(nome) < 0 ? std::nullopt : Coluna::de(*t, nome));
+        if (t->fieldIndex(nome) >= 0 && (!x.back() || !x.back()->ehTexto()))
+            return std::nullopt;
+    }
+    FolhaPorMatricula out;
+    out.reserve(t->recordCount());
+    paraCadaRegistro(*t, [&](const char *registro, int recno) {
+        ValoresFolha v;
+        v.numeros.reserve(n.size());
+        for (const std::optional<Coluna> &c : n)
+            v.numeros.push_back(c ? c->numero(registro, recno) : 0.0);
+        v.textos.reserve(qsizetype(x.size()));
+        for (const std::optional<Coluna> &c : x)
+            v.textos.append(c ? c->texto(registro).trimmed() : QString());
+        out.insert(matricula->texto(registro), std::move(v));
+    });
+    return out;
+}
+
+FolhaPorMatricula valoresDe(const QList<RegistroSIM> &linhas, const QStringList &numeros, const QStringList &textos)
+{
+    FolhaPorMatricula out;
+    for (const RegistroSIM &r : linhas) {
+        ValoresFolha v;
+        for (const QString &nome : numeros)
+            v.numeros.push_back(r.value(QStringView(nome)).toDouble());
+        for (const QString &nome : textos)
+            v.textos.append(textoDe(r.value(QStringView(nome))).trimmed());
+        out.insert(textoDe(r, "MATRICULA"), std::move(v));
+    }
     return out;
 }
 

@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace sql {
 class Connection;
@@ -37,6 +38,19 @@ std::optional<QList<RegistroSIM>> linhasLidas(sql::Connection &db, const QString
 // The payroll lists' rows (KRDW9934) of the year and month with STATUS "0": MATRICULA, SEQUENCIAL, TIPOFOLHA and
 // DTEMISSAO, ordered by SEQUENCIAL.
 std::optional<QList<RegistroSIM>> listasLidas(sql::Connection &db, const QString &ano, const QString &mes);
+
+// A payroll's rows read for their amounts, by registration (the last row of a registration repeated): the values
+// of `numeros` (0 when blank, or when the table has no such column) and the texts of `textos` without blanks
+// around them (empty when blank or missing), in the order named.
+struct ValoresFolha {
+    std::vector<double> numeros;
+    QStringList textos;
+};
+using FolhaPorMatricula = QHash<QString, ValoresFolha>;
+std::optional<FolhaPorMatricula> valoresLidos(sql::Connection &db, const QString &tabela, const QStringList &numeros,
+                                              const QStringList &textos);
+// The same of rows a statement selected.
+FolhaPorMatricula valoresDe(const QList<RegistroSIM> &linhas, const QStringList &numeros, const QStringList &textos);
 
 // A servant's remuneration item (KRDW9933) with its acts and the item's court data (KRDW9910, STATUS "1"); texts
 // without trailing blanks.

@@ -1074,19 +1074,26 @@ bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo)
     QStringList tabelas{NomeTabelaEntidade(c.entityCode, 2, c.mes())};
     if (reports::existeArquivo(c.folder, complementar))
         tabelas << complementar;
-    // The payroll's columns the items are made of (slots 11-17 only where the table has them).
-    QSet<QString> colunasFolha{QStringLiteral("MATRICULA"), QStringLiteral("VALEXTRA1")};
+    // The payroll's amounts the items are made of: the fixed columns, VALEXTRA1, VALOR1..VALOR17 and the codes
+    // COD1..COD17 (slots 11-17 only where the table has them).
+    QStringList numerosFolha, codigosFolha;
     for (const auto &item : kItensFixos)
-        colunasFolha.insert(QLatin1String(item[1]));
-    QList<std::pair<QString, QString>> colunasSlot; // COD1, VALOR1 ... COD17, VALOR17
+        numerosFolha << QLatin1String(item[1]);
+    const qsizetype extra1 = numerosFolha.size(), valor1 = extra1 + 1;
+    numerosFolha << QStringLiteral("VALEXTRA1");
     for (int slot = 1; slot <= 17; ++slot) {
-        colunasSlot.append({QStringLiteral("COD%1").arg(slot), QStringLiteral("VALOR%1").arg(slot)});
-        colunasFolha << colunasSlot.constLast().first << colunasSlot.constLast().second;
+        numerosFolha << QStringLiteral("VALOR%1").arg(slot);
+        codigosFolha << QStringLiteral("COD%1").arg(slot);
     }
+    QSet<QString> colunasFolha(numerosFolha.cbegin(), numerosFolha.cend());
+    colunasFolha.unite(QSet<QString>(codigosFolha.cbegin(), codigosFolha.cend())).insert(QStringLiteral("MATRICULA"));
     for (int passo = 0; passo < tabelas.size(); ++passo) {
-        QHash<QString, RegistroSIM> folha;
-        for (const RegistroSIM &r : selecionaTudo(e, tabelas.at(passo), QStringLiteral("FOLHA"), colunasFolha))
-            folha.insert(textoDe(r, "MATRICULA"), r);
+        std::optional<FolhaPorMatricula> lida = valoresLidos(*c.connection, tabelas.at(passo), numerosFolha, codigosFolha);
+        if (!lida)
+            lida = valoresDe(seleciona(e, QStringLiteral("SELECT * FROM \"") + tabelas.at(passo) +
+                                              QStringLiteral("\" FOLHA"), {}, colunasFolha),
+                             numerosFolha, codigosFolha);
+        const FolhaPorMatricula &folha = *lida;
         if (passo > 0) {
             g.critica.abreBloco(QStringLiteral("ARQUIVO: Agentes Públicos da Folha"), QDir::toNativeSeparators(arquivo));
             c.progress(QStringLiteral(" Iniciando Criação do Arquivo da Folha de Pagamento ... Aguarde!!!"), 1,
@@ -1137,18 +1144,18 @@ bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo)
                     g.critica.linha(kMarcadorAgenteAF);
                 continue;
             }
-            for (const auto &item : kItensFixos) {
-                double valor = valorDe(&*pagamento, item[1]);
-                if (qstrcmp(item[1], "VALEXTRAS") == 0)
-                    valor += valorDe(&*pagamento, "VALEXTRA1");
-                ClassificarItemTCM(g, af, agente, QLatin1String(item[0]), valor);
+            for (qsizetype i = 0; i < extra1; ++i) {
+                double valor = pagamento->numeros[size_t(i)];
+                if (qstrcmp(kItensFixos[i][1], "VALEXTRAS") == 0)
+                    valor += pagamento->numeros[size_t(extra1)];
+                ClassificarItemTCM(g, af, agente, QLatin1String(kItensFixos[i][0]), valor);
             }
             // The events of slots 1-9 and 11-17, one line per code with the sum of its slots.
             QStringList codigos;
             QHash<QString, double> somas;
             for (int slot = 1; slot <= 17; ++slot) {
-                const QString cod = textoDe(pagamento->value(colunasSlot[slot - 1].first)).trimmed();
-                const double valor = pagamento->value(colunasSlot[slot - 1].second).toDouble();
+                const QString &cod = pagamento->textos[slot - 1];
+                const double valor = pagamento->numeros[size_t(valor1 + slot - 1)];
                 if (cod.isEmpty() || valor == 0)
                     continue;
                 if (!somas.contains(cod))

@@ -229,6 +229,22 @@ TEST_F(LeituraSim, PayrollListsAndWholeTablesAreThoseTheStatementsGive)
     for (const RegistroSIM &r : *folha)
         EXPECT_FALSE(r.contains(u"NAOEXISTE"));
     EXPECT_FALSE(linhasLidas(db, QStringLiteral("KRDD0102.ABR"), colunas).has_value());
+
+    // The amounts by registration: the last row of a registration counts, a missing column is blank.
+    const QStringList numeros{QStringLiteral("SALARIO"), QStringLiteral("INSS"), QStringLiteral("VALOR1"),
+                              QStringLiteral("NAOEXISTE")},
+                      textos{QStringLiteral("COD1"), QStringLiteral("NAOEXISTE")};
+    const std::optional<FolhaPorMatricula> valores = valoresLidos(db, QStringLiteral("KRDD0102.MAR"), numeros, textos);
+    ASSERT_TRUE(valores.has_value());
+    const FolhaPorMatricula esperados = valoresDe(todas, numeros, textos);
+    ASSERT_EQ(valores->keys().size(), 2);
+    for (auto it = esperados.cbegin(); it != esperados.cend(); ++it) {
+        ASSERT_TRUE(valores->contains(it.key()));
+        EXPECT_EQ(valores->value(it.key()).numeros, it->numeros) << it.key().toStdString();
+        EXPECT_EQ(valores->value(it.key()).textos, it->textos) << it.key().toStdString();
+    }
+    EXPECT_EQ(valores->value(QStringLiteral("000001-1")).numeros[0], 7.0);
+    EXPECT_EQ(valores->value(QStringLiteral("000001-1")).textos[0], QStringLiteral("Ç1"));
 }
 
 } // namespace
