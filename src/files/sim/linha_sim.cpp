@@ -297,8 +297,22 @@ QString LinhaSIM::monta(QStringList *erros) const
 
 QString ValorSIM(double valor)
 {
-    const QString s = digitos(qint64(std::llround(valor * 100.0)), 12);
-    return s.isEmpty() || valor < 0 ? QString() : s.left(10) + u'.' + s.right(2);
+    if (valor < 0)
+        return {};
+    qint64 centavos = qint64(std::llround(valor * 100.0));
+    if (centavos < 0 || centavos > 999999999999)
+        return {};
+    // Written by hand: a month's run writes an amount per item.
+    QString s(13, u'0');
+    char16_t *p = reinterpret_cast<char16_t *>(s.data());
+    p[10] = u'.';
+    for (int i = 12; i >= 0 && centavos > 0; --i) {
+        if (i == 10)
+            continue;
+        p[i] = char16_t(u'0' + centavos % 10);
+        centavos /= 10;
+    }
+    return s;
 }
 
 QString QuantidadeSIM(double quantidade)

@@ -2254,7 +2254,8 @@ void Table::putText(char *record, int field, QStringView text) const
                     .arg(d->fields[field].name).arg(text.size()).arg(l.length));
     char *p = record + l.offset;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const int b = d->codePage->byteOf(text[i].unicode());
+        const char16_t u = text[i].unicode();
+        const int b = u < 0x80 ? int(u) : d->codePage->byteOf(u); // every code page keeps ASCII
         if (b < 0)
             d->fail(QStringLiteral("field %1: \"%2\" has a character code page %3 cannot hold")
                         .arg(d->fields[field].name, text.toString()).arg(d->codePage->number()));

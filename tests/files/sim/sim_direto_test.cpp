@@ -595,6 +595,8 @@ TEST(SimFormas, AmountsCountsTitlesKeysAndItemKinds)
     } casos[] = {
         {ValorSIM(1234.56), "0000001234.56"},
         {ValorSIM(0.005), "0000000000.01"},
+        {ValorSIM(0), "0000000000.00"},
+        {ValorSIM(0.1), "0000000000.10"},
         {ValorSIM(9999999999.99), "9999999999.99"},
         {ValorSIM(10000000000.0), ""}, // does not fit: the caller's error
         {ValorSIM(-1), ""},
