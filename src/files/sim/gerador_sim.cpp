@@ -188,10 +188,10 @@ ChavesLinhas &ExecucaoSIM::chavesGuardadas(const QString &id, int inicio, int la
 {
     auto it = m_chaves.find(id);
     if (it == m_chaves.end())
-        it = m_chaves.insert(id, armazem.chaves(id, inicio, largura, forma));
+        it = m_chaves.emplace(id, armazem.chaves(id, inicio, largura, forma)).first;
     else if (relidas)
-        *it = armazem.chaves(id, inicio, largura, forma);
-    return *it;
+        it->second = armazem.chaves(id, inicio, largura, forma);
+    return it->second;
 }
 
 const RegistroSIM *ExecucaoSIM::servidor(const QString &matricula) const

@@ -28,6 +28,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <map>
 #include <memory>
 
 namespace krd::files {
@@ -128,7 +129,7 @@ private:
     QSet<QString> m_cbos;
     QStringList m_parametros; // per servant
     std::shared_ptr<const ItensServidores> m_itens;
-    QHash<QString, ChavesLinhas> m_chaves;
+    std::map<QString, ChavesLinhas> m_chaves; // a kind's set stays where it is while others are added
 };
 
 // The court parameters of a servant, each still blank taken as "A".
