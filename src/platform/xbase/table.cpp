@@ -18,6 +18,7 @@
 #include <chrono>
 #include <ctime>
 #include <climits>
+#include <limits>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -28,6 +29,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -472,9 +474,155 @@ QString resolvePath(const QString &folder, const QString &name)
 
 namespace {
 
-// An in-memory key index: encoded key -> ascending record numbers.
-struct KeyIndex {
-    std::unordered_map<std::string, std::vector<int>> map;
+// An in-memory key index: encoded key -> ascending record numbers. A large table's indexes are kept between
+// opens, so it is held in few blocks: the distinct keys' bytes one after the other, an open-addressing table of
+// key numbers, and each key's records as a list linked through two arrays by record number (a record is in one
+// list at most).
+class KeyIndex {
+public:
+    void reserveRecords(qint64 count)
+    {
+        next.reserve(size_t(count) + 1);
+        prev.reserve(size_t(count) + 1);
+    }
+    // After the build: the blocks at their size.
+    void settle()
+    {
+        keys.shrink_to_fit();
+        bytes.shrink_to_fit();
+    }
+
+    // Adds `recno` under `key` in its place among the key's records; a record listed elsewhere leaves there first.
+    void add(std::string_view key, int recno)
+    {
+        if (recno <= 0)
+            return;
+        remove(recno);
+        const quint32 k = intern(key);
+        Key &e = keys[k];
+        const qint32 end = -qint32(k) - 1;
+        if (e.first == 0) {
+            e.first = e.last = recno;
+            prev[size_t(recno)] = next[size_t(recno)] = end;
+        } else if (recno > e.last) {
+            next[size_t(e.last)] = recno;
+            prev[size_t(recno)] = e.last;
+            next[size_t(recno)] = end;
+            e.last = recno;
+        } else {
+            qint32 r = e.first;
+            while (r < recno)
+                r = next[size_t(r)];
+            // r is the first record after recno
+            const qint32 before = prev[size_t(r)];
+            prev[size_t(recno)] = before;
+            next[size_t(recno)] = r;
+            prev[size_t(r)] = recno;
+            if (before < 0)
+                e.first = recno;
+            else
+                next[size_t(before)] = recno;
+        }
+    }
+    // Takes `recno` out of whatever list holds it.
+    void remove(int recno)
+    {
+        if (recno <= 0)
+            return;
+        if (size_t(recno) >= next.size()) {
+            next.resize(size_t(recno) + 1, 0);
+            prev.resize(size_t(recno) + 1, 0);
+            return;
+        }
+        const qint32 p = prev[size_t(recno)], n = next[size_t(recno)];
+        if (p == 0)
+            return;
+        if (p < 0)
+            keys[size_t(-p - 1)].first = n < 0 ? 0 : n;
+        else
+            next[size_t(p)] = n;
+        if (n < 0)
+            keys[size_t(-n - 1)].last = p < 0 ? 0 : p;
+        else
+            prev[size_t(n)] = p;
+        prev[size_t(recno)] = next[size_t(recno)] = 0;
+    }
+    QList<int> records(std::string_view key) const
+    {
+        QList<int> out;
+        const qint64 k = lookUp(key, hashOf(key));
+        if (k < 0)
+            return out;
+        for (qint32 r = keys[size_t(k)].first; r > 0; r = next[size_t(r)])
+            out.append(r);
+        return out;
+    }
+
+private:
+    struct Key {
+        quint32 at = 0;   // of its bytes; they end where the next key's begin
+        quint32 hash = 0;
+        qint32 first = 0; // its records' first and last, 0 when it has none
+        qint32 last = 0;
+    };
+
+    static quint32 hashOf(std::string_view key) { return quint32(std::hash<std::string_view>{}(key)); }
+    std::string_view keyAt(size_t k) const
+    {
+        const size_t end = k + 1 < keys.size() ? keys[k + 1].at : bytes.size();
+        return std::string_view(bytes).substr(keys[k].at, end - keys[k].at);
+    }
+    qint64 lookUp(std::string_view key, quint32 h) const
+    {
+        if (slots.empty())
+            return -1;
+        const size_t mask = slots.size() - 1;
+        for (size_t s = h & mask;; s = (s + 1) & mask) {
+            const quint32 v = slots[s];
+            if (v == 0)
+                return -1;
+            if (keys[v - 1].hash == h && keyAt(v - 1) == key)
+                return qint64(v - 1);
+        }
+    }
+    quint32 intern(std::string_view key)
+    {
+        const quint32 h = hashOf(key);
+        if (const qint64 k = lookUp(key, h); k >= 0)
+            return quint32(k);
+        if (bytes.size() + key.size() > std::numeric_limits<quint32>::max())
+            throw std::length_error("key index too large");
+        if ((keys.size() + 1) * 10 > slots.size() * 7)
+            grow();
+        const auto k = quint32(keys.size());
+        keys.push_back(Key {quint32(bytes.size()), h, 0, 0});
+        bytes.append(key);
+        const size_t mask = slots.size() - 1;
+        size_t s = h & mask;
+        while (slots[s] != 0)
+            s = (s + 1) & mask;
+        slots[s] = k + 1;
+        return k;
+    }
+    void grow()
+    {
+        std::vector<quint32> bigger(std::max<size_t>(64, slots.size() * 2), 0);
+        const size_t mask = bigger.size() - 1;
+        for (size_t k = 0; k < keys.size(); ++k) {
+            size_t s = keys[k].hash & mask;
+            while (bigger[s] != 0)
+                s = (s + 1) & mask;
+            bigger[s] = quint32(k + 1);
+        }
+        slots = std::move(bigger);
+    }
+
+    std::string bytes;
+    std::vector<Key> keys;
+    std::vector<quint32> slots; // key number + 1, 0 where free
+    // By record number: the next and previous record of its key; at a list's ends minus (key number + 1); 0 for
+    // a record in no list.
+    std::vector<qint32> next, prev;
 };
 
 // What tells that a file changed: its size and times (another process or host wrote it).
@@ -1698,21 +1846,11 @@ void TableImpl::indexRemove(qint64 recno, const char *record) const
 {
     if (indexes.empty() || record[0] == '*')
         return;
-    std::string key;
-    for (auto &[keyFields, index] : indexes) {
-        if (!keyOf(record, keyFields, key))
-            continue;
+    for (auto &entry : indexes) {
+        auto &index = entry.second;
         if (index.use_count() > 1)
             index = std::make_shared<KeyIndex>(*index);
-        auto it = index->map.find(key);
-        if (it == index->map.end())
-            continue;
-        auto &v = it->second;
-        const auto pos = std::lower_bound(v.begin(), v.end(), int(recno));
-        if (pos != v.end() && *pos == recno)
-            v.erase(pos);
-        if (v.empty())
-            index->map.erase(it);
+        index->remove(int(recno));
     }
 }
 
@@ -1726,8 +1864,7 @@ void TableImpl::indexAdd(qint64 recno, const char *record) const
             continue;
         if (index.use_count() > 1)
             index = std::make_shared<KeyIndex>(*index);
-        auto &v = index->map[key];
-        v.insert(std::lower_bound(v.begin(), v.end(), int(recno)), int(recno));
+        index->add(key, int(recno));
     }
 }
 
@@ -2732,14 +2869,15 @@ QList<int> Table::find(const QList<int> &fields, const QList<QVariant> &key, boo
         if (!index) {
             const quint64 writes = d->sharing->writeCount();
             index = std::make_shared<KeyIndex>();
-            index->map.reserve(size_t(count));
+            index->reserveRecords(count);
             std::string k;
             for (qint64 r = 1; r <= count; ++r) {
                 const char *rec = d->recordPtr(r);
                 if (rec[0] == '*' || !d->keyOf(rec, keyFields, k))
                     continue;
-                index->map[k].push_back(int(r));
+                index->add(k, int(r));
             }
+            index->settle();
             d->sharing->keep(before, writes, stampOf(d->fd), count, &keyFields, index, nullptr);
         }
         it = d->indexes.emplace(keyFields, std::move(index)).first;
@@ -2747,10 +2885,7 @@ QList<int> Table::find(const QList<int> &fields, const QList<QVariant> &key, boo
     std::string k;
     if (!d->keyOfValues(it->first, key, k))
         return {};
-    const auto hit = it->second->map.find(k);
-    if (hit == it->second->map.end())
-        return {};
-    return QList<int>(hit->second.begin(), hit->second.end());
+    return it->second->records(k);
 }
 
 void Table::forgetBufferedRecords()

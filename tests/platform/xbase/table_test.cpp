@@ -1063,6 +1063,51 @@ TEST_F(Tables, RecordsLaidOutByTheCallerAreStoredAsAppendStoresThem)
     EXPECT_EQ(comMemo->recordCount(), 0);
 }
 
+// Edits in any order through one object (keys moving between long and short lists, deletions, appends, records
+// put back where they were) leave its index answering what a scan of the file answers, in record order, and
+// another object that shared the index sees the file as it is now.
+TEST_F(Tables, FindAfterManyEditsAnswersWhatAScanAnswers)
+{
+    const QString path = file(QStringLiteral("EDITS.DBF"));
+    auto t = Table::create(path, {{QStringLiteral("K"), FieldType::Character, 6, 0}});
+    const auto chave = [](quint32 n) { return n % 7 == 0 ? QString() : QString::number(n % 40); };
+    QList<QList<QVariant>> linhas;
+    for (quint32 r = 1; r <= 400; ++r)
+        linhas.append({chave(r * 2654435761u >> 7)});
+    t->appendRows(linhas);
+    const auto varre = [](Table &tab, const QString &k) {
+        QList<int> out;
+        for (int r = 1; r <= tab.recordCount(); ++r)
+            if (!tab.isDeleted(r) && tab.value(r, 0).toString().trimmed() == k)
+                out << r;
+        return out;
+    };
+    ASSERT_EQ(t->find({0}, {QStringLiteral("3")}), varre(*t, QStringLiteral("3")));
+    const auto outro = Table::open(path, OpenMode::ReadOnly);
+    const QList<int> antes = varre(*outro, QStringLiteral("3"));
+    ASSERT_EQ(outro->find({0}, {QStringLiteral("3")}), antes); // the same index, shared
+    quint32 semente = 12345;
+    const auto sorteio = [&semente](quint32 n) {
+        semente = semente * 1103515245u + 12345u;
+        return (semente >> 8) % n;
+    };
+    for (int passo = 0; passo < 1500; ++passo) {
+        const int r = int(sorteio(quint32(t->recordCount()))) + 1;
+        switch (sorteio(6)) {
+        case 0: t->setDeleted(r, !t->isDeleted(r)); break;
+        case 1: t->append({chave(sorteio(1000))}); break;
+        case 2: t->setValue(r, 0, t->value(r, 0)); break; // the same key written again
+        default: t->setValue(r, 0, chave(sorteio(1000)));
+        }
+        if (passo % 100 == 99) {
+            for (int k = 0; k < 40; ++k)
+                ASSERT_EQ(t->find({0}, {QString::number(k)}), varre(*t, QString::number(k))) << passo << " " << k;
+        }
+    }
+    EXPECT_EQ(t->find({0}, {QVariant()}), varre(*t, QString()));
+    EXPECT_EQ(outro->find({0}, {QStringLiteral("3")}), varre(*t, QStringLiteral("3")));
+}
+
 TEST_F(Tables, ManyRecordsAreMarkedDeletedRunByRun)
 {
     const QString path = file(QStringLiteral("RUNS.DBF"));
