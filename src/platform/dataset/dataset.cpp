@@ -777,10 +777,20 @@ void DataSet::rebuildView(RowKey stayOn)
                     candidates.append(k);
         }
     }
-    m_view.clear();
-    for (RowKey k : std::as_const(candidates))
-        if (acceptsRow(k))
-            m_view.append(k);
+    // Every row accepted: the view shares the candidates' list (a large source's keys are held once).
+    qsizetype accepted = 0;
+    while (accepted < candidates.size() && acceptsRow(candidates.at(accepted)))
+        ++accepted;
+    if (accepted == candidates.size()) {
+        m_view = candidates;
+    } else {
+        m_view.clear();
+        m_view.reserve(candidates.size() - 1);
+        for (qsizetype i = 0; i < candidates.size(); ++i)
+            if (i < accepted || (i > accepted && acceptsRow(candidates.at(i))))
+                m_view.append(candidates.at(i));
+        m_view.squeeze();
+    }
     sortView();
     m_pos = stayOn >= 0 ? int(m_view.indexOf(stayOn)) : -1;
     const bool stayed = m_pos >= 0;

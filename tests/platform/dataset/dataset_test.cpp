@@ -801,6 +801,24 @@ TEST(Filter, HidesRowsAndFollowsTheCondition)
     EXPECT_EQ(d->recordCount(), 1);
     d->setFiltered(false);
     EXPECT_EQ(d->recordCount(), 4);
+    const QStringList todos = names(*d);
+
+    // Whichever rows the condition hides (none, the first, the last, all), the others keep their order; a row
+    // appended and deleted afterwards leaves the source's rows as they were.
+    for (const QList<int> &escondidos : QList<QList<int>>{{}, {0}, {3}, {1, 2}, {0, 3}, {0, 1, 2, 3}}) {
+        QStringList esperados;
+        for (int i = 0; i < todos.size(); ++i)
+            if (!escondidos.contains(i))
+                esperados << todos.at(i);
+        d->onFilterRecord = [&](DataSet &ds) { return esperados.contains(ds["NOME"]->asString()); };
+        d->setFiltered(true);
+        EXPECT_EQ(names(*d), esperados) << escondidos.size();
+        d->setFiltered(false);
+    }
+    d->appendRecord({"000099", "NOVO", 1.0, QVariant(), "001001"});
+    ASSERT_TRUE(d->locate("MATRICULA", "000099"));
+    d->remove();
+    EXPECT_EQ(names(*d), todos);
 }
 
 TEST(MasterDetail, DetailFollowsTheMaster)
