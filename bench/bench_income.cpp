@@ -14,6 +14,7 @@
 //
 // The statements' peak memory is measured in a process of its own (--declaracoes on the bench's demo).
 #include "engine_floor.h"
+#include "memoria_processo.h"
 
 #include "data/demo.h"
 #include "platform/sql/connection.h"
@@ -83,19 +84,6 @@ Passada declaracoes(const QString &pasta, const QString &entidade, int ano)
     return p;
 }
 
-// The peak resident memory of this program (VmHWM: unlike getrusage's, not what the parent held when it
-// started this process).
-long picoKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &l : f.readAll().split('\n'))
-        if (l.startsWith("VmHWM:"))
-            return l.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -112,7 +100,7 @@ int main(int argc, char **argv)
             const Passada p = declaracoes(krd::demoDatabaseFolder(args[2]), QStringLiteral("01"), 2007);
             std::printf("statements_s=%.3f tables_s=%.3f lines=%lld\n", p.total, p.carga, static_cast<long long>(p.linhas));
         }
-        std::printf("rss_peak_kb=%ld\n", picoKb());
+        std::printf("rss_peak_kb=%ld\n", bench::picoMemoriaKb());
         return 0;
     }
     int servants = 50000;

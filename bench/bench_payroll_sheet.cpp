@@ -1,7 +1,7 @@
 // The payroll sheet and the payslips as the Relatórios menu runs them on a demo month: the registered kind
 // reads the selection (the personnel and payroll tables), builds the report and hands it to the preview, which
 // here lays it out page by page and writes the PDF. Each report runs at about 1,000 and at more than 10,000
-// pages, each run in a process of its own so that its peak memory (getrusage ru_maxrss) is that run's alone.
+// pages, each run in a process of its own so that its peak memory (VmHWM) is that run's alone.
 // Then the plain detail report of bench_report (50 rows of 8 texts per page) at as many pages as the large
 // sheet, in the same run.
 //
@@ -19,6 +19,7 @@
 #include "common/numberformat.h"
 #include "data/demo.h"
 #include "data/principal.h"
+#include "memoria_processo.h"
 #include "pares_medida.h"
 #include "platform/report/document.h"
 #include "platform/report/report.h"
@@ -36,7 +37,6 @@
 #include <QTemporaryDir>
 
 #include <malloc.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -49,13 +49,6 @@ namespace {
 double seconds(const QElapsedTimer &t)
 {
     return double(t.nsecsElapsed()) / 1e9;
-}
-
-long peakKb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
 }
 
 // bench_report's layout: 50 rows of 8 texts per page, page header and footer.
@@ -147,16 +140,7 @@ void criaDemo(const QString &raiz, int servants)
 QString memoria(const char *quando)
 {
     const struct mallinfo2 m = mallinfo2();
-    long anon = 0, arquivo = 0;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray &linha : status.readAll().split('\n')) {
-            const QList<QByteArray> partes = linha.simplified().split(' ');
-            if (partes.size() >= 2 && partes[0] == "RssAnon:")
-                anon = partes[1].toLong();
-            else if (partes.size() >= 2 && partes[0] == "RssFile:")
-                arquivo = partes[1].toLong();
-        }
+    const long anon = bench::memoriaKb("RssAnon"), arquivo = bench::memoriaKb("RssFile");
     return QStringLiteral("%1_heap_used_kb=%2 %1_heap_free_kb=%3 %1_rss_anon_kb=%4 %1_rss_file_kb=%5")
         .arg(QLatin1String(quando))
         .arg(qlonglong((m.uordblks + m.hblkhd) / 1024))
@@ -199,7 +183,7 @@ int medir(const QString &raiz, const QString &tipo, bool plano)
     long lidas = 0, dispostas = 0; // the peak once the rows were read, once the pages were laid out
     QString onde; // where the memory is once the rows were read and once the pages were laid out
     krd::reports::setPreviewHandler([&](report::Report &r) {
-        lidas = peakKb();
+        lidas = bench::picoMemoriaKb();
         onde = memoria("read");
         report::Document doc;
         report::PrepareHooks hooks;
@@ -208,19 +192,19 @@ int medir(const QString &raiz, const QString &tipo, bool plano)
                 primeira = seconds(t);
         };
         r.prepare(doc, hooks);
-        dispostas = peakKb();
+        dispostas = bench::picoMemoriaKb();
         onde += QLatin1Char(' ') + memoria("laid_out");
         report::writePdf(doc, dir.filePath(QStringLiteral("relatorio.pdf")));
         paginas = doc.pageCount();
     });
-    const long antes = peakKb();
+    const long antes = bench::picoMemoriaKb();
     t.start();
     k->run(c);
     const double total = seconds(t);
     krd::reports::setPreviewHandler({});
     std::printf("kind=%s pages=%d first_page_s=%.3f total_s=%.3f rss_start_kb=%ld rss_read_kb=%ld "
                 "rss_laid_out_kb=%ld rss_peak_kb=%ld\n",
-                qPrintable(tipo), paginas, primeira, total, antes, lidas, dispostas, peakKb());
+                qPrintable(tipo), paginas, primeira, total, antes, lidas, dispostas, bench::picoMemoriaKb());
     std::printf("%s\n", qPrintable(onde));
     if (plano)
         std::printf("plain_s=%.3f\n", plainReport(paginas, dir.filePath(QStringLiteral("plain.pdf"))));

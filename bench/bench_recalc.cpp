@@ -23,6 +23,7 @@
 #include "data/modulos.h"
 #include "data/principal.h"
 #include "engine_floor.h"
+#include "memoria_processo.h"
 #include "pares_medida.h"
 #include "platform/dataset/dstable.h"
 #include "platform/xbase/table.h"
@@ -56,19 +57,6 @@ double cpu()
     timespec ts{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-// A line of /proc/self/status in kB ("VmRSS", "VmHWM"); 0 when it cannot be read.
-long statusKb(const char *chave)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray prefixo = QByteArray(chave) + ':';
-    for (const QByteArray &l : f.readAll().split('\n'))
-        if (l.startsWith(prefixo))
-            return l.mid(prefixo.size()).trimmed().split(' ').value(0).toLong();
-    return 0;
 }
 
 // Starts VmHWM again from the memory held now, so that the run's own peak is not the floors' (the old floor holds
@@ -133,16 +121,16 @@ int medir(const QString &root, int servants)
     auto modulos = std::make_unique<krd::ModulosDados>();
     krd::ApontaModulos(demo.databaseFolder);
     // VmHWM, not getrusage: that also counts what the parent held when it started this process.
-    const long rssInicio = statusKb("VmHWM");
+    const long rssInicio = bench::picoMemoriaKb();
 
     // Three floors, two before the run (the first also warms the file cache) and one after; the median.
     std::vector<double> pisos{passagem(demo), passagem(demo)};
     // The honest floor is short and the machine shared: five of it, three before and two after.
     std::vector<double> honestos{pisoHonesto(demo), pisoHonesto(demo), pisoHonesto(demo)};
-    const long rssPassagem = statusKb("VmHWM");
+    const long rssPassagem = bench::picoMemoriaKb();
 
     const bool picoProprio = reiniciaPico();
-    const long rssAntes = statusKb("VmRSS");
+    const long rssAntes = bench::memoriaKb("VmRSS");
     QElapsedTimer t;
     t.start();
     krd::RecalculoMes run(krd::fontesRecalculoDosModulos());
@@ -166,7 +154,7 @@ int medir(const QString &root, int servants)
     const krd::ResultadoRecalculo r = run.executa();
     const double recalc = seconds(t);
     const double cpuRecalc = cpu() - cpuInicio;
-    const long rssFim = statusKb("VmHWM");
+    const long rssFim = bench::picoMemoriaKb();
     const double decimo = std::max(1, r.total / 10);
     pisos.push_back(passagem(demo));
     honestos.push_back(pisoHonesto(demo));

@@ -1,6 +1,6 @@
 // Report layout and PDF: lays out a detail report of 50 rows of 8 texts per page (page header and footer on
 // every page) and writes it to PDF, at 1,000 and at 10,000 pages, each size in a process of its own so that
-// each peak memory (getrusage ru_maxrss) is that size's alone.
+// each peak memory (VmHWM) is that size's alone.
 //
 //   bench_report            runs both sizes and compares them
 //   bench_report --pages N  one size; prints its figures
@@ -9,6 +9,7 @@
 // the process held counts, the laid-out pages included. The part of each peak that the page list added
 // (resident memory measured around the layout) is printed too.
 #include "common/numberformat.h"
+#include "memoria_processo.h"
 #include "platform/report/report.h"
 
 #include <QCoreApplication>
@@ -19,31 +20,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr int RowsPerPage = 50;
-
-long peakKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-// The resident memory now, in KB.
-long residentKb()
-{
-    long size = 0, resident = 0;
-    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &size, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 int runOne(int pages)
 {
@@ -88,12 +68,12 @@ int runOne(int pages)
 
     QTemporaryDir dir;
     // What the page list occupies: the resident memory it added, measured around the layout.
-    const long before = residentKb();
+    const long before = bench::memoriaKb("VmRSS");
     QElapsedTimer timer;
     timer.start();
     Document doc = rel.prepare();
     const double layout = double(timer.nsecsElapsed()) / 1e9;
-    const long pageList = residentKb() - before;
+    const long pageList = bench::memoriaKb("VmRSS") - before;
     timer.restart();
     const QString pdf = dir.filePath(QStringLiteral("bench.pdf"));
     writePdf(doc, pdf);
@@ -105,7 +85,7 @@ int runOne(int pages)
     std::printf(
         "pages=%d layout_s=%.3f pdf_s=%.3f pages_per_s=%.0f pdf_bytes=%lld page_list_kb=%lld peak_kb=%ld\n",
         pages, layout, write, pages / (layout + write), static_cast<long long>(QFileInfo(pdf).size()),
-        static_cast<long long>(pageList), peakKb());
+        static_cast<long long>(pageList), bench::picoMemoriaKb());
     return 0;
 }
 

@@ -4,6 +4,7 @@
 // ratio=<peak memory / file size>.
 //
 //   bench_xlsx [--rows N]
+#include "memoria_processo.h"
 #include "platform/office/xlsx.h"
 
 #include <QCoreApplication>
@@ -12,20 +13,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-namespace {
-
-long picoKiB()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -36,7 +25,7 @@ int main(int argc, char **argv)
         linhas = args[i + 1].toInt();
     QTemporaryDir dir;
     const QString caminho = dir.filePath(QStringLiteral("DOCUMENTOS.xlsx"));
-    const long antes = picoKiB();
+    const long antes = bench::picoMemoriaKb();
 
     // Made by another process, so that its memory is not counted here.
     const pid_t filho = fork();
@@ -75,7 +64,7 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("save: %lld ms\n", t.restart());
-    const double pico = double(picoKiB() - antes) * 1024;
+    const double pico = double(bench::picoMemoriaKb() - antes) * 1024;
     std::printf("peak memory=%.0f bytes (%.1f MiB) for a file of %.1f MiB\n", pico, pico / 1048576.0,
                 double(tamanho) / 1048576.0);
     std::printf("ratio=%.2f\n", pico / double(tamanho));
