@@ -43,4 +43,17 @@ QString Context::anoMes() const
     return numero.isEmpty() ? QString() : year + numero;
 }
 
+QStringList condicoesDaSelecao(const selection::SelectionState &s, QVariantMap &parametros)
+{
+    QStringList linhas;
+    if (s.condicoes.SQLSelecao.contains(QLatin1String(":DIAINI"))) {
+        linhas << QStringLiteral("AND (PESSOAL.DTADMISSAO BETWEEN :DIAINI AND :DIAFIM)");
+        parametros.insert(QStringLiteral("DIAINI"), s.periodo.DataDiaINI);
+        parametros.insert(QStringLiteral("DIAFIM"), s.periodo.DataDiaFIM);
+    }
+    if (!s.condicoes.CondicaoSelecao.trimmed().isEmpty())
+        linhas << QStringLiteral("AND (") + s.condicoes.CondicaoSelecao + QStringLiteral(")");
+    return linhas;
+}
+
 } // namespace krd::files

@@ -20,6 +20,8 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 #include <stdexcept>
@@ -66,6 +68,11 @@ struct Context {
     QString numeroMes() const;
     QString anoMes() const;
 };
+
+// The selection's own conditions on PESSOAL as lines of a WHERE clause that has a first condition already
+// ("AND (...)"): the admission period when the selection asks for it (its dates go into `parametros`) and the
+// selection's condition.
+QStringList condicoesDaSelecao(const selection::SelectionState &s, QVariantMap &parametros);
 
 // Inputs a run cannot start with: thrown before any file exists; the caller shows the message (kind 4) and
 // writes nothing.

@@ -194,13 +194,7 @@ ConsultaServidores consultaServidores(const Context &c, VarianteCredito v)
                       QStringLiteral("\" FOLHA ON (FOLHA.MATRICULA = DECIMO.MATRICULA)")
                << QStringLiteral("WHERE (") + valor + QStringLiteral(" <> 0)");
     }
-    if (s.condicoes.SQLSelecao.contains(QLatin1String(":DIAINI"))) {
-        linhas << QStringLiteral("AND (PESSOAL.DTADMISSAO BETWEEN :DIAINI AND :DIAFIM)");
-        r.parametros.insert(QStringLiteral("DIAINI"), s.periodo.DataDiaINI);
-        r.parametros.insert(QStringLiteral("DIAFIM"), s.periodo.DataDiaFIM);
-    }
-    if (!s.condicoes.CondicaoSelecao.trimmed().isEmpty())
-        linhas << QStringLiteral("AND (") + s.condicoes.CondicaoSelecao + QStringLiteral(")");
+    linhas << condicoesDaSelecao(s, r.parametros);
     linhas << QStringLiteral("ORDER BY PESSOAL.NOME, PESSOAL.MATRICULA");
     r.sql = linhas.join(u'\n');
     return r;

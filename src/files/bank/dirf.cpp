@@ -318,13 +318,7 @@ QList<Servidor> servidores(const Context &c)
                       folha + QStringLiteral("\" FOLHA ON (FOLHA.MATRICULA = PESSOAL.MATRICULA)"),
                   QStringLiteral("WHERE (1 = 1)")};
     QVariantMap parametros;
-    if (s.condicoes.SQLSelecao.contains(QLatin1String(":DIAINI"))) {
-        l << QStringLiteral("AND (PESSOAL.DTADMISSAO BETWEEN :DIAINI AND :DIAFIM)");
-        parametros.insert(QStringLiteral("DIAINI"), s.periodo.DataDiaINI);
-        parametros.insert(QStringLiteral("DIAFIM"), s.periodo.DataDiaFIM);
-    }
-    if (!s.condicoes.CondicaoSelecao.trimmed().isEmpty())
-        l << QStringLiteral("AND (") + s.condicoes.CondicaoSelecao + QStringLiteral(")");
+    l << condicoesDaSelecao(s, parametros);
     l << QStringLiteral("ORDER BY PESSOAL.CPF, PESSOAL.MATRICULA");
     const sql::Result r = c.connection->select(l.join(u'\n'), parametros);
     QList<Servidor> out;

@@ -216,13 +216,7 @@ QList<RegistroSIM> ServidoresSIM(const Context &c)
                tabela("KRDDXX02.MMM") + QStringLiteral("\" FOLHA ON (FOLHA.MATRICULA = PESSOAL.MATRICULA)")
         << QStringLiteral("WHERE (1 = 1)");
     QVariantMap parametros;
-    if (s.condicoes.SQLSelecao.contains(QLatin1String(":DIAINI"))) {
-        sql << QStringLiteral("AND (PESSOAL.DTADMISSAO BETWEEN :DIAINI AND :DIAFIM)");
-        parametros.insert(QStringLiteral("DIAINI"), s.periodo.DataDiaINI);
-        parametros.insert(QStringLiteral("DIAFIM"), s.periodo.DataDiaFIM);
-    }
-    if (!s.condicoes.CondicaoSelecao.trimmed().isEmpty())
-        sql << QStringLiteral("AND (") + s.condicoes.CondicaoSelecao + QStringLiteral(")");
+    sql << condicoesDaSelecao(s, parametros);
     sql << QStringLiteral("ORDER BY PESSOAL.MATRICULA");
     return selecionaSIM(*c.connection, sql.join(u'\n'), parametros);
 }

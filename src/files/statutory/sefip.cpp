@@ -741,13 +741,7 @@ QList<LinhaSEFIP> leLinhas(const Context &c)
                QStringLiteral("\" CARGO ON (CARGO.CODIGO = PESSOAL.FUNCAO)")
         << QStringLiteral("WHERE (1 = 1)");
     QVariantMap parametros;
-    if (s.condicoes.SQLSelecao.contains(QLatin1String(":DIAINI"))) {
-        sql << QStringLiteral("AND (PESSOAL.DTADMISSAO BETWEEN :DIAINI AND :DIAFIM)");
-        parametros.insert(QStringLiteral("DIAINI"), s.periodo.DataDiaINI);
-        parametros.insert(QStringLiteral("DIAFIM"), s.periodo.DataDiaFIM);
-    }
-    if (!s.condicoes.CondicaoSelecao.trimmed().isEmpty())
-        sql << QStringLiteral("AND (") + s.condicoes.CondicaoSelecao + QStringLiteral(")");
+    sql << condicoesDaSelecao(s, parametros);
     sql << QStringLiteral("ORDER BY PESSOAL.PISPASEP, PESSOAL.DTADMISSAO, PESSOAL.MATRICULA");
     sql::Query q(c.connection, QStringLiteral("Qry_Pessoal"));
     q.setSql(sql.join(u'\n'));
