@@ -184,12 +184,17 @@ template <class F> void paraCadaRegistro(const xbase::Table &t, F &&cada)
 }
 
 // Rows put in the order of a text key as the statements order them (NULL, here "", first; then by character
-// code), rows of equal keys as they were.
-template <class T> void ordenaPorTexto(std::vector<std::pair<QString, T>> &linhas)
+// code), rows of equal keys as they were; the rows handed back alone.
+QList<RegistroSIM> ordenadasPorTexto(std::vector<std::pair<QString, RegistroSIM>> &linhas)
 {
     const auto antes = [](const auto &a, const auto &b) { return QString::compare(a.first, b.first) < 0; };
     if (!std::is_sorted(linhas.begin(), linhas.end(), antes))
         std::stable_sort(linhas.begin(), linhas.end(), antes);
+    QList<RegistroSIM> out;
+    out.reserve(qsizetype(linhas.size()));
+    for (auto &l : linhas)
+        out.append(std::move(l.second));
+    return out;
 }
 
 int diaDe(const QDate &d)
@@ -280,12 +285,7 @@ std::optional<QList<RegistroSIM>> servidoresLidos(const Context &c)
             linhas.emplace_back(m, RegistroSIM(nomes, std::move(v)));
         }
     });
-    ordenaPorTexto(linhas);
-    QList<RegistroSIM> out;
-    out.reserve(qsizetype(linhas.size()));
-    for (auto &l : linhas)
-        out.append(std::move(l.second));
-    return out;
+    return ordenadasPorTexto(linhas);
 }
 
 // ---- whole tables ----
@@ -392,12 +392,7 @@ std::optional<QList<RegistroSIM>> listasLidas(sql::Connection &db, const QString
                                                      seq.isEmpty() ? QVariant() : QVariant(seq),
                                                      tipo->valor(registro, recno), emissao->valor(registro, recno)}));
     });
-    ordenaPorTexto(linhas);
-    QList<RegistroSIM> out;
-    out.reserve(qsizetype(linhas.size()));
-    for (auto &l : linhas)
-        out.append(std::move(l.second));
-    return out;
+    return ordenadasPorTexto(linhas);
 }
 
 // ---- the servants' items ----
