@@ -88,6 +88,19 @@ protected:
         }
         return remuneracao + familia - contribuicao - ir - consignado;
     }
+    // The registrations of the general regime's servants (bond other than "2"), in file order.
+    QStringList servidoresDoRegimeGeral()
+    {
+        QStringList gerais;
+        ds::Table p;
+        p.setDatabaseName(demo.databaseFolder);
+        p.setTableName(tabela("01"));
+        p.open();
+        for (p.first(); !p.eof(); p.next())
+            if (p.fieldByName("SISTEMA")->asString().trimmed() != QLatin1String("2"))
+                gerais.append(p.fieldByName("MATRICULA")->asString().trimmed());
+        return gerais;
+    }
     QHash<QString, Servidor> registro()
     {
         QHash<QString, Servidor> out;
@@ -166,16 +179,7 @@ TEST_F(MesDemo, EveryServantIsRecomputedAndSavedWithTheNetWorkedOutByHand)
 TEST_F(MesDemo, AnAggregatedRegistrationCountsWithThePayTheRunSavedForIt)
 {
     const QHash<QString, Servidor> servidores = registro();
-    QStringList gerais; // servants of the general regime, in file order
-    {
-        ds::Table p;
-        p.setDatabaseName(demo.databaseFolder);
-        p.setTableName(tabela("01"));
-        p.open();
-        for (p.first(); !p.eof(); p.next())
-            if (p.fieldByName("SISTEMA")->asString().trimmed() != QLatin1String("2"))
-                gerais.append(p.fieldByName("MATRICULA")->asString().trimmed());
-    }
+    const QStringList gerais = servidoresDoRegimeGeral();
     ASSERT_GE(gerais.size(), 4);
     // Two aggregating servants, each with a second registration; the second registrations are placed after
     // them in the file, so only the run's order (R/INSS first) computes them before their aggregators.
@@ -241,16 +245,7 @@ TEST_F(MesDemo, AnAggregatedRegistrationCountsWithThePayTheRunSavedForIt)
 // named as a second one without being marked "R/INSS" adds nothing to the one that names it.
 TEST_F(MesDemo, DismissedUnregisteredAndUnmarkedSecondRegistrationsAreToldApart)
 {
-    QStringList gerais; // servants of the general regime, in file order
-    {
-        ds::Table p;
-        p.setDatabaseName(demo.databaseFolder);
-        p.setTableName(tabela("01"));
-        p.open();
-        for (p.first(); !p.eof(); p.next())
-            if (p.fieldByName("SISTEMA")->asString().trimmed() != QLatin1String("2"))
-                gerais.append(p.fieldByName("MATRICULA")->asString().trimmed());
-    }
+    const QStringList gerais = servidoresDoRegimeGeral();
     ASSERT_GE(gerais.size(), 4);
     const QString demitido = gerais.at(0), semCadastro = gerais.at(1);
     const QString agregador = gerais.at(2), naoMarcada = gerais.at(3);

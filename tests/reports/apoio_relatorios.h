@@ -1,10 +1,11 @@
 // What the report tests share: the Qt application they lay their pages out in (fonts and page metrics need
 // one), made once for the whole test program, the context a kind receives for the demo's month, the texts of
-// laid-out pages, and python3 as the independent reader of the files written.
+// laid-out pages, the demo's servants made alike, and python3 as the independent reader of the files written.
 #pragma once
 
 #include "data/demo.h"
 #include "platform/report/document.h"
+#include "platform/xbase/table.h"
 #include "reports/registro.h"
 
 #include <QGuiApplication>
@@ -46,6 +47,20 @@ inline QStringList textosDasPaginas(const report::Document &doc)
         for (const QStringList &linha : doc.pageLines(p))
             out += linha;
     return out;
+}
+
+// Servants 2, 3 and 5 of the demo's January given the name, department and school of servant 1, so that four
+// servants of one group tie and their order is the selection's.
+inline void igualaServidoresDoGrupo(const krd::DemoInstallation &demo)
+{
+    auto t = xbase::Table::open(xbase::resolvePath(demo.databaseFolder,
+                                                   QStringLiteral("KRDD") + demo.entidade + QStringLiteral("01.JAN")));
+    const QList<QVariant> primeiro = t->record(1);
+    for (const char *coluna : {"NOME", "LOTACAO", "CODESC"}) {
+        const int f = t->fieldIndex(QLatin1String(coluna));
+        for (int r : {3, 2, 5})
+            t->setValue(r, f, primeiro[f]);
+    }
 }
 
 // What a python3 script writes, its errors after its output; its exit code in `rc`.

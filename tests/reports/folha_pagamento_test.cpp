@@ -499,17 +499,7 @@ TEST(FolhaPagamentoNaDemo, TheQuerysOrderIsTheSelectionsRowsSortedByGroupKeeping
     ensureApp();
     QTemporaryDir dir;
     const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path());
-    {
-        // Servants of one name in one department and school: their order is the selection's.
-        auto t = xbase::Table::open(xbase::resolvePath(demo.databaseFolder,
-                                                       QStringLiteral("KRDD") + demo.entidade + QStringLiteral("01.JAN")));
-        const QList<QVariant> primeiro = t->record(1);
-        for (const char *coluna : {"NOME", "LOTACAO", "CODESC"}) {
-            const int f = t->fieldIndex(QLatin1String(coluna));
-            for (int r : {3, 2, 5})
-                t->setValue(r, f, primeiro[f]);
-        }
-    }
+    reportstest::igualaServidoresDoGrupo(demo);
     sql::Connection conexao;
     conexao.open(demo.databaseFolder);
     registerStandardKinds();
