@@ -150,6 +150,9 @@ public:
     // Set by a run over the month, during which the event catalogue does not change: each code's catalogue
     // row is then read once and kept (while the catalogue stays open), instead of searched for every event.
     bool CatalogoFixo = false;
+    // Set by a run over the month, which no window shows: the bases row is then kept here only, and `bases`
+    // is neither read nor written.
+    bool SemJanela = false;
 
 protected:
     // For the pay calculation built on these routines.
@@ -164,8 +167,10 @@ protected:
                       InssOutraFonte };
     // The amount of a column; 0 when the row or the column is missing.
     double valorBase(Base coluna);
-    // A calculated column of the row (CALC_...), worked out from the amounts written first; 0 when missing.
-    double baseCalculada(QLatin1String campo);
+    // The calculated columns of the row, worked out from its amounts as the data module's handler works out
+    // CALC_TOTALBASECAL_IRRF, CALC_VALORLIQUIDO and CALC_FGTS; 0 when the row is missing.
+    enum class Calculada { BaseIrrf, Liquido, Fgts };
+    double baseCalculada(Calculada campo);
     // Sets a column; a column the row lacks is skipped.
     void gravaBase(Base coluna, double valor);
     void somaBase(Base coluna, double delta) { somaBases({{coluna, delta}}); }
@@ -198,6 +203,8 @@ private:
         bool alterado[kBases] = {};
         bool vazio[kBases] = {}; // written as empty (esvaziaBases), not as valor
         bool completas = false;  // the row's data columns are all in campo
+        bool proprias = false;   // kept here only (SemJanela): every column is there
+        bool tem(int i) const { return proprias || campo[i]; }
         // Finds the columns in `bases`; gives how many of them are data columns.
         int acha(const ds::DataSet &bases);
         // `valor` becomes column i's amount, to be written.

@@ -220,6 +220,8 @@ void CalculoEventos::mensagem(int tipo, const QString &texto) const
 
 void CalculoEventos::garanteBase()
 {
+    if (SemJanela)
+        return;
     ds::MemDataSet &b = *m_f.bases;
     if (!b.active())
         b.createDataSet();
@@ -273,8 +275,20 @@ int CalculoEventos::BasesEmCurso::acha(const ds::DataSet &bases)
 
 bool CalculoEventos::leBases()
 {
-    if (m_bases.lidas)
+    if (m_bases.lidas && m_bases.proprias == SemJanela)
         return true;
+    m_bases.proprias = SemJanela;
+    if (SemJanela) {
+        // The row is kept here only: it starts with its columns empty.
+        for (int i = 0; i < kBases; ++i) {
+            m_bases.valor[i] = 0;
+            m_bases.vazio[i] = true;
+            m_bases.alterado[i] = false;
+        }
+        m_bases.pendentes = false;
+        m_bases.lidas = true;
+        return true;
+    }
     const ds::MemDataSet *b = m_f.bases;
     if (!b || !b->active())
         return false;
@@ -298,12 +312,14 @@ void CalculoEventos::escreveBases() const
 {
     if (!m_bases.lidas || !m_bases.pendentes)
         return;
+    m_bases.pendentes = false;
+    if (m_bases.proprias)
+        return;
     ds::MemDataSet &b = *m_f.bases;
     if (b.fieldsVersion() != m_bases.versao) {
         m_bases.acha(b);
         m_bases.versao = 0; // found again, with the rest, when the row is next read
     }
-    m_bases.pendentes = false;
     b.edit();
     try {
         for (int i = 0; i < kBases; ++i)
@@ -321,11 +337,20 @@ void CalculoEventos::escreveBases() const
 void CalculoEventos::soltaBases()
 {
     escreveBases();
-    m_bases.lidas = false;
+    if (!m_bases.proprias)
+        m_bases.lidas = false;
 }
 
 void CalculoEventos::esvaziaBases()
 {
+    if (SemJanela) {
+        leBases();
+        for (int i = 0; i < kBases; ++i) {
+            m_bases.valor[i] = 0;
+            m_bases.vazio[i] = true;
+        }
+        return;
+    }
     ds::MemDataSet &b = *m_f.bases;
     if (m_rotinas > 0 && b.state() == ds::State::Browse && b.recordCount() == 1 && leBases() &&
         m_bases.completas) {
@@ -344,18 +369,39 @@ void CalculoEventos::esvaziaBases()
 
 double CalculoEventos::valorBase(Base coluna)
 {
-    if (m_rotinas == 0) { // outside a routine nothing is kept: read the row as it stands
-        const double v = leBases() ? m_bases.valor[int(coluna)] : 0;
+    const double v = leBases() ? m_bases.valor[int(coluna)] : 0;
+    if (m_rotinas == 0 && !m_bases.proprias) // outside a routine nothing is kept: read the row as it stands
         m_bases.lidas = false;
-        return v;
-    }
-    return leBases() ? m_bases.valor[int(coluna)] : 0;
+    return v;
 }
 
-double CalculoEventos::baseCalculada(QLatin1String campo)
+double CalculoEventos::baseCalculada(Calculada campo)
 {
-    escreveBases();
-    return numero(m_f.bases, campo);
+    if (!leBases())
+        return 0;
+    auto v = [&](Base b) { return m_bases.valor[int(b)]; };
+    double r = 0;
+    switch (campo) {
+    case Calculada::BaseIrrf:
+        r = v(Base::RemuneracaoIrrf) - v(Base::DeducaoIrrf);
+        if (r < 0)
+            r = 0;
+        break;
+    case Calculada::Liquido:
+        r = roundTo(v(Base::TotalProventos) - v(Base::TotalDescontos), 2);
+        break;
+    case Calculada::Fgts: {
+        // Without an FGTS option date the column stays empty.
+        const ds::DataSet *p = m_f.pessoal;
+        const ds::Field *opcao = p && p->active() ? p->findField(QLatin1String("DTOPCAO")) : nullptr;
+        if (opcao && !opcao->isNull())
+            r = roundTo(v(Base::Remuneracao) * 0.08, 2);
+        break;
+    }
+    }
+    if (m_rotinas == 0 && !m_bases.proprias)
+        m_bases.lidas = false;
+    return r;
 }
 
 void CalculoEventos::gravaBase(Base coluna, double valor)
@@ -364,7 +410,7 @@ void CalculoEventos::gravaBase(Base coluna, double valor)
     garanteBase();
     leBases();
     const int i = int(coluna);
-    if (m_bases.campo[i])
+    if (m_bases.tem(i))
         m_bases.define(i, valor);
 }
 
@@ -376,7 +422,7 @@ void CalculoEventos::somaBases(const Soma *somas, size_t quantas)
     garanteBase();
     leBases();
     for (size_t i = 0; i < quantas; ++i)
-        if (!m_bases.campo[int(somas[i].first)])
+        if (!m_bases.tem(int(somas[i].first)))
             m_f.bases->fieldByName(QLatin1String(kColunasBase[int(somas[i].first)])); // refused: throws
     for (size_t i = 0; i < quantas; ++i) {
         const int c = int(somas[i].first);
@@ -697,8 +743,8 @@ bool CalculoEventos::EventosParaFolha()
     }
 
     escreve(colunas[F::REMUNTOT], valorBase(Base::Remuneracao));
-    escreve(colunas[F::LIQUIDO], baseCalculada(QLatin1String("CALC_VALORLIQUIDO")));
-    escreve(colunas[F::FGTS], baseCalculada(QLatin1String("CALC_FGTS")));
+    escreve(colunas[F::LIQUIDO], baseCalculada(Calculada::Liquido));
+    escreve(colunas[F::FGTS], baseCalculada(Calculada::Fgts));
 
     // INSS withheld by another source travels in OBS as "/IN" + the amount with a decimal point, last.
     ds::Field *campoObs = colunas[F::OBS];

@@ -656,7 +656,7 @@ void CalculoServidor::CalculaDescontosLiquido()
         else if (marca == QLatin1String("*"))
             valor = perc / 100 * valorBase(Base::TotalProventos);
         else if (marca == QLatin1String("-"))
-            valor = (baseCalculada(QLatin1String("CALC_VALORLIQUIDO")) + DescontosNaoLiquido) * perc / 100;
+            valor = (baseCalculada(Calculada::Liquido) + DescontosNaoLiquido) * perc / 100;
         else if (marca == QLatin1String("M"))
             valor = perc / 100 * numero(m_r.tabValMes, QStringLiteral("SalMinimo"));
         else

@@ -148,6 +148,7 @@ ResultadoRecalculo RecalculoMes::executa()
     }
     calculo.Agregaveis = &agregaveis;
     calculo.CatalogoFixo = true;
+    calculo.SemJanela = true;
     r.total = int(ordem.size());
 
     int feitos = 0;

@@ -319,7 +319,7 @@ void CalculoEventos::CalculaContribuicoes()
     else
         CalculaINSS(BaseINSS);
 
-    CalculaIRRF(baseCalculada(QLatin1String("CALC_TOTALBASECAL_IRRF")) + BaseIRRFAgregada);
+    CalculaIRRF(baseCalculada(Calculada::BaseIrrf) + BaseIRRFAgregada);
 
     removeZerados({QLatin1String(CodigoItemFixo::INSS), QLatin1String(CodigoItemFixo::IRRF),
                    QLatin1String(CodigoItemFixo::Previdencia)});
