@@ -10,6 +10,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -27,7 +28,62 @@ struct Registro {
     QString nome, obs;    // of its last personnel row ("" without one)
     int linhaPessoal = 0; // its first row in each table (0: none)
     int linhaFolha = 0;
+    int registroFolha = 0;  // the record of that payroll row (0: not known)
     bool agregavel = false; // kept in the run's aggregable rows
+};
+
+// The payroll records of the next servants of the run, held with one lock while they are computed and saved:
+// a save then writes its record without a hold and a release of its own (two system calls, as much as the rest
+// of the save). Another workstation's edit of one of them is refused meanwhile, as for a servant being saved.
+// When someone else holds one of the records, the batch goes without: each save holds its own record, so only
+// that servant is refused.
+class LoteDaFolha {
+public:
+    static constexpr int kRegistros = 256; // records covered by one lock at most
+
+    LoteDaFolha(ds::DataSet &folha, const std::vector<Registro> &registros, const std::vector<int> &ordem)
+        : m_t(dynamic_cast<ds::Table *>(&folha)), m_registros(registros), m_ordem(ordem)
+    {
+    }
+    ~LoteDaFolha()
+    {
+        try {
+            if (m_t)
+                m_t->releaseHeldRecords();
+        } catch (...) {
+        }
+    }
+    LoteDaFolha(const LoteDaFolha &) = delete;
+    LoteDaFolha &operator=(const LoteDaFolha &) = delete;
+
+    // Before the servant at `k` of the run's order: the batch that starts with him is held when the last one
+    // is done.
+    void antes(size_t k)
+    {
+        if (!m_t || k < m_fim)
+            return;
+        m_t->releaseHeldRecords();
+        int menor = registro(k), maior = menor;
+        m_fim = k + 1;
+        if (menor <= 0)
+            return;
+        for (; m_fim < m_ordem.size() && m_fim - k < size_t(kRegistros); ++m_fim) {
+            const int r = registro(m_fim);
+            if (r <= 0 || std::max(maior, r) - std::min(menor, r) >= kRegistros)
+                break;
+            menor = std::min(menor, r);
+            maior = std::max(maior, r);
+        }
+        m_t->holdRecords(menor, maior - menor + 1);
+    }
+
+private:
+    int registro(size_t k) const { return m_registros[size_t(m_ordem[k])].registroFolha; }
+
+    ds::Table *m_t;
+    const std::vector<Registro> &m_registros;
+    const std::vector<int> &m_ordem;
+    size_t m_fim = 0; // the servant after the batch held
 };
 
 // Moves to the servant's row: straight to the position his row had when the run began, checked, and by a
@@ -115,13 +171,14 @@ ResultadoRecalculo RecalculoMes::executa()
             auto i = indice.constFind(m);
             if (i == indice.cend()) {
                 i = indice.insert(m, int(registros.size()));
-                registros.push_back({m, {}, {}, p.recNo(), 0, false});
+                registros.push_back({m, {}, {}, p.recNo()});
             }
             Registro &registro = registros[size_t(*i)];
             registro.obs = texto(obsDoPessoal);
             registro.nome = texto(nome);
         }
         const ds::Field *matriculaFolha = f.findField(QLatin1String("MATRICULA"));
+        const auto *tabelaFolha = dynamic_cast<const ds::Table *>(&f);
         std::vector<int> depois;
         ordem.reserve(size_t(f.recordCount()));
         depois.reserve(size_t(f.recordCount()));
@@ -130,13 +187,15 @@ ResultadoRecalculo RecalculoMes::executa()
             auto i = indice.constFind(m);
             if (i == indice.cend()) {
                 i = indice.insert(m, int(registros.size()));
-                registros.push_back({m, {}, {}, 0, 0, false});
+                registros.push_back({m, {}, {}});
             }
             Registro &registro = registros[size_t(*i)];
             const bool agregada = registro.obs.contains(QLatin1String("R/INSS"));
             (agregada ? ordem : depois).push_back(*i);
             if (registro.linhaFolha == 0) {
                 registro.linhaFolha = f.recNo();
+                if (tabelaFolha)
+                    registro.registroFolha = tabelaFolha->physicalRecNo();
                 // Only a registration marked as a second one is ever added to another's bases.
                 if (agregada && registro.linhaPessoal > 0) {
                     agregaveis.insert(m, linhaAgregavel(registro.obs));
@@ -152,7 +211,9 @@ ResultadoRecalculo RecalculoMes::executa()
     r.total = int(ordem.size());
 
     int feitos = 0;
+    LoteDaFolha lote(f, registros, ordem);
     for (const int i : ordem) {
+        lote.antes(size_t(feitos));
         const Registro &registro = registros[size_t(i)];
         const QString &matricula = registro.matricula;
         const QString servidor = matricula + QStringLiteral(" - ") + registro.nome;

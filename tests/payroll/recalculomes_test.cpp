@@ -3,6 +3,7 @@
 #include "mes_fixture.h"
 
 #include "platform/dataset/dstable.h"
+#include "platform/xbase/table.h"
 
 #include <QHash>
 #include <QProcess>
@@ -315,6 +316,54 @@ TEST_F(MesDemo, AFailingServantIsListedAndTheOthersAreStillSaved)
     const QHash<QString, double> liquidos = liquidosLidos();
     EXPECT_EQ(liquidos.value(ruim), 0);
     EXPECT_EQ(std::count_if(liquidos.cbegin(), liquidos.cend(), [](double v) { return v > 0; }), 39);
+}
+
+// The run holds the payroll records of the servants it is computing, so that another workstation cannot change
+// one between its read and its save; a record another workstation holds before the run costs only that servant,
+// and nothing stays held afterwards.
+TEST_F(MesDemo, TheRunHoldsThePayrollRecordsItSavesAndGivesThemBack)
+{
+    auto outra = xbase::Table::open(demo.databaseFolder + tabela("02"));
+    const int registros = outra->recordCount();
+    const auto livres = [&] {
+        QList<int> out;
+        for (int r = 1; r <= registros; ++r)
+            try {
+                outra->lockRecord(r);
+                outra->unlockRecord(r);
+                out << r;
+            } catch (const xbase::RecordInUse &) {
+            }
+        return out;
+    };
+    const QString presa = outra->value(3, outra->fieldIndex("MATRICULA")).toString();
+    std::string antes, depois;
+    outra->recordBytes(3, antes);
+    outra->lockRecord(3);
+    {
+        krd::RecalculoMes run(krd::fontesRecalculoDosModulos());
+        const krd::ResultadoRecalculo r = run.executa();
+        EXPECT_EQ(r.recalculados, 39);
+        ASSERT_EQ(r.falhas.size(), 1);
+        EXPECT_TRUE(r.falhas.at(0).startsWith(presa)) << r.falhas.at(0).toStdString();
+        outra->forgetBufferedRecords();
+        outra->recordBytes(3, depois);
+        EXPECT_EQ(depois, antes);
+    }
+    outra->unlockRecord(3);
+    EXPECT_EQ(livres().size(), registros);
+
+    krd::RecalculoMes run(krd::fontesRecalculoDosModulos());
+    QList<int> livresNoMeio;
+    run.progresso = [&](int feitos, int total, const QString &) {
+        if (feitos == total / 2)
+            livresNoMeio = livres();
+    };
+    const krd::ResultadoRecalculo r = run.executa();
+    EXPECT_EQ(r.recalculados, 40);
+    EXPECT_EQ(livresNoMeio, QList<int>());
+    EXPECT_EQ(livres().size(), registros);
+    EXPECT_GT(liquidosLidos().value(presa), 0);
 }
 
 TEST_F(MesDemo, AStopKeepsTheServantsAlreadyDone)

@@ -687,6 +687,15 @@ void DataSet::loadCurrent()
     m_currentVersion = rowsVersion();
 }
 
+void DataSet::readCurrentAgain()
+{
+    if (m_state != State::Browse)
+        return;
+    clearRowCache();
+    loadCurrent();
+    notify(DataEvent::RecordChange);
+}
+
 bool DataSet::currentIsStored(RowKey key) const
 {
     return key >= 0 && m_current.key == key && m_currentVersion != 0 && readsBackAsWritten() &&

@@ -306,6 +306,9 @@ protected:
     // Re-reads sourceRows() and rebuilds the visible rows, staying on the current key when it is still there
     // (keepPosition) or else going to the first row.
     void resync(bool keepPosition = true);
+    // Reads the current row again from the source (browse state), for a source that knows its rows may have
+    // changed under it.
+    void readCurrentAgain();
     void clearRowCache() const;
     // Closes without events or notices (their handlers may belong to objects already gone).
     void closeOnDestroy();

@@ -158,7 +158,7 @@ void Table::deleteRow(RowKey key)
 
 void Table::closeSource()
 {
-    m_held = 0;
+    m_held = m_heldRun = 0;
     m_table.reset();
 }
 
@@ -232,6 +232,28 @@ void Table::releaseHeldRecord()
     if ((state() == State::Edit) && rowKey() == held)
         return;
     m_table->unlockRecord(held);
+}
+
+bool Table::holdRecords(int first, int count)
+{
+    if (!active())
+        throw Error(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(name()));
+    releaseHeldRecords();
+    if (!m_table->lockRecords(first, count))
+        return false;
+    m_heldRun = first;
+    // What was read before the hold may be older than the file.
+    m_table->forgetBufferedRecords();
+    if (state() == State::Browse && rowKey() >= first && rowKey() < RowKey(first) + count)
+        readCurrentAgain();
+    return true;
+}
+
+void Table::releaseHeldRecords()
+{
+    const int first = std::exchange(m_heldRun, 0);
+    if (m_table && first > 0)
+        m_table->unlockRecords(first);
 }
 
 void Table::forgetRow(RowKey)

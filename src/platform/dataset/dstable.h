@@ -56,6 +56,13 @@ public:
     int holdRecord();
     void releaseHeldRecord();
     int heldRecord() const { return m_held; }
+    // Holds the records first .. first + count - 1 with one lock, for a run that writes them one after the
+    // other: edits and posts of them then neither take nor drop a lock of their own, other table objects and
+    // workstations are refused as for an edit. False, nothing held, when someone else holds any of them (the
+    // edits then hold their records one by one). Rows read from now on (the current one included, read
+    // again) are what the file holds. One run at a time; released by releaseHeldRecords() or the close.
+    bool holdRecords(int first, int count);
+    void releaseHeldRecords();
 
 protected:
     QList<FieldDef> openSource() override;
@@ -84,6 +91,7 @@ private:
     std::unique_ptr<xbase::Table> m_table;
     bool m_hasMemo = false; // memo texts live in another file: such rows are read whole
     int m_held = 0;
+    int m_heldRun = 0; // first record of the run held (0: none)
 };
 
 } // namespace ds

@@ -841,8 +841,16 @@ public:
     mutable qint64 mapRead = 0;
     mutable qint64 mapLastRecno = 0;
 
-    // Records held for an edit (lockRecord()).
+    // Records held for an edit (lockRecord()), and runs of consecutive records held by one lock (lockRecords():
+    // first record -> count). A record held both ways keeps its lock until both let it go.
     std::set<qint64> held;
+    std::map<qint64, qint64> heldRuns;
+    bool inHeldRun(qint64 recno) const
+    {
+        auto it = heldRuns.upper_bound(recno);
+        return it != heldRuns.begin() && recno < std::prev(it)->first + std::prev(it)->second;
+    }
+    bool holds(qint64 recno) const { return held.count(recno) || inHeldRun(recno); }
 
     // In-memory indexes over lists of fields; shared with other objects of the same file while unchanged
     // (an index another object also holds is copied before this object's write changes it).
@@ -959,7 +967,7 @@ public:
     RecordWriteLock(const TableImpl &t, qint64 recno, qint64 count = 1)
         : m_start(kLockRecords + recno), m_length(off_t(count))
     {
-        if (!t.lockWrites() || (count == 1 && t.held.count(recno)))
+        if (!t.lockWrites() || (count == 1 && t.holds(recno)))
             return;
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRecordWaitMs);
         while (!lockRange(t.fd, F_WRLCK, m_start, false, m_length)) {
@@ -2572,8 +2580,8 @@ void Table::setDeletedRows(const QList<int> &recnos, bool deleted)
     for (qsizetype j = recnos.size(); j > 0;) {
         // A run of consecutive records, none held by this object; a held one goes alone.
         qsizetype i = j - 1;
-        if (!d->held.count(recnos[i]))
-            while (i > 0 && j - i < kRun && recnos[i - 1] == recnos[i] - 1 && !d->held.count(recnos[i - 1]))
+        if (!d->holds(recnos[i]))
+            while (i > 0 && j - i < kRun && recnos[i - 1] == recnos[i] - 1 && !d->holds(recnos[i - 1]))
                 --i;
         const qint64 first = recnos[i], count = j - i, bytes = count * d->recordLength;
         const qint64 at = d->headerLength + (first - 1) * d->recordLength;
@@ -2638,7 +2646,8 @@ void Table::lockRecord(int recno)
     d->checkRecno(recno);
     if (!d->lockWrites() || d->held.count(recno))
         return;
-    if (!lockRange(d->fd, F_WRLCK, kLockRecords + recno, false)) {
+    // A record of a held run is locked already.
+    if (!d->inHeldRun(recno) && !lockRange(d->fd, F_WRLCK, kLockRecords + recno, false)) {
         if (errno == EAGAIN || errno == EACCES)
             throw RecordInUse(d->path, recno);
         d->fail(QStringLiteral("lock failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
@@ -2648,13 +2657,53 @@ void Table::lockRecord(int recno)
 
 void Table::unlockRecord(int recno)
 {
-    if (d->held.erase(recno) && d->fd >= 0)
+    if (d->held.erase(recno) && d->fd >= 0 && !d->inHeldRun(recno))
         lockRange(d->fd, F_UNLCK, kLockRecords + recno, false);
 }
 
 bool Table::holdsRecord(int recno) const
 {
-    return d->held.count(recno) > 0;
+    return d->holds(recno);
+}
+
+bool Table::lockRecords(int first, int count)
+{
+    d->requireWritable();
+    if (count < 1)
+        d->fail(QStringLiteral("no records to hold"));
+    d->checkRecno(first);
+    d->checkRecno(first + count - 1);
+    if (!d->lockWrites())
+        return true;
+    const auto next = d->heldRuns.lower_bound(first);
+    if ((next != d->heldRuns.end() && next->first < first + count) || d->inHeldRun(first))
+        d->fail(QStringLiteral("records %1 to %2 overlap a run already held").arg(first).arg(first + count - 1));
+    if (!lockRange(d->fd, F_WRLCK, kLockRecords + first, false, count)) {
+        if (errno == EAGAIN || errno == EACCES)
+            return false;
+        d->fail(QStringLiteral("lock failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    d->heldRuns.emplace(first, count);
+    return true;
+}
+
+void Table::unlockRecords(int first)
+{
+    const auto run = d->heldRuns.find(first);
+    if (run == d->heldRuns.end())
+        return;
+    const qint64 end = run->first + run->second;
+    d->heldRuns.erase(run);
+    if (d->fd < 0)
+        return;
+    // The records held by lockRecord() as well keep their lock: the run is let go around them.
+    auto it = d->held.lower_bound(first);
+    for (qint64 from = first; from < end;) {
+        const qint64 to = it != d->held.end() && *it < end ? *it++ : end;
+        if (to > from)
+            lockRange(d->fd, F_UNLCK, kLockRecords + from, false, to - from);
+        from = to + 1;
+    }
 }
 
 void Table::pack()

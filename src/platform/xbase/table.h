@@ -229,6 +229,12 @@ public:
     void lockRecord(int recno);
     void unlockRecord(int recno);
     bool holdsRecord(int recno) const;
+    // Holds the records first .. first + count - 1 as lockRecord() holds one, with a single lock (a run that
+    // writes many records one after the other). False, nothing held, when another table object or process holds
+    // any of them. Runs held at once must not overlap. lockRecord()/unlockRecord() of a record of a held run
+    // keep it held; unlockRecords() lets the run go but a record also held by lockRecord() stays held.
+    bool lockRecords(int first, int count);
+    void unlockRecords(int first);
 
     // Need OpenMode::Exclusive. Each writes a new file beside the table and renames it over the table, so a
     // failure leaves the table as it was. pack() keeps the memo file as it is (the kept records' blocks stay

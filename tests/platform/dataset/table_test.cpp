@@ -693,3 +693,60 @@ TEST_F(TableTest, EditsOneAfterAnotherStartFromTheirOwnRecord)
     }
     EXPECT_EQ(records(readWithDbfread(path)), expected);
 }
+
+// Records held together for a run that writes them one by one: the table's own edits and direct writes of them
+// neither take nor drop the hold, another table object is refused until the run lets go, and the row under the
+// cursor is read again at the hold, so a change written before it is what the run starts from.
+TEST_F(TableTest, RecordsHeldTogetherStayHeldThroughTheEditsOfEachOne)
+{
+    makeBanks({{"001", "A", 1.0, QVariant()}, {"002", "B", 2.0, QVariant()}, {"003", "C", 3.0, QVariant()}});
+    auto run = openBanks();
+    auto other = openBanks();
+    // Whether the other table object can edit row `row` now (the edit cancelled at once).
+    const auto otherEdits = [&](int row) {
+        other->refresh();
+        other->setRecNo(row);
+        try {
+            other->edit();
+        } catch (const xbase::RecordInUse &) {
+            return false;
+        }
+        other->cancel();
+        return true;
+    };
+
+    run->first();
+    ASSERT_EQ(run->fieldByName("TAXA")->asFloat(), 1.0);
+    xbase::Table::open(run->path())->setValue(1, 2, 11.0); // another workstation, before the hold
+    ASSERT_TRUE(run->holdRecords(1, 2));
+    EXPECT_EQ(run->fieldByName("TAXA")->asFloat(), 11.0);
+
+    run->edit();
+    run->fieldByName("NOMEBANCO")->setValue("A1");
+    run->post();
+    run->next();
+    run->updateCurrent({{run->fieldByName("NOMEBANCO"), "B1"}});
+    run->edit();
+    run->cancel();
+    EXPECT_FALSE(otherEdits(1));
+    EXPECT_FALSE(otherEdits(2));
+    EXPECT_TRUE(otherEdits(3));
+
+    run->releaseHeldRecords();
+    EXPECT_TRUE(otherEdits(1));
+    EXPECT_TRUE(otherEdits(2));
+
+    // Taken elsewhere: nothing is held, and each edit holds its own record as before.
+    other->setRecNo(2);
+    other->edit();
+    EXPECT_FALSE(run->holdRecords(1, 3));
+    run->first();
+    run->updateCurrent({{run->fieldByName("NOMEBANCO"), "A2"}});
+    run->setRecNo(2);
+    EXPECT_THROW(run->updateCurrent({{run->fieldByName("NOMEBANCO"), "B2"}}), xbase::RecordInUse);
+    other->cancel();
+    EXPECT_TRUE(otherEdits(1));
+    EXPECT_EQ(records(readWithDbfread(run->path())),
+              QList<QStringList>({{"001", "A2", "11.0", "<null>"}, {"002", "B1", "2.0", "<null>"},
+                                  {"003", "C", "3.0", "<null>"}}));
+}

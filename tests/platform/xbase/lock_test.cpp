@@ -277,6 +277,75 @@ TEST_F(Locks, AnEditHoldsItsRecordAgainstOtherWritersUntilReleased)
     EXPECT_EQ(Table::open(path)->record(2), (QList<QVariant>{QStringLiteral("b"), 20.0}));
 }
 
+// A run of records held with one lock: every record of it refused to others, nested correctly with the holds of
+// single records (an edit inside the run), let go around the records still held on their own.
+TEST_F(Locks, ARunOfRecordsIsHeldWithOneLockAndNestsWithSingleHolds)
+{
+    const QString path = file(QStringLiteral("RUN.DBF"));
+    {
+        auto t = Table::create(path, {{QStringLiteral("VAL"), FieldType::Numeric, 6, 0}});
+        for (int i = 1; i <= 8; ++i)
+            t->append({i});
+    }
+    auto run = Table::open(path);
+    auto other = Table::open(path);
+    // Which records another table object can hold now (each let go again at once).
+    const auto freeForOthers = [&] {
+        QList<int> out;
+        for (int r = 1; r <= 8; ++r)
+            try {
+                other->lockRecord(r);
+                other->unlockRecord(r);
+                out << r;
+            } catch (const RecordInUse &) {
+            }
+        return out;
+    };
+
+    ASSERT_TRUE(run->lockRecords(2, 4));
+    EXPECT_EQ(freeForOthers(), (QList<int>{1, 6, 7, 8}));
+    EXPECT_TRUE(run->holdsRecord(2) && run->holdsRecord(5) && !run->holdsRecord(6));
+    // The holder's own edits, writes and deletion marks inside the run keep it.
+    run->lockRecord(3);
+    run->setValue(3, 0, 30);
+    run->unlockRecord(3);
+    run->lockRecord(4);
+    run->setDeletedRows({4, 5, 6}, true);
+    run->setDeletedRows({4, 5, 6}, false);
+    EXPECT_EQ(freeForOthers(), (QList<int>{1, 6, 7, 8}));
+    EXPECT_THROW(run->lockRecords(5, 2), Error); // overlaps the run held
+    // Letting the run go keeps the record still held on its own.
+    run->unlockRecords(2);
+    EXPECT_EQ(freeForOthers(), (QList<int>{1, 2, 3, 5, 6, 7, 8}));
+    EXPECT_TRUE(run->holdsRecord(4) && !run->holdsRecord(3));
+    run->unlockRecord(4);
+    EXPECT_EQ(freeForOthers().size(), 8);
+
+    // A run one of whose records someone else holds is not taken at all; another process is refused as well.
+    other->lockRecord(7);
+    EXPECT_FALSE(run->lockRecords(5, 3));
+    EXPECT_FALSE(run->holdsRecord(5));
+    other->unlockRecord(7);
+    EXPECT_EQ(freeForOthers().size(), 8);
+    ASSERT_TRUE(run->lockRecords(1, 8));
+    EXPECT_EQ(inChildren(1, [&](int) {
+        auto t = Table::open(path);
+        for (int r : {1, 8}) {
+            bool refused = false;
+            try {
+                t->lockRecord(r);
+            } catch (const RecordInUse &) {
+                refused = true;
+            }
+            if (!refused)
+                throw Error(path, QStringLiteral("hold taken"));
+        }
+    }), 1);
+    run.reset(); // closing lets it go
+    EXPECT_EQ(freeForOthers().size(), 8);
+    EXPECT_EQ(Table::open(path)->value(3, 0), QVariant(30.0));
+}
+
 TEST_F(Locks, ModifyReadsTheRecordUnderItsLock)
 {
     const QString path = file(QStringLiteral("MOD.DBF"));
