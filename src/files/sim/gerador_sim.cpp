@@ -127,13 +127,12 @@ QDate dataDe(const RegistroSIM &r, const char *coluna)
 
 namespace {
 
-QString parametrosDe(const ExecucaoSIM &e, const RegistroSIM &servidor)
+QString parametrosDe(const ExecucaoSIM &e, const ServidorSIM &servidor, const DadosTCMSIM *dados,
+                     const RegistroSIM *cargo)
 {
-    const RegistroSIM *dados = e.dadosTCM(textoDe(servidor, "MATRICULA"));
-    const RegistroSIM *cargo = e.cargo(textoDe(servidor, "FUNCAO"));
-    QString p = ParametrosTCMAgente(dados ? dados->value(QStringLiteral("PARAMTCM")).toString() : QString(),
+    QString p = ParametrosTCMAgente(dados ? dados->PARAMTCM : QString(),
                                     cargo ? cargo->value(QStringLiteral("TCMDADOS")).toString() : QString(),
-                                    e.referencias.ParametrosVinculo, textoDe(servidor, "SISTEMA"));
+                                    e.referencias.ParametrosVinculo, servidor.SISTEMA);
     for (QChar &c : p)
         if (c == u' ')
             c = u'A';
@@ -149,19 +148,18 @@ ExecucaoSIM::ExecucaoSIM(const Context &c, const QStringList &memoVinculos)
 {
     servidores = ServidoresSIM(c);
     for (int i = 0; i < servidores.size(); ++i)
-        m_servidores.insert(textoDe(servidores.at(i), "MATRICULA"), i);
+        m_servidores.insert(servidores.at(i).MATRICULA, i);
     // The court data the kinds read, by the typed readers when the table lets them.
-    const QSet<QString> colunasTCM{QStringLiteral("MATRICULA"), QStringLiteral("PARAMTCM"),  QStringLiteral("NUMDECRETO"),
-                                   QStringLiteral("TIPDECRETO"), QStringLiteral("DTDECRETO"), QStringLiteral("TIPAMPARO"),
-                                   QStringLiteral("NUMAMPARO"),  QStringLiteral("DATAMPARO"), QStringLiteral("PUBAMPARO"),
-                                   QStringLiteral("DTPOSSE")};
-    std::optional<QList<RegistroSIM>> dados = linhasLidas(*c.connection, QStringLiteral("KRDW9915.DBF"), colunasTCM);
+    std::optional<QList<DadosTCMSIM>> dados = dadosTCMLidos(*c.connection);
     if (!dados) {
         referencias.QryDadosTCM.open();
-        dados = registros(referencias.QryDadosTCM);
+        dados.emplace();
+        for (const RegistroSIM &r : registros(referencias.QryDadosTCM))
+            dados->append(dadosTCMDe(r));
     }
-    for (const RegistroSIM &r : std::as_const(*dados))
-        m_dadosTCM.insert(textoDe(r, "MATRICULA"), r);
+    m_dadosTCM.reserve(dados->size());
+    for (DadosTCMSIM &d : *dados)
+        m_dadosTCM.insert(d.MATRICULA, std::move(d));
     for (const RegistroSIM &r : registros(referencias.QryCargo))
         if (!m_cargos.contains(textoDe(r, "CODIGO")))
             m_cargos.insert(textoDe(r, "CODIGO"), r);
@@ -169,18 +167,41 @@ ExecucaoSIM::ExecucaoSIM(const Context &c, const QStringList &memoVinculos)
     const sql::Result cbos = c.connection->select(QStringLiteral("SELECT CBO FROM \"CBOTOTAL.DBF\" CBOTOTAL"));
     for (const QVariantList &l : cbos.rows)
         m_cbos.insert(l.value(0).toString().trimmed());
-    m_parametros.reserve(servidores.size());
-    for (const RegistroSIM &s : std::as_const(servidores))
-        m_parametros.append(parametrosDe(*this, s));
+    // What each kind asks of a servant, found once.
+    m_doServidor.reserve(size_t(servidores.size()));
+    for (const ServidorSIM &s : std::as_const(servidores)) {
+        DoServidor d{dadosPorMatricula(s.MATRICULA), cargoPorFuncao(s.FUNCAO), QString()};
+        d.parametros = parametrosDe(*this, s, d.dados, d.cargo);
+        m_doServidor.push_back(std::move(d));
+    }
 }
 
-QString ExecucaoSIM::parametros(const RegistroSIM &servidor) const
+qsizetype ExecucaoSIM::indice(const ServidorSIM &servidor) const
 {
-    const RegistroSIM *inicio = servidores.constData(), *fim = inicio + servidores.size();
+    const ServidorSIM *inicio = servidores.constData(), *fim = inicio + servidores.size();
     if (std::less_equal<>()(inicio, &servidor) && std::less<>()(&servidor, fim) &&
-        m_parametros.size() == servidores.size())
-        return m_parametros.at(&servidor - inicio);
-    return parametrosDe(*this, servidor);
+        m_doServidor.size() == size_t(servidores.size()))
+        return &servidor - inicio;
+    return -1;
+}
+
+QString ExecucaoSIM::parametros(const ServidorSIM &servidor) const
+{
+    const qsizetype i = indice(servidor);
+    return i >= 0 ? m_doServidor[size_t(i)].parametros
+                  : parametrosDe(*this, servidor, dadosTCM(servidor), cargo(servidor));
+}
+
+const DadosTCMSIM *ExecucaoSIM::dadosTCM(const ServidorSIM &servidor) const
+{
+    const qsizetype i = indice(servidor);
+    return i >= 0 ? m_doServidor[size_t(i)].dados : dadosPorMatricula(servidor.MATRICULA);
+}
+
+const RegistroSIM *ExecucaoSIM::cargo(const ServidorSIM &servidor) const
+{
+    const qsizetype i = indice(servidor);
+    return i >= 0 ? m_doServidor[size_t(i)].cargo : cargoPorFuncao(servidor.FUNCAO);
 }
 
 ChavesLinhas &ExecucaoSIM::chavesGuardadas(const QString &id, int inicio, int largura, const FormaChave &forma,
@@ -194,19 +215,19 @@ ChavesLinhas &ExecucaoSIM::chavesGuardadas(const QString &id, int inicio, int la
     return it->second;
 }
 
-const RegistroSIM *ExecucaoSIM::servidor(const QString &matricula) const
+const ServidorSIM *ExecucaoSIM::servidor(const QString &matricula) const
 {
     const auto it = m_servidores.constFind(matricula.trimmed());
     return it == m_servidores.cend() ? nullptr : &servidores.at(*it);
 }
 
-const RegistroSIM *ExecucaoSIM::dadosTCM(const QString &matricula) const
+const DadosTCMSIM *ExecucaoSIM::dadosPorMatricula(const QString &matricula) const
 {
     const auto it = m_dadosTCM.constFind(matricula.trimmed());
     return it == m_dadosTCM.cend() ? nullptr : &*it;
 }
 
-const RegistroSIM *ExecucaoSIM::cargo(const QString &funcao) const
+const RegistroSIM *ExecucaoSIM::cargoPorFuncao(const QString &funcao) const
 {
     const auto it = m_cargos.constFind(funcao.trimmed());
     return it == m_cargos.cend() ? nullptr : &*it;
@@ -223,7 +244,7 @@ QDate ExecucaoSIM::fimMes() const
     return d.addDays(d.daysInMonth() - 1);
 }
 
-QString ParametrosSIM(const ExecucaoSIM &e, const RegistroSIM &servidor)
+QString ParametrosSIM(const ExecucaoSIM &e, const ServidorSIM &servidor)
 {
     return e.parametros(servidor);
 }
@@ -249,7 +270,7 @@ void GeradorSIM::registro(const QString &cabecalho)
     critica.abreRegistro(cabecalho);
 }
 
-bool GeradorSIM::agente(LinhaSIM &l, const RegistroSIM &servidor)
+bool GeradorSIM::agente(LinhaSIM &l, const ServidorSIM &servidor)
 {
     l.texto(1, m_id.right(3));
     l.texto(2, execucao.municipio);
@@ -260,9 +281,9 @@ bool GeradorSIM::agente(LinhaSIM &l, const RegistroSIM &servidor)
     return true;
 }
 
-bool GeradorSIM::orgaos(LinhaSIM &l, const RegistroSIM &servidor)
+bool GeradorSIM::orgaos(LinhaSIM &l, const ServidorSIM &servidor)
 {
-    const QString lotacao = textoDe(servidor, "LOTACAO");
+    const QString &lotacao = servidor.LOTACAO;
     const QString orgao = execucao.referencias.CodigoOrgao(lotacao, 0);
     const QString unidade = execucao.referencias.CodigoOrgao(lotacao, 1);
     if (orgao == QLatin1String("XX") || unidade == QLatin1String("XX"))
@@ -276,9 +297,9 @@ bool GeradorSIM::orgaos(LinhaSIM &l, const RegistroSIM &servidor)
     return true;
 }
 
-void GeradorSIM::cpf(LinhaSIM &l, const RegistroSIM &servidor, int campo)
+void GeradorSIM::cpf(LinhaSIM &l, const ServidorSIM &servidor, int campo)
 {
-    const QString cpf = textoDe(servidor, "CPF").trimmed();
+    const QString cpf = servidor.CPF.trimmed();
     if (cpf.isEmpty())
         critica.GravarCritica(1, QStringLiteral("Número do C.P.F. Não Informado para o Funcionário."));
     else if (cpf.size() < 11 || cpf == QString(cpf.size(), cpf.at(0)) || !TPrincipal::ConfereCPF(cpf))

@@ -30,6 +30,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace krd::files {
 
@@ -76,9 +77,23 @@ QDate dataDe(const RegistroSIM &r, const char *coluna);
 // The rows a query selects, by column name (upper case); with `colunas`, only the columns named there.
 QList<RegistroSIM> selecionaSIM(sql::Connection &db, const QString &sql, const QVariantMap &parametros = {},
                                 const QSet<QString> &colunas = {});
-// The month's selected servants with what the SIM kinds and listings read of them, in registration order; the
-// note of the servant's payroll row is OBS_1.
-QList<RegistroSIM> ServidoresSIM(const Context &c);
+// A selected servant with what the SIM kinds and listings read of him: the texts as stored without trailing
+// blanks (empty when blank), the dates invalid when blank; OBS_1 is the note of his payroll row.
+struct ServidorSIM {
+    QString MATRICULA, NOME, LOTACAO, CPF, FUNCAO, SISTEMA, NOMEPAI, NOMEMAE, ENDERECO, BAIRRO, CEP, CIDADE, UF,
+        FONE, SEXO, ESTCIVIL, GRINSTR, IDENTIDADE, ORGAOIDENT, TITELEITOR, OBS, OBS_1;
+    QDate DTNASC, DTADMISSAO;
+    bool operator==(const ServidorSIM &) const = default;
+};
+// The month's selected servants, in registration order (one row per payroll row of a registration).
+QList<ServidorSIM> ServidoresSIM(const Context &c);
+
+// A servant's court data (KRDW9915) as the kinds read it; PARAMTCM as stored.
+struct DadosTCMSIM {
+    QString MATRICULA, PARAMTCM, NUMDECRETO, TIPDECRETO, TIPAMPARO, NUMAMPARO;
+    QDate DTDECRETO, DATAMPARO, PUBAMPARO, DTPOSSE;
+    bool operator==(const DadosTCMSIM &) const = default;
+};
 
 // The page's values a run cannot start with (municipality code of three characters, budget version of six
 // digits, a month whose tables exist): Recusa with the operator's message.
@@ -97,11 +112,12 @@ public:
     QString municipio, versao, tipoFolha; // EditCodMunicipio, EditVERSAOORCAMENTO, TipoFolhaSIM
 
     // The month's selected servants, in registration order.
-    QList<RegistroSIM> servidores;
-    const RegistroSIM *servidor(const QString &matricula) const;
-    // The servant's court data (KRDW9915), the position of a FUNCAO code; nullptr when there is none.
-    const RegistroSIM *dadosTCM(const QString &matricula) const;
-    const RegistroSIM *cargo(const QString &funcao) const;
+    QList<ServidorSIM> servidores;
+    const ServidorSIM *servidor(const QString &matricula) const;
+    // A servant's court data (KRDW9915), his position (FUNCAO); nullptr when there is none. Those of the servants
+    // above are found once for the run.
+    const DadosTCMSIM *dadosTCM(const ServidorSIM &servidor) const;
+    const RegistroSIM *cargo(const ServidorSIM &servidor) const;
     // The active events with court data, in code order.
     QList<RegistroSIM> eventos;
     bool cboExiste(const QString &cbo) const { return m_cbos.contains(cbo.trimmed()); }
@@ -110,7 +126,7 @@ public:
     QMap<QString, QString> ArquivosGerados;
 
     // ParametrosSIM() of a servant, those of the servants above worked out once for the run.
-    QString parametros(const RegistroSIM &servidor) const;
+    QString parametros(const ServidorSIM &servidor) const;
     // The servants' remuneration items (leitura_sim.h), read once for the concessions and the suspensions.
     const ItensServidores &itens();
     // The line store's keys of a kind (every kind asks with the same slice), loaded once for the run; `relidas`
@@ -124,16 +140,28 @@ public:
     QDate fimMes() const;
 
 private:
+    // The index of a servant of the list above; -1 for another.
+    qsizetype indice(const ServidorSIM &servidor) const;
+    const DadosTCMSIM *dadosPorMatricula(const QString &matricula) const;
+    const RegistroSIM *cargoPorFuncao(const QString &funcao) const;
+
     QHash<QString, int> m_servidores;
-    QHash<QString, RegistroSIM> m_dadosTCM, m_cargos;
+    QHash<QString, DadosTCMSIM> m_dadosTCM;
+    QHash<QString, RegistroSIM> m_cargos;
     QSet<QString> m_cbos;
-    QStringList m_parametros; // per servant
+    // Per servant, found once.
+    struct DoServidor {
+        const DadosTCMSIM *dados = nullptr;
+        const RegistroSIM *cargo = nullptr;
+        QString parametros;
+    };
+    std::vector<DoServidor> m_doServidor;
     std::shared_ptr<const ItensServidores> m_itens;
     std::map<QString, ChavesLinhas> m_chaves; // a kind's set stays where it is while others are added
 };
 
 // The court parameters of a servant, each still blank taken as "A".
-QString ParametrosSIM(const ExecucaoSIM &e, const RegistroSIM &servidor);
+QString ParametrosSIM(const ExecucaoSIM &e, const ServidorSIM &servidor);
 
 // One kind's pass.
 class GeradorSIM {
@@ -149,11 +177,11 @@ public:
     void registro(const QString &cabecalho);
     // Fields 1 to 6 of a kind about a servant, with the organ and CPF checks; false when the servant's organ
     // or budget unit is "XX" (not reported to the court: nothing is written or logged).
-    bool agente(LinhaSIM &l, const RegistroSIM &servidor);
+    bool agente(LinhaSIM &l, const ServidorSIM &servidor);
     // Fields 4 and 5 (organ, budget unit) with their checks; false for "XX".
-    bool orgaos(LinhaSIM &l, const RegistroSIM &servidor);
+    bool orgaos(LinhaSIM &l, const ServidorSIM &servidor);
     // The servant's CPF in `campo` when it passes its checks.
-    void cpf(LinhaSIM &l, const RegistroSIM &servidor, int campo);
+    void cpf(LinhaSIM &l, const ServidorSIM &servidor, int campo);
     // The line built, each value it cannot hold an error of the record.
     QString monta(const LinhaSIM &l);
     // Writes the line, counts it and stores it in the line store (AF959 lines are not kept there).

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,12 +16,6 @@
 namespace krd::files {
 
 namespace {
-
-// MATRICULA first, DTADMISSAO last but one (read by place below).
-const char *const kColunasServidor[] = {"MATRICULA", "NOME",     "LOTACAO",  "CPF",        "FUNCAO",     "SISTEMA",
-                                        "NOMEPAI",   "NOMEMAE",  "DTNASC",   "ENDERECO",   "BAIRRO",     "CEP",
-                                        "CIDADE",    "UF",       "FONE",     "SEXO",       "ESTCIVIL",   "GRINSTR",
-                                        "IDENTIDADE", "ORGAOIDENT", "TITELEITOR", "DTADMISSAO", "OBS"};
 
 // A table of the connection's folder, found as the connection finds it; nullptr when there is none.
 std::unique_ptr<xbase::Table> abre(const sql::Connection &db, const QString &tabela)
@@ -185,17 +180,100 @@ template <class F> void paraCadaRegistro(const xbase::Table &t, F &&cada)
 
 // Rows put in the order of a text key as the statements order them (NULL, here "", first; then by character
 // code), rows of equal keys as they were; the rows handed back alone.
-QList<RegistroSIM> ordenadasPorTexto(std::vector<std::pair<QString, RegistroSIM>> &linhas)
+template <class Linha> QList<Linha> ordenadasPorTexto(std::vector<std::pair<QString, Linha>> &linhas)
 {
-    const auto antes = [](const auto &a, const auto &b) { return QString::compare(a.first, b.first) < 0; };
-    if (!std::is_sorted(linhas.begin(), linhas.end(), antes))
-        std::stable_sort(linhas.begin(), linhas.end(), antes);
-    QList<RegistroSIM> out;
+    // The places are sorted, not the rows: a row is many texts to move.
+    std::vector<size_t> ordem(linhas.size());
+    std::iota(ordem.begin(), ordem.end(), size_t(0));
+    const auto antes = [&](size_t a, size_t b) { return QString::compare(linhas[a].first, linhas[b].first) < 0; };
+    if (!std::is_sorted(ordem.begin(), ordem.end(), antes))
+        std::stable_sort(ordem.begin(), ordem.end(), antes);
+    QList<Linha> out;
     out.reserve(qsizetype(linhas.size()));
-    for (auto &l : linhas)
-        out.append(std::move(l.second));
+    for (const size_t i : ordem)
+        out.append(std::move(linhas[i].second));
     return out;
 }
+
+// A column of a typed record: its text (as textoDe gives the statement's value, or as stored with `bruto`) or
+// its date.
+template <class T> struct Campo {
+    const char *coluna;
+    QString T::*texto = nullptr;
+    QDate T::*data = nullptr;
+    bool bruto = false;
+};
+
+template <class T, size_t N> T registroDe(const RegistroSIM &r, const Campo<T> (&campos)[N])
+{
+    T v;
+    for (const Campo<T> &c : campos) {
+        const QVariant &valor = r.value(QLatin1String(c.coluna));
+        if (c.texto)
+            v.*c.texto = c.bruto ? valor.toString() : textoDe(valor);
+        else
+            v.*c.data = valor.toDate();
+    }
+    return v;
+}
+
+// The same of a table's record; a column the table lacks (nullopt) reads blank.
+template <class T, size_t N>
+void preenche(T &v, const std::vector<std::optional<Coluna>> &colunas, const Campo<T> (&campos)[N],
+              const char *registro, int recno)
+{
+    for (size_t i = 0; i < N; ++i) {
+        const std::optional<Coluna> &c = colunas[i];
+        if (!c)
+            continue;
+        if (campos[i].texto)
+            v.*campos[i].texto = c->ehTexto() ? c->texto(registro) : textoDe(c->valor(registro, recno));
+        else
+            v.*campos[i].data = c->ehData() ? c->data(registro, recno) : c->valor(registro, recno).toDate();
+    }
+}
+
+// The columns of `campos` in a table; nullopt when one it has cannot be read, or (`todas`) one is missing.
+template <class T, size_t N>
+std::optional<std::vector<std::optional<Coluna>>> colunasDos(const xbase::Table &t, const Campo<T> (&campos)[N],
+                                                              bool todas)
+{
+    std::vector<std::optional<Coluna>> v;
+    for (const Campo<T> &c : campos) {
+        if (t.fieldIndex(QLatin1String(c.coluna)) < 0 && !todas) {
+            v.emplace_back();
+            continue;
+        }
+        v.push_back(Coluna::de(t, c.coluna));
+        if (!v.back())
+            return std::nullopt;
+    }
+    return v;
+}
+
+// The servant's columns in the statement's order (MATRICULA first, DTADMISSAO last but one).
+const Campo<ServidorSIM> kCamposServidor[] = {
+    {"MATRICULA", &ServidorSIM::MATRICULA}, {"NOME", &ServidorSIM::NOME},
+    {"LOTACAO", &ServidorSIM::LOTACAO},     {"CPF", &ServidorSIM::CPF},
+    {"FUNCAO", &ServidorSIM::FUNCAO},       {"SISTEMA", &ServidorSIM::SISTEMA},
+    {"NOMEPAI", &ServidorSIM::NOMEPAI},     {"NOMEMAE", &ServidorSIM::NOMEMAE},
+    {"DTNASC", nullptr, &ServidorSIM::DTNASC}, {"ENDERECO", &ServidorSIM::ENDERECO},
+    {"BAIRRO", &ServidorSIM::BAIRRO},       {"CEP", &ServidorSIM::CEP},
+    {"CIDADE", &ServidorSIM::CIDADE},       {"UF", &ServidorSIM::UF},
+    {"FONE", &ServidorSIM::FONE},           {"SEXO", &ServidorSIM::SEXO},
+    {"ESTCIVIL", &ServidorSIM::ESTCIVIL},   {"GRINSTR", &ServidorSIM::GRINSTR},
+    {"IDENTIDADE", &ServidorSIM::IDENTIDADE}, {"ORGAOIDENT", &ServidorSIM::ORGAOIDENT},
+    {"TITELEITOR", &ServidorSIM::TITELEITOR}, {"DTADMISSAO", nullptr, &ServidorSIM::DTADMISSAO},
+    {"OBS", &ServidorSIM::OBS},             {"OBS_1", &ServidorSIM::OBS_1}};
+// Those of the personnel table (OBS_1 is the payroll's).
+constexpr size_t kColunasPessoal = std::size(kCamposServidor) - 1;
+
+const Campo<DadosTCMSIM> kCamposDadosTCM[] = {
+    {"MATRICULA", &DadosTCMSIM::MATRICULA},   {"PARAMTCM", &DadosTCMSIM::PARAMTCM, nullptr, true},
+    {"NUMDECRETO", &DadosTCMSIM::NUMDECRETO}, {"TIPDECRETO", &DadosTCMSIM::TIPDECRETO},
+    {"TIPAMPARO", &DadosTCMSIM::TIPAMPARO},   {"NUMAMPARO", &DadosTCMSIM::NUMAMPARO},
+    {"DTDECRETO", nullptr, &DadosTCMSIM::DTDECRETO}, {"DATAMPARO", nullptr, &DadosTCMSIM::DATAMPARO},
+    {"PUBAMPARO", nullptr, &DadosTCMSIM::PUBAMPARO}, {"DTPOSSE", nullptr, &DadosTCMSIM::DTPOSSE}};
 
 int diaDe(const QDate &d)
 {
@@ -206,15 +284,15 @@ int diaDe(const QDate &d)
 
 // ---- the servants ----
 
-QList<RegistroSIM> ServidoresSIM(const Context &c)
+QList<ServidorSIM> ServidoresSIM(const Context &c)
 {
-    if (std::optional<QList<RegistroSIM>> lidos = servidoresLidos(c))
+    if (std::optional<QList<ServidorSIM>> lidos = servidoresLidos(c))
         return *lidos;
     const selection::SelectionState &s = c.selection;
     auto tabela = [&](const char *modelo) { return AjustaNomeTabelas(QLatin1String(modelo), c.entityCode, c.mes()); };
     QStringList colunas;
-    for (const char *coluna : kColunasServidor)
-        colunas << QStringLiteral("PESSOAL.") + QLatin1String(coluna);
+    for (size_t i = 0; i < kColunasPessoal; ++i)
+        colunas << QStringLiteral("PESSOAL.") + QLatin1String(kCamposServidor[i].coluna);
     QStringList sql;
     sql << QStringLiteral("SELECT ") + colunas.join(QStringLiteral(", ")) + QStringLiteral(", FOLHA.OBS OBS_1")
         << QStringLiteral("FROM \"") + tabela("KRDDXX01.MMM") + QStringLiteral("\" PESSOAL LEFT OUTER JOIN \"") +
@@ -223,10 +301,13 @@ QList<RegistroSIM> ServidoresSIM(const Context &c)
     QVariantMap parametros;
     sql << condicoesDaSelecao(s, parametros);
     sql << QStringLiteral("ORDER BY PESSOAL.MATRICULA");
-    return selecionaSIM(*c.connection, sql.join(u'\n'), parametros);
+    QList<ServidorSIM> out;
+    for (const RegistroSIM &r : selecionaSIM(*c.connection, sql.join(u'\n'), parametros))
+        out.append(registroDe(r, kCamposServidor));
+    return out;
 }
 
-std::optional<QList<RegistroSIM>> servidoresLidos(const Context &c)
+std::optional<QList<ServidorSIM>> servidoresLidos(const Context &c)
 {
     const selection::SelectionState &s = c.selection;
     if (!s.condicoes.CondicaoSelecao.trimmed().isEmpty())
@@ -239,17 +320,15 @@ std::optional<QList<RegistroSIM>> servidoresLidos(const Context &c)
     const std::unique_ptr<xbase::Table> folha = abre(*c.connection, tabela("KRDDXX02.MMM"));
     if (!pessoal || !folha)
         return std::nullopt;
-    std::vector<Coluna> colunas;
-    QStringList nomes;
-    for (const char *nome : kColunasServidor) {
-        std::optional<Coluna> col = Coluna::de(*pessoal, nome);
-        if (!col)
-            return std::nullopt;
-        colunas.push_back(std::move(*col));
-        nomes << QLatin1String(nome);
-    }
-    nomes << QStringLiteral("OBS_1");
-    const Coluna &matricula = colunas.front(), &admissao = colunas[colunas.size() - 2];
+    std::optional<std::vector<std::optional<Coluna>>> colunas = colunasDos(*pessoal, kCamposServidor, false);
+    if (!colunas)
+        return std::nullopt;
+    // Every column of the personnel must be there, as the statement names them; OBS_1 is the payroll's.
+    colunas->pop_back();
+    if (std::any_of(colunas->cbegin(), colunas->cend(), [](const auto &col) { return !col.has_value(); }))
+        return std::nullopt;
+    colunas->emplace_back();
+    const Coluna &matricula = *colunas->front(), &admissao = *(*colunas)[kColunasPessoal - 2];
     const std::optional<Coluna> matriculaFolha = Coluna::de(*folha, "MATRICULA"), obsFolha = Coluna::de(*folha, "OBS");
     if (!matricula.ehTexto() || (periodo && !admissao.ehData()) || !matriculaFolha || !matriculaFolha->ehTexto() ||
         !obsFolha)
@@ -261,31 +340,53 @@ std::optional<QList<RegistroSIM>> servidoresLidos(const Context &c)
             daFolha[m].push_back(recno);
     });
     const int inicio = periodo ? diaDe(s.periodo.DataDiaINI) : 0, fim = periodo ? diaDe(s.periodo.DataDiaFIM) : 0;
-    std::vector<std::pair<QString, RegistroSIM>> linhas;
+    std::vector<std::pair<QString, ServidorSIM>> linhas;
     linhas.reserve(size_t(pessoal->recordCount()));
     paraCadaRegistro(*pessoal, [&](const char *registro, int recno) {
         int dia = 0;
         if (periodo && !(admissao.data(registro, recno, dia) && dia >= inicio && dia <= fim))
             return;
-        QVariantList valores;
-        valores.reserve(qsizetype(colunas.size()) + 1);
-        for (const Coluna &col : colunas)
-            valores.append(col.valor(registro, recno));
-        const QString m = matricula.texto(registro);
-        const auto pagos = m.isEmpty() ? daFolha.cend() : daFolha.constFind(m);
+        ServidorSIM v;
+        preenche(v, *colunas, kCamposServidor, registro, recno);
+        const auto pagos = v.MATRICULA.isEmpty() ? daFolha.cend() : daFolha.constFind(v.MATRICULA);
         if (pagos == daFolha.cend()) {
-            valores.append(QVariant());
-            linhas.emplace_back(m, RegistroSIM(nomes, std::move(valores)));
+            linhas.emplace_back(v.MATRICULA, std::move(v));
             return;
         }
         for (size_t k = 0; k < pagos->size(); ++k) {
             const int r = (*pagos)[k];
-            QVariantList v = k + 1 < pagos->size() ? valores : std::move(valores);
-            v.append(obsFolha->valor(folha->recordData(r), r));
-            linhas.emplace_back(m, RegistroSIM(nomes, std::move(v)));
+            v.OBS_1 = obsFolha->ehTexto() ? obsFolha->texto(folha->recordData(r))
+                                          : textoDe(obsFolha->valor(folha->recordData(r), r));
+            if (k + 1 < pagos->size())
+                linhas.emplace_back(v.MATRICULA, v);
+            else
+                linhas.emplace_back(v.MATRICULA, std::move(v));
         }
     });
     return ordenadasPorTexto(linhas);
+}
+
+std::optional<QList<DadosTCMSIM>> dadosTCMLidos(sql::Connection &db)
+{
+    const std::unique_ptr<xbase::Table> t = abre(db, QStringLiteral("KRDW9915.DBF"));
+    if (!t)
+        return std::nullopt;
+    const std::optional<std::vector<std::optional<Coluna>>> colunas = colunasDos(*t, kCamposDadosTCM, false);
+    if (!colunas)
+        return std::nullopt;
+    QList<DadosTCMSIM> out;
+    out.reserve(t->recordCount());
+    paraCadaRegistro(*t, [&](const char *registro, int recno) {
+        DadosTCMSIM d;
+        preenche(d, *colunas, kCamposDadosTCM, registro, recno);
+        out.append(std::move(d));
+    });
+    return out;
+}
+
+DadosTCMSIM dadosTCMDe(const RegistroSIM &r)
+{
+    return registroDe(r, kCamposDadosTCM);
 }
 
 // ---- whole tables ----
@@ -486,8 +587,13 @@ std::optional<ItensServidores> itensLidos(sql::Connection &db, const QDate &inic
     QList<ItemServidor> *lista = nullptr;
     for (size_t k = 0; k < linhas.size(); ++k) {
         const Linha &l = linhas[k];
-        if (k == 0 || l.matricula != linhas[k - 1].matricula)
+        if (k == 0 || l.matricula != linhas[k - 1].matricula) {
             lista = &out.porMatricula[l.matricula];
+            size_t fim = k + 1;
+            while (fim < linhas.size() && linhas[fim].matricula == l.matricula)
+                ++fim;
+            lista->reserve(lista->size() + qsizetype(fim - k));
+        }
         const char *registro = itens->recordData(l.recno);
         const DadosItem &dd = dados[size_t(l.dados)];
         ItemServidor i{l.codigo,

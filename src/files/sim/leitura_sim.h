@@ -6,7 +6,7 @@
 // a column of another type, a condition it does not test): the caller then runs the statement, which gives the
 // same rows or its error.
 //
-//   if (auto s = servidoresLidos(ctx)) servidores = *s; else servidores = selecionaSIM(db, sql, parametros);
+//   if (auto d = dadosTCMLidos(db)) dados = *d; else for (r : rows of the statement) dados << dadosTCMDe(r);
 #pragma once
 
 #include "files/sim/gerador_sim.h"
@@ -29,7 +29,12 @@ namespace krd::files {
 
 // The month's selected servants as ServidoresSIM() selects them (the personnel with the payroll row's OBS as
 // OBS_1, in registration order), when the selection has no condition but the admission period.
-std::optional<QList<RegistroSIM>> servidoresLidos(const Context &c);
+std::optional<QList<ServidorSIM>> servidoresLidos(const Context &c);
+
+// The court data of every servant (KRDW9915) in record order; a column the table lacks is blank.
+std::optional<QList<DadosTCMSIM>> dadosTCMLidos(sql::Connection &db);
+// The same of a row the court-data query gave.
+DadosTCMSIM dadosTCMDe(const RegistroSIM &r);
 
 // SELECT * of a table of the connection's folder, only the named columns it has: every live record in record
 // order.

@@ -47,10 +47,10 @@ bool dataInvalida(const RegistroSIM &r, const char *coluna)
     return !d.isValid() || d.year() < 1000;
 }
 
-QString cabecalhoAgente(const RegistroSIM &s)
+QString cabecalhoAgente(const ServidorSIM &s)
 {
-    return textoDe(s, "MATRICULA") + QStringLiteral(" / ") + textoDe(s, "NOME") + QStringLiteral(" / CPF: ") +
-           textoDe(s, "CPF");
+    return s.MATRICULA + QStringLiteral(" / ") + s.NOME + QStringLiteral(" / CPF: ") +
+           s.CPF;
 }
 
 QString caractere(const QString &s, int i)
@@ -90,8 +90,8 @@ struct ListagensSIM::Dados {
     QString CodigoMunicipioSIM, VersaoOrcamentoSIM, TipoFolhaSIM;
     QDate inicioMes, fimMes;
 
-    QList<RegistroSIM> servidores;
-    QHash<QString, const RegistroSIM *> porMatricula;
+    QList<ServidorSIM> servidores;
+    QHash<QString, const ServidorSIM *> porMatricula;
     QMultiHash<QString, RegistroSIM> dadosTCM; // every court-data row of a servant
     QHash<QString, RegistroSIM> primeiroDadosTCM, cargos, eventosPorCodigo;
     QList<RegistroSIM> eventos;
@@ -104,7 +104,7 @@ struct ListagensSIM::Dados {
     QHash<QString, QString> classes240;                                 // ".240"
     bool tem240 = false;
 
-    const RegistroSIM *servidor(const QString &matricula) const { return porMatricula.value(matricula.trimmed()); }
+    const ServidorSIM *servidor(const QString &matricula) const { return porMatricula.value(matricula.trimmed()); }
     const RegistroSIM *dados(const QString &matricula) const
     {
         const auto it = primeiroDadosTCM.constFind(matricula.trimmed());
@@ -123,20 +123,20 @@ struct ListagensSIM::Dados {
     QVariantMap mes() const { return {{QStringLiteral("INI"), inicioMes}, {QStringLiteral("FIM"), fimMes}}; }
 
     // The organ and budget unit of a servant; false for a department the court does not know ("XX").
-    bool selecionado(const RegistroSIM &s, QString &orgao, QString &unidade) const
+    bool selecionado(const ServidorSIM &s, QString &orgao, QString &unidade) const
     {
-        orgao = ref.CodigoOrgao(textoDe(s, "LOTACAO"), 0).trimmed();
-        unidade = ref.CodigoOrgao(textoDe(s, "LOTACAO"), 1).trimmed();
+        orgao = ref.CodigoOrgao(s.LOTACAO, 0).trimmed();
+        unidade = ref.CodigoOrgao(s.LOTACAO, 1).trimmed();
         return orgao != QLatin1String("XX") && unidade != QLatin1String("XX");
     }
     // The five court parameters of a servant from `paramTcm` (PARAMTCM), his position and his bond; with
     // `padraoA` a blank form of admission or relation becomes "A".
-    QString parametros(const RegistroSIM &s, const QString &paramTcm, bool padraoA) const
+    QString parametros(const ServidorSIM &s, const QString &paramTcm, bool padraoA) const
     {
-        const RegistroSIM *cg = cargo(textoDe(s, "FUNCAO"));
+        const RegistroSIM *cg = cargo(s.FUNCAO);
         QString p = ParametrosTCMAgente(paramTcm.trimmed().isEmpty() ? QString(5, u' ') : paramTcm,
                                         cg ? textoDe(*cg, "TCMDADOS") : QString(), ref.ParametrosVinculo,
-                                        aparado(s, "SISTEMA"));
+                                        s.SISTEMA.trimmed());
         p = p.leftJustified(5, u' ');
         if (padraoA)
             for (int i = 0; i < 2; ++i)
@@ -144,7 +144,7 @@ struct ListagensSIM::Dados {
                     p[i] = u'A';
         return p;
     }
-    QString ConsultarClassificacaoItem(const RegistroSIM &s, const RegistroSIM &folha, const QString &item) const;
+    QString ConsultarClassificacaoItem(const ServidorSIM &s, const RegistroSIM &folha, const QString &item) const;
 };
 
 ListagensSIM::Dados::Dados(const Context &c, const OpcoesTabelasSIM &o)
@@ -158,9 +158,9 @@ ListagensSIM::Dados::Dados(const Context &c, const OpcoesTabelasSIM &o)
     fimMes = inicioMes.addDays(inicioMes.daysInMonth() - 1);
 
     servidores = ServidoresSIM(c);
-    for (const RegistroSIM &r : std::as_const(servidores)) {
-        porMatricula.insert(aparado(r, "MATRICULA"), &r);
-        cpfs.insert(textoDe(r, "CPF"));
+    for (const ServidorSIM &r : std::as_const(servidores)) {
+        porMatricula.insert(r.MATRICULA.trimmed(), &r);
+        cpfs.insert(r.CPF);
     }
     // A servant's court data: his rows in the order of their taking of office.
     QList<RegistroSIM> linhas;
@@ -234,16 +234,16 @@ ListagensSIM::Dados::Dados(const Context &c, const OpcoesTabelasSIM &o)
     }
 }
 
-QString ListagensSIM::Dados::ConsultarClassificacaoItem(const RegistroSIM &s, const RegistroSIM &folha,
+QString ListagensSIM::Dados::ConsultarClassificacaoItem(const ServidorSIM &s, const RegistroSIM &folha,
                                                         const QString &item) const
 {
-    const QString lotacao = aparado(s, "LOTACAO");
-    const QString classe = classes240.value(lotacao + QStringLiteral("000|0") + aparado(s, "SISTEMA") + u'|' + item,
+    const QString lotacao = s.LOTACAO.trimmed();
+    const QString classe = classes240.value(lotacao + QStringLiteral("000|0") + s.SISTEMA.trimmed() + u'|' + item,
                                             QStringLiteral("X"));
     ServidorClassificacao sc;
     sc.inss = valor(folha, "INSS");
     sc.imposto = valor(folha, "IMPOSTO");
-    sc.obs = textoDe(s, "OBS");
+    sc.obs = s.OBS;
     sc.obsFolha = textoDe(folha, "OBS");
     return ClasseContabilServidor(classe, item, sc);
 }
@@ -286,9 +286,9 @@ public:
     }
 
     // The CPF check of the agent listings: one message whatever makes it invalid.
-    void confereCPF(const RegistroSIM &s)
+    void confereCPF(const ServidorSIM &s)
     {
-        const QString cpf = textoDe(s, "CPF");
+        const QString cpf = s.CPF;
         if (cpf.trimmed().isEmpty())
             erro(QStringLiteral("Número do C.P.F. Não Informado para o Funcionário."));
         else if (cpf.size() < 11 || repetido(cpf, 11) || !TPrincipal::ConfereCPF(cpf))
@@ -334,13 +334,13 @@ void ListagensSIM::ListarCriticasAgentesPublicos()
     Listagem l(*d, QStringLiteral(" Iniciando Listagem de Críticas de Agentes Públicos Municipais ... Aguarde!!!"),
                QStringLiteral("ARQUIVO: Agentes Públicos Municipais"), d->servidores.size());
     const int ano = d->c.year.toInt();
-    for (const RegistroSIM &s : d->servidores) {
+    for (const ServidorSIM &s : d->servidores) {
         l.registro(cabecalhoAgente(s));
         QString orgao, unidade;
         if (!d->selecionado(s, orgao, unidade))
             continue;
-        const QString matricula = textoDe(s, "MATRICULA");
-        const RegistroSIM *cargo = d->cargo(textoDe(s, "FUNCAO"));
+        const QString matricula = s.MATRICULA;
+        const RegistroSIM *cargo = d->cargo(s.FUNCAO);
         const QString cbo = cargo ? aparado(*cargo, "CBO") : QString();
         const QList<RegistroSIM> linhas = d->dadosTCM.values(matricula.trimmed());
         if (linhas.isEmpty()) {
@@ -357,7 +357,7 @@ void ListagensSIM::ListarCriticasAgentesPublicos()
         if (unidade.isEmpty())
             l.erro(QStringLiteral("Cóido do Unidade não informado no SETOR."));
         if (d->departamentosContabeis) {
-            const RegistroSIM contabil = d->departamentosContabeis->value(aparado(s, "LOTACAO") + QStringLiteral("000"));
+            const RegistroSIM contabil = d->departamentosContabeis->value(s.LOTACAO.trimmed() + QStringLiteral("000"));
             const QString q = QStringLiteral("\"");
             const QString orgaoContabil = aparado(contabil, "CDORGAO"), unidadeContabil = aparado(contabil, "CDUNIDADE");
             if (orgaoContabil != orgao)
@@ -394,7 +394,7 @@ void ListagensSIM::ListarCriticasAgentesPublicos()
         if (dataInvalida(dados, "PUBAMPARO"))
             l.erro(QStringLiteral("Data de Publicação do AMPARO LEGAL inválida - Cadastro Pessoal."));
 
-        const QDate posse = dataDe(s, "DTADMISSAO");
+        const QDate posse = s.DTADMISSAO;
         if (!posse.isValid())
             l.erro(QStringLiteral("DATA DA POSSE NÃO Preenchida - Cadastro Pessoal."));
         else if (posse.year() < 1901 || posse.year() > ano)
@@ -407,12 +407,12 @@ void ListagensSIM::ListarCriticasAgentesPublicos()
         if (!cargo)
             l.erro(QStringLiteral("Título do Cargo NÃO Informado nas Informações TCM - Cadastro de Cargos."));
 
-        if (vazio(s, "IDENTIDADE"))
+        if (s.IDENTIDADE.trimmed().isEmpty())
             l.erro(QStringLiteral("Número da Identidade NÃO Informado - Cadastro Pessoal."));
-        if (vazio(s, "ORGAOIDENT"))
+        if (s.ORGAOIDENT.trimmed().isEmpty())
             l.erro(QStringLiteral("Órgão Emissor da Identidade NÃO Informado - Cadastro Pessoal. "));
 
-        const QDate nascimento = dataDe(s, "DTNASC");
+        const QDate nascimento = s.DTNASC;
         if (!nascimento.isValid()) {
             l.erro(QStringLiteral("DATA DE NASCIMENTO do Agente Público NÃO Cadastrado. (critica do titulo de "
                                   "eleitor não pode ser feita"));
@@ -422,7 +422,7 @@ void ListagensSIM::ListarCriticasAgentesPublicos()
             // The voter's card is asked of adults under seventy, as old as they are at the month's end.
             const qint64 dias = std::max<qint64>(0, nascimento.daysTo(d->fimMes));
             if (dias >= 6575 && dias <= 25568) {
-                const QString titulo = textoDe(s, "TITELEITOR").left(11);
+                const QString titulo = s.TITELEITOR.left(11);
                 if (titulo.trimmed().isEmpty())
                     l.erro(QStringLiteral("Número do Título de Eleitor NÃO Informado - Cadastro Pessoal."));
                 else if (repetido(titulo, 11))
@@ -430,7 +430,7 @@ void ListagensSIM::ListarCriticasAgentesPublicos()
             }
         }
 
-        const QString estadoCivil = aparado(s, "ESTCIVIL");
+        const QString estadoCivil = s.ESTCIVIL.trimmed();
         if (estadoCivil.isEmpty()) {
             l.erro(QStringLiteral("Estado Civil do Agente Público NÃO Cadastrado"));
         } else {
@@ -444,49 +444,51 @@ void ListagensSIM::ListarCriticasAgentesPublicos()
                 l.erro(QStringLiteral("Estado Civil do Agente Público inválido <") + mapeado + u'>');
         }
 
-        const QString instrucao = aparado(s, "GRINSTR");
+        const QString instrucao = s.GRINSTR.trimmed();
         if (instrucao.isEmpty() || instrucao == QLatin1String("0"))
             l.erro(QStringLiteral("Grau de Instrução do Agente Público NÃO Informado"));
         else if (instrucao.at(0) < u'1' || instrucao.at(0) > u'9')
             l.erro(QStringLiteral("Grau de Instrução do Agente Público inválido "));
 
-        const QString sexo = aparado(s, "SEXO");
+        const QString sexo = s.SEXO.trimmed();
         if (sexo.isEmpty() || sexo == QLatin1String("0")) {
             l.erro(QStringLiteral("Sexo do Agente Público NÃO Cadastrado."));
         } else if (sexo.at(0) != u'1' && sexo.at(0) != u'2') {
             l.erro(QStringLiteral("Sexo do Agente Público inválido."));
-        } else if (sexo.at(0) == u'1' && textoDe(s, "OBS_1").contains(QLatin1String("GESTANTE"))) {
+        } else if (sexo.at(0) == u'1' && s.OBS_1.contains(QLatin1String("GESTANTE"))) {
             l.erro(QStringLiteral("Sexo do Agente Público MASCULINO com marca de GESTANTE"));
         }
 
-        if (vazio(s, "NOME")) {
+        if (s.NOME.trimmed().isEmpty()) {
             l.erro(QStringLiteral("NOME do Agente Público nao informado."));
         } else {
-            if (textoDe(s, "NOME").contains(u'"'))
+            if (s.NOME.contains(u'"'))
                 l.erro(QStringLiteral("NOME do Agente Público COM CARACTER inválido."));
-            if (vazio(s, "NOMEMAE"))
+            if (s.NOMEMAE.trimmed().isEmpty())
                 l.erro(QStringLiteral("Nome da Mãe do Agente Público NÃO Cadastrado."));
-            else if (textoDe(s, "NOMEMAE").contains(u'"'))
+            else if (s.NOMEMAE.contains(u'"'))
                 l.erro(QStringLiteral("NOME DA MÃE do Agente Público COM CARACTER inválido."));
-            if (vazio(s, "NOMEPAI"))
+            if (s.NOMEPAI.trimmed().isEmpty())
                 l.erro(QStringLiteral("Nome do Pai do Agente Público NÃO Cadastrado."));
-            else if (textoDe(s, "NOMEPAI").contains(u'"'))
+            else if (s.NOMEPAI.contains(u'"'))
                 l.erro(QStringLiteral("NOME DO PAI do Agente Público COM CARACTER inválido."));
         }
 
-        if (vazio(s, "ENDERECO")) {
+        if (s.ENDERECO.trimmed().isEmpty()) {
             l.aviso(QStringLiteral("Endereco do Agente Público NÃO Cadastrado."));
         } else {
-            static const char *const endereco[][2] = {{"ENDERECO", "ENDEREÇO"}, {"BAIRRO", "BAIRRO"},
-                                                      {"CIDADE", "CIDADE"},     {"UF", "UF"},
-                                                      {"CEP", "CEP"}};
-            for (const auto &[coluna, nome] : endereco)
-                if (textoDe(s, coluna).contains(u'"')) {
+            const struct {
+                const QString &texto;
+                const char *nome;
+            } endereco[] = {{s.ENDERECO, "ENDEREÇO"}, {s.BAIRRO, "BAIRRO"}, {s.CIDADE, "CIDADE"}, {s.UF, "UF"},
+                            {s.CEP, "CEP"}};
+            for (const auto &[texto, nome] : endereco)
+                if (texto.contains(u'"')) {
                     l.erro(QString::fromUtf8(nome) + QStringLiteral(" do Agente Público COM CARACTER inválido."));
                     break;
                 }
         }
-        if (vazio(s, "FONE"))
+        if (s.FONE.trimmed().isEmpty())
             l.aviso(QStringLiteral("TELEFONE do Agente Público NÃO Cadastrado."));
 
         if (l.errou() && l.critica.MostrarErros)
@@ -509,12 +511,12 @@ void ListagensSIM::ListarCriticasDesligamentos()
                               "Aguarde!!!"),
                QStringLiteral("ARQUIVO: Desligamento de Agentes Públicos"), atos.size());
     for (const RegistroSIM &a : atos) {
-        const RegistroSIM *s = d->servidor(textoDe(a, "MATRICULA"));
+        const ServidorSIM *s = d->servidor(textoDe(a, "MATRICULA"));
         l.registro(s ? cabecalhoAgente(*s) : QString());
         QString orgao, unidade;
         if (!s || !d->selecionado(*s, orgao, unidade))
             continue;
-        const QString matricula = textoDe(*s, "MATRICULA");
+        const QString matricula = s->MATRICULA;
         const RegistroSIM *dados = d->dados(matricula);
         if (dados && vazio(*dados, "NUMDECRETO"))
             l.erro(QStringLiteral("Número de Expediente de NOMEAÇÃO inváldo - Cadastro de Pessoal."));
@@ -575,7 +577,7 @@ void ListagensSIM::ListarCriticasReintegracao()
     Listagem l(*d, QStringLiteral(" Iniciando Criação do Arquivo de Desligamentos de Agentes Públicos ... Aguarde!!!"),
                QStringLiteral("ARQUIVO: Reintegração de Agentes Públicos"), reingressos.size());
     for (const RegistroSIM &r : reingressos) {
-        const RegistroSIM *s = d->servidor(textoDe(r, "MATRICULA"));
+        const ServidorSIM *s = d->servidor(textoDe(r, "MATRICULA"));
         l.registro(s ? cabecalhoAgente(*s) : QString());
         QString orgao, unidade;
         if (!s || !d->selecionado(*s, orgao, unidade))
@@ -610,7 +612,7 @@ void ListagensSIM::ListarCriticasReintegracao()
         if (dataInvalida(r, "PUAMPREING"))
             l.erro(QStringLiteral("Data do Publicação AMPARO DE REINGRESSO inválido - Cadastro de Pessoal."));
 
-        const QString cpf = aparado(*s, "CPF");
+        const QString cpf = s->CPF.trimmed();
         const RegistroSIM *desligamento = nullptr;
         for (const RegistroSIM &ds : desligamentos)
             if (aparado(ds, "TPDOCUMENT") == QLatin1String("952") && aparado(ds, "CDTCMCE") == d->CodigoMunicipioSIM &&
@@ -629,7 +631,7 @@ void ListagensSIM::ListarCriticasReintegracao()
             const QList<RegistroSIM> atos = d->seleciona(
                 QStringLiteral("SELECT MATRICULA, ANORESC, MESRESC, NUMDESLIG FROM \"KRDW9928.DBF\" Krdw9928 "
                                "WHERE MATRICULA = :MATRICULA"),
-                {{QStringLiteral("MATRICULA"), textoDe(*s, "MATRICULA")}});
+                {{QStringLiteral("MATRICULA"), s->MATRICULA}});
             for (const RegistroSIM &a : atos) {
                 const QString mes = aparado(a, "ANORESC") + aparado(a, "MESRESC").rightJustified(2, u'0');
                 if (mes <= mesReingresso && mes >= maior) {
@@ -756,12 +758,12 @@ void listaItensAgentes(Dados &d, Ato ato)
                concessao ? QStringLiteral("ARQUIVO: Concessão de Itens Remuneratórios")
                          : QStringLiteral("ARQUIVO: Suspensão de Itens Remuneratórios"),
                d.servidores.size());
-    for (const RegistroSIM &s : d.servidores) {
+    for (const ServidorSIM &s : d.servidores) {
         l.registro(cabecalhoAgente(s));
         QString orgao, unidade;
         if (!d.selecionado(s, orgao, unidade))
             continue;
-        const QString matricula = aparado(s, "MATRICULA");
+        const QString matricula = s.MATRICULA.trimmed();
         const RegistroSIM *dados = d.dados(matricula);
         const QString decreto = dados ? aparado(*dados, "NUMDECRETO") : QString();
         const QString p = d.parametros(s, dados ? textoDe(*dados, "PARAMTCM") : QString(), true);
@@ -870,7 +872,7 @@ struct AgenteFolha {
     Dados &d;
     Listagem &l;
     const QHash<QString, QString> &classesIR; // item code -> class sent in the pay-item file
-    const RegistroSIM &servidor;
+    const ServidorSIM &servidor;
     const RegistroSIM &folha;
     RegistroSIM rescisao, decimo;
 
@@ -956,8 +958,8 @@ struct AgenteFolha {
         if (classe == QLatin1String("R") && d.tem240) {
             contabil = d.ConsultarClassificacaoItem(servidor, folha, u'0' + parte);
             if (contabil == QLatin1String("X"))
-                l.erro(marca + QStringLiteral(" com Lotação = ") + aparado(servidor, "LOTACAO") +
-                       QStringLiteral(" Vinculo = ") + aparado(servidor, "SISTEMA") + QStringLiteral(" CodItem = ") +
+                l.erro(marca + QStringLiteral(" com Lotação = ") + servidor.LOTACAO.trimmed() +
+                       QStringLiteral(" Vinculo = ") + servidor.SISTEMA.trimmed() + QStringLiteral(" CodItem = ") +
                        parte + QStringLiteral(" Não localizado no enquadramento"));
         } else if (classe != QLatin1String("R") && !classificacao.isEmpty()) {
             l.erro(marca + QStringLiteral(" com é DESCONTO e possue CLASSE <") + classificacao + u'>');
@@ -1058,12 +1060,12 @@ void ListagensSIM::ListarCriticasAgentesFolha()
             if (!folha.contains(aparado(r, "MATRICULA")))
                 folha.insert(aparado(r, "MATRICULA"), r);
 
-        for (const RegistroSIM &s : d.servidores) {
+        for (const ServidorSIM &s : d.servidores) {
             l.registro(cabecalhoAgente(s));
             QString orgao, unidade;
             if (!d.selecionado(s, orgao, unidade))
                 continue;
-            const QString matricula = aparado(s, "MATRICULA");
+            const QString matricula = s.MATRICULA.trimmed();
             const auto f = folha.constFind(matricula);
             if (f == folha.cend())
                 continue;
@@ -1129,7 +1131,7 @@ void ListagensSIM::ListarCriticasAgentesFolha()
                     l.aviso(QStringLiteral("FOLHA DO FUNCIONÁRIO NÃO ENCONTADA"));
                 if (!lista13 || dataInvalida(*lista13, "DTEMISSAO"))
                     l.aviso(QStringLiteral("Funcionário não Informada na Folha.13º"));
-                const QString cpf = aparado(s, "CPF");
+                const QString cpf = s.CPF.trimmed();
                 if (cpf.isEmpty())
                     l.erro(QStringLiteral("Número do C.P.F. Não Informado para o Funcionário."));
                 else if (cpf.size() < 11)

@@ -13,15 +13,16 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace krd::files {
 
 namespace {
 
-QString cabecalhoServidor(const RegistroSIM &s)
+QString cabecalhoServidor(const ServidorSIM &s)
 {
-    return textoDe(s, "MATRICULA") + QStringLiteral(" / ") + textoDe(s, "NOME").trimmed() +
-           QStringLiteral(" / CPF: ") + textoDe(s, "CPF");
+    return s.MATRICULA + QStringLiteral(" / ") + s.NOME.trimmed() + QStringLiteral(" / CPF: ") + s.CPF;
 }
 
 QList<RegistroSIM> seleciona(const ExecucaoSIM &e, const QString &sql, const QVariantMap &parametros = {},
@@ -51,9 +52,10 @@ void codigo(GeradorSIM &g, LinhaSIM &l, int campo, const TabelaTribunal &t, cons
 // A text that must be given.
 void exigido(GeradorSIM &g, LinhaSIM &l, int campo, const QString &valor, const QString &erro)
 {
-    if (valor.trimmed().isEmpty())
+    const QString texto = valor.trimmed();
+    if (texto.isEmpty())
         g.critica.GravarCritica(1, erro);
-    l.texto(campo, valor.trimmed());
+    l.texto(campo, texto);
 }
 
 // A date written when present; a missing one leaves its field blank (or `semData`) and gives its error.
@@ -121,7 +123,7 @@ void GerarArquivoDA805(ExecucaoSIM &e, const QString &arquivo)
                  QStringLiteral("ARQUIVO: Diárias Pagas a Agente Públicos"), arquivo, int(diarias.size()));
     const QString sufixo = QStringLiteral(" na Concessão das Diárias.");
     for (const RegistroSIM &d : diarias) {
-        const RegistroSIM *s = e.servidor(textoDe(d, "MATRICULA"));
+        const ServidorSIM *s = e.servidor(textoDe(d, "MATRICULA"));
         if (!s)
             continue;
         g.registro(cabecalhoServidor(*s));
@@ -210,29 +212,28 @@ void GerarArquivoAP951(ExecucaoSIM &e, const QString &arquivo)
     ChavesLinhas &enviados = e.chavesGuardadas(QStringLiteral("AP951"), 1, 63, chaveAgenteSIM, true);
     ChavesLinhas destaVez(1, 63, chaveAgenteSIM);
     const QString sufixo = QStringLiteral(" - Cadastro Pessoal.");
-    for (const RegistroSIM &s : e.servidores) {
+    for (const ServidorSIM &s : e.servidores) {
         g.registro(cabecalhoServidor(s));
         LinhaSIM l = g.linha();
         if (!g.agente(l, s))
             continue;
-        const QString matricula = textoDe(s, "MATRICULA");
+        const QString &matricula = s.MATRICULA;
         const QString p = ParametrosSIM(e, s);
         formaERelacao(g, l, p);
-        const RegistroSIM *dados = e.dadosTCM(matricula);
+        const DadosTCMSIM *dados = e.dadosTCM(s);
         if (!dados) {
             g.critica.GravarCritica(1, QStringLiteral("FUNC. NÃO CADASTRADO NAS INFORMAÇÕES TCM."));
         } else {
-            const RegistroSIM &t = *dados;
-            exigido(g, l, 9, textoDe(t, "NUMDECRETO"), QStringLiteral("Número do EXPEDIENTE DE NOMEAÇÃO inválido") + sufixo);
-            codigo(g, l, 10, TabelaTipoAto, textoDe(t, "TIPDECRETO"),
+            const DadosTCMSIM &t = *dados;
+            exigido(g, l, 9, t.NUMDECRETO, QStringLiteral("Número do EXPEDIENTE DE NOMEAÇÃO inválido") + sufixo);
+            codigo(g, l, 10, TabelaTipoAto, t.TIPDECRETO,
                    QStringLiteral("Tipo do EXPEDIENTE DE NOMEAÇÃO inválido") + sufixo);
-            data(g, l, 11, dataDe(t, "DTDECRETO"), QStringLiteral("Data do EXPEDIENTE DE NOMEAÇÃO INVÁLIDA") + sufixo);
-            codigo(g, l, 12, TabelaTipoAmparo, textoDe(t, "TIPAMPARO"),
-                   QStringLiteral("Tipo do AMPARO LEGAL inválido") + sufixo);
-            exigido(g, l, 13, textoDe(t, "NUMAMPARO"), QStringLiteral("Número do AMPARO LEGAL inválido") + sufixo);
-            data(g, l, 14, dataDe(t, "DATAMPARO"), QStringLiteral("Data do AMPARO LEGAL inválido") + sufixo);
-            data(g, l, 15, dataDe(t, "PUBAMPARO"), QStringLiteral("Data de Publicação do AMPARO LEGAL inválida") + sufixo);
-            data(g, l, 16, dataDe(t, "DTPOSSE"), QStringLiteral("DATA DA POSSE NÃO Preenchida") + sufixo,
+            data(g, l, 11, t.DTDECRETO, QStringLiteral("Data do EXPEDIENTE DE NOMEAÇÃO INVÁLIDA") + sufixo);
+            codigo(g, l, 12, TabelaTipoAmparo, t.TIPAMPARO, QStringLiteral("Tipo do AMPARO LEGAL inválido") + sufixo);
+            exigido(g, l, 13, t.NUMAMPARO, QStringLiteral("Número do AMPARO LEGAL inválido") + sufixo);
+            data(g, l, 14, t.DATAMPARO, QStringLiteral("Data do AMPARO LEGAL inválido") + sufixo);
+            data(g, l, 15, t.PUBAMPARO, QStringLiteral("Data de Publicação do AMPARO LEGAL inválida") + sufixo);
+            data(g, l, 16, t.DTPOSSE, QStringLiteral("DATA DA POSSE NÃO Preenchida") + sufixo,
                  QStringLiteral("00000000"));
             l.texto(17, matricula);
         }
@@ -242,7 +243,7 @@ void GerarArquivoAP951(ExecucaoSIM &e, const QString &arquivo)
                QStringLiteral("REGIME JURÍDICO NÃO Preenchido nas Informações TCM - Cadastro Pessoal."));
         codigo(g, l, 20, TabelaRegimePrevidenciario, p.mid(4, 1),
                QStringLiteral("REGIME PREVIDENCIÁRIO NÃO Preenchido nas Informações TCM - Cadastro Pessoal."));
-        const RegistroSIM *cargo = e.cargo(textoDe(s, "FUNCAO"));
+        const RegistroSIM *cargo = e.cargo(s);
         const QString cbo = cargo ? textoDe(*cargo, "CBO").trimmed() : QString();
         if (cbo.isEmpty())
             g.critica.GravarCritica(1, QStringLiteral("CBO do Agente Público NÃO Informado."));
@@ -254,15 +255,15 @@ void GerarArquivoAP951(ExecucaoSIM &e, const QString &arquivo)
                 1, QStringLiteral("Título do Cargo NÃO Informado nas Informações TCM - Cadastro de Cargos."));
         else
             l.texto(22, TituloCargoSIM(cargo->value(QStringLiteral("TCMDADOS")).toString()));
-        exigido(g, l, 23, textoDe(s, "IDENTIDADE"), QStringLiteral("Número da Identidade NÃO Informado") + sufixo);
-        QString emissor = textoDe(s, "ORGAOIDENT").trimmed();
+        exigido(g, l, 23, s.IDENTIDADE, QStringLiteral("Número da Identidade NÃO Informado") + sufixo);
+        QString emissor = s.ORGAOIDENT.trimmed();
         if (emissor.isEmpty()) {
             g.critica.GravarCritica(2, QStringLiteral("Órgão Emissor da Identidade NÃO Informado - Cadastro Pessoal. "
                                                       "Usado Valor Padrão \"SSP\""));
             emissor = QStringLiteral("SSP");
         }
         l.texto(24, emissor);
-        const QString titulo = textoDe(s, "TITELEITOR").left(11);
+        const QString titulo = s.TITELEITOR.left(11);
         if (titulo.trimmed().isEmpty())
             g.critica.GravarCritica(1, QStringLiteral("Número do Título de Eleitor NÃO Informado") + sufixo);
         else if (titulo.size() == 11 && titulo.at(0).isDigit() && titulo == QString(11, titulo.at(0)))
@@ -270,7 +271,7 @@ void GerarArquivoAP951(ExecucaoSIM &e, const QString &arquivo)
         l.texto(25, titulo);
         // Civil status: 4, 5 and 9 are the court's 3; not registered (or not a number) is 1.
         bool ehNumero = false;
-        const int civil = textoDe(s, "ESTCIVIL").trimmed().toInt(&ehNumero);
+        const int civil = s.ESTCIVIL.trimmed().toInt(&ehNumero);
         QString estado;
         if (!ehNumero || civil == 0) {
             g.critica.GravarCritica(
@@ -284,7 +285,7 @@ void GerarArquivoAP951(ExecucaoSIM &e, const QString &arquivo)
             g.critica.GravarCritica(1, QStringLiteral("Estado Civil do Agente Público inválido "));
         }
         l.texto(26, estado);
-        QString instrucao = textoDe(s, "GRINSTR").trimmed();
+        QString instrucao = s.GRINSTR.trimmed();
         if (instrucao.isEmpty() || instrucao == QLatin1String("0")) {
             g.critica.GravarCritica(
                 2, QStringLiteral("Grau de Instrução do Agente Público NÃO Cadastrado.Usado Valor Padrão \"5\""));
@@ -293,39 +294,40 @@ void GerarArquivoAP951(ExecucaoSIM &e, const QString &arquivo)
             g.critica.GravarCritica(1, QStringLiteral("Grau de Instrução do Agente Público inválido "));
         }
         l.texto(27, instrucao);
-        const QString sexo = textoDe(s, "SEXO").trimmed();
+        const QString sexo = s.SEXO.trimmed();
         if (sexo.isEmpty() || sexo == QLatin1String("0"))
             g.critica.GravarCritica(1, QStringLiteral("Sexo do Agente Público NÃO Cadastrado."));
         else if (sexo.at(0) != u'1' && sexo.at(0) != u'2')
             g.critica.GravarCritica(1, QStringLiteral("Sexo do Agente Público inválido."));
         l.texto(28, sexo);
-        exigido(g, l, 29, textoDe(s, "NOME"), QStringLiteral("NOME do Agente Público NÃO Cadastrado."));
-        exigido(g, l, 30, textoDe(s, "NOMEMAE"), QStringLiteral("Nome da Mãe do Agente Público NÃO Cadastrado."));
-        const QString pai = textoDe(s, "NOMEPAI").trimmed();
+        exigido(g, l, 29, s.NOME, QStringLiteral("NOME do Agente Público NÃO Cadastrado."));
+        exigido(g, l, 30, s.NOMEMAE, QStringLiteral("Nome da Mãe do Agente Público NÃO Cadastrado."));
+        const QString pai = s.NOMEPAI.trimmed();
         if (pai.isEmpty())
             g.critica.GravarCritica(2, QStringLiteral("Nome do Pai do Agente Público NÃO Cadastrado."));
         l.texto(31, pai);
         // The address: a double quote is named by the first part that holds one.
-        const QString endereco = textoDe(s, "ENDERECO").trimmed();
+        const QString endereco = s.ENDERECO.trimmed();
         if (endereco.isEmpty())
             g.critica.GravarCritica(2, QStringLiteral("Endereco do Agente Público NÃO Cadastrado."));
         const struct {
-            const char *coluna, *nome;
-        } partes[] = {{"ENDERECO", "ENDEREÇO"}, {"BAIRRO", "BAIRRO"}, {"CIDADE", "CIDADE"}, {"UF", "UF"},
-                      {"CEP", "CEP"}};
+            const QString &texto;
+            const char *nome;
+        } partes[] = {{s.ENDERECO, "ENDEREÇO"}, {s.BAIRRO, "BAIRRO"}, {s.CIDADE, "CIDADE"}, {s.UF, "UF"},
+                      {s.CEP, "CEP"}};
         QString mensagemAspas;
         for (const auto &parte : partes)
-            if (mensagemAspas.isEmpty() && textoDe(s, parte.coluna).contains(u'"'))
+            if (mensagemAspas.isEmpty() && parte.texto.contains(u'"'))
                 mensagemAspas = QString::fromUtf8(parte.nome) + QStringLiteral(" do Agente Público COM CARACTER inválido.");
         l.texto(32,
-                endereco + u',' + textoDe(s, "BAIRRO").trimmed() + u',' + textoDe(s, "CIDADE").trimmed() + u'/' +
-                    textoDe(s, "UF").trimmed() + u',' + textoDe(s, "CEP").trimmed(),
+                endereco + u',' + s.BAIRRO.trimmed() + u',' + s.CIDADE.trimmed() + u'/' + s.UF.trimmed() + u',' +
+                    s.CEP.trimmed(),
                 mensagemAspas);
-        const QString fone = textoDe(s, "FONE");
+        const QString &fone = s.FONE;
         if (fone.trimmed().isEmpty())
             g.critica.GravarCritica(2, QStringLiteral("TELEFONE do Agente Público NÃO Cadastrado."));
         l.texto(33, u'0' + fone.left(10));
-        dataComAno(g, l, 34, dataDe(s, "DTNASC"),
+        dataComAno(g, l, 34, s.DTNASC,
                    QStringLiteral("DATA DE NASCIMENTO do Agente Público NÃO Cadastrado."),
                    QStringLiteral("DATA DE NASCIMENTO com Ano inválido."));
 
@@ -364,17 +366,17 @@ void GerarArquivoDS952(ExecucaoSIM &e, const QString &arquivo)
                  QStringLiteral("ARQUIVO: Desligamento de Agentes Públicos"), arquivo, int(atos.size()));
     const QString sufixo = QStringLiteral(" - Cadastro de Pessoal - Desligamento.");
     for (const RegistroSIM &a : atos) {
-        const RegistroSIM *s = e.servidor(textoDe(a, "MATRICULA"));
+        const ServidorSIM *s = e.servidor(textoDe(a, "MATRICULA"));
         if (!s)
             continue;
         g.registro(cabecalhoServidor(*s));
         LinhaSIM l = g.linha();
         if (!g.agente(l, *s))
             continue;
-        const QString matricula = textoDe(*s, "MATRICULA");
+        const QString &matricula = s->MATRICULA;
         formaERelacao(g, l, ParametrosSIM(e, *s));
-        if (const RegistroSIM *dados = e.dadosTCM(matricula))
-            exigido(g, l, 9, textoDe(*dados, "NUMDECRETO"),
+        if (const DadosTCMSIM *dados = e.dadosTCM(*s))
+            exigido(g, l, 9, dados->NUMDECRETO,
                     QStringLiteral("Número de Expediente de NOMEAÇÃO inváldo - Cadastro de Pessoal."));
         exigido(g, l, 10, textoDe(a, "NUMDESLIG"),
                 QStringLiteral("Número de Expediente de DESLIGAMENTO inválido") + sufixo);
@@ -431,11 +433,11 @@ void GerarArquivoRA953(ExecucaoSIM &e, const QString &arquivo)
                  QStringLiteral("ARQUIVO: Reintegração de Agentes Públicos"), arquivo, int(reingressos.size()));
     const QString sufixo = QStringLiteral(" - Cadastro de Pessoal.");
     for (const RegistroSIM &r : reingressos) {
-        const RegistroSIM *s = e.servidor(textoDe(r, "MATRICULA"));
+        const ServidorSIM *s = e.servidor(textoDe(r, "MATRICULA"));
         if (!s)
             continue;
         g.registro(cabecalhoServidor(*s));
-        const auto deslig = desligamentos.constFind(textoDe(*s, "MATRICULA"));
+        const auto deslig = desligamentos.constFind(s->MATRICULA);
         if (deslig == desligamentos.cend()) {
             g.critica.GravarCritica(1, QStringLiteral("Funcionário não Encontrado no Arquivo de Desligamento!"));
             continue;
@@ -641,15 +643,15 @@ void GerarArquivoCR956(ExecucaoSIM &e, const QString &arquivo)
     ChavesLinhas &concedidos = e.chavesGuardadas(QStringLiteral("CR956"), 1, 68, chaveAgenteSIM, true);
     ChavesLinhas destaVez(1, 68, chaveAgenteSIM);
     const QString sufixo = QStringLiteral(" - Concessão de Itens Remuneratórios");
-    for (const RegistroSIM &s : e.servidores) {
+    for (const ServidorSIM &s : e.servidores) {
         g.registro(cabecalhoServidor(s));
         LinhaSIM agente = g.linha();
         if (!g.agente(agente, s))
             continue;
-        const QString matricula = textoDe(s, "MATRICULA");
+        const QString &matricula = s.MATRICULA;
         formaERelacao(g, agente, ParametrosSIM(e, s));
-        const RegistroSIM *dados = e.dadosTCM(matricula);
-        exigido(g, agente, 9, dados ? textoDe(*dados, "NUMDECRETO") : QString(),
+        const DadosTCMSIM *dados = e.dadosTCM(s);
+        exigido(g, agente, 9, dados ? dados->NUMDECRETO : QString(),
                 QStringLiteral("Número do Expediente de NOMEAÇÃO inválido") + sufixo);
         const QString agente63 = agente.monta(nullptr).left(63);
         if (!agentes.contem(chaveAgenteSIM(QStringLiteral("\"951\"") + agente63.mid(5)))) {
@@ -715,9 +717,9 @@ void GerarArquivoSR957(ExecucaoSIM &e, const QString &arquivo)
                  QStringLiteral("ARQUIVO: Suspensão de Itens Remuneratórios"), arquivo, int(e.servidores.size()));
     const QHash<QString, QList<ItemServidor>> &itens = e.itens().porMatricula;
     const ChavesLinhas &concedidos = e.chavesGuardadas(QStringLiteral("CR956"), 1, 68, chaveAgenteSIM);
-    for (const RegistroSIM &s : e.servidores) {
+    for (const ServidorSIM &s : e.servidores) {
         g.registro(cabecalhoServidor(s));
-        const QString matricula = textoDe(s, "MATRICULA");
+        const QString &matricula = s.MATRICULA;
         const auto doServidor = itens.constFind(matricula);
         if (doServidor == itens.cend() ||
             std::none_of(doServidor->cbegin(), doServidor->cend(), [](const ItemServidor &i) { return i.suspensoNoMes; }))
@@ -726,8 +728,8 @@ void GerarArquivoSR957(ExecucaoSIM &e, const QString &arquivo)
         if (!g.agente(agente, s))
             continue;
         formaERelacao(g, agente, ParametrosSIM(e, s));
-        const RegistroSIM *dados = e.dadosTCM(matricula);
-        agente.texto(9, dados ? textoDe(*dados, "NUMDECRETO").trimmed() : QString());
+        const DadosTCMSIM *dados = e.dadosTCM(s);
+        agente.texto(9, dados ? dados->NUMDECRETO.trimmed() : QString());
         // A concession may have been reported under "PAP" and the registration's digits.
         LinhaSIM pap(agente);
         pap.texto(9, QStringLiteral("PAP") + matricula.left(6) + matricula.mid(7, 1));
@@ -1099,14 +1101,14 @@ bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo)
             c.progress(QStringLiteral(" Iniciando Criação do Arquivo da Folha de Pagamento ... Aguarde!!!"), 1,
                        int(e.servidores.size()));
         }
-        for (const RegistroSIM &s : e.servidores) {
+        for (const ServidorSIM &s : e.servidores) {
             g.registro(cabecalhoServidor(s));
-            const QString matricula = textoDe(s, "MATRICULA");
+            const QString &matricula = s.MATRICULA;
             const auto pagamento = folha.constFind(matricula);
             if (pagamento == folha.cend())
                 continue;
             const QString parametros = ParametrosSIM(e, s);
-            const RegistroSIM *dados = e.dadosTCM(matricula);
+            const DadosTCMSIM *dados = e.dadosTCM(s);
             // The agent's fields 1 to 12 for a payroll of the given types.
             auto prefixo = [&](LinhaSIM &l, const FolhaDoServidor &f, bool normal, const QString &semFolha,
                                const QString &semEmissao) {
@@ -1130,7 +1132,7 @@ bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo)
                 g.cpf(l, s, 9);
                 l.texto(10, TraduzirCodigo(TabelaFormaIngresso, parametros.mid(0, 1)));
                 l.texto(11, TraduzirCodigo(TabelaRelacao, parametros.mid(1, 1)));
-                l.texto(12, dados ? textoDe(*dados, "NUMDECRETO").trimmed() : QString());
+                l.texto(12, dados ? dados->NUMDECRETO.trimmed() : QString());
                 return true;
             };
             LinhaSIM agente = g.linha();
@@ -1151,20 +1153,22 @@ bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo)
                 ClassificarItemTCM(g, af, agente, QLatin1String(kItensFixos[i][0]), valor);
             }
             // The events of slots 1-9 and 11-17, one line per code with the sum of its slots.
-            QStringList codigos;
-            QHash<QString, double> somas;
+            // In the order the codes first appear; a few slots, so searched in place.
+            std::vector<std::pair<QString, double>> somas;
             for (int slot = 1; slot <= 17; ++slot) {
                 const QString &cod = pagamento->textos[slot - 1];
                 const double valor = pagamento->numeros[size_t(valor1 + slot - 1)];
                 if (cod.isEmpty() || valor == 0)
                     continue;
-                if (!somas.contains(cod))
-                    codigos << cod;
-                somas[cod] += valor;
+                const auto it = std::find_if(somas.begin(), somas.end(), [&](const auto &s) { return s.first == cod; });
+                if (it == somas.end())
+                    somas.emplace_back(cod, valor);
+                else
+                    it->second += valor;
             }
-            for (const QString &cod : codigos)
-                if (somas.value(cod) != 0)
-                    classificaEventoAF(g, af, agente, cod, somas.value(cod));
+            for (const auto &[cod, soma] : somas)
+                if (soma != 0)
+                    classificaEventoAF(g, af, agente, cod, soma);
             if (passo > 0)
                 continue;
             // Terminations and the 13th salary are paid once, with the month's payroll.

@@ -4,10 +4,12 @@
 #include "files/sim/leitura_sim.h"
 
 #include "platform/sql/connection.h"
+#include "platform/sql/query.h"
 #include "platform/xbase/table.h"
 
 #include "linhas_teste.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -86,10 +88,6 @@ TEST_F(LeituraSim, TheServantsAreThoseTheStatementSelects)
                       {{"MATRICULA", "000002-2"}}});
     apaga(pasta, QStringLiteral("KRDD0102.MAR"), 2);
     abre();
-    QStringList colunas{QStringLiteral("MATRICULA"), QStringLiteral("NOME"),       QStringLiteral("CPF"),
-                        QStringLiteral("LOTACAO"),   QStringLiteral("SISTEMA"),    QStringLiteral("DTNASC"),
-                        QStringLiteral("DTADMISSAO"), QStringLiteral("FONE"),      QStringLiteral("OBS"),
-                        QStringLiteral("OBS_1")};
     for (const bool periodo : {false, true}) {
         SCOPED_TRACE(periodo ? "admission period" : "every servant");
         if (periodo) {
@@ -98,15 +96,74 @@ TEST_F(LeituraSim, TheServantsAreThoseTheStatementSelects)
             c.selection.periodo.DataDiaFIM = QDate(2007, 3, 31);
         }
         c.selection.condicoes.CondicaoSelecao.clear();
-        const std::optional<QList<RegistroSIM>> lidos = servidoresLidos(c);
+        const std::optional<QList<ServidorSIM>> lidos = servidoresLidos(c);
         ASSERT_TRUE(lidos.has_value());
         // A condition of the selection makes the statement select them.
         c.selection.condicoes.CondicaoSelecao = QStringLiteral("1 = 1");
         EXPECT_FALSE(servidoresLidos(c).has_value());
-        const QList<RegistroSIM> consulta = ServidoresSIM(c);
+        const QList<ServidorSIM> consulta = ServidoresSIM(c);
         EXPECT_EQ(consulta.size(), periodo ? 4 : 8);
-        mesmasLinhas(*lidos, consulta, colunas);
+        ASSERT_EQ(lidos->size(), consulta.size());
+        if (!periodo) {
+            // Blank registration, leading blank, then in code order; every payroll row a row.
+            EXPECT_EQ(consulta.at(2).NOME, QString::fromUtf8("ANA JOSÉ"));
+            EXPECT_EQ(consulta.at(2).DTADMISSAO, QDate(2001, 1, 1));
+            EXPECT_EQ(consulta.at(3).OBS_1, QString());
+            EXPECT_EQ(consulta.at(4).OBS_1, QStringLiteral("PRIMEIRA"));
+            EXPECT_EQ(consulta.at(4).OBS, QStringLiteral("X"));
+            EXPECT_EQ(consulta.at(4).DTNASC, QDate(1980, 1, 2));
+        }
+        for (qsizetype i = 0; i < consulta.size(); ++i)
+            EXPECT_TRUE(lidos->at(i) == consulta.at(i))
+                << "row " << i << ": " << lidos->at(i).MATRICULA.toStdString() << ' ' << lidos->at(i).NOME.toStdString()
+                << ' ' << lidos->at(i).OBS_1.toStdString() << " / " << consulta.at(i).MATRICULA.toStdString() << ' '
+                << consulta.at(i).NOME.toStdString() << ' ' << consulta.at(i).OBS_1.toStdString();
     }
+}
+
+TEST_F(LeituraSim, TheCourtDataAreThoseTheQueryGives)
+{
+    auto dados = [](const char *matricula, const char *param, const char *decreto, QDate posse) {
+        return Row{{"MATRICULA", matricula},     {"PARAMTCM", param},           {"NUMDECRETO", decreto},
+                   {"TIPDECRETO", "D"},          {"DTDECRETO", QDate(2006, 5, 4)}, {"TIPAMPARO", "L"},
+                   {"NUMAMPARO", "Nº 12"},       {"DATAMPARO", QDate()},        {"PUBAMPARO", QDate(2006, 6, 1)},
+                   {"DTPOSSE", posse}};
+    };
+    // Out of order, a registration twice, blank values, a parameter with inner blanks, a deleted record.
+    acrescentaLinhas(pasta, QStringLiteral("KRDW9915.DBF"),
+                     {dados("000002-2", "AB CD", "12/07", QDate(2007, 1, 2)), dados("000001-1", "", "", QDate()),
+                      dados("000003-3", "ABCDE", "APAGADO", QDate(2007, 1, 3)),
+                      dados("000002-2", " B", "DEC. Nº 5", QDate(2005, 1, 1)), dados("", "A", "1", QDate())});
+    apaga(pasta, QStringLiteral("KRDW9915.DBF"), 3);
+    abre();
+    const std::optional<QList<DadosTCMSIM>> lidos = dadosTCMLidos(db);
+    ASSERT_TRUE(lidos.has_value());
+    // The rows of the court-data query, as the run reads them when the typed read cannot.
+    sql::Query q(&db, QStringLiteral("Q"));
+    q.setSql(QStringLiteral("SELECT MATRICULA, DTPOSSE, TIPDECRETO, NUMDECRETO, DTDECRETO, TIPAMPARO, NUMAMPARO, "
+                            "DATAMPARO, PUBAMPARO, PARAMTCM FROM \"KRDW9915.DBF\" Krdw9915"));
+    q.open();
+    QStringList nomes;
+    for (const auto &f : q.fields())
+        nomes << f->name().toUpper();
+    QList<DadosTCMSIM> consulta;
+    for (q.first(); !q.eof(); q.next()) {
+        QVariantList valores;
+        for (const auto &f : q.fields())
+            valores << f->value();
+        consulta << dadosTCMDe(RegistroSIM(nomes, valores));
+    }
+    ASSERT_EQ(consulta.size(), 4);
+    EXPECT_EQ(consulta.at(2).NUMDECRETO, QString::fromUtf8("DEC. Nº 5"));
+    EXPECT_EQ(consulta.at(2).PARAMTCM, QStringLiteral(" B"));
+    EXPECT_EQ(consulta.at(0).PUBAMPARO, QDate(2006, 6, 1));
+    ASSERT_EQ(lidos->size(), consulta.size());
+    for (qsizetype i = 0; i < consulta.size(); ++i)
+        EXPECT_TRUE(lidos->at(i) == consulta.at(i))
+            << "row " << i << ": " << lidos->at(i).MATRICULA.toStdString() << " / "
+            << consulta.at(i).MATRICULA.toStdString();
+    QFile::remove(xbase::resolvePath(pasta, QStringLiteral("KRDW9915.DBF")));
+    EXPECT_FALSE(dadosTCMLidos(db).has_value());
 }
 
 TEST_F(LeituraSim, TheItemsAreThoseTheJoinGives)
