@@ -37,25 +37,26 @@ QString TabelaTribunal::letras() const
     return l;
 }
 
+// Both below run for every field of every line of a run: they look at the text in place.
 bool TabelaTribunal::aceita(const QString &codigo) const
 {
-    const QString c = codigo.trimmed();
-    return !c.isEmpty() && letras().contains(c.at(0));
+    const QStringView c = QStringView(codigo).trimmed();
+    return !c.isEmpty() && c.at(0) >= u'A' && c.at(0).unicode() < u'A' + qstrlen(codigos);
 }
 
 QString TraduzirCodigo(const TabelaTribunal &tabela, const QString &codigo)
 {
-    const QString c = codigo.trimmed();
+    const QStringView c = QStringView(codigo).trimmed();
     if (c.isEmpty())
         return {};
     const QChar primeiro = c.at(0);
-    int posicao = 0;
+    size_t posicao = 0;
     if (primeiro >= QLatin1Char('A') && primeiro <= QLatin1Char('Z'))
         posicao = primeiro.unicode() - u'A' + 1;
     else if (primeiro >= QLatin1Char('1') && primeiro <= QLatin1Char('9'))
         posicao = primeiro.unicode() - u'0';
-    const QString codigos = QString::fromLatin1(tabela.codigos);
-    return posicao >= 1 && posicao <= codigos.size() ? codigos.mid(posicao - 1, 1) : QString();
+    return posicao >= 1 && posicao <= qstrlen(tabela.codigos) ? QString(QLatin1Char(tabela.codigos[posicao - 1]))
+                                                              : QString();
 }
 
 QString ParametrosVinculo(const QStringList &memoVinculos)

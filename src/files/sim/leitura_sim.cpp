@@ -584,6 +584,10 @@ std::optional<ItensServidores> itensLidos(sql::Connection &db, const QDate &inic
     if (!std::is_sorted(linhas.begin(), linhas.end(), antes))
         std::stable_sort(linhas.begin(), linhas.end(), antes);
     ItensServidores out;
+    size_t servidores = 0;
+    for (size_t k = 0; k < linhas.size(); ++k)
+        servidores += k == 0 || linhas[k].matricula != linhas[k - 1].matricula;
+    out.porMatricula.reserve(qsizetype(servidores));
     QList<ItemServidor> *lista = nullptr;
     for (size_t k = 0; k < linhas.size(); ++k) {
         const Linha &l = linhas[k];
