@@ -158,8 +158,10 @@ ExecucaoSIM::ExecucaoSIM(const Context &c, const QStringList &memoVinculos)
             dados->append(dadosTCMDe(r));
     }
     m_dadosTCM.reserve(dados->size());
-    for (DadosTCMSIM &d : *dados)
-        m_dadosTCM.insert(d.MATRICULA, std::move(d));
+    for (DadosTCMSIM &d : *dados) {
+        QString matricula = d.MATRICULA;
+        m_dadosTCM.emplace(std::move(matricula), std::move(d)); // the last row of a registration stays
+    }
     for (const RegistroSIM &r : registros(referencias.QryCargo))
         if (!m_cargos.contains(textoDe(r, "CODIGO")))
             m_cargos.insert(textoDe(r, "CODIGO"), r);

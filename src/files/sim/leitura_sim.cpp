@@ -450,7 +450,7 @@ std::optional<FolhaPorMatricula> valoresLidos(sql::Connection &db, const QString
         v.textos.reserve(qsizetype(x.size()));
         for (const std::optional<Coluna> &c : x)
             v.textos.append(c ? c->texto(registro).trimmed() : QString());
-        out.insert(matricula->texto(registro), std::move(v));
+        out.emplace(matricula->texto(registro), std::move(v)); // the last row of a registration stays
     });
     return out;
 }

@@ -856,7 +856,10 @@ struct ClassificacaoAF {
     QHash<QString, QString> declarados; // CDS_VER_IR
     ChavesLinhas concedidos;            // TAB_AF
     ChavesLinhas escritos;              // TAB_AP_D
-    QHash<QString, RegistroSIM> eventos;
+    struct Evento {
+        QString CODEVENTO, CODTCM, FLAGS, NATUREZA; // FLAGS as stored
+    };
+    QHash<QString, Evento> eventos;
     int gravadas = 0; // over both passes
 };
 
@@ -905,11 +908,11 @@ bool classificaAF(GeradorSIM &g, const ClassificacaoAF &af, const QString &event
 {
     const auto ev = af.eventos.constFind(evento);
     if (ev != af.eventos.cend()) {
-        const QString codTcm = textoDe(*ev, "CODTCM").trimmed();
+        const QString codTcm = ev->CODTCM.trimmed();
         if (!codTcm.isEmpty())
             codigo = g.execucao.tipoFolha + CodigoItemSIM(evento, codTcm);
-        const QString flags = ev->value(QStringLiteral("FLAGS")).toString().leftJustified(2, u' ');
-        const QString natureza = textoDe(*ev, "NATUREZA");
+        const QString flags = ev->FLAGS.leftJustified(2, u' ');
+        const QString &natureza = ev->NATUREZA;
         const QString sufixo = QStringLiteral(" no Cadastro de Eventos. (Informações TCM)");
         const QString nome = u'<' + evento + u'>';
         if (flags.at(0) == u' ')
@@ -966,9 +969,9 @@ void ClassificarItemTCM(GeradorSIM &g, ClassificacaoAF &af, const LinhaSIM &agen
         g.critica.ErrosAntesRegistro = g.critica.QtdErros;
         return;
     }
-    escreveItemAF(g, af, agente, codigo, valor, classe, item, textoDe(af.eventos.value(codigoEvento), "CODEVENTO").isEmpty()
-                                                             ? item
-                                                             : textoDe(af.eventos.value(codigoEvento), "CODEVENTO"));
+    const auto ev = af.eventos.constFind(codigoEvento);
+    escreveItemAF(g, af, agente, codigo, valor, classe, item,
+                  ev == af.eventos.cend() || ev->CODEVENTO.isEmpty() ? item : ev->CODEVENTO);
 }
 
 // An event of the servant's slots, its value summed over the slots holding it.
@@ -976,7 +979,7 @@ void classificaEventoAF(GeradorSIM &g, ClassificacaoAF &af, const LinhaSIM &agen
 {
     g.critica.ErrosAntesRegistro = g.critica.QtdErros;
     const auto ev = af.eventos.constFind(evento);
-    QString codigo = codigoItem(g.execucao, evento, ev == af.eventos.cend() ? QString() : textoDe(*ev, "CODTCM"));
+    QString codigo = codigoItem(g.execucao, evento, ev == af.eventos.cend() ? QString() : ev->CODTCM);
     QString classe;
     if (!classificaAF(g, af, evento, codigo, classe, evento)) {
         if (g.critica.MostrarErros)
@@ -1070,7 +1073,8 @@ bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo)
     for (const QString &linha : e.armazem.linhas(QStringLiteral("IR954")))
         af.declarados.insert(linha.mid(12, 4), linha.mid(241, 1));
     for (const RegistroSIM &ev : e.eventos)
-        af.eventos.insert(textoDe(ev, "CODEVENTO"), ev);
+        af.eventos.insert(textoDe(ev, "CODEVENTO"), {textoDe(ev, "CODEVENTO"), textoDe(ev, "CODTCM"),
+                                                     ev.value(QStringLiteral("FLAGS")).toString(), textoDe(ev, "NATUREZA")});
 
     const QString complementar = NomeTabelaEntidade(c.entityCode, 2, ExtensaoComplementar(mes));
     QStringList tabelas{NomeTabelaEntidade(c.entityCode, 2, c.mes())};
