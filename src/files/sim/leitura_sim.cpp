@@ -469,29 +469,48 @@ FolhaPorMatricula valoresDe(const QList<RegistroSIM> &linhas, const QStringList 
     return out;
 }
 
-std::optional<QList<RegistroSIM>> listasLidas(sql::Connection &db, const QString &ano, const QString &mes)
+namespace {
+
+const Campo<ListaFolhaSIM> kCamposLista[] = {{"MATRICULA", &ListaFolhaSIM::MATRICULA},
+                                             {"SEQUENCIAL", &ListaFolhaSIM::SEQUENCIAL},
+                                             {"TIPOFOLHA", &ListaFolhaSIM::TIPOFOLHA},
+                                             {"DTEMISSAO", nullptr, &ListaFolhaSIM::DTEMISSAO}};
+
+} // namespace
+
+QList<ListaFolhaSIM> listasPorConsulta(sql::Connection &db, const QString &ano, const QString &mes)
+{
+    QList<ListaFolhaSIM> out;
+    for (const RegistroSIM &r :
+         selecionaSIM(db,
+                      QStringLiteral("SELECT MATRICULA, SEQUENCIAL, TIPOFOLHA, DTEMISSAO FROM \"KRDW9934.DBF\" KRDW9934 "
+                                     "WHERE (ANOCOMP = :ANO) AND (MESCOMP = :MES) AND (STATUS = \"0\") "
+                                     "ORDER BY SEQUENCIAL"),
+                      {{QStringLiteral("ANO"), ano}, {QStringLiteral("MES"), mes}}))
+        out.append(registroDe(r, kCamposLista));
+    return out;
+}
+
+std::optional<QList<ListaFolhaSIM>> listasLidas(sql::Connection &db, const QString &ano, const QString &mes)
 {
     const std::unique_ptr<xbase::Table> t = abre(db, QStringLiteral("KRDW9934.DBF"));
     if (!t)
         return std::nullopt;
     const auto filtro = colunasDe(*t, {"ANOCOMP", "MESCOMP", "STATUS", "SEQUENCIAL"});
-    const std::optional<Coluna> matricula = Coluna::de(*t, "MATRICULA"), tipo = Coluna::de(*t, "TIPOFOLHA"),
-                                emissao = Coluna::de(*t, "DTEMISSAO");
-    if (!filtro || !matricula || !tipo || !emissao)
+    const auto colunas = colunasDos(*t, kCamposLista, true);
+    if (!filtro || !colunas)
         return std::nullopt;
-    const Coluna &anoComp = (*filtro)[0], &mesComp = (*filtro)[1], &status = (*filtro)[2], &sequencial = (*filtro)[3];
-    const QStringList nomes{QStringLiteral("MATRICULA"), QStringLiteral("SEQUENCIAL"), QStringLiteral("TIPOFOLHA"),
-                            QStringLiteral("DTEMISSAO")};
-    std::vector<std::pair<QString, RegistroSIM>> linhas;
+    const Coluna &anoComp = (*filtro)[0], &mesComp = (*filtro)[1], &status = (*filtro)[2];
+    std::vector<std::pair<QString, ListaFolhaSIM>> linhas;
     paraCadaRegistro(*t, [&](const char *registro, int recno) {
         // A blank column is NULL there, equal to nothing.
         const QString a = anoComp.texto(registro), m = mesComp.texto(registro), st = status.texto(registro);
         if (a.isEmpty() || a != ano || m.isEmpty() || m != mes || st != QLatin1String("0"))
             return;
-        const QString seq = sequencial.texto(registro);
-        linhas.emplace_back(seq, RegistroSIM(nomes, {matricula->valor(registro, recno),
-                                                     seq.isEmpty() ? QVariant() : QVariant(seq),
-                                                     tipo->valor(registro, recno), emissao->valor(registro, recno)}));
+        ListaFolhaSIM l;
+        preenche(l, *colunas, kCamposLista, registro, recno);
+        QString seq = l.SEQUENCIAL;
+        linhas.emplace_back(std::move(seq), std::move(l));
     });
     return ordenadasPorTexto(linhas);
 }

@@ -40,9 +40,16 @@ DadosTCMSIM dadosTCMDe(const RegistroSIM &r);
 // order.
 std::optional<QList<RegistroSIM>> linhasLidas(sql::Connection &db, const QString &tabela, const QSet<QString> &colunas);
 
-// The payroll lists' rows (KRDW9934) of the year and month with STATUS "0": MATRICULA, SEQUENCIAL, TIPOFOLHA and
-// DTEMISSAO, ordered by SEQUENCIAL.
-std::optional<QList<RegistroSIM>> listasLidas(sql::Connection &db, const QString &ano, const QString &mes);
+// A payroll list's row (KRDW9934) as AF959 reads it.
+struct ListaFolhaSIM {
+    QString MATRICULA, SEQUENCIAL, TIPOFOLHA;
+    QDate DTEMISSAO;
+    bool operator==(const ListaFolhaSIM &) const = default;
+};
+// The payroll lists' rows of the year and month with STATUS "0", ordered by SEQUENCIAL: as the statement selects
+// them, and by the typed readers.
+QList<ListaFolhaSIM> listasPorConsulta(sql::Connection &db, const QString &ano, const QString &mes);
+std::optional<QList<ListaFolhaSIM>> listasLidas(sql::Connection &db, const QString &ano, const QString &mes);
 
 // A payroll's rows read for their amounts, by registration (the last row of a registration repeated): the values
 // of `numeros` (0 when blank, or when the table has no such column) and the texts of `textos` without blanks

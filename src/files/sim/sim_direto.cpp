@@ -998,13 +998,16 @@ struct FolhaDoServidor {
 };
 
 // The servant's row in the payroll lists whose type is one of `tipos` (or none of them, `exceto`).
-FolhaDoServidor folhaDoServidor(const QHash<QString, QList<RegistroSIM>> &listas, const QString &matricula,
+FolhaDoServidor folhaDoServidor(const QHash<QString, QList<ListaFolhaSIM>> &listas, const QString &matricula,
                                 const QString &tipos, bool exceto)
 {
-    for (const RegistroSIM &r : listas.value(matricula)) {
-        const QString tipo = textoDe(r, "TIPOFOLHA").trimmed();
+    const auto doServidor = listas.constFind(matricula);
+    if (doServidor == listas.cend())
+        return {};
+    for (const ListaFolhaSIM &r : *doServidor) {
+        const QString tipo = r.TIPOFOLHA.trimmed();
         if (tipo.size() == 1 && tipos.contains(tipo) != exceto)
-            return {tipo, dataDe(r, "DTEMISSAO"), true};
+            return {tipo, r.DTEMISSAO, true};
     }
     return {};
 }
@@ -1054,16 +1057,14 @@ bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo)
                               QStringLiteral("\" RESCISAO WHERE (ANORESC = :ANO) AND (MESRESC = :MES)"),
                        {{QStringLiteral("ANO"), c.year}, {QStringLiteral("MES"), c.numeroMes()}}))
             rescisoes.insert(textoDe(r, "MATRICULA"), r);
-    QHash<QString, QList<RegistroSIM>> listas;
-    const std::optional<QList<RegistroSIM>> listasDoMes = listasLidas(*c.connection, c.year, c.numeroMes());
-    for (const RegistroSIM &r :
-         listasDoMes ? *listasDoMes
-                     : seleciona(e,
-                                 QStringLiteral("SELECT MATRICULA, SEQUENCIAL, TIPOFOLHA, DTEMISSAO FROM \"KRDW9934.DBF\" "
-                                                "KRDW9934 WHERE (ANOCOMP = :ANO) AND (MESCOMP = :MES) AND (STATUS = \"0\") "
-                                                "ORDER BY SEQUENCIAL"),
-                                 {{QStringLiteral("ANO"), c.year}, {QStringLiteral("MES"), c.numeroMes()}}))
-        listas[textoDe(r, "MATRICULA")].append(r);
+    QHash<QString, QList<ListaFolhaSIM>> listas;
+    std::optional<QList<ListaFolhaSIM>> listasDoMes = listasLidas(*c.connection, c.year, c.numeroMes());
+    if (!listasDoMes)
+        listasDoMes = listasPorConsulta(*c.connection, c.year, c.numeroMes());
+    for (ListaFolhaSIM &r : *listasDoMes) {
+        QString matricula = r.MATRICULA;
+        listas[matricula].append(std::move(r));
+    }
 
     GeradorSIM g(e, QStringLiteral("AF959"),
                  QStringLiteral(" Iniciando Criação do Arquivo da Folha de Pagamento ... Aguarde!!!"),

@@ -264,17 +264,21 @@ TEST_F(LeituraSim, PayrollListsAndWholeTablesAreThoseTheStatementsGive)
                       {{"MATRICULA", "000001-1"}, {"SALARIO", 7.0}, {"COD1", "Ç1"}}});
     apaga(pasta, QStringLiteral("KRDD0102.MAR"), 3);
     abre();
-    const std::optional<QList<RegistroSIM>> listas = listasLidas(db, QStringLiteral("2007"), QStringLiteral("03"));
+    const std::optional<QList<ListaFolhaSIM>> listas = listasLidas(db, QStringLiteral("2007"), QStringLiteral("03"));
     ASSERT_TRUE(listas.has_value());
-    const QList<RegistroSIM> consulta = selecionaSIM(
-        db,
-        QStringLiteral("SELECT MATRICULA, SEQUENCIAL, TIPOFOLHA, DTEMISSAO FROM \"KRDW9934.DBF\" KRDW9934 "
-                       "WHERE (ANOCOMP = :ANO) AND (MESCOMP = :MES) AND (STATUS = \"0\") ORDER BY SEQUENCIAL"),
-        {{QStringLiteral("ANO"), QStringLiteral("2007")}, {QStringLiteral("MES"), QStringLiteral("03")}});
-    EXPECT_EQ(consulta.size(), 5);
-    mesmasLinhas(*listas, consulta,
-                 {QStringLiteral("MATRICULA"), QStringLiteral("SEQUENCIAL"), QStringLiteral("TIPOFOLHA"),
-                  QStringLiteral("DTEMISSAO")});
+    const QList<ListaFolhaSIM> consulta = listasPorConsulta(db, QStringLiteral("2007"), QStringLiteral("03"));
+    ASSERT_EQ(consulta.size(), 5);
+    EXPECT_EQ(consulta.at(0).SEQUENCIAL, QString()); // the blank sequence first
+    EXPECT_EQ(consulta.at(1).MATRICULA, QStringLiteral("000001-1"));
+    EXPECT_EQ(consulta.at(2).MATRICULA, QStringLiteral("000002-2")); // equal sequences in record order
+    EXPECT_EQ(consulta.at(1).DTEMISSAO, QDate(2007, 3, 30));
+    EXPECT_EQ(consulta.at(1).TIPOFOLHA, QStringLiteral("A"));
+    ASSERT_EQ(listas->size(), consulta.size());
+    for (qsizetype i = 0; i < consulta.size(); ++i)
+        EXPECT_TRUE(listas->at(i) == consulta.at(i)) << "row " << i << ": " << listas->at(i).MATRICULA.toStdString()
+                                                     << ' ' << listas->at(i).SEQUENCIAL.toStdString() << " / "
+                                                     << consulta.at(i).MATRICULA.toStdString() << ' '
+                                                     << consulta.at(i).SEQUENCIAL.toStdString();
 
     const QSet<QString> colunas{QStringLiteral("MATRICULA"), QStringLiteral("SALARIO"), QStringLiteral("INSS"),
                                 QStringLiteral("COD1"),      QStringLiteral("VALOR1"),  QStringLiteral("NAOEXISTE")};
