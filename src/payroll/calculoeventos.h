@@ -5,7 +5,10 @@
 //     statutory items computed from them: INSS K8, pension W1, income tax K9 and family allowance W5.
 //
 // The routines work on the datasets named in FontesCalculo; the program takes them from its data modules
-// (fontesDosModulos), tests hand in their own. The pay calculation keeps one CalculoEventos for its run:
+// (fontesDosModulos), tests hand in their own. The event list and the bases row are kept as plain rows while a
+// routine runs: a window shows and edits them as the datasets `eventos` and `bases`, read when the outermost
+// routine starts and written when it ends. A run over the month (SemJanela) keeps them to itself. The pay
+// calculation keeps one CalculoEventos for its run:
 //
 //   krd::CalculoEventos calculo(krd::fontesDosModulos());
 //   calculo.FolhaParaEventos();            // payroll row (positioned) -> event list + bases row
@@ -31,6 +34,7 @@
 
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 class TPrincipal;
 
@@ -92,12 +96,12 @@ public:
     // Events that AdicionaEvento could not load since the last FolhaParaEventos, as "code (value)".
     QStringList EventosNaoCarregados;
 
-    // The amounts of the bases row are kept as plain numbers while a routine runs: sums and writes reach
-    // CDS_BASES_CALCULOS_FOLHA in one edit when the outermost Rotina ends (also when it ends by an
-    // exception), before a calculated column of the row is read and before a message is shown. Every public
-    // routine holds one for its time; a run over the month holds one per servant around FolhaParaEventos,
-    // the pay calculation and EventosParaFolha, so that the amounts the pay calculation starts afresh are
-    // never written in between.
+    // The event list and the amounts of the bases row are read from `eventos` and `bases` when the outermost
+    // Rotina starts, kept as plain rows and numbers while it runs, and written back when it ends (also when
+    // it ends by an exception) and before a message is shown; the calculated columns of the row are worked
+    // out from the numbers. Every public routine holds one for its time; a run over the month holds one per
+    // servant around FolhaParaEventos, the pay calculation and EventosParaFolha (and, with SemJanela, never
+    // reads or writes the datasets).
     class Rotina {
     public:
         explicit Rotina(CalculoEventos &calculo);
@@ -150,8 +154,8 @@ public:
     // Set by a run over the month, during which the event catalogue does not change: each code's catalogue
     // row is then read once and kept (while the catalogue stays open), instead of searched for every event.
     bool CatalogoFixo = false;
-    // Set by a run over the month, which no window shows: the bases row is then kept here only, and `bases`
-    // is neither read nor written.
+    // Set by a run over the month, which no window shows: the event list and the bases row are then kept here
+    // only, and `eventos` and `bases` are neither read nor written.
     bool SemJanela = false;
 
 protected:
@@ -186,6 +190,44 @@ protected:
     // there and has no other columns).
     void esvaziaBases();
 
+    // One row of the event list as the dataset keeps it: each text as stored ("" when empty), each number
+    // with the mark of an empty column.
+    struct Evento {
+        enum Texto { Codigo, Descricao, Abrevia, Natureza, Tipo, Permanen, Incide, IncideIrrf, IncideAdi, Obs,
+                     FormaCalc, Textos };
+        enum Numero { Perc, Tempo, Qtd, Valor, Numeros };
+        QString textos[Textos];
+        double numeros[Numeros] = {};
+        bool vazios[Numeros] = {true, true, true, true};
+
+        // A text as the routines compare it: blanks around removed.
+        QString texto(Texto c) const { return textos[c].trimmed(); }
+        double numero(Numero c) const { return numeros[c]; }
+        void define(Numero c, double v)
+        {
+            numeros[c] = v;
+            vazios[c] = false;
+        }
+        // Whether the code is `codigo` as a search of the list compares it (blanks at the right ignored).
+        bool de(QStringView codigo) const;
+        bool de(QLatin1String codigo) const;
+        bool operator==(const Evento &) const = default;
+    };
+    // The event list, in order; `m_atual` is the row the dataset's cursor stands on (-1 when none).
+    std::vector<Evento> m_lista;
+    int m_atual = -1;
+    bool m_listaAtiva = false; // the dataset is to be active
+    // The first row of `codigo`, made the current one; -1 (the current row unchanged) when there is none.
+    int localiza(QLatin1String codigo);
+    // Appends an empty row and makes it the current one.
+    Evento &acrescenta();
+    // Removes a row; the current row becomes the one that took its place (the last when it was the last).
+    void retira(int linha);
+    // A walk over the whole list ended on its last row.
+    void percorreu() { m_atual = int(m_lista.size()) - 1; }
+    // Empties the list (the dataset active and empty).
+    void esvaziaLista();
+
     void removeCodigo(const QString &codigo);
     // Removes every list row whose code is one of `codigos`.
     void removeCodigos(const QStringList &codigos);
@@ -218,11 +260,17 @@ private:
     };
     bool leBases();
     void escreveBases() const;
+    // The list read from `eventos` and written back (see the file comment).
+    void leLista();
+    void escreveLista() const;
+    void soltaLista();
+    bool m_listaLida = false;                    // read by the running routine, to be written back
+    mutable std::vector<Evento> m_listaDaJanela; // the rows `eventos` holds, as last read or written
+    mutable bool m_listaDaJanelaAtiva = false;
 
-    // What AdicionaEvento takes from a catalogue row.
+    // What AdicionaEvento takes from a catalogue row: its texts Codigo .. Obs, as the list stores them.
     struct LinhaCatalogo {
-        QVariant copiados[10]; // ColunasEvento::Codigo .. Obs, in that order
-        bool presente[10] = {};
+        QString textos[Evento::FormaCalc];
         QString natureza, incide, incideIrrf;
     };
     // The catalogue row of `codigo` (CatalogoFixo: kept rows first); null when the catalogue has none.

@@ -44,6 +44,13 @@ void esvazia(ds::MemDataSet &d)
         d.createDataSet();
 }
 
+QStringView semBrancosADireita(QStringView t)
+{
+    while (!t.isEmpty() && t.back().isSpace())
+        t.chop(1);
+    return t;
+}
+
 // Hours kept in thousandths (10 hours stored as 0.010); 999.999 stands for a typed 999.
 double qtdDeMilesimos(double armazenado)
 {
@@ -210,7 +217,9 @@ bool CalculoEventos::estendidos() const
 
 void CalculoEventos::mensagem(int tipo, const QString &texto) const
 {
-    // What the operator sees meanwhile (the employee window shows the bases) is what was computed so far.
+    // What the operator sees meanwhile (the employee window shows the list and the bases) is what was
+    // computed so far.
+    escreveLista();
     escreveBases();
     if (m_f.principal)
         m_f.principal->Mensagem(tipo, texto);
@@ -244,6 +253,8 @@ const char *const kColunasBase[] = {"TOTALPROVENTOS", "TOTALDESCONTOS", "REMUNER
 CalculoEventos::Rotina::Rotina(CalculoEventos &calculo)
     : m_calculo(calculo), m_excecoes(calculo.m_rotinas == 0 ? std::uncaught_exceptions() : 0)
 {
+    if (m_calculo.m_rotinas == 0 && !m_calculo.SemJanela)
+        m_calculo.leLista();
     ++m_calculo.m_rotinas;
 }
 
@@ -251,16 +262,25 @@ CalculoEventos::Rotina::~Rotina() noexcept(false)
 {
     if (--m_calculo.m_rotinas > 0)
         return;
-    if (std::uncaught_exceptions() > m_excecoes) {
-        // Leaving by an exception: what was summed so far is kept, as each sum used to be posted at once.
-        try {
-            m_calculo.soltaBases();
-        } catch (...) {
-            m_calculo.m_bases.lidas = false;
-        }
-        return;
+    // The list and the bases go back to the window also when the routine ends by an exception (what was
+    // done so far is kept), and each is written even when the other is refused; the first failure is passed
+    // on unless an exception is already leaving.
+    std::exception_ptr falha;
+    try {
+        m_calculo.soltaLista();
+    } catch (...) {
+        m_calculo.m_listaLida = false;
+        falha = std::current_exception();
     }
-    m_calculo.soltaBases();
+    try {
+        m_calculo.soltaBases();
+    } catch (...) {
+        m_calculo.m_bases.lidas = false;
+        if (!falha)
+            falha = std::current_exception();
+    }
+    if (falha && std::uncaught_exceptions() <= m_excecoes)
+        std::rethrow_exception(falha);
 }
 
 int CalculoEventos::BasesEmCurso::acha(const ds::DataSet &bases)
@@ -432,6 +452,125 @@ void CalculoEventos::somaBases(const Soma *somas, size_t quantas)
 
 // ---- Event list ----
 
+bool CalculoEventos::Evento::de(QStringView codigo) const
+{
+    return semBrancosADireita(textos[Codigo]) == semBrancosADireita(codigo);
+}
+
+bool CalculoEventos::Evento::de(QLatin1String codigo) const
+{
+    return semBrancosADireita(textos[Codigo]) == codigo;
+}
+
+int CalculoEventos::localiza(QLatin1String codigo)
+{
+    for (size_t i = 0; i < m_lista.size(); ++i)
+        if (m_lista[i].de(codigo))
+            return m_atual = int(i);
+    return -1;
+}
+
+CalculoEventos::Evento &CalculoEventos::acrescenta()
+{
+    m_listaAtiva = true;
+    m_lista.emplace_back();
+    m_atual = int(m_lista.size()) - 1;
+    return m_lista.back();
+}
+
+void CalculoEventos::retira(int linha)
+{
+    m_lista.erase(m_lista.begin() + linha);
+    m_atual = std::min(linha, int(m_lista.size()) - 1);
+}
+
+void CalculoEventos::esvaziaLista()
+{
+    m_lista.clear();
+    m_atual = -1;
+    m_listaAtiva = true;
+}
+
+namespace {
+
+// The columns of the event list in the order of CalculoEventos::Evento: its texts, then its numbers.
+constexpr int kTextos = 11;
+static_assert(int(ColunasEvento::FormaCalc) == kTextos - 1 && int(ColunasEvento::Perc) == kTextos &&
+              int(ColunasEvento::Valor) == kTextos + 3);
+
+} // namespace
+
+void CalculoEventos::leLista()
+{
+    m_lista.clear();
+    m_atual = -1;
+    ds::MemDataSet *d = m_f.eventos;
+    m_listaAtiva = d && d->active();
+    if (m_listaAtiva) {
+        d->checkBrowseMode();
+        const ColunasEvento l = colunasEvento(*d);
+        const int linhas = d->recordCount();
+        m_lista.resize(size_t(linhas));
+        for (int r = 0; r < linhas; ++r) {
+            Evento &e = m_lista[size_t(r)];
+            for (int c = 0; c < ColunasEvento::Quantas; ++c) {
+                if (!l.campo[c])
+                    continue;
+                const QVariant v = d->valueAt(r, l.campo[c]->index());
+                if (v.isNull())
+                    continue;
+                if (c < kTextos)
+                    e.textos[c] = v.toString();
+                else
+                    e.define(Evento::Numero(c - kTextos), v.toDouble());
+            }
+        }
+        m_atual = d->recNo() - 1;
+    }
+    m_listaDaJanela = m_lista;
+    m_listaDaJanelaAtiva = m_listaAtiva;
+    m_listaLida = true;
+}
+
+void CalculoEventos::soltaLista()
+{
+    escreveLista();
+    m_listaLida = false;
+}
+
+void CalculoEventos::escreveLista() const
+{
+    ds::MemDataSet *d = m_f.eventos;
+    if (SemJanela || !d || !m_listaLida)
+        return;
+    if (m_lista != m_listaDaJanela || m_listaAtiva != m_listaDaJanelaAtiva || (m_listaAtiva && !d->active())) {
+        if (m_listaAtiva || d->active())
+            esvazia(*d);
+        const ColunasEvento l = colunasEvento(*d);
+        for (const Evento &e : m_lista) {
+            d->append();
+            try {
+                for (int c = 0; c < ColunasEvento::Quantas; ++c) {
+                    if (c < kTextos) {
+                        if (!e.textos[c].isEmpty())
+                            grava(l.campo[c], e.textos[c]);
+                    } else if (!e.vazios[c - kTextos]) {
+                        grava(l.campo[c], e.numeros[c - kTextos]);
+                    }
+                }
+                d->post();
+            } catch (...) {
+                d->cancel();
+                throw;
+            }
+        }
+        m_listaDaJanela = m_lista;
+        m_listaDaJanelaAtiva = m_listaAtiva;
+    }
+    if (d->active() && m_atual >= 0 && m_atual < d->recordCount())
+        d->setRecNo(m_atual + 1);
+}
+
 const CalculoEventos::LinhaCatalogo *CalculoEventos::linhaCatalogo(const QString &codigo, LinhaCatalogo &lida)
 {
     ds::DataSet &cat = *m_f.catalogo;
@@ -451,11 +590,12 @@ const CalculoEventos::LinhaCatalogo *CalculoEventos::linhaCatalogo(const QString
         return nullptr;
     using C = ColunasEvento;
     const ColunasEvento doCatalogo = colunasEvento(cat);
-    static_assert(std::extent_v<decltype(LinhaCatalogo::copiados)> == C::kDoCatalogo);
+    static_assert(std::extent_v<decltype(LinhaCatalogo::textos)> == C::kDoCatalogo);
     for (int i = 0; i < C::kDoCatalogo; ++i)
         if (const ds::Field *origem = doCatalogo.campo[i]) {
-            lida.copiados[i] = origem->value();
-            lida.presente[i] = true;
+            const QVariant v = origem->value();
+            if (!v.isNull())
+                lida.textos[i] = v.toString();
         }
     lida.natureza = texto(doCatalogo[C::Natureza]);
     lida.incide = texto(doCatalogo[C::Incide]);
@@ -475,7 +615,6 @@ const CalculoEventos::LinhaCatalogo *CalculoEventos::linhaCatalogo(const QString
 bool CalculoEventos::AdicionaEvento(const QString &codigo, const QString &forma, double perc, double tempo,
                                     double qtd, double valor)
 {
-    using C = ColunasEvento;
     Rotina rotina(*this);
     valor = centavos(valor);
     LinhaCatalogo lida;
@@ -488,26 +627,20 @@ bool CalculoEventos::AdicionaEvento(const QString &codigo, const QString &forma,
     const QString incide = doCatalogo->incide;
     const QString incideIrrf = doCatalogo->incideIrrf;
 
-    ds::MemDataSet &lista = *m_f.eventos;
-    if (!lista.active())
-        lista.createDataSet();
-    const ColunasEvento l = colunasEvento(lista);
-    lista.append();
-    for (int i = 0; i < C::kDoCatalogo; ++i)
-        if (doCatalogo->presente[i])
-            grava(l.campo[i], doCatalogo->copiados[i]);
-    grava(l[C::FormaCalc], forma);
-    grava(l[C::Perc], perc);
-    grava(l[C::Tempo], tempo);
-    grava(l[C::Qtd], qtd);
-    grava(l[C::Valor], valor);
+    Evento &e = acrescenta();
+    std::copy(std::begin(doCatalogo->textos), std::end(doCatalogo->textos), e.textos);
+    e.textos[Evento::FormaCalc] = forma;
+    e.define(Evento::Perc, perc);
+    e.define(Evento::Tempo, tempo);
+    e.define(Evento::Qtd, qtd);
+    e.define(Evento::Valor, valor);
     // The advance is always a discount of the net pay, whatever the catalogue says.
     if (codigo == QLatin1String(CodigoItemFixo::Adiantamento)) {
-        grava(l[C::Natureza], QStringLiteral("D"));
-        grava(l[C::Incide], QStringLiteral("L"));
-        grava(l[C::IncideIrrf], QStringLiteral("N"));
+        e.textos[Evento::Natureza] = QStringLiteral("D");
+        e.textos[Evento::Incide] = QStringLiteral("L");
+        e.textos[Evento::IncideIrrf] = QStringLiteral("N");
     }
-    lista.post();
+    const bool descontaIrrf = e.texto(Evento::IncideIrrf) == QLatin1String("S");
 
     garanteBase();
     Soma somas[3];
@@ -520,7 +653,7 @@ bool CalculoEventos::AdicionaEvento(const QString &codigo, const QString &forma,
             somas[quantas++] = {Base::RemuneracaoIrrf, valor};
     } else if (natureza == QLatin1String("D")) {
         somas[quantas++] = {Base::TotalDescontos, valor};
-        if (texto(l[C::IncideIrrf]) == QLatin1String("S"))
+        if (descontaIrrf)
             somas[quantas++] = {Base::RemuneracaoIrrf, -valor};
     }
     somaBases(somas, quantas);
@@ -535,7 +668,7 @@ void CalculoEventos::FolhaParaEventos()
     const ds::DataSet *folha = m_f.folha;
     Aberto prefeitura(m_f.prefeitura);
     Aberto catalogo(m_f.catalogo);
-    esvazia(*m_f.eventos);
+    esvaziaLista();
     esvaziaBases();
     EventosNaoCarregados.clear();
 
@@ -644,10 +777,8 @@ bool CalculoEventos::EventosParaFolha()
 {
     using namespace CodigoItemFixo;
     using F = ColunasFolha;
-    using C = ColunasEvento;
     Rotina rotina(*this);
     ds::DataSet &folha = *m_f.folha;
-    const ds::DataSet &lista = *m_f.eventos;
     const ColunasFolha &colunas = colunasFolha(folha, estendidos());
 
     // The row is composed first and written in one post, so that nothing is cleared unless all is written.
@@ -666,19 +797,12 @@ bool CalculoEventos::EventosParaFolha()
             livres.append(&slot);
     QStringList semEspaco;
 
-    const ColunasEvento l = colunasEvento(lista);
-    auto coluna = [&](int linha, C::Coluna c) {
-        const ds::Field *f = l[c];
-        return f ? lista.valueAt(linha, f->index()) : QVariant();
-    };
-    auto numeroDe = [&](int linha, C::Coluna c) { return coluna(linha, c).toDouble(); };
-    const int linhas = lista.active() ? lista.recordCount() : 0;
-    for (int r = 0; r < linhas; ++r) {
-        const QString codigo = coluna(r, C::Codigo).toString().trimmed();
-        const QString forma = coluna(r, C::FormaCalc).toString();
-        const double valor = numeroDe(r, C::Valor);
-        const double qtd = numeroDe(r, C::Qtd);
-        const double perc = numeroDe(r, C::Perc);
+    for (const Evento &ev : m_lista) {
+        const QString codigo = ev.texto(Evento::Codigo);
+        const QString &forma = ev.textos[Evento::FormaCalc];
+        const double valor = ev.numero(Evento::Valor);
+        const double qtd = ev.numero(Evento::Qtd);
+        const double perc = ev.numero(Evento::Perc);
         // Overtime is told apart by its rate as the screen shows it.
         const bool horasExtras = codigo == QLatin1String(HorasExtras);
         const QString percTexto = horasExtras ? textoNumero(perc) : QString();
@@ -738,7 +862,7 @@ bool CalculoEventos::EventosParaFolha()
             escreve(slot.perc, perc);
             escreve(slot.valor, valor);
             escreve(slot.quant, qtd);
-            escreve(slot.tempo, numeroDe(r, C::Tempo));
+            escreve(slot.tempo, ev.numero(Evento::Tempo));
         }
     }
 

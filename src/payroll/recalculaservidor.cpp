@@ -22,10 +22,6 @@
 namespace krd {
 
 using calculo::centavos;
-using calculo::ColunasEvento;
-using calculo::colunasEvento;
-using calculo::grava;
-using C = calculo::ColunasEvento;
 using calculo::numero;
 using calculo::texto;
 using calculo::textoNumero;
@@ -39,10 +35,9 @@ QString obsDe(const ds::DataSet *d)
     return texto(d, QStringLiteral("OBS"));
 }
 
-// The 15th character of the current row's ABREVIA: the mark of a percentage event.
-QChar marcaAbrevia(const ds::Field *f)
+// The 15th character of ABREVIA: the mark of a percentage event.
+QChar marcaAbrevia(const QString &abrevia)
 {
-    const QString abrevia = f ? f->asString() : QString();
     return abrevia.size() >= 15 ? abrevia.at(14) : QChar();
 }
 
@@ -69,7 +64,6 @@ FontesRecalculo fontesRecalculoDosModulos()
     if (DM_Apollo) {
         f.nivel = &DM_Apollo->Tab_Nivel;
         f.prefeituraWin = &DM_Apollo->Tab_PrefeituraWIN;
-        f.descLiq = &DM_Apollo->CDS_DescLiq;
     }
     return f;
 }
@@ -79,10 +73,7 @@ CalculoServidor::CalculoServidor(const FontesRecalculo &fontes) : CalculoEventos
 double CalculoServidor::gravaValor(double valor)
 {
     valor = centavos(valor);
-    ds::MemDataSet &lista = *m_r.eventos;
-    lista.edit();
-    grava(colunasEvento(lista)[ColunasEvento::Valor], valor);
-    lista.post();
+    m_lista[size_t(m_atual)].define(Evento::Valor, valor);
     return valor;
 }
 
@@ -141,21 +132,14 @@ void CalculoServidor::reinicia()
     const double outraFonte = valorBase(Base::InssOutraFonte);
     esvaziaBases();
     gravaBase(Base::InssOutraFonte, outraFonte);
-
-    ds::MemDataSet &fila = *m_r.descLiq;
-    if (fila.active())
-        fila.emptyDataSet();
-    else
-        fila.createDataSet();
+    m_fila.clear();
 }
 
 void CalculoServidor::limpaFixos()
 {
     using namespace CodigoItemFixo;
-    ds::MemDataSet &lista = *m_r.eventos;
-    const ColunasEvento l = colunasEvento(lista);
-    if (!lista.active()) {
-        lista.createDataSet();
+    if (!m_listaAtiva) {
+        m_listaAtiva = true;
         return;
     }
     const QString obsFolha = obsDe(m_r.folha);
@@ -168,20 +152,24 @@ void CalculoServidor::limpaFixos()
             removidos.append(QLatin1String(c.codigo));
     removeCodigos(removidos);
 
-    for (lista.first(); !lista.eof(); lista.next()) {
-        const QString codigo = texto(l[C::Codigo]);
+    for (size_t r = 0; r < m_lista.size(); ++r) {
+        const Evento &e = m_lista[r];
+        const QString codigo = e.texto(Evento::Codigo);
         bool zera = false;
         if (codigo == QLatin1String(Adiantamento)) {
-            const QString perc = textoNumero(numero(l[C::Perc]));
+            const QString perc = textoNumero(e.numero(Evento::Perc));
             zera = perc != QLatin1String("999") && perc != QLatin1String("999,9");
         } else if (codigo == QLatin1String(ContribuicaoSindical) || codigo == QLatin1String(ValeTransporte)) {
             zera = true;
         } else if (codigo == QLatin1String(Faltas)) {
-            zera = texto(l[C::FormaCalc]) != QLatin1String("9");
+            zera = e.texto(Evento::FormaCalc) != QLatin1String("9");
         }
-        if (zera)
+        if (zera) {
+            m_atual = int(r);
             gravaValor(0.0);
+        }
     }
+    percorreu();
 }
 
 void CalculoServidor::abreTabelas()
@@ -317,13 +305,13 @@ bool CalculoServidor::semHorasBase(const char *item)
 void CalculoServidor::CalculaSalario()
 {
     Rotina rotina(*this);
-    ds::MemDataSet &lista = *m_r.eventos;
-    const ColunasEvento l = colunasEvento(lista);
-    if (!lista.locate(kCodigo, QLatin1String(CodigoItemFixo::Salario)))
+    const int linha = localiza(QLatin1String(CodigoItemFixo::Salario));
+    if (linha < 0)
         return;
+    Evento &e = m_lista[size_t(linha)];
     const bool temNivel = !texto(m_r.pessoal, QStringLiteral("NIVEL")).isEmpty();
-    double qtd = numero(l[C::Qtd]);
-    double valor = numero(l[C::Valor]);
+    double qtd = e.numero(Evento::Qtd);
+    double valor = e.numero(Evento::Valor);
     QString forma;
     if (qtd == 99) {
         forma = QStringLiteral("1");
@@ -347,55 +335,49 @@ void CalculoServidor::CalculaSalario()
         }
     }
     valor = centavos(valor);
-    lista.edit();
-    grava(l[C::FormaCalc], forma);
-    grava(l[C::Qtd], qtd);
-    grava(l[C::Valor], valor);
-    lista.post();
+    e.textos[Evento::FormaCalc] = forma;
+    e.define(Evento::Qtd, qtd);
+    e.define(Evento::Valor, valor);
 
     gravaBase(Base::SalarioBase, valor);
     if (valor == 0)
-        lista.remove();
+        retira(linha);
 }
 
 void CalculoServidor::CalculaAulas()
 {
     Rotina rotina(*this);
-    ds::MemDataSet &lista = *m_r.eventos;
-    const ColunasEvento l = colunasEvento(lista);
-    if (!lista.locate(kCodigo, QLatin1String(CodigoItemFixo::Aulas)))
+    const int linha = localiza(QLatin1String(CodigoItemFixo::Aulas));
+    if (linha < 0)
         return;
-    const QString forma = texto(l[C::FormaCalc]);
+    const QString forma = m_lista[size_t(linha)].texto(Evento::FormaCalc);
     if (forma != QLatin1String("0") && forma != QLatin1String("9")) {
-        const double qtd = numero(l[C::Qtd]);
-        if (cargoDoServidor()) {
-            // cargoDoServidor moved the positions, not the list: the list stays on K2.
+        const double qtd = m_lista[size_t(linha)].numero(Evento::Qtd);
+        if (cargoDoServidor())
             gravaValor(numero(m_r.cargo, QStringLiteral("VALAULA")) * qtd);
-        }
     }
-    ValorAulas = numero(l[C::Valor]);
+    ValorAulas = m_lista[size_t(linha)].numero(Evento::Valor);
 }
 
 void CalculoServidor::CalculaEventosPercentuais()
 {
     Rotina rotina(*this);
-    ds::MemDataSet &lista = *m_r.eventos;
-    const ColunasEvento l = colunasEvento(lista);
-    ds::MemDataSet &fila = *m_r.descLiq;
     DescontosNaoLiquido = 0;
     const double salarioBase = valorBase(Base::SalarioBase);
     const double baseComum = salarioBase > 0 ? salarioBase : ValorAulas;
 
-    for (lista.first(); !lista.eof(); lista.next()) {
-        const QString natureza = texto(l[C::Natureza]);
-        const bool percentual = texto(l[C::Tipo]) == QLatin1String("P");
-        const double perc = numero(l[C::Perc]);
-        const QString obs = texto(l[C::Obs]);
-        const QChar marca = marcaAbrevia(l[C::Abrevia]);
+    for (size_t r = 0; r < m_lista.size(); ++r) {
+        m_atual = int(r);
+        const Evento &e = m_lista[r];
+        const QString natureza = e.texto(Evento::Natureza);
+        const bool percentual = e.texto(Evento::Tipo) == QLatin1String("P");
+        const double perc = e.numero(Evento::Perc);
+        const QString obs = e.texto(Evento::Obs);
+        const QChar marca = marcaAbrevia(e.textos[Evento::Abrevia]);
         if (natureza == QLatin1String("P")) {
             if (percentual)
                 gravaValor(perc * 0.01 * (marca == QLatin1Char('#') ? ValorAulas : baseComum));
-            const double valor = numero(l[C::Valor]);
+            const double valor = e.numero(Evento::Valor);
             if (obs.contains(QLatin1String("/BASEHE")))
                 BaseHoraExtra = valor;
             if (obs.contains(QLatin1String("/BASEAD")))
@@ -406,37 +388,33 @@ void CalculoServidor::CalculaEventosPercentuais()
                 BaseNaoFalta = valor;
             if (obs.contains(QLatin1String("N/SF")))
                 BaseNaoSalarioFamilia = valor;
-            if (texto(l[C::IncideAdi]) == QLatin1String("S"))
+            if (e.texto(Evento::IncideAdi) == QLatin1String("S"))
                 BaseAdiantamento += valor;
         } else if (natureza == QLatin1String("D")) {
             if (obs.contains(QLatin1String("N/LIQ")))
-                DescontosNaoLiquido += numero(l[C::Valor]);
+                DescontosNaoLiquido += e.numero(Evento::Valor);
             if (!percentual)
                 continue;
             if (!marca.isNull() && QStringLiteral("#X*-MF").contains(marca)) {
-                fila.append();
-                grava(fila, kCodigo, texto(l[C::Codigo]));
-                grava(fila, QStringLiteral("PERC"), perc);
-                grava(fila, QStringLiteral("MARCA"), QString(marca));
-                fila.post();
+                m_fila.push_back({e.texto(Evento::Codigo), perc, QString(marca)});
                 gravaValor(0.0);
             } else {
                 gravaValor(perc * 0.01 * baseComum);
             }
         }
     }
+    percorreu();
 }
 
 void CalculoServidor::CalculaHorasExtras()
 {
     Rotina rotina(*this);
-    ds::MemDataSet &lista = *m_r.eventos;
-    const ColunasEvento l = colunasEvento(lista);
     const bool semRemuneracao = obsDe(m_r.prefeitura).contains(QLatin1String("R-HA"));
-    for (lista.first(); !lista.eof(); lista.next()) {
-        if (texto(l[C::Codigo]) != QLatin1String(CodigoItemFixo::HorasExtras))
+    for (size_t r = 0; r < m_lista.size(); ++r) {
+        const Evento &e = m_lista[r];
+        if (e.texto(Evento::Codigo) != QLatin1String(CodigoItemFixo::HorasExtras))
             continue;
-        const QString perc = textoNumero(numero(l[C::Perc]));
+        const QString perc = textoNumero(e.numero(Evento::Perc));
         double adicional = 0;
         if (perc == QLatin1String("50"))
             adicional = 0.5;
@@ -444,50 +422,49 @@ void CalculoServidor::CalculaHorasExtras()
             adicional = 1.0;
         else
             continue;
-        const double qtd = numero(l[C::Qtd]);
+        const double qtd = e.numero(Evento::Qtd);
         if (textoNumero(qtd) != QLatin1String("999") && !semHorasBase("horas extras")) {
             const double h = (SalarioIntegral + BaseHoraExtra) / HorasBase;
+            m_atual = int(r);
             gravaValor(qtd * (h + h * adicional));
         }
         if (semRemuneracao)
-            somaBase(Base::Remuneracao, -numero(l[C::Valor]));
+            somaBase(Base::Remuneracao, -e.numero(Evento::Valor));
     }
-    lista.first();
-    while (!lista.eof()) {
-        const QString perc = textoNumero(numero(l[C::Perc]));
-        if (texto(l[C::Codigo]) == QLatin1String(CodigoItemFixo::HorasExtras) &&
-            (perc == QLatin1String("50") || perc == QLatin1String("100")) &&
-            numero(l[C::Valor]) == 0)
-            lista.remove();
+    for (int r = 0; r < int(m_lista.size());) {
+        const Evento &e = m_lista[size_t(r)];
+        const QString perc = textoNumero(e.numero(Evento::Perc));
+        if (e.texto(Evento::Codigo) == QLatin1String(CodigoItemFixo::HorasExtras) &&
+            (perc == QLatin1String("50") || perc == QLatin1String("100")) && e.numero(Evento::Valor) == 0)
+            retira(r);
         else
-            lista.next();
+            ++r;
     }
+    percorreu();
 }
 
 void CalculoServidor::CalculaAdicionalNoturno()
 {
     Rotina rotina(*this);
-    ds::MemDataSet &lista = *m_r.eventos;
-    const ColunasEvento l = colunasEvento(lista);
-    if (!lista.locate(kCodigo, QLatin1String(CodigoItemFixo::AdicionalNoturno)))
+    const int linha = localiza(QLatin1String(CodigoItemFixo::AdicionalNoturno));
+    if (linha < 0)
         return;
-    const double qtd = numero(l[C::Qtd]);
+    const double qtd = m_lista[size_t(linha)].numero(Evento::Qtd);
     if (textoNumero(qtd) != QLatin1String("999") && !semHorasBase("adicional noturno")) {
-        const double perc = numero(l[C::Perc]);
+        const double perc = m_lista[size_t(linha)].numero(Evento::Perc);
         gravaValor(perc * 0.01 * ((SalarioIntegral + BaseAdicionalNoturno) / HorasBase) * qtd);
     }
     if (obsDe(m_r.prefeitura).contains(QLatin1String("R-HA")))
-        somaBase(Base::Remuneracao, -numero(l[C::Valor]));
+        somaBase(Base::Remuneracao, -m_lista[size_t(linha)].numero(Evento::Valor));
 }
 
 void CalculoServidor::CalculaPoDeGiz()
 {
     Rotina rotina(*this);
-    ds::MemDataSet &lista = *m_r.eventos;
-    const ColunasEvento l = colunasEvento(lista);
-    if (!lista.locate(kCodigo, QLatin1String(CodigoItemFixo::PoDeGiz)))
+    const int linha = localiza(QLatin1String(CodigoItemFixo::PoDeGiz));
+    if (linha < 0)
         return;
-    const double perc = numero(l[C::Perc]);
+    const double perc = m_lista[size_t(linha)].numero(Evento::Perc);
     if (perc != 999)
         gravaValor(perc / 100 * valorBase(Base::SalarioBase));
 }
@@ -500,14 +477,11 @@ void CalculoServidor::TotalizaBases()
     double remuneracao = valorBase(Base::Remuneracao);
     double remuneracaoIrrf = valorBase(Base::RemuneracaoIrrf);
 
-    ds::MemDataSet &lista = *m_r.eventos;
-
-    const ColunasEvento l = colunasEvento(lista);
-    for (lista.first(); !lista.eof(); lista.next()) {
-        const QString natureza = texto(l[C::Natureza]);
-        const double valor = numero(l[C::Valor]);
-        const bool remunera = texto(l[C::Incide]) == QLatin1String("R");
-        const bool tributa = texto(l[C::IncideIrrf]) == QLatin1String("S");
+    for (const Evento &e : m_lista) {
+        const QString natureza = e.texto(Evento::Natureza);
+        const double valor = e.numero(Evento::Valor);
+        const bool remunera = e.texto(Evento::Incide) == QLatin1String("R");
+        const bool tributa = e.texto(Evento::IncideIrrf) == QLatin1String("S");
         if (natureza == QLatin1String("P")) {
             proventos += valor;
             if (remunera)
@@ -522,6 +496,7 @@ void CalculoServidor::TotalizaBases()
                 remuneracaoIrrf -= valor;
         }
     }
+    percorreu();
 
     gravaBase(Base::DeducaoIrrf,
               numero(m_r.folha, QStringLiteral("NUMDEPIR")) * numero(m_r.tabValMes, QStringLiteral("Deducao")));
@@ -543,12 +518,11 @@ void CalculoServidor::divideFaltas(double qtd)
 void CalculoServidor::CalculaFaltas()
 {
     Rotina rotina(*this);
-    ds::MemDataSet &lista = *m_r.eventos;
-    const ColunasEvento l = colunasEvento(lista);
-    if (!lista.locate(kCodigo, QLatin1String(CodigoItemFixo::Faltas)))
+    const int linha = localiza(QLatin1String(CodigoItemFixo::Faltas));
+    if (linha < 0)
         return;
-    divideFaltas(numero(l[C::Qtd]));
-    const QString forma = texto(l[C::FormaCalc]);
+    divideFaltas(m_lista[size_t(linha)].numero(Evento::Qtd));
+    const QString forma = m_lista[size_t(linha)].texto(Evento::FormaCalc);
     if (forma == QLatin1String("1")) {
         const double base = valorBase(Base::SalarioBase) + BaseFalta;
         ValorDiasFalta = DiasFalta > 0 ? base / 30 * DiasFalta : 0;
@@ -564,12 +538,10 @@ void CalculoServidor::CalculaFaltas()
 void CalculoServidor::CalculaFaltasSobreRemuneracao()
 {
     Rotina rotina(*this);
-    ds::MemDataSet &lista = *m_r.eventos;
-    const ColunasEvento l = colunasEvento(lista);
-    if (!lista.locate(kCodigo, QLatin1String(CodigoItemFixo::Faltas)) ||
-        numero(l[C::Valor]) != 0)
+    const int linha = localiza(QLatin1String(CodigoItemFixo::Faltas));
+    if (linha < 0 || m_lista[size_t(linha)].numero(Evento::Valor) != 0)
         return;
-    const QString forma = texto(l[C::FormaCalc]);
+    const QString forma = m_lista[size_t(linha)].texto(Evento::FormaCalc);
     if (forma == QLatin1String("2") || forma == QLatin1String("3")) {
         const double base =
             valorBase(forma == QLatin1String("2") ? Base::Remuneracao : Base::TotalProventos) - BaseNaoFalta;
@@ -578,45 +550,43 @@ void CalculoServidor::CalculaFaltasSobreRemuneracao()
             HorasFalta > 0 && !semHorasBase("horas de falta") ? base / HorasBase * HorasFalta : 0;
         gravaValor(ValorDiasFalta + ValorHorasFalta);
     }
-    const double valor = numero(l[C::Valor]);
+    const double valor = m_lista[size_t(linha)].numero(Evento::Valor);
     somaBases({{Base::TotalDescontos, valor}, {Base::RemuneracaoIrrf, -valor}, {Base::Remuneracao, -valor}});
 }
 
 void CalculoServidor::CalculaAdiantamento()
 {
     Rotina rotina(*this);
-    ds::MemDataSet &lista = *m_r.eventos;
-    const ColunasEvento l = colunasEvento(lista);
-    if (!lista.locate(kCodigo, QLatin1String(CodigoItemFixo::Adiantamento)))
+    const int linha = localiza(QLatin1String(CodigoItemFixo::Adiantamento));
+    if (linha < 0)
         return;
-    const QString perc = textoNumero(numero(l[C::Perc]));
+    const double percentual = m_lista[size_t(linha)].numero(Evento::Perc);
+    const QString perc = textoNumero(percentual);
     // A typed advance keeps its value; it was counted with the other rows.
     if (perc == QLatin1String("999") || perc == QLatin1String("999,9"))
         return;
-    const double valor = gravaValor(numero(l[C::Perc]) * 0.01 * BaseAdiantamento);
+    const double valor = gravaValor(percentual * 0.01 * BaseAdiantamento);
     somaBase(Base::TotalDescontos, valor);
 }
 
 void CalculoServidor::CalculaContribuicaoSindical()
 {
     Rotina rotina(*this);
-    ds::MemDataSet &lista = *m_r.eventos;
-    const ColunasEvento l = colunasEvento(lista);
-    if (!lista.locate(kCodigo, QLatin1String(CodigoItemFixo::ContribuicaoSindical)))
+    const int linha = localiza(QLatin1String(CodigoItemFixo::ContribuicaoSindical));
+    if (linha < 0)
         return;
-    const QString forma = texto(l[C::FormaCalc]);
+    const QString forma = m_lista[size_t(linha)].texto(Evento::FormaCalc);
     if (forma == QLatin1String("1"))
         gravaValor(valorBase(Base::Remuneracao) / 30);
     else if (forma == QLatin1String("2"))
         gravaValor(valorBase(Base::SalarioBase) / 30);
-    somaBase(Base::TotalDescontos, numero(l[C::Valor]));
+    somaBase(Base::TotalDescontos, m_lista[size_t(linha)].numero(Evento::Valor));
 }
 
 void CalculoServidor::CalculaValeTransporte()
 {
     Rotina rotina(*this);
-    ds::MemDataSet &lista = *m_r.eventos;
-    if (!lista.locate(kCodigo, QLatin1String(CodigoItemFixo::ValeTransporte)))
+    if (localiza(QLatin1String(CodigoItemFixo::ValeTransporte)) < 0)
         return;
     const double valor = gravaValor(valorBase(Base::SalarioBase) * 0.06);
     somaBase(Base::TotalDescontos, valor);
@@ -625,48 +595,41 @@ void CalculoServidor::CalculaValeTransporte()
 void CalculoServidor::CalculaDescontosLiquido()
 {
     Rotina rotina(*this);
-    ds::MemDataSet &fila = *m_r.descLiq;
-    ds::MemDataSet &lista = *m_r.eventos;
-    const ColunasEvento l = colunasEvento(lista);
-    if (!fila.active())
-        return;
     // The n-th queued row of a code belongs to the n-th list row of that code: two discounts of the same
     // code each get their own value.
     QHash<QString, int> vistos;
-    for (int r = 0; r < fila.recordCount(); ++r) {
-        fila.setRecNo(r + 1);
-        const QString codigo = texto(&fila, kCodigo);
-        const double perc = numero(&fila, QStringLiteral("PERC"));
-        const QString marca = texto(&fila, QStringLiteral("MARCA"));
-        int ordem = vistos[codigo]++;
+    for (const Descontado &d : std::as_const(m_fila)) {
+        int ordem = vistos[d.codigo]++;
         bool achou = false;
-        for (lista.first(); !lista.eof(); lista.next())
-            if (texto(l[C::Codigo]) == codigo && ordem-- == 0) {
+        for (size_t r = 0; r < m_lista.size(); ++r)
+            if (m_lista[r].texto(Evento::Codigo) == d.codigo && ordem-- == 0) {
+                m_atual = int(r);
                 achou = true;
                 break;
             }
-        if (!achou)
+        if (!achou) {
+            percorreu();
             continue;
+        }
 
+        Evento &e = m_lista[size_t(m_atual)];
         double valor = 0;
-        if (marca == QLatin1String("#"))
-            valor = perc * 0.01 * ValorAulas;
-        else if (marca == QLatin1String("X"))
-            valor = perc / 100 * valorBase(Base::Remuneracao);
-        else if (marca == QLatin1String("*"))
-            valor = perc / 100 * valorBase(Base::TotalProventos);
-        else if (marca == QLatin1String("-"))
-            valor = (baseCalculada(Calculada::Liquido) + DescontosNaoLiquido) * perc / 100;
-        else if (marca == QLatin1String("M"))
-            valor = perc / 100 * numero(m_r.tabValMes, QStringLiteral("SalMinimo"));
+        if (d.marca == QLatin1String("#"))
+            valor = d.perc * 0.01 * ValorAulas;
+        else if (d.marca == QLatin1String("X"))
+            valor = d.perc / 100 * valorBase(Base::Remuneracao);
+        else if (d.marca == QLatin1String("*"))
+            valor = d.perc / 100 * valorBase(Base::TotalProventos);
+        else if (d.marca == QLatin1String("-"))
+            valor = (baseCalculada(Calculada::Liquido) + DescontosNaoLiquido) * d.perc / 100;
+        else if (d.marca == QLatin1String("M"))
+            valor = d.perc / 100 * numero(m_r.tabValMes, QStringLiteral("SalMinimo"));
         else
-            valor = numero(l[C::Valor]); // "F": no formula
+            valor = e.numero(Evento::Valor); // "F": no formula
         valor = centavos(valor);
 
-        lista.edit();
-        grava(l[C::Perc], perc);
-        grava(l[C::Valor], valor);
-        lista.post();
+        e.define(Evento::Perc, d.perc);
+        e.define(Evento::Valor, valor);
         somaBase(Base::TotalDescontos, valor);
     }
 }

@@ -28,7 +28,6 @@ struct FontesRecalculo : FontesCalculo {
     ds::DataSet *cargo = nullptr;         // positions of the month (Qry_Cargo); opened when closed
     ds::DataSet *nivel = nullptr;         // salary levels (Tab_Nivel); opened when closed
     ds::DataSet *prefeituraWin = nullptr; // entity complement (Tab_PrefeituraWIN); opened and closed only
-    ds::MemDataSet *descLiq = nullptr;    // the net-pay queue (CDS_DescLiq)
 };
 
 // The datasets of the program's data modules (DM, DM_Apollo, DM_Cad) and Frm_Principal.
@@ -93,7 +92,7 @@ private:
     double valorNivel();
     bool semHorasBase(const char *item);
     void divideFaltas(double qtd);
-    // VALOR of the list's current row, in cents, in its own edit; gives the amount written.
+    // VALOR of the list's current row, in cents; gives the amount written.
     double gravaValor(double valor);
 
     FontesRecalculo m_r;
@@ -105,6 +104,13 @@ private:
     PosicoesDosCargos m_cargos; // the positions searched while the positions stay as they were
     QSet<ds::DataSet *> m_ausentes; // optional tables found missing since the tables were last closed
     bool m_avisouHoras = false;
+    // The discounts computed on the net pay once the rest is known, in list order.
+    struct Descontado {
+        QString codigo;
+        double perc = 0;
+        QString marca;
+    };
+    std::vector<Descontado> m_fila;
 };
 
 } // namespace krd

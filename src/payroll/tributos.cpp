@@ -17,9 +17,6 @@ namespace krd {
 
 using calculo::Aberto;
 using calculo::centavos;
-using calculo::ColunasEvento;
-using calculo::colunasEvento;
-using C = calculo::ColunasEvento;
 using calculo::grava;
 using calculo::leTaxa;
 using calculo::numero;
@@ -98,51 +95,30 @@ void CalculoEventos::removeCodigo(const QString &codigo)
 
 void CalculoEventos::removeCodigos(const QStringList &codigos)
 {
-    ds::MemDataSet &lista = *m_f.eventos;
-    if (!lista.active() || codigos.isEmpty())
+    if (codigos.isEmpty())
         return;
-    const ds::Field *campo = calculo::colunasEvento(lista)[calculo::ColunasEvento::Codigo];
-    if (!campo || (campo->type() != ds::FieldType::String && campo->type() != ds::FieldType::Memo)) {
-        for (const QString &codigo : codigos)
-            while (lista.locate(QStringLiteral("CODIGO"), codigo))
-                lista.remove();
-        return;
-    }
-    // One pass over the list instead of a search per code and row; codes compare as a search compares them,
-    // blanks at the right ignored and case as written.
-    auto semBrancos = [](QStringView t) {
-        while (!t.isEmpty() && t.back().isSpace())
-            t.chop(1);
-        return t;
-    };
-    lista.checkBrowseMode();
-    for (int r = 0; r < lista.recordCount();) {
-        const QString texto = lista.valueAt(r, campo->index()).toString();
-        const QStringView codigo = semBrancos(texto);
-        const bool remove = std::any_of(codigos.cbegin(), codigos.cend(),
-                                        [&](const QString &c) { return codigo == semBrancos(c); });
-        if (remove) {
-            lista.setRecNo(r + 1);
-            lista.remove();
-        } else {
+    // Codes compare as a search compares them, blanks at the right ignored and case as written.
+    for (int r = 0; r < int(m_lista.size());) {
+        const Evento &e = m_lista[size_t(r)];
+        if (std::any_of(codigos.cbegin(), codigos.cend(), [&](const QString &c) { return e.de(c); }))
+            retira(r);
+        else
             ++r;
-        }
     }
 }
 
 void CalculoEventos::removeZerados(const QStringList &codigos)
 {
-    ds::MemDataSet &lista = *m_f.eventos;
-    if (!lista.active())
+    if (!m_listaAtiva)
         return;
-    const ColunasEvento l = colunasEvento(lista);
-    lista.first();
-    while (!lista.eof()) {
-        if (codigos.contains(texto(l[C::Codigo])) && numero(l[C::Valor]) == 0)
-            lista.remove();
+    for (int r = 0; r < int(m_lista.size());) {
+        const Evento &e = m_lista[size_t(r)];
+        if (codigos.contains(e.texto(Evento::Codigo)) && e.numero(Evento::Valor) == 0)
+            retira(r);
         else
-            lista.next();
+            ++r;
     }
+    percorreu();
 }
 
 // ---- Loading ----
@@ -245,31 +221,27 @@ bool CalculoEventos::IncluiEventosFixos(const QString &codigo)
     if (fixo == std::end(kFixos))
         return false;
 
+    Rotina rotina(*this);
     removeCodigo(codigo);
-    ds::MemDataSet &lista = *m_f.eventos;
-    if (!lista.active())
-        lista.createDataSet();
-    const ColunasEvento l = colunasEvento(lista);
-    lista.append();
+    Evento &e = acrescenta();
     // The texts are made once: the same four rows are added for servant after servant.
-    thread_local QHash<const char *, QVariant> textos;
-    auto g = [&](C::Coluna coluna, const char *valor) {
+    thread_local QHash<const char *, QString> textos;
+    auto g = [&](Evento::Texto coluna, const char *valor) {
         auto feito = textos.constFind(valor);
         if (feito == textos.cend())
             feito = textos.insert(valor, QString::fromUtf8(valor));
-        grava(l[coluna], *feito);
+        e.textos[coluna] = *feito;
     };
-    g(C::Codigo, fixo->codigo);
-    g(C::Descricao, fixo->descricao);
-    g(C::Abrevia, "*FIXO*");
-    g(C::Natureza, fixo->natureza);
-    g(C::Tipo, "V");
-    g(C::Permanen, "P");
-    g(C::Incide, fixo->incide);
-    g(C::IncideIrrf, fixo->incideIrrf);
-    g(C::IncideAdi, "N");
-    g(C::Obs, "#FIXO#");
-    lista.post();
+    g(Evento::Codigo, fixo->codigo);
+    g(Evento::Descricao, fixo->descricao);
+    g(Evento::Abrevia, "*FIXO*");
+    g(Evento::Natureza, fixo->natureza);
+    g(Evento::Tipo, "V");
+    g(Evento::Permanen, "P");
+    g(Evento::Incide, fixo->incide);
+    g(Evento::IncideIrrf, fixo->incideIrrf);
+    g(Evento::IncideAdi, "N");
+    g(Evento::Obs, "#FIXO#");
     return true;
 }
 
@@ -352,14 +324,10 @@ void CalculoEventos::CalculaINSS(double base)
     // A source that withheld more than the ceiling must not turn the deduction into a credit.
     valor = std::max(valor, 0.0);
 
-    ds::MemDataSet &lista = *m_f.eventos;
-
-    const ColunasEvento l = colunasEvento(lista);
     valor = centavos(valor);
-    lista.edit();
-    grava(l[C::Perc], perc);
-    grava(l[C::Valor], valor);
-    lista.post();
+    Evento &e = m_lista[size_t(m_atual)];
+    e.define(Evento::Perc, perc);
+    e.define(Evento::Valor, valor);
     if (obs.contains(QLatin1String("N/PREV")))
         somaBase(Base::TotalDescontos, valor);
     else
@@ -404,13 +372,10 @@ void CalculoEventos::CalculaPrevidencia(double base)
     valor = std::max(valor, 0.0);
 
     IncluiEventosFixos(QLatin1String(CodigoItemFixo::Previdencia));
-    ds::MemDataSet &lista = *m_f.eventos;
-    const ColunasEvento l = colunasEvento(lista);
     valor = centavos(valor);
-    lista.edit();
-    grava(l[C::Perc], taxa);
-    grava(l[C::Valor], valor);
-    lista.post();
+    Evento &e = m_lista[size_t(m_atual)];
+    e.define(Evento::Perc, taxa);
+    e.define(Evento::Valor, valor);
     if (obs.contains(QLatin1String("N/PREV")))
         somaBase(Base::TotalDescontos, valor);
     else
@@ -432,21 +397,15 @@ void CalculoEventos::CalculaIRRF(double base)
     if (!(taxa > 0))
         return;
 
-    ds::MemDataSet &lista = *m_f.eventos;
     const QString k9 = QLatin1String(CodigoItemFixo::IRRF);
-    ds::DataSet *cat = m_f.catalogo;
-    Aberto catalogo(cat);
-    if (cat && cat->locate(QStringLiteral("CODIGO"), k9)) {
+    Aberto catalogo(m_f.catalogo);
+    LinhaCatalogo lida;
+    if (const LinhaCatalogo *doCatalogo = m_f.catalogo ? linhaCatalogo(k9, lida) : nullptr) {
         removeCodigo(k9);
-        if (!lista.active())
-            lista.createDataSet();
-        const ColunasEvento l = colunasEvento(lista);
-        const ColunasEvento doCatalogo = colunasEvento(*cat);
-        lista.append();
-        for (C::Coluna c : {C::Codigo, C::Descricao, C::Natureza, C::Tipo, C::Incide, C::IncideIrrf, C::IncideAdi})
-            if (const ds::Field *origem = doCatalogo[c])
-                grava(l[c], origem->value());
-        lista.post();
+        Evento &e = acrescenta();
+        for (Evento::Texto c : {Evento::Codigo, Evento::Descricao, Evento::Natureza, Evento::Tipo, Evento::Incide,
+                                Evento::IncideIrrf, Evento::IncideAdi})
+            e.textos[c] = doCatalogo->textos[c];
     } else {
         // Without a catalogue row the tax still lands on a K9 row of its own.
         IncluiEventosFixos(k9);
@@ -459,12 +418,10 @@ void CalculoEventos::CalculaIRRF(double base)
             break;
         }
     valor = std::max(valor, 0.0);
-    const ColunasEvento l = colunasEvento(lista);
     valor = centavos(valor);
-    lista.edit();
-    grava(l[C::Perc], taxa);
-    grava(l[C::Valor], valor);
-    lista.post();
+    Evento &e = m_lista[size_t(m_atual)];
+    e.define(Evento::Perc, taxa);
+    e.define(Evento::Valor, valor);
     somaBase(Base::TotalDescontos, valor);
 }
 
@@ -504,13 +461,10 @@ void CalculoEventos::CalculaSalarioFamilia()
         return;
 
     IncluiEventosFixos(QLatin1String(CodigoItemFixo::SalarioFamilia));
-    ds::MemDataSet &lista = *m_f.eventos;
-    const ColunasEvento l = colunasEvento(lista);
     const double valor = centavos(dependentes * porDependente);
-    lista.edit();
-    grava(l[C::Qtd], dependentes);
-    grava(l[C::Valor], valor);
-    lista.post();
+    Evento &e = m_lista[size_t(m_atual)];
+    e.define(Evento::Qtd, dependentes);
+    e.define(Evento::Valor, valor);
     somaBase(Base::TotalProventos, valor);
     removeZerados({QLatin1String(CodigoItemFixo::SalarioFamilia)});
 }

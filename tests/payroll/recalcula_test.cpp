@@ -279,6 +279,12 @@ private:
     ds::DataSet &m_bases;
 };
 
+// Refuses to go on at the first message, as an operator stopping the routine there.
+class MensagensQueInterrompem : public krd::ScriptedMessages {
+public:
+    int mensagem(int, const QString &) override { throw krd::SilentAbort(); }
+};
+
 TEST_F(Recalculo, TheBasesRowHoldsTheSumsWheneverSomethingOutsideTheCalculationReadsIt)
 {
     // No position and no base hours for his overtime: a notice is shown at the end, after the union
@@ -312,8 +318,21 @@ TEST_F(Recalculo, TheBasesRowHoldsTheSumsWheneverSomethingOutsideTheCalculationR
     EXPECT_DOUBLE_EQ(base("TOTALDESCONTOS"), 1000 + 180);
     EXPECT_DOUBLE_EQ(base("CALC_VALORLIQUIDO"), 3123 - 1180);
 
-    // A routine that ends by an exception leaves what it summed before in the row, as when every sum was
-    // written at once: here the union contribution, summed before the voucher's value is refused.
+    // A routine that ends by an exception leaves what it did before in the window's list and bases row: here
+    // the notice shown at the end refuses to go on.
+    {
+        MensagensQueInterrompem interrompe;
+        EXPECT_THROW(recalcula(), krd::SilentAbort);
+    }
+    EXPECT_DOUBLE_EQ(valor("W3"), 180);
+    EXPECT_DOUBLE_EQ(base("TOTALDESCONTOS"), 280);
+    EXPECT_DOUBLE_EQ(base("SALARIO_BASE"), 3000);
+
+    // A value the window's list refuses when the routine hands it back stops the routine with the refusal
+    // (the refused row is left out); the bases row is written all the same.
+    bases().edit();
+    bases().fieldByName("TOTALDESCONTOS")->setValue(1000.0);
+    bases().post();
     ds::Field *valorItem = lista().fieldByName("VALOR");
     valorItem->onValidate = [](ds::Field &f) {
         if (f.asFloat() == 180)
@@ -321,9 +340,57 @@ TEST_F(Recalculo, TheBasesRowHoldsTheSumsWheneverSomethingOutsideTheCalculationR
     };
     EXPECT_THROW(recalcula(), krd::SilentAbort);
     valorItem->onValidate = nullptr;
-    lista().cancel();
-    EXPECT_DOUBLE_EQ(base("TOTALDESCONTOS"), 100);
+    EXPECT_EQ(lista().state(), ds::State::Browse);
+    EXPECT_DOUBLE_EQ(valor("W3"), -1);
+    EXPECT_DOUBLE_EQ(base("TOTALDESCONTOS"), 280);
     EXPECT_DOUBLE_EQ(base("SALARIO_BASE"), 3000);
+}
+
+// The employee window shows and edits the list between routines: its changes count in the next routine, and
+// the rows come back in order with the columns no routine set still empty, and the cursor where the routine
+// left it.
+TEST_F(Recalculo, TheWindowsChangesToTheListCountAndTheListComesBackAsTheRoutineLeftIt)
+{
+    servidor({{"OBS", QString()}});
+    folha({{"DIAS", 30}, {"SALARIO", 1.0}, {"COD1", QStringLiteral("01")}, {"VALOR1", 50.0}});
+    recalcula();
+    ASSERT_TRUE(naLista("K8"));
+
+    ASSERT_TRUE(naLista("01"));
+    lista().edit();
+    lista().fieldByName("VALOR")->setValue(80.0);
+    lista().post();
+    lista().append();
+    for (const auto &[campo, valor] : {std::pair<const char *, QVariant>{"CODIGO", QStringLiteral("04")},
+                                       {"NATUREZA", QStringLiteral("P")},
+                                       {"INCIDE", QStringLiteral("R")},
+                                       {"INCIDEIRRF", QStringLiteral("S")},
+                                       {"VALOR", 20.0}})
+        lista().fieldByName(QLatin1String(campo))->setValue(valor);
+    lista().post();
+    lista().first();
+
+    calc->RecalculaServidor(QStringLiteral("Completo"));
+
+    EXPECT_EQ(codigos(), (QStringList{"K1", "01", "04", "K8", "K9"}));
+    EXPECT_EQ(lista().state(), ds::State::Browse);
+    EXPECT_EQ(textoItem("CODIGO"), "K9");
+    EXPECT_DOUBLE_EQ(base("TOTALPROVENTOS"), 3000 + 80 + 20);
+    EXPECT_DOUBLE_EQ(valor("01"), 80);
+    ASSERT_TRUE(naLista("04"));
+    for (const char *campo : {"QTD", "TEMPO", "PERC"})
+        EXPECT_TRUE(lista().fieldByName(QLatin1String(campo))->isNull()) << campo;
+    ASSERT_TRUE(naLista("K8"));
+    for (const char *campo : {"QTD", "TEMPO"})
+        EXPECT_TRUE(lista().fieldByName(QLatin1String(campo))->isNull()) << campo;
+    EXPECT_EQ(textoItem("ABREVIA"), "*FIXO*");
+
+    ASSERT_TRUE(calc->EventosParaFolha());
+    EXPECT_EQ(armazenado("COD1").toString(), "01");
+    EXPECT_DOUBLE_EQ(armazenado("VALOR1").toDouble(), 80);
+    EXPECT_EQ(armazenado("COD2").toString(), "04");
+    EXPECT_DOUBLE_EQ(armazenado("VALOR2").toDouble(), 20);
+    EXPECT_DOUBLE_EQ(armazenado("LIQUIDO").toDouble(), base("CALC_VALORLIQUIDO"));
 }
 
 // ---- Advance ----
