@@ -31,11 +31,56 @@ QString ChavesLinhas::chave(const QString &linha) const
     return chaveDaFatia(CompletaDireita(linha.mid(m_inicio - 1, m_largura), m_largura));
 }
 
-bool ChavesLinhas::adiciona(const QString &chave)
+size_t ChavesLinhas::procura(QStringView chave, size_t hash) const
 {
-    const qsizetype antes = m_chaves.size();
-    m_chaves.insert(chave);
-    return m_chaves.size() != antes;
+    const size_t mascara = m_entradas.size() - 1;
+    for (size_t i = hash & mascara;; i = (i + 1) & mascara) {
+        const Entrada &e = m_entradas[i];
+        if (e.inicio < 0 || (e.hash == hash && e.tamanho == chave.size() &&
+                             std::equal(chave.utf16(), chave.utf16() + chave.size(), m_texto.data() + e.inicio)))
+            return i;
+    }
+}
+
+bool ChavesLinhas::contem(QStringView chave) const
+{
+    return m_quantas > 0 && m_entradas[procura(chave, qHash(chave))].inicio >= 0;
+}
+
+bool ChavesLinhas::adiciona(QStringView chave)
+{
+    if (2 * (m_quantas + 1) > qsizetype(m_entradas.size()))
+        redistribui(std::max<qsizetype>(2 * (m_quantas + 1), 16));
+    const size_t hash = qHash(chave);
+    Entrada &e = m_entradas[procura(chave, hash)];
+    if (e.inicio >= 0)
+        return false;
+    e = {hash, qsizetype(m_texto.size()), chave.size()};
+    m_texto.insert(m_texto.end(), chave.utf16(), chave.utf16() + chave.size());
+    ++m_quantas;
+    return true;
+}
+
+void ChavesLinhas::reserve(qsizetype n)
+{
+    if (2 * n > qsizetype(m_entradas.size()))
+        redistribui(2 * n);
+    m_texto.reserve(size_t(n) * size_t(std::max(m_largura, 1)));
+}
+
+void ChavesLinhas::redistribui(qsizetype entradas)
+{
+    size_t n = 16;
+    while (n < size_t(entradas))
+        n *= 2;
+    std::vector<Entrada> antigas = std::exchange(m_entradas, std::vector<Entrada>(n));
+    for (const Entrada &e : antigas)
+        if (e.inicio >= 0)
+            for (size_t i = e.hash & (n - 1);; i = (i + 1) & (n - 1))
+                if (m_entradas[i].inicio < 0) {
+                    m_entradas[i] = e;
+                    break;
+                }
 }
 
 ArmazemLinhas::ArmazemLinhas(const Context &c) : ArmazemLinhas(*c.connection, c.anoMes(), c.relogio) {}
@@ -66,28 +111,83 @@ xbase::Table &ArmazemLinhas::tabela()
         if ((m_campos[i] = t->fieldIndex(QLatin1String(nomes[i]))) < 0)
             throw xbase::Error(caminho, QStringLiteral("sem a coluna %1").arg(QLatin1String(nomes[i])));
     m_branco = t->blankRecord();
+    std::string mes = m_branco;
+    const char *bytes = nullptr;
+    int n = 0;
+    t->putText(mes.data(), m_campos[1], m_anoMes);
+    t->textBytes(mes.data(), m_campos[1], bytes, n);
+    m_mesArmazenado.assign(bytes, size_t(n));
     m_tabela = std::move(t);
     return *m_tabela;
 }
 
-int ArmazemLinhas::limpaTipo(const QString &id)
+ArmazemLinhas::Registros &ArmazemLinhas::tipoDe(const char *registro)
+{
+    // The rows of a kind come together: the last kind is compared before the map is searched.
+    const char *id = nullptr;
+    int n = 0;
+    m_tabela->textBytes(registro, m_campos[0], id, n);
+    if (!m_ultimoTipo || m_ultimoId.size() != size_t(n) || std::memcmp(m_ultimoId.data(), id, size_t(n)) != 0) {
+        m_ultimoId.assign(id, size_t(n));
+        m_ultimoTipo = &m_tipos[m_ultimoId];
+    }
+    return *m_ultimoTipo;
+}
+
+void ArmazemLinhas::le(int de, int ate)
+{
+    const xbase::Table &t = *m_tabela;
+    for (int r = de; r <= ate; ++r) {
+        const char *registro = t.recordData(r);
+        if (registro[0] == '*')
+            continue;
+        const char *am = nullptr;
+        int n = 0;
+        t.textBytes(registro, m_campos[1], am, n);
+        tipoDe(registro).push_back(
+            {r, size_t(n) == m_mesArmazenado.size() && std::memcmp(am, m_mesArmazenado.data(), size_t(n)) == 0});
+    }
+}
+
+ArmazemLinhas::Registros *ArmazemLinhas::doTipo(const QString &id)
 {
     descarrega();
     xbase::Table &t = tabela();
-    // Through the index by kind alone, which the keys use too: one index of the table is built, not two. The
-    // month is compared as stored.
-    std::string mes = m_branco;
-    t.putText(mes.data(), m_campos[1], m_anoMes);
-    const char *esperado = nullptr, *am = nullptr;
-    int n = 0, tamanho = 0;
-    t.textBytes(mes.data(), m_campos[1], esperado, tamanho);
-    QList<int> registros;
-    for (const int r : t.find({m_campos[0]}, {id})) {
-        t.textBytes(t.recordData(r), m_campos[1], am, n);
-        if (n == tamanho && std::memcmp(am, esperado, size_t(n)) == 0)
-            registros.append(r);
+    const int n = t.recordCount();
+    if (n < m_lidos) { // packed since: read again
+        m_tipos.clear();
+        m_lidos = -1;
     }
-    t.setDeletedRows(registros, true);
+    if (m_lidos < 0) {
+        m_ultimoTipo = nullptr;
+        m_lidos = 0;
+    }
+    le(m_lidos + 1, n);
+    m_lidos = n;
+    std::string chave = m_branco;
+    const char *bytes = nullptr;
+    int tamanho = 0;
+    try {
+        t.putText(chave.data(), m_campos[0], id);
+    } catch (const xbase::Error &) {
+        return nullptr; // no row can hold it
+    }
+    t.textBytes(chave.data(), m_campos[0], bytes, tamanho);
+    const auto it = m_tipos.find(std::string(bytes, size_t(tamanho)));
+    return it == m_tipos.end() || it->second.empty() ? nullptr : &it->second;
+}
+
+int ArmazemLinhas::limpaTipo(const QString &id)
+{
+    Registros *tipo = doTipo(id);
+    if (!tipo)
+        return 0;
+    QList<int> registros;
+    for (const Registro &r : *tipo)
+        if (r.doMes)
+            registros.append(r.numero);
+    m_tabela->setDeletedRows(registros, true);
+    std::erase_if(*tipo, [](const Registro &r) { return r.doMes; });
     return int(registros.size());
 }
 
@@ -131,25 +231,40 @@ void ArmazemLinhas::descarrega()
 {
     if (m_pendentes.empty())
         return;
-    tabela().appendRecords(std::exchange(m_pendentes, {}));
+    xbase::Table &t = tabela();
+    if (m_lidos < 0) {
+        t.appendRecords(std::exchange(m_pendentes, {}));
+        return;
+    }
+    // The kinds of the rows as they go, so that the table need not be read again.
+    std::vector<Registros *> tipos;
+    const size_t tamanho = m_branco.size();
+    for (size_t i = 0; i < m_pendentes.size(); i += tamanho)
+        tipos.push_back(&tipoDe(m_pendentes.data() + i));
+    const int primeiro = t.appendRecords(std::exchange(m_pendentes, {}));
+    le(m_lidos + 1, primeiro - 1); // another process's rows before ours
+    for (size_t i = 0; i < tipos.size(); ++i)
+        tipos[i]->push_back({primeiro + int(i), true});
+    m_lidos = primeiro + int(tipos.size()) - 1;
 }
 
 ChavesLinhas ArmazemLinhas::chaves(const QString &id, int inicio, int largura, FormaChave forma)
 {
-    descarrega();
-    const xbase::Table &t = tabela();
+    const Registros *registros = doTipo(id);
+    const xbase::Table &t = *m_tabela;
     ChavesLinhas c(inicio, largura, std::move(forma));
-    const QList<int> registros = t.find({m_campos[0]}, {id});
-    c.reserve(registros.size());
+    if (!registros)
+        return c;
+    c.reserve(qsizetype(registros->size()));
     // Only the key's characters are read of each line (they lie in its first part), blanks past its end.
     const char16_t *unicode =
         t.fieldPlace(m_campos[4], xbase::FieldType::Character, xbase::FieldType::Character).unicode;
     const int de = std::max(inicio, 1) - 1, ate = std::max(inicio - 1 + largura, de);
     QString fatia;
-    for (const int r : registros) {
+    for (const Registro &r : *registros) {
         const char *bytes = nullptr;
         int n = 0;
-        t.textBytes(t.recordData(r), m_campos[4], bytes, n);
+        t.textBytes(t.recordData(r.numero), m_campos[4], bytes, n);
         n = std::min(n, ate);
         fatia.resize(ate - de);
         char16_t *o = reinterpret_cast<char16_t *>(fatia.data());
@@ -163,13 +278,15 @@ ChavesLinhas ArmazemLinhas::chaves(const QString &id, int inicio, int largura, F
 
 QStringList ArmazemLinhas::linhas(const QString &id)
 {
-    descarrega();
-    const xbase::Table &t = tabela();
+    const Registros *registros = doTipo(id);
+    if (!registros)
+        return {};
+    const xbase::Table &t = *m_tabela;
     const xbase::TextReader partes[] = {{t, m_campos[4]}, {t, m_campos[5]}, {t, m_campos[6]}, {t, m_campos[7]}};
     QStringList l;
     QString parte;
-    for (const int r : t.find({m_campos[0]}, {id})) {
-        const char *registro = t.recordData(r);
+    for (const Registro &r : *registros) {
+        const char *registro = t.recordData(r.numero);
         // Every part but the last holds its whole 250 characters; a line never ends in a blank.
         QString linha;
         for (int i = 0; i < 4; ++i)
@@ -185,8 +302,11 @@ QStringList ArmazemLinhas::linhas(const QString &id)
 bool ArmazemLinhas::compacta(const Progresso &progresso)
 {
     descarrega();
-    // Opened again when next used.
+    // Opened and read again when next used.
     m_tabela.reset();
+    m_tipos.clear();
+    m_lidos = -1;
+    m_ultimoTipo = nullptr;
     const QString caminho = xbase::resolvePath(m_db.folder(), kTabela);
     for (int tentativa = 1; tentativa <= tentativas; ++tentativa) {
         if (progresso)

@@ -25,6 +25,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace sql {
 class Connection;
@@ -40,7 +42,9 @@ namespace krd::files {
 // with zeros by one route and with blanks by the other): the slice in the form both give.
 using FormaChave = std::function<QString(const QString &fatia)>;
 
-// The keys of one kind: those of stored lines and those written in this run.
+// The keys of one kind: those of stored lines and those written in this run. A month's run holds a few hundred
+// thousand keys: their characters are kept together in one block and found through an open-addressing table of
+// their hashes, with no object per key.
 class ChavesLinhas {
 public:
     ChavesLinhas() = default;
@@ -53,17 +57,28 @@ public:
     QString chave(const QString &linha) const;
     // The key of a slice already cut and padded to the width.
     QString chaveDaFatia(const QString &fatia) const { return m_forma ? m_forma(fatia) : fatia; }
-    bool contem(const QString &chave) const { return m_chaves.contains(chave); }
+    bool contem(QStringView chave) const;
     // True when the key was not there yet.
-    bool adiciona(const QString &chave);
-    qsizetype size() const { return m_chaves.size(); }
-    void reserve(qsizetype n) { m_chaves.reserve(n); }
+    bool adiciona(QStringView chave);
+    qsizetype size() const { return m_quantas; }
+    void reserve(qsizetype n);
 
 private:
+    struct Entrada {
+        size_t hash = 0;
+        qsizetype inicio = -1; // in m_texto; -1: free
+        qsizetype tamanho = 0;
+    };
+    // The place of the entry holding the key, or of the free one where it would go.
+    size_t procura(QStringView chave, size_t hash) const;
+    void redistribui(qsizetype entradas);
+
     int m_inicio = 1;
     int m_largura = 0;
     FormaChave m_forma;
-    QSet<QString> m_chaves;
+    std::vector<Entrada> m_entradas; // a power of two, never more than half used
+    std::vector<char16_t> m_texto;
+    qsizetype m_quantas = 0;
 };
 
 class ArmazemLinhas {
@@ -107,7 +122,20 @@ public:
     int esperaMs = 400;
 
 private:
+    // A live row of a kind: its record, and whether it is of the run's month.
+    struct Registro {
+        int numero;
+        bool doMes;
+    };
+    using Registros = std::vector<Registro>;
+
     xbase::Table &tabela();
+    // The kind's live rows, ascending (nullptr when it has none); the rows appended since by other processes
+    // read first.
+    Registros *doTipo(const QString &id);
+    // Reads the kind and month of records de .. ate into m_tipos.
+    void le(int de, int ate);
+    Registros &tipoDe(const char *registro);
 
     sql::Connection &m_db;
     QString m_anoMes;
@@ -117,6 +145,14 @@ private:
     int m_campos[8] = {};
     // The lines not yet written, as the table's records; a blank record, and the one being laid out.
     std::string m_pendentes, m_branco, m_registro;
+    // The live rows by kind (the ID as stored): the table is read once, when first asked, every record's page
+    // touched once; the rows this object appends and deletes are kept here as they are written, those other
+    // processes append are read when the count has grown. Records read: m_lidos (-1: not read yet).
+    std::unordered_map<std::string, Registros> m_tipos;
+    int m_lidos = -1;
+    std::string m_mesArmazenado; // AM of the run's month as stored
+    Registros *m_ultimoTipo = nullptr;
+    std::string m_ultimoId;
     // The clock's last minute and its DT.
     QDateTime m_minuto;
     QString m_dt;

@@ -157,3 +157,61 @@ TEST_F(LineStore, KeysOfEveryStoredMonthAreFoundWholeInMemory)
     EXPECT_TRUE(desteRun.adiciona(desteRun.chave(QStringLiteral("L1"))));
     EXPECT_FALSE(desteRun.adiciona(desteRun.chave(QStringLiteral("L1"))));
 }
+
+TEST_F(LineStore, RowsAnotherWorkstationAppendsAfterTheStoreWasReadAreSeenInTheirPlace)
+{
+    ArmazemLinhas marco(db, QStringLiteral("202403"), relogio);
+    EXPECT_EQ(marco.limpaTipo(QStringLiteral("AP951")), 0); // the store read, empty
+    sql::Connection outraEstacao(pasta);
+    ArmazemLinhas outra(outraEstacao, QStringLiteral("202403"), relogio);
+    ArmazemLinhas abril(outraEstacao, QStringLiteral("202404"), relogio);
+    outra.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000001"), QStringLiteral("OUTRA1"));
+    outra.descarrega();
+    // Its row lies between the store's last read and this one's rows.
+    marco.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000001"), QStringLiteral("MINHA1"));
+    marco.GravarLinhaSIM(QStringLiteral("CR956"), QStringLiteral("000001"), QStringLiteral("CONCESSAO"));
+    marco.descarrega();
+    outra.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000002"), QStringLiteral("OUTRA2"));
+    outra.descarrega();
+    abril.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000001"), QStringLiteral("ABRIL"));
+    abril.descarrega();
+
+    EXPECT_EQ(marco.linhas(QStringLiteral("AP951")),
+              (QStringList{"OUTRA1", "MINHA1", "OUTRA2", "ABRIL"}));
+    const ChavesLinhas ap = marco.chaves(QStringLiteral("AP951"), 1, 6);
+    EXPECT_EQ(ap.size(), 4);
+    EXPECT_TRUE(ap.contem(QStringLiteral("OUTRA2")));
+    EXPECT_EQ(marco.linhas(QStringLiteral("CR956")), QStringList{"CONCESSAO"});
+    // The month's rows of the kind go, whoever wrote them; April's and the other kind's stay.
+    EXPECT_EQ(marco.limpaTipo(QStringLiteral("AP951")), 3);
+    EXPECT_EQ(marco.linhas(QStringLiteral("AP951")), QStringList{"ABRIL"});
+    outraEstacao.releaseTables();
+    db.releaseTables();
+    EXPECT_EQ(lidoPeloDbfread(arquivo()), (QStringList{"2 3", "CR956|202403|310320241005|000001|CONCESSAO|||",
+                                                       "AP951|202404|310320241005|000001|ABRIL|||"}));
+}
+
+TEST_F(LineStore, KeysAreFoundWholeHoweverManyAndWhateverTheirLength)
+{
+    // Keys that share their beginnings, differ in one character or in their length only, the empty key, and
+    // enough of them for the set to grow many times; with and without room asked for first.
+    QStringList chaves{QString(), QStringLiteral(" "), QStringLiteral("A"), QStringLiteral("AB"), QStringLiteral("AB ")};
+    for (int i = 0; i < 20000; ++i)
+        chaves << QStringLiteral("\"956\",\"123\",%1,\"AÇÃO\"").arg(i, 8, 10, QLatin1Char('0'));
+    for (const qsizetype reserva : {qsizetype(0), qsizetype(5), chaves.size()}) {
+        SCOPED_TRACE(reserva);
+        ChavesLinhas c(1, 30);
+        c.reserve(reserva);
+        for (qsizetype i = 0; i < chaves.size(); i += 2)
+            EXPECT_TRUE(c.adiciona(chaves[i]));
+        for (qsizetype i = 0; i < chaves.size(); ++i)
+            ASSERT_EQ(c.contem(chaves[i]), i % 2 == 0) << chaves[i].toStdString();
+        for (qsizetype i = 1; i < chaves.size(); i += 2)
+            EXPECT_TRUE(c.adiciona(chaves[i]));
+        for (const QString &k : std::as_const(chaves))
+            ASSERT_FALSE(c.adiciona(k)) << k.toStdString();
+        EXPECT_EQ(c.size(), chaves.size());
+        EXPECT_FALSE(c.contem(QStringLiteral("AB  ")));
+        EXPECT_FALSE(c.contem(QStringLiteral("\"956\",\"123\",00020000,\"AÇÃO\"")));
+    }
+}
