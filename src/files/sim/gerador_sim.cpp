@@ -253,6 +253,22 @@ QString ParametrosSIM(const ExecucaoSIM &e, const ServidorSIM &servidor)
 
 // ---- GeradorSIM ----
 
+namespace {
+
+// The line's number in six digits (more when it needs them), written by hand: one per line of the run.
+QString numeroLinha(int n)
+{
+    if (n < 0 || n > 999999)
+        return QString::number(n).rightJustified(6, u'0');
+    QString s(6, u'0');
+    char16_t *p = reinterpret_cast<char16_t *>(s.data());
+    for (int i = 5; i >= 0 && n > 0; --i, n /= 10)
+        p[i] = char16_t(u'0' + n % 10);
+    return s;
+}
+
+} // namespace
+
 GeradorSIM::GeradorSIM(ExecucaoSIM &e, const QString &id, const QString &textoInicio, const QString &titulo,
                        const QString &arquivo, int registros)
     : execucao(e),
@@ -325,8 +341,7 @@ void GeradorSIM::grava(const QString &linha)
     m_txt.clearProblems();
     critica.registroGravado();
     if (m_armazena)
-        execucao.armazem.GravarLinhaSIM(m_id, QString::number(critica.RegistrosGravados).rightJustified(6, u'0'),
-                                        linha);
+        execucao.armazem.GravarLinhaSIM(m_id, numeroLinha(critica.RegistrosGravados), linha);
 }
 
 void GeradorSIM::fecha(const LinhaSIM &l, const QString &marcador)

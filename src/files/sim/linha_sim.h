@@ -52,6 +52,8 @@ public:
     // The line; every value it could not hold as given goes to `erros` (one critique text each): a text
     // cut by its width is cut silently, as the court's layout pads and cuts texts.
     QString monta(QStringList *erros) const;
+    // The fields' values as given, by field.
+    const QStringList &valores() const { return m_valores; }
 
 private:
     const LayoutSIM &m_layout;

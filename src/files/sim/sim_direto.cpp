@@ -211,6 +211,8 @@ void GerarArquivoAP951(ExecucaoSIM &e, const QString &arquivo)
                  QStringLiteral("ARQUIVO: Agentes Públicos Municipais"), arquivo, int(e.servidores.size()));
     ChavesLinhas &enviados = e.chavesGuardadas(QStringLiteral("AP951"), 1, 63, chaveAgenteSIM, true);
     ChavesLinhas destaVez(1, 63, chaveAgenteSIM);
+    destaVez.reserve(e.servidores.size());
+    enviados.reserve(enviados.size() + e.servidores.size());
     const QString sufixo = QStringLiteral(" - Cadastro Pessoal.");
     for (const ServidorSIM &s : e.servidores) {
         g.registro(cabecalhoServidor(s));
@@ -642,6 +644,11 @@ void GerarArquivoCR956(ExecucaoSIM &e, const QString &arquivo)
     const ChavesLinhas declarados = e.armazem.chaves(QStringLiteral("IR954"), 7, 10);
     ChavesLinhas &concedidos = e.chavesGuardadas(QStringLiteral("CR956"), 1, 68, chaveAgenteSIM, true);
     ChavesLinhas destaVez(1, 68, chaveAgenteSIM);
+    qsizetype quantos = 0;
+    for (const QList<ItemServidor> &l : itens)
+        quantos += l.size();
+    destaVez.reserve(quantos);
+    concedidos.reserve(concedidos.size() + quantos);
     const QString sufixo = QStringLiteral(" - Concessão de Itens Remuneratórios");
     for (const ServidorSIM &s : e.servidores) {
         g.registro(cabecalhoServidor(s));
@@ -854,13 +861,18 @@ namespace {
 // the items written in this run, the events' court data by code.
 struct ClassificacaoAF {
     QHash<QString, QString> declarados; // CDS_VER_IR
-    ChavesLinhas concedidos;            // TAB_AF
+    const ChavesLinhas &concedidos;     // TAB_AF
     ChavesLinhas escritos;              // TAB_AP_D
     struct Evento {
         QString CODEVENTO, CODTCM, FLAGS, NATUREZA; // FLAGS as stored
     };
     QHash<QString, Evento> eventos;
     int gravadas = 0; // over both passes
+    // The concession key's part of the last agent whose items were written, by the agent's values: an agent's
+    // fields stay the same over its items.
+    QStringList valoresAgente;
+    QString chaveAgente;
+    QString chave; // the item's key, laid out again in the same room
 };
 
 // A value of the payroll row, the termination row or the 13th-salary row.
@@ -874,9 +886,14 @@ double valorDe(const RegistroSIM *r, const char *coluna)
 void escreveItemAF(GeradorSIM &g, ClassificacaoAF &af, const LinhaSIM &agente, const QString &codigo, double valor,
                    const QString &classe, const QString &nomeItem, const QString &nomeDuplicado)
 {
-    const QString prefixo = agente.monta(nullptr);
-    const QString chave = chaveAgenteSIM(QStringLiteral("\"956\"") + prefixo.mid(5, 24) + prefixo.mid(50, 34) + u',' +
-                                         codigo);
+    if (af.chaveAgente.isEmpty() || agente.valores() != af.valoresAgente) {
+        const QString prefixo = agente.monta(nullptr);
+        af.valoresAgente = agente.valores();
+        // Longer than the act number's place, so the item code follows as it is.
+        af.chaveAgente = chaveAgenteSIM(QStringLiteral("\"956\"") + prefixo.mid(5, 24) + prefixo.mid(50, 34) + u',');
+    }
+    af.chave.truncate(0);
+    const QString &chave = af.chave.append(af.chaveAgente).append(codigo);
     if (!af.concedidos.contem(chave)) {
         g.critica.GravarCritica(1, QStringLiteral("Item <") + nomeItem + QStringLiteral("> NÃO Concedido a Este Funcionário."));
         return;
@@ -1070,7 +1087,8 @@ bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo)
                  QStringLiteral(" Iniciando Criação do Arquivo da Folha de Pagamento ... Aguarde!!!"),
                  QStringLiteral("ARQUIVO: Agentes Públicos da Folha"), arquivo, int(e.servidores.size()));
     ClassificacaoAF af{{}, e.chavesGuardadas(QStringLiteral("CR956"), 1, 68, chaveAgenteSIM),
-                       ChavesLinhas(1, 68, chaveAgenteSIM), {}, 0};
+                       ChavesLinhas(1, 68, chaveAgenteSIM), {}, 0, {}, {}, {}};
+    af.escritos.reserve(af.concedidos.size()); // an item written is one granted
     for (const QString &linha : e.armazem.linhas(QStringLiteral("IR954")))
         af.declarados.insert(linha.mid(12, 4), linha.mid(241, 1));
     for (const RegistroSIM &ev : e.eventos)
