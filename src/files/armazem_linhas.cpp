@@ -137,16 +137,28 @@ ArmazemLinhas::Registros &ArmazemLinhas::tipoDe(const char *registro)
 void ArmazemLinhas::le(int de, int ate)
 {
     const xbase::Table &t = *m_tabela;
-    for (int r = de; r <= ate; ++r) {
-        const char *registro = t.recordData(r);
-        if (registro[0] == '*')
-            continue;
-        const char *am = nullptr;
-        int n = 0;
-        t.textBytes(registro, m_campos[1], am, n);
-        tipoDe(registro).push_back(
-            {r, size_t(n) == m_mesArmazenado.size() && std::memcmp(am, m_mesArmazenado.data(), size_t(n)) == 0});
+    try {
+        for (int r = de; r <= ate; ++r) {
+            const char *registro = t.recordData(r);
+            if (registro[0] == '*')
+                continue;
+            const char *am = nullptr;
+            int n = 0;
+            t.textBytes(registro, m_campos[1], am, n);
+            tipoDe(registro).push_back(
+                {r, size_t(n) == m_mesArmazenado.size() && std::memcmp(am, m_mesArmazenado.data(), size_t(n)) == 0});
+        }
+    } catch (...) {
+        esquece(); // read whole again next time
+        throw;
     }
+}
+
+void ArmazemLinhas::esquece()
+{
+    m_tipos.clear();
+    m_lidos = -1;
+    m_ultimoTipo = nullptr;
 }
 
 ArmazemLinhas::Registros *ArmazemLinhas::doTipo(const QString &id)
@@ -154,15 +166,9 @@ ArmazemLinhas::Registros *ArmazemLinhas::doTipo(const QString &id)
     descarrega();
     xbase::Table &t = tabela();
     const int n = t.recordCount();
-    if (n < m_lidos) { // packed since: read again
-        m_tipos.clear();
-        m_lidos = -1;
-    }
-    if (m_lidos < 0) {
-        m_ultimoTipo = nullptr;
-        m_lidos = 0;
-    }
-    le(m_lidos + 1, n);
+    if (n < m_lidos) // packed since
+        esquece();
+    le(std::max(m_lidos, 0) + 1, n);
     m_lidos = n;
     std::string chave = m_branco;
     const char *bytes = nullptr;
@@ -304,9 +310,7 @@ bool ArmazemLinhas::compacta(const Progresso &progresso)
     descarrega();
     // Opened and read again when next used.
     m_tabela.reset();
-    m_tipos.clear();
-    m_lidos = -1;
-    m_ultimoTipo = nullptr;
+    esquece();
     const QString caminho = xbase::resolvePath(m_db.folder(), kTabela);
     for (int tentativa = 1; tentativa <= tentativas; ++tentativa) {
         if (progresso)

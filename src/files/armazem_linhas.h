@@ -136,6 +136,8 @@ private:
     // Reads the kind and month of records de .. ate into m_tipos.
     void le(int de, int ate);
     Registros &tipoDe(const char *registro);
+    // Drops what was read of the table.
+    void esquece();
 
     sql::Connection &m_db;
     QString m_anoMes;
