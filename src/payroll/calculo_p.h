@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <cmath>
 #include <iterator>
 #include <vector>
 
@@ -51,6 +52,15 @@ inline double numero(const ds::DataSet *d, QLatin1String campo)
 inline QString textoNumero(double valor)
 {
     return floatToStr(valor);
+}
+
+// Whether textoNumero(valor) is `texto`, the text of `alvo`. The text is made only for a number near `alvo`:
+// shown with 15 significant digits, no number farther from it shows the same text.
+inline bool mostraComo(double valor, double alvo, QLatin1String texto)
+{
+    if (!(std::abs(valor - alvo) <= 1e-9 * std::abs(alvo)))
+        return false;
+    return textoNumero(valor) == texto;
 }
 
 // A rate text as the rate services write it ("7,65", "27,5") read as a number; 0 when it is not one. The

@@ -5,10 +5,10 @@
 //     statutory items computed from them: INSS K8, pension W1, income tax K9 and family allowance W5.
 //
 // The routines work on the datasets named in FontesCalculo; the program takes them from its data modules
-// (fontesDosModulos), tests hand in their own. The event list and the bases row are kept as plain rows while a
-// routine runs: a window shows and edits them as the datasets `eventos` and `bases`, read when the outermost
-// routine starts and written when it ends. A run over the month (SemJanela) keeps them to itself. The pay
-// calculation keeps one CalculoEventos for its run:
+// (fontesDosModulos), tests hand in their own. The event list and the bases row are kept as plain rows while
+// a routine runs: a window shows and edits them as the datasets `eventos` and `bases`, read when the
+// outermost routine starts and written when it ends. A run over the month (SemJanela) keeps them to itself.
+// The pay calculation keeps one CalculoEventos for its run:
 //
 //   krd::CalculoEventos calculo(krd::fontesDosModulos());
 //   calculo.FolhaParaEventos();            // payroll row (positioned) -> event list + bases row
@@ -23,8 +23,8 @@
 // could not be loaded (its code is missing from the catalogue) or that finds no free slot is never dropped
 // without notice: the save is refused with a message naming it.
 //
-// Markers are substring tests, case as written. Every amount is rounded to cents (a half away from zero) when it
-// is computed or loaded into the list; the totals and the net are sums of rounded amounts.
+// Markers are substring tests, case as written. Every amount is rounded to cents (a half away from zero) when
+// it is computed or loaded into the list; the totals and the net are sums of rounded amounts.
 #pragma once
 
 #include <QHash>
@@ -193,8 +193,20 @@ protected:
     // One row of the event list as the dataset keeps it: each text as stored ("" when empty), each number
     // with the mark of an empty column.
     struct Evento {
-        enum Texto { Codigo, Descricao, Abrevia, Natureza, Tipo, Permanen, Incide, IncideIrrf, IncideAdi, Obs,
-                     FormaCalc, Textos };
+        enum Texto {
+            Codigo,
+            Descricao,
+            Abrevia,
+            Natureza,
+            Tipo,
+            Permanen,
+            Incide,
+            IncideIrrf,
+            IncideAdi,
+            Obs,
+            FormaCalc,
+            Textos
+        };
         enum Numero { Perc, Tempo, Qtd, Valor, Numeros };
         QString textos[Textos];
         double numeros[Numeros] = {};

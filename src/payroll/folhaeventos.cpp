@@ -24,13 +24,13 @@ namespace krd {
 using calculo::Aberto;
 using calculo::centavos;
 using calculo::ColunasEvento;
-using calculo::ColunasFolha;
 using calculo::colunasEvento;
+using calculo::ColunasFolha;
 using calculo::colunasFolha;
 using calculo::grava;
+using calculo::mostraComo;
 using calculo::numero;
 using calculo::texto;
-using calculo::textoNumero;
 
 namespace {
 
@@ -59,12 +59,12 @@ double qtdDeMilesimos(double armazenado)
 
 double milesimosDeQtd(double qtd)
 {
-    return textoNumero(qtd) == QLatin1String("999") ? 999.999 : qtd / 1000;
+    return mostraComo(qtd, 999, QLatin1String("999")) ? 999.999 : qtd / 1000;
 }
 
 QString formaTipada(double armazenado)
 {
-    return textoNumero(armazenado) == QLatin1String("0,999") ? QStringLiteral("1") : QStringLiteral("0");
+    return mostraComo(armazenado, 0.999, QLatin1String("0,999")) ? QStringLiteral("1") : QStringLiteral("0");
 }
 
 // The value of a list row as the messages show it.
@@ -543,7 +543,8 @@ void CalculoEventos::escreveLista() const
     ds::MemDataSet *d = m_f.eventos;
     if (SemJanela || !d || !m_listaLida)
         return;
-    if (m_lista != m_listaDaJanela || m_listaAtiva != m_listaDaJanelaAtiva || (m_listaAtiva && !d->active())) {
+    if (m_lista != m_listaDaJanela || m_listaAtiva != m_listaDaJanelaAtiva ||
+        (m_listaAtiva && !d->active())) {
         if (m_listaAtiva || d->active())
             esvazia(*d);
         const ColunasEvento l = colunasEvento(*d);
@@ -712,7 +713,7 @@ void CalculoEventos::FolhaParaEventos()
              qtdDeMilesimos(num(F::NUMADNOT)), num(F::VALADNOT));
     adiciona(PoDeGiz, zero, num(F::PERCGIZ), 0, num(F::POGIZ));
     const double percAdiant =
-        textoNumero(num(F::PERCADIANT)) == QLatin1String("999,9") ? 999 : num(F::PERCADIANT);
+        mostraComo(num(F::PERCADIANT), 999.9, QLatin1String("999,9")) ? 999 : num(F::PERCADIANT);
     adiciona(Adiantamento, zero, percAdiant, 0, num(F::ADIANTA));
 
     if (m_f.principal)
@@ -805,7 +806,6 @@ bool CalculoEventos::EventosParaFolha()
         const double perc = ev.numero(Evento::Perc);
         // Overtime is told apart by its rate as the screen shows it.
         const bool horasExtras = codigo == QLatin1String(HorasExtras);
-        const QString percTexto = horasExtras ? textoNumero(perc) : QString();
         auto e = [&](F::Coluna c, const QVariant &v) { escreve(colunas[c], v); };
 
         if (codigo == QLatin1String(Salario)) {
@@ -815,10 +815,10 @@ bool CalculoEventos::EventosParaFolha()
             e(F::TIPAULAS, forma);
             e(F::HORAULAS, qtd);
             e(F::VALAULAS, valor);
-        } else if (horasExtras && percTexto == QLatin1String("50")) {
+        } else if (horasExtras && mostraComo(perc, 50, QLatin1String("50"))) {
             e(F::VALEXTRAS, valor);
             e(F::NUMEXTRAS, milesimosDeQtd(qtd));
-        } else if (horasExtras && percTexto == QLatin1String("100")) {
+        } else if (horasExtras && mostraComo(perc, 100, QLatin1String("100"))) {
             e(F::VALEXTRA1, valor);
             e(F::NUMEXTRA1, milesimosDeQtd(qtd));
         } else if (codigo == QLatin1String(AdicionalNoturno)) {

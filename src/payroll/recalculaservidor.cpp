@@ -22,9 +22,9 @@
 namespace krd {
 
 using calculo::centavos;
+using calculo::mostraComo;
 using calculo::numero;
 using calculo::texto;
-using calculo::textoNumero;
 
 namespace {
 
@@ -143,13 +143,17 @@ void CalculoServidor::limpaFixos()
         return;
     }
     const QString obsFolha = obsDe(m_r.folha);
-    const struct {
-        const char *codigo, *marca;
-    } calculados[] = {{INSS, "/1"}, {IRRF, "/2"}, {Previdencia, "/3"}, {SalarioFamilia, "/5"}};
+    static const struct {
+        QString codigo;
+        const char *marca;
+    } calculados[] = {{QLatin1String(INSS), "/1"},
+                      {QLatin1String(IRRF), "/2"},
+                      {QLatin1String(Previdencia), "/3"},
+                      {QLatin1String(SalarioFamilia), "/5"}};
     QStringList removidos;
     for (const auto &c : calculados)
         if (!obsFolha.contains(QLatin1String(c.marca)))
-            removidos.append(QLatin1String(c.codigo));
+            removidos.append(c.codigo);
     removeCodigos(removidos);
 
     for (size_t r = 0; r < m_lista.size(); ++r) {
@@ -157,8 +161,9 @@ void CalculoServidor::limpaFixos()
         const QString codigo = e.texto(Evento::Codigo);
         bool zera = false;
         if (codigo == QLatin1String(Adiantamento)) {
-            const QString perc = textoNumero(e.numero(Evento::Perc));
-            zera = perc != QLatin1String("999") && perc != QLatin1String("999,9");
+            const double perc = e.numero(Evento::Perc);
+            zera = !mostraComo(perc, 999, QLatin1String("999")) &&
+                   !mostraComo(perc, 999.9, QLatin1String("999,9"));
         } else if (codigo == QLatin1String(ContribuicaoSindical) || codigo == QLatin1String(ValeTransporte)) {
             zera = true;
         } else if (codigo == QLatin1String(Faltas)) {
@@ -414,16 +419,16 @@ void CalculoServidor::CalculaHorasExtras()
         const Evento &e = m_lista[r];
         if (e.texto(Evento::Codigo) != QLatin1String(CodigoItemFixo::HorasExtras))
             continue;
-        const QString perc = textoNumero(e.numero(Evento::Perc));
+        const double perc = e.numero(Evento::Perc);
         double adicional = 0;
-        if (perc == QLatin1String("50"))
+        if (mostraComo(perc, 50, QLatin1String("50")))
             adicional = 0.5;
-        else if (perc == QLatin1String("100"))
+        else if (mostraComo(perc, 100, QLatin1String("100")))
             adicional = 1.0;
         else
             continue;
         const double qtd = e.numero(Evento::Qtd);
-        if (textoNumero(qtd) != QLatin1String("999") && !semHorasBase("horas extras")) {
+        if (!mostraComo(qtd, 999, QLatin1String("999")) && !semHorasBase("horas extras")) {
             const double h = (SalarioIntegral + BaseHoraExtra) / HorasBase;
             m_atual = int(r);
             gravaValor(qtd * (h + h * adicional));
@@ -433,9 +438,10 @@ void CalculoServidor::CalculaHorasExtras()
     }
     for (int r = 0; r < int(m_lista.size());) {
         const Evento &e = m_lista[size_t(r)];
-        const QString perc = textoNumero(e.numero(Evento::Perc));
+        const double perc = e.numero(Evento::Perc);
         if (e.texto(Evento::Codigo) == QLatin1String(CodigoItemFixo::HorasExtras) &&
-            (perc == QLatin1String("50") || perc == QLatin1String("100")) && e.numero(Evento::Valor) == 0)
+            (mostraComo(perc, 50, QLatin1String("50")) || mostraComo(perc, 100, QLatin1String("100"))) &&
+            e.numero(Evento::Valor) == 0)
             retira(r);
         else
             ++r;
@@ -450,7 +456,7 @@ void CalculoServidor::CalculaAdicionalNoturno()
     if (linha < 0)
         return;
     const double qtd = m_lista[size_t(linha)].numero(Evento::Qtd);
-    if (textoNumero(qtd) != QLatin1String("999") && !semHorasBase("adicional noturno")) {
+    if (!mostraComo(qtd, 999, QLatin1String("999")) && !semHorasBase("adicional noturno")) {
         const double perc = m_lista[size_t(linha)].numero(Evento::Perc);
         gravaValor(perc * 0.01 * ((SalarioIntegral + BaseAdicionalNoturno) / HorasBase) * qtd);
     }
@@ -561,9 +567,9 @@ void CalculoServidor::CalculaAdiantamento()
     if (linha < 0)
         return;
     const double percentual = m_lista[size_t(linha)].numero(Evento::Perc);
-    const QString perc = textoNumero(percentual);
     // A typed advance keeps its value; it was counted with the other rows.
-    if (perc == QLatin1String("999") || perc == QLatin1String("999,9"))
+    if (mostraComo(percentual, 999, QLatin1String("999")) ||
+        mostraComo(percentual, 999.9, QLatin1String("999,9")))
         return;
     const double valor = gravaValor(percentual * 0.01 * BaseAdiantamento);
     somaBase(Base::TotalDescontos, valor);

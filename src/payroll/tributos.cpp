@@ -19,9 +19,9 @@ using calculo::Aberto;
 using calculo::centavos;
 using calculo::grava;
 using calculo::leTaxa;
+using calculo::mostraComo;
 using calculo::numero;
 using calculo::texto;
-using calculo::textoNumero;
 
 namespace {
 
@@ -293,8 +293,10 @@ void CalculoEventos::CalculaContribuicoes()
 
     CalculaIRRF(baseCalculada(Calculada::BaseIrrf) + BaseIRRFAgregada);
 
-    removeZerados({QLatin1String(CodigoItemFixo::INSS), QLatin1String(CodigoItemFixo::IRRF),
-                   QLatin1String(CodigoItemFixo::Previdencia)});
+    static const QStringList calculados{QLatin1String(CodigoItemFixo::INSS),
+                                        QLatin1String(CodigoItemFixo::IRRF),
+                                        QLatin1String(CodigoItemFixo::Previdencia)};
+    removeZerados(calculados);
 }
 
 void CalculoEventos::CalculaINSS(double base)
@@ -345,7 +347,7 @@ void CalculoEventos::CalculaPrevidencia(double base)
     Aberto prefeitura(m_f.prefeitura);
     double taxa = numero(m_f.prefeitura, QStringLiteral("PERCIMPOST"));
     double valor = 0;
-    if (textoNumero(taxa) == QLatin1String("11,11")) {
+    if (mostraComo(taxa, 11.11, QLatin1String("11,11"))) {
         const ds::MemDataSet *tab = m_f.tabPrev;
         if (!tab->active() || tab->isEmpty()) {
             // The brackets of this month are missing: computing with none, or another month's, would be
@@ -403,8 +405,8 @@ void CalculoEventos::CalculaIRRF(double base)
     if (const LinhaCatalogo *doCatalogo = m_f.catalogo ? linhaCatalogo(k9, lida) : nullptr) {
         removeCodigo(k9);
         Evento &e = acrescenta();
-        for (Evento::Texto c : {Evento::Codigo, Evento::Descricao, Evento::Natureza, Evento::Tipo, Evento::Incide,
-                                Evento::IncideIrrf, Evento::IncideAdi})
+        for (Evento::Texto c : {Evento::Codigo, Evento::Descricao, Evento::Natureza, Evento::Tipo,
+                                Evento::Incide, Evento::IncideIrrf, Evento::IncideAdi})
             e.textos[c] = doCatalogo->textos[c];
     } else {
         // Without a catalogue row the tax still lands on a K9 row of its own.
@@ -412,9 +414,13 @@ void CalculoEventos::CalculaIRRF(double base)
     }
 
     double valor = 0;
-    for (int i = 1; i <= 3; ++i)
-        if (numero(m_f.tabIRRF, QStringLiteral("Aliq") + QString::number(i)) == taxa) {
-            valor = base * taxa * 0.01 - numero(m_f.tabIRRF, QStringLiteral("Deduc") + QString::number(i));
+    static const QString aliquotas[] = {QStringLiteral("Aliq1"), QStringLiteral("Aliq2"),
+                                        QStringLiteral("Aliq3")};
+    static const QString deducoes[] = {QStringLiteral("Deduc1"), QStringLiteral("Deduc2"),
+                                       QStringLiteral("Deduc3")};
+    for (int i = 0; i < 3; ++i)
+        if (numero(m_f.tabIRRF, aliquotas[i]) == taxa) {
+            valor = base * taxa * 0.01 - numero(m_f.tabIRRF, deducoes[i]);
             break;
         }
     valor = std::max(valor, 0.0);
@@ -466,7 +472,8 @@ void CalculoEventos::CalculaSalarioFamilia()
     e.define(Evento::Qtd, dependentes);
     e.define(Evento::Valor, valor);
     somaBase(Base::TotalProventos, valor);
-    removeZerados({QLatin1String(CodigoItemFixo::SalarioFamilia)});
+    static const QStringList familia{QLatin1String(CodigoItemFixo::SalarioFamilia)};
+    removeZerados(familia);
 }
 
 } // namespace krd

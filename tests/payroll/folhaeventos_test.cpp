@@ -1,5 +1,6 @@
 #include "mes_fixture.h"
 
+#include "payroll/calculo_p.h"
 #include "payroll/codigos.h"
 
 #include <cmath>
@@ -293,6 +294,35 @@ TEST(FolhaCodigoItemFixo, GroupMembershipNeedsAWholeCode)
     EXPECT_FALSE(pertence("", krd::CodigoItemFixo::ItensRescisao));
     EXPECT_FALSE(pertence("W", krd::CodigoItemFixo::ItensRescisao));
     EXPECT_TRUE(pertence("YA", krd::CodigoItemFixo::ItensDecimo));
+}
+
+// The markers of typed values and rates compare a number's text: the quick test that skips the text for a
+// number far from the marker must agree with the text for numbers at, around and far from each marker.
+TEST(FolhaMarcasDeNumero, AQuickTestAgreesWithTheText)
+{
+    const std::pair<double, const char *> marcas[] = {{50, "50"},     {100, "100"},   {999, "999"},
+                                                      {999.9, "999,9"}, {0.999, "0,999"}, {11.11, "11,11"}};
+    for (const auto &[alvo, texto] : marcas) {
+        const double perto[] = {alvo,
+                                std::nextafter(alvo, 0.0),
+                                std::nextafter(alvo, 1e9),
+                                alvo * (1 + 1e-14),
+                                alvo * (1 - 1e-14),
+                                alvo * (1 + 1e-12),
+                                alvo + 0.001,
+                                alvo - 0.001,
+                                -alvo,
+                                0,
+                                alvo * 10,
+                                std::nan(""),
+                                HUGE_VAL};
+        for (const double v : perto)
+            EXPECT_EQ(krd::calculo::mostraComo(v, alvo, QLatin1String(texto)),
+                      krd::calculo::textoNumero(v) == QLatin1String(texto))
+                << texto << " " << v;
+    }
+    EXPECT_TRUE(krd::calculo::mostraComo(50.00000000000001, 50, QLatin1String("50")));
+    EXPECT_FALSE(krd::calculo::mostraComo(50.001, 50, QLatin1String("50")));
 }
 
 // ---- Events that cannot be kept ----
