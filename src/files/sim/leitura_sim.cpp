@@ -340,30 +340,41 @@ std::optional<QList<ServidorSIM>> servidoresLidos(const Context &c)
             daFolha[m].push_back(recno);
     });
     const int inicio = periodo ? diaDe(s.periodo.DataDiaINI) : 0, fim = periodo ? diaDe(s.periodo.DataDiaFIM) : 0;
-    std::vector<std::pair<QString, ServidorSIM>> linhas;
+    // The rows' places first (a personnel record with each of its payroll records, 0 for none), put in order;
+    // then each servant read straight into his place in the list.
+    struct Linha {
+        QString matricula;
+        int pessoal, folha;
+    };
+    std::vector<Linha> linhas;
     linhas.reserve(size_t(pessoal->recordCount()));
     paraCadaRegistro(*pessoal, [&](const char *registro, int recno) {
         int dia = 0;
         if (periodo && !(admissao.data(registro, recno, dia) && dia >= inicio && dia <= fim))
             return;
-        ServidorSIM v;
-        preenche(v, *colunas, kCamposServidor, registro, recno);
-        const auto pagos = v.MATRICULA.isEmpty() ? daFolha.cend() : daFolha.constFind(v.MATRICULA);
+        const QString m = matricula.texto(registro);
+        const auto pagos = m.isEmpty() ? daFolha.cend() : daFolha.constFind(m);
         if (pagos == daFolha.cend()) {
-            linhas.emplace_back(v.MATRICULA, std::move(v));
+            linhas.push_back({m, recno, 0});
             return;
         }
-        for (size_t k = 0; k < pagos->size(); ++k) {
-            const int r = (*pagos)[k];
-            v.OBS_1 = obsFolha->ehTexto() ? obsFolha->texto(folha->recordData(r))
-                                          : textoDe(obsFolha->valor(folha->recordData(r), r));
-            if (k + 1 < pagos->size())
-                linhas.emplace_back(v.MATRICULA, v);
-            else
-                linhas.emplace_back(v.MATRICULA, std::move(v));
-        }
+        for (const int r : *pagos)
+            linhas.push_back({m, recno, r});
     });
-    return ordenadasPorTexto(linhas);
+    const auto antes = [](const Linha &a, const Linha &b) { return QString::compare(a.matricula, b.matricula) < 0; };
+    if (!std::is_sorted(linhas.begin(), linhas.end(), antes))
+        std::stable_sort(linhas.begin(), linhas.end(), antes);
+    QList<ServidorSIM> out;
+    out.reserve(qsizetype(linhas.size()));
+    for (const Linha &l : linhas) {
+        ServidorSIM &v = out.emplaceBack();
+        preenche(v, *colunas, kCamposServidor, pessoal->recordData(l.pessoal), l.pessoal);
+        if (l.folha > 0) {
+            const char *registro = folha->recordData(l.folha);
+            v.OBS_1 = obsFolha->ehTexto() ? obsFolha->texto(registro) : textoDe(obsFolha->valor(registro, l.folha));
+        }
+    }
+    return out;
 }
 
 std::optional<QList<DadosTCMSIM>> dadosTCMLidos(sql::Connection &db)
