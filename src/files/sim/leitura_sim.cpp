@@ -611,8 +611,20 @@ std::optional<ItensServidores> itensLidos(sql::Connection &db, const QDate &inic
         const int c = QString::compare(a.matricula, b.matricula);
         return c != 0 ? c < 0 : QString::compare(a.codigo, b.codigo) < 0;
     };
-    if (!std::is_sorted(linhas.begin(), linhas.end(), antes))
+    const auto porMatricula = [](const Linha &a, const Linha &b) { return QString::compare(a.matricula, b.matricula) < 0; };
+    if (std::is_sorted(linhas.begin(), linhas.end(), porMatricula)) {
+        // A servant's items together (as a table usually keeps them): only each servant's put in code order.
+        for (auto grupo = linhas.begin(); grupo != linhas.end();) {
+            auto fim = grupo + 1;
+            while (fim != linhas.end() && fim->matricula == grupo->matricula)
+                ++fim;
+            if (!std::is_sorted(grupo, fim, antes))
+                std::stable_sort(grupo, fim, antes);
+            grupo = fim;
+        }
+    } else {
         std::stable_sort(linhas.begin(), linhas.end(), antes);
+    }
     ItensServidores out;
     size_t servidores = 0;
     for (size_t k = 0; k < linhas.size(); ++k)

@@ -41,6 +41,62 @@ void apaga(const QString &pasta, const QString &tabela, int recno)
     xbase::Table::open(xbase::resolvePath(pasta, tabela))->setDeleted(recno, true);
 }
 
+// The items of a folder's tables as the typed read and the statement give them: the same, field by field.
+void confereItens(sql::Connection &conexao)
+{
+    const QDate inicio(2007, 3, 1), fim(2007, 3, 31);
+    const std::optional<ItensServidores> lidos = itensLidos(conexao, inicio, fim);
+    ASSERT_TRUE(lidos.has_value());
+    const ItensServidores consulta = itensPorConsulta(conexao, inicio, fim);
+    ASSERT_EQ(lidos->porMatricula.keys().size(), consulta.porMatricula.size());
+    int linhas = 0, suspensos = 0;
+    for (auto it = consulta.porMatricula.cbegin(); it != consulta.porMatricula.cend(); ++it) {
+        const QList<ItemServidor> a = lidos->porMatricula.value(it.key());
+        ASSERT_EQ(a.size(), it->size()) << it.key().toStdString();
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            const ItemServidor &x = a[i], &y = (*it)[i];
+            SCOPED_TRACE(it.key().toStdString() + " " + y.CODITEM.toStdString() + " " + y.NUMEXPCON.toStdString());
+            EXPECT_EQ(x.CODITEM, y.CODITEM);
+            EXPECT_EQ(x.NUMEXPCON, y.NUMEXPCON);
+            EXPECT_EQ(x.TIPEXPCON, y.TIPEXPCON);
+            EXPECT_EQ(x.TIPEXPSUSP, y.TIPEXPSUSP);
+            EXPECT_EQ(x.NUMEXPSUSP, y.NUMEXPSUSP);
+            EXPECT_EQ(x.CODTCM, y.CODTCM);
+            EXPECT_EQ(x.TIPDECRETO, y.TIPDECRETO);
+            EXPECT_EQ(x.NUMDECRETO, y.NUMDECRETO);
+            EXPECT_EQ(x.DATEXPCON, y.DATEXPCON);
+            EXPECT_EQ(x.PUBEXPCON, y.PUBEXPCON);
+            EXPECT_EQ(x.DATEXPSUSP, y.DATEXPSUSP);
+            EXPECT_EQ(x.PUBEXPSUSP, y.PUBEXPSUSP);
+            EXPECT_EQ(x.DATDECRETO, y.DATDECRETO);
+            EXPECT_EQ(x.PUBDECRETO, y.PUBDECRETO);
+            EXPECT_EQ(x.suspensoNoMes, y.suspensoNoMes);
+            ++linhas;
+            suspensos += y.suspensoNoMes ? 1 : 0;
+        }
+    }
+    // Each K1 twice (two court rows), Ana's 20 twice and Bruno's once; the other codes join nothing.
+    EXPECT_EQ(linhas, 11);
+    EXPECT_EQ(suspensos, 3);
+    // The suspensions are those the month's statement selects.
+    const sql::Result doMes = conexao.select(
+        QStringLiteral("SELECT Krdw9933.MATRICULA, Krdw9933.CODITEM, Krdw9933.NUMEXPCON, Krdw9910.CODTCM FROM "
+                       "\"KRDW9933.DBF\" Krdw9933 LEFT OUTER JOIN \"KRDW9910.DBF\" Krdw9910 ON (Krdw9910.CODIGO = "
+                       "Krdw9933.CODITEM) WHERE (Krdw9910.STATUS = \"1\") AND (Krdw9933.DATEXPSUSP BETWEEN :DATAINI "
+                       "AND :DATAFIM) ORDER BY Krdw9933.MATRICULA, Krdw9933.CODITEM"),
+        {{QStringLiteral("DATAINI"), inicio}, {QStringLiteral("DATAFIM"), fim}});
+    QStringList esperados, achados;
+    for (const QVariantList &r : doMes.rows)
+        esperados << r.value(0).toString() + u' ' + r.value(1).toString() + u' ' + r.value(2).toString() + u' ' +
+                         r.value(3).toString();
+    for (const QString &m : {QString(), QStringLiteral("000001-1"), QStringLiteral("000002-2")})
+        for (const ItemServidor &i : lidos->porMatricula.value(m))
+            if (i.suspensoNoMes)
+                achados << m + u' ' + i.CODITEM + u' ' + i.NUMEXPCON + u' ' + i.CODTCM;
+    EXPECT_EQ(achados, esperados);
+}
+
+
 class LeituraSim : public ::testing::Test {
 protected:
     void SetUp() override
@@ -173,74 +229,38 @@ TEST_F(LeituraSim, TheItemsAreThoseTheJoinGives)
                    {"DATEXPCON", QDate(2007, 1, 5)}, {"DATEXPSUSP", suspensao}, {"NUMEXPSUSP", "S 1"}};
     };
     // The court data: K1 twice (both joined), 15 not active, 20 active after a deleted row, 30 blank status.
-    acrescentaLinhas(pasta, QStringLiteral("KRDW9910.DBF"),
-                     {{{"CODIGO", "K1"}, {"STATUS", "1"}, {"CODTCM", "01"}, {"NUMDECRETO", "DEC 1"}},
-                      {{"CODIGO", "15"}, {"STATUS", "0"}, {"CODTCM", "15"}},
-                      {{"CODIGO", "20"}, {"STATUS", "1"}, {"CODTCM", "X"}},
-                      {{"CODIGO", "20"}, {"STATUS", "1"}, {"CODTCM", "20"}, {"DATDECRETO", QDate(2001, 2, 1)}},
-                      {{"CODIGO", "K1"}, {"STATUS", "1"}, {"CODTCM", "02"}, {"TIPDECRETO", "Á"}},
-                      {{"CODIGO", "30"}, {"CODTCM", "30"}},
-                      {{"CODIGO", ""}, {"STATUS", "1"}, {"CODTCM", "99"}}});
-    apaga(pasta, QStringLiteral("KRDW9910.DBF"), 3);
-    acrescentaLinhas(pasta, QStringLiteral("KRDW9933.DBF"),
-                     {item("000002-2", "K1", "B1"), item("000001-1", "20", "A20", QDate(2007, 3, 15)),
-                      item("000001-1", "K1", "A1"), item("000001-1", "K1", "A1 OUTRO", QDate(2007, 3, 31)),
-                      item("000001-1", "15", "A15"), item("000001-1", "30", "A30"), item("000001-1", "", "SEM"),
-                      item("", "K1", "SEM MATRÍC"), item("000001-1", "99", "SEM DADOS"),
-                      item("000002-2", "20", "APAGADO"), item("000002-2", "20", "B20", QDate(2007, 4, 1)),
-                      item("000001-1", "20", "A20 OUTRO", QDate(2007, 2, 28))});
-    apaga(pasta, QStringLiteral("KRDW9933.DBF"), 10);
-    abre();
-    const QDate inicio(2007, 3, 1), fim(2007, 3, 31);
-    const std::optional<ItensServidores> lidos = itensLidos(db, inicio, fim);
-    ASSERT_TRUE(lidos.has_value());
-    const ItensServidores consulta = itensPorConsulta(db, inicio, fim);
-    ASSERT_EQ(lidos->porMatricula.keys().size(), consulta.porMatricula.size());
-    int linhas = 0, suspensos = 0;
-    for (auto it = consulta.porMatricula.cbegin(); it != consulta.porMatricula.cend(); ++it) {
-        const QList<ItemServidor> a = lidos->porMatricula.value(it.key());
-        ASSERT_EQ(a.size(), it->size()) << it.key().toStdString();
-        for (qsizetype i = 0; i < a.size(); ++i) {
-            const ItemServidor &x = a[i], &y = (*it)[i];
-            SCOPED_TRACE(it.key().toStdString() + " " + y.CODITEM.toStdString() + " " + y.NUMEXPCON.toStdString());
-            EXPECT_EQ(x.CODITEM, y.CODITEM);
-            EXPECT_EQ(x.NUMEXPCON, y.NUMEXPCON);
-            EXPECT_EQ(x.TIPEXPCON, y.TIPEXPCON);
-            EXPECT_EQ(x.TIPEXPSUSP, y.TIPEXPSUSP);
-            EXPECT_EQ(x.NUMEXPSUSP, y.NUMEXPSUSP);
-            EXPECT_EQ(x.CODTCM, y.CODTCM);
-            EXPECT_EQ(x.TIPDECRETO, y.TIPDECRETO);
-            EXPECT_EQ(x.NUMDECRETO, y.NUMDECRETO);
-            EXPECT_EQ(x.DATEXPCON, y.DATEXPCON);
-            EXPECT_EQ(x.PUBEXPCON, y.PUBEXPCON);
-            EXPECT_EQ(x.DATEXPSUSP, y.DATEXPSUSP);
-            EXPECT_EQ(x.PUBEXPSUSP, y.PUBEXPSUSP);
-            EXPECT_EQ(x.DATDECRETO, y.DATDECRETO);
-            EXPECT_EQ(x.PUBDECRETO, y.PUBDECRETO);
-            EXPECT_EQ(x.suspensoNoMes, y.suspensoNoMes);
-            ++linhas;
-            suspensos += y.suspensoNoMes ? 1 : 0;
-        }
+    const QList<Row> eventos{{{"CODIGO", "K1"}, {"STATUS", "1"}, {"CODTCM", "01"}, {"NUMDECRETO", "DEC 1"}},
+                             {{"CODIGO", "15"}, {"STATUS", "0"}, {"CODTCM", "15"}},
+                             {{"CODIGO", "20"}, {"STATUS", "1"}, {"CODTCM", "X"}},
+                             {{"CODIGO", "20"}, {"STATUS", "1"}, {"CODTCM", "20"}, {"DATDECRETO", QDate(2001, 2, 1)}},
+                             {{"CODIGO", "K1"}, {"STATUS", "1"}, {"CODTCM", "02"}, {"TIPDECRETO", "Á"}},
+                             {{"CODIGO", "30"}, {"CODTCM", "30"}},
+                             {{"CODIGO", ""}, {"STATUS", "1"}, {"CODTCM", "99"}}};
+    const Row apagado = item("000002-2", "20", "APAGADO");
+    const QList<Row> espalhados{item("000002-2", "K1", "B1"), item("000001-1", "20", "A20", QDate(2007, 3, 15)),
+                                item("000001-1", "K1", "A1"), item("000001-1", "K1", "A1 OUTRO", QDate(2007, 3, 31)),
+                                item("000001-1", "15", "A15"), item("000001-1", "30", "A30"), item("000001-1", "", "SEM"),
+                                item("", "K1", "SEM MATRÍC"), item("000001-1", "99", "SEM DADOS"), apagado,
+                                item("000002-2", "20", "B20", QDate(2007, 4, 1)),
+                                item("000001-1", "20", "A20 OUTRO", QDate(2007, 2, 28))};
+    // The same items with each servant's together, otherwise in their order, as a table usually keeps them.
+    QList<Row> juntos;
+    for (const char *m : {"", "000001-1", "000002-2"})
+        for (const Row &r : espalhados)
+            if (r.value(QStringLiteral("MATRICULA")).toString() == QLatin1String(m))
+                juntos << r;
+    for (const bool agrupados : {false, true}) {
+        SCOPED_TRACE(agrupados ? "each servant's items together" : "items scattered");
+        QTemporaryDir outra;
+        const QString p = outra.path() + u'/';
+        acrescentaLinhas(p, QStringLiteral("KRDW9910.DBF"), eventos);
+        apaga(p, QStringLiteral("KRDW9910.DBF"), 3);
+        const QList<Row> &itens = agrupados ? juntos : espalhados;
+        acrescentaLinhas(p, QStringLiteral("KRDW9933.DBF"), itens);
+        apaga(p, QStringLiteral("KRDW9933.DBF"), int(itens.indexOf(apagado)) + 1);
+        sql::Connection conexao(p);
+        confereItens(conexao);
     }
-    // Each K1 twice (two court rows), Ana's 20 twice and Bruno's once; the other codes join nothing.
-    EXPECT_EQ(linhas, 11);
-    EXPECT_EQ(suspensos, 3);
-    // The suspensions are those the month's statement selects.
-    const sql::Result doMes = db.select(
-        QStringLiteral("SELECT Krdw9933.MATRICULA, Krdw9933.CODITEM, Krdw9933.NUMEXPCON, Krdw9910.CODTCM FROM "
-                       "\"KRDW9933.DBF\" Krdw9933 LEFT OUTER JOIN \"KRDW9910.DBF\" Krdw9910 ON (Krdw9910.CODIGO = "
-                       "Krdw9933.CODITEM) WHERE (Krdw9910.STATUS = \"1\") AND (Krdw9933.DATEXPSUSP BETWEEN :DATAINI "
-                       "AND :DATAFIM) ORDER BY Krdw9933.MATRICULA, Krdw9933.CODITEM"),
-        {{QStringLiteral("DATAINI"), inicio}, {QStringLiteral("DATAFIM"), fim}});
-    QStringList esperados, achados;
-    for (const QVariantList &r : doMes.rows)
-        esperados << r.value(0).toString() + u' ' + r.value(1).toString() + u' ' + r.value(2).toString() + u' ' +
-                         r.value(3).toString();
-    for (const QString &m : {QString(), QStringLiteral("000001-1"), QStringLiteral("000002-2")})
-        for (const ItemServidor &i : lidos->porMatricula.value(m))
-            if (i.suspensoNoMes)
-                achados << m + u' ' + i.CODITEM + u' ' + i.NUMEXPCON + u' ' + i.CODTCM;
-    EXPECT_EQ(achados, esperados);
 }
 
 TEST_F(LeituraSim, PayrollListsAndWholeTablesAreThoseTheStatementsGive)
