@@ -526,6 +526,55 @@ std::optional<QList<ListaFolhaSIM>> listasLidas(sql::Connection &db, const QStri
     return ordenadasPorTexto(linhas);
 }
 
+namespace {
+
+const Campo<ReingressoSIM> kCamposReingresso[] = {
+    {"MATRICULA", &ReingressoSIM::MATRICULA},   {"NUMDECRETO", &ReingressoSIM::NUMDECRETO},
+    {"TPREINGRES", &ReingressoSIM::TPREINGRES}, {"EXREINGRES", &ReingressoSIM::EXREINGRES},
+    {"NUREINGRES", &ReingressoSIM::NUREINGRES}, {"DTREINGRES", nullptr, &ReingressoSIM::DTREINGRES},
+    {"PUREINGRES", nullptr, &ReingressoSIM::PUREINGRES}, {"EXAMPREING", &ReingressoSIM::EXAMPREING},
+    {"NUAMPREING", &ReingressoSIM::NUAMPREING}, {"DTAMPREING", nullptr, &ReingressoSIM::DTAMPREING},
+    {"PUAMPREING", nullptr, &ReingressoSIM::PUAMPREING}};
+
+} // namespace
+
+QList<ReingressoSIM> reingressosPorConsulta(sql::Connection &db, const QDate &inicio, const QDate &fim)
+{
+    QList<ReingressoSIM> out;
+    for (const RegistroSIM &r :
+         selecionaSIM(db,
+                      QStringLiteral("SELECT MATRICULA, NUMDECRETO, TPREINGRES, EXREINGRES, NUREINGRES, DTREINGRES, "
+                                     "PUREINGRES, EXAMPREING, NUAMPREING, DTAMPREING, PUAMPREING FROM \"KRDW9915.DBF\" "
+                                     "KRDW9915 WHERE DTREINGRES BETWEEN :DATAINI AND :DATAFIM ORDER BY MATRICULA"),
+                      {{QStringLiteral("DATAINI"), inicio}, {QStringLiteral("DATAFIM"), fim}}))
+        out.append(registroDe(r, kCamposReingresso));
+    return out;
+}
+
+std::optional<QList<ReingressoSIM>> reingressosLidos(sql::Connection &db, const QDate &inicio, const QDate &fim)
+{
+    const std::unique_ptr<xbase::Table> t = abre(db, QStringLiteral("KRDW9915.DBF"));
+    if (!t || !inicio.isValid() || !fim.isValid())
+        return std::nullopt;
+    const auto colunas = colunasDos(*t, kCamposReingresso, true);
+    if (!colunas || !(*colunas)[0]->ehTexto() || !(*colunas)[5]->ehData())
+        return std::nullopt;
+    const Coluna &data = *(*colunas)[5];
+    const int de = diaDe(inicio), ate = diaDe(fim);
+    std::vector<std::pair<QString, ReingressoSIM>> linhas;
+    paraCadaRegistro(*t, [&](const char *registro, int recno) {
+        // A blank date is NULL there, within no period.
+        int dia = 0;
+        if (!data.data(registro, recno, dia) || dia < de || dia > ate)
+            return;
+        ReingressoSIM r;
+        preenche(r, *colunas, kCamposReingresso, registro, recno);
+        QString matricula = r.MATRICULA;
+        linhas.emplace_back(std::move(matricula), std::move(r));
+    });
+    return ordenadasPorTexto(linhas);
+}
+
 // ---- the servants' items ----
 
 namespace {

@@ -40,6 +40,17 @@ DadosTCMSIM dadosTCMDe(const RegistroSIM &r);
 // order.
 std::optional<QList<RegistroSIM>> linhasLidas(sql::Connection &db, const QString &tabela, const QSet<QString> &colunas);
 
+// A servant's re-admission (KRDW9915) as RA953 reads it.
+struct ReingressoSIM {
+    QString MATRICULA, NUMDECRETO, TPREINGRES, EXREINGRES, NUREINGRES, EXAMPREING, NUAMPREING;
+    QDate DTREINGRES, PUREINGRES, DTAMPREING, PUAMPREING;
+    bool operator==(const ReingressoSIM &) const = default;
+};
+// The re-admissions dated `inicio`..`fim`, in registration order: as the statement selects them, and by the typed
+// readers.
+QList<ReingressoSIM> reingressosPorConsulta(sql::Connection &db, const QDate &inicio, const QDate &fim);
+std::optional<QList<ReingressoSIM>> reingressosLidos(sql::Connection &db, const QDate &inicio, const QDate &fim);
+
 // A payroll list's row (KRDW9934) as AF959 reads it.
 struct ListaFolhaSIM {
     QString MATRICULA, SEQUENCIAL, TIPOFOLHA;

@@ -417,12 +417,9 @@ void GerarArquivoDS952(ExecucaoSIM &e, const QString &arquivo)
 
 void GerarArquivoRA953(ExecucaoSIM &e, const QString &arquivo)
 {
-    const QList<RegistroSIM> reingressos = seleciona(
-        e,
-        QStringLiteral("SELECT MATRICULA, NUMDECRETO, TPREINGRES, EXREINGRES, NUREINGRES, DTREINGRES, PUREINGRES, "
-                       "EXAMPREING, NUAMPREING, DTAMPREING, PUAMPREING FROM \"KRDW9915.DBF\" KRDW9915 "
-                       "WHERE DTREINGRES BETWEEN :DATAINI AND :DATAFIM ORDER BY MATRICULA"),
-        {{QStringLiteral("DATAINI"), e.inicioMes()}, {QStringLiteral("DATAFIM"), e.fimMes()}});
+    std::optional<QList<ReingressoSIM>> reingressos = reingressosLidos(*e.contexto.connection, e.inicioMes(), e.fimMes());
+    if (!reingressos)
+        reingressos = reingressosPorConsulta(*e.contexto.connection, e.inicioMes(), e.fimMes());
     // The servant's termination is his earliest act, in whatever month it was recorded.
     QHash<QString, RegistroSIM> desligamentos;
     for (const RegistroSIM &a :
@@ -432,10 +429,10 @@ void GerarArquivoRA953(ExecucaoSIM &e, const QString &arquivo)
             desligamentos.insert(textoDe(a, "MATRICULA"), a);
     GeradorSIM g(e, QStringLiteral("RA953"),
                  QStringLiteral(" Iniciando Criação do Arquivo de Desligamentos de Agentes Públicos ... Aguarde!!!"),
-                 QStringLiteral("ARQUIVO: Reintegração de Agentes Públicos"), arquivo, int(reingressos.size()));
+                 QStringLiteral("ARQUIVO: Reintegração de Agentes Públicos"), arquivo, int(reingressos->size()));
     const QString sufixo = QStringLiteral(" - Cadastro de Pessoal.");
-    for (const RegistroSIM &r : reingressos) {
-        const ServidorSIM *s = e.servidor(textoDe(r, "MATRICULA"));
+    for (const ReingressoSIM &r : *reingressos) {
+        const ServidorSIM *s = e.servidor(r.MATRICULA);
         if (!s)
             continue;
         g.registro(cabecalhoServidor(*s));
@@ -448,22 +445,22 @@ void GerarArquivoRA953(ExecucaoSIM &e, const QString &arquivo)
         if (!g.agente(l, *s))
             continue;
         formaERelacao(g, l, ParametrosSIM(e, *s));
-        exigido(g, l, 9, textoDe(r, "NUMDECRETO"), QStringLiteral("Número de Expediente de NOMEAÇÃO inválido") + sufixo);
+        exigido(g, l, 9, r.NUMDECRETO, QStringLiteral("Número de Expediente de NOMEAÇÃO inválido") + sufixo);
         exigido(g, l, 10, textoDe(*deslig, "NUMDESLIG"),
                 QStringLiteral("Número de Expediente de DESLIGAMENTO inválido") + sufixo);
-        exigido(g, l, 11, textoDe(r, "NUREINGRES"),
+        exigido(g, l, 11, r.NUREINGRES,
                 QStringLiteral("Número de Expediente de REINGRESSO inválido") + sufixo);
-        codigo(g, l, 12, TabelaTipoReingresso, textoDe(r, "TPREINGRES"),
+        codigo(g, l, 12, TabelaTipoReingresso, r.TPREINGRES,
                QStringLiteral("Tipo do REINGRESSO inválido no Cadastro de Pessoal - Desligamento."));
-        codigo(g, l, 13, TabelaTipoAto, textoDe(r, "EXREINGRES"),
+        codigo(g, l, 13, TabelaTipoAto, r.EXREINGRES,
                QStringLiteral("Tipo do EXPEDIENTE DE REINGRESSO inválido") + sufixo);
-        data(g, l, 14, dataDe(r, "DTREINGRES"), QStringLiteral("Data do EXPEDIENTE DE REINGRESSO inválido") + sufixo);
-        data(g, l, 15, dataDe(r, "PUREINGRES"), QStringLiteral("Data de PUBLICAÇÃO DO REINGRESSO inválido") + sufixo);
-        codigo(g, l, 16, TabelaTipoAmparo, textoDe(r, "EXAMPREING"),
+        data(g, l, 14, r.DTREINGRES, QStringLiteral("Data do EXPEDIENTE DE REINGRESSO inválido") + sufixo);
+        data(g, l, 15, r.PUREINGRES, QStringLiteral("Data de PUBLICAÇÃO DO REINGRESSO inválido") + sufixo);
+        codigo(g, l, 16, TabelaTipoAmparo, r.EXAMPREING,
                QStringLiteral("Tipo AMPARO EXPEDIENTE DE REINGRESSO inválido") + sufixo);
-        exigido(g, l, 17, textoDe(r, "NUAMPREING"), QStringLiteral("Número do AMPARO de REINGRESSO inválido") + sufixo);
-        data(g, l, 18, dataDe(r, "DTAMPREING"), QStringLiteral("Data do AMPARO DE REINGRESSO inválido") + sufixo);
-        data(g, l, 19, dataDe(r, "PUAMPREING"),
+        exigido(g, l, 17, r.NUAMPREING, QStringLiteral("Número do AMPARO de REINGRESSO inválido") + sufixo);
+        data(g, l, 18, r.DTAMPREING, QStringLiteral("Data do AMPARO DE REINGRESSO inválido") + sufixo);
+        data(g, l, 19, r.PUAMPREING,
              QStringLiteral("Data do Publicação AMPARO DE REINGRESSO inválido") + sufixo);
         g.fecha(l, repete(u'<', 16) + QStringLiteral(" AGENTE PUBLICO NAO INFORMADO - REINGRESSO ") + repete(u'>', 16));
     }

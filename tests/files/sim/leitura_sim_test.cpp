@@ -179,17 +179,23 @@ TEST_F(LeituraSim, TheServantsAreThoseTheStatementSelects)
 
 TEST_F(LeituraSim, TheCourtDataAreThoseTheQueryGives)
 {
-    auto dados = [](const char *matricula, const char *param, const char *decreto, QDate posse) {
+    auto dados = [](const char *matricula, const char *param, const char *decreto, QDate posse, QDate reingresso = {}) {
         return Row{{"MATRICULA", matricula},     {"PARAMTCM", param},           {"NUMDECRETO", decreto},
                    {"TIPDECRETO", "D"},          {"DTDECRETO", QDate(2006, 5, 4)}, {"TIPAMPARO", "L"},
                    {"NUMAMPARO", "Nº 12"},       {"DATAMPARO", QDate()},        {"PUBAMPARO", QDate(2006, 6, 1)},
-                   {"DTPOSSE", posse}};
+                   {"DTPOSSE", posse},           {"DTREINGRES", reingresso},    {"NUREINGRES", decreto},
+                   {"TPREINGRES", "R"},          {"DTAMPREING", posse},         {"EXAMPREING", "C"}};
     };
-    // Out of order, a registration twice, blank values, a parameter with inner blanks, a deleted record.
+    // Out of order, a registration twice, blank values, a parameter with inner blanks, a deleted record; the
+    // re-admissions on both ends of March, before and after it, blank.
     acrescentaLinhas(pasta, QStringLiteral("KRDW9915.DBF"),
-                     {dados("000002-2", "AB CD", "12/07", QDate(2007, 1, 2)), dados("000001-1", "", "", QDate()),
-                      dados("000003-3", "ABCDE", "APAGADO", QDate(2007, 1, 3)),
-                      dados("000002-2", " B", "DEC. Nº 5", QDate(2005, 1, 1)), dados("", "A", "1", QDate())});
+                     {dados("000002-2", "AB CD", "12/07", QDate(2007, 1, 2), QDate(2007, 3, 31)),
+                      dados("000001-1", "", "", QDate(), QDate(2007, 3, 1)),
+                      dados("000003-3", "ABCDE", "APAGADO", QDate(2007, 1, 3), QDate(2007, 3, 10)),
+                      dados("000002-2", " B", "DEC. Nº 5", QDate(2005, 1, 1), QDate(2007, 3, 15)),
+                      dados("", "A", "1", QDate()), dados("000004-4", "B", "2", QDate(), QDate(2007, 2, 28)),
+                      dados("000005-5", "B", "3", QDate(), QDate(2007, 4, 1)),
+                      dados("000000-9", "C", "4", QDate(2001, 1, 1), QDate(2007, 3, 20))});
     apaga(pasta, QStringLiteral("KRDW9915.DBF"), 3);
     abre();
     const std::optional<QList<DadosTCMSIM>> lidos = dadosTCMLidos(db);
@@ -209,7 +215,7 @@ TEST_F(LeituraSim, TheCourtDataAreThoseTheQueryGives)
             valores << f->value();
         consulta << dadosTCMDe(RegistroSIM(nomes, valores));
     }
-    ASSERT_EQ(consulta.size(), 4);
+    ASSERT_EQ(consulta.size(), 7);
     EXPECT_EQ(consulta.at(2).NUMDECRETO, QString::fromUtf8("DEC. Nº 5"));
     EXPECT_EQ(consulta.at(2).PARAMTCM, QStringLiteral(" B"));
     EXPECT_EQ(consulta.at(0).PUBAMPARO, QDate(2006, 6, 1));
@@ -218,8 +224,27 @@ TEST_F(LeituraSim, TheCourtDataAreThoseTheQueryGives)
         EXPECT_TRUE(lidos->at(i) == consulta.at(i))
             << "row " << i << ": " << lidos->at(i).MATRICULA.toStdString() << " / "
             << consulta.at(i).MATRICULA.toStdString();
+
+    // The month's re-admissions (RA953).
+    const QDate inicio(2007, 3, 1), fim(2007, 3, 31);
+    const std::optional<QList<ReingressoSIM>> reingressos = reingressosLidos(db, inicio, fim);
+    ASSERT_TRUE(reingressos.has_value());
+    const QList<ReingressoSIM> doMes = reingressosPorConsulta(db, inicio, fim);
+    QStringList ordem;
+    for (const ReingressoSIM &r : doMes)
+        ordem << r.MATRICULA + u' ' + r.NUREINGRES;
+    EXPECT_EQ(ordem, QStringList({QStringLiteral("000000-9 4"), QStringLiteral("000001-1 "), QStringLiteral("000002-2 12/07"),
+                                  QString::fromUtf8("000002-2 DEC. Nº 5")}));
+    EXPECT_EQ(doMes.at(2).DTREINGRES, fim);
+    EXPECT_EQ(doMes.at(2).TPREINGRES, QStringLiteral("R"));
+    EXPECT_EQ(doMes.at(0).DTAMPREING, QDate(2001, 1, 1));
+    ASSERT_EQ(reingressos->size(), doMes.size());
+    for (qsizetype i = 0; i < doMes.size(); ++i)
+        EXPECT_TRUE(reingressos->at(i) == doMes.at(i)) << "row " << i << ": " << reingressos->at(i).MATRICULA.toStdString();
+
     QFile::remove(xbase::resolvePath(pasta, QStringLiteral("KRDW9915.DBF")));
     EXPECT_FALSE(dadosTCMLidos(db).has_value());
+    EXPECT_FALSE(reingressosLidos(db, inicio, fim).has_value());
 }
 
 TEST_F(LeituraSim, TheItemsAreThoseTheJoinGives)
