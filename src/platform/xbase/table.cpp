@@ -195,12 +195,13 @@ bool scaleRound(double value, int decimals, long long &out)
     return true;
 }
 
-// Writes a number as dBase text of the field's decimals; empty when it does not fit `width`.
-std::string formatNumber(double value, int width, int decimals)
+// Writes a number as dBase text of the field's decimals, right-aligned in the `width` bytes at `out`; false, with
+// nothing written, when it does not fit.
+bool formatNumber(double value, int width, int decimals, char *out)
 {
     long long scaled = 0;
     if (!scaleRound(value, decimals, scaled))
-        return {};
+        return false;
     const bool negative = scaled < 0;
     unsigned long long mag = negative ? 0ULL - static_cast<unsigned long long>(scaled) : static_cast<unsigned long long>(scaled);
     char digits[32];
@@ -211,19 +212,21 @@ std::string formatNumber(double value, int width, int decimals)
     } while (mag > 0);
     while (n <= decimals)
         digits[n++] = '0';
-    std::string text;
+    const int length = int(negative) + n + (decimals > 0 ? 1 : 0);
+    if (length > width)
+        return false;
+    std::memset(out, ' ', size_t(width - length));
+    char *p = out + (width - length);
     if (negative)
-        text.push_back('-');
+        *p++ = '-';
     for (int i = n - 1; i >= decimals; --i)
-        text.push_back(digits[i]);
+        *p++ = digits[i];
     if (decimals > 0) {
-        text.push_back('.');
+        *p++ = '.';
         for (int i = decimals - 1; i >= 0; --i)
-            text.push_back(digits[i]);
+            *p++ = digits[i];
     }
-    if (int(text.size()) > width)
-        return {};
-    return std::string(size_t(width) - text.size(), ' ') + text;
+    return true;
 }
 
 using detail::Parse;
@@ -1489,10 +1492,8 @@ void TableImpl::encode(char *record, int field, const QVariant &value, qint64 re
         const double v = value.toDouble(&ok);
         if (!ok || !std::isfinite(v))
             failField(recno, field, QStringLiteral("\"%1\" is not a number").arg(value.toString()));
-        const std::string text = formatNumber(v, l.length, l.decimals);
-        if (text.empty())
+        if (!formatNumber(v, l.length, l.decimals, p))
             failField(recno, field, QStringLiteral("%1 does not fit N(%2,%3)").arg(QString::number(v, 'g', 17)).arg(l.length).arg(l.decimals));
-        std::memcpy(p, text.data(), size_t(l.length));
         return;
     }
     case 'D': {
@@ -1675,8 +1676,7 @@ void TableImpl::writeMemos(char *record, const std::vector<QString> &memos, cons
         if (memoBinary) {
             putLe32(reinterpret_cast<unsigned char *>(record + l.offset), block);
         } else {
-            const std::string text = formatNumber(double(block), 10, 0);
-            std::memcpy(record + l.offset, text.data(), 10);
+            formatNumber(double(block), 10, 0, record + l.offset);
         }
     }
 }
@@ -2515,9 +2515,9 @@ void Table::setValues(int recno, const QList<std::pair<int, QVariant>> &values)
     else if (io::readAt(d->fd, d->path, old.data(), d->recordLength, d->headerLength + qint64(recno - 1) * d->recordLength) < d->recordLength)
         d->fail(QStringLiteral("record %1 missing: the file was cut short").arg(recno));
     std::string record = old;
-    std::vector<QString> memos(size_t(d->fields.size()));
+    std::vector<QString> memos(d->memoKind == MemoKind::None ? 0 : size_t(d->fields.size()));
     for (const auto &v : values)
-        d->encode(record.data(), v.first, v.second, recno, &memos);
+        d->encode(record.data(), v.first, v.second, recno, memos.empty() ? nullptr : &memos);
     d->writeMemos(record.data(), memos, old.data(), false);
     d->writeRecord(recno, record.data(), old.data());
 }

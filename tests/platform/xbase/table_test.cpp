@@ -114,6 +114,10 @@ TEST_F(Tables, NumbersAreWrittenStrictlyAndRoundedHalfAwayFromZero)
         {4, 0, QStringLiteral(""), "    "},
         {4, 0, std::numeric_limits<double>::quiet_NaN(), nullptr},
         {20, 4, 123456789012.3456, "   123456789012.3456"},
+        {8, 3, 0.005, "   0.005"}, // leading zeros of the decimals
+        {6, 2, -0.001, "  0.00"},    // rounds to zero: no sign
+        {4, 2, -0.5, nullptr},       // "-0.50"
+        {4, 2, 0.5, "0.50"},
     };
     int n = 0;
     for (const auto &c : cases) {
