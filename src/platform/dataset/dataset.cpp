@@ -1409,11 +1409,13 @@ void DataSet::updateCurrent(const QList<std::pair<Field *, QVariant>> &values)
     }
     requireModifiable();
     // Each value as setValue() would keep it; one that does not convert refuses all before anything is held.
-    QList<std::pair<int, QVariant>> columns;
-    columns.reserve(values.size());
+    QList<std::pair<int, QVariant>> columns(values.size());
+    auto column = columns.begin();
     for (const auto &[f, v] : values) {
-        const bool null = !v.isValid() || v.isNull();
-        columns.append({f->m_sourceColumn, null ? QVariant() : f->takesAsItIs(v) ? v : f->convert(v)});
+        column->first = f->m_sourceColumn;
+        if (v.isValid() && !v.isNull())
+            column->second = f->takesAsItIs(v) ? v : f->convert(v);
+        ++column;
     }
     const RowKey key = rowKey();
     holdRow(key);
