@@ -7,11 +7,13 @@
 #include "data/principal.h"
 #include "data/texto_erro.h"
 #include "platform/dataset/dstable.h"
+#include "platform/xbase/readers.h"
 
 #include <QHash>
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <vector>
 
 namespace krd {
@@ -32,6 +34,32 @@ struct Registro {
     bool agregavel = false; // kept in the run's aggregable rows
 };
 
+// One text column of a month table read straight from the records of its visible rows, as texto() reads it
+// from the row under the cursor: the setup goes over the month without moving the cursor or copying the rows.
+class ColunaDoMes {
+public:
+    ColunaDoMes(const ds::Table &t, const char *coluna) : m_d(t), m_t(*t.engine())
+    {
+        const int i = m_t.fieldIndex(QLatin1String(coluna));
+        if (i >= 0)
+            m_leitor.emplace(m_t, i);
+    }
+    // The stored bytes of the row at `linha` (1-based), valid until the table's next read.
+    const char *dados(int linha) const { return m_t.recordData(int(m_d.rowKeyAt(linha))); }
+    QString operator()(const char *dados) const
+    {
+        QString s;
+        if (m_leitor)
+            m_leitor->read(dados, s);
+        return s.trimmed();
+    }
+
+private:
+    const ds::Table &m_d;
+    const xbase::Table &m_t;
+    std::optional<xbase::TextReader> m_leitor;
+};
+
 // The payroll records of the next servants of the run, held with one lock while they are computed and saved:
 // a save then writes its record without a hold and a release of its own (two system calls, as much as the rest
 // of the save). Another workstation's edit of one of them is refused meanwhile, as for a servant being saved.
@@ -41,15 +69,14 @@ class LoteDaFolha {
 public:
     static constexpr int kRegistros = 256; // records covered by one lock at most
 
-    LoteDaFolha(ds::DataSet &folha, const std::vector<Registro> &registros, const std::vector<int> &ordem)
-        : m_t(dynamic_cast<ds::Table *>(&folha)), m_registros(registros), m_ordem(ordem)
+    LoteDaFolha(ds::Table &folha, const std::vector<Registro> &registros, const std::vector<int> &ordem)
+        : m_t(folha), m_registros(registros), m_ordem(ordem)
     {
     }
     ~LoteDaFolha()
     {
         try {
-            if (m_t)
-                m_t->releaseHeldRecords();
+            m_t.releaseHeldRecords();
         } catch (...) {
         }
     }
@@ -60,9 +87,9 @@ public:
     // is done.
     void antes(size_t k)
     {
-        if (!m_t || k < m_fim)
+        if (k < m_fim)
             return;
-        m_t->releaseHeldRecords();
+        m_t.releaseHeldRecords();
         int menor = registro(k), maior = menor;
         m_fim = k + 1;
         if (menor <= 0)
@@ -74,13 +101,13 @@ public:
             menor = std::min(menor, r);
             maior = std::max(maior, r);
         }
-        m_t->holdRecords(menor, maior - menor + 1);
+        m_t.holdRecords(menor, maior - menor + 1);
     }
 
 private:
     int registro(size_t k) const { return m_registros[size_t(m_ordem[k])].registroFolha; }
 
-    ds::Table *m_t;
+    ds::Table &m_t;
     const std::vector<Registro> &m_registros;
     const std::vector<int> &m_ordem;
     size_t m_fim = 0; // the servant after the batch held
@@ -106,7 +133,10 @@ ResultadoRecalculo RecalculoMes::executa()
 {
     ResultadoRecalculo r;
     TPrincipal *principal = m_f.principal;
-    if (!principal || !m_f.folha || !m_f.pessoal)
+    // The month's files are read and held through the table engine.
+    auto *const tabelaFolha = dynamic_cast<ds::Table *>(m_f.folha);
+    auto *const tabelaPessoal = dynamic_cast<ds::Table *>(m_f.pessoal);
+    if (!principal || !tabelaFolha || !tabelaPessoal)
         return r;
 
     calculo::MesDaTabela folha(m_f.folha, principal->AjustaNomeTabelas(QStringLiteral("KRDDXX02.MMM")));
@@ -143,8 +173,8 @@ ResultadoRecalculo RecalculoMes::executa()
     } catch (...) {
     }
 
-    ds::DataSet &f = *m_f.folha;
-    ds::DataSet &p = *m_f.pessoal;
+    ds::Table &f = *tabelaFolha;
+    ds::Table &p = *tabelaPessoal;
     std::vector<Registro> registros;
     std::vector<int> ordem; // the payroll's rows, as indexes of `registros`
     // The month's payroll joined with its personnel, once: aggregated registrations (those the run computes
@@ -162,28 +192,25 @@ ResultadoRecalculo RecalculoMes::executa()
         QHash<QString, int> indice; // registration -> registros
         indice.reserve(p.recordCount());
         registros.reserve(size_t(p.recordCount()));
-        // Columns found once for the whole month (texto() of a missing column is "").
-        const ds::Field *matriculaPessoal = p.findField(QLatin1String("MATRICULA"));
-        const ds::Field *obsDoPessoal = p.findField(QLatin1String("OBS"));
-        const ds::Field *nome = p.findField(QLatin1String("NOME"));
-        for (p.first(); !p.eof(); p.next()) {
-            const QString m = texto(matriculaPessoal);
+        const ColunaDoMes matriculaPessoal(p, "MATRICULA"), obsDoPessoal(p, "OBS"), nome(p, "NOME");
+        for (int linha = 1; linha <= p.recordCount(); ++linha) {
+            const char *dados = matriculaPessoal.dados(linha);
+            const QString m = matriculaPessoal(dados);
             auto i = indice.constFind(m);
             if (i == indice.cend()) {
                 i = indice.insert(m, int(registros.size()));
-                registros.push_back({m, {}, {}, p.recNo()});
+                registros.push_back({m, {}, {}, linha});
             }
             Registro &registro = registros[size_t(*i)];
-            registro.obs = texto(obsDoPessoal);
-            registro.nome = texto(nome);
+            registro.obs = obsDoPessoal(dados);
+            registro.nome = nome(dados);
         }
-        const ds::Field *matriculaFolha = f.findField(QLatin1String("MATRICULA"));
-        const auto *tabelaFolha = dynamic_cast<const ds::Table *>(&f);
+        const ColunaDoMes matriculaFolha(f, "MATRICULA");
         std::vector<int> depois;
         ordem.reserve(size_t(f.recordCount()));
         depois.reserve(size_t(f.recordCount()));
-        for (f.first(); !f.eof(); f.next()) {
-            const QString m = texto(matriculaFolha);
+        for (int linha = 1; linha <= f.recordCount(); ++linha) {
+            const QString m = matriculaFolha(matriculaFolha.dados(linha));
             auto i = indice.constFind(m);
             if (i == indice.cend()) {
                 i = indice.insert(m, int(registros.size()));
@@ -193,11 +220,11 @@ ResultadoRecalculo RecalculoMes::executa()
             const bool agregada = registro.obs.contains(QLatin1String("R/INSS"));
             (agregada ? ordem : depois).push_back(*i);
             if (registro.linhaFolha == 0) {
-                registro.linhaFolha = f.recNo();
-                if (tabelaFolha)
-                    registro.registroFolha = tabelaFolha->physicalRecNo();
+                registro.linhaFolha = linha;
+                registro.registroFolha = int(f.rowKeyAt(linha));
                 // Only a registration marked as a second one is ever added to another's bases.
                 if (agregada && registro.linhaPessoal > 0) {
+                    f.setRecNo(linha);
                     agregaveis.insert(m, linhaAgregavel(registro.obs));
                     registro.agregavel = true;
                 }
