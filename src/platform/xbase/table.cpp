@@ -837,6 +837,7 @@ public:
     // bytes the file was seen to hold are read through it (reading a page beyond the end would kill the
     // process), and a record beyond them asks for the file's size first.
     mutable bool mappable = false;
+    mutable bool inBlocks = false; // readInBlocks(): the map is left aside
     mutable const char *map = nullptr;
     mutable qint64 mapLength = 0;  // of the map
     mutable qint64 mappedSize = 0; // of the file, when last asked
@@ -1243,7 +1244,7 @@ const char *TableImpl::mappedRecord(qint64 recno) const
 
 const char *TableImpl::recordPtr(qint64 recno) const
 {
-    if (mappable) {
+    if (mappable && !inBlocks) {
         if (const char *record = mappedRecord(recno))
             return record;
     }
@@ -2882,9 +2883,18 @@ QList<int> Table::liveRecords() const
         const quint64 writes = d->sharing->writeCount();
         auto read = std::make_shared<std::vector<int>>();
         read->reserve(size_t(count));
-        for (qint64 r = 1; r <= count; ++r)
-            if (d->recordPtr(r)[0] != '*')
-                read->push_back(int(r));
+        // The marks are read in large blocks, not through the map: the first pass of an object over a file
+        // through its map costs a page fault every few pages, several times the price of reading the blocks.
+        const qint64 perBlock = std::max<qint64>(1, kReadAheadBytes / d->recordLength);
+        std::vector<char> block(size_t(std::min(perBlock, std::max<qint64>(count, 1)) * d->recordLength));
+        for (qint64 first = 1; first <= count; first += perBlock) {
+            const qint64 n = std::min(perBlock, count - first + 1), bytes = n * d->recordLength;
+            if (io::readAt(d->fd, d->path, block.data(), bytes, d->headerLength + (first - 1) * d->recordLength) < bytes)
+                d->fail(QStringLiteral("record %1 missing: the file was cut short").arg(first + n - 1));
+            for (qint64 k = 0; k < n; ++k)
+                if (block[size_t(k * d->recordLength)] != '*')
+                    read->push_back(int(first + k));
+        }
         d->sharing->keep(before, writes, stampOf(d->fd), count, nullptr, nullptr, read);
         live = std::move(read);
     }
@@ -2935,6 +2945,13 @@ QList<int> Table::find(const QList<int> &fields, const QList<QVariant> &key, boo
     if (!d->keyOfValues(it->first, key, k))
         return {};
     return it->second->records(k);
+}
+
+void Table::readInBlocks(bool on) const
+{
+    if (d->inBlocks != on)
+        d->dropCache();
+    d->inBlocks = on;
 }
 
 void Table::forgetBufferedRecords()

@@ -274,6 +274,10 @@ public:
     // Forgets the buffered records only (cheap): the next read of any record comes from the file. Used before
     // an edit, which must start from what another workstation may have written.
     void forgetBufferedRecords();
+    // For a pass over many records in order: while on, records are read as on a network share, in large blocks
+    // of one read each (at most kReadAheadMaxAgeMs old), not through the map, whose first pass over a file
+    // costs a page fault every few pages.
+    void readInBlocks(bool on) const;
 
 private:
     friend class DateReader;

@@ -358,6 +358,26 @@ TEST_F(Locks, ModifyReadsTheRecordUnderItsLock)
     EXPECT_EQ(Table::open(path)->record(1), (QList<QVariant>{QStringLiteral("novo"), 42.0}));
 }
 
+// A pass read in blocks gives the records as they are; once it ends, another object's write is seen at once again.
+TEST_F(Locks, RecordsReadInBlocksAreTheFilesAndTheMapServesAgainAfterwards)
+{
+    const QString path = file(QStringLiteral("BLK.DBF"));
+    {
+        auto t = Table::create(path, {{QStringLiteral("VAL"), FieldType::Numeric, 6, 0},
+                                      {QStringLiteral("TXT"), FieldType::Character, 250, 0}});
+        for (int i = 1; i <= 3000; ++i) // several blocks
+            t->append({i, QStringLiteral("x%1").arg(i)});
+    }
+    auto reader = Table::open(path);
+    reader->readInBlocks(true);
+    for (int r = 1; r <= 3000; r += 7)
+        ASSERT_EQ(reader->record(r), (QList<QVariant>{double(r), QStringLiteral("x%1").arg(r)})) << r;
+    reader->readInBlocks(false);
+    ASSERT_EQ(reader->value(2, 0), QVariant(2.0));
+    Table::open(path)->setValue(2, 0, 42);
+    EXPECT_EQ(reader->value(2, 0), QVariant(42.0));
+}
+
 TEST_F(Locks, TheLastRecordReadIsReadAgainOnceTooOld)
 {
     const QString path = file(QStringLiteral("AGE.DBF"));

@@ -1142,6 +1142,24 @@ TEST_F(Tables, ManyRecordsAreMarkedDeletedRunByRun)
     EXPECT_EQ(Table::open(path, OpenMode::ReadOnly)->liveRecords().size(), 3000);
 }
 
+// The records not deleted of a file of several read blocks, marks on both sides of the blocks' edges included, are
+// what the marks of each record say.
+TEST_F(Tables, LiveRecordsOfAFileOfManyBlocksAreTheRecordsNotMarked)
+{
+    const QString path = file(QStringLiteral("LIVE.DBF"));
+    auto t = Table::create(path, {{QStringLiteral("TXT"), FieldType::Character, 199, 0}}); // 200 bytes a record
+    std::string records;
+    QList<int> expected;
+    for (int r = 1; r <= 4000; ++r) {
+        const bool deleted = r % 7 == 0 || (r >= 1309 && r <= 1312) || r == 2622 || r == 4000;
+        records += std::string(1, deleted ? '*' : ' ') + std::string(199, char('a' + r % 26));
+        if (!deleted)
+            expected << r;
+    }
+    t->appendRecords(records);
+    EXPECT_EQ(Table::open(path, OpenMode::ReadOnly)->liveRecords(), expected);
+}
+
 // What one object read of a file serves the next objects while the file is as it was; every change of it, by
 // an object of this process or by another program (raw bytes here, with the file's time put back), is seen by
 // the objects opened after it.
