@@ -189,6 +189,12 @@ ResultadoRecalculo RecalculoMes::executa()
                                               obs};
     };
     {
+        // One pass over each month table, in order: read in blocks rather than through the map.
+        struct EmBlocos {
+            const xbase::Table &t;
+            explicit EmBlocos(const xbase::Table &tabela) : t(tabela) { t.readInBlocks(true); }
+            ~EmBlocos() { t.readInBlocks(false); }
+        } pessoalEmBlocos(*p.engine()), folhaEmBlocos(*f.engine());
         QHash<QString, int> indice; // registration -> registros
         indice.reserve(p.recordCount());
         registros.reserve(size_t(p.recordCount()));
