@@ -101,7 +101,11 @@ public:
             menor = std::min(menor, r);
             maior = std::max(maior, r);
         }
-        m_t.holdRecords(menor, maior - menor + 1);
+        try {
+            m_t.holdRecords(menor, maior - menor + 1);
+        } catch (const std::exception &) {
+            // a batch that cannot be held for any reason goes as one that someone else holds
+        }
     }
 
 private:
