@@ -2,6 +2,7 @@
 
 #include "common/messages.h"
 #include "common/numberformat.h"
+#include "data/bases_calculo.h"
 #include "data/campos_catalogo.h"
 
 TDM_Apollo *DM_Apollo = nullptr;
@@ -29,7 +30,7 @@ const QString kEventos = QStringLiteral("KRDD9910.DBF");
 } // namespace
 
 TDM_Apollo::TDM_Apollo(sql::Connection &db)
-    : CDS_EventosMarcados(QStringLiteral("CDS_EventosMarcados")), CDS_DescLiq(QStringLiteral("CDS_DescLiq")),
+    : CDS_EventosMarcados(QStringLiteral("CDS_EventosMarcados")),
       CDS_BASES_CALCULOS_FOLHA(QStringLiteral("CDS_BASES_CALCULOS_FOLHA")),
       CDS_FolhaProvDesc(QStringLiteral("CDS_FolhaProvDesc")),
       Tab_PrefeituraDOS(QStringLiteral("Tab_PrefeituraDOS")),
@@ -39,13 +40,10 @@ TDM_Apollo::TDM_Apollo(sql::Connection &db)
 {
     if (!DM_Apollo)
         DM_Apollo = this;
-    for (ds::MemDataSet *marcados : {&CDS_EventosMarcados, &CDS_DescLiq}) {
-        marcados->addField(QStringLiteral("CODIGO"), FieldType::String, 2);
-        marcados->addField(QStringLiteral("PERC"), FieldType::Float);
-        marcados->addField(marcados == &CDS_DescLiq ? QStringLiteral("Valor") : QStringLiteral("VALOR"),
-                           FieldType::Float);
-        marcados->addField(QStringLiteral("MARCA"), FieldType::String, 1);
-    }
+    CDS_EventosMarcados.addField(QStringLiteral("CODIGO"), FieldType::String, 2);
+    CDS_EventosMarcados.addField(QStringLiteral("PERC"), FieldType::Float);
+    CDS_EventosMarcados.addField(QStringLiteral("VALOR"), FieldType::Float);
+    CDS_EventosMarcados.addField(QStringLiteral("MARCA"), FieldType::String, 1);
 
     for (const char *campo : {"TOTALPROVENTOS", "TOTALDESCONTOS", "REMUNERACAO_IRRF", "DEDUCAO_IRRF",
                               "REMUNERACAO", "SALARIO_BASE", "INSS_OutraFonte"})
@@ -139,20 +137,17 @@ void TDM_Apollo::CDS_BASES_CALCULOS_FOLHACalcFields(ds::DataSet &d)
     auto valor = [&](ds::Field *achado, const char *campo) { return calc(achado, campo)->asFloat(); };
     const CamposBases &b = m_bases;
 
-    double baseIrrf = valor(b.remuneracaoIrrf, "REMUNERACAO_IRRF") - valor(b.deducaoIrrf, "DEDUCAO_IRRF");
-    // A negative net pay is kept as it is: the calculation refuses it later with its own message. The totals
-    // are sums of amounts in cents; the difference is made exact to the cent as well.
     calc(b.liquido, "CALC_VALORLIQUIDO")
-        ->setValue(krd::roundTo(valor(b.proventos, "TOTALPROVENTOS") - valor(b.descontos, "TOTALDESCONTOS"), 2));
+        ->setValue(krd::bases::liquido(valor(b.proventos, "TOTALPROVENTOS"), valor(b.descontos, "TOTALDESCONTOS")));
     const bool semDesconto = textoDe(PessoalCalculo, "OBS").contains(QLatin1String("S/D"));
     calc(b.baseInss, "CALC_TOTALBASECAL_INSS")
         ->setValue(semDesconto ? 0.0 : valor(b.remuneracao, "REMUNERACAO"));
     // Without an FGTS option date the field stays empty (not 0): the record form shows nothing.
     if (!valorDe(PessoalCalculo, "DTOPCAO").isNull())
-        calc(b.fgts, "CALC_FGTS")->setValue(krd::roundTo(valor(b.remuneracao, "REMUNERACAO") * 0.08, 2));
-    if (baseIrrf < 0)
-        baseIrrf = 0;
-    calc(b.baseIrrf, "CALC_TOTALBASECAL_IRRF")->setValue(baseIrrf);
+        calc(b.fgts, "CALC_FGTS")->setValue(krd::bases::fgts(valor(b.remuneracao, "REMUNERACAO")));
+    calc(b.baseIrrf, "CALC_TOTALBASECAL_IRRF")
+        ->setValue(krd::bases::baseIrrf(valor(b.remuneracaoIrrf, "REMUNERACAO_IRRF"),
+                                        valor(b.deducaoIrrf, "DEDUCAO_IRRF")));
 }
 
 void TDM_Apollo::Tab_ClasseNewRecord(ds::DataSet &d)

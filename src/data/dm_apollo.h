@@ -29,7 +29,6 @@ public:
 
     // ---- the employee's calculation ----
     ds::MemDataSet CDS_EventosMarcados;      // CODIGO, PERC, VALOR, MARCA
-    ds::MemDataSet CDS_DescLiq;              // CODIGO, PERC, Valor, MARCA: deductions applied to the net pay
     ds::MemDataSet CDS_BASES_CALCULOS_FOLHA; // one row: bases and totals, with the CALC_ fields
     ds::MemDataSet CDS_FolhaProvDesc;        // one row per event of the employee's month
 

@@ -5,6 +5,7 @@
 
 #include "common/messages.h"
 #include "common/numbertext.h"
+#include "data/bases_calculo.h"
 #include "data/dm.h"
 #include "data/dm_apollo.h"
 #include "data/dm_cad.h"
@@ -403,19 +404,17 @@ double CalculoEventos::baseCalculada(Calculada campo)
     double r = 0;
     switch (campo) {
     case Calculada::BaseIrrf:
-        r = v(Base::RemuneracaoIrrf) - v(Base::DeducaoIrrf);
-        if (r < 0)
-            r = 0;
+        r = bases::baseIrrf(v(Base::RemuneracaoIrrf), v(Base::DeducaoIrrf));
         break;
     case Calculada::Liquido:
-        r = roundTo(v(Base::TotalProventos) - v(Base::TotalDescontos), 2);
+        r = bases::liquido(v(Base::TotalProventos), v(Base::TotalDescontos));
         break;
     case Calculada::Fgts: {
         // Without an FGTS option date the column stays empty.
         const ds::DataSet *p = m_f.pessoal;
         const ds::Field *opcao = p && p->active() ? p->findField(QLatin1String("DTOPCAO")) : nullptr;
         if (opcao && !opcao->isNull())
-            r = roundTo(v(Base::Remuneracao) * 0.08, 2);
+            r = bases::fgts(v(Base::Remuneracao));
         break;
     }
     }
