@@ -137,6 +137,9 @@ ArmazemLinhas::Registros &ArmazemLinhas::tipoDe(const char *registro)
 void ArmazemLinhas::le(int de, int ate)
 {
     const xbase::Table &t = *m_tabela;
+    // The store is large and each record is taken once: read in blocks, not through the map. The keys' reads
+    // that follow go to a few records each.
+    t.readInBlocks(true);
     try {
         for (int r = de; r <= ate; ++r) {
             const char *registro = t.recordData(r);
@@ -149,9 +152,11 @@ void ArmazemLinhas::le(int de, int ate)
                 {r, size_t(n) == m_mesArmazenado.size() && std::memcmp(am, m_mesArmazenado.data(), size_t(n)) == 0});
         }
     } catch (...) {
+        t.readInBlocks(false);
         esquece(); // read whole again next time
         throw;
     }
+    t.readInBlocks(false);
 }
 
 void ArmazemLinhas::esquece()
