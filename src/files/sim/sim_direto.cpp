@@ -204,6 +204,22 @@ QString TituloCargoSIM(const QString &tcmDados)
     return QStringLiteral("90");
 }
 
+namespace {
+
+// Where a line's key already is: nowhere (it is now in both sets), in an earlier month's lines only, or among
+// this run's. The stored set holds this run's keys too, so the common case asks it alone.
+enum class ChaveSIM { Nova, Anterior, DestaVez };
+ChaveSIM confereChave(ChavesLinhas &guardadas, ChavesLinhas &destaVez, const QString &chave)
+{
+    if (guardadas.adiciona(chave)) {
+        destaVez.adiciona(chave);
+        return ChaveSIM::Nova;
+    }
+    return destaVez.contem(chave) ? ChaveSIM::DestaVez : ChaveSIM::Anterior;
+}
+
+} // namespace
+
 void GerarArquivoAP951(ExecucaoSIM &e, const QString &arquivo)
 {
     GeradorSIM g(e, QStringLiteral("AP951"),
@@ -340,13 +356,11 @@ void GerarArquivoAP951(ExecucaoSIM &e, const QString &arquivo)
             continue;
         }
         const QString chave = destaVez.chave(linha);
-        if (!destaVez.contem(chave) && enviados.contem(chave))
-            continue; // sent in an earlier month of the year
-        if (!destaVez.adiciona(chave)) {
-            g.critica.GravarCritica(2, matricula + QStringLiteral(" AGENTE PUBLICO DUPLICADO "));
-            continue;
+        if (const ChaveSIM c = confereChave(enviados, destaVez, chave); c != ChaveSIM::Nova) {
+            if (c == ChaveSIM::DestaVez)
+                g.critica.GravarCritica(2, matricula + QStringLiteral(" AGENTE PUBLICO DUPLICADO "));
+            continue; // or sent in an earlier month of the year
         }
-        enviados.adiciona(chave);
         g.grava(linha);
     }
     g.conclui();
@@ -701,13 +715,11 @@ void GerarArquivoCR956(ExecucaoSIM &e, const QString &arquivo)
                 continue;
             }
             const QString chave = destaVez.chave(linha);
-            if (!destaVez.contem(chave) && concedidos.contem(chave))
-                continue; // granted in an earlier month of the year
-            if (!destaVez.adiciona(chave)) {
-                g.critica.GravarCritica(1, QStringLiteral("Item <") + coditem + QStringLiteral("> CONCESSÃO Duplicado."));
-                continue;
+            if (const ChaveSIM c = confereChave(concedidos, destaVez, chave); c != ChaveSIM::Nova) {
+                if (c == ChaveSIM::DestaVez)
+                    g.critica.GravarCritica(1, QStringLiteral("Item <") + coditem + QStringLiteral("> CONCESSÃO Duplicado."));
+                continue; // or granted in an earlier month of the year
             }
-            concedidos.adiciona(chave);
             g.grava(linha);
         }
     }
