@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 namespace krd::files {
@@ -31,31 +32,37 @@ QString ChavesLinhas::chave(const QString &linha) const
     return chaveDaFatia(CompletaDireita(linha.mid(m_inicio - 1, m_largura), m_largura));
 }
 
-size_t ChavesLinhas::procura(QStringView chave, size_t hash) const
+size_t ChavesLinhas::procura(QStringView chave, quint32 hash) const
 {
     const size_t mascara = m_entradas.size() - 1;
     for (size_t i = hash & mascara;; i = (i + 1) & mascara) {
         const Entrada &e = m_entradas[i];
-        if (e.inicio < 0 || (e.hash == hash && e.tamanho == chave.size() &&
-                             std::equal(chave.utf16(), chave.utf16() + chave.size(), m_texto.data() + e.inicio)))
+        if (e.lugar == 0)
+            return i;
+        const char16_t *k = m_texto.data() + e.lugar - 1;
+        if (e.hash == hash && *k == chave.size() && std::equal(chave.utf16(), chave.utf16() + chave.size(), k + 1))
             return i;
     }
 }
 
 bool ChavesLinhas::contem(QStringView chave) const
 {
-    return m_quantas > 0 && m_entradas[procura(chave, qHash(chave))].inicio >= 0;
+    return m_quantas > 0 && m_entradas[procura(chave, quint32(qHash(chave)))].lugar != 0;
 }
 
 bool ChavesLinhas::adiciona(QStringView chave)
 {
+    // A key is a slice of a line, never near these bounds.
+    if (chave.size() > 0xFFFF || m_texto.size() + size_t(chave.size()) + 1 >= 0xFFFFFFFFu)
+        throw std::length_error("line store key set too large");
     if (2 * (m_quantas + 1) > qsizetype(m_entradas.size()))
         redistribui(std::max<qsizetype>(2 * (m_quantas + 1), 16));
-    const size_t hash = qHash(chave);
+    const quint32 hash = quint32(qHash(chave));
     Entrada &e = m_entradas[procura(chave, hash)];
-    if (e.inicio >= 0)
+    if (e.lugar != 0)
         return false;
-    e = {hash, qsizetype(m_texto.size()), chave.size()};
+    e = {hash, quint32(m_texto.size() + 1)};
+    m_texto.push_back(char16_t(chave.size()));
     m_texto.insert(m_texto.end(), chave.utf16(), chave.utf16() + chave.size());
     ++m_quantas;
     return true;
@@ -65,7 +72,7 @@ void ChavesLinhas::reserve(qsizetype n)
 {
     if (2 * n > qsizetype(m_entradas.size()))
         redistribui(2 * n);
-    m_texto.reserve(size_t(n) * size_t(std::max(m_largura, 1)));
+    m_texto.reserve(size_t(n) * size_t(std::max(m_largura, 0) + 1));
 }
 
 void ChavesLinhas::redistribui(qsizetype entradas)
@@ -75,9 +82,9 @@ void ChavesLinhas::redistribui(qsizetype entradas)
         n *= 2;
     std::vector<Entrada> antigas = std::exchange(m_entradas, std::vector<Entrada>(n));
     for (const Entrada &e : antigas)
-        if (e.inicio >= 0)
+        if (e.lugar != 0)
             for (size_t i = e.hash & (n - 1);; i = (i + 1) & (n - 1))
-                if (m_entradas[i].inicio < 0) {
+                if (m_entradas[i].lugar == 0) {
                     m_entradas[i] = e;
                     break;
                 }

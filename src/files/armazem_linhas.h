@@ -64,20 +64,20 @@ public:
     void reserve(qsizetype n);
 
 private:
+    // Eight bytes, so that the table of a month's keys stays small enough to be found in the processor's cache.
     struct Entrada {
-        size_t hash = 0;
-        qsizetype inicio = -1; // in m_texto; -1: free
-        qsizetype tamanho = 0;
+        quint32 hash = 0;
+        quint32 lugar = 0; // 1 + where the key is in m_texto (its length, then its characters); 0: free
     };
     // The place of the entry holding the key, or of the free one where it would go.
-    size_t procura(QStringView chave, size_t hash) const;
+    size_t procura(QStringView chave, quint32 hash) const;
     void redistribui(qsizetype entradas);
 
     int m_inicio = 1;
     int m_largura = 0;
     FormaChave m_forma;
     std::vector<Entrada> m_entradas; // a power of two, never more than half used
-    std::vector<char16_t> m_texto;
+    std::vector<char16_t> m_texto; // each key's length, then its characters
     qsizetype m_quantas = 0;
 };
 

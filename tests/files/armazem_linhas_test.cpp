@@ -213,5 +213,9 @@ TEST_F(LineStore, KeysAreFoundWholeHoweverManyAndWhateverTheirLength)
         EXPECT_EQ(c.size(), chaves.size());
         EXPECT_FALSE(c.contem(QStringLiteral("AB  ")));
         EXPECT_FALSE(c.contem(QStringLiteral("\"956\",\"123\",00020000,\"AÇÃO\"")));
+        // Far longer than any line: refused, and never found.
+        const QString longa(70000, u'x');
+        EXPECT_THROW(c.adiciona(longa), std::length_error);
+        EXPECT_FALSE(c.contem(longa));
     }
 }
