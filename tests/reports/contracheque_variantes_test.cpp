@@ -35,6 +35,25 @@ DadosContracheque dados()
     return d;
 }
 
+// The demo, whose year's 13th-salary table (`decimo`) the test fills, and the month's registrations in order.
+struct DemoDoDecimo {
+    QTemporaryDir dir;
+    krd::DemoInstallation demo;
+    sql::Connection conexao;
+    QString decimo;
+    sql::Result mats;
+
+    DemoDoDecimo()
+    {
+        reportstest::ensureApp();
+        demo = krd::createDemoInstallation(dir.path());
+        conexao.open(demo.databaseFolder);
+        decimo = QStringLiteral("KRDD") + demo.entidade + QStringLiteral("14.D07");
+        mats = conexao.select(QStringLiteral("SELECT MATRICULA FROM \"KRDD") + demo.entidade +
+                              QStringLiteral("02.JAN\" F ORDER BY MATRICULA"));
+    }
+};
+
 } // namespace
 
 TEST(ContrachequeFormatos, FormatTwoSplitsTheWordsAndPrintsSlotNine)
@@ -252,26 +271,20 @@ TEST(ContrachequeFormatos, ThirteenthSalaryPayslipHead)
 
 TEST(ContrachequeFormatosNaDemo, TheThirteenthSalaryPayslipsOfTheYearsRows)
 {
-    reportstest::ensureApp();
-    QTemporaryDir dir;
-    const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path());
-    sql::Connection conexao;
-    conexao.open(demo.databaseFolder);
-    const QString decimo = QStringLiteral("KRDD") + demo.entidade + QStringLiteral("14.D07");
-    const sql::Result mats = conexao.select(QStringLiteral("SELECT MATRICULA FROM \"KRDD") + demo.entidade +
-                                            QStringLiteral("02.JAN\" F ORDER BY MATRICULA"));
-    ASSERT_GE(mats.rows.size(), 3);
+    DemoDoDecimo d;
+    ASSERT_GE(d.mats.rows.size(), 3);
     for (int i = 0; i < 3; ++i)
-        conexao.exec(QStringLiteral("INSERT INTO \"") + decimo +
-                         QStringLiteral("\" (MATRICULA, SALARIO1, AVOS1, ADIANTA13, SALARIO13, AVOS2, LIQUIDO13) "
-                                        "VALUES (:M, 2000, 12, :A, 2000, 12, 1000)"),
-                     {{QStringLiteral("M"), mats.rows[i].value(0)}, {QStringLiteral("A"), 1000.0 + i}});
+        d.conexao.exec(
+            QStringLiteral("INSERT INTO \"") + d.decimo +
+                QStringLiteral("\" (MATRICULA, SALARIO1, AVOS1, ADIANTA13, SALARIO13, AVOS2, LIQUIDO13) "
+                               "VALUES (:M, 2000, 12, :A, 2000, 12, 1000)"),
+            {{QStringLiteral("M"), d.mats.rows[i].value(0)}, {QStringLiteral("A"), 1000.0 + i}});
     registerStandardKinds();
     const ReportKind *k = findKind(QString::fromLatin1(kPayslip13Kind));
     ASSERT_NE(k, nullptr);
     EXPECT_TRUE(k->usaSelecao);
     for (const int parcela : {0, 1}) {
-        Context c = reportstest::contextoDeJaneiro(conexao, demo, kPayslip13Kind);
+        Context c = reportstest::contextoDeJaneiro(d.conexao, d.demo, kPayslip13Kind);
         c.selection.opcoes.Parcela13 = parcela;
         c.selection.opcoes.ComboBoxParc13_CompPagtos = QStringLiteral("1a. PARCELA");
         QList<QStringList> primeira, segunda;
@@ -302,22 +315,17 @@ TEST(ContrachequeFormatosNaDemo, TheThirteenthSalaryPayslipsOfTheYearsRows)
 
 TEST(ContrachequeFormatosNaDemo, TheThirteenthSalaryPayslipsTakeARegistrationsFirstRowAndTellWhenOneWentAway)
 {
-    reportstest::ensureApp();
-    QTemporaryDir dir;
-    const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path());
-    sql::Connection conexao;
-    conexao.open(demo.databaseFolder);
-    const QString decimo = QStringLiteral("KRDD") + demo.entidade + QStringLiteral("14.D07");
-    const sql::Result mats = conexao.select(QStringLiteral("SELECT MATRICULA FROM \"KRDD") + demo.entidade +
-                                            QStringLiteral("02.JAN\" F ORDER BY MATRICULA"));
-    ASSERT_GE(mats.rows.size(), 3);
+    DemoDoDecimo d;
+    ASSERT_GE(d.mats.rows.size(), 3);
     // The first registration has a second row (5.000,00): the payslip takes the first.
     const double adiantamentos[] = {1000, 5000, 1001, 1002};
     const int servidor[] = {0, 0, 1, 2};
     for (int i = 0; i < 4; ++i)
-        conexao.exec(QStringLiteral("INSERT INTO \"") + decimo +
-                         QStringLiteral("\" (MATRICULA, SALARIO1, AVOS1, ADIANTA13) VALUES (:M, 2000, 12, :A)"),
-                     {{QStringLiteral("M"), mats.rows[servidor[i]].value(0)}, {QStringLiteral("A"), adiantamentos[i]}});
+        d.conexao.exec(
+            QStringLiteral("INSERT INTO \"") + d.decimo +
+                QStringLiteral("\" (MATRICULA, SALARIO1, AVOS1, ADIANTA13) VALUES (:M, 2000, 12, :A)"),
+            {{QStringLiteral("M"), d.mats.rows[servidor[i]].value(0)},
+             {QStringLiteral("A"), adiantamentos[i]}});
     registerStandardKinds();
     const ReportKind *k = findKind(QString::fromLatin1(kPayslip13Kind));
     ASSERT_NE(k, nullptr);
@@ -326,14 +334,15 @@ TEST(ContrachequeFormatosNaDemo, TheThirteenthSalaryPayslipsTakeARegistrationsFi
     QList<QStringList> impressos;
     setPreviewHandler([&](report::Report &r) {
         if (apaga) // after the payslips were counted, another workstation takes the second servant's row away
-            conexao.exec(QStringLiteral("DELETE FROM \"") + decimo + QStringLiteral("\" WHERE MATRICULA = :M"),
-                         {{QStringLiteral("M"), mats.rows[1].value(0)}});
+            d.conexao.exec(QStringLiteral("DELETE FROM \"") + d.decimo +
+                               QStringLiteral("\" WHERE MATRICULA = :M"),
+                           {{QStringLiteral("M"), d.mats.rows[1].value(0)}});
         r.captureTexts = true;
         r.prepare();
         impressos = r.capturedTextsOf(QStringLiteral("DetailBand1"));
     });
     auto roda = [&] {
-        Context c = reportstest::contextoDeJaneiro(conexao, demo, kPayslip13Kind);
+        Context c = reportstest::contextoDeJaneiro(d.conexao, d.demo, kPayslip13Kind);
         c.selection.opcoes.Parcela13 = 0;
         k->run(c);
         QStringList textos;
