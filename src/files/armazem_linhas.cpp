@@ -39,33 +39,54 @@ size_t ChavesLinhas::procura(QStringView chave, quint32 hash) const
         const Entrada &e = m_entradas[i];
         if (e.lugar == 0)
             return i;
-        const char16_t *k = m_texto.data() + e.lugar - 1;
+        const char16_t *k = m_texto.data() + (e.lugar & kLugar) - 1;
         if (e.hash == hash && *k == chave.size() && std::equal(chave.utf16(), chave.utf16() + chave.size(), k + 1))
             return i;
     }
 }
 
-bool ChavesLinhas::contem(QStringView chave) const
+int ChavesLinhas::marcas(QStringView chave) const
 {
-    return m_quantas > 0 && m_entradas[procura(chave, quint32(qHash(chave)))].lugar != 0;
+    if (m_quantas == 0)
+        return -1;
+    const quint32 lugar = m_entradas[procura(chave, quint32(qHash(chave)))].lugar;
+    return lugar == 0 ? -1 : int(lugar >> kBitsLugar);
 }
 
-bool ChavesLinhas::adiciona(QStringView chave)
+int ChavesLinhas::adicionaMarcada(QStringView chave, int marcas)
 {
     // A key is a slice of a line, never near these bounds.
-    if (chave.size() > 0xFFFF || m_texto.size() + size_t(chave.size()) + 1 >= 0xFFFFFFFFu)
+    if (chave.size() > 0xFFFF || m_texto.size() + size_t(chave.size()) + 1 >= kLugar)
         throw std::length_error("line store key set too large");
     if (2 * (m_quantas + 1) > qsizetype(m_entradas.size()))
         redistribui(std::max<qsizetype>(2 * (m_quantas + 1), 16));
     const quint32 hash = quint32(qHash(chave));
     Entrada &e = m_entradas[procura(chave, hash)];
     if (e.lugar != 0)
-        return false;
-    e = {hash, quint32(m_texto.size() + 1)};
+        return int(e.lugar >> kBitsLugar);
+    e = {hash, quint32(m_texto.size() + 1) | (quint32(marcas & 3) << kBitsLugar)};
     m_texto.push_back(char16_t(chave.size()));
     m_texto.insert(m_texto.end(), chave.utf16(), chave.utf16() + chave.size());
     ++m_quantas;
+    return -1;
+}
+
+bool ChavesLinhas::marca(QStringView chave, int marcas)
+{
+    if (m_quantas == 0)
+        return false;
+    Entrada &e = m_entradas[procura(chave, quint32(qHash(chave)))];
+    if (e.lugar == 0)
+        return false;
+    e.lugar |= quint32(marcas & 3) << kBitsLugar;
     return true;
+}
+
+void ChavesLinhas::desmarca(int marcas)
+{
+    const quint32 mantidas = ~(quint32(marcas & 3) << kBitsLugar);
+    for (Entrada &e : m_entradas)
+        e.lugar &= mantidas;
 }
 
 void ChavesLinhas::reserve(qsizetype n)

@@ -57,9 +57,19 @@ public:
     QString chave(const QString &linha) const;
     // The key of a slice already cut and padded to the width.
     QString chaveDaFatia(const QString &fatia) const { return m_forma ? m_forma(fatia) : fatia; }
-    bool contem(QStringView chave) const;
+    bool contem(QStringView chave) const { return marcas(chave) >= 0; }
     // True when the key was not there yet.
-    bool adiciona(QStringView chave);
+    bool adiciona(QStringView chave) { return adicionaMarcada(chave, 0) < 0; }
+    // A key may carry two marks (bits 0 and 1) beside it, so that one set tells apart the keys its caller put
+    // in for different reasons (this run's from the stored ones) with one look-up.
+    // Adds the key with `marcas` when it is not there yet and returns -1; otherwise returns the marks it has.
+    int adicionaMarcada(QStringView chave, int marcas);
+    // The marks of a key; -1 when it is not there.
+    int marcas(QStringView chave) const;
+    // Adds marks to a key that is there; false when it is not.
+    bool marca(QStringView chave, int marcas);
+    // Takes marks off every key.
+    void desmarca(int marcas);
     qsizetype size() const { return m_quantas; }
     void reserve(qsizetype n);
 
@@ -67,8 +77,11 @@ private:
     // Eight bytes, so that the table of a month's keys stays small enough to be found in the processor's cache.
     struct Entrada {
         quint32 hash = 0;
-        quint32 lugar = 0; // 1 + where the key is in m_texto (its length, then its characters); 0: free
+        quint32 lugar = 0; // 1 + where the key is in m_texto (its length, then its characters), the marks
+                           // above it; 0: free
     };
+    static constexpr int kBitsLugar = 30;
+    static constexpr quint32 kLugar = (1u << kBitsLugar) - 1;
     // The place of the entry holding the key, or of the free one where it would go.
     size_t procura(QStringView chave, quint32 hash) const;
     void redistribui(qsizetype entradas);

@@ -219,3 +219,33 @@ TEST_F(LineStore, KeysAreFoundWholeHoweverManyAndWhateverTheirLength)
         EXPECT_FALSE(c.contem(longa));
     }
 }
+
+TEST_F(LineStore, KeyMarksStayWithTheirKeysAsTheSetGrows)
+{
+    // The stored keys carry no mark, this run's carry theirs (all four combinations), over many growths.
+    QStringList chaves;
+    for (int i = 0; i < 5000; ++i)
+        chaves << QStringLiteral("\"951\",\"123\",%1").arg(i, 6, 10, QLatin1Char('0'));
+    ChavesLinhas c(1, 20);
+    auto marcasDe = [](qsizetype i) { return i % 2 == 0 ? 0 : int(i / 2 % 4); };
+    for (qsizetype i = 0; i < chaves.size(); ++i)
+        ASSERT_EQ(c.adicionaMarcada(chaves[i], marcasDe(i)), -1);
+    for (qsizetype i = 0; i < chaves.size(); ++i) {
+        // A key already there keeps its marks, whatever the second add asks.
+        ASSERT_EQ(c.adicionaMarcada(chaves[i], 3), marcasDe(i)) << i;
+        ASSERT_EQ(c.marcas(chaves[i]), marcasDe(i)) << i;
+    }
+    EXPECT_EQ(c.size(), chaves.size());
+    const QString ausente = QStringLiteral("\"951\",\"123\",999999");
+    EXPECT_EQ(c.marcas(ausente), -1);
+    EXPECT_FALSE(c.marca(ausente, 2));
+    EXPECT_FALSE(c.contem(ausente));
+    // A mark added to a key, and one mark taken off every key, the other left.
+    EXPECT_TRUE(c.marca(chaves[0], 2));
+    EXPECT_EQ(c.marcas(chaves[0]), 2);
+    c.desmarca(1);
+    c.reserve(4 * chaves.size()); // moved into a larger table
+    for (qsizetype i = 0; i < chaves.size(); ++i)
+        ASSERT_EQ(c.marcas(chaves[i]), i == 0 ? 2 : marcasDe(i) & 2) << i;
+    EXPECT_EQ(c.size(), chaves.size());
+}

@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -22,7 +23,11 @@ namespace {
 
 QString cabecalhoServidor(const ServidorSIM &s)
 {
-    return s.MATRICULA + QStringLiteral(" / ") + s.NOME.trimmed() + QStringLiteral(" / CPF: ") + s.CPF;
+    // In one piece: every kind heads each servant with it.
+    const QStringView nome = QStringView(s.NOME).trimmed();
+    QString c;
+    c.reserve(s.MATRICULA.size() + nome.size() + s.CPF.size() + 11);
+    return c.append(s.MATRICULA).append(u" / ").append(nome).append(u" / CPF: ").append(s.CPF);
 }
 
 QList<RegistroSIM> seleciona(const ExecucaoSIM &e, const QString &sql, const QVariantMap &parametros = {},
@@ -40,30 +45,48 @@ QList<RegistroSIM> selecionaTudo(const ExecucaoSIM &e, const QString &tabela, co
     return seleciona(e, QStringLiteral("SELECT * FROM \"") + tabela + QStringLiteral("\" ") + alias, {}, colunas);
 }
 
+// A critique text of a check, in up to four parts put together only when it is written: most records pass
+// their checks, and a month's run checks a few fields of every servant and item.
+class Erro {
+public:
+    Erro(const QString &texto) : m_partes{texto, {}, {}, {}} {}
+    Erro(QStringView a, QStringView b, QStringView c = {}, QStringView d = {}) : m_partes{a, b, c, d} {}
+    QString texto() const
+    {
+        QString t;
+        t.reserve(m_partes[0].size() + m_partes[1].size() + m_partes[2].size() + m_partes[3].size());
+        for (const QStringView p : m_partes)
+            t.append(p);
+        return t;
+    }
+
+private:
+    QStringView m_partes[4]; // the call's own values, alive while it lasts
+};
+
 // A letter code through its court table: the translation, or the error when it gives none.
-void codigo(GeradorSIM &g, LinhaSIM &l, int campo, const TabelaTribunal &t, const QString &valor,
-            const QString &erro)
+void codigo(GeradorSIM &g, LinhaSIM &l, int campo, const TabelaTribunal &t, const QString &valor, const Erro &erro)
 {
     if (!t.aceita(valor))
-        g.critica.GravarCritica(1, erro);
+        g.critica.GravarCritica(1, erro.texto());
     l.texto(campo, TraduzirCodigo(t, valor));
 }
 
 // A text that must be given.
-void exigido(GeradorSIM &g, LinhaSIM &l, int campo, const QString &valor, const QString &erro)
+void exigido(GeradorSIM &g, LinhaSIM &l, int campo, const QString &valor, const Erro &erro)
 {
     const QString texto = valor.trimmed();
     if (texto.isEmpty())
-        g.critica.GravarCritica(1, erro);
+        g.critica.GravarCritica(1, erro.texto());
     l.texto(campo, texto);
 }
 
 // A date written when present; a missing one leaves its field blank (or `semData`) and gives its error.
-void data(GeradorSIM &g, LinhaSIM &l, int campo, const QDate &d, const QString &erro,
+void data(GeradorSIM &g, LinhaSIM &l, int campo, const QDate &d, const Erro &erro,
           const QString &semData = QString())
 {
     if (!d.isValid())
-        g.critica.GravarCritica(1, erro);
+        g.critica.GravarCritica(1, erro.texto());
     l.numero(campo, d.isValid() ? DataSIM(d) : semData);
 }
 
@@ -206,16 +229,17 @@ QString TituloCargoSIM(const QString &tcmDados)
 
 namespace {
 
-// Where a line's key already is: nowhere (it is now in both sets), in an earlier month's lines only, or among
-// this run's. The stored set holds this run's keys too, so the common case asks it alone.
+// The marks of a kind's keys: written by this run (AP951, CR956), and a concession whose item AF959 wrote.
+constexpr int kDestaVez = 1;
+constexpr int kNoAF = 2;
+
+// Where a line's key already is: nowhere (it is now in the set, marked as this run's), in an earlier month's
+// lines only, or among this run's.
 enum class ChaveSIM { Nova, Anterior, DestaVez };
-ChaveSIM confereChave(ChavesLinhas &guardadas, ChavesLinhas &destaVez, const QString &chave)
+ChaveSIM confereChave(ChavesLinhas &guardadas, QStringView chave)
 {
-    if (guardadas.adiciona(chave)) {
-        destaVez.adiciona(chave);
-        return ChaveSIM::Nova;
-    }
-    return destaVez.contem(chave) ? ChaveSIM::DestaVez : ChaveSIM::Anterior;
+    const int marcas = guardadas.adicionaMarcada(chave, kDestaVez);
+    return marcas < 0 ? ChaveSIM::Nova : (marcas & kDestaVez) ? ChaveSIM::DestaVez : ChaveSIM::Anterior;
 }
 
 } // namespace
@@ -226,8 +250,6 @@ void GerarArquivoAP951(ExecucaoSIM &e, const QString &arquivo)
                  QStringLiteral(" Iniciando Criação do Arquivo de Agentes Públicos Municipais ... Aguarde!!!"),
                  QStringLiteral("ARQUIVO: Agentes Públicos Municipais"), arquivo, int(e.servidores.size()));
     ChavesLinhas &enviados = e.chavesGuardadas(QStringLiteral("AP951"), 1, 63, chaveAgenteSIM, true);
-    ChavesLinhas destaVez(1, 63, chaveAgenteSIM);
-    destaVez.reserve(e.servidores.size());
     enviados.reserve(enviados.size() + e.servidores.size());
     const QString sufixo = QStringLiteral(" - Cadastro Pessoal.");
     for (const ServidorSIM &s : e.servidores) {
@@ -243,15 +265,15 @@ void GerarArquivoAP951(ExecucaoSIM &e, const QString &arquivo)
             g.critica.GravarCritica(1, QStringLiteral("FUNC. NÃO CADASTRADO NAS INFORMAÇÕES TCM."));
         } else {
             const DadosTCMSIM &t = *dados;
-            exigido(g, l, 9, t.NUMDECRETO, QStringLiteral("Número do EXPEDIENTE DE NOMEAÇÃO inválido") + sufixo);
+            exigido(g, l, 9, t.NUMDECRETO, {u"Número do EXPEDIENTE DE NOMEAÇÃO inválido", sufixo});
             codigo(g, l, 10, TabelaTipoAto, t.TIPDECRETO,
-                   QStringLiteral("Tipo do EXPEDIENTE DE NOMEAÇÃO inválido") + sufixo);
-            data(g, l, 11, t.DTDECRETO, QStringLiteral("Data do EXPEDIENTE DE NOMEAÇÃO INVÁLIDA") + sufixo);
-            codigo(g, l, 12, TabelaTipoAmparo, t.TIPAMPARO, QStringLiteral("Tipo do AMPARO LEGAL inválido") + sufixo);
-            exigido(g, l, 13, t.NUMAMPARO, QStringLiteral("Número do AMPARO LEGAL inválido") + sufixo);
-            data(g, l, 14, t.DATAMPARO, QStringLiteral("Data do AMPARO LEGAL inválido") + sufixo);
-            data(g, l, 15, t.PUBAMPARO, QStringLiteral("Data de Publicação do AMPARO LEGAL inválida") + sufixo);
-            data(g, l, 16, t.DTPOSSE, QStringLiteral("DATA DA POSSE NÃO Preenchida") + sufixo,
+                   {u"Tipo do EXPEDIENTE DE NOMEAÇÃO inválido", sufixo});
+            data(g, l, 11, t.DTDECRETO, {u"Data do EXPEDIENTE DE NOMEAÇÃO INVÁLIDA", sufixo});
+            codigo(g, l, 12, TabelaTipoAmparo, t.TIPAMPARO, {u"Tipo do AMPARO LEGAL inválido", sufixo});
+            exigido(g, l, 13, t.NUMAMPARO, {u"Número do AMPARO LEGAL inválido", sufixo});
+            data(g, l, 14, t.DATAMPARO, {u"Data do AMPARO LEGAL inválido", sufixo});
+            data(g, l, 15, t.PUBAMPARO, {u"Data de Publicação do AMPARO LEGAL inválida", sufixo});
+            data(g, l, 16, t.DTPOSSE, {u"DATA DA POSSE NÃO Preenchida", sufixo},
                  QStringLiteral("00000000"));
             l.texto(17, matricula);
         }
@@ -273,7 +295,7 @@ void GerarArquivoAP951(ExecucaoSIM &e, const QString &arquivo)
                 1, QStringLiteral("Título do Cargo NÃO Informado nas Informações TCM - Cadastro de Cargos."));
         else
             l.texto(22, TituloCargoSIM(cargo->value(QStringLiteral("TCMDADOS")).toString()));
-        exigido(g, l, 23, s.IDENTIDADE, QStringLiteral("Número da Identidade NÃO Informado") + sufixo);
+        exigido(g, l, 23, s.IDENTIDADE, {u"Número da Identidade NÃO Informado", sufixo});
         QString emissor = s.ORGAOIDENT.trimmed();
         if (emissor.isEmpty()) {
             g.critica.GravarCritica(2, QStringLiteral("Órgão Emissor da Identidade NÃO Informado - Cadastro Pessoal. "
@@ -355,8 +377,7 @@ void GerarArquivoAP951(ExecucaoSIM &e, const QString &arquivo)
                 g.critica.GravarCritica(2, matricula + QStringLiteral(" AGENTE PUBLICO NAO INFORMADO "));
             continue;
         }
-        const QString chave = destaVez.chave(linha);
-        if (const ChaveSIM c = confereChave(enviados, destaVez, chave); c != ChaveSIM::Nova) {
+        if (const ChaveSIM c = confereChave(enviados, enviados.chave(linha)); c != ChaveSIM::Nova) {
             if (c == ChaveSIM::DestaVez)
                 g.critica.GravarCritica(2, matricula + QStringLiteral(" AGENTE PUBLICO DUPLICADO "));
             continue; // or sent in an earlier month of the year
@@ -654,13 +675,13 @@ void GerarArquivoCR956(ExecucaoSIM &e, const QString &arquivo)
     const ChavesLinhas &agentes = e.chavesGuardadas(QStringLiteral("AP951"), 1, 63, chaveAgenteSIM);
     const ChavesLinhas declarados = e.armazem.chaves(QStringLiteral("IR954"), 7, 10);
     ChavesLinhas &concedidos = e.chavesGuardadas(QStringLiteral("CR956"), 1, 68, chaveAgenteSIM, true);
-    ChavesLinhas destaVez(1, 68, chaveAgenteSIM);
     qsizetype quantos = 0;
     for (const QList<ItemServidor> &l : itens)
         quantos += l.size();
-    destaVez.reserve(quantos);
     concedidos.reserve(concedidos.size() + quantos);
     const QString sufixo = QStringLiteral(" - Concessão de Itens Remuneratórios");
+    const QString municipio = u'"' + e.municipio + QStringLiteral("\",");
+    QString declarado; // the item's key among the declared ones, laid out again in the same room
     for (const ServidorSIM &s : e.servidores) {
         g.registro(cabecalhoServidor(s));
         LinhaSIM agente = g.linha();
@@ -670,7 +691,7 @@ void GerarArquivoCR956(ExecucaoSIM &e, const QString &arquivo)
         formaERelacao(g, agente, ParametrosSIM(e, s));
         const DadosTCMSIM *dados = e.dadosTCM(s);
         exigido(g, agente, 9, dados ? dados->NUMDECRETO : QString(),
-                QStringLiteral("Número do Expediente de NOMEAÇÃO inválido") + sufixo);
+                {u"Número do Expediente de NOMEAÇÃO inválido", sufixo});
         const QString agente63 = agente.monta(nullptr).left(63);
         if (!agentes.contem(chaveAgenteSIM(QStringLiteral("\"951\"") + agente63.mid(5)))) {
             g.critica.GravarCritica(1, QStringLiteral("Funcionário NÃO Encontrado nos Agentes Públicos Municipais."));
@@ -682,14 +703,13 @@ void GerarArquivoCR956(ExecucaoSIM &e, const QString &arquivo)
             const QString coditem = item.CODITEM;
             const QString item_ = codigoItem(e, coditem, item.CODTCM);
             l.numero(10, item_);
-            const QString marca = u'[' + coditem + u']';
             if (!item.NUMEXPCON.trimmed().isEmpty()) {
                 l.texto(11, item.NUMEXPCON.trimmed());
                 codigo(g, l, 12, TabelaTipoAto, item.TIPEXPCON,
-                       marca + QStringLiteral(" Tipo da CONCESSÃO inválido") + sufixo);
-                data(g, l, 13, item.DATEXPCON, marca + QStringLiteral(" Data da CONCESSÃO INVÁLIDA") + sufixo);
+                       {u"[", coditem, u"] Tipo da CONCESSÃO inválido", sufixo});
+                data(g, l, 13, item.DATEXPCON, {u"[", coditem, u"] Data da CONCESSÃO INVÁLIDA", sufixo});
                 data(g, l, 14, item.PUBEXPCON,
-                     marca + QStringLiteral(" Data da PUBLICAÇÃO INVÁLIDA") + sufixo);
+                     {u"[", coditem, u"] Data da PUBLICAÇÃO INVÁLIDA", sufixo});
             } else if (!item.NUMDECRETO.trimmed().isEmpty()) {
                 // The item's own creation act stands for the concession.
                 g.critica.GravarCritica(2, item_ + QStringLiteral(" Dados da CONCESSÃO NÃO Preenchido na Concessão de "
@@ -704,7 +724,8 @@ void GerarArquivoCR956(ExecucaoSIM &e, const QString &arquivo)
                 g.critica.GravarCritica(1, item_ + QStringLiteral(" Dados da CONCESSÃO NÃO CADASTRADO para o SIM") +
                                                sufixo + u'.');
             }
-            if (!declarados.contem(u'"' + e.municipio + QStringLiteral("\",") + item_)) {
+            declarado.truncate(0);
+            if (!declarados.contem(declarado.append(municipio).append(item_))) {
                 g.critica.GravarCritica(1, QStringLiteral("Item da Concessão NÃO Encontrado nos Ítens Remuneratórios."));
                 continue;
             }
@@ -714,8 +735,7 @@ void GerarArquivoCR956(ExecucaoSIM &e, const QString &arquivo)
                     g.critica.linha(marcadorItem(item_));
                 continue;
             }
-            const QString chave = destaVez.chave(linha);
-            if (const ChaveSIM c = confereChave(concedidos, destaVez, chave); c != ChaveSIM::Nova) {
+            if (const ChaveSIM c = confereChave(concedidos, concedidos.chave(linha)); c != ChaveSIM::Nova) {
                 if (c == ChaveSIM::DestaVez)
                     g.critica.GravarCritica(1, QStringLiteral("Item <") + coditem + QStringLiteral("> CONCESSÃO Duplicado."));
                 continue; // or granted in an earlier month of the year
@@ -866,21 +886,21 @@ void GerarArquivoFP958(ExecucaoSIM &e, const QString &arquivo)
 
 namespace {
 
-// What the classification of one run reads: the declared items (code -> class), the stored concessions and
-// the items written in this run, the events' court data by code.
+// What the classification of one run reads: the declared items (code -> class), the stored concessions (each
+// concession whose item this run wrote marked kNoAF), the events' court data by code.
 struct ClassificacaoAF {
     QHash<QString, QString> declarados; // CDS_VER_IR
-    const ChavesLinhas &concedidos;     // TAB_AF
-    ChavesLinhas escritos;              // TAB_AP_D
+    ChavesLinhas &concedidos;           // TAB_AF, and TAB_AP_D by its mark
     struct Evento {
         QString CODEVENTO, CODTCM, FLAGS, NATUREZA; // FLAGS as stored
     };
     QHash<QString, Evento> eventos;
     int gravadas = 0; // over both passes
     // The concession key's part of the last agent whose items were written, by the agent's values: an agent's
-    // fields stay the same over its items.
+    // fields stay the same over its items. Its item line: the agent's fields, the item's laid out again.
     QStringList valoresAgente;
     QString chaveAgente;
+    std::optional<LinhaSIM> linhaItem;
     QString chave; // the item's key, laid out again in the same room
 };
 
@@ -900,18 +920,20 @@ void escreveItemAF(GeradorSIM &g, ClassificacaoAF &af, const LinhaSIM &agente, c
         af.valoresAgente = agente.valores();
         // Longer than the act number's place, so the item code follows as it is.
         af.chaveAgente = chaveAgenteSIM(QStringLiteral("\"956\"") + prefixo.mid(5, 24) + prefixo.mid(50, 34) + u',');
+        af.linhaItem.emplace(agente);
     }
     af.chave.truncate(0);
     const QString &chave = af.chave.append(af.chaveAgente).append(codigo);
-    if (!af.concedidos.contem(chave)) {
+    const int marcas = af.concedidos.marcas(chave);
+    if (marcas < 0) {
         g.critica.GravarCritica(1, QStringLiteral("Item <") + nomeItem + QStringLiteral("> NÃO Concedido a Este Funcionário."));
         return;
     }
-    if (af.escritos.contem(chave)) {
+    if (marcas & kNoAF) {
         g.critica.GravarCritica(1, QStringLiteral("Item <") + nomeDuplicado + QStringLiteral("> AGENTE ou ITEM Duplicado."));
         return;
     }
-    LinhaSIM l(agente);
+    LinhaSIM &l = *af.linhaItem;
     l.numero(13, codigo);
     const QString v = ValorSIM(valor);
     if (v.isEmpty())
@@ -922,7 +944,7 @@ void escreveItemAF(GeradorSIM &g, ClassificacaoAF &af, const LinhaSIM &agente, c
     const QString linha = g.monta(l);
     if (!g.critica.registroValido())
         return;
-    af.escritos.adiciona(chave);
+    af.concedidos.marca(chave, kNoAF);
     g.grava(linha);
     ++af.gravadas;
 }
@@ -1050,6 +1072,16 @@ const char *const kItensDecimoFinal[][2] = {{"Y0", "SALARIO13"}, {"Y6", "OUTRASV
                                             {"Y8", "ADIANTA13"}, {"YA", "INSS13"},     {"YB", "IRRF13"},
                                             {"YC", "IMPOSTO13"}};
 
+// The item codes of one of the tables above, as texts: made once for the run, asked of every servant.
+template <size_t N>
+QStringList codigosDe(const char *const (&itens)[N][2])
+{
+    QStringList l;
+    for (const auto &item : itens)
+        l << QLatin1String(item[0]);
+    return l;
+}
+
 const QString kMarcadorAgenteAF =
     QStringLiteral("<<<<<< AGENTE PUBLICO NA FOLHA NÃO INFORMADO (VER AGENTES PUBLICOS) >>>>>>");
 
@@ -1095,9 +1127,8 @@ bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo)
     GeradorSIM g(e, QStringLiteral("AF959"),
                  QStringLiteral(" Iniciando Criação do Arquivo da Folha de Pagamento ... Aguarde!!!"),
                  QStringLiteral("ARQUIVO: Agentes Públicos da Folha"), arquivo, int(e.servidores.size()));
-    ClassificacaoAF af{{}, e.chavesGuardadas(QStringLiteral("CR956"), 1, 68, chaveAgenteSIM),
-                       ChavesLinhas(1, 68, chaveAgenteSIM), {}, 0, {}, {}, {}};
-    af.escritos.reserve(af.concedidos.size()); // an item written is one granted
+    ClassificacaoAF af{{}, e.chavesGuardadas(QStringLiteral("CR956"), 1, 68, chaveAgenteSIM), {}, 0, {}, {}, {}, {}};
+    af.concedidos.desmarca(kNoAF);
     for (const QString &linha : e.armazem.linhas(QStringLiteral("IR954")))
         af.declarados.insert(linha.mid(12, 4), linha.mid(241, 1));
     for (const RegistroSIM &ev : e.eventos)
@@ -1121,6 +1152,9 @@ bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo)
     }
     QSet<QString> colunasFolha(numerosFolha.cbegin(), numerosFolha.cend());
     colunasFolha.unite(QSet<QString>(codigosFolha.cbegin(), codigosFolha.cend())).insert(QStringLiteral("MATRICULA"));
+    const QStringList itensFixos = codigosDe(kItensFixos), itensRescisao = codigosDe(kItensRescisao),
+                      itensDecimo = codigosDe(kItensDecimoFinal);
+    const QString competencia = c.year + c.numeroMes();
     for (int passo = 0; passo < tabelas.size(); ++passo) {
         std::optional<FolhaPorMatricula> lida = valoresLidos(*c.connection, tabelas.at(passo), numerosFolha, codigosFolha);
         if (!lida)
@@ -1149,7 +1183,7 @@ bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo)
                 l.numero(3, e.versao);
                 if (!g.orgaos(l, s))
                     return false;
-                l.numero(6, c.year + c.numeroMes());
+                l.numero(6, competencia);
                 if (normal && o.Check_FOLHANORMAL) {
                     l.texto(7, QStringLiteral("AN"));
                 } else {
@@ -1182,7 +1216,7 @@ bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo)
                 double valor = pagamento->numeros[size_t(i)];
                 if (qstrcmp(kItensFixos[i][1], "VALEXTRAS") == 0)
                     valor += pagamento->numeros[size_t(extra1)];
-                ClassificarItemTCM(g, af, agente, QLatin1String(kItensFixos[i][0]), valor);
+                ClassificarItemTCM(g, af, agente, itensFixos.at(i), valor);
             }
             // The events of slots 1-9 and 11-17, one line per code with the sum of its slots.
             // In the order the codes first appear; a few slots, so searched in place.
@@ -1205,9 +1239,9 @@ bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo)
                 continue;
             // Terminations and the 13th salary are paid once, with the month's payroll.
             const auto resc = rescisoes.constFind(matricula);
-            for (const auto &item : kItensRescisao)
-                ClassificarItemTCM(g, af, agente, QLatin1String(item[0]),
-                                   valorDe(resc == rescisoes.cend() ? nullptr : &*resc, item[1]));
+            for (qsizetype i = 0; i < itensRescisao.size(); ++i)
+                ClassificarItemTCM(g, af, agente, itensRescisao.at(i),
+                                   valorDe(resc == rescisoes.cend() ? nullptr : &*resc, kItensRescisao[i][1]));
             const auto adiantado = adiantamento13.constFind(matricula), pago = final13.constFind(matricula);
             if (adiantado == adiantamento13.cend() && pago == final13.cend())
                 continue;
@@ -1223,8 +1257,8 @@ bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo)
             if (adiantado != adiantamento13.cend())
                 ClassificarItemTCM(g, af, agente13, QStringLiteral("Y9"), valorDe(&*adiantado, "ADIANTA13"));
             if (pago != final13.cend())
-                for (const auto &item : kItensDecimoFinal)
-                    ClassificarItemTCM(g, af, agente13, QLatin1String(item[0]), valorDe(&*pago, item[1]));
+                for (qsizetype i = 0; i < itensDecimo.size(); ++i)
+                    ClassificarItemTCM(g, af, agente13, itensDecimo.at(i), valorDe(&*pago, kItensDecimoFinal[i][1]));
         }
     }
     g.conclui();
