@@ -81,20 +81,36 @@ QByteArray toCp1252(QStringView text, QString *unencodable)
 
 void appendCp1252(QByteArray &out, QStringView text, QString *unencodable)
 {
-    // Plain ASCII, most of every line, is its own bytes; the rest goes through the code page.
+    // Written in place, one byte per character; from a character the page lacks on, as encode() writes it.
     const qsizetype at = out.size();
     out.resize(at + text.size());
     char *o = out.data() + at;
-    qsizetype i = 0;
-    for (; i < text.size() && text[i].unicode() < 0x80; ++i)
-        o[i] = char(text[i].unicode());
-    if (i == text.size()) {
+    // Plain ASCII, most of every line, is its own bytes: checked and copied without a way out of the loops, so
+    // that the compiler takes many characters at a time.
+    const char16_t *u16 = text.utf16();
+    char16_t todos = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        todos |= u16[i];
+    if (todos < 0x80) {
+        for (qsizetype i = 0; i < text.size(); ++i)
+            o[i] = char(u16[i]);
         if (unencodable)
             unencodable->clear();
         return;
     }
-    out.truncate(at + i);
-    out += toCp1252(text.sliced(i), unencodable);
+    const xbase::CodePage &pagina = codepage::page(codepage::Windows1252);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        const int b = u < 0x80 ? int(u) : pagina.byteOf(u);
+        if (b < 0) {
+            out.truncate(at + i);
+            out += toCp1252(text.sliced(i), unencodable);
+            return;
+        }
+        o[i] = char(b);
+    }
+    if (unencodable)
+        unencodable->clear();
 }
 
 } // namespace krd

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 
 TPrincipal *Frm_Principal = nullptr;
@@ -27,7 +28,11 @@ const QLatin1String kTabelaOrgaos("KRDW9906.DBF");
 
 QString soDigitos(const QString &texto)
 {
+    // Most texts hold digits only: shared as they are.
+    if (std::all_of(texto.cbegin(), texto.cend(), [](QChar c) { return c.isDigit(); }))
+        return texto;
     QString out;
+    out.reserve(texto.size());
     for (QChar c : texto)
         if (c.isDigit())
             out += c;

@@ -172,24 +172,27 @@ const QHash<QString, LayoutSIM> &layouts()
     return l;
 }
 
-// Plain ASCII without a double quote or a line break: what cabeNaLinha() takes, known without converting.
+// Plain ASCII without a double quote or a line break: what cabeNaLinha() takes, known without a look-up. No way
+// out of the loop, so that the compiler checks many characters at a time.
 bool simples(QStringView valor)
+{
+    const char16_t *p = valor.utf16();
+    bool fora = false;
+    for (qsizetype i = 0; i < valor.size(); ++i)
+        fora |= (p[i] >= 0x80) | (p[i] == u'"') | (p[i] == u'\r') | (p[i] == u'\n');
+    return !fora;
+}
+
+// No double quote, no line break, and every character one Windows-1252 holds.
+bool cabeNaLinha(QStringView valor)
 {
     for (const QChar ch : valor) {
         const char16_t u = ch.unicode();
-        if (u >= 0x80 || u == u'"' || u == u'\r' || u == u'\n')
+        if (u == u'"' || u == u'\r' || u == u'\n' ||
+            (u >= 0x80 && codepage::encodeChar(codepage::Windows1252, ch) < 0))
             return false;
     }
     return true;
-}
-
-bool cabeNaLinha(const QString &valor)
-{
-    if (valor.contains(u'"') || valor.contains(u'\r') || valor.contains(u'\n'))
-        return false;
-    QString semRepresentacao;
-    toCp1252(valor, &semRepresentacao);
-    return semRepresentacao.isEmpty();
 }
 
 // `n` (not negative) as `digitos` digits; empty when it needs more.
@@ -269,7 +272,7 @@ QString LinhaSIM::monta(QStringList *erros) const
         if (c.forma == FormaSIM::Texto) {
             const QStringView v = QStringView(valor).first(std::min<qsizetype>(valor.size(), c.largura));
             *o++ = u'"';
-            if (simples(v) || cabeNaLinha(v.toString())) {
+            if (simples(v) || cabeNaLinha(v)) {
                 copia(v);
             } else {
                 if (erros)
@@ -278,7 +281,7 @@ QString LinhaSIM::monta(QStringList *erros) const
                                    : m_mensagens.at(i));
                 // The line keeps its shape; it is not written anyway.
                 for (const QChar ch : v)
-                    *o++ = cabeNaLinha(QString(ch)) ? ch.unicode() : u' ';
+                    *o++ = cabeNaLinha(QStringView(&ch, 1)) ? ch.unicode() : u' ';
             }
             enche(c.largura - v.size(), u' ');
             *o++ = u'"';

@@ -2399,13 +2399,23 @@ void Table::putText(char *record, int field, QStringView text) const
         d->fail(QStringLiteral("field %1: text of %2 characters does not fit width %3")
                     .arg(d->fields[field].name).arg(text.size()).arg(l.length));
     char *p = record + l.offset;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
-        const int b = u < 0x80 ? int(u) : d->codePage->byteOf(u); // every code page keeps ASCII
-        if (b < 0)
-            d->fail(QStringLiteral("field %1: \"%2\" has a character code page %3 cannot hold")
-                        .arg(d->fields[field].name, text.toString()).arg(d->codePage->number()));
-        p[i] = char(b);
+    // Plain ASCII (every code page keeps it) checked and copied many characters at a time.
+    const char16_t *u16 = text.utf16();
+    char16_t todos = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        todos |= u16[i];
+    if (todos < 0x80) {
+        for (qsizetype i = 0; i < text.size(); ++i)
+            p[i] = char(u16[i]);
+    } else {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t u = u16[i];
+            const int b = u < 0x80 ? int(u) : d->codePage->byteOf(u);
+            if (b < 0)
+                d->fail(QStringLiteral("field %1: \"%2\" has a character code page %3 cannot hold")
+                            .arg(d->fields[field].name, text.toString()).arg(d->codePage->number()));
+            p[i] = char(b);
+        }
     }
     std::memset(p + text.size(), ' ', size_t(l.length - text.size()));
 }
