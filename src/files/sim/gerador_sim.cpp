@@ -171,11 +171,27 @@ ExecucaoSIM::ExecucaoSIM(const Context &c, const QStringList &memoVinculos)
         m_cbos.insert(l.value(0).toString().trimmed());
     // What each kind asks of a servant, found once.
     m_doServidor.reserve(size_t(servidores.size()));
-    for (const ServidorSIM &s : std::as_const(servidores)) {
-        DoServidor d{dadosPorMatricula(s.MATRICULA), cargoPorFuncao(s.FUNCAO), QString()};
-        d.parametros = parametrosDe(*this, s, d.dados, d.cargo);
-        m_doServidor.push_back(std::move(d));
-    }
+    for (const ServidorSIM &s : std::as_const(servidores))
+        m_doServidor.push_back(doServidor(s));
+}
+
+ExecucaoSIM::DoServidor ExecucaoSIM::doServidor(const ServidorSIM &s) const
+{
+    DoServidor d;
+    d.dados = dadosPorMatricula(s.MATRICULA);
+    d.cargo = cargoPorFuncao(s.FUNCAO);
+    d.parametros = parametrosDe(*this, s, d.dados, d.cargo);
+    const QStringView nome = QStringView(s.NOME).trimmed();
+    d.cabecalho.reserve(s.MATRICULA.size() + nome.size() + s.CPF.size() + 11);
+    d.cabecalho.append(s.MATRICULA).append(u" / ").append(nome).append(u" / CPF: ").append(s.CPF);
+    d.orgao = referencias.CodigoOrgao(s.LOTACAO, 0);
+    d.unidade = referencias.CodigoOrgao(s.LOTACAO, 1);
+    d.cpf = s.CPF.trimmed();
+    if (!d.cpf.isEmpty())
+        d.estadoCPF = d.cpf.size() < 11 || d.cpf == QString(d.cpf.size(), d.cpf.at(0)) || !TPrincipal::ConfereCPF(d.cpf)
+                          ? EstadoCPF::Invalido
+                          : EstadoCPF::Valido;
+    return d;
 }
 
 qsizetype ExecucaoSIM::indice(const ServidorSIM &servidor) const
@@ -192,6 +208,31 @@ QString ExecucaoSIM::parametros(const ServidorSIM &servidor) const
     const qsizetype i = indice(servidor);
     return i >= 0 ? m_doServidor[size_t(i)].parametros
                   : parametrosDe(*this, servidor, dadosTCM(servidor), cargo(servidor));
+}
+
+QString ExecucaoSIM::cabecalho(const ServidorSIM &servidor) const
+{
+    const qsizetype i = indice(servidor);
+    return i >= 0 ? m_doServidor[size_t(i)].cabecalho : doServidor(servidor).cabecalho;
+}
+
+QString ExecucaoSIM::codigoOrgao(const ServidorSIM &servidor, int modo) const
+{
+    const qsizetype i = indice(servidor);
+    if (i < 0 || (modo != 0 && modo != 1))
+        return referencias.CodigoOrgao(servidor.LOTACAO, modo);
+    return modo == 0 ? m_doServidor[size_t(i)].orgao : m_doServidor[size_t(i)].unidade;
+}
+
+ExecucaoSIM::EstadoCPF ExecucaoSIM::cpf(const ServidorSIM &servidor, QString &cpf) const
+{
+    if (const qsizetype i = indice(servidor); i >= 0) {
+        cpf = m_doServidor[size_t(i)].cpf;
+        return m_doServidor[size_t(i)].estadoCPF;
+    }
+    const DoServidor d = doServidor(servidor);
+    cpf = d.cpf;
+    return d.estadoCPF;
 }
 
 const DadosTCMSIM *ExecucaoSIM::dadosTCM(const ServidorSIM &servidor) const
@@ -301,9 +342,8 @@ bool GeradorSIM::agente(LinhaSIM &l, const ServidorSIM &servidor)
 
 bool GeradorSIM::orgaos(LinhaSIM &l, const ServidorSIM &servidor)
 {
-    const QString &lotacao = servidor.LOTACAO;
-    const QString orgao = execucao.referencias.CodigoOrgao(lotacao, 0);
-    const QString unidade = execucao.referencias.CodigoOrgao(lotacao, 1);
+    const QString orgao = execucao.codigoOrgao(servidor, 0);
+    const QString unidade = execucao.codigoOrgao(servidor, 1);
     if (orgao == QLatin1String("XX") || unidade == QLatin1String("XX"))
         return false;
     if (orgao.trimmed().isEmpty())
@@ -317,13 +357,18 @@ bool GeradorSIM::orgaos(LinhaSIM &l, const ServidorSIM &servidor)
 
 void GeradorSIM::cpf(LinhaSIM &l, const ServidorSIM &servidor, int campo)
 {
-    const QString cpf = servidor.CPF.trimmed();
-    if (cpf.isEmpty())
+    QString cpf;
+    switch (execucao.cpf(servidor, cpf)) {
+    case ExecucaoSIM::EstadoCPF::Vazio:
         critica.GravarCritica(1, QStringLiteral("Número do C.P.F. Não Informado para o Funcionário."));
-    else if (cpf.size() < 11 || cpf == QString(cpf.size(), cpf.at(0)) || !TPrincipal::ConfereCPF(cpf))
+        break;
+    case ExecucaoSIM::EstadoCPF::Invalido:
         critica.GravarCritica(1, QStringLiteral("Número do C.P.F. inválido no Funcionário."));
-    else
+        break;
+    case ExecucaoSIM::EstadoCPF::Valido:
         l.texto(campo, cpf);
+        break;
+    }
 }
 
 QString GeradorSIM::monta(const LinhaSIM &l)

@@ -127,6 +127,13 @@ public:
 
     // ParametrosSIM() of a servant, those of the servants above worked out once for the run.
     QString parametros(const ServidorSIM &servidor) const;
+    // What every kind shows and checks of a servant, those of the servants above worked out once for the run: the
+    // heading of his records (registration / name / CPF), his organ (0) or budget unit (1) code, his CPF without
+    // blanks around it and whether it passes the checks.
+    QString cabecalho(const ServidorSIM &servidor) const;
+    QString codigoOrgao(const ServidorSIM &servidor, int modo) const;
+    enum class EstadoCPF : unsigned char { Valido, Vazio, Invalido };
+    EstadoCPF cpf(const ServidorSIM &servidor, QString &cpf) const;
     // The servants' remuneration items (leitura_sim.h), read once for the concessions and the suspensions.
     const ItensServidores &itens();
     // The line store's keys of a kind (every kind asks with the same slice), loaded once for the run; `relidas`
@@ -153,8 +160,10 @@ private:
     struct DoServidor {
         const DadosTCMSIM *dados = nullptr;
         const RegistroSIM *cargo = nullptr;
-        QString parametros;
+        QString parametros, cabecalho, orgao, unidade, cpf;
+        EstadoCPF estadoCPF = EstadoCPF::Vazio;
     };
+    DoServidor doServidor(const ServidorSIM &servidor) const;
     std::vector<DoServidor> m_doServidor;
     std::shared_ptr<const ItensServidores> m_itens;
     std::map<QString, ChavesLinhas> m_chaves; // a kind's set stays where it is while others are added

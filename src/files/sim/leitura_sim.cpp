@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace krd::files {
@@ -94,14 +95,19 @@ public:
         const auto it = p.repete ? p.vistos.find(bruto) : p.vistos.end();
         if (it != p.vistos.end()) {
             p.ultimo = it->second;
+            ++p.achados;
         } else {
             // Read into a buffer of the field's width, then copied at its own length.
             m_texto->read(registro, p.lido);
             p.ultimo = QString(p.lido.constData(), p.lido.size());
-            if (p.repete && p.vistos.size() < kMaisVistos)
+            if (p.repete && p.vistos.size() < kMaisVistos &&
+                (p.vistos.size() < kAmostra || p.achados * 4 >= p.vistos.size())) {
                 p.vistos.emplace(bruto, p.ultimo);
-            else
-                p.repete = false; // a column of many values: names, numbers of documents
+            } else if (p.repete) {
+                // A column of many values (names, numbers of documents): keeping them costs more than it saves.
+                p.repete = false;
+                decltype(p.vistos)().swap(p.vistos);
+            }
         }
         p.ultimoBruto.assign(bruto);
         p.temUltimo = true;
@@ -136,6 +142,9 @@ public:
 
 private:
     static constexpr size_t kMaisVistos = 4096;
+    // Values kept before a column is judged: one whose values come again less than once for four kept is not
+    // kept on.
+    static constexpr size_t kAmostra = 256;
     struct Hash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
@@ -145,6 +154,7 @@ private:
         std::unordered_map<std::string, QString, Hash, std::equal_to<>> vistos;
         std::string ultimoBruto;
         QString ultimo, lido;
+        size_t achados = 0; // values found again among those kept
         bool temUltimo = false, repete = true;
     };
     std::shared_ptr<Partilha> m_partilha; // the column's texts read so far
@@ -656,58 +666,59 @@ std::optional<ItensServidores> itensLidos(sql::Connection &db, const QDate &inic
         for (const int i : *doCodigo)
             linhas.push_back({matricula, codigo, recno, i});
     });
-    const auto antes = [](const Linha &a, const Linha &b) {
-        const int c = QString::compare(a.matricula, b.matricula);
-        return c != 0 ? c < 0 : QString::compare(a.codigo, b.codigo) < 0;
-    };
-    const auto porMatricula = [](const Linha &a, const Linha &b) { return QString::compare(a.matricula, b.matricula) < 0; };
-    if (std::is_sorted(linhas.begin(), linhas.end(), porMatricula)) {
-        // A servant's items together (as a table usually keeps them): only each servant's put in code order.
-        for (auto grupo = linhas.begin(); grupo != linhas.end();) {
-            auto fim = grupo + 1;
-            while (fim != linhas.end() && fim->matricula == grupo->matricula)
-                ++fim;
-            if (!std::is_sorted(grupo, fim, antes))
-                std::stable_sort(grupo, fim, antes);
-            grupo = fim;
-        }
-    } else {
-        std::stable_sort(linhas.begin(), linhas.end(), antes);
-    }
-    ItensServidores out;
-    size_t servidores = 0;
-    for (size_t k = 0; k < linhas.size(); ++k)
-        servidores += k == 0 || linhas[k].matricula != linhas[k - 1].matricula;
-    out.porMatricula.reserve(qsizetype(servidores));
-    QList<ItemServidor> *lista = nullptr;
+    // Only each servant's items are put in order (a hash holds them): the rows taken servant by servant, in the
+    // order the servants first come, each servant's in record order; then each servant's put in code order.
+    QHash<QString, int> grupos; // a servant's group, from 1
+    std::vector<int> grupoDe(linhas.size()), inicioGrupo;
     for (size_t k = 0; k < linhas.size(); ++k) {
-        const Linha &l = linhas[k];
-        if (k == 0 || l.matricula != linhas[k - 1].matricula) {
-            lista = &out.porMatricula[l.matricula];
-            size_t fim = k + 1;
-            while (fim < linhas.size() && linhas[fim].matricula == l.matricula)
-                ++fim;
-            lista->reserve(lista->size() + qsizetype(fim - k));
+        int &grupo = grupos[linhas[k].matricula];
+        if (grupo == 0) {
+            inicioGrupo.push_back(0);
+            grupo = int(inicioGrupo.size());
         }
-        const char *registro = itens->recordData(l.recno);
-        const DadosItem &dd = dados[size_t(l.dados)];
-        ItemServidor i{l.codigo,
-                       t[2].texto(registro),
-                       t[3].texto(registro),
-                       t[4].texto(registro),
-                       t[5].texto(registro),
-                       dd.CODTCM,
-                       dd.TIPDECRETO,
-                       dd.NUMDECRETO,
-                       d[0].data(registro, l.recno),
-                       d[1].data(registro, l.recno),
-                       d[2].data(registro, l.recno),
-                       d[3].data(registro, l.recno),
-                       dd.DATDECRETO,
-                       dd.PUBDECRETO,
-                       false};
-        i.suspensoNoMes = suspensoEntre(i.DATEXPSUSP, inicio, fim);
-        lista->append(std::move(i));
+        grupoDe[k] = grupo - 1;
+        ++inicioGrupo[size_t(grupo - 1)];
+    }
+    for (size_t g = 0, soma = 0; g < inicioGrupo.size(); ++g)
+        soma += std::exchange(inicioGrupo[g], int(soma));
+    inicioGrupo.push_back(int(linhas.size()));
+    std::vector<size_t> ordem(linhas.size());
+    {
+        std::vector<int> proximo(inicioGrupo.begin(), inicioGrupo.end() - 1);
+        for (size_t k = 0; k < linhas.size(); ++k)
+            ordem[size_t(proximo[size_t(grupoDe[k])]++)] = k;
+    }
+    const auto antes = [&](size_t a, size_t b) { return QString::compare(linhas[a].codigo, linhas[b].codigo) < 0; };
+    ItensServidores out;
+    out.porMatricula.reserve(qsizetype(grupos.size()));
+    for (size_t g = 0; g + 1 < inicioGrupo.size(); ++g) {
+        const auto de = ordem.begin() + inicioGrupo[g], ate = ordem.begin() + inicioGrupo[g + 1];
+        if (!std::is_sorted(de, ate, antes))
+            std::stable_sort(de, ate, antes);
+        QList<ItemServidor> &lista = out.porMatricula[linhas[*de].matricula];
+        lista.reserve(qsizetype(ate - de));
+        for (auto k = de; k != ate; ++k) {
+            const Linha &l = linhas[*k];
+            const char *registro = itens->recordData(l.recno);
+            const DadosItem &dd = dados[size_t(l.dados)];
+            ItemServidor i{l.codigo,
+                           t[2].texto(registro),
+                           t[3].texto(registro),
+                           t[4].texto(registro),
+                           t[5].texto(registro),
+                           dd.CODTCM,
+                           dd.TIPDECRETO,
+                           dd.NUMDECRETO,
+                           d[0].data(registro, l.recno),
+                           d[1].data(registro, l.recno),
+                           d[2].data(registro, l.recno),
+                           d[3].data(registro, l.recno),
+                           dd.DATDECRETO,
+                           dd.PUBDECRETO,
+                           false};
+            i.suspensoNoMes = suspensoEntre(i.DATEXPSUSP, inicio, fim);
+            lista.append(std::move(i));
+        }
     }
     return out;
 }

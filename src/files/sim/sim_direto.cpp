@@ -21,15 +21,6 @@ namespace krd::files {
 
 namespace {
 
-QString cabecalhoServidor(const ServidorSIM &s)
-{
-    // In one piece: every kind heads each servant with it.
-    const QStringView nome = QStringView(s.NOME).trimmed();
-    QString c;
-    c.reserve(s.MATRICULA.size() + nome.size() + s.CPF.size() + 11);
-    return c.append(s.MATRICULA).append(u" / ").append(nome).append(u" / CPF: ").append(s.CPF);
-}
-
 QList<RegistroSIM> seleciona(const ExecucaoSIM &e, const QString &sql, const QVariantMap &parametros = {},
                              const QSet<QString> &colunas = {})
 {
@@ -149,7 +140,7 @@ void GerarArquivoDA805(ExecucaoSIM &e, const QString &arquivo)
         const ServidorSIM *s = e.servidor(textoDe(d, "MATRICULA"));
         if (!s)
             continue;
-        g.registro(cabecalhoServidor(*s));
+        g.registro(e.cabecalho(*s));
         LinhaSIM l = g.linha();
         if (!g.agente(l, *s))
             continue;
@@ -253,7 +244,7 @@ void GerarArquivoAP951(ExecucaoSIM &e, const QString &arquivo)
     enviados.reserve(enviados.size() + e.servidores.size());
     const QString sufixo = QStringLiteral(" - Cadastro Pessoal.");
     for (const ServidorSIM &s : e.servidores) {
-        g.registro(cabecalhoServidor(s));
+        g.registro(e.cabecalho(s));
         LinhaSIM l = g.linha();
         if (!g.agente(l, s))
             continue;
@@ -406,7 +397,7 @@ void GerarArquivoDS952(ExecucaoSIM &e, const QString &arquivo)
         const ServidorSIM *s = e.servidor(textoDe(a, "MATRICULA"));
         if (!s)
             continue;
-        g.registro(cabecalhoServidor(*s));
+        g.registro(e.cabecalho(*s));
         LinhaSIM l = g.linha();
         if (!g.agente(l, *s))
             continue;
@@ -470,7 +461,7 @@ void GerarArquivoRA953(ExecucaoSIM &e, const QString &arquivo)
         const ServidorSIM *s = e.servidor(r.MATRICULA);
         if (!s)
             continue;
-        g.registro(cabecalhoServidor(*s));
+        g.registro(e.cabecalho(*s));
         const auto deslig = desligamentos.constFind(s->MATRICULA);
         if (deslig == desligamentos.cend()) {
             g.critica.GravarCritica(1, QStringLiteral("Funcionário não Encontrado no Arquivo de Desligamento!"));
@@ -683,7 +674,7 @@ void GerarArquivoCR956(ExecucaoSIM &e, const QString &arquivo)
     const QString municipio = u'"' + e.municipio + QStringLiteral("\",");
     QString declarado; // the item's key among the declared ones, laid out again in the same room
     for (const ServidorSIM &s : e.servidores) {
-        g.registro(cabecalhoServidor(s));
+        g.registro(e.cabecalho(s));
         LinhaSIM agente = g.linha();
         if (!g.agente(agente, s))
             continue;
@@ -754,7 +745,7 @@ void GerarArquivoSR957(ExecucaoSIM &e, const QString &arquivo)
     const QHash<QString, QList<ItemServidor>> &itens = e.itens().porMatricula;
     const ChavesLinhas &concedidos = e.chavesGuardadas(QStringLiteral("CR956"), 1, 68, chaveAgenteSIM);
     for (const ServidorSIM &s : e.servidores) {
-        g.registro(cabecalhoServidor(s));
+        g.registro(e.cabecalho(s));
         const QString &matricula = s.MATRICULA;
         const auto doServidor = itens.constFind(matricula);
         if (doServidor == itens.cend() ||
@@ -1168,7 +1159,7 @@ bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo)
                        int(e.servidores.size()));
         }
         for (const ServidorSIM &s : e.servidores) {
-            g.registro(cabecalhoServidor(s));
+            g.registro(e.cabecalho(s));
             const QString &matricula = s.MATRICULA;
             const auto pagamento = folha.constFind(matricula);
             if (pagamento == folha.cend())
