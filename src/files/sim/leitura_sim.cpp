@@ -89,17 +89,21 @@ public:
     QString texto(const char *registro) const
     {
         Partilha &p = *m_partilha;
+        if (!p.repete && !p.seguidos)
+            return lido(registro); // a column of many values, seldom the same in consecutive records
         const std::string_view bruto(registro + p.inicio, size_t(p.largura));
-        if (p.temUltimo && bruto == p.ultimoBruto)
+        if (p.temUltimo && bruto == p.ultimoBruto) {
+            ++p.iguais;
             return p.ultimo;
+        }
+        if (++p.outros >= kAmostra && p.iguais * 4 < p.outros)
+            p.seguidos = false;
         const auto it = p.repete ? p.vistos.find(bruto) : p.vistos.end();
         if (it != p.vistos.end()) {
             p.ultimo = it->second;
             ++p.achados;
         } else {
-            // Read into a buffer of the field's width, then copied at its own length.
-            m_texto->read(registro, p.lido);
-            p.ultimo = QString(p.lido.constData(), p.lido.size());
+            p.ultimo = lido(registro);
             if (p.repete && p.vistos.size() < kMaisVistos &&
                 (p.vistos.size() < kAmostra || p.achados * 4 >= p.vistos.size())) {
                 p.vistos.emplace(bruto, p.ultimo);
@@ -141,9 +145,18 @@ public:
     }
 
 private:
+    // The text read on its own, in a string of its length.
+    QString lido(const char *registro) const
+    {
+        QString s(xbase::detail::textLength(registro + m_partilha->inicio, m_partilha->largura),
+                  Qt::Uninitialized);
+        m_texto->read(registro, s);
+        return s;
+    }
+
     static constexpr size_t kMaisVistos = 4096;
-    // Values kept before a column is judged: one whose values come again less than once for four kept is not
-    // kept on.
+    // Values kept (reads) before a column is judged: one whose values come again less than once for four kept
+    // is not kept on; one whose value is the last record's less than once for four others is not compared on.
     static constexpr size_t kAmostra = 256;
     struct Hash {
         using is_transparent = void;
@@ -153,9 +166,10 @@ private:
         int inicio = 0, largura = 0; // the field's bytes in the record
         std::unordered_map<std::string, QString, Hash, std::equal_to<>> vistos;
         std::string ultimoBruto;
-        QString ultimo, lido;
-        size_t achados = 0; // values found again among those kept
-        bool temUltimo = false, repete = true;
+        QString ultimo;
+        size_t achados = 0;            // values found again among those kept
+        size_t iguais = 0, outros = 0; // reads equal to the last one, reads of another value
+        bool temUltimo = false, repete = true, seguidos = true;
     };
     std::shared_ptr<Partilha> m_partilha; // the column's texts read so far
     std::optional<xbase::TextReader> m_texto;
@@ -440,6 +454,29 @@ std::optional<QList<RegistroSIM>> linhasLidas(sql::Connection &db, const QString
     return out;
 }
 
+namespace {
+
+// The values of a payroll's rows in one block of numbers and one of texts, a row's taken as it is read.
+struct Blocos {
+    Blocos(size_t linhas, size_t porNumeros, size_t porTextos)
+        : numeros(std::make_shared<std::vector<double>>()), textos(std::make_shared<std::vector<QString>>()),
+          n(porNumeros), x(porTextos)
+    {
+        numeros->reserve(linhas * n);
+        textos->reserve(linhas * x);
+    }
+    // The values added last, one row's.
+    ValoresFolha linha() const
+    {
+        return {{numeros, numeros->size() - n, n}, {textos, textos->size() - x, x}};
+    }
+    std::shared_ptr<std::vector<double>> numeros;
+    std::shared_ptr<std::vector<QString>> textos;
+    size_t n, x;
+};
+
+} // namespace
+
 std::optional<FolhaPorMatricula> valoresLidos(sql::Connection &db, const QString &tabela, const QStringList &numeros,
                                               const QStringList &textos)
 {
@@ -463,15 +500,13 @@ std::optional<FolhaPorMatricula> valoresLidos(sql::Connection &db, const QString
     }
     FolhaPorMatricula out;
     out.reserve(t->recordCount());
+    Blocos blocos(size_t(t->recordCount()), n.size(), x.size());
     paraCadaRegistro(*t, [&](const char *registro, int recno) {
-        ValoresFolha v;
-        v.numeros.reserve(n.size());
         for (const std::optional<Coluna> &c : n)
-            v.numeros.push_back(c ? c->numero(registro, recno) : 0.0);
-        v.textos.reserve(qsizetype(x.size()));
+            blocos.numeros->push_back(c ? c->numero(registro, recno) : 0.0);
         for (const std::optional<Coluna> &c : x)
-            v.textos.append(c ? c->texto(registro).trimmed() : QString());
-        out.emplace(matricula->texto(registro), std::move(v)); // the last row of a registration stays
+            blocos.textos->push_back(c ? c->texto(registro).trimmed() : QString());
+        out.emplace(matricula->texto(registro), blocos.linha()); // the last row of a registration stays
     });
     return out;
 }
@@ -479,13 +514,13 @@ std::optional<FolhaPorMatricula> valoresLidos(sql::Connection &db, const QString
 FolhaPorMatricula valoresDe(const QList<RegistroSIM> &linhas, const QStringList &numeros, const QStringList &textos)
 {
     FolhaPorMatricula out;
+    Blocos blocos(size_t(linhas.size()), size_t(numeros.size()), size_t(textos.size()));
     for (const RegistroSIM &r : linhas) {
-        ValoresFolha v;
         for (const QString &nome : numeros)
-            v.numeros.push_back(r.value(QStringView(nome)).toDouble());
+            blocos.numeros->push_back(r.value(QStringView(nome)).toDouble());
         for (const QString &nome : textos)
-            v.textos.append(textoDe(r.value(QStringView(nome))).trimmed());
-        out.insert(textoDe(r, "MATRICULA"), std::move(v));
+            blocos.textos->push_back(textoDe(r.value(QStringView(nome))).trimmed());
+        out.insert(textoDe(r, "MATRICULA"), blocos.linha());
     }
     return out;
 }

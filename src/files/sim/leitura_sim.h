@@ -18,6 +18,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -62,12 +64,35 @@ struct ListaFolhaSIM {
 QList<ListaFolhaSIM> listasPorConsulta(sql::Connection &db, const QString &ano, const QString &mes);
 std::optional<QList<ListaFolhaSIM>> listasLidas(sql::Connection &db, const QString &ano, const QString &mes);
 
+// A row's values among those of all the rows of a read, which share one block (a month has many rows, each of
+// a few dozen values).
+template <class T> class FatiaFolha {
+public:
+    using value_type = T;
+    using const_iterator = const T *;
+    using iterator = const T *;
+    FatiaFolha() = default;
+    FatiaFolha(std::shared_ptr<const std::vector<T>> bloco, size_t inicio, size_t tamanho)
+        : m_bloco(std::move(bloco)), m_inicio(inicio), m_tamanho(tamanho)
+    {
+    }
+    const T &operator[](size_t i) const { return (*m_bloco)[m_inicio + i]; }
+    size_t size() const { return m_tamanho; }
+    const T *begin() const { return m_bloco ? m_bloco->data() + m_inicio : nullptr; }
+    const T *end() const { return begin() + m_tamanho; }
+    bool operator==(const FatiaFolha &o) const { return std::equal(begin(), end(), o.begin(), o.end()); }
+
+private:
+    std::shared_ptr<const std::vector<T>> m_bloco;
+    size_t m_inicio = 0, m_tamanho = 0;
+};
+
 // A payroll's rows read for their amounts, by registration (the last row of a registration repeated): the values
 // of `numeros` (0 when blank, or when the table has no such column) and the texts of `textos` without blanks
 // around them (empty when blank or missing), in the order named.
 struct ValoresFolha {
-    std::vector<double> numeros;
-    QStringList textos;
+    FatiaFolha<double> numeros;
+    FatiaFolha<QString> textos;
 };
 using FolhaPorMatricula = QHash<QString, ValoresFolha>;
 std::optional<FolhaPorMatricula> valoresLidos(sql::Connection &db, const QString &tabela, const QStringList &numeros,
