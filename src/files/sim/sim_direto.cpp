@@ -952,16 +952,18 @@ bool classificaAF(GeradorSIM &g, const ClassificacaoAF &af, const QString &event
             codigo = g.execucao.tipoFolha + CodigoItemSIM(evento, codTcm);
         const QString flags = ev->FLAGS.leftJustified(2, u' ');
         const QString &natureza = ev->NATUREZA;
-        const QString sufixo = QStringLiteral(" no Cadastro de Eventos. (Informações TCM)");
-        const QString nome = u'<' + evento + u'>';
+        const auto erro = [&](const QString &texto) {
+            g.critica.GravarCritica(1, u'<' + evento + u'>' + texto +
+                                           QStringLiteral(" no Cadastro de Eventos. (Informações TCM)"));
+        };
         if (flags.at(0) == u' ')
-            g.critica.GravarCritica(1, nome + QStringLiteral(" Tipo do Item Remuneratório inválido") + sufixo);
+            erro(QStringLiteral(" Tipo do Item Remuneratório inválido"));
         else if (flags.at(0) == u'1' && flags.at(1) == u' ')
-            g.critica.GravarCritica(1, nome + QStringLiteral(" Classificação do Item Remuneratório inválido") + sufixo);
+            erro(QStringLiteral(" Classificação do Item Remuneratório inválido"));
         if (natureza.startsWith(u'P') && flags.at(0) == u'2')
-            g.critica.GravarCritica(1, nome + QStringLiteral(" Tipo do Item Remuneratório incompatível (PROVENTO)") + sufixo);
+            erro(QStringLiteral(" Tipo do Item Remuneratório incompatível (PROVENTO)"));
         if (natureza.startsWith(u'D') && flags.at(0) == u'1')
-            g.critica.GravarCritica(1, nome + QStringLiteral(" Tipo do Item Remuneratório incompatível (DESCONTO)") + sufixo);
+            erro(QStringLiteral(" Tipo do Item Remuneratório incompatível (DESCONTO)"));
         if (TipoItemTCM(flags, natureza) == QLatin1String("R")) {
             classe = flags.mid(1, 1).trimmed();
             if (classe.isEmpty())
@@ -984,19 +986,20 @@ void ClassificarItemTCM(GeradorSIM &g, ClassificacaoAF &af, const LinhaSIM &agen
 {
     g.critica.ErrosAntesRegistro = g.critica.QtdErros;
     // The 13th salary's social security, income tax and municipal pension are the month's.
-    QString codigoEvento = item;
-    if (item == QLatin1String("YA"))
-        codigoEvento = QStringLiteral("K8");
-    else if (item == QLatin1String("YB"))
-        codigoEvento = QStringLiteral("K9");
-    else if (item == QLatin1String("YC"))
-        codigoEvento = QStringLiteral("W1");
-    if (codigoEvento.size() != 2 || !codigoEvento.at(1).isDigit()) {
+    QStringView evento = item;
+    if (item == u"YA")
+        evento = u"K8";
+    else if (item == u"YB")
+        evento = u"K9";
+    else if (item == u"YC")
+        evento = u"W1";
+    if (evento.size() != 2 || !evento.at(1).isDigit()) {
         g.critica.GravarCritica(1, QStringLiteral("Item <") + item + QStringLiteral("> Código INCORRETO."));
         return;
     }
     if (valor == 0)
-        return;
+        return; // most of an agent's fixed columns: nothing to write
+    const QString codigoEvento = evento.toString();
     const QChar grupo = codigoEvento.at(0);
     QString codigo = g.execucao.tipoFolha +
                      (grupo == u'K' ? QStringLiteral("90") : grupo == u'W' ? QStringLiteral("91") : QStringLiteral("92")) +
