@@ -61,16 +61,19 @@ private:
 };
 
 // The payroll records of the next servants of the run, held with one lock while they are computed and saved:
-// a save then writes its record without a hold and a release of its own (two system calls, as much as the rest
-// of the save). Another workstation's edit of one of them is refused meanwhile, as for a servant being saved.
-// When someone else holds one of the records, the batch goes without: each save holds its own record, so only
-// that servant is refused.
+// the engine keeps them in memory meanwhile and writes the saved ones back when the batch is let go, in one
+// write per stretch of consecutive records. Another workstation's edit of one of them is refused meanwhile, as
+// for a servant being saved, and sees the results at the batch's end; a crash before that leaves the batch's
+// servants as they were (the run can be started again). When the write fails, none of the batch's saves
+// counts: its servants are listed as failed. When someone else holds one of the records, the batch goes
+// without: each save holds and writes its own record, so only that servant is refused.
 class LoteDaFolha {
 public:
     static constexpr int kRegistros = 256; // records covered by one lock at most
 
-    LoteDaFolha(ds::Table &folha, const std::vector<Registro> &registros, const std::vector<int> &ordem)
-        : m_t(folha), m_registros(registros), m_ordem(ordem)
+    LoteDaFolha(ds::Table &folha, const std::vector<Registro> &registros, const std::vector<int> &ordem,
+                ResultadoRecalculo &r, QHash<QString, CalculoEventos::LinhaAgregavel> &agregaveis)
+        : m_t(folha), m_registros(registros), m_ordem(ordem), m_r(r), m_agregaveis(agregaveis)
     {
     }
     ~LoteDaFolha()
@@ -89,7 +92,7 @@ public:
     {
         if (k < m_fim)
             return;
-        m_t.releaseHeldRecords();
+        solta();
         int menor = registro(k), maior = menor;
         m_fim = k + 1;
         if (menor <= 0)
@@ -107,14 +110,45 @@ public:
             // a batch that cannot be held for any reason goes as one that someone else holds
         }
     }
+    // A servant of the batch saved; `agregavel`: his aggregable row as it stood before.
+    void gravou(const QString &servidor, const QString &matricula,
+                std::optional<CalculoEventos::LinhaAgregavel> agregavel)
+    {
+        m_gravados.push_back({servidor, matricula, std::move(agregavel)});
+    }
+    // Lets the batch go: its saves reach the file, or its servants count as failed.
+    void solta()
+    {
+        try {
+            m_t.releaseHeldRecords();
+        } catch (const std::exception &e) {
+            m_r.recalculados -= int(m_gravados.size());
+            m_r.avisos = m_r.avisos.mid(0, m_avisos);
+            for (const Gravado &g : m_gravados) {
+                m_r.falhas.append(g.servidor + QStringLiteral(": ") + TextoErro(e));
+                if (g.agregavel)
+                    m_agregaveis[g.matricula] = *g.agregavel;
+            }
+        }
+        m_gravados.clear();
+        m_avisos = m_r.avisos.size();
+    }
 
 private:
     int registro(size_t k) const { return m_registros[size_t(m_ordem[k])].registroFolha; }
 
+    struct Gravado {
+        QString servidor, matricula;
+        std::optional<CalculoEventos::LinhaAgregavel> agregavel;
+    };
     ds::Table &m_t;
     const std::vector<Registro> &m_registros;
     const std::vector<int> &m_ordem;
+    ResultadoRecalculo &m_r;
+    QHash<QString, CalculoEventos::LinhaAgregavel> &m_agregaveis;
     size_t m_fim = 0; // the servant after the batch held
+    std::vector<Gravado> m_gravados; // saved in the batch held
+    qsizetype m_avisos = 0;          // the run's notices before the batch
 };
 
 // Moves to the servant's row: straight to the position his row had when the run began, checked, and by a
@@ -248,7 +282,7 @@ ResultadoRecalculo RecalculoMes::executa()
     r.total = int(ordem.size());
 
     int feitos = 0;
-    LoteDaFolha lote(f, registros, ordem);
+    LoteDaFolha lote(f, registros, ordem, r, agregaveis);
     for (const int i : ordem) {
         lote.antes(size_t(feitos));
         const Registro &registro = registros[size_t(i)];
@@ -276,8 +310,12 @@ ResultadoRecalculo RecalculoMes::executa()
                 calculo.RecalculaServidor(QStringLiteral("Completo"));
                 if (calculo.EventosParaFolha()) {
                     ++r.recalculados;
-                    if (registro.agregavel)
+                    std::optional<CalculoEventos::LinhaAgregavel> antes;
+                    if (registro.agregavel) {
+                        antes = agregaveis.value(matricula);
                         agregaveis[matricula] = linhaAgregavel(registro.obs);
+                    }
+                    lote.gravou(servidor, matricula, std::move(antes));
                     for (const QString &aviso : std::as_const(calculo.Avisos))
                         r.avisos.append(servidor + QStringLiteral(": ") + aviso);
                     for (const QString &aviso : coleta.texts())
@@ -300,6 +338,7 @@ ResultadoRecalculo RecalculoMes::executa()
             break;
         }
     }
+    lote.solta();
     if (progresso && !r.interrompido)
         progresso(feitos, r.total, QString());
     return r;

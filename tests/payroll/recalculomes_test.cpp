@@ -3,8 +3,10 @@
 #include "mes_fixture.h"
 
 #include "platform/dataset/dstable.h"
+#include "platform/xbase/io.h"
 #include "platform/xbase/table.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 
@@ -364,6 +366,55 @@ TEST_F(MesDemo, TheRunHoldsThePayrollRecordsItSavesAndGivesThemBack)
     EXPECT_EQ(livresNoMeio, QList<int>());
     EXPECT_EQ(livres().size(), registros);
     EXPECT_GT(liquidosLidos().value(presa), 0);
+}
+
+// The saves of a batch reach the file together when the batch is let go. When that write fails, none of the
+// batch's servants counts as recalculated: each is listed with the error and keeps his stored row (the demo's
+// forty servants make one batch). Started again, the run recalculates everyone.
+TEST_F(MesDemo, ABatchWhoseWriteFailsIsNotCountedAsRecalculated)
+{
+    const QString folha = demo.databaseFolder + tabela("02");
+    QHash<QString, std::string> antes;
+    {
+        auto t = xbase::Table::open(folha);
+        for (int r = 1; r <= t->recordCount(); ++r)
+            t->recordBytes(r, antes[t->value(r, t->fieldIndex("MATRICULA")).toString()]);
+    }
+    bool falhou = false;
+    xbase::io::setFaultHook([&](xbase::io::Op op, const QString &p) {
+        if (op != xbase::io::Op::Write || falhou || QFileInfo(p).fileName() != QFileInfo(folha).fileName())
+            return xbase::io::Fault::None;
+        falhou = true;
+        return xbase::io::Fault::Fail;
+    });
+    struct Solta {
+        ~Solta() { xbase::io::setFaultHook({}); }
+    } solta;
+    krd::RecalculoMes run(krd::fontesRecalculoDosModulos());
+    const krd::ResultadoRecalculo r = run.executa();
+    ASSERT_TRUE(falhou);
+    ASSERT_FALSE(r.falhas.isEmpty());
+    EXPECT_EQ(r.recalculados + r.demitidos + int(r.falhas.size()), r.total);
+    auto t = xbase::Table::open(folha);
+    for (const QString &falha : r.falhas) {
+        EXPECT_TRUE(falha.contains(QLatin1String("Erro ao ler ou gravar")) && falha.contains(QLatin1String("write failed")))
+            << falha.toStdString();
+        const QString matricula = falha.section(QStringLiteral(" - "), 0, 0);
+        const QList<int> registro = t->find({t->fieldIndex("MATRICULA")}, {matricula});
+        ASSERT_EQ(registro.size(), 1) << matricula.toStdString();
+        std::string agora;
+        t->recordBytes(registro.at(0), agora);
+        EXPECT_EQ(agora, antes.value(matricula)) << matricula.toStdString();
+    }
+    for (const QString &aviso : r.avisos)
+        EXPECT_FALSE(std::any_of(r.falhas.cbegin(), r.falhas.cend(), [&aviso](const QString &f) {
+            return aviso.section(QLatin1Char(':'), 0, 0) == f.section(QLatin1Char(':'), 0, 0);
+        })) << aviso.toStdString();
+
+    krd::RecalculoMes again(krd::fontesRecalculoDosModulos());
+    const krd::ResultadoRecalculo r2 = again.executa();
+    EXPECT_EQ(r2.recalculados, r.total - r.demitidos);
+    EXPECT_TRUE(r2.falhas.isEmpty());
 }
 
 TEST_F(MesDemo, AStopKeepsTheServantsAlreadyDone)

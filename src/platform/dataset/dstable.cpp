@@ -252,8 +252,16 @@ bool Table::holdRecords(int first, int count)
 void Table::releaseHeldRecords()
 {
     const int first = std::exchange(m_heldRun, 0);
-    if (m_table && first > 0)
+    if (!m_table || first <= 0)
+        return;
+    try {
         m_table->unlockRecords(first);
+    } catch (const xbase::Error &) {
+        // The held rows were put back as the file held them: the current row shows that again.
+        if (state() == State::Browse)
+            readCurrentAgain();
+        throw;
+    }
 }
 
 void Table::forgetRow(RowKey)

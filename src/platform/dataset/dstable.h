@@ -2,9 +2,9 @@
 //
 // The file is found in the folder without regard to letter case; a name without extension means ".DBF". Each
 // post and delete reaches the file at once (a delete marks the record deleted; deleted records are not
-// shown). Row keys are physical record numbers. Engine failures arrive as xbase::Error. An edit holds its
-// record until it is posted or cancelled: an edit of the same record by another workstation (or another
-// table object) is refused with xbase::RecordInUse.
+// shown), those of rows held by holdRecords() at their release. Row keys are physical record numbers. Engine
+// failures arrive as xbase::Error. An edit holds its record until it is posted or cancelled: an edit of the same
+// record by another workstation (or another table object) is refused with xbase::RecordInUse.
 #pragma once
 
 #include "platform/dataset/dataset.h"
@@ -61,6 +61,9 @@ public:
     // workstations are refused as for an edit. False, nothing held, when someone else holds any of them (the
     // edits then hold their records one by one). Rows read from now on (the current one included, read
     // again) are what the file holds. One run at a time; released by releaseHeldRecords() or the close.
+    // The posts of held rows reach the file when the run is released (xbase::Table::lockRecords()): a release
+    // whose writes fail throws xbase::Error, every held row keeps what it held, and the current row is read
+    // again.
     bool holdRecords(int first, int count);
     void releaseHeldRecords();
 

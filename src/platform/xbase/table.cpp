@@ -660,6 +660,8 @@ bool settled(const FileStamp &s)
     return s.size >= 0 && nowNs - s.mtimeNs > kSettledNs;
 }
 
+struct HeldBlock;
+
 // One file (by device and inode) as every table object of this process that opens it shares it: the count of
 // this process's writes to it, and the key indexes and the list of records not deleted that an object read
 // of it, kept for the next object while the file stays as it was read (its stamp, record count and write
@@ -676,6 +678,22 @@ public:
         }
     }
     quint64 writeCount() const { return writes.load(); }
+
+    // The held blocks of this file's objects (see HeldBlock). Before an object reads the file, the records
+    // another object's block holds and has not written yet go to the file: no object of this process reads a
+    // record older than another one wrote.
+    void addBlock(const std::shared_ptr<HeldBlock> &block)
+    {
+        std::lock_guard lock(blocksMutex);
+        blocks.push_back(block);
+    }
+    void removeBlock(const HeldBlock *block)
+    {
+        std::lock_guard lock(blocksMutex);
+        std::erase_if(blocks, [block](const auto &b) { return b.get() == block; });
+    }
+    void writeBackOthers(const HeldBlock *own);
+    std::atomic<int> dirtyBlocks {0}; // blocks with records not written yet
 
     std::shared_ptr<KeyIndex> index(const std::vector<int> &fields, const FileStamp &now, qint64 count)
     {
@@ -769,7 +787,90 @@ private:
     qint64 keptCount = -1;
     std::map<std::vector<int>, std::shared_ptr<KeyIndex>> indexes;
     std::shared_ptr<const std::vector<int>> live;
+    std::mutex blocksMutex;
+    std::vector<std::shared_ptr<HeldBlock>> blocks;
 };
+
+// The records of a run held by lockRecords(), read in one block when the run is taken (under its lock, so as the
+// file holds them) and kept while it is held: the holder's reads and writes of them are served by the block, and
+// the records written go to the file when the run is let go, one write per stretch of consecutive ones, before
+// the lock goes. A crash before that leaves them as they were. Its own lock: another object of the file, perhaps
+// on another thread, may have it written back before reading the file.
+struct HeldBlock {
+    std::mutex m;
+    SharedFile *shared = nullptr;
+    int fd = -1;
+    QString path;
+    qint64 first = 0, count = 0;
+    qint64 at = 0; // where record `first` lies in the file
+    qint64 recordLength = 0;
+    std::vector<char> bytes, original; // the records now, and as they were held
+    std::vector<char> dirty, written;  // per record: not written yet; written at least once
+    std::atomic<bool> anyDirty {false};
+    QString failure; // of a write-back: every record was put back as held, and nothing is written any more
+
+    char *record(qint64 recno) { return bytes.data() + (recno - first) * recordLength; }
+    // Called with `m` held.
+    void changed(qint64 recno, const char *data)
+    {
+        std::memcpy(record(recno), data, size_t(recordLength));
+        dirty[size_t(recno - first)] = 1;
+        if (!anyDirty.exchange(true))
+            shared->dirtyBlocks.fetch_add(1);
+    }
+    // Called with `m` held. Never throws: a failure is kept in `failure` for the release to report.
+    void writeBack()
+    {
+        if (!anyDirty.exchange(false))
+            return;
+        shared->dirtyBlocks.fetch_sub(1);
+        if (!failure.isEmpty())
+            return;
+        const auto stretches = [this](const std::vector<char> &marks, const auto &write) {
+            for (qint64 i = 0; i < count;) {
+                if (!marks[size_t(i)]) {
+                    ++i;
+                    continue;
+                }
+                qint64 j = i;
+                while (j < count && marks[size_t(j)])
+                    ++j;
+                write(i, j);
+                i = j;
+            }
+        };
+        shared->wrote();
+        try {
+            stretches(dirty, [this](qint64 i, qint64 j) {
+                std::fill(written.begin() + i, written.begin() + j, 1); // a short write changes part of it
+                io::writeAt(fd, path, bytes.data() + i * recordLength, (j - i) * recordLength, at + i * recordLength);
+                std::fill(dirty.begin() + i, dirty.begin() + j, 0);
+            });
+        } catch (const Error &e) {
+            failure = e.message();
+            // The run's records go back together to what they held: none of them counts as written.
+            stretches(written, [this](qint64 i, qint64 j) {
+                try {
+                    io::writeAt(fd, path, original.data() + i * recordLength, (j - i) * recordLength, at + i * recordLength);
+                } catch (...) {
+                }
+            });
+            bytes = original;
+            std::fill(dirty.begin(), dirty.end(), 0);
+        }
+        shared->wrote();
+    }
+};
+
+void SharedFile::writeBackOthers(const HeldBlock *own)
+{
+    std::lock_guard lock(blocksMutex);
+    for (const auto &b : blocks)
+        if (b.get() != own) {
+            std::lock_guard blockLock(b->m);
+            b->writeBack();
+        }
+}
 
 // The shared state of the file open as `fd`. One per file for as long as any table object holds it, so that
 // every object counts its writes in the same place.
@@ -855,6 +956,23 @@ public:
         return it != heldRuns.begin() && recno < std::prev(it)->first + std::prev(it)->second;
     }
     bool holds(qint64 recno) const { return held.count(recno) || inHeldRun(recno); }
+    // The first run held by lockRecords() kept in memory (see HeldBlock); none for tables with memo files.
+    std::shared_ptr<HeldBlock> block;
+    char *inBlock(qint64 recno) const
+    {
+        return block && recno >= block->first && recno < block->first + block->count ? block->record(recno) : nullptr;
+    }
+    // Before this object reads records from the file.
+    void beforeFileRead() const
+    {
+        if (sharing && sharing->dirtyBlocks.load() > (block && block->anyDirty.load() ? 1 : 0)) [[unlikely]]
+            sharing->writeBackOthers(block.get());
+    }
+    // A record as this object last wrote it or the file holds it, into `old` (recordLength bytes).
+    void readOld(qint64 recno, std::string &old) const;
+    void takeBlock(qint64 first, qint64 count);
+    // Writes the block back and lets it go; the failure of the write-back, if any.
+    QString endBlock();
 
     // In-memory indexes over lists of fields; shared with other objects of the same file while unchanged
     // (an index another object also holds is copied before this object's write changes it).
@@ -868,7 +986,12 @@ public:
             sharing->wrote();
     }
 
-    ~TableImpl() { closeFiles(); }
+    ~TableImpl()
+    {
+        if (block)
+            endBlock();
+        closeFiles();
+    }
 
     void closeFiles()
     {
@@ -1244,6 +1367,9 @@ const char *TableImpl::mappedRecord(qint64 recno) const
 
 const char *TableImpl::recordPtr(qint64 recno) const
 {
+    if (const char *record = inBlock(recno))
+        return record;
+    beforeFileRead();
     if (mappable && !inBlocks) {
         if (const char *record = mappedRecord(recno))
             return record;
@@ -1716,6 +1842,16 @@ void TableImpl::buildRecord(std::string &record, const QList<QVariant> &values, 
 // Writes one record in one write; on failure puts the old bytes back. The caller holds the record lock.
 void TableImpl::writeRecord(qint64 recno, const char *record, const char *oldRecord)
 {
+    if (inBlock(recno)) {
+        {
+            std::lock_guard lock(block->m);
+            block->changed(recno, record);
+        }
+        wrote();
+        indexRemove(recno, oldRecord);
+        indexAdd(recno, record);
+        return;
+    }
     const qint64 at = headerLength + (recno - 1) * recordLength;
     wrote();
     try {
@@ -1734,6 +1870,57 @@ void TableImpl::writeRecord(qint64 recno, const char *record, const char *oldRec
     indexAdd(recno, record);
     if (recno >= cacheFirst && recno < cacheFirst + cacheCount)
         std::memcpy(cache.data() + (recno - cacheFirst) * recordLength, record, size_t(recordLength));
+}
+
+void TableImpl::readOld(qint64 recno, std::string &old) const
+{
+    old.resize(size_t(recordLength));
+    if (const char *record = inBlock(recno)) {
+        std::memcpy(old.data(), record, size_t(recordLength));
+        return;
+    }
+    beforeFileRead();
+    if (io::readAt(fd, path, old.data(), recordLength, headerLength + (recno - 1) * recordLength) < recordLength)
+        fail(QStringLiteral("record %1 missing: the file was cut short").arg(recno));
+}
+
+void TableImpl::takeBlock(qint64 first, qint64 count)
+{
+    auto b = std::make_shared<HeldBlock>();
+    b->shared = sharing.get();
+    b->fd = fd;
+    b->path = path;
+    b->first = first;
+    b->count = count;
+    b->at = headerLength + (first - 1) * recordLength;
+    b->recordLength = recordLength;
+    b->bytes.resize(size_t(count * recordLength));
+    beforeFileRead();
+    if (io::readAt(fd, path, b->bytes.data(), count * recordLength, b->at) < count * recordLength)
+        fail(QStringLiteral("record %1 missing: the file was cut short").arg(first + count - 1));
+    b->original = b->bytes;
+    b->dirty.assign(size_t(count), 0);
+    b->written.assign(size_t(count), 0);
+    sharing->addBlock(b);
+    block = std::move(b);
+}
+
+QString TableImpl::endBlock()
+{
+    sharing->removeBlock(block.get());
+    QString failure;
+    {
+        std::lock_guard lock(block->m);
+        block->writeBack();
+        failure = block->failure;
+    }
+    block.reset();
+    dropCache();
+    if (!failure.isEmpty()) { // the indexes followed the records the file does not hold
+        indexes.clear();
+        indexedCount = -1;
+    }
+    return failure;
 }
 
 // ---- indexes ----------------------------------------------------------------------------------------------------
@@ -2495,9 +2682,8 @@ void Table::update(int recno, const QList<QVariant> &values)
     d->buildRecord(record, values, recno, memos);
     d->clearIndexFlag();
     RecordWriteLock lock(*d, recno);
-    std::string old(size_t(d->recordLength), ' ');
-    if (io::readAt(d->fd, d->path, old.data(), d->recordLength, d->headerLength + qint64(recno - 1) * d->recordLength) < d->recordLength)
-        d->fail(QStringLiteral("record %1 missing: the file was cut short").arg(recno));
+    std::string old;
+    d->readOld(recno, old);
     record[0] = old[0];
     d->writeMemos(record.data(), memos, old.data(), false);
     d->writeRecord(recno, record.data(), old.data());
@@ -2521,10 +2707,15 @@ void Table::setValues(int recno, const QList<std::pair<int, QVariant>> &values)
     RecordWriteLock lock(*d, recno);
     // Under the lock the map of a local file shows the record as every writer left it, without a read.
     std::string old(size_t(d->recordLength), ' ');
-    if (const char *mapped = d->mappable ? d->mappedRecord(recno) : nullptr)
+    const char *mapped = nullptr;
+    if (!d->inBlock(recno) && d->mappable) {
+        d->beforeFileRead();
+        mapped = d->mappedRecord(recno);
+    }
+    if (mapped)
         std::memcpy(old.data(), mapped, size_t(d->recordLength));
-    else if (io::readAt(d->fd, d->path, old.data(), d->recordLength, d->headerLength + qint64(recno - 1) * d->recordLength) < d->recordLength)
-        d->fail(QStringLiteral("record %1 missing: the file was cut short").arg(recno));
+    else
+        d->readOld(recno, old);
     std::string record = old;
     std::vector<QString> memos(d->memoKind == MemoKind::None ? 0 : size_t(d->fields.size()));
     for (const auto &v : values)
@@ -2540,9 +2731,8 @@ void Table::restoreRecord(int recno, const std::string &bytes)
     if (qint64(bytes.size()) != qint64(d->recordLength))
         d->fail(QStringLiteral("record image of %1 bytes for records of %2").arg(bytes.size()).arg(d->recordLength));
     RecordWriteLock lock(*d, recno);
-    std::string old(size_t(d->recordLength), ' ');
-    if (io::readAt(d->fd, d->path, old.data(), d->recordLength, d->headerLength + qint64(recno - 1) * d->recordLength) < d->recordLength)
-        d->fail(QStringLiteral("record %1 missing: the file was cut short").arg(recno));
+    std::string old;
+    d->readOld(recno, old);
     d->writeRecord(recno, bytes.data(), old.data());
 }
 
@@ -2571,9 +2761,8 @@ void Table::setDeleted(int recno, bool deleted)
     d->checkRecno(recno);
     d->clearIndexFlag();
     RecordWriteLock lock(*d, recno);
-    std::string old(size_t(d->recordLength), ' ');
-    if (io::readAt(d->fd, d->path, old.data(), d->recordLength, d->headerLength + qint64(recno - 1) * d->recordLength) < d->recordLength)
-        d->fail(QStringLiteral("record %1 missing: the file was cut short").arg(recno));
+    std::string old;
+    d->readOld(recno, old);
     std::string record = old;
     record[0] = deleted ? '*' : ' ';
     d->writeRecord(recno, record.data(), old.data());
@@ -2591,12 +2780,18 @@ void Table::setDeletedRows(const QList<int> &recnos, bool deleted)
     for (qsizetype j = recnos.size(); j > 0;) {
         // A run of consecutive records, none held by this object; a held one goes alone.
         qsizetype i = j - 1;
+        if (d->inBlock(recnos[i])) { // kept in memory while held
+            setDeleted(recnos[i], deleted);
+            j = i;
+            continue;
+        }
         if (!d->holds(recnos[i]))
             while (i > 0 && j - i < kRun && recnos[i - 1] == recnos[i] - 1 && !d->holds(recnos[i - 1]))
                 --i;
         const qint64 first = recnos[i], count = j - i, bytes = count * d->recordLength;
         const qint64 at = d->headerLength + (first - 1) * d->recordLength;
         RecordWriteLock lock(*d, first, count);
+        d->beforeFileRead();
         old.resize(size_t(bytes));
         if (io::readAt(d->fd, d->path, old.data(), bytes, at) < bytes)
             d->fail(QStringLiteral("record %1 missing: the file was cut short").arg(first + count - 1));
@@ -2632,9 +2827,8 @@ void Table::modify(int recno, const std::function<void(QList<QVariant> &values)>
     d->checkRecno(recno);
     d->clearIndexFlag();
     RecordWriteLock lock(*d, recno);
-    std::string old(size_t(d->recordLength), ' ');
-    if (io::readAt(d->fd, d->path, old.data(), d->recordLength, d->headerLength + qint64(recno - 1) * d->recordLength) < d->recordLength)
-        d->fail(QStringLiteral("record %1 missing: the file was cut short").arg(recno));
+    std::string old;
+    d->readOld(recno, old);
     QList<QVariant> values;
     values.reserve(d->fields.size());
     for (int i = 0; i < d->fields.size(); ++i)
@@ -2695,6 +2889,14 @@ bool Table::lockRecords(int first, int count)
         d->fail(QStringLiteral("lock failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     }
     d->heldRuns.emplace(first, count);
+    if (!d->block && d->memoKind == MemoKind::None) {
+        try {
+            d->takeBlock(first, count);
+        } catch (...) {
+            unlockRecords(first);
+            throw;
+        }
+    }
     return true;
 }
 
@@ -2704,17 +2906,21 @@ void Table::unlockRecords(int first)
     if (run == d->heldRuns.end())
         return;
     const qint64 end = run->first + run->second;
+    // The records written while held go to the file before anyone else may write them.
+    const QString failure = d->block && d->block->first == first ? d->endBlock() : QString();
     d->heldRuns.erase(run);
-    if (d->fd < 0)
-        return;
-    // The records held by lockRecord() as well keep their lock: the run is let go around them.
-    auto it = d->held.lower_bound(first);
-    for (qint64 from = first; from < end;) {
-        const qint64 to = it != d->held.end() && *it < end ? *it++ : end;
-        if (to > from)
-            lockRange(d->fd, F_UNLCK, kLockRecords + from, false, to - from);
-        from = to + 1;
+    if (d->fd >= 0) {
+        // The records held by lockRecord() as well keep their lock: the run is let go around them.
+        auto it = d->held.lower_bound(first);
+        for (qint64 from = first; from < end;) {
+            const qint64 to = it != d->held.end() && *it < end ? *it++ : end;
+            if (to > from)
+                lockRange(d->fd, F_UNLCK, kLockRecords + from, false, to - from);
+            from = to + 1;
+        }
     }
+    if (!failure.isEmpty())
+        d->fail(failure);
 }
 
 void Table::pack()
@@ -2887,8 +3093,10 @@ QList<int> Table::findCounted(const QList<int> &fields, const QList<QVariant> &k
 QList<int> Table::liveRecords() const
 {
     const qint64 count = d->freshCount();
+    d->beforeFileRead();
+    const bool ownChanges = d->block && d->block->anyDirty.load(); // not in the file yet: not kept for others
     const FileStamp before = stampOf(d->fd);
-    std::shared_ptr<const std::vector<int>> live = d->sharing->liveRecords(before, count);
+    std::shared_ptr<const std::vector<int>> live = ownChanges ? nullptr : d->sharing->liveRecords(before, count);
     if (!live) {
         const quint64 writes = d->sharing->writeCount();
         auto read = std::make_shared<std::vector<int>>();
@@ -2905,10 +3113,25 @@ QList<int> Table::liveRecords() const
                 if (block[size_t(k * d->recordLength)] != '*')
                     read->push_back(int(first + k));
         }
-        d->sharing->keep(before, writes, stampOf(d->fd), count, nullptr, nullptr, read);
+        if (!ownChanges)
+            d->sharing->keep(before, writes, stampOf(d->fd), count, nullptr, nullptr, read);
         live = std::move(read);
     }
-    return QList<int>(live->begin(), live->end());
+    QList<int> out(live->begin(), live->end());
+    if (ownChanges) { // the marks of the records held in memory are theirs
+        const HeldBlock &b = *d->block;
+        const auto from = std::lower_bound(out.begin(), out.end(), b.first);
+        const auto to = std::lower_bound(from, out.end(), b.first + b.count);
+        QList<int> marked;
+        for (qint64 r = b.first; r < b.first + b.count; ++r)
+            if (d->inBlock(r)[0] != '*')
+                marked.append(int(r));
+        const qsizetype at = from - out.begin();
+        out.remove(at, to - from);
+        out.insert(at, marked.size(), 0);
+        std::copy(marked.cbegin(), marked.cend(), out.begin() + at);
+    }
+    return out;
 }
 
 QList<int> Table::find(const QList<int> &fields, const QList<QVariant> &key, bool recount) const
@@ -2934,7 +3157,8 @@ QList<int> Table::find(const QList<int> &fields, const QList<QVariant> &key, boo
         const std::vector<int> keyFields(fields.begin(), fields.end());
         // Another object may have read it from the file as it stands.
         const FileStamp before = stampOf(d->fd);
-        std::shared_ptr<KeyIndex> index = d->sharing->index(keyFields, before, count);
+        const bool ownChanges = d->block && d->block->anyDirty.load(); // not in the file yet: not kept for others
+        std::shared_ptr<KeyIndex> index = ownChanges ? nullptr : d->sharing->index(keyFields, before, count);
         if (!index) {
             const quint64 writes = d->sharing->writeCount();
             index = std::make_shared<KeyIndex>();
@@ -2947,7 +3171,8 @@ QList<int> Table::find(const QList<int> &fields, const QList<QVariant> &key, boo
                 index->add(k, int(r));
             }
             index->settle();
-            d->sharing->keep(before, writes, stampOf(d->fd), count, &keyFields, index, nullptr);
+            if (!ownChanges)
+                d->sharing->keep(before, writes, stampOf(d->fd), count, &keyFields, index, nullptr);
         }
         it = d->indexes.emplace(keyFields, std::move(index)).first;
     }

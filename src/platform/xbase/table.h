@@ -233,6 +233,13 @@ public:
     // writes many records one after the other). False, nothing held, when another table object or process holds
     // any of them. Runs held at once must not overlap. lockRecord()/unlockRecord() of a record of a held run
     // keep it held; unlockRecords() lets the run go but a record also held by lockRecord() stays held.
+    // On a shared table without memo fields, the first run held is read in one read and kept in memory while
+    // held: this object's reads of its records come from there and its writes of them (updates, deletion marks)
+    // stay there; unlockRecords() writes those back, one write per stretch of consecutive records, before the
+    // lock goes. Until then other processes read the records as they were held, and a crash leaves them so.
+    // Another table object of this process has them written back before it reads the file. When a write-back
+    // fails, every record of the run is put back as it was held and unlockRecords() throws Error (after letting
+    // the run go); closing the table writes them back as well, without a word on failure.
     bool lockRecords(int first, int count);
     void unlockRecords(int first);
 

@@ -2,6 +2,8 @@
 // several processes never lose or mix records.
 #include "xbase_fixture.h"
 
+#include "platform/xbase/io.h"
+
 #include <QFileInfo>
 #include <functional>
 #include <sys/wait.h>
@@ -344,6 +346,161 @@ TEST_F(Locks, ARunOfRecordsIsHeldWithOneLockAndNestsWithSingleHolds)
     run.reset(); // closing lets it go
     EXPECT_EQ(freeForOthers().size(), 8);
     EXPECT_EQ(Table::open(path)->value(3, 0), QVariant(30.0));
+}
+
+// What the file holds (what other processes read): the deletion mark and the fields of a record of the tables
+// below, VAL N(6,0) and TXT C(10), read straight from its bytes.
+QList<QVariant> storedRecord(const QString &path, int recno)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray head = f.read(12);
+    const auto le16 = [&head](int at) { return uchar(head[at]) | (uchar(head[at + 1]) << 8); };
+    f.seek(le16(8) + qint64(recno - 1) * le16(10));
+    const QByteArray r = f.read(le16(10));
+    return {QString(QLatin1Char(r[0])), r.mid(1, 6).trimmed().toDouble(), QString::fromLatin1(r.mid(7, 10)).trimmed()};
+}
+
+class HeldRuns : public Locks {
+protected:
+    void SetUp() override
+    {
+        Locks::SetUp();
+        path = file(QStringLiteral("HELD.DBF"));
+        auto t = Table::create(path, {{QStringLiteral("VAL"), FieldType::Numeric, 6, 0},
+                                      {QStringLiteral("TXT"), FieldType::Character, 10, 0}});
+        for (int i = 1; i <= 10; ++i)
+            t->append({i, QStringLiteral("r%1").arg(i)});
+        // Counts the writes to the table; fails the one numbered `failAt` (from 1) with `fault`.
+        io::setFaultHook([this](io::Op op, const QString &p) {
+            if (op != io::Op::Write || QFileInfo(p).fileName() != QLatin1String("HELD.DBF"))
+                return io::Fault::None;
+            return ++writes == failAt ? fault : io::Fault::None;
+        });
+    }
+    void TearDown() override { io::setFaultHook({}); }
+    QList<QVariant> stored(int recno) const { return storedRecord(path, recno); }
+    QList<QVariant> row(const char *mark, int val) const { return {QString::fromLatin1(mark), double(val), QStringLiteral("r%1").arg(val)}; }
+
+    QString path;
+    int writes = 0, failAt = 0;
+    io::Fault fault = io::Fault::None;
+};
+
+// The holder of a run reads what it wrote; the file keeps the records as held until the run is let go, which
+// writes each stretch of changed records in one write. Deletion marks inside the run wait with the run, appends
+// and records outside it go to the file at once.
+TEST_F(HeldRuns, TheRunsRecordsReachTheFileWhenLetGoOneWritePerStretch)
+{
+    auto run = Table::open(path);
+    ASSERT_TRUE(run->lockRecords(3, 6)); // 3 .. 8
+    run->setValue(4, 0, 40);
+    run->update(5, {50, QStringLiteral("cinco")});
+    run->modify(8, [](QList<QVariant> &v) { v[0] = 80; });
+    run->setDeleted(7, true);
+    run->setDeletedRows({2, 3}, true);
+    EXPECT_EQ(run->append({11, QStringLiteral("r11")}), 11);
+
+    EXPECT_EQ(run->record(5), (QList<QVariant>{50.0, QStringLiteral("cinco")}));
+    EXPECT_EQ(run->value(4, 0), QVariant(40.0));
+    EXPECT_EQ(run->value(8, 0), QVariant(80.0));
+    EXPECT_TRUE(run->isDeleted(3) && run->isDeleted(7) && run->isDeleted(2));
+    EXPECT_EQ(run->liveRecords(), (QList<int>{1, 4, 5, 6, 8, 9, 10, 11}));
+    EXPECT_EQ(run->find({0}, {40}), QList<int>{4});
+    EXPECT_EQ(run->find({0}, {4}), QList<int>());
+
+    // The file: the run's records as held, the rest as written.
+    for (int r : {3, 4, 5, 6, 7, 8})
+        EXPECT_EQ(stored(r), row(" ", r)) << r;
+    EXPECT_EQ(stored(2), row("*", 2));
+    EXPECT_EQ(stored(11), row(" ", 11));
+
+    writes = 0;
+    run->unlockRecords(3);
+    EXPECT_EQ(writes, 2); // 3 .. 5 and 7 .. 8
+    EXPECT_EQ(stored(3), row("*", 3));
+    EXPECT_EQ(stored(4), row(" ", 40).mid(0, 2) + QList<QVariant>{QStringLiteral("r4")});
+    EXPECT_EQ(stored(5), (QList<QVariant>{QStringLiteral(" "), 50.0, QStringLiteral("cinco")}));
+    EXPECT_EQ(stored(6), row(" ", 6));
+    EXPECT_EQ(stored(7), row("*", 7));
+    EXPECT_EQ(stored(8), row(" ", 80).mid(0, 2) + QList<QVariant>{QStringLiteral("r8")});
+    auto other = Table::open(path);
+    EXPECT_EQ(other->liveRecords(), (QList<int>{1, 4, 5, 6, 8, 9, 10, 11}));
+    EXPECT_NO_THROW(other->lockRecord(5)); // let go
+
+    // Closing the table writes a run still held.
+    other->unlockRecord(5);
+    ASSERT_TRUE(run->lockRecords(9, 2));
+    run->setValue(10, 0, 100);
+    EXPECT_EQ(stored(10), row(" ", 10));
+    run.reset();
+    EXPECT_EQ(stored(10).at(1), QVariant(100.0));
+}
+
+// No other table object of the process reads a record older than the holder wrote: the run's changed records go
+// to the file before it reads the file. The run stays held.
+TEST_F(HeldRuns, AnotherObjectOfTheProcessReadsWhatTheHolderWrote)
+{
+    auto run = Table::open(path);
+    auto other = Table::open(path);
+    ASSERT_EQ(other->value(2, 0), QVariant(2.0));
+    ASSERT_TRUE(run->lockRecords(1, 4));
+    run->setValue(2, 0, 20);
+    EXPECT_EQ(stored(2).at(1), QVariant(2.0));
+    EXPECT_EQ(other->value(2, 0), QVariant(20.0));
+    EXPECT_EQ(stored(2).at(1), QVariant(20.0));
+    run->setValue(3, 0, 30);
+    EXPECT_EQ(other->find({0}, {30}), QList<int>{3});
+    run->setDeleted(4, true);
+    EXPECT_EQ(other->liveRecords(), (QList<int>{1, 2, 3, 5, 6, 7, 8, 9, 10}));
+    EXPECT_THROW(other->lockRecord(2), RecordInUse);
+    run->setValue(1, 0, 10);
+    writes = 0;
+    run->unlockRecords(1);
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(other->value(1, 0), QVariant(10.0));
+}
+
+// A write-back that fails puts every record of the run back as it was held, the stretches already written
+// included, and is reported by the release, which lets the run go all the same. So is one failed before another
+// object's read: that object reads the records as held.
+TEST_F(HeldRuns, AFailedWriteBackLeavesTheRunAsHeldAndIsReported)
+{
+    auto run = Table::open(path);
+    auto other = Table::open(path);
+    ASSERT_TRUE(run->lockRecords(2, 6)); // 2 .. 7
+    run->setValue(2, 0, 20);
+    run->setValue(3, 0, 30);
+    run->setValue(6, 0, 60);
+    writes = 0;
+    failAt = 2; // the second stretch, cut short
+    fault = io::Fault::Short;
+    try {
+        run->unlockRecords(2);
+        ADD_FAILURE() << "no failure";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("write failed"))) << e.message().toStdString();
+    }
+    for (int r : {2, 3, 6})
+        EXPECT_EQ(stored(r), row(" ", r)) << r;
+    EXPECT_FALSE(run->holdsRecord(2));
+    EXPECT_NO_THROW(other->lockRecord(2));
+    other->unlockRecord(2);
+    EXPECT_EQ(run->value(2, 0), QVariant(2.0));
+    EXPECT_EQ(run->find({0}, {20}), QList<int>());
+
+    ASSERT_TRUE(run->lockRecords(2, 6));
+    run->setValue(2, 0, 20);
+    writes = 0;
+    failAt = 1;
+    fault = io::Fault::Fail;
+    EXPECT_EQ(other->value(2, 0), QVariant(2.0));
+    EXPECT_EQ(run->value(2, 0), QVariant(2.0));
+    run->setValue(3, 0, 30); // the run's records are not written any more
+    EXPECT_THROW(run->unlockRecords(2), Error);
+    EXPECT_EQ(stored(3), row(" ", 3));
+    EXPECT_EQ(other->value(3, 0), QVariant(3.0));
 }
 
 TEST_F(Locks, ModifyReadsTheRecordUnderItsLock)
