@@ -3,6 +3,7 @@
 // access, index searches, master-detail between tables, and a large table in the grid model.
 #include "platform/dataset/datasetmodel.h"
 #include "platform/dataset/dstable.h"
+#include "platform/xbase/io.h"
 #include "platform/xbase/table.h"
 
 #include <QAbstractItemModelTester>
@@ -692,6 +693,33 @@ TEST_F(TableTest, EditsOneAfterAnotherStartFromTheirOwnRecord)
         }
     }
     EXPECT_EQ(records(readWithDbfread(path)), expected);
+}
+
+// The posts of rows held together reach the file when they are let go. A release whose write fails leaves every
+// held row as the file held it, the row under the cursor included, and says so.
+TEST_F(TableTest, AReleaseWhoseWriteFailsLeavesTheHeldRowsAsTheyWere)
+{
+    makeBanks({{"001", "A", 1.0, QVariant()}, {"002", "B", 2.0, QVariant()}});
+    auto run = openBanks();
+    run->first();
+    ASSERT_TRUE(run->holdRecords(1, 2));
+    run->updateCurrent({{run->fieldByName("NOMEBANCO"), "A1"}});
+    EXPECT_EQ(run->fieldByName("NOMEBANCO")->asString(), "A1");
+    const QList<QStringList> before{{"001", "A", "1.0", "<null>"}, {"002", "B", "2.0", "<null>"}};
+    EXPECT_EQ(records(readWithDbfread(run->path())), before);
+
+    xbase::io::setFaultHook([](xbase::io::Op op, const QString &) {
+        return op == xbase::io::Op::Write ? xbase::io::Fault::Fail : xbase::io::Fault::None;
+    });
+    EXPECT_THROW(run->releaseHeldRecords(), xbase::Error);
+    xbase::io::setFaultHook({});
+    EXPECT_EQ(run->fieldByName("NOMEBANCO")->asString(), "A");
+    EXPECT_EQ(records(readWithDbfread(run->path())), before);
+
+    ASSERT_TRUE(run->holdRecords(1, 2));
+    run->updateCurrent({{run->fieldByName("NOMEBANCO"), "A1"}});
+    run->releaseHeldRecords();
+    EXPECT_EQ(records(readWithDbfread(run->path())).at(0).at(1), "A1");
 }
 
 // Records held together for a run that writes them one by one: the table's own edits and direct writes of them

@@ -438,6 +438,26 @@ TEST_F(HeldRuns, TheRunsRecordsReachTheFileWhenLetGoOneWritePerStretch)
     EXPECT_EQ(stored(10).at(1), QVariant(100.0));
 }
 
+// A process that ends before letting its run go (a crash) leaves the run's records as they were held; the
+// records it wrote outside the run stay written.
+TEST_F(HeldRuns, ACrashBeforeTheReleaseLeavesTheRunAsHeld)
+{
+    EXPECT_EQ(inChildren(1, [&](int) {
+        auto run = Table::open(path);
+        if (!run->lockRecords(2, 3))
+            throw Error(path, QStringLiteral("not held"));
+        run->setValue(3, 0, 30);
+        run->setValue(6, 0, 60);
+        if (run->value(3, 0) != QVariant(30.0))
+            throw Error(path, QStringLiteral("not read back"));
+        ::_exit(0); // no release, no close
+    }), 1);
+    EXPECT_EQ(stored(3), row(" ", 3));
+    EXPECT_EQ(stored(6).at(1), QVariant(60.0));
+    auto other = Table::open(path);
+    EXPECT_NO_THROW(other->lockRecord(3));
+}
+
 // No other table object of the process reads a record older than the holder wrote: the run's changed records go
 // to the file before it reads the file. The run stays held.
 TEST_F(HeldRuns, AnotherObjectOfTheProcessReadsWhatTheHolderWrote)
