@@ -8,8 +8,8 @@
 //
 // Each servant is saved as soon as he is computed; the saves of a batch of servants reach the file together at
 // the batch's end (a stop ends the batch), so a stop or a failure keeps the servants done before. A servant
-// that fails (his batch's write included) is listed in `falhas` and the run goes on with the next. A missing INSS, IRRF or
-// monthly-values table stops the run before any servant, with its message (krd::SilentAbort).
+// that fails (his batch's write included) is listed in `falhas` and the run goes on with the next. A missing
+// INSS, IRRF or monthly-values table stops the run before any servant, with its message (krd::SilentAbort).
 //
 // Servants whose personnel OBS holds "R/INSS" (second registrations added to another one's bases) are
 // computed first, so that the registrations that aggregate them read their new values. Dismissed servants
