@@ -688,9 +688,12 @@ void GerarArquivoCR956(ExecucaoSIM &e, const QString &arquivo)
             g.critica.GravarCritica(1, QStringLiteral("Funcionário NÃO Encontrado nos Agentes Públicos Municipais."));
             continue;
         }
+        // The agent's line, its item fields laid out again for each item.
+        LinhaSIM l(agente);
         for (const ItemServidor &item : itens.value(matricula)) {
             g.critica.ErrosAntesRegistro = g.critica.QtdErros;
-            LinhaSIM l(agente);
+            for (int campo = 11; campo <= 14; ++campo)
+                l.texto(campo, QString());
             const QString coditem = item.CODITEM;
             const QString item_ = codigoItem(e, coditem, item.CODTCM);
             l.numero(10, item_);
