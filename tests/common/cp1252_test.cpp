@@ -81,4 +81,24 @@ TEST(Cp1252, ReportsWhatItCannotEncode)
     EXPECT_EQ(codepage::encodeChar(1252, QChar(0x8d)), 0x8d);
 }
 
+// Appended to a buffer as encode() writes it (a line of plain ASCII is copied whole), wherever in the line an
+// accented character or one the page lacks falls.
+TEST(Cp1252, AppendedAsEncodedWhereverTheOtherCharactersFall)
+{
+    for (const int lugar : {0, 1, 30, 31, 32, 33, 63, 64, 65, 99})
+        for (const QChar outro : {QChar(u'ç'), QChar(u'→')}) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(outro).arg(lugar).toStdString());
+            QString linha;
+            for (int i = 0; i < 100; ++i)
+                linha += QChar(u'a' + i % 26);
+            linha[lugar] = outro;
+            linha[99 - lugar / 2] = u'É';
+            QString naoCabem, naoCabemAntes = QStringLiteral("x");
+            QByteArray buffer("INICIO");
+            appendCp1252(buffer, linha, &naoCabemAntes);
+            EXPECT_EQ(buffer, "INICIO" + toCp1252(linha, &naoCabem));
+            EXPECT_EQ(naoCabemAntes, naoCabem);
+        }
+}
+
 } // namespace
