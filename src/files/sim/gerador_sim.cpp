@@ -171,11 +171,19 @@ ExecucaoSIM::ExecucaoSIM(const Context &c, const QStringList &memoVinculos)
         m_cbos.insert(l.value(0).toString().trimmed());
     // What each kind asks of a servant, found once.
     m_doServidor.reserve(size_t(servidores.size()));
-    for (const ServidorSIM &s : std::as_const(servidores))
-        m_doServidor.push_back(doServidor(s));
+    // The servants of a unit share its codes.
+    QHash<QString, std::pair<QString, QString>> orgaos;
+    for (const ServidorSIM &s : std::as_const(servidores)) {
+        auto orgao = orgaos.constFind(s.LOTACAO);
+        if (orgao == orgaos.cend())
+            orgao = orgaos.insert(
+                s.LOTACAO, {referencias.CodigoOrgao(s.LOTACAO, 0), referencias.CodigoOrgao(s.LOTACAO, 1)});
+        m_doServidor.push_back(doServidor(s, &*orgao));
+    }
 }
 
-ExecucaoSIM::DoServidor ExecucaoSIM::doServidor(const ServidorSIM &s) const
+ExecucaoSIM::DoServidor ExecucaoSIM::doServidor(const ServidorSIM &s,
+                                                const std::pair<QString, QString> *orgaos) const
 {
     DoServidor d;
     d.dados = dadosPorMatricula(s.MATRICULA);
@@ -184,8 +192,8 @@ ExecucaoSIM::DoServidor ExecucaoSIM::doServidor(const ServidorSIM &s) const
     const QStringView nome = QStringView(s.NOME).trimmed();
     d.cabecalho.reserve(s.MATRICULA.size() + nome.size() + s.CPF.size() + 11);
     d.cabecalho.append(s.MATRICULA).append(u" / ").append(nome).append(u" / CPF: ").append(s.CPF);
-    d.orgao = referencias.CodigoOrgao(s.LOTACAO, 0);
-    d.unidade = referencias.CodigoOrgao(s.LOTACAO, 1);
+    d.orgao = orgaos ? orgaos->first : referencias.CodigoOrgao(s.LOTACAO, 0);
+    d.unidade = orgaos ? orgaos->second : referencias.CodigoOrgao(s.LOTACAO, 1);
     d.cpf = s.CPF.trimmed();
     if (!d.cpf.isEmpty())
         d.estadoCPF = d.cpf.size() < 11 || d.cpf == QString(d.cpf.size(), d.cpf.at(0)) || !TPrincipal::ConfereCPF(d.cpf)

@@ -163,7 +163,9 @@ private:
         QString parametros, cabecalho, orgao, unidade, cpf;
         EstadoCPF estadoCPF = EstadoCPF::Vazio;
     };
-    DoServidor doServidor(const ServidorSIM &servidor) const;
+    // `orgaos`: his organ and budget unit codes when found already.
+    DoServidor doServidor(const ServidorSIM &servidor,
+                          const std::pair<QString, QString> *orgaos = nullptr) const;
     std::vector<DoServidor> m_doServidor;
     std::shared_ptr<const ItensServidores> m_itens;
     std::map<QString, ChavesLinhas> m_chaves; // a kind's set stays where it is while others are added

@@ -357,11 +357,20 @@ std::optional<QList<ServidorSIM>> servidoresLidos(const Context &c)
     if (!matricula.ehTexto() || (periodo && !admissao.ehData()) || !matriculaFolha || !matriculaFolha->ehTexto() ||
         !obsFolha)
         return std::nullopt;
-    // The payroll rows of each registration, in record order (a blank registration joins none).
-    QHash<QString, std::vector<int>> daFolha;
+    // The payroll rows of each registration, in record order (a blank registration joins none): its first and
+    // last record, each record followed by the next of its registration (0 after the last).
+    QHash<QString, std::pair<int, int>> daFolha;
+    std::vector<int> seguinte(size_t(folha->recordCount()) + 1, 0);
     paraCadaRegistro(*folha, [&](const char *registro, int recno) {
-        if (const QString m = matriculaFolha->texto(registro); !m.isEmpty())
-            daFolha[m].push_back(recno);
+        const QString m = matriculaFolha->texto(registro);
+        if (m.isEmpty())
+            return;
+        std::pair<int, int> &registros = daFolha[m];
+        if (registros.first == 0)
+            registros.first = recno;
+        else
+            seguinte[size_t(registros.second)] = recno;
+        registros.second = recno;
     });
     const int inicio = periodo ? diaDe(s.periodo.DataDiaINI) : 0, fim = periodo ? diaDe(s.periodo.DataDiaFIM) : 0;
     // The rows' places first (a personnel record with each of its payroll records, 0 for none), put in order;
@@ -382,16 +391,19 @@ std::optional<QList<ServidorSIM>> servidoresLidos(const Context &c)
             linhas.push_back({m, recno, 0});
             return;
         }
-        for (const int r : *pagos)
+        for (int r = pagos->first; r > 0; r = seguinte[size_t(r)])
             linhas.push_back({m, recno, r});
     });
     const auto antes = [](const Linha &a, const Linha &b) { return QString::compare(a.matricula, b.matricula) < 0; };
     if (!std::is_sorted(linhas.begin(), linhas.end(), antes))
         std::stable_sort(linhas.begin(), linhas.end(), antes);
+    // The registration is the one read above.
+    colunas->front().reset();
     QList<ServidorSIM> out;
     out.reserve(qsizetype(linhas.size()));
     for (const Linha &l : linhas) {
         ServidorSIM &v = out.emplaceBack();
+        v.MATRICULA = l.matricula;
         preenche(v, *colunas, kCamposServidor, pessoal->recordData(l.pessoal), l.pessoal);
         if (l.folha > 0) {
             const char *registro = folha->recordData(l.folha);
