@@ -192,9 +192,16 @@ std::optional<std::vector<Coluna>> colunasDe(const xbase::Table &t, std::initial
     return v;
 }
 
-// The live records of a table in record order: `cada(registro, recno)`.
+// The live records of a table in record order: `cada(registro, recno)`, the record's bytes valid until the next
+// read of the table. Read in blocks, not through the map, whose first pass over a file costs a page fault every
+// few pages.
 template <class F> void paraCadaRegistro(const xbase::Table &t, F &&cada)
 {
+    struct EmBlocos {
+        const xbase::Table &t;
+        ~EmBlocos() { t.readInBlocks(false); }
+    } emBlocos{t};
+    t.readInBlocks(true);
     for (int r = 1, n = t.recordCount(); r <= n; ++r) {
         const char *registro = t.recordData(r);
         if (registro[0] != '*')
