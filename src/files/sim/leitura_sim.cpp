@@ -365,9 +365,10 @@ std::optional<QList<ServidorSIM>> servidoresLidos(const Context &c)
         !obsFolha)
         return std::nullopt;
     // The payroll rows of each registration, in record order (a blank registration joins none): its first and
-    // last record, each record followed by the next of its registration (0 after the last).
+    // last record, each record followed by the next of its registration (0 after the last); and their OBS.
     QHash<QString, std::pair<int, int>> daFolha;
     std::vector<int> seguinte(size_t(folha->recordCount()) + 1, 0);
+    std::vector<QString> obs(size_t(folha->recordCount()) + 1);
     paraCadaRegistro(*folha, [&](const char *registro, int recno) {
         const QString m = matriculaFolha->texto(registro);
         if (m.isEmpty())
@@ -378,10 +379,12 @@ std::optional<QList<ServidorSIM>> servidoresLidos(const Context &c)
         else
             seguinte[size_t(registros.second)] = recno;
         registros.second = recno;
+        obs[size_t(recno)] =
+            obsFolha->ehTexto() ? obsFolha->texto(registro) : textoDe(obsFolha->valor(registro, recno));
     });
     const int inicio = periodo ? diaDe(s.periodo.DataDiaINI) : 0, fim = periodo ? diaDe(s.periodo.DataDiaFIM) : 0;
-    // The rows' places first (a personnel record with each of its payroll records, 0 for none), put in order;
-    // then each servant read straight into his place in the list.
+    // The rows' places first (a personnel record with each of its payroll records, 0 for none), in record
+    // order; then each servant read, in the same order, straight into his place in the list.
     struct Linha {
         QString matricula;
         int pessoal, folha;
@@ -401,21 +404,31 @@ std::optional<QList<ServidorSIM>> servidoresLidos(const Context &c)
         for (int r = pagos->first; r > 0; r = seguinte[size_t(r)])
             linhas.push_back({m, recno, r});
     });
-    const auto antes = [](const Linha &a, const Linha &b) { return QString::compare(a.matricula, b.matricula) < 0; };
-    if (!std::is_sorted(linhas.begin(), linhas.end(), antes))
-        std::stable_sort(linhas.begin(), linhas.end(), antes);
+    std::vector<size_t> ordem(linhas.size());
+    std::iota(ordem.begin(), ordem.end(), size_t(0));
+    const auto antes = [&](size_t a, size_t b) {
+        return QString::compare(linhas[a].matricula, linhas[b].matricula) < 0;
+    };
+    if (!std::is_sorted(ordem.begin(), ordem.end(), antes))
+        std::stable_sort(ordem.begin(), ordem.end(), antes);
+    std::vector<size_t> lugar(linhas.size());
+    for (size_t k = 0; k < ordem.size(); ++k)
+        lugar[ordem[k]] = k;
     // The registration is the one read above.
     colunas->front().reset();
-    QList<ServidorSIM> out;
-    out.reserve(qsizetype(linhas.size()));
-    for (const Linha &l : linhas) {
-        ServidorSIM &v = out.emplaceBack();
+    QList<ServidorSIM> out(qsizetype(linhas.size()));
+    ServidorSIM *servidores = out.data();
+    struct EmBlocos {
+        const xbase::Table &t;
+        ~EmBlocos() { t.readInBlocks(false); }
+    } emBlocos{*pessoal};
+    pessoal->readInBlocks(true);
+    for (size_t i = 0; i < linhas.size(); ++i) {
+        const Linha &l = linhas[i];
+        ServidorSIM &v = servidores[lugar[i]];
         v.MATRICULA = l.matricula;
         preenche(v, *colunas, kCamposServidor, pessoal->recordData(l.pessoal), l.pessoal);
-        if (l.folha > 0) {
-            const char *registro = folha->recordData(l.folha);
-            v.OBS_1 = obsFolha->ehTexto() ? obsFolha->texto(registro) : textoDe(obsFolha->valor(registro, l.folha));
-        }
+        v.OBS_1 = obs[size_t(l.folha)];
     }
     return out;
 }
