@@ -192,16 +192,18 @@ std::optional<std::vector<Coluna>> colunasDe(const xbase::Table &t, std::initial
     return v;
 }
 
-// The live records of a table in record order: `cada(registro, recno)`, the record's bytes valid until the next
-// read of the table. Read in blocks, not through the map, whose first pass over a file costs a page fault every
-// few pages.
+// A table's records read in blocks, not through the map, while this lives: a pass in record order through the
+// map costs a page fault every few pages. A record's bytes stay valid until the next read of the table.
+struct EmBlocos {
+    explicit EmBlocos(const xbase::Table &tabela) : t(tabela) { t.readInBlocks(true); }
+    ~EmBlocos() { t.readInBlocks(false); }
+    const xbase::Table &t;
+};
+
+// The live records of a table in record order, in blocks: `cada(registro, recno)`.
 template <class F> void paraCadaRegistro(const xbase::Table &t, F &&cada)
 {
-    struct EmBlocos {
-        const xbase::Table &t;
-        ~EmBlocos() { t.readInBlocks(false); }
-    } emBlocos{t};
-    t.readInBlocks(true);
+    const EmBlocos emBlocos(t);
     for (int r = 1, n = t.recordCount(); r <= n; ++r) {
         const char *registro = t.recordData(r);
         if (registro[0] != '*')
@@ -418,11 +420,7 @@ std::optional<QList<ServidorSIM>> servidoresLidos(const Context &c)
     colunas->front().reset();
     QList<ServidorSIM> out(qsizetype(linhas.size()));
     ServidorSIM *servidores = out.data();
-    struct EmBlocos {
-        const xbase::Table &t;
-        ~EmBlocos() { t.readInBlocks(false); }
-    } emBlocos{*pessoal};
-    pessoal->readInBlocks(true);
+    const EmBlocos emBlocos(*pessoal);
     for (size_t i = 0; i < linhas.size(); ++i) {
         const Linha &l = linhas[i];
         ServidorSIM &v = servidores[lugar[i]];
