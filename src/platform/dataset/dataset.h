@@ -312,6 +312,12 @@ protected:
     // changed under it.
     void readCurrentAgain();
     void clearRowCache() const;
+    // The stored row (readStoredRow) the current row's columns are still decoded from: null unless the dataset
+    // browses a row read so with columns left to decode.
+    const StoredRow *currentStoredRow() const
+    {
+        return m_state == State::Browse && m_active == &m_current ? m_current.stored.get() : nullptr;
+    }
     // Closes without events or notices (their handlers may belong to objects already gone).
     void closeOnDestroy();
     int sourceColumn(const Field *f) const { return f->m_sourceColumn; }

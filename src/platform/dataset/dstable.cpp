@@ -136,6 +136,17 @@ QVariant Table::readColumn(const StoredRow &row, RowKey key, int column) const
     return m_table->decode(static_cast<const RecordBytes &>(row).bytes, int(key), column);
 }
 
+const char *Table::currentRecord() const
+{
+    const StoredRow *row = currentStoredRow();
+    return row ? static_cast<const RecordBytes *>(row)->bytes.data() : nullptr;
+}
+
+int Table::engineField(const Field *field) const
+{
+    return field && field->dataSet() == this && field->kind() == FieldKind::Data ? sourceColumn(field) : -1;
+}
+
 RowKey Table::insertRow(const QVariantList &values)
 {
     return m_table->append(values);

@@ -48,6 +48,13 @@ public:
     int physicalRecNo() const { return int(std::max<RowKey>(rowKey(), 0)); }
     // The open engine table (nullptr while closed), for structure work.
     xbase::Table *engine() const { return m_table.get(); }
+    // The record the current row was read from, for the typed readers of engine() (platform/xbase/readers.h),
+    // which read a data field's column engineField(field) as the field reads it. Null unless the dataset
+    // browses a row whose columns it still decodes from that record; the fields give the values then. Valid
+    // until the cursor moves or the row is read again (ds::ColumnReader chooses between the two).
+    const char *currentRecord() const;
+    // The engine's field a data field of this table reads; -1 for any other field.
+    int engineField(const Field *field) const;
 
     // Holds the current record beyond one edit (a change the operator makes over a while): this object's
     // edits and posts of it keep it held, other table objects and workstations are refused as for an edit.
