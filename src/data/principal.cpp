@@ -56,9 +56,21 @@ QString comSeparador(const QString &pasta)
     return pasta + QLatin1Char('/');
 }
 
+const QLatin1String kPrefixoINSS("KRDD9907.");
+const QLatin1String kPrefixoIRRF("KRDD9908.");
+
 struct Faixa {
     double inf, sup, taxa;
+    double lida; // the rate as its text reads back (see TaxaINSS)
 };
+
+// A rate's text ("7,65") read back as its callers read it; 0 when it is no number.
+double taxaLida(const QString &texto)
+{
+    bool ok = false;
+    const double v = QString(texto).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
+    return ok ? v : 0;
+}
 
 // The live rows of the bracket table `nome` of the database folder, in physical order.
 QList<Faixa> leFaixas(const QString &pasta, const QString &nome)
@@ -72,39 +84,35 @@ QList<Faixa> leFaixas(const QString &pasta, const QString &nome)
 
     QList<Faixa> faixas;
     for (int r = 1; r <= tabela->recordCount(); ++r)
-        if (!tabela->isDeleted(r))
-            faixas.append({tabela->value(r, inf).toDouble(), tabela->value(r, sup).toDouble(),
-                           tabela->value(r, taxa).toDouble()});
+        if (!tabela->isDeleted(r)) {
+            const double t = tabela->value(r, taxa).toDouble();
+            faixas.append({tabela->value(r, inf).toDouble(), tabela->value(r, sup).toDouble(), t,
+                           taxaLida(krd::floatToStr(t))});
+        }
     return faixas;
 }
 
-// The rate of `faixas` for `base` (see AliquotaINSS).
-QString aliquota(const QList<Faixa> &faixas, double base)
+// The row of `faixas` whose rate applies to `base` (see AliquotaINSS); null for the rate 0.
+const Faixa *aliquota(const QList<Faixa> &faixas, double base)
 {
     if (faixas.isEmpty())
-        return QStringLiteral("0");
+        return nullptr;
 
     // Bounds are typed in cents; a base between two of them (1000.004 after 1000.00) belongs to the cent.
     const double valor = krd::roundTo(base, 2);
-    double resultado = 0;
-    bool achou = false;
     for (const Faixa &f : faixas)
-        if (f.inf <= valor && valor <= f.sup) {
-            resultado = f.taxa;
-            achou = true;
-            break;
-        }
-    if (!achou) {
-        if (valor > faixas.last().sup)
-            resultado = faixas.last().taxa;
-        else if (valor < faixas.first().inf)
-            resultado = 0;
-        else // a gap between rows typed out of order: the last row begun below the base
-            for (const Faixa &f : faixas)
-                if (f.inf <= valor)
-                    resultado = f.taxa;
-    }
-    return krd::floatToStr(resultado);
+        if (f.inf <= valor && valor <= f.sup)
+            return &f;
+    if (valor > faixas.last().sup)
+        return &faixas.last();
+    if (valor < faixas.first().inf)
+        return nullptr;
+    // a gap between rows typed out of order: the last row begun below the base
+    const Faixa *resultado = nullptr;
+    for (const Faixa &f : faixas)
+        if (f.inf <= valor)
+            resultado = &f;
+    return resultado;
 }
 
 // Situation words of an OBS, in the order they are tested, with the caption that shows them.
@@ -325,26 +333,51 @@ void TPrincipal::AjustaMes(const QString &) {}
 
 struct TPrincipal::FaixasGuardadas {
     QHash<QString, QList<Faixa>> porNome; // by the table's name in the session's folder
+    // The table each prefix last named, with the month it was named for: the same one comes for every servant.
+    struct Ultima {
+        QString prefixo, mes;
+        QList<Faixa> faixas;
+    } ultima[2];
 };
 
-QString TPrincipal::aliquotaDe(const QString &tabela, double base) const
+std::pair<double, double> TPrincipal::aliquotaDe(QLatin1String prefixo, double base) const
 {
+    auto taxa = [&](const QList<Faixa> &faixas) {
+        const Faixa *f = aliquota(faixas, base);
+        return f ? std::pair(f->taxa, f->lida) : std::pair(0.0, 0.0);
+    };
+    const QString mes = m_sessao.mes();
     if (!m_faixas)
-        return aliquota(leFaixas(m_sessao.pasta(), tabela), base);
-    auto guardada = m_faixas->porNome.constFind(tabela);
-    if (guardada == m_faixas->porNome.cend())
-        guardada = m_faixas->porNome.insert(tabela, leFaixas(m_sessao.pasta(), tabela));
-    return aliquota(*guardada, base);
+        return taxa(leFaixas(m_sessao.pasta(), prefixo + mes));
+    FaixasGuardadas::Ultima &ultima = m_faixas->ultima[prefixo == kPrefixoIRRF ? 1 : 0];
+    if (ultima.prefixo != prefixo || ultima.mes != mes) {
+        const QString tabela = prefixo + mes;
+        auto guardada = m_faixas->porNome.constFind(tabela);
+        if (guardada == m_faixas->porNome.cend())
+            guardada = m_faixas->porNome.insert(tabela, leFaixas(m_sessao.pasta(), tabela));
+        ultima = {prefixo, mes, *guardada};
+    }
+    return taxa(ultima.faixas);
 }
 
 QString TPrincipal::AliquotaINSS(double base) const
 {
-    return aliquotaDe(QStringLiteral("KRDD9907.") + m_sessao.mes(), base);
+    return krd::floatToStr(aliquotaDe(kPrefixoINSS, base).first);
 }
 
 QString TPrincipal::AliquotaIRRF(double base) const
 {
-    return aliquotaDe(QStringLiteral("KRDD9908.") + m_sessao.mes(), base);
+    return krd::floatToStr(aliquotaDe(kPrefixoIRRF, base).first);
+}
+
+double TPrincipal::TaxaINSS(double base) const
+{
+    return aliquotaDe(kPrefixoINSS, base).second;
+}
+
+double TPrincipal::TaxaIRRF(double base) const
+{
+    return aliquotaDe(kPrefixoIRRF, base).second;
 }
 
 TPrincipal::FaixasDaExecucao::FaixasDaExecucao(const TPrincipal &principal) : m_principal(principal)

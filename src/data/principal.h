@@ -20,6 +20,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 
 namespace ds {
 class DataSet;
@@ -154,6 +155,9 @@ public:
     // is missing.
     QString AliquotaINSS(double base) const;
     QString AliquotaIRRF(double base) const;
+    // The same rates as numbers, as their texts read back with "," taken for the decimal point.
+    double TaxaINSS(double base) const;
+    double TaxaIRRF(double base) const;
     // While one is alive (a run over the month, whose folder and month do not change under it), each bracket
     // table is read once and kept instead of read again for every base.
     class FaixasDaExecucao {
@@ -269,7 +273,8 @@ protected:
 
 private:
     QString nomeInstituto() const;
-    QString aliquotaDe(const QString &tabela, double base) const;
+    // The rate of the working month's bracket table of `prefixo` for the base, and the number its text reads back as.
+    std::pair<double, double> aliquotaDe(QLatin1String prefixo, double base) const;
 
     struct FaixasGuardadas;
     mutable std::unique_ptr<FaixasGuardadas> m_faixas; // set while a FaixasDaExecucao is alive

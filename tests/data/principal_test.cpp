@@ -121,8 +121,17 @@ TEST_F(PrincipalFixture, RatesComeFromTheFirstBracketHoldingTheBase)
         {1000, "7,65"},  {1000.004, "7,65"},               // taken to the cent before comparing
         {1000.006, "9"}, {2500, "11"},       {5000, "11"}, // above the last bracket: the last rate
     };
-    for (const Caso &c : casos)
+    // The rate as a number is its text read back, whether the run keeps the table or not.
+    const auto numero = [](const char *taxa) { return QString::fromLatin1(taxa).replace(',', '.').toDouble(); };
+    for (const Caso &c : casos) {
         EXPECT_EQ(p.AliquotaINSS(c.base), c.taxa) << "base " << c.base;
+        EXPECT_EQ(p.TaxaINSS(c.base), numero(c.taxa)) << "base " << c.base;
+    }
+    const TPrincipal::FaixasDaExecucao execucao(p);
+    for (const Caso &c : casos) {
+        EXPECT_EQ(p.AliquotaINSS(c.base), c.taxa) << "base " << c.base;
+        EXPECT_EQ(p.TaxaINSS(c.base), numero(c.taxa)) << "base " << c.base;
+    }
 }
 
 TEST_F(PrincipalFixture, IncomeTaxRateUsesItsOwnTableOfTheWorkingMonth)
@@ -132,8 +141,10 @@ TEST_F(PrincipalFixture, IncomeTaxRateUsesItsOwnTableOfTheWorkingMonth)
     EXPECT_EQ(p.AliquotaIRRF(1000), "0");
     EXPECT_EQ(p.AliquotaIRRF(2000), "7,5");
     EXPECT_EQ(p.AliquotaIRRF(10000), "15");
+    EXPECT_EQ(p.TaxaIRRF(2000), 7.5);
     p.setMes("ABR");
     EXPECT_EQ(p.AliquotaIRRF(1000), "27,5");
+    EXPECT_EQ(p.TaxaIRRF(1000), 27.5);
 }
 
 TEST_F(PrincipalFixture, RateOfAMissingOrEmptyTable)
