@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/numberformat.h"
+#include "platform/dataset/columnreader.h"
 #include "platform/dataset/dataset.h"
 
 #include <QString>
@@ -148,6 +149,93 @@ inline void grava(ds::Field *f, const QVariant &valor)
         f->setValue(valor);
 }
 
+// The same reads through a column's reader (a reader without a field reads as a missing column).
+inline QString texto(const ds::ColumnReader &c)
+{
+    return c.asString().trimmed();
+}
+
+inline double numero(const ds::ColumnReader &c)
+{
+    return c.asFloat();
+}
+
+// Columns of a dataset found by name once for its set of fields and read through their readers: the same
+// values as texto()/numero() by name give, a missing or closed dataset or a column it lacks included.
+template <int N> class ColunasPorNome {
+public:
+    explicit ColunasPorNome(const char *const (&nomes)[N]) : m_nomes(nomes) {}
+    // The columns of `d` (found again when its fields changed since the last call).
+    const ColunasPorNome &de(const ds::DataSet *d)
+    {
+        m_ativa = d && d->active();
+        if (d != m_dataSet || !d || d->fieldsVersion() != m_versao) {
+            m_dataSet = d;
+            m_versao = d ? d->fieldsVersion() : 0;
+            for (int i = 0; i < N; ++i)
+                m_leitor[i] = ds::ColumnReader(d ? d->findField(QLatin1String(m_nomes[i])) : nullptr);
+        }
+        return *this;
+    }
+    QString texto(int i) const { return m_ativa ? calculo::texto(m_leitor[i]) : QString(); }
+    double numero(int i) const { return m_ativa ? calculo::numero(m_leitor[i]) : 0.0; }
+
+private:
+    const char *const (&m_nomes)[N];
+    const ds::DataSet *m_dataSet = nullptr;
+    quint64 m_versao = 0;
+    bool m_ativa = false;
+    ds::ColumnReader m_leitor[N];
+};
+
+// The columns of the personnel row, the entity register and the month's tax tables the routines read, each set
+// found once for the dataset it is read from (the calculation reads one of each).
+struct ColunasPessoal {
+    enum Coluna { OBS, SISTEMA, NUMDEPSF, FUNCAO, CLASSE, NIVEL, HORBASE, MATRICULA, Quantas };
+};
+struct ColunasPrefeitura {
+    enum Coluna { NOMEIMPOST, PERCINSS1, PERCIMPOST, BASECALC, OBS, Quantas };
+};
+struct ColunasTabINSS {
+    enum Coluna { DeduMax, Quantas };
+};
+struct ColunasTabIRRF {
+    enum Coluna { Valsup1, Aliq1, Aliq2, Aliq3, Deduc1, Deduc2, Deduc3, Quantas };
+};
+struct ColunasTabValMes {
+    enum Coluna { SalMinimo, SalFam1, SalFam2, Limite1, Teto1, Deducao, Salfam21, Salfam22, Limite2, Teto2, Quantas };
+};
+struct ColunasTabPrev {
+    enum Coluna { Valinf1, Valinf2, Valinf3, Valinf4, Valsup1, Valsup2, Valsup3, Valsup4, Aliq1, Aliq2, Aliq3, Aliq4,
+                  DeduMax, Quantas };
+};
+#define KRD_COLUNAS_DE(funcao, Conjunto, ...)                                                                \
+    inline const ColunasPorNome<Conjunto::Quantas> &funcao(const ds::DataSet *d)                               \
+    {                                                                                                          \
+        static const char *const kNomes[Conjunto::Quantas] = {__VA_ARGS__};                                    \
+        thread_local ColunasPorNome<Conjunto::Quantas> colunas(kNomes);                                        \
+        return colunas.de(d);                                                                                  \
+    }
+KRD_COLUNAS_DE(pessoal, ColunasPessoal, "OBS", "SISTEMA", "NUMDEPSF", "FUNCAO", "CLASSE", "NIVEL", "HORBASE",
+               "MATRICULA")
+KRD_COLUNAS_DE(prefeitura, ColunasPrefeitura, "NOMEIMPOST", "PERCINSS1", "PERCIMPOST", "BASECALC", "OBS")
+KRD_COLUNAS_DE(tabINSS, ColunasTabINSS, "DeduMax")
+KRD_COLUNAS_DE(tabIRRF, ColunasTabIRRF, "Valsup1", "Aliq1", "Aliq2", "Aliq3", "Deduc1", "Deduc2", "Deduc3")
+KRD_COLUNAS_DE(tabValMes, ColunasTabValMes, "SalMinimo", "SalFam1", "SalFam2", "Limite1", "Teto1", "Deducao",
+               "Salfam21", "Salfam22", "Limite2", "Teto2")
+KRD_COLUNAS_DE(tabPrev, ColunasTabPrev, "Valinf1", "Valinf2", "Valinf3", "Valinf4", "Valsup1", "Valsup2", "Valsup3",
+               "Valsup4", "Aliq1", "Aliq2", "Aliq3", "Aliq4", "DeduMax")
+// Columns of the payroll row read by name outside its load and save (colunasFolha).
+struct ColunasDaFolha {
+    enum Coluna { OBS, NUMDEPIR, Quantas };
+};
+KRD_COLUNAS_DE(daFolha, ColunasDaFolha, "OBS", "NUMDEPIR")
+struct ColunasCargo {
+    enum Coluna { HORABASE, SALARIO, VALAULA, Quantas };
+};
+KRD_COLUNAS_DE(cargo, ColunasCargo, "HORABASE", "SALARIO", "VALAULA")
+#undef KRD_COLUNAS_DE
+
 // The columns of the event list; the catalogue has the first ten under the same names.
 struct ColunasEvento {
     enum Coluna {
@@ -172,10 +260,12 @@ struct ColunasFolha {
 #undef KRD_ENUM
     ds::Field *campo[Quantas] = {};
     ds::Field *operator[](Coluna c) const { return campo[c]; }
+    ds::ColumnReader leitor[Quantas]; // the same columns, read from the current row
     // The slots in walking order (SlotEvento::numeros); a column the table lacks is null.
     struct Slot {
         int numero;
         ds::Field *cod, *perc, *valor, *quant, *tempo;
+        ds::ColumnReader leCod, lePerc, leValor, leQuant, leTempo;
     };
     std::vector<Slot> slots;
 };

@@ -243,6 +243,7 @@ protected:
     void removeCodigo(const QString &codigo);
     // Removes every list row whose code is one of `codigos`.
     void removeCodigos(const QStringList &codigos);
+    void removeCodigos(const QString *codigos, qsizetype quantos);
     void removeZerados(const QStringList &codigos);
     bool regimeProprio() const;
 

@@ -171,12 +171,17 @@ const ColunasFolha &colunasFolha(const ds::DataSet &folha, bool estendidos)
     if (versao != folha.fieldsVersion() || versao == 0 || comEstendidos != estendidos) {
         versao = folha.fieldsVersion();
         comEstendidos = estendidos;
-        for (int i = 0; i < ColunasFolha::Quantas; ++i)
+        for (int i = 0; i < ColunasFolha::Quantas; ++i) {
             colunas.campo[i] = folha.findField(QLatin1String(kNomes[i]));
+            colunas.leitor[i] = ds::ColumnReader(colunas.campo[i]);
+        }
         colunas.slots.clear();
         for (int n : SlotEvento::numeros(estendidos)) {
             auto f = [&](const char *prefixo) { return folha.findField(SlotEvento::coluna(prefixo, n)); };
-            colunas.slots.push_back({n, f("COD"), f("PERC"), f("VALOR"), f("QUANT"), f("TEMPO")});
+            ds::Field *cod = f("COD"), *perc = f("PERC"), *valor = f("VALOR"), *quant = f("QUANT"),
+                      *tempo = f("TEMPO");
+            colunas.slots.push_back({n, cod, perc, valor, quant, tempo, ds::ColumnReader(cod), ds::ColumnReader(perc),
+                                     ds::ColumnReader(valor), ds::ColumnReader(quant), ds::ColumnReader(tempo)});
         }
     }
     return colunas;
@@ -681,12 +686,12 @@ void CalculoEventos::FolhaParaEventos()
     bool lidos[F::Quantas] = {};
     auto num = [&](F::Coluna c) {
         if (!lidos[c]) {
-            numeros[c] = ativa ? numero(colunas[c]) : 0.0;
+            numeros[c] = ativa ? numero(colunas.leitor[c]) : 0.0;
             lidos[c] = true;
         }
         return numeros[c];
     };
-    auto txt = [&](F::Coluna c) { return ativa ? texto(colunas[c]) : QString(); };
+    auto txt = [&](F::Coluna c) { return ativa ? texto(colunas.leitor[c]) : QString(); };
     const QString obs = txt(F::OBS);
     auto formaObs = [&](const char *marca) {
         return obs.contains(QLatin1String(marca)) ? QStringLiteral("1") : QStringLiteral("0");
@@ -745,13 +750,13 @@ void CalculoEventos::FolhaParaEventos()
     adiciona(ContribuicaoSindical, txt(F::CONTRSIND), 0, 0, num(F::VALCS));
 
     for (const ColunasFolha::Slot &slot : colunas.slots) {
-        auto valorDe = [&](const ds::Field *f) { return ativa ? numero(f) : 0.0; };
+        auto valorDe = [&](const ds::ColumnReader &c) { return ativa ? numero(c) : 0.0; };
         // A slot without a code holds no event: the month opening empties the code of an expired
         // temporary event and leaves its values.
-        const QString codigo = ativa ? texto(slot.cod) : QString();
-        if (!codigo.isEmpty() && valorDe(slot.valor) != 0)
-            AdicionaEvento(codigo, zero, valorDe(slot.perc), valorDe(slot.tempo), valorDe(slot.quant),
-                           valorDe(slot.valor));
+        const QString codigo = ativa ? texto(slot.leCod) : QString();
+        if (!codigo.isEmpty() && valorDe(slot.leValor) != 0)
+            AdicionaEvento(codigo, zero, valorDe(slot.lePerc), valorDe(slot.leTempo), valorDe(slot.leQuant),
+                           valorDe(slot.leValor));
     }
 
     garanteBase();
@@ -871,7 +876,7 @@ bool CalculoEventos::EventosParaFolha()
 
     // INSS withheld by another source travels in OBS as "/IN" + the amount with a decimal point, last.
     ds::Field *campoObs = colunas[F::OBS];
-    QString obs = folha.active() ? texto(campoObs) : QString();
+    QString obs = folha.active() ? texto(colunas.leitor[F::OBS]) : QString();
     const double outraFonte = valorBase(Base::InssOutraFonte);
     const qsizetype marca = obs.indexOf(kMarcaOutraFonte);
     if (outraFonte > 0)

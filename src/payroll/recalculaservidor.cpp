@@ -30,10 +30,6 @@ namespace {
 
 const QString kCodigo = QStringLiteral("CODIGO");
 
-QString obsDe(const ds::DataSet *d)
-{
-    return texto(d, QStringLiteral("OBS"));
-}
 
 // The 15th character of ABREVIA: the mark of a percentage event.
 QChar marcaAbrevia(const QString &abrevia)
@@ -142,7 +138,7 @@ void CalculoServidor::limpaFixos()
         m_listaAtiva = true;
         return;
     }
-    const QString obsFolha = obsDe(m_r.folha);
+    const QString obsFolha = calculo::daFolha(m_r.folha).texto(calculo::ColunasDaFolha::OBS);
     static const struct {
         QString codigo;
         const char *marca;
@@ -150,11 +146,12 @@ void CalculoServidor::limpaFixos()
                       {QLatin1String(IRRF), "/2"},
                       {QLatin1String(Previdencia), "/3"},
                       {QLatin1String(SalarioFamilia), "/5"}};
-    QStringList removidos;
+    QString removidos[std::size(calculados)];
+    qsizetype quantos = 0;
     for (const auto &c : calculados)
         if (!obsFolha.contains(QLatin1String(c.marca)))
-            removidos.append(c.codigo);
-    removeCodigos(removidos);
+            removidos[quantos++] = c.codigo;
+    removeCodigos(removidos, quantos);
 
     for (size_t r = 0; r < m_lista.size(); ++r) {
         const Evento &e = m_lista[r];
@@ -224,7 +221,7 @@ void CalculoServidor::PreparaAuxiliar()
               QStringLiteral("01.") + mes +
               QStringLiteral("\" PESSOAL WHERE FOLHA.MATRICULA = PESSOAL.MATRICULA AND FOLHA.MATRICULA IN "
                              "(:MAT2, :MAT3)"));
-    const QString obs = obsDe(m_r.pessoal);
+    const QString obs = calculo::pessoal(m_r.pessoal).texto(calculo::ColunasPessoal::OBS);
     for (const char *marca : {"#MAT2#", "#MAT3#"}) {
         const qsizetype i = obs.indexOf(QLatin1String(marca));
         q->paramByName(QString::fromLatin1(marca + 1, 4))
@@ -238,7 +235,7 @@ void CalculoServidor::PreparaAuxiliar()
 bool CalculoServidor::cargoDoServidor()
 {
     ds::DataSet *cargo = m_r.cargo;
-    const QString funcao = texto(m_r.pessoal, QStringLiteral("FUNCAO"));
+    const QString funcao = calculo::pessoal(m_r.pessoal).texto(calculo::ColunasPessoal::FUNCAO);
     if (!cargo || !cargo->active() || funcao.isEmpty())
         return false;
     // The servants of a month share a few positions: while the positions stay as they were, where each was
@@ -270,9 +267,9 @@ double CalculoServidor::valorNivel()
     ds::DataSet *nivel = m_r.nivel;
     if (!nivel || !nivel->active())
         return 0;
-    const QVariantList chave{texto(m_r.pessoal, QStringLiteral("CLASSE")),
-                             texto(m_r.pessoal, QStringLiteral("NIVEL")),
-                             texto(m_r.pessoal, QStringLiteral("FUNCAO"))};
+    using P = calculo::ColunasPessoal;
+    const auto &pessoal = calculo::pessoal(m_r.pessoal);
+    const QVariantList chave{pessoal.texto(P::CLASSE), pessoal.texto(P::NIVEL), pessoal.texto(P::FUNCAO)};
     for (nivel->first(); !nivel->eof(); nivel->next())
         if (QVariantList{texto(nivel, QStringLiteral("CODCLASSE")), texto(nivel, QStringLiteral("CODNIVEL")),
                          texto(nivel, QStringLiteral("CODCARGO"))} == chave)
@@ -283,13 +280,14 @@ double CalculoServidor::valorNivel()
 void CalculoServidor::CalculaHorasBase()
 {
     Rotina rotina(*this);
-    const QString horas = texto(m_r.pessoal, QStringLiteral("HORBASE"));
+    const QString horas = calculo::pessoal(m_r.pessoal).texto(calculo::ColunasPessoal::HORBASE);
     if (!horas.isEmpty()) {
         HorasBase = calculo::leTaxa(horas);
     } else if (cargoDoServidor()) {
-        const QString doCargo = texto(m_r.cargo, QStringLiteral("HORABASE"));
-        HorasBase = !doCargo.isEmpty() ? calculo::leTaxa(doCargo)
-                                       : numero(m_r.prefeitura, QStringLiteral("BASECALC"));
+        const QString doCargo = calculo::cargo(m_r.cargo).texto(calculo::ColunasCargo::HORABASE);
+        HorasBase = !doCargo.isEmpty()
+                        ? calculo::leTaxa(doCargo)
+                        : calculo::prefeitura(m_r.prefeitura).numero(calculo::ColunasPrefeitura::BASECALC);
     }
 }
 
@@ -300,7 +298,8 @@ bool CalculoServidor::semHorasBase(const char *item)
         return false;
     if (!m_avisouHoras) {
         m_avisouHoras = true;
-        Avisos.append(QStringLiteral("Servidor ") + texto(m_r.pessoal, QStringLiteral("MATRICULA")) +
+        Avisos.append(QStringLiteral("Servidor ") +
+                      calculo::pessoal(m_r.pessoal).texto(calculo::ColunasPessoal::MATRICULA) +
                       QStringLiteral(" sem HORAS BASE (servidor, cargo ou entidade): ") +
                       QLatin1String(item) + QStringLiteral(" não calculado(s). Informe as horas base."));
     }
@@ -314,7 +313,7 @@ void CalculoServidor::CalculaSalario()
     if (linha < 0)
         return;
     Evento &e = m_lista[size_t(linha)];
-    const bool temNivel = !texto(m_r.pessoal, QStringLiteral("NIVEL")).isEmpty();
+    const bool temNivel = !calculo::pessoal(m_r.pessoal).texto(calculo::ColunasPessoal::NIVEL).isEmpty();
     double qtd = e.numero(Evento::Qtd);
     double valor = e.numero(Evento::Valor);
     QString forma;
@@ -333,7 +332,7 @@ void CalculoServidor::CalculaSalario()
                 qtd = 99;
                 SalarioIntegral = valor;
             } else {
-                const double salario = numero(m_r.cargo, QStringLiteral("SALARIO"));
+                const double salario = calculo::cargo(m_r.cargo).numero(calculo::ColunasCargo::SALARIO);
                 valor = salario > 0 ? salario / 30 * qtd : 0;
                 SalarioIntegral = salario;
             }
@@ -359,7 +358,7 @@ void CalculoServidor::CalculaAulas()
     if (forma != QLatin1String("0") && forma != QLatin1String("9")) {
         const double qtd = m_lista[size_t(linha)].numero(Evento::Qtd);
         if (cargoDoServidor())
-            gravaValor(numero(m_r.cargo, QStringLiteral("VALAULA")) * qtd);
+            gravaValor(calculo::cargo(m_r.cargo).numero(calculo::ColunasCargo::VALAULA) * qtd);
     }
     ValorAulas = m_lista[size_t(linha)].numero(Evento::Valor);
 }
@@ -414,7 +413,8 @@ void CalculoServidor::CalculaEventosPercentuais()
 void CalculoServidor::CalculaHorasExtras()
 {
     Rotina rotina(*this);
-    const bool semRemuneracao = obsDe(m_r.prefeitura).contains(QLatin1String("R-HA"));
+    const bool semRemuneracao =
+        calculo::prefeitura(m_r.prefeitura).texto(calculo::ColunasPrefeitura::OBS).contains(QLatin1String("R-HA"));
     for (size_t r = 0; r < m_lista.size(); ++r) {
         const Evento &e = m_lista[r];
         if (e.texto(Evento::Codigo) != QLatin1String(CodigoItemFixo::HorasExtras))
@@ -460,7 +460,7 @@ void CalculoServidor::CalculaAdicionalNoturno()
         const double perc = m_lista[size_t(linha)].numero(Evento::Perc);
         gravaValor(perc * 0.01 * ((SalarioIntegral + BaseAdicionalNoturno) / HorasBase) * qtd);
     }
-    if (obsDe(m_r.prefeitura).contains(QLatin1String("R-HA")))
+    if (calculo::prefeitura(m_r.prefeitura).texto(calculo::ColunasPrefeitura::OBS).contains(QLatin1String("R-HA")))
         somaBase(Base::Remuneracao, -m_lista[size_t(linha)].numero(Evento::Valor));
 }
 
@@ -505,7 +505,8 @@ void CalculoServidor::TotalizaBases()
     percorreu();
 
     gravaBase(Base::DeducaoIrrf,
-              numero(m_r.folha, QStringLiteral("NUMDEPIR")) * numero(m_r.tabValMes, QStringLiteral("Deducao")));
+              calculo::daFolha(m_r.folha).numero(calculo::ColunasDaFolha::NUMDEPIR) *
+                  calculo::tabValMes(m_r.tabValMes).numero(calculo::ColunasTabValMes::Deducao));
     gravaBase(Base::TotalProventos, proventos);
     gravaBase(Base::TotalDescontos, descontos);
     gravaBase(Base::Remuneracao, remuneracao);
@@ -629,7 +630,7 @@ void CalculoServidor::CalculaDescontosLiquido()
         else if (d.marca == QLatin1String("-"))
             valor = (baseCalculada(Calculada::Liquido) + DescontosNaoLiquido) * d.perc / 100;
         else if (d.marca == QLatin1String("M"))
-            valor = d.perc / 100 * numero(m_r.tabValMes, QStringLiteral("SalMinimo"));
+            valor = d.perc / 100 * calculo::tabValMes(m_r.tabValMes).numero(calculo::ColunasTabValMes::SalMinimo);
         else
             valor = e.numero(Evento::Valor); // "F": no formula
         valor = centavos(valor);

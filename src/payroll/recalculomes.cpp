@@ -153,11 +153,14 @@ private:
 
 // Moves to the servant's row: straight to the position his row had when the run began, checked, and by a
 // search only when the table has moved on since (a search over a large month costs as much as the servant).
-bool posiciona(ds::DataSet &d, int linha, const QString &matricula)
+// `coluna` reads the dataset's MATRICULA.
+const char *const kMatricula[] = {"MATRICULA"};
+using ColunaMatricula = calculo::ColunasPorNome<1>;
+bool posiciona(ds::DataSet &d, ColunaMatricula &coluna, int linha, const QString &matricula)
 {
     if (linha > 0 && linha <= d.recordCount()) {
         d.setRecNo(linha);
-        if (texto(&d, QStringLiteral("MATRICULA")) == matricula)
+        if (coluna.de(&d).texto(0) == matricula)
             return true;
     }
     return d.locate(QStringLiteral("MATRICULA"), matricula);
@@ -223,8 +226,8 @@ ResultadoRecalculo RecalculoMes::executa()
     const auto linhaAgregavel = [&f, estendidos](const QString &obs) {
         using F = calculo::ColunasFolha;
         const F &c = calculo::colunasFolha(f, estendidos);
-        return CalculoEventos::LinhaAgregavel{numero(c[F::INSS]), numero(c[F::IMPOSTO]), numero(c[F::REMUNTOT]),
-                                              obs};
+        return CalculoEventos::LinhaAgregavel{numero(c.leitor[F::INSS]), numero(c.leitor[F::IMPOSTO]),
+                                              numero(c.leitor[F::REMUNTOT]), obs};
     };
     {
         // One pass over each month table, in order: read in blocks rather than through the map.
@@ -283,6 +286,7 @@ ResultadoRecalculo RecalculoMes::executa()
 
     int feitos = 0;
     LoteDaFolha lote(f, registros, ordem, r, agregaveis);
+    ColunaMatricula matriculaFolha(kMatricula), matriculaPessoal(kMatricula);
     for (const int i : ordem) {
         lote.antes(size_t(feitos));
         const Registro &registro = registros[size_t(i)];
@@ -298,9 +302,9 @@ ResultadoRecalculo RecalculoMes::executa()
             return t.isEmpty() ? padrao : t.join(QStringLiteral(" / "));
         };
         try {
-            if (!posiciona(f, registro.linhaFolha, matricula))
+            if (!posiciona(f, matriculaFolha, registro.linhaFolha, matricula))
                 throw std::runtime_error("Registro da folha não encontrado");
-            if (!posiciona(p, registro.linhaPessoal, matricula)) {
+            if (!posiciona(p, matriculaPessoal, registro.linhaPessoal, matricula)) {
                 r.falhas.append(servidor + QStringLiteral(": Servidor não encontrado no cadastro"));
             } else if (registro.obs.contains(QLatin1String("DEMISSAO"))) {
                 ++r.demitidos;

@@ -83,24 +83,30 @@ QString CalculoEventos::pastaMes(const QString &prefixo) const
 
 bool CalculoEventos::regimeProprio() const
 {
-    return !texto(m_f.prefeitura, QStringLiteral("NOMEIMPOST")).isEmpty() &&
-           (texto(m_f.pessoal, QStringLiteral("SISTEMA")) == QLatin1String("2") ||
-            texto(m_f.pessoal, QStringLiteral("OBS")).contains(QLatin1String("D/IMP")));
+    using P = calculo::ColunasPessoal;
+    const auto &pessoal = calculo::pessoal(m_f.pessoal);
+    return !calculo::prefeitura(m_f.prefeitura).texto(calculo::ColunasPrefeitura::NOMEIMPOST).isEmpty() &&
+           (pessoal.texto(P::SISTEMA) == QLatin1String("2") || pessoal.texto(P::OBS).contains(QLatin1String("D/IMP")));
 }
 
 void CalculoEventos::removeCodigo(const QString &codigo)
 {
-    removeCodigos({codigo});
+    removeCodigos(&codigo, 1);
 }
 
 void CalculoEventos::removeCodigos(const QStringList &codigos)
 {
-    if (codigos.isEmpty())
+    removeCodigos(codigos.constData(), codigos.size());
+}
+
+void CalculoEventos::removeCodigos(const QString *codigos, qsizetype quantos)
+{
+    if (quantos == 0)
         return;
     // Codes compare as a search compares them, blanks at the right ignored and case as written.
     for (int r = 0; r < int(m_lista.size());) {
         const Evento &e = m_lista[size_t(r)];
-        if (std::any_of(codigos.cbegin(), codigos.cend(), [&](const QString &c) { return e.de(c); }))
+        if (std::any_of(codigos, codigos + quantos, [&](const QString &c) { return e.de(c); }))
             retira(r);
         else
             ++r;
@@ -254,7 +260,7 @@ void CalculoEventos::CalculaContribuicoes()
     MatriculasAgregadas.clear();
 
     // Second and third registrations of the same person add their pay to this one's bases.
-    const QString obs = texto(m_f.pessoal, QStringLiteral("OBS"));
+    const QString obs = calculo::pessoal(m_f.pessoal).texto(calculo::ColunasPessoal::OBS);
     const struct {
         const char *marca, *rotulo;
     } agregadas[] = {{"#MAT2#", " MAT2 = "}, {"#MAT3#", " Mat3 = "}};
@@ -302,22 +308,24 @@ void CalculoEventos::CalculaContribuicoes()
 void CalculoEventos::CalculaINSS(double base)
 {
     Rotina rotina(*this);
-    const QString obs = texto(m_f.pessoal, QStringLiteral("OBS"));
+    using P = calculo::ColunasPessoal;
+    const auto &pessoal = calculo::pessoal(m_f.pessoal);
+    const QString obs = pessoal.texto(P::OBS);
     if (obs.contains(QLatin1String("S/D")) ||
-        texto(m_f.folha, QStringLiteral("OBS")).contains(QLatin1String("/1")))
+        calculo::daFolha(m_f.folha).texto(calculo::ColunasDaFolha::OBS).contains(QLatin1String("/1")))
         return;
     IncluiEventosFixos(QLatin1String(CodigoItemFixo::INSS));
     Aberto prefeitura(m_f.prefeitura);
 
-    const double teto = numero(m_f.tabINSS, QStringLiteral("DeduMax"));
-    const double percFixo = numero(m_f.prefeitura, QStringLiteral("PERCINSS1"));
+    const double teto = calculo::tabINSS(m_f.tabINSS).numero(calculo::ColunasTabINSS::DeduMax);
+    const double percFixo = calculo::prefeitura(m_f.prefeitura).numero(calculo::ColunasPrefeitura::PERCINSS1);
     double perc = 0;
     double valor = 0;
-    if (percFixo > 0 && texto(m_f.pessoal, QStringLiteral("SISTEMA")) == QLatin1String("1")) {
+    if (percFixo > 0 && pessoal.texto(P::SISTEMA) == QLatin1String("1")) {
         perc = percFixo;
         valor = std::min(percFixo * 0.01 * base, teto);
     } else {
-        perc = leTaxa(m_f.principal->AliquotaINSS(base));
+        perc = m_f.principal->TaxaINSS(base);
         valor = std::min(0.01 * perc * base, teto);
         // What another source already withheld counts against the ceiling.
         const double outraFonte = valorBase(Base::InssOutraFonte);
@@ -339,13 +347,13 @@ void CalculoEventos::CalculaINSS(double base)
 void CalculoEventos::CalculaPrevidencia(double base)
 {
     Rotina rotina(*this);
-    const QString obs = texto(m_f.pessoal, QStringLiteral("OBS"));
+    const QString obs = calculo::pessoal(m_f.pessoal).texto(calculo::ColunasPessoal::OBS);
     if (obs.contains(QLatin1String("S/D")) ||
-        texto(m_f.folha, QStringLiteral("OBS")).contains(QLatin1String("/3")))
+        calculo::daFolha(m_f.folha).texto(calculo::ColunasDaFolha::OBS).contains(QLatin1String("/3")))
         return;
 
     Aberto prefeitura(m_f.prefeitura);
-    double taxa = numero(m_f.prefeitura, QStringLiteral("PERCIMPOST"));
+    double taxa = calculo::prefeitura(m_f.prefeitura).numero(calculo::ColunasPrefeitura::PERCIMPOST);
     double valor = 0;
     if (mostraComo(taxa, 11.11, QLatin1String("11,11"))) {
         const ds::MemDataSet *tab = m_f.tabPrev;
@@ -360,14 +368,14 @@ void CalculoEventos::CalculaPrevidencia(double base)
             }
             return;
         }
-        auto t = [&](const QString &campo, int i) { return numero(tab, campo + QString::number(i)); };
-        for (int i = 1; i <= 4; ++i)
-            if (t(QStringLiteral("Valinf"), i) <= base &&
-                (i == 4 || base <= t(QStringLiteral("Valsup"), i))) {
-                taxa = t(QStringLiteral("Aliq"), i);
+        using T = calculo::ColunasTabPrev;
+        const auto &faixas = calculo::tabPrev(tab);
+        for (int i = 0; i < 4; ++i)
+            if (faixas.numero(T::Valinf1 + i) <= base && (i == 3 || base <= faixas.numero(T::Valsup1 + i))) {
+                taxa = faixas.numero(T::Aliq1 + i);
                 break;
             }
-        valor = std::min(base * taxa * 0.01, numero(tab, QStringLiteral("DeduMax")));
+        valor = std::min(base * taxa * 0.01, faixas.numero(T::DeduMax));
     } else {
         valor = base * taxa * 0.01;
     }
@@ -387,14 +395,15 @@ void CalculoEventos::CalculaPrevidencia(double base)
 void CalculoEventos::CalculaIRRF(double base)
 {
     Rotina rotina(*this);
-    const QString obs = texto(m_f.pessoal, QStringLiteral("OBS"));
+    using T = calculo::ColunasTabIRRF;
+    const QString obs = calculo::pessoal(m_f.pessoal).texto(calculo::ColunasPessoal::OBS);
     if (obs.contains(QLatin1String("S/IR")) ||
-        texto(m_f.folha, QStringLiteral("OBS")).contains(QLatin1String("/2")))
+        calculo::daFolha(m_f.folha).texto(calculo::ColunasDaFolha::OBS).contains(QLatin1String("/2")))
         return;
     if (obs.contains(QLatin1String("D/IRAP")))
-        base -= numero(m_f.tabIRRF, QStringLiteral("Valsup1"));
+        base -= calculo::tabIRRF(m_f.tabIRRF).numero(T::Valsup1);
 
-    const double taxa = leTaxa(m_f.principal->AliquotaIRRF(base));
+    const double taxa = m_f.principal->TaxaIRRF(base);
     UltimaAliquota = taxa;
     if (!(taxa > 0))
         return;
@@ -414,13 +423,10 @@ void CalculoEventos::CalculaIRRF(double base)
     }
 
     double valor = 0;
-    static const QString aliquotas[] = {QStringLiteral("Aliq1"), QStringLiteral("Aliq2"),
-                                        QStringLiteral("Aliq3")};
-    static const QString deducoes[] = {QStringLiteral("Deduc1"), QStringLiteral("Deduc2"),
-                                       QStringLiteral("Deduc3")};
+    const auto &faixas = calculo::tabIRRF(m_f.tabIRRF);
     for (int i = 0; i < 3; ++i)
-        if (numero(m_f.tabIRRF, aliquotas[i]) == taxa) {
-            valor = base * taxa * 0.01 - numero(m_f.tabIRRF, deducoes[i]);
+        if (faixas.numero(T::Aliq1 + i) == taxa) {
+            valor = base * taxa * 0.01 - faixas.numero(T::Deduc1 + i);
             break;
         }
     valor = std::max(valor, 0.0);
@@ -434,28 +440,30 @@ void CalculoEventos::CalculaIRRF(double base)
 void CalculoEventos::CalculaSalarioFamilia()
 {
     Rotina rotina(*this);
-    if (texto(m_f.folha, QStringLiteral("OBS")).contains(QLatin1String("/5")))
+    using V = calculo::ColunasTabValMes;
+    if (calculo::daFolha(m_f.folha).texto(calculo::ColunasDaFolha::OBS).contains(QLatin1String("/5")))
         return;
     Aberto prefeitura(m_f.prefeitura);
     const double r = BaseINSS - BaseNaoSalarioFamilia;
-    const double dependentes = numero(m_f.pessoal, QStringLiteral("NUMDEPSF"));
-    auto v = [&](const char *campo) { return numero(m_f.tabValMes, QLatin1String(campo)); };
+    const double dependentes = calculo::pessoal(m_f.pessoal).numero(calculo::ColunasPessoal::NUMDEPSF);
+    const auto &valores = calculo::tabValMes(m_f.tabValMes);
+    auto v = [&](V::Coluna c) { return valores.numero(c); };
 
     double limite = 0, teto = 0, primeira = 0, segunda = 0;
     if (regimeProprio()) {
         if (!(dependentes > 0))
             return;
-        limite = v("Limite2");
-        teto = v("Teto2");
-        primeira = v("Salfam21");
-        segunda = v("Salfam22");
+        limite = v(V::Limite2);
+        teto = v(V::Teto2);
+        primeira = v(V::Salfam21);
+        segunda = v(V::Salfam22);
     } else {
-        if (texto(m_f.pessoal, QStringLiteral("OBS")).contains(QLatin1String("S/D")))
+        if (calculo::pessoal(m_f.pessoal).texto(calculo::ColunasPessoal::OBS).contains(QLatin1String("S/D")))
             return;
-        limite = v("Limite1");
-        teto = v("Teto1");
-        primeira = v("SalFam1");
-        segunda = v("SalFam2");
+        limite = v(V::Limite1);
+        teto = v(V::Teto1);
+        primeira = v(V::SalFam1);
+        segunda = v(V::SalFam2);
     }
 
     double porDependente = 0;
