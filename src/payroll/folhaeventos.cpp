@@ -82,13 +82,28 @@ struct ColunasLimpas {
     std::vector<ds::Field *> slots;
     struct Fixa {
         ds::Field *campo;
-        QVariant zero;   // "0" as the column takes it
-        bool convertido; // false: "0" is no value of the column, which refuses it at each write
+        ds::TypedValue zero; // "0" as the column takes it
+        bool convertido;     // false: "0" is no value of the column, which refuses it at each write
     };
     std::vector<Fixa> fixas;
 };
 
-using Escritas = QList<std::pair<ds::Field *, QVariant>>;
+using Escritas = std::vector<ds::TypedValue>;
+
+ds::TypedValue numeroEm(ds::Field *f, double valor)
+{
+    return {f, ds::TypedValue::Number, valor, {}};
+}
+
+ds::TypedValue textoEm(ds::Field *f, const QString &valor)
+{
+    return {f, ds::TypedValue::Text, 0, valor};
+}
+
+ds::TypedValue brancoEm(ds::Field *f)
+{
+    return {f, ds::TypedValue::Blank, 0, {}};
+}
 
 // Adds to `escritas` the writes that empty the slots and set the fixed columns to "0". DIAS, PERCADNOT,
 // NUMDEPSF, NUMDEPIR and OBS are kept. Columns marked in `escritasDepois` (by field index) are left to the
@@ -113,9 +128,15 @@ void limpaLinha(const ds::DataSet &folha, bool estendidos, Escritas &escritas,
         for (const char *campo : kFixas)
             if (ds::Field *f = folha.findField(QLatin1String(campo))) {
                 try {
-                    c.fixas.push_back({f, f->convert(zero), true});
+                    const QVariant v = f->convert(zero);
+                    if (v.typeId() == QMetaType::QString)
+                        c.fixas.push_back({f, textoEm(f, v.toString()), true});
+                    else if (v.isValid())
+                        c.fixas.push_back({f, numeroEm(f, v.toDouble()), true});
+                    else
+                        c.fixas.push_back({f, brancoEm(f), true});
                 } catch (const ds::Error &) {
-                    c.fixas.push_back({f, QVariant(), false});
+                    c.fixas.push_back({f, brancoEm(f), false});
                 }
             }
     }
@@ -124,12 +145,12 @@ void limpaLinha(const ds::DataSet &folha, bool estendidos, Escritas &escritas,
     };
     for (ds::Field *f : c.slots)
         if (!escritaDepois(f))
-            escritas.append({f, QVariant()});
+            escritas.push_back(brancoEm(f));
     for (const auto &fixa : c.fixas) {
         if (!fixa.convertido)
-            escritas.append({fixa.campo, zero}); // refused: the save fails here, as it always did
+            escritas.push_back(textoEm(fixa.campo, zero)); // refused: the save fails here, as it always did
         else if (!escritaDepois(fixa.campo))
-            escritas.append({fixa.campo, fixa.zero});
+            escritas.push_back(fixa.zero);
     }
 }
 
@@ -775,7 +796,7 @@ void CalculoEventos::ZeraRegistroFolha()
     ds::DataSet &folha = *m_f.folha;
     Escritas escritas;
     limpaLinha(folha, estendidos(), escritas);
-    folha.updateCurrent(escritas);
+    ds::updateCurrentTyped(folha, escritas);
 }
 
 bool CalculoEventos::EventosParaFolha()
@@ -790,9 +811,13 @@ bool CalculoEventos::EventosParaFolha()
     // A column the table lacks is skipped.
     Escritas escritas;
     escritas.reserve(160);
-    auto escreve = [&](ds::Field *f, const QVariant &valor) {
-        if (f)
-            escritas.append({f, valor});
+    auto escreve = [&](ds::Field *f, const auto &valor) {
+        if (!f)
+            return;
+        if constexpr (std::is_same_v<std::decay_t<decltype(valor)>, QString>)
+            escritas.push_back(textoEm(f, valor));
+        else
+            escritas.push_back(numeroEm(f, double(valor)));
     };
 
     QList<const ColunasFolha::Slot *> livres;
@@ -810,7 +835,7 @@ bool CalculoEventos::EventosParaFolha()
         const double perc = ev.numero(Evento::Perc);
         // Overtime is told apart by its rate as the screen shows it.
         const bool horasExtras = codigo == QLatin1String(HorasExtras);
-        auto e = [&](F::Coluna c, const QVariant &v) { escreve(colunas[c], v); };
+        auto e = [&](F::Coluna c, const auto &v) { escreve(colunas[c], v); };
 
         if (codigo == QLatin1String(Salario)) {
             e(F::SALARIO, valor);
@@ -905,14 +930,14 @@ bool CalculoEventos::EventosParaFolha()
     // clearing goes first, as the list's writes and OBS follow it in one write of the row.
     std::vector<char> escritasDepois(size_t(folha.fieldCount()), 0);
     for (const auto &escrita : std::as_const(escritas))
-        escritasDepois[size_t(escrita.first->index())] = 1;
+        escritasDepois[size_t(escrita.field->index())] = 1;
     Escritas linha;
     linha.reserve(escritas.size() + 128);
     limpaLinha(folha, estendidos(), linha, &escritasDepois);
-    linha.append(escritas);
+    linha.insert(linha.end(), std::make_move_iterator(escritas.begin()), std::make_move_iterator(escritas.end()));
     if (campoObs)
-        linha.append({campoObs, obs});
-    folha.updateCurrent(linha);
+        linha.push_back(textoEm(campoObs, obs));
+    ds::updateCurrentTyped(folha, linha);
     return true;
 }
 

@@ -518,9 +518,10 @@ DataSet::Buffer DataSet::loadBuffer(RowKey key, bool calculateNow) const
     return b;
 }
 
-void DataSet::loadLazyBuffer(Buffer &b, RowKey key) const
+void DataSet::loadLazyBuffer(Buffer &b, RowKey key, std::shared_ptr<const StoredRow> stored) const
 {
-    std::shared_ptr<const StoredRow> stored = readStoredRow(key);
+    if (!stored)
+        stored = readStoredRow(key);
     if (!stored) {
         b = loadBuffer(key, false);
         return;
@@ -1383,15 +1384,10 @@ void DataSet::updateCurrent(const QList<std::pair<Field *, QVariant>> &values)
 {
     requireActive();
     const auto direct = [&] {
-        if (m_state != State::Browse || m_view.isEmpty() || m_calculating || !updatesColumns() || beforeEdit ||
-            afterEdit || beforePost || afterPost)
+        if (!updatesCurrentDirectly())
             return false;
-        for (const auto &f : m_fields)
-            if (f->kind() == FieldKind::Data && f->required)
-                return false;
         for (const auto &[f, v] : values)
-            if (!f || f->m_dataSet != this || f->kind() != FieldKind::Data || f->readOnly || f->onValidate ||
-                f->onChange || f->m_sourceColumn < 0 || f->m_sourceColumn >= m_sourceDefs.size())
+            if (!updatesFieldDirectly(f))
                 return false;
         return true;
     };
@@ -1426,6 +1422,28 @@ void DataSet::updateCurrent(const QList<std::pair<Field *, QVariant>> &values)
         throw;
     }
     releaseRow(key);
+    updatedDirectly(key);
+}
+
+bool DataSet::updatesCurrentDirectly() const
+{
+    if (m_state != State::Browse || m_view.isEmpty() || m_calculating || !updatesColumns() || beforeEdit ||
+        afterEdit || beforePost || afterPost)
+        return false;
+    for (const auto &f : m_fields)
+        if (f->kind() == FieldKind::Data && f->required)
+            return false;
+    return true;
+}
+
+bool DataSet::updatesFieldDirectly(const Field *f) const
+{
+    return f && f->m_dataSet == this && f->kind() == FieldKind::Data && !f->readOnly && !f->onValidate &&
+           !f->onChange && f->m_sourceColumn >= 0 && f->m_sourceColumn < m_sourceDefs.size();
+}
+
+void DataSet::updatedDirectly(RowKey key, std::shared_ptr<const StoredRow> written)
+{
     clearRowCache();
     m_modified = false;
     if (!m_indexFields.isEmpty() || !m_indexName.isEmpty()) {
@@ -1433,7 +1451,13 @@ void DataSet::updateCurrent(const QList<std::pair<Field *, QVariant>> &values)
         loadCurrent();
         notify(DataEvent::DataSetChange);
     } else {
-        loadCurrent();
+        if (written && m_pos >= 0 && m_pos < m_view.size() && m_view.at(m_pos) == key) {
+            m_cache.remove(key);
+            loadLazyBuffer(m_current, key, std::move(written));
+            m_currentVersion = rowsVersion();
+        } else {
+            loadCurrent();
+        }
         notify(DataEvent::RowChanged, m_pos);
     }
     notify(DataEvent::RecordChange);

@@ -311,6 +311,13 @@ protected:
     // Reads the current row again from the source (browse state), for a source that knows its rows may have
     // changed under it.
     void readCurrentAgain();
+    // For a source's own typed form of updateCurrent(): whether the current row and a field of it can be written
+    // straight to the source (no edit, no handlers), as updateCurrent() writes them; and, after such a write of
+    // the row of `key` (held meanwhile by holdRow()), the dataset brought up to date as updateCurrent() does,
+    // `written` (the row as written, when given) being taken as the current row instead of reading it again.
+    bool updatesCurrentDirectly() const;
+    bool updatesFieldDirectly(const Field *field) const;
+    void updatedDirectly(RowKey key, std::shared_ptr<const StoredRow> written = nullptr);
     void clearRowCache() const;
     // The stored row (readStoredRow) the current row's columns are still decoded from: null unless the dataset
     // browses a row read so with columns left to decode.
@@ -355,7 +362,8 @@ private:
     bool hasCalculated() const;
     // Loads `buffer` with a row whose columns are decoded when first read (the current row, when the source
     // allows), using the buffer's storage again when it is its own.
-    void loadLazyBuffer(Buffer &buffer, RowKey key) const;
+    // `stored`: the row as just written, taken instead of reading it.
+    void loadLazyBuffer(Buffer &buffer, RowKey key, std::shared_ptr<const StoredRow> stored = nullptr) const;
     // The source row of `key`: the one kept in memory, or else read into `storage`.
     const QVariantList &sourceRow(RowKey key, QVariantList &storage) const
     {

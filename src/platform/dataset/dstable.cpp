@@ -162,6 +162,69 @@ void Table::updateColumns(RowKey key, const QList<std::pair<int, QVariant>> &col
     m_table->setValues(int(key), columns);
 }
 
+bool Table::writeCurrent(const std::vector<TypedValue> &values)
+{
+    if (!active() || m_hasMemo || !modifiable() || !updatesCurrentDirectly())
+        return false;
+    const QList<xbase::FieldDef> &defs = m_table->fields();
+    std::vector<xbase::FieldValue> columns(values.size());
+    auto column = columns.begin();
+    for (const TypedValue &v : values) {
+        if (!updatesFieldDirectly(v.field))
+            return false;
+        column->field = sourceColumn(v.field);
+        const xbase::FieldType type = defs.at(column->field).type;
+        const bool numeric = type == xbase::FieldType::Numeric || type == xbase::FieldType::Float;
+        const bool character = type == xbase::FieldType::Character;
+        switch (v.kind) {
+        case TypedValue::Number:
+            if (!numeric)
+                return false;
+            column->kind = xbase::FieldValue::Number;
+            column->number = v.number;
+            break;
+        case TypedValue::Text:
+            if (!character)
+                return false;
+            // As the field converts a text: cut to its size, nothing left a null.
+            column->text = v.field->size() > 0 ? v.text.left(v.field->size()) : v.text;
+            column->kind = column->text.isEmpty() ? xbase::FieldValue::Blank : xbase::FieldValue::Text;
+            break;
+        case TypedValue::Blank:
+            if (!numeric && !character)
+                return false;
+            column->kind = xbase::FieldValue::Blank;
+            break;
+        }
+        ++column;
+    }
+    const RowKey key = rowKey();
+    auto written = std::make_shared<RecordBytes>();
+    holdRow(key);
+    try {
+        m_table->writeFields(int(key), columns, &written->bytes);
+    } catch (...) {
+        releaseRow(key);
+        throw;
+    }
+    releaseRow(key);
+    updatedDirectly(key, columns.empty() ? nullptr : std::move(written));
+    return true;
+}
+
+void updateCurrentTyped(DataSet &d, const std::vector<TypedValue> &values)
+{
+    if (auto *t = dynamic_cast<Table *>(&d); t && t->writeCurrent(values))
+        return;
+    QList<std::pair<Field *, QVariant>> variants;
+    variants.reserve(qsizetype(values.size()));
+    for (const TypedValue &v : values)
+        variants.append({v.field, v.kind == TypedValue::Number ? QVariant(v.number)
+                                  : v.kind == TypedValue::Text ? QVariant(v.text)
+                                                               : QVariant()});
+    d.updateCurrent(variants);
+}
+
 void Table::deleteRow(RowKey key)
 {
     m_table->setDeleted(int(key), true);

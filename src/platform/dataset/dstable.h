@@ -10,6 +10,7 @@
 #include "platform/dataset/dataset.h"
 
 #include <memory>
+#include <vector>
 
 namespace xbase {
 class Table;
@@ -20,6 +21,15 @@ namespace ds {
 
 // The field type a column of the table engine reads as (numbers of every kind are Float).
 FieldType fieldTypeOf(xbase::FieldType type);
+
+// One value of a row written by updateCurrentTyped(): a number, a text or a blank (a null value).
+struct TypedValue {
+    enum Kind : char { Blank, Number, Text };
+    Field *field = nullptr;
+    Kind kind = Blank;
+    double number = 0;
+    QString text;
+};
 
 class Table : public DataSet {
 public:
@@ -74,6 +84,12 @@ public:
     bool holdRecords(int first, int count);
     void releaseHeldRecords();
 
+    // updateCurrent() of values already typed (TypedValue), written straight into the
+    // record without a QVariant each, the row as written becoming the current row without reading it again.
+    // False, nothing done, when the row or a value cannot be written so (updateCurrent() would edit and post,
+    // or a value is not a number of a numeric column, a text of a character column or a blank of either).
+    bool writeCurrent(const std::vector<TypedValue> &values);
+
 protected:
     QList<FieldDef> openSource() override;
     QList<RowKey> sourceRows() override;
@@ -103,5 +119,9 @@ private:
     int m_held = 0;
     int m_heldRun = 0; // first record of the run held (0: none)
 };
+
+// DataSet::updateCurrent() of the typed values: through Table::writeCurrent() when `d` is a table that takes
+// them so, else as the QVariants they stand for (a double, a QString, a null), with the same result.
+void updateCurrentTyped(DataSet &d, const std::vector<TypedValue> &values);
 
 } // namespace ds

@@ -1057,6 +1057,9 @@ public:
     QString readMemo(const char *fieldBytes, int field, qint64 recno) const;
     quint32 memoBlock(const char *fieldBytes, bool *valid) const;
     void encode(char *record, int field, const QVariant &value, qint64 recno, std::vector<QString> *memos) const;
+    // The 'C' and 'N'/'F' cases of encode(), for values already typed (writeFields).
+    void encodeText(char *record, int field, QString text, qint64 recno) const;
+    void encodeNumber(char *record, int field, double value, qint64 recno) const;
     void writeMemos(char *record, const std::vector<QString> &memos, const char *oldRecord, bool haveHeaderLock);
     quint32 writeMemo(const QString &text);
     bool sameMemo(const char *fieldBytes, int field, const QString &text) const;
@@ -1586,29 +1589,44 @@ QVariant TableImpl::decode(const char *record, int field, qint64 recno) const
     return {};
 }
 
+void TableImpl::encodeText(char *record, int field, QString text, qint64 recno) const
+{
+    const Layout &l = layout[size_t(field)];
+    char *p = record + l.offset;
+    std::memset(p, ' ', size_t(l.length));
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
+        --n;
+    text.truncate(n);
+    std::string bytes;
+    if (!codePage->encode(text, bytes))
+        failField(recno, field, QStringLiteral("\"%1\" has a character code page %2 cannot hold").arg(text).arg(codePage->number()));
+    if (int(bytes.size()) > l.length)
+        failField(recno, field, QStringLiteral("text of %1 characters does not fit width %2").arg(bytes.size()).arg(l.length));
+    std::memcpy(p, bytes.data(), bytes.size());
+}
+
+void TableImpl::encodeNumber(char *record, int field, double v, qint64 recno) const
+{
+    const Layout &l = layout[size_t(field)];
+    if (!std::isfinite(v))
+        failField(recno, field, QStringLiteral("\"%1\" is not a number").arg(QVariant(v).toString()));
+    if (!formatNumber(v, l.length, l.decimals, record + l.offset))
+        failField(recno, field, QStringLiteral("%1 does not fit N(%2,%3)").arg(QString::number(v, 'g', 17)).arg(l.length).arg(l.decimals));
+}
+
 void TableImpl::encode(char *record, int field, const QVariant &value, qint64 recno, std::vector<QString> *memos) const
 {
     const Layout &l = layout[size_t(field)];
     char *p = record + l.offset;
     const bool null = !value.isValid() || value.isNull();
     switch (l.type) {
-    case 'C': {
-        std::memset(p, ' ', size_t(l.length));
+    case 'C':
         if (null)
-            return;
-        QString text = value.toString();
-        qsizetype n = text.size();
-        while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
-            --n;
-        text.truncate(n);
-        std::string bytes;
-        if (!codePage->encode(text, bytes))
-            failField(recno, field, QStringLiteral("\"%1\" has a character code page %2 cannot hold").arg(text).arg(codePage->number()));
-        if (int(bytes.size()) > l.length)
-            failField(recno, field, QStringLiteral("text of %1 characters does not fit width %2").arg(bytes.size()).arg(l.length));
-        std::memcpy(p, bytes.data(), bytes.size());
+            std::memset(p, ' ', size_t(l.length));
+        else
+            encodeText(record, field, value.toString(), recno);
         return;
-    }
     case 'N':
     case 'F': {
         if (null || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())) {
@@ -1617,10 +1635,9 @@ void TableImpl::encode(char *record, int field, const QVariant &value, qint64 re
         }
         bool ok = false;
         const double v = value.toDouble(&ok);
-        if (!ok || !std::isfinite(v))
+        if (!ok)
             failField(recno, field, QStringLiteral("\"%1\" is not a number").arg(value.toString()));
-        if (!formatNumber(v, l.length, l.decimals, p))
-            failField(recno, field, QStringLiteral("%1 does not fit N(%2,%3)").arg(QString::number(v, 'g', 17)).arg(l.length).arg(l.decimals));
+        encodeNumber(record, field, v, recno);
         return;
     }
     case 'D': {
@@ -2722,6 +2739,49 @@ void Table::setValues(int recno, const QList<std::pair<int, QVariant>> &values)
         d->encode(record.data(), v.first, v.second, recno, memos.empty() ? nullptr : &memos);
     d->writeMemos(record.data(), memos, old.data(), false);
     d->writeRecord(recno, record.data(), old.data());
+}
+
+void Table::writeFields(int recno, const std::vector<FieldValue> &values, std::string *written)
+{
+    d->requireWritable();
+    for (const FieldValue &v : values) {
+        const char type = v.field >= 0 && v.field < d->fields.size() ? d->layout[size_t(v.field)].type : 0;
+        const bool fits = v.kind == FieldValue::Text ? type == 'C'
+                          : v.kind == FieldValue::Number ? type == 'N' || type == 'F'
+                                                        : type == 'C' || type == 'N' || type == 'F';
+        if (!fits)
+            d->fail(QStringLiteral("field %1 takes no such value").arg(v.field));
+    }
+    d->checkRecno(recno);
+    if (values.empty())
+        return;
+    d->clearIndexFlag();
+    RecordWriteLock lock(*d, recno);
+    // Read and written as setValues() does.
+    std::string old(size_t(d->recordLength), ' ');
+    const char *mapped = nullptr;
+    if (!d->inBlock(recno) && d->mappable) {
+        d->beforeFileRead();
+        mapped = d->mappedRecord(recno);
+    }
+    if (mapped)
+        std::memcpy(old.data(), mapped, size_t(d->recordLength));
+    else
+        d->readOld(recno, old);
+    std::string record = old;
+    for (const FieldValue &v : values) {
+        if (v.kind == FieldValue::Number)
+            d->encodeNumber(record.data(), v.field, v.number, recno);
+        else if (v.kind == FieldValue::Text && !v.text.isEmpty())
+            d->encodeText(record.data(), v.field, v.text, recno);
+        else {
+            const Layout &l = d->layout[size_t(v.field)];
+            std::memset(record.data() + l.offset, ' ', size_t(l.length));
+        }
+    }
+    d->writeRecord(recno, record.data(), old.data());
+    if (written)
+        *written = std::move(record);
 }
 
 void Table::restoreRecord(int recno, const std::string &bytes)

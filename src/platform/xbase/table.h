@@ -41,6 +41,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace xbase {
 
@@ -84,6 +85,15 @@ struct FieldDef {
     int length = 0;
     int decimals = 0;
     bool operator==(const FieldDef &) const = default;
+};
+
+// One value for Table::writeFields().
+struct FieldValue {
+    enum Kind : char { Blank, Number, Text };
+    int field = 0;
+    Kind kind = Blank;
+    double number = 0;
+    QString text;
 };
 
 enum class Format {
@@ -210,6 +220,10 @@ public:
     // fields keep their stored bytes, so another writer's change to them is kept. A value that cannot be
     // stored is refused before anything is written. Nothing is written for an empty list.
     void setValues(int recno, const QList<std::pair<int, QVariant>> &values);
+    // setValues() of values already typed, without a QVariant each: a number of an 'N'/'F' field, a text of a
+    // 'C' field (stored as setValues() stores a text), or a blank of either. The bytes written are those
+    // setValues() writes for the same values; `written`, when given, gets the record as written.
+    void writeFields(int recno, const std::vector<FieldValue> &values, std::string *written = nullptr);
     void setDeleted(int recno, bool deleted);
     // Writes back the stored bytes of a record as recordBytes() copied them (deletion mark included), to undo a
     // write. Memo blocks are not touched.

@@ -778,3 +778,111 @@ TEST_F(TableTest, RecordsHeldTogetherStayHeldThroughTheEditsOfEachOne)
               QList<QStringList>({{"001", "A2", "11.0", "<null>"}, {"002", "B1", "2.0", "<null>"},
                                   {"003", "C", "3.0", "<null>"}}));
 }
+
+// Typed values written straight into the record (writeCurrent) give the same bytes, the same current row and
+// the same refusals as updateCurrent() of the QVariants they stand for; read back by python3-dbfread.
+TEST_F(TableTest, TypedValuesAreWrittenAsTheirQVariantsWouldBe)
+{
+    using xbase::FieldType;
+    using K = TypedValue::Kind;
+    struct Escrita {
+        const char *campo;
+        K kind;
+        double number;
+        QString text;
+    };
+    const QList<QList<Escrita>> cases = {
+        {{"VALOR", K::Number, 0.125, {}}, {"QTD", K::Number, 2.5, {}}, {"TAXA", K::Number, -0.0005, {}}},
+        {{"VALOR", K::Number, 2.675, {}}, {"QTD", K::Number, -2.5, {}}, {"TAXA", K::Number, 123456.7894, {}}},
+        {{"VALOR", K::Number, -0.001, {}}, {"QTD", K::Number, 0, {}}, {"TAXA", K::Blank, 0, {}}},
+        {{"NOME", K::Text, 0, QStringLiteral("Ação Ç")}, {"VALOR", K::Blank, 0, {}}},
+        {{"NOME", K::Text, 0, QStringLiteral("ABCDEFGHIJKLMN")}},     // cut to the width
+        {{"NOME", K::Text, 0, QStringLiteral("  ab  ")}},             // leading blanks kept
+        {{"NOME", K::Text, 0, QStringLiteral("   ")}, {"QTD", K::Blank, 0, {}}},
+        {{"NOME", K::Text, 0, QString()}, {"VALOR", K::Number, 99999.99, {}}},
+        {{"NOME", K::Blank, 0, {}}, {"VALOR", K::Number, 100000, {}}}, // does not fit: nothing written
+        {{"VALOR", K::Number, 1, {}}, {"NOME", K::Text, 0, QStringLiteral("日本")}}, // not in Windows-1252
+        {},
+    };
+    auto make = [&](const QString &name) {
+        auto t = xbase::Table::create(dir.filePath(name), {{"NOME", FieldType::Character, 10, 0},
+                                                          {"VALOR", FieldType::Numeric, 8, 2},
+                                                          {"QTD", FieldType::Numeric, 5, 0},
+                                                          {"TAXA", FieldType::Float, 10, 3},
+                                                          {"DATA", FieldType::Date, 8, 0}});
+        for (qsizetype i = 0; i < cases.size(); ++i)
+            t->append({QStringLiteral("XXXXXXXXXX"), 99.99, 9, 1.5, QDate(2024, 5, 6)});
+        auto d = std::make_unique<Table>(name);
+        d->setDatabaseName(dir.path());
+        d->setTableName(name);
+        d->open();
+        return d;
+    };
+    auto porVariantes = make(QStringLiteral("A.DBF"));
+    auto tipados = make(QStringLiteral("B.DBF"));
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        QList<std::pair<Field *, QVariant>> variantes;
+        std::vector<TypedValue> valores;
+        for (const Escrita &e : cases[i]) {
+            Field *fa = porVariantes->fieldByName(QLatin1String(e.campo));
+            variantes.append({fa, e.kind == K::Number ? QVariant(e.number)
+                                  : e.kind == K::Text ? QVariant(e.text)
+                                                      : QVariant()});
+            valores.push_back({tipados->fieldByName(QLatin1String(e.campo)), e.kind, e.number, e.text});
+        }
+        porVariantes->setRecNo(int(i) + 1);
+        tipados->setRecNo(int(i) + 1);
+        QString erroA, erroB;
+        try {
+            porVariantes->updateCurrent(variantes);
+        } catch (const xbase::Error &e) {
+            erroA = e.message();
+        }
+        try {
+            EXPECT_TRUE(tipados->writeCurrent(valores));
+        } catch (const xbase::Error &e) {
+            erroB = e.message();
+        }
+        EXPECT_EQ(erroA, erroB);
+        EXPECT_EQ(i == 8 || i == 9, !erroB.isEmpty());
+        std::string a, b;
+        porVariantes->engine()->recordBytes(int(i) + 1, a);
+        tipados->engine()->recordBytes(int(i) + 1, b);
+        EXPECT_EQ(a, b);
+        for (const auto &f : tipados->fields())
+            EXPECT_EQ(tipados->fieldByName(f->name())->asString(),
+                      porVariantes->fieldByName(f->name())->asString())
+                << f->name().toStdString();
+    }
+    auto bytes = [&](const char *name) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_EQ(bytes("A.DBF"), bytes("B.DBF"));
+
+    // What the row cannot take so is left to updateCurrent(), which gives the same result.
+    Field *valor = tipados->fieldByName(QStringLiteral("VALOR")), *nome = tipados->fieldByName(QStringLiteral("NOME"));
+    tipados->first();
+    EXPECT_FALSE(tipados->writeCurrent({{valor, K::Text, 0, QStringLiteral("1")}}));
+    EXPECT_FALSE(tipados->writeCurrent({{nome, K::Number, 1, {}}}));
+    EXPECT_FALSE(tipados->writeCurrent({{tipados->fieldByName(QStringLiteral("DATA")), K::Blank, 0, {}}}));
+    updateCurrentTyped(*tipados, {{valor, K::Text, 0, QStringLiteral("12,5")}, {nome, K::Number, 7, {}}});
+    EXPECT_EQ(valor->asFloat(), 12.5);
+    EXPECT_EQ(nome->asString(), QStringLiteral("7"));
+    tipados->edit();
+    EXPECT_FALSE(tipados->writeCurrent({{valor, K::Number, 3, {}}}));
+    tipados->cancel();
+
+    const QList<QStringList> lidos = records(readWithDbfread(dir.filePath(QStringLiteral("B.DBF"))));
+    ASSERT_EQ(lidos.size(), cases.size());
+    EXPECT_EQ(lidos[0], (QStringList{"7", "12.5", "3", "-0.001", "2024-05-06"})); // the QVariants' write above
+    EXPECT_EQ(lidos[1], (QStringList{"XXXXXXXXXX", "2.68", "-3", "123456.789", "2024-05-06"}));
+    EXPECT_EQ(lidos[2], (QStringList{"XXXXXXXXXX", "0.0", "0", "<null>", "2024-05-06"}));
+    EXPECT_EQ(lidos[3], (QStringList{QStringLiteral("Ação Ç"), "<null>", "9", "1.5", "2024-05-06"}));
+    EXPECT_EQ(lidos[4].first(), QStringLiteral("ABCDEFGHIJ"));
+    EXPECT_EQ(lidos[5].first(), QStringLiteral("  ab"));
+    EXPECT_EQ(lidos[6].mid(0, 3), (QStringList{"", "99.99", "<null>"}));
+    EXPECT_EQ(lidos[7].mid(0, 2), (QStringList{"", "99999.99"}));
+    EXPECT_EQ(lidos[8].mid(0, 2), (QStringList{"XXXXXXXXXX", "99.99"}));
+}
