@@ -242,12 +242,16 @@ void ArmazemLinhas::GravarLinhaSIM(const QString &id, const QString &li, const Q
 {
     const xbase::Table &t = tabela();
     if (dt.isEmpty()) {
-        const QDateTime agora = m_relogio ? m_relogio() : QDateTime::currentDateTime();
-        const QTime h = agora.time();
-        if (m_dt.isEmpty() || agora.date() != m_minuto.date() || h.hour() != m_minuto.time().hour() ||
-            h.minute() != m_minuto.time().minute()) {
-            m_minuto = agora;
-            m_dt = agora.toString(QStringLiteral("ddMMyyyyHHmm"));
+        // The local time is asked only when the minute turns: working it out costs microseconds a call (the
+        // zone is looked up again each time), the clock itself next to nothing. Zones differ from the epoch's
+        // time by whole minutes, so a local minute turns with the clock's.
+        const QDateTime relogio = m_relogio ? m_relogio() : QDateTime();
+        const qint64 ms = m_relogio ? relogio.toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+        const qint64 minuto = ms / 60000;
+        if (m_dt.isEmpty() || minuto != m_minuto) {
+            m_minuto = minuto;
+            m_dt = (m_relogio ? relogio : QDateTime::fromMSecsSinceEpoch(ms))
+                       .toString(QStringLiteral("ddMMyyyyHHmm"));
         }
     }
     // Laid out apart first: a value the table refuses leaves the pending records as they were.

@@ -168,8 +168,8 @@ private:
     std::string m_mesArmazenado; // AM of the run's month as stored
     Registros *m_ultimoTipo = nullptr;
     std::string m_ultimoId;
-    // The clock's last minute and its DT.
-    QDateTime m_minuto;
+    // The clock's last minute (minutes since the epoch) and its DT.
+    qint64 m_minuto = 0;
     QString m_dt;
 };
 

@@ -61,6 +61,22 @@ TEST_F(LineStore, ALineIsStoredInPiecesOf250WithItsNumberAndTheClocksMoment)
                            "CR956|202403|999999999999|000001|\"AÇÃO\",1|||"}));
 }
 
+TEST_F(LineStore, WithoutAClockOfItsOwnALineIsStampedWithTheLocalMinute)
+{
+    const auto minuto = [] { return QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyHHmm")); };
+    ArmazemLinhas linhas(db, QStringLiteral("202403"));
+    const QString antes = minuto();
+    linhas.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000001"), QStringLiteral("a"));
+    linhas.GravarLinhaSIM(QStringLiteral("AP951"), QStringLiteral("000002"), QStringLiteral("b"));
+    const QString depois = minuto();
+    linhas.descarrega();
+    db.releaseTables();
+    const QStringList lidas = lidoPeloDbfread(arquivo());
+    ASSERT_EQ(lidas.size(), 3);
+    for (const QString &dt : {lidas[1].section(u'|', 2, 2), lidas[2].section(u'|', 2, 2)})
+        EXPECT_TRUE(dt == antes || dt == depois) << dt.toStdString() << " " << antes.toStdString();
+}
+
 TEST_F(LineStore, ALineTheTableCannotHoldIsRefusedAloneAndTheOthersAreKept)
 {
     ArmazemLinhas linhas(db, QStringLiteral("202403"), relogio);
