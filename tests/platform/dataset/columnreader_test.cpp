@@ -49,7 +49,13 @@ std::string resultado(const std::function<double()> &numero)
 {
     try {
         const double v = numero();
-        return "n" + std::to_string(std::bit_cast<quint64>(v)) + " (" + std::to_string(v) + ")";
+        // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "n" + std::string&&.
+        std::string s = "n";
+        s += std::to_string(std::bit_cast<quint64>(v));
+        s += " (";
+        s += std::to_string(v);
+        s += ')';
+        return s;
     } catch (const xbase::Error &) {
         return "refused";
     }
