@@ -970,6 +970,8 @@ public:
     }
     // A record as this object last wrote it or the file holds it, into `old` (recordLength bytes).
     void readOld(qint64 recno, std::string &old) const;
+    // A record this object holds the write lock of.
+    void readLocked(qint64 recno, std::string &old) const;
     void takeBlock(qint64 first, qint64 count);
     // Writes the block back and lets it go; the failure of the write-back, if any.
     QString endBlock();
@@ -1889,6 +1891,20 @@ void TableImpl::writeRecord(qint64 recno, const char *record, const char *oldRec
         std::memcpy(cache.data() + (recno - cacheFirst) * recordLength, record, size_t(recordLength));
 }
 
+void TableImpl::readLocked(qint64 recno, std::string &old) const
+{
+    // Under the lock the map of a local file shows the record as every writer left it, without a read.
+    const char *mapped = nullptr;
+    if (!inBlock(recno) && mappable) {
+        beforeFileRead();
+        mapped = mappedRecord(recno);
+    }
+    if (mapped)
+        old.assign(mapped, size_t(recordLength));
+    else
+        readOld(recno, old);
+}
+
 void TableImpl::readOld(qint64 recno, std::string &old) const
 {
     old.resize(size_t(recordLength));
@@ -2722,17 +2738,8 @@ void Table::setValues(int recno, const QList<std::pair<int, QVariant>> &values)
         return;
     d->clearIndexFlag();
     RecordWriteLock lock(*d, recno);
-    // Under the lock the map of a local file shows the record as every writer left it, without a read.
-    std::string old(size_t(d->recordLength), ' ');
-    const char *mapped = nullptr;
-    if (!d->inBlock(recno) && d->mappable) {
-        d->beforeFileRead();
-        mapped = d->mappedRecord(recno);
-    }
-    if (mapped)
-        std::memcpy(old.data(), mapped, size_t(d->recordLength));
-    else
-        d->readOld(recno, old);
+    std::string old;
+    d->readLocked(recno, old);
     std::string record = old;
     std::vector<QString> memos(d->memoKind == MemoKind::None ? 0 : size_t(d->fields.size()));
     for (const auto &v : values)
@@ -2757,17 +2764,8 @@ void Table::writeFields(int recno, const std::vector<FieldValue> &values, std::s
         return;
     d->clearIndexFlag();
     RecordWriteLock lock(*d, recno);
-    // Read and written as setValues() does.
-    std::string old(size_t(d->recordLength), ' ');
-    const char *mapped = nullptr;
-    if (!d->inBlock(recno) && d->mappable) {
-        d->beforeFileRead();
-        mapped = d->mappedRecord(recno);
-    }
-    if (mapped)
-        std::memcpy(old.data(), mapped, size_t(d->recordLength));
-    else
-        d->readOld(recno, old);
+    std::string old;
+    d->readLocked(recno, old);
     std::string record = old;
     for (const FieldValue &v : values) {
         if (v.kind == FieldValue::Number)
