@@ -972,6 +972,9 @@ public:
     void readOld(qint64 recno, std::string &old) const;
     // A record this object holds the write lock of.
     void readLocked(qint64 recno, std::string &old) const;
+    // Changes a record under its write lock: `change(record, old)` edits a copy of the record as it stands,
+    // which is then written. The record as written.
+    template <class Change> std::string rewrite(qint64 recno, Change &&change);
     void takeBlock(qint64 first, qint64 count);
     // Writes the block back and lets it go; the failure of the write-back, if any.
     QString endBlock();
@@ -1905,6 +1908,18 @@ void TableImpl::readLocked(qint64 recno, std::string &old) const
         readOld(recno, old);
 }
 
+template <class Change> std::string TableImpl::rewrite(qint64 recno, Change &&change)
+{
+    clearIndexFlag();
+    RecordWriteLock lock(*this, recno);
+    std::string old;
+    readLocked(recno, old);
+    std::string record = old;
+    change(record.data(), old.data());
+    writeRecord(recno, record.data(), old.data());
+    return record;
+}
+
 void TableImpl::readOld(qint64 recno, std::string &old) const
 {
     old.resize(size_t(recordLength));
@@ -2736,16 +2751,12 @@ void Table::setValues(int recno, const QList<std::pair<int, QVariant>> &values)
     d->checkRecno(recno);
     if (values.isEmpty())
         return;
-    d->clearIndexFlag();
-    RecordWriteLock lock(*d, recno);
-    std::string old;
-    d->readLocked(recno, old);
-    std::string record = old;
-    std::vector<QString> memos(d->memoKind == MemoKind::None ? 0 : size_t(d->fields.size()));
-    for (const auto &v : values)
-        d->encode(record.data(), v.first, v.second, recno, memos.empty() ? nullptr : &memos);
-    d->writeMemos(record.data(), memos, old.data(), false);
-    d->writeRecord(recno, record.data(), old.data());
+    d->rewrite(recno, [&](char *record, const char *old) {
+        std::vector<QString> memos(d->memoKind == MemoKind::None ? 0 : size_t(d->fields.size()));
+        for (const auto &v : values)
+            d->encode(record, v.first, v.second, recno, memos.empty() ? nullptr : &memos);
+        d->writeMemos(record, memos, old, false);
+    });
 }
 
 void Table::writeFields(int recno, const std::vector<FieldValue> &values, std::string *written)
@@ -2762,24 +2773,20 @@ void Table::writeFields(int recno, const std::vector<FieldValue> &values, std::s
     d->checkRecno(recno);
     if (values.empty())
         return;
-    d->clearIndexFlag();
-    RecordWriteLock lock(*d, recno);
-    std::string old;
-    d->readLocked(recno, old);
-    std::string record = old;
-    for (const FieldValue &v : values) {
-        if (v.kind == FieldValue::Number)
-            d->encodeNumber(record.data(), v.field, v.number, recno);
-        else if (v.kind == FieldValue::Text && !v.text.isEmpty())
-            d->encodeText(record.data(), v.field, v.text, recno);
-        else {
-            const Layout &l = d->layout[size_t(v.field)];
-            std::memset(record.data() + l.offset, ' ', size_t(l.length));
+    std::string asWritten = d->rewrite(recno, [&](char *record, const char *) {
+        for (const FieldValue &v : values) {
+            if (v.kind == FieldValue::Number)
+                d->encodeNumber(record, v.field, v.number, recno);
+            else if (v.kind == FieldValue::Text && !v.text.isEmpty())
+                d->encodeText(record, v.field, v.text, recno);
+            else {
+                const Layout &l = d->layout[size_t(v.field)];
+                std::memset(record + l.offset, ' ', size_t(l.length));
+            }
         }
-    }
-    d->writeRecord(recno, record.data(), old.data());
+    });
     if (written)
-        *written = std::move(record);
+        *written = std::move(asWritten);
 }
 
 void Table::restoreRecord(int recno, const std::string &bytes)
