@@ -1436,12 +1436,6 @@ bool DataSet::updatesCurrentDirectly() const
     return true;
 }
 
-bool DataSet::updatesFieldDirectly(const Field *f) const
-{
-    return f && f->m_dataSet == this && f->kind() == FieldKind::Data && !f->readOnly && !f->onValidate &&
-           !f->onChange && f->m_sourceColumn >= 0 && f->m_sourceColumn < m_sourceDefs.size();
-}
-
 void DataSet::updatedDirectly(RowKey key, std::shared_ptr<const StoredRow> written)
 {
     clearRowCache();

@@ -316,7 +316,11 @@ protected:
     // the row of `key` (held meanwhile by holdRow()), the dataset brought up to date as updateCurrent() does,
     // `written` (the row as written, when given) being taken as the current row instead of reading it again.
     bool updatesCurrentDirectly() const;
-    bool updatesFieldDirectly(const Field *field) const;
+    bool updatesFieldDirectly(const Field *f) const
+    {
+        return f && f->m_dataSet == this && f->kind() == FieldKind::Data && !f->readOnly && !f->onValidate &&
+               !f->onChange && f->m_sourceColumn >= 0 && f->m_sourceColumn < m_sourceDefs.size();
+    }
     void updatedDirectly(RowKey key, std::shared_ptr<const StoredRow> written = nullptr);
     void clearRowCache() const;
     // The stored row (readStoredRow) the current row's columns are still decoded from: null unless the dataset

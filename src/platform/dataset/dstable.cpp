@@ -162,12 +162,22 @@ void Table::updateColumns(RowKey key, const QList<std::pair<int, QVariant>> &col
     m_table->setValues(int(key), columns);
 }
 
+// What writeCurrent() keeps from one write to the next for its storage: the values as the engine takes them,
+// and the record as written once nothing else holds it any more.
+struct Table::Writing {
+    std::vector<xbase::FieldValue> values;
+    std::shared_ptr<RecordBytes> row;
+};
+
 bool Table::writeCurrent(const std::vector<TypedValue> &values)
 {
     if (!active() || m_hasMemo || !modifiable() || !updatesCurrentDirectly())
         return false;
+    if (!m_writing)
+        m_writing = std::make_unique<Writing>();
     const QList<xbase::FieldDef> &defs = m_table->fields();
-    std::vector<xbase::FieldValue> columns(values.size());
+    std::vector<xbase::FieldValue> &columns = m_writing->values;
+    columns.resize(values.size());
     auto column = columns.begin();
     for (const TypedValue &v : values) {
         if (!updatesFieldDirectly(v.field))
@@ -182,24 +192,30 @@ bool Table::writeCurrent(const std::vector<TypedValue> &values)
                 return false;
             column->kind = xbase::FieldValue::Number;
             column->number = v.number;
+            column->text = {};
             break;
         case TypedValue::Text:
             if (!character)
                 return false;
             // As the field converts a text: cut to its size, nothing left a null.
-            column->text = v.field->size() > 0 ? v.text.left(v.field->size()) : v.text;
+            column->text =
+                v.field->size() > 0 ? QStringView(v.text).left(v.field->size()) : QStringView(v.text);
             column->kind = column->text.isEmpty() ? xbase::FieldValue::Blank : xbase::FieldValue::Text;
             break;
         case TypedValue::Blank:
             if (!numeric && !character)
                 return false;
             column->kind = xbase::FieldValue::Blank;
+            column->text = {};
             break;
         }
         ++column;
     }
     const RowKey key = rowKey();
-    auto written = std::make_shared<RecordBytes>();
+    // The record as last written is written again in place once the row no longer holds it.
+    std::shared_ptr<RecordBytes> &written = m_writing->row;
+    if (!written || written.use_count() > 1)
+        written = std::make_shared<RecordBytes>();
     holdRow(key);
     try {
         m_table->writeFields(int(key), columns, &written->bytes);
@@ -208,7 +224,7 @@ bool Table::writeCurrent(const std::vector<TypedValue> &values)
         throw;
     }
     releaseRow(key);
-    updatedDirectly(key, columns.empty() ? nullptr : std::move(written));
+    updatedDirectly(key, columns.empty() ? nullptr : written);
     return true;
 }
 

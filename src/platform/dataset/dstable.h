@@ -110,6 +110,7 @@ protected:
 
 private:
     void requireClosed(const char *what) const;
+    struct Writing;
 
     QString m_folder;
     QString m_tableName;
@@ -118,6 +119,7 @@ private:
     bool m_hasMemo = false; // memo texts live in another file: such rows are read whole
     int m_held = 0;
     int m_heldRun = 0; // first record of the run held (0: none)
+    std::unique_ptr<Writing> m_writing; // writeCurrent()'s storage
 };
 
 // DataSet::updateCurrent() of the typed values: through Table::writeCurrent() when `d` is a table that takes

@@ -97,7 +97,19 @@ struct Layout {
     int length = 0;
     char type = 'C';
     int decimals = 0;
+    // The kinds of FieldValue writeFields() stores in the field, one bit each: a blank and a text in 'C', a
+    // blank and a number in 'N' and 'F', none in any other.
+    quint8 typedKinds = 0;
 };
+
+quint8 typedKindsOf(char type)
+{
+    constexpr quint8 blank = 1 << FieldValue::Blank, number = 1 << FieldValue::Number,
+                     text = 1 << FieldValue::Text;
+    return type == 'C'                  ? quint8(blank | text)
+           : type == 'N' || type == 'F' ? quint8(blank | number)
+                                        : quint8(0);
+}
 
 quint16 le16(const unsigned char *p) { return quint16(p[0] | (p[1] << 8)); }
 quint32 le32(const unsigned char *p) { return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24); }
@@ -182,7 +194,8 @@ bool scaleRound(double value, int decimals, long long &out)
     const double scaled = value * kPowers[decimals];
     if (!std::isfinite(scaled) || std::fabs(scaled) >= 1e18)
         return false;
-    double whole = std::trunc(scaled);
+    // Below 1e18 the conversion truncates exactly, as std::trunc() would (without its library call).
+    double whole = double(static_cast<long long>(scaled));
     const double frac = std::fabs(scaled - whole);
     // A half that binary arithmetic moved by a few ulps (2.675 * 100 = 267.49999...) is still a half.
     // About five ulps; none where the ulps themselves approach a half.
@@ -204,27 +217,73 @@ bool formatNumber(double value, int width, int decimals, char *out)
         return false;
     const bool negative = scaled < 0;
     unsigned long long mag = negative ? 0ULL - static_cast<unsigned long long>(scaled) : static_cast<unsigned long long>(scaled);
-    char digits[32];
-    int n = 0;
-    do {
-        digits[n++] = char('0' + mag % 10);
-        mag /= 10;
-    } while (mag > 0);
-    while (n <= decimals)
-        digits[n++] = '0';
-    const int length = int(negative) + n + (decimals > 0 ? 1 : 0);
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    // The text is laid out from its last digit back, two digits at a time, in blanks: the decimals (zeros
+    // where the number has none), the point, the whole part (at least one digit), the sign. It is at most 21
+    // characters.
+    char text[32];
+    std::memset(text, ' ', sizeof text);
+    char *const end = text + sizeof text;
+    char *p = end;
+    // In 32 bits where the number fits them (cheaper divisions).
+    const auto digits = [&p, decimals](auto m) {
+        const auto pair = [&p](unsigned twoDigits) {
+            p -= 2;
+            std::memcpy(p, kPairs + 2 * twoDigits, 2);
+        };
+        int left = decimals;
+        for (; left >= 2; left -= 2) {
+            pair(unsigned(m % 100));
+            m /= 100;
+        }
+        if (left == 1) {
+            *--p = char('0' + m % 10);
+            m /= 10;
+        }
+        if (decimals > 0)
+            *--p = '.';
+        for (; m >= 100; m /= 100)
+            pair(unsigned(m % 100));
+        if (m >= 10)
+            pair(unsigned(m));
+        else
+            *--p = char('0' + m);
+    };
+    if (mag <= 0xFFFFFFFFULL)
+        digits(quint32(mag));
+    else
+        digits(mag);
+    if (negative)
+        *--p = '-';
+    const int length = int(end - p);
     if (length > width)
         return false;
-    std::memset(out, ' ', size_t(width - length));
-    char *p = out + (width - length);
-    if (negative)
-        *p++ = '-';
-    for (int i = n - 1; i >= decimals; --i)
-        *p++ = digits[i];
-    if (decimals > 0) {
-        *p++ = '.';
-        for (int i = decimals - 1; i >= 0; --i)
-            *p++ = digits[i];
+    const char *from = end - width;
+    if (width > int(sizeof text)) {
+        std::memset(out, ' ', size_t(width - length));
+        std::memcpy(out + (width - length), p, size_t(length));
+    } else if (width >= 8) {
+        // The field's last `width` bytes of the blank-filled text, eight at a time (the last eight
+        // overlapping).
+        std::memcpy(out + width - 8, from + width - 8, 8);
+        if (width > 8)
+            std::memcpy(out, from, 8);
+        if (width > 16)
+            std::memcpy(out + 8, from + 8, 8);
+        if (width > 24)
+            std::memcpy(out + 16, from + 16, 8);
+    } else if (width >= 4) {
+        std::memcpy(out + width - 4, from + width - 4, 4);
+        std::memcpy(out, from, 4);
+    } else {
+        out[0] = from[0];
+        if (width > 1)
+            out[1] = from[1];
+        if (width > 2)
+            out[2] = from[2];
     }
     return true;
 }
@@ -972,9 +1031,11 @@ public:
     void readOld(qint64 recno, std::string &old) const;
     // A record this object holds the write lock of.
     void readLocked(qint64 recno, std::string &old) const;
-    // Changes a record under its write lock: `change(record, old)` edits a copy of the record as it stands,
-    // which is then written. The record as written.
-    template <class Change> std::string rewrite(qint64 recno, Change &&change);
+    // Changes a record under its write lock: `change(record, old)` edits a copy of the record as it stands
+    // (made in `record`, whose storage is used again), which is then written: `record` is the record as
+    // written.
+    template <class Change> void rewrite(qint64 recno, std::string &record, Change &&change);
+    std::string rewriteOld; // rewrite()'s record as it stood, kept for its storage
     void takeBlock(qint64 first, qint64 count);
     // Writes the block back and lets it go; the failure of the write-back, if any.
     QString endBlock();
@@ -1063,8 +1124,9 @@ public:
     quint32 memoBlock(const char *fieldBytes, bool *valid) const;
     void encode(char *record, int field, const QVariant &value, qint64 recno, std::vector<QString> *memos) const;
     // The 'C' and 'N'/'F' cases of encode(), for values already typed (writeFields).
-    void encodeText(char *record, int field, QString text, qint64 recno) const;
+    void encodeText(char *record, int field, QStringView text, qint64 recno) const;
     void encodeNumber(char *record, int field, double value, qint64 recno) const;
+    [[noreturn, gnu::cold, gnu::noinline]] void refuseNumber(qint64 recno, int field, double value) const;
     void writeMemos(char *record, const std::vector<QString> &memos, const char *oldRecord, bool haveHeaderLock);
     quint32 writeMemo(const QString &text);
     bool sameMemo(const char *fieldBytes, int field, const QString &text) const;
@@ -1247,7 +1309,7 @@ void TableImpl::load()
             def.length = length;
             def.decimals = type == 'N' || type == 'F' ? decimals : 0;
             fields.append(def);
-            layout.push_back(Layout{offset, length, type, def.decimals});
+            layout.push_back(Layout{offset, length, type, def.decimals, typedKindsOf(type)});
         }
         offset += length;
     }
@@ -1594,30 +1656,51 @@ QVariant TableImpl::decode(const char *record, int field, qint64 recno) const
     return {};
 }
 
-void TableImpl::encodeText(char *record, int field, QString text, qint64 recno) const
+void TableImpl::encodeText(char *record, int field, QStringView text, qint64 recno) const
 {
     const Layout &l = layout[size_t(field)];
     char *p = record + l.offset;
-    std::memset(p, ' ', size_t(l.length));
-    qsizetype n = text.size();
-    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
-        --n;
-    text.truncate(n);
-    std::string bytes;
-    if (!codePage->encode(text, bytes))
-        failField(recno, field, QStringLiteral("\"%1\" has a character code page %2 cannot hold").arg(text).arg(codePage->number()));
-    if (int(bytes.size()) > l.length)
-        failField(recno, field, QStringLiteral("text of %1 characters does not fit width %2").arg(bytes.size()).arg(l.length));
-    std::memcpy(p, bytes.data(), bytes.size());
+    while (!text.isEmpty() && text.back() == u' ')
+        text.chop(1);
+    // Straight into the field: a character the code page lacks refuses the text wherever it lies, before its
+    // width does (the record is a copy, thrown away on a refusal).
+    const char16_t *u16 = text.utf16();
+    const qsizetype n = text.size();
+    const qsizetype inField = std::min<qsizetype>(n, l.length);
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = u16[i];
+        const int b = u < 0x80 ? int(u) : codePage->byteOf(u);
+        if (b < 0)
+            failField(recno, field,
+                      QStringLiteral("\"%1\" has a character code page %2 cannot hold")
+                          .arg(text.toString())
+                          .arg(codePage->number()));
+        if (i < inField)
+            p[i] = char(b);
+    }
+    if (n > l.length)
+        failField(recno, field,
+                  QStringLiteral("text of %1 characters does not fit width %2").arg(n).arg(l.length));
+    std::memset(p + inField, ' ', size_t(l.length - inField));
 }
 
 void TableImpl::encodeNumber(char *record, int field, double v, qint64 recno) const
 {
     const Layout &l = layout[size_t(field)];
+    if (!std::isfinite(v) || !formatNumber(v, l.length, l.decimals, record + l.offset)) [[unlikely]]
+        refuseNumber(recno, field, v);
+}
+
+void TableImpl::refuseNumber(qint64 recno, int field, double v) const
+{
+    const Layout &l = layout[size_t(field)];
     if (!std::isfinite(v))
         failField(recno, field, QStringLiteral("\"%1\" is not a number").arg(QVariant(v).toString()));
-    if (!formatNumber(v, l.length, l.decimals, record + l.offset))
-        failField(recno, field, QStringLiteral("%1 does not fit N(%2,%3)").arg(QString::number(v, 'g', 17)).arg(l.length).arg(l.decimals));
+    failField(recno, field,
+              QStringLiteral("%1 does not fit N(%2,%3)")
+                  .arg(QString::number(v, 'g', 17))
+                  .arg(l.length)
+                  .arg(l.decimals));
 }
 
 void TableImpl::encode(char *record, int field, const QVariant &value, qint64 recno, std::vector<QString> *memos) const
@@ -1908,16 +1991,14 @@ void TableImpl::readLocked(qint64 recno, std::string &old) const
         readOld(recno, old);
 }
 
-template <class Change> std::string TableImpl::rewrite(qint64 recno, Change &&change)
+template <class Change> void TableImpl::rewrite(qint64 recno, std::string &record, Change &&change)
 {
     clearIndexFlag();
     RecordWriteLock lock(*this, recno);
-    std::string old;
-    readLocked(recno, old);
-    std::string record = old;
-    change(record.data(), old.data());
-    writeRecord(recno, record.data(), old.data());
-    return record;
+    readLocked(recno, rewriteOld);
+    record.assign(rewriteOld);
+    change(record.data(), rewriteOld.data());
+    writeRecord(recno, record.data(), rewriteOld.data());
 }
 
 void TableImpl::readOld(qint64 recno, std::string &old) const
@@ -2751,7 +2832,8 @@ void Table::setValues(int recno, const QList<std::pair<int, QVariant>> &values)
     d->checkRecno(recno);
     if (values.isEmpty())
         return;
-    d->rewrite(recno, [&](char *record, const char *old) {
+    std::string written;
+    d->rewrite(recno, written, [&](char *record, const char *old) {
         std::vector<QString> memos(d->memoKind == MemoKind::None ? 0 : size_t(d->fields.size()));
         for (const auto &v : values)
             d->encode(record, v.first, v.second, recno, memos.empty() ? nullptr : &memos);
@@ -2762,31 +2844,28 @@ void Table::setValues(int recno, const QList<std::pair<int, QVariant>> &values)
 void Table::writeFields(int recno, const std::vector<FieldValue> &values, std::string *written)
 {
     d->requireWritable();
-    for (const FieldValue &v : values) {
-        const char type = v.field >= 0 && v.field < d->fields.size() ? d->layout[size_t(v.field)].type : 0;
-        const bool fits = v.kind == FieldValue::Text ? type == 'C'
-                          : v.kind == FieldValue::Number ? type == 'N' || type == 'F'
-                                                        : type == 'C' || type == 'N' || type == 'F';
-        if (!fits)
+    const Layout *const layout = d->layout.data();
+    const size_t fields = d->layout.size();
+    for (const FieldValue &v : values)
+        if (size_t(v.field) >= fields || !(layout[v.field].typedKinds >> v.kind & 1))
             d->fail(QStringLiteral("field %1 takes no such value").arg(v.field));
-    }
     d->checkRecno(recno);
     if (values.empty())
         return;
-    std::string asWritten = d->rewrite(recno, [&](char *record, const char *) {
+    std::string local;
+    std::string &record = written ? *written : local;
+    d->rewrite(recno, record, [&](char *bytes, const char *) {
         for (const FieldValue &v : values) {
-            if (v.kind == FieldValue::Number)
-                d->encodeNumber(record, v.field, v.number, recno);
-            else if (v.kind == FieldValue::Text && !v.text.isEmpty())
-                d->encodeText(record, v.field, v.text, recno);
-            else {
-                const Layout &l = d->layout[size_t(v.field)];
-                std::memset(record + l.offset, ' ', size_t(l.length));
+            if (v.kind == FieldValue::Number) {
+                d->encodeNumber(bytes, v.field, v.number, recno);
+            } else if (v.kind == FieldValue::Text && !v.text.isEmpty()) {
+                d->encodeText(bytes, v.field, v.text, recno);
+            } else {
+                const Layout &l = layout[v.field];
+                std::memset(bytes + l.offset, ' ', size_t(l.length));
             }
         }
     });
-    if (written)
-        *written = std::move(asWritten);
 }
 
 void Table::restoreRecord(int recno, const std::string &bytes)

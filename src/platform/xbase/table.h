@@ -87,13 +87,13 @@ struct FieldDef {
     bool operator==(const FieldDef &) const = default;
 };
 
-// One value for Table::writeFields().
+// One value for Table::writeFields(). A text is only looked at during the call.
 struct FieldValue {
     enum Kind : char { Blank, Number, Text };
     int field = 0;
     Kind kind = Blank;
     double number = 0;
-    QString text;
+    QStringView text;
 };
 
 enum class Format {
@@ -222,7 +222,8 @@ public:
     void setValues(int recno, const QList<std::pair<int, QVariant>> &values);
     // setValues() of values already typed, without a QVariant each: a number of an 'N'/'F' field, a text of a
     // 'C' field (stored as setValues() stores a text), or a blank of either. The bytes written are those
-    // setValues() writes for the same values; `written`, when given, gets the record as written.
+    // setValues() writes for the same values; `written`, when given, gets the record as written (its storage
+    // used again). On a refusal or a failed write, what `written` holds is of no use.
     void writeFields(int recno, const std::vector<FieldValue> &values, std::string *written = nullptr);
     void setDeleted(int recno, bool deleted);
     // Writes back the stored bytes of a record as recordBytes() copied them (deletion mark included), to undo a

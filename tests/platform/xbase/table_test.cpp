@@ -227,6 +227,128 @@ TEST_F(Tables, FieldsAreReadLiberally)
     }
 }
 
+// A number fills its field's bytes exactly, between two neighbours it leaves alone, at every width the
+// layout takes apart (up to 3, 4 to 7, 8, up to 16, 24 and 32: wider than we create, as other programs
+// leave them) and on both sides of 32 bits; stored alike by a whole-record append and by writeFields().
+TEST_F(Tables, NumbersFillTheirFieldExactlyBetweenItsNeighbours)
+{
+    const struct {
+        int width, decimals;
+        double value;
+        const char *text; // nullptr: refused
+    } cases[] = {
+        {1, 0, 7, "7"},
+        {1, 0, 10, nullptr},
+        {2, 0, -9, "-9"},
+        {3, 1, 0.25, "0.3"},
+        {3, 0, -99, "-99"},
+        {4, 1, 9.95, "10.0"},
+        {5, 3, -0.0005, nullptr}, // "-0.001"
+        {6, 3, -0.0005, "-0.001"},
+        {7, 0, 100, "    100"},
+        {8, 2, 0, "    0.00"},
+        {8, 2, 99999.995, nullptr},
+        {9, 1, 12345678.94, nullptr}, // "12345678.9"
+        {10, 1, 12345678.94, "12345678.9"},
+        {12, 2, 42949672.95, " 42949672.95"}, // 2^32 - 1 hundredths
+        {12, 2, 42949672.96, " 42949672.96"}, // 2^32
+        {12, 2, -42949672.97, "-42949672.97"},
+        {16, 0, 1e15, "1000000000000000"},
+        {17, 5, 3.14159265, "          3.14159"},
+        {20, 4, -123456789012.3456, "  -123456789012.3456"},
+        {24, 18, 0.123456789012345678, "    0.123456789012345680"}, // as the double holds it
+        {25, 18, -0.5, "    -0.500000000000000000"},
+        {32, 3, 1e14, "             100000000000000.000"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("N(%1,%2) %3")
+                         .arg(c.width)
+                         .arg(c.decimals)
+                         .arg(c.value, 0, 'g', 17)
+                         .toStdString());
+        const QString path = file(QStringLiteral("W%1.DBF").arg(n++));
+        const bool wide = c.width > 20;
+        auto t = Table::create(
+            path, {{QStringLiteral("A"), FieldType::Character, 2, 0},
+                   {QStringLiteral("V"), FieldType::Numeric, wide ? 20 : c.width, wide ? 2 : c.decimals},
+                   {QStringLiteral("Z"), FieldType::Character, 2, 0}});
+        if (wide) { // the descriptor and the record length made wider by hand
+            t.reset();
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            const int recordLength = 1 + 2 + c.width + 2;
+            const char length[2] = {char(recordLength & 0xFF), char(recordLength >> 8)};
+            const char place[2] = {char(c.width), char(c.decimals)};
+            f.seek(10);
+            f.write(length, 2);
+            f.seek(32 + 32 + 16);
+            f.write(place, 2);
+            f.close();
+            t = Table::open(path);
+        }
+        const int offset = 32 * 4 + 1 + 1 + 2; // header, three descriptors, terminator, deletion mark, "A"
+        if (!c.text) {
+            EXPECT_THROW(t->append({QStringLiteral("<<"), c.value, QStringLiteral(">>")}), Error);
+            t->append({QStringLiteral("<<"), QVariant(), QStringLiteral(">>")});
+            EXPECT_THROW(t->writeFields(1, {{1, FieldValue::Number, c.value, {}}}), Error);
+            EXPECT_EQ(readAll(path).mid(offset - 2, c.width + 4), "<<" + QByteArray(c.width, ' ') + ">>");
+            continue;
+        }
+        const QByteArray expected = "<<" + QByteArray(c.text) + ">>";
+        t->append({QStringLiteral("<<"), c.value, QStringLiteral(">>")});
+        EXPECT_EQ(readAll(path).mid(offset - 2, c.width + 4), expected);
+        t->append({QStringLiteral("<<"), QVariant(), QStringLiteral(">>")});
+        std::string written;
+        t->writeFields(2, {{1, FieldValue::Number, c.value, {}}}, &written);
+        const int recordLength = 1 + 2 + c.width + 2;
+        EXPECT_EQ(readAll(path).mid(offset - 2 + recordLength, c.width + 4), expected);
+        EXPECT_EQ(QByteArray::fromStdString(written).mid(1, c.width + 4), expected);
+    }
+}
+
+// A text is stored straight into its field: blanks after it, trailing blanks dropped, leading ones kept; a
+// character the code page lacks refuses it wherever it lies (beyond the width too) before the width does.
+TEST_F(Tables, TextsAreStoredIntoTheirFieldOrRefusedForTheRightReason)
+{
+    const struct {
+        QString text;
+        const char *stored; // nullptr: refused
+        const char *reason;
+    } cases[] = {
+        {QStringLiteral("ab"), "ab   ", nullptr},
+        {QStringLiteral("  ab   "), "  ab ", nullptr},
+        {QStringLiteral("ação"), "a\xe7\xe3o ", nullptr},
+        {QStringLiteral("abcde     "), "abcde", nullptr},
+        {QStringLiteral("abcdef"), nullptr, "does not fit width 5"},
+        {QStringLiteral("abcdef日"), nullptr, "code page 1252 cannot hold"},
+        {QStringLiteral("日"), nullptr, "code page 1252 cannot hold"},
+    };
+    const QString path = file(QStringLiteral("TEXTS.DBF"));
+    auto t = Table::create(path, {{QStringLiteral("A"), FieldType::Character, 1, 0},
+                                  {QStringLiteral("T"), FieldType::Character, 5, 0},
+                                  {QStringLiteral("Z"), FieldType::Character, 1, 0}});
+    for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
+        const auto &c = cases[i];
+        SCOPED_TRACE(c.text.toStdString());
+        t->append({QStringLiteral("<"), QStringLiteral("xxxxx"), QStringLiteral(">")});
+        const int recno = int(i) + 1;
+        const qsizetype at = 32 * 4 + 1 + (recno - 1) * 8 + 1;
+        if (!c.stored) {
+            try {
+                t->writeFields(recno, {{1, FieldValue::Text, 0, c.text}});
+                ADD_FAILURE() << "not refused";
+            } catch (const Error &e) {
+                EXPECT_TRUE(e.message().contains(QLatin1String(c.reason))) << e.message().toStdString();
+            }
+            EXPECT_EQ(readAll(path).mid(at, 7), QByteArray("<xxxxx>"));
+            continue;
+        }
+        t->writeFields(recno, {{1, FieldValue::Text, 0, c.text}});
+        EXPECT_EQ(readAll(path).mid(at, 7), "<" + QByteArray(c.stored) + ">");
+    }
+}
+
 TEST_F(Tables, NumbersWithDecimalsReadAsTheirNearestDouble)
 {
     // Texts of an N(20,6) field: each must read as the double nearest to its decimal value (what strtod gives),
