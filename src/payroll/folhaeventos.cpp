@@ -74,20 +74,6 @@ QString descreve(const QString &codigo, double valor)
     return codigo + QLatin1String(" (") + formatFloat(u"#,##0.00", valor) + QLatin1Char(')');
 }
 
-// The columns limpaLinha clears on one payroll dataset, found once for its fields.
-struct ColunasLimpas {
-    const ds::DataSet *folha = nullptr;
-    quint64 versao = 0;
-    bool estendidos = false;
-    std::vector<ds::Field *> slots;
-    struct Fixa {
-        ds::Field *campo;
-        ds::TypedValue zero; // "0" as the column takes it
-        bool convertido;     // false: "0" is no value of the column, which refuses it at each write
-    };
-    std::vector<Fixa> fixas;
-};
-
 using Escritas = std::vector<ds::TypedValue>;
 
 ds::TypedValue numeroEm(ds::Field *f, double valor)
@@ -105,6 +91,32 @@ ds::TypedValue brancoEm(ds::Field *f)
     return {f, ds::TypedValue::Blank, 0, {}};
 }
 
+// A vector whose storage is kept on this thread from one save to the next (a save begun meanwhile, from a
+// handler of the write, makes its own): the values it held are dropped when the save ends.
+template <class T> struct Guardada {
+    explicit Guardada(std::vector<T> &guarda) : guarda(guarda), v(std::move(guarda)) { v.clear(); }
+    ~Guardada()
+    {
+        v.clear();
+        guarda = std::move(v);
+    }
+    Guardada(const Guardada &) = delete;
+    Guardada &operator=(const Guardada &) = delete;
+    std::vector<T> &guarda;
+    std::vector<T> v;
+};
+
+// The writes limpaLinha makes on one payroll dataset, worked out once for its fields: the slots emptied, the
+// fixed columns set to "0" as each takes it, with the field index of each (-1: written whatever follows, as a
+// column that refuses "0" is, failing the save at each write).
+struct ColunasLimpas {
+    const ds::DataSet *folha = nullptr;
+    quint64 versao = 0;
+    bool estendidos = false;
+    Escritas escritas;
+    std::vector<int> indices;
+};
+
 // Adds to `escritas` the writes that empty the slots and set the fixed columns to "0". DIAS, PERCADNOT,
 // NUMDEPSF, NUMDEPIR and OBS are kept. Columns marked in `escritasDepois` (by field index) are left to the
 // writes that follow in the same save.
@@ -112,45 +124,47 @@ void limpaLinha(const ds::DataSet &folha, bool estendidos, Escritas &escritas,
                 const std::vector<char> *escritasDepois = nullptr)
 {
     static const char *const kFixas[] = {
-        "SALARIO",   "TIPAULAS",   "HORAULAS", "VALAULAS",  "NUMEXTRAS", "VALEXTRAS", "NUMEXTRA1",
-        "VALEXTRA1", "NUMADNOT",   "VALADNOT", "PERCGIZ",   "POGIZ",     "TIPFALTAS", "NUMFALTAS",
-        "VALFALTAS", "PERCADIANT", "ADIANTA",  "INSS",      "IRRF",      "ISS",       "SALFAM",
-        "IMPOSTO",   "VALETRANSP", "VALVT",    "CONTRSIND", "VALCS",     "REMUNTOT",  "LIQUIDO",
-        "FGTS"};
-    const QString zero = QStringLiteral("0");
+        "SALARIO",   "TIPAULAS", "HORAULAS", "VALAULAS", "NUMEXTRAS", "VALEXTRAS", "NUMEXTRA1",  "VALEXTRA1",
+        "NUMADNOT",  "VALADNOT", "PERCGIZ",  "POGIZ",    "TIPFALTAS", "NUMFALTAS", "VALFALTAS",  "PERCADIANT",
+        "ADIANTA",   "INSS",     "IRRF",     "ISS",      "SALFAM",    "IMPOSTO",   "VALETRANSP", "VALVT",
+        "CONTRSIND", "VALCS",    "REMUNTOT", "LIQUIDO",  "FGTS"};
     thread_local ColunasLimpas c;
     if (c.folha != &folha || c.versao != folha.fieldsVersion() || c.estendidos != estendidos) {
+        const QString zero = QStringLiteral("0");
         c = ColunasLimpas{&folha, folha.fieldsVersion(), estendidos, {}, {}};
+        auto limpa = [&](ds::TypedValue escrita, bool sempre) {
+            c.indices.push_back(sempre ? -1 : escrita.field->index());
+            c.escritas.push_back(std::move(escrita));
+        };
         for (int n : SlotEvento::numeros(estendidos))
             for (const char *prefixo : {"COD", "PERC", "VALOR", "QUANT", "TEMPO"})
                 if (ds::Field *f = folha.findField(SlotEvento::coluna(prefixo, n)))
-                    c.slots.push_back(f);
+                    limpa(brancoEm(f), false);
         for (const char *campo : kFixas)
             if (ds::Field *f = folha.findField(QLatin1String(campo))) {
                 try {
                     const QVariant v = f->convert(zero);
                     if (v.typeId() == QMetaType::QString)
-                        c.fixas.push_back({f, textoEm(f, v.toString()), true});
+                        limpa(textoEm(f, v.toString()), false);
                     else if (v.isValid())
-                        c.fixas.push_back({f, numeroEm(f, v.toDouble()), true});
+                        limpa(numeroEm(f, v.toDouble()), false);
                     else
-                        c.fixas.push_back({f, brancoEm(f), true});
+                        limpa(brancoEm(f), false);
                 } catch (const ds::Error &) {
-                    c.fixas.push_back({f, brancoEm(f), false});
+                    limpa(textoEm(f, zero), true); // refused: the save fails here, as it always did
                 }
             }
     }
-    auto escritaDepois = [&](const ds::Field *f) {
-        return escritasDepois && size_t(f->index()) < escritasDepois->size() && (*escritasDepois)[f->index()];
-    };
-    for (ds::Field *f : c.slots)
-        if (!escritaDepois(f))
-            escritas.push_back(brancoEm(f));
-    for (const auto &fixa : c.fixas) {
-        if (!fixa.convertido)
-            escritas.push_back(textoEm(fixa.campo, zero)); // refused: the save fails here, as it always did
-        else if (!escritaDepois(fixa.campo))
-            escritas.push_back(fixa.zero);
+    if (!escritasDepois) {
+        escritas.insert(escritas.end(), c.escritas.cbegin(), c.escritas.cend());
+        return;
+    }
+    const char *const depois = escritasDepois->data();
+    const size_t marcadas = escritasDepois->size();
+    for (size_t i = 0; i < c.escritas.size(); ++i) {
+        const int indice = c.indices[i];
+        if (indice < 0 || size_t(indice) >= marcadas || !depois[indice])
+            escritas.push_back(c.escritas[i]);
     }
 }
 
@@ -809,8 +823,10 @@ bool CalculoEventos::EventosParaFolha()
 
     // The row is composed first and written in one post, so that nothing is cleared unless all is written.
     // A column the table lacks is skipped.
-    Escritas escritas;
-    escritas.reserve(160);
+    thread_local Escritas guardaEscritas, guardaLinha;
+    thread_local std::vector<char> guardaMarcas;
+    Guardada escritasGuardadas(guardaEscritas);
+    Escritas &escritas = escritasGuardadas.v;
     auto escreve = [&](ds::Field *f, const auto &valor) {
         if (!f)
             return;
@@ -928,11 +944,13 @@ bool CalculoEventos::EventosParaFolha()
 
     // A column the list writes is not cleared first: the row comes out the same with one write less. The
     // clearing goes first, as the list's writes and OBS follow it in one write of the row.
-    std::vector<char> escritasDepois(size_t(folha.fieldCount()), 0);
+    Guardada marcas(guardaMarcas);
+    std::vector<char> &escritasDepois = marcas.v;
+    escritasDepois.assign(size_t(folha.fieldCount()), 0);
     for (const auto &escrita : std::as_const(escritas))
         escritasDepois[size_t(escrita.field->index())] = 1;
-    Escritas linha;
-    linha.reserve(escritas.size() + 128);
+    Guardada linhaGuardada(guardaLinha);
+    Escritas &linha = linhaGuardada.v;
     limpaLinha(folha, estendidos(), linha, &escritasDepois);
     linha.insert(linha.end(), std::make_move_iterator(escritas.begin()), std::make_move_iterator(escritas.end()));
     if (campoObs)
