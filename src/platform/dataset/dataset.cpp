@@ -541,9 +541,14 @@ void DataSet::loadLazyBuffer(Buffer &b, RowKey key, std::shared_ptr<const Stored
         // The buffer's own storage is used again: only the values it holds are dropped (a column never
         // decoded holds none).
         const bool flagged = b.undecoded.size() == size_t(b.values.size());
-        for (qsizetype i = 0; i < b.values.size(); ++i)
-            if (!flagged || !b.undecoded[size_t(i)])
+        // Only the columns not flagged can hold a value: when none is left to clear, the rest is passed over
+        // (a row none of whose columns was decoded needs no clearing at all).
+        qsizetype held = flagged ? b.values.size() - qsizetype(b.undecodedCount) : b.values.size();
+        for (qsizetype i = 0; held > 0 && i < b.values.size(); ++i)
+            if (!flagged || !b.undecoded[size_t(i)]) {
                 b.values[i].clear();
+                --held;
+            }
     } else {
         b.values = QVariantList(m_fields.size());
     }
