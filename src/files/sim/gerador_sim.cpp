@@ -149,8 +149,13 @@ ExecucaoSIM::ExecucaoSIM(const Context &c, const QStringList &memoVinculos)
     servidores = ServidoresSIM(c);
     for (int i = 0; i < servidores.size(); ++i)
         m_servidores.insert(servidores.at(i).MATRICULA, i);
-    // The court data the kinds read, by the typed readers when the table lets them.
-    std::optional<QList<DadosTCMSIM>> dados = dadosTCMLidos(*c.connection);
+    // The court data the kinds read, by the typed readers when the table lets them; the month's re-admissions
+    // in the same pass.
+    std::optional<QList<ReingressoSIM>> reingressos;
+    std::optional<QList<DadosTCMSIM>> dados =
+        dadosTCMLidos(*c.connection, inicioMes(), fimMes(), &reingressos);
+    if (reingressos)
+        m_reingressos = std::make_shared<const QList<ReingressoSIM>>(std::move(*reingressos));
     if (!dados) {
         referencias.QryDadosTCM.open();
         dados.emplace();

@@ -35,6 +35,7 @@
 namespace krd::files {
 
 struct ItensServidores;
+struct ReingressoSIM;
 
 // A row of a table or query by column name (upper case). The rows of one query share its list of names and
 // keep their values by position: a month's rows are many, their columns few.
@@ -136,6 +137,9 @@ public:
     EstadoCPF cpf(const ServidorSIM &servidor, QString &cpf) const;
     // The servants' remuneration items (leitura_sim.h), read once for the concessions and the suspensions.
     const ItensServidores &itens();
+    // The month's re-admissions (leitura_sim.h), read with the court data by the typed readers; nullptr when
+    // they could not be read so.
+    const QList<ReingressoSIM> *reingressosDoMes() const { return m_reingressos.get(); }
     // The line store's keys of a kind (every kind asks with the same slice), loaded once for the run; `relidas`
     // loads them again, as a kind does after clearing its rows of the month. A kind adds the keys of the lines it
     // writes, so that the kinds after it see the store as it is.
@@ -168,6 +172,7 @@ private:
                           const std::pair<QString, QString> *orgaos = nullptr) const;
     std::vector<DoServidor> m_doServidor;
     std::shared_ptr<const ItensServidores> m_itens;
+    std::shared_ptr<const QList<ReingressoSIM>> m_reingressos;
     std::map<QString, ChavesLinhas> m_chaves; // a kind's set stays where it is while others are added
 };
 

@@ -16,6 +16,41 @@
 
 namespace krd::files {
 
+// ---- texts kept in blocks ----
+
+QString TextosEmBloco::guarda(QStringView texto)
+{
+    const qsizetype n = texto.size();
+    if (n == 0)
+        return QString(qsizetype(0), Qt::Uninitialized);
+    if (n >= kMaiorTexto)
+        return texto.toString();
+    if (m_resto < n + 1) {
+        solta();
+        auto [bloco, inicio] = QTypedArrayData<char16_t>::allocate(kBloco);
+        Q_CHECK_PTR(bloco);
+        m_bloco = bloco;
+        m_livre = inicio;
+        m_resto = kBloco;
+    }
+    char16_t *p = m_livre;
+    std::copy_n(texto.utf16(), n, p);
+    p[n] = u'\0';
+    m_livre += n + 1;
+    m_resto -= n + 1;
+    m_bloco->ref();
+    return QString(QString::DataPointer(m_bloco, p, n));
+}
+
+void TextosEmBloco::solta()
+{
+    if (m_bloco && !m_bloco->deref())
+        QTypedArrayData<char16_t>::deallocate(m_bloco);
+    m_bloco = nullptr;
+    m_livre = nullptr;
+    m_resto = 0;
+}
+
 namespace {
 
 // A table of the connection's folder, found as the connection finds it; nullptr when there is none.
@@ -145,13 +180,13 @@ public:
     }
 
 private:
-    // The text read on its own, in a string of its length.
+    // The text read on its own, kept in the column's blocks.
     QString lido(const char *registro) const
     {
-        QString s(xbase::detail::textLength(registro + m_partilha->inicio, m_partilha->largura),
-                  Qt::Uninitialized);
-        m_texto->read(registro, s);
-        return s;
+        Partilha &p = *m_partilha;
+        if (!m_texto->read(registro, p.rascunho))
+            return QString(qsizetype(0), Qt::Uninitialized);
+        return p.textos.guarda(p.rascunho);
     }
 
     static constexpr size_t kMaisVistos = 4096;
@@ -164,6 +199,8 @@ private:
     };
     struct Partilha {
         int inicio = 0, largura = 0; // the field's bytes in the record
+        TextosEmBloco textos;        // the texts read
+        QString rascunho;            // each read decoded here first
         std::unordered_map<std::string, QString, Hash, std::equal_to<>> vistos;
         std::string ultimoBruto;
         QString ultimo;
@@ -313,6 +350,55 @@ int diaDe(const QDate &d)
     return d.year() * 10000 + d.month() * 100 + d.day();
 }
 
+const Campo<ReingressoSIM> kCamposReingresso[] = {{"MATRICULA", &ReingressoSIM::MATRICULA},
+                                                  {"NUMDECRETO", &ReingressoSIM::NUMDECRETO},
+                                                  {"TPREINGRES", &ReingressoSIM::TPREINGRES},
+                                                  {"EXREINGRES", &ReingressoSIM::EXREINGRES},
+                                                  {"NUREINGRES", &ReingressoSIM::NUREINGRES},
+                                                  {"DTREINGRES", nullptr, &ReingressoSIM::DTREINGRES},
+                                                  {"PUREINGRES", nullptr, &ReingressoSIM::PUREINGRES},
+                                                  {"EXAMPREING", &ReingressoSIM::EXAMPREING},
+                                                  {"NUAMPREING", &ReingressoSIM::NUAMPREING},
+                                                  {"DTAMPREING", nullptr, &ReingressoSIM::DTAMPREING},
+                                                  {"PUAMPREING", nullptr, &ReingressoSIM::PUAMPREING}};
+
+// The re-admissions dated in a period, read record by record in a pass over KRDW9915 (rows of equal
+// registrations in record order, as the statement's loop gives them).
+class LeitorReingressos {
+public:
+    // nullopt when the table's columns are not as the reading was written for.
+    static std::optional<LeitorReingressos> de(const xbase::Table &t, const QDate &inicio, const QDate &fim)
+    {
+        if (!inicio.isValid() || !fim.isValid())
+            return std::nullopt;
+        auto colunas = colunasDos(t, kCamposReingresso, true);
+        if (!colunas || !(*colunas)[0]->ehTexto() || !(*colunas)[5]->ehData())
+            return std::nullopt;
+        return LeitorReingressos(std::move(*colunas), diaDe(inicio), diaDe(fim));
+    }
+    void le(const char *registro, int recno)
+    {
+        // A blank date is NULL there, within no period.
+        int dia = 0;
+        if (!(*m_colunas[5]).data(registro, recno, dia) || dia < m_de || dia > m_ate)
+            return;
+        ReingressoSIM r;
+        preenche(r, m_colunas, kCamposReingresso, registro, recno);
+        QString matricula = r.MATRICULA;
+        m_linhas.emplace_back(std::move(matricula), std::move(r));
+    }
+    QList<ReingressoSIM> lidos() { return ordenadasPorTexto(m_linhas); }
+
+private:
+    LeitorReingressos(std::vector<std::optional<Coluna>> colunas, int de, int ate)
+        : m_colunas(std::move(colunas)), m_de(de), m_ate(ate)
+    {
+    }
+    std::vector<std::optional<Coluna>> m_colunas;
+    int m_de, m_ate;
+    std::vector<std::pair<QString, ReingressoSIM>> m_linhas;
+};
+
 } // namespace
 
 // ---- the servants ----
@@ -431,7 +517,8 @@ std::optional<QList<ServidorSIM>> servidoresLidos(const Context &c)
     return out;
 }
 
-std::optional<QList<DadosTCMSIM>> dadosTCMLidos(sql::Connection &db)
+std::optional<QList<DadosTCMSIM>> dadosTCMLidos(sql::Connection &db, const QDate &inicio, const QDate &fim,
+                                                std::optional<QList<ReingressoSIM>> *reingressos)
 {
     const std::unique_ptr<xbase::Table> t = abre(db, QStringLiteral("KRDW9915.DBF"));
     if (!t)
@@ -439,13 +526,19 @@ std::optional<QList<DadosTCMSIM>> dadosTCMLidos(sql::Connection &db)
     const std::optional<std::vector<std::optional<Coluna>>> colunas = colunasDos(*t, kCamposDadosTCM, false);
     if (!colunas)
         return std::nullopt;
+    std::optional<LeitorReingressos> leitor =
+        reingressos ? LeitorReingressos::de(*t, inicio, fim) : std::optional<LeitorReingressos>();
     QList<DadosTCMSIM> out;
     out.reserve(t->recordCount());
     paraCadaRegistro(*t, [&](const char *registro, int recno) {
         DadosTCMSIM d;
         preenche(d, *colunas, kCamposDadosTCM, registro, recno);
         out.append(std::move(d));
+        if (leitor)
+            leitor->le(registro, recno);
     });
+    if (leitor)
+        *reingressos = leitor->lidos();
     return out;
 }
 
@@ -601,18 +694,6 @@ std::optional<QList<ListaFolhaSIM>> listasLidas(sql::Connection &db, const QStri
     return ordenadasPorTexto(linhas);
 }
 
-namespace {
-
-const Campo<ReingressoSIM> kCamposReingresso[] = {
-    {"MATRICULA", &ReingressoSIM::MATRICULA},   {"NUMDECRETO", &ReingressoSIM::NUMDECRETO},
-    {"TPREINGRES", &ReingressoSIM::TPREINGRES}, {"EXREINGRES", &ReingressoSIM::EXREINGRES},
-    {"NUREINGRES", &ReingressoSIM::NUREINGRES}, {"DTREINGRES", nullptr, &ReingressoSIM::DTREINGRES},
-    {"PUREINGRES", nullptr, &ReingressoSIM::PUREINGRES}, {"EXAMPREING", &ReingressoSIM::EXAMPREING},
-    {"NUAMPREING", &ReingressoSIM::NUAMPREING}, {"DTAMPREING", nullptr, &ReingressoSIM::DTAMPREING},
-    {"PUAMPREING", nullptr, &ReingressoSIM::PUAMPREING}};
-
-} // namespace
-
 QList<ReingressoSIM> reingressosPorConsulta(sql::Connection &db, const QDate &inicio, const QDate &fim)
 {
     QList<ReingressoSIM> out;
@@ -629,25 +710,13 @@ QList<ReingressoSIM> reingressosPorConsulta(sql::Connection &db, const QDate &in
 std::optional<QList<ReingressoSIM>> reingressosLidos(sql::Connection &db, const QDate &inicio, const QDate &fim)
 {
     const std::unique_ptr<xbase::Table> t = abre(db, QStringLiteral("KRDW9915.DBF"));
-    if (!t || !inicio.isValid() || !fim.isValid())
+    if (!t)
         return std::nullopt;
-    const auto colunas = colunasDos(*t, kCamposReingresso, true);
-    if (!colunas || !(*colunas)[0]->ehTexto() || !(*colunas)[5]->ehData())
+    std::optional<LeitorReingressos> leitor = LeitorReingressos::de(*t, inicio, fim);
+    if (!leitor)
         return std::nullopt;
-    const Coluna &data = *(*colunas)[5];
-    const int de = diaDe(inicio), ate = diaDe(fim);
-    std::vector<std::pair<QString, ReingressoSIM>> linhas;
-    paraCadaRegistro(*t, [&](const char *registro, int recno) {
-        // A blank date is NULL there, within no period.
-        int dia = 0;
-        if (!data.data(registro, recno, dia) || dia < de || dia > ate)
-            return;
-        ReingressoSIM r;
-        preenche(r, *colunas, kCamposReingresso, registro, recno);
-        QString matricula = r.MATRICULA;
-        linhas.emplace_back(std::move(matricula), std::move(r));
-    });
-    return ordenadasPorTexto(linhas);
+    paraCadaRegistro(*t, [&](const char *registro, int recno) { leitor->le(registro, recno); });
+    return leitor->lidos();
 }
 
 // ---- the servants' items ----

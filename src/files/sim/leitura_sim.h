@@ -11,6 +11,7 @@
 
 #include "files/sim/gerador_sim.h"
 
+#include <QArrayData>
 #include <QDate>
 #include <QHash>
 #include <QList>
@@ -29,18 +30,38 @@ class Connection;
 
 namespace krd::files {
 
+// Texts kept side by side in blocks: each one a QString over its place in a block, sharing the block's count
+// of references, so that keeping a text allocates nothing of its own and dropping it frees nothing of its own
+// (a block goes with its last text). Every text is followed by a '\0', as in a string of its own. A text
+// changed later is copied first while its block is shared, as any shared string is; the last text of a block
+// may change in place, the block being its alone then. The blocks are small: a string copied to grow keeps
+// the room before its text (its place in the block), and a block stays while any of its texts does. A long
+// text is kept alone.
+//
+//   TextosEmBloco textos;  QString nome = textos.guarda(lido);   // lido: a scratch string reused per read
+class TextosEmBloco {
+public:
+    TextosEmBloco() = default;
+    TextosEmBloco(const TextosEmBloco &) = delete;
+    TextosEmBloco &operator=(const TextosEmBloco &) = delete;
+    ~TextosEmBloco() { solta(); }
+
+    // A copy of `texto` in the current block; an empty text gives an empty string of no block.
+    QString guarda(QStringView texto);
+
+private:
+    void solta();
+
+    static constexpr qsizetype kBloco = 512, kMaiorTexto = 128; // characters
+
+    QTypedArrayData<char16_t> *m_bloco = nullptr;
+    char16_t *m_livre = nullptr; // the block's room not yet taken
+    qsizetype m_resto = 0;
+};
+
 // The month's selected servants as ServidoresSIM() selects them (the personnel with the payroll row's OBS as
 // OBS_1, in registration order), when the selection has no condition but the admission period.
 std::optional<QList<ServidorSIM>> servidoresLidos(const Context &c);
-
-// The court data of every servant (KRDW9915) in record order; a column the table lacks is blank.
-std::optional<QList<DadosTCMSIM>> dadosTCMLidos(sql::Connection &db);
-// The same of a row the court-data query gave.
-DadosTCMSIM dadosTCMDe(const RegistroSIM &r);
-
-// SELECT * of a table of the connection's folder, only the named columns it has: every live record in record
-// order.
-std::optional<QList<RegistroSIM>> linhasLidas(sql::Connection &db, const QString &tabela, const QSet<QString> &colunas);
 
 // A servant's re-admission (KRDW9915) as RA953 reads it.
 struct ReingressoSIM {
@@ -48,6 +69,20 @@ struct ReingressoSIM {
     QDate DTREINGRES, PUREINGRES, DTAMPREING, PUAMPREING;
     bool operator==(const ReingressoSIM &) const = default;
 };
+
+// The court data of every servant (KRDW9915) in record order; a column the table lacks is blank. With
+// `reingressos`, the same pass gives there what reingressosLidos() gives for `inicio`..`fim` (nothing when it
+// gives nothing).
+std::optional<QList<DadosTCMSIM>> dadosTCMLidos(sql::Connection &db, const QDate &inicio = {},
+                                                const QDate &fim = {},
+                                                std::optional<QList<ReingressoSIM>> *reingressos = nullptr);
+// The same of a row the court-data query gave.
+DadosTCMSIM dadosTCMDe(const RegistroSIM &r);
+
+// SELECT * of a table of the connection's folder, only the named columns it has: every live record in record
+// order.
+std::optional<QList<RegistroSIM>> linhasLidas(sql::Connection &db, const QString &tabela, const QSet<QString> &colunas);
+
 // The re-admissions dated `inicio`..`fim`, in registration order: as the statement selects them, and by the typed
 // readers.
 QList<ReingressoSIM> reingressosPorConsulta(sql::Connection &db, const QDate &inicio, const QDate &fim);

@@ -443,7 +443,12 @@ void GerarArquivoDS952(ExecucaoSIM &e, const QString &arquivo)
 
 void GerarArquivoRA953(ExecucaoSIM &e, const QString &arquivo)
 {
-    std::optional<QList<ReingressoSIM>> reingressos = reingressosLidos(*e.contexto.connection, e.inicioMes(), e.fimMes());
+    // No kind before this one changes the court data the run read them with.
+    std::optional<QList<ReingressoSIM>> reingressos;
+    if (const QList<ReingressoSIM> *lidos = e.reingressosDoMes())
+        reingressos = *lidos;
+    else
+        reingressos = reingressosLidos(*e.contexto.connection, e.inicioMes(), e.fimMes());
     if (!reingressos)
         reingressos = reingressosPorConsulta(*e.contexto.connection, e.inicioMes(), e.fimMes());
     // The servant's termination is his earliest act, in whatever month it was recorded.

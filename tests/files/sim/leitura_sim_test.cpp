@@ -241,6 +241,15 @@ TEST_F(LeituraSim, TheCourtDataAreThoseTheQueryGives)
     ASSERT_EQ(reingressos->size(), doMes.size());
     for (qsizetype i = 0; i < doMes.size(); ++i)
         EXPECT_TRUE(reingressos->at(i) == doMes.at(i)) << "row " << i << ": " << reingressos->at(i).MATRICULA.toStdString();
+    // The same re-admissions in the court data's pass; none without a period.
+    std::optional<QList<ReingressoSIM>> naMesmaPassagem, semPeriodo;
+    const std::optional<QList<DadosTCMSIM>> comReingressos = dadosTCMLidos(db, inicio, fim, &naMesmaPassagem);
+    ASSERT_TRUE(comReingressos.has_value());
+    ASSERT_TRUE(naMesmaPassagem.has_value());
+    EXPECT_TRUE(*comReingressos == *lidos);
+    EXPECT_TRUE(*naMesmaPassagem == *reingressos);
+    EXPECT_TRUE(dadosTCMLidos(db, {}, {}, &semPeriodo).has_value());
+    EXPECT_FALSE(semPeriodo.has_value());
 
     QFile::remove(xbase::resolvePath(pasta, QStringLiteral("KRDW9915.DBF")));
     EXPECT_FALSE(dadosTCMLidos(db).has_value());
@@ -354,3 +363,57 @@ TEST_F(LeituraSim, PayrollListsAndWholeTablesAreThoseTheStatementsGive)
 }
 
 } // namespace
+
+// Texts kept in blocks: each keeps its value and its terminating '\0' over many blocks, after the store is
+// gone, and whatever is done to the others; one changed is copied while its block is shared, and the last
+// text of a block grows in place without harm.
+TEST(TextosEmBloco, EachTextKeepsItsValueWhateverIsDoneToTheOthers)
+{
+    QStringList esperados;
+    QList<QString> guardados;
+    {
+        TextosEmBloco textos;
+        EXPECT_TRUE(textos.guarda(QString()).isEmpty());
+        EXPECT_FALSE(textos.guarda(u"").isNull()); // as a blank field read: empty, not null
+        // Short and long texts (one longer than any block), enough for many blocks.
+        for (int i = 0; i < 5000; ++i) {
+            const QString t = i % 997 == 0 ? QString(70000 + i, QChar(u'A' + i % 26))
+                                           : QStringLiteral("Ç%1 ").arg(i).repeated(1 + i % 7);
+            esperados << t;
+            guardados << textos.guarda(t);
+        }
+    }
+    for (qsizetype i = 0; i < guardados.size(); ++i) {
+        ASSERT_EQ(guardados[i], esperados[i]) << i;
+        ASSERT_EQ(guardados[i].utf16()[guardados[i].size()], 0) << i;
+    }
+    // Changed in place or grown: a copy of its own while others of its block live.
+    const struct {
+        qsizetype indice;
+        void (*muda)(QString &);
+    } mudancas[] = {{10, [](QString &s) { s[0] = u'X'; }},
+                    {11, [](QString &s) { s.append(QStringLiteral("mais")); }},
+                    {12, [](QString &s) { s.prepend(u'<'); }},
+                    {13, [](QString &s) { s.resize(1); }},
+                    {14, [](QString &s) { s.chop(1); }}};
+    for (const auto &m : mudancas) {
+        QString &s = guardados[m.indice];
+        QString e = esperados[m.indice];
+        m.muda(s);
+        m.muda(e);
+        EXPECT_EQ(s, e) << m.indice;
+    }
+    for (qsizetype i = 0; i < guardados.size(); ++i) {
+        if (i < 10 || i > 14) {
+            ASSERT_EQ(guardados[i], esperados[i]) << i;
+        }
+    }
+    // The last text of its block, alone: grown well beyond the block, it keeps its value.
+    QString ultimo = guardados.takeLast();
+    const QString antes(ultimo.constData(), ultimo.size()); // a copy of its own
+    guardados.clear();
+    ultimo.append(QString(100000, u'z'));
+    EXPECT_EQ(ultimo, antes + QString(100000, u'z'));
+    ultimo.squeeze();
+    EXPECT_EQ(ultimo.left(antes.size()), antes);
+}
