@@ -901,6 +901,14 @@ struct ClassificacaoAF {
     QString chaveAgente;
     std::optional<LinhaSIM> linhaItem;
     QString chave; // the item's key, laid out again in the same room
+    // The classification of an item, the same for every agent paid it: worked out once for each item of the
+    // fixed columns and each event of the slots.
+    struct Classificado {
+        QString codigo, classe, nomeDuplicado;
+        QList<std::pair<int, QString>> criticas; // what it writes into the log, in order
+        bool valido = true;                      // no error among them
+    };
+    QHash<QString, Classificado> itensFixos, eventosSlots;
 };
 
 // A value of the payroll row, the termination row or the 13th-salary row.
@@ -949,20 +957,22 @@ void escreveItemAF(GeradorSIM &g, ClassificacaoAF &af, const LinhaSIM &agente, c
 }
 
 // Kind and class of an item by its event's court data (the errors of the event catalogue), then the class the
-// pay-items file declared for its code. Returns false when the item is not to be written.
-bool classificaAF(GeradorSIM &g, const ClassificacaoAF &af, const QString &evento, QString &codigo, QString &classe,
-                  const QString &nomeItem)
+// pay-items file declared for its code; `codigo` the item's code before the event's court code is applied.
+ClassificacaoAF::Classificado classificacaoAF(const ExecucaoSIM &e, const ClassificacaoAF &af,
+                                              const QString &evento, QString codigo, const QString &nomeItem)
 {
+    ClassificacaoAF::Classificado c;
+    QString classe;
     const auto ev = af.eventos.constFind(evento);
     if (ev != af.eventos.cend()) {
         const QString codTcm = ev->CODTCM.trimmed();
         if (!codTcm.isEmpty())
-            codigo = g.execucao.tipoFolha + CodigoItemSIM(evento, codTcm);
+            codigo = e.tipoFolha + CodigoItemSIM(evento, codTcm);
         const QString flags = ev->FLAGS.leftJustified(2, u' ');
         const QString &natureza = ev->NATUREZA;
         const auto erro = [&](const QString &texto) {
-            g.critica.GravarCritica(1, u'<' + evento + u'>' + texto +
-                                           QStringLiteral(" no Cadastro de Eventos. (Informações TCM)"));
+            c.criticas.append({1, u'<' + evento + u'>' + texto +
+                                      QStringLiteral(" no Cadastro de Eventos. (Informações TCM)")});
         };
         if (flags.at(0) == u' ')
             erro(QStringLiteral(" Tipo do Item Remuneratório inválido"));
@@ -975,17 +985,30 @@ bool classificaAF(GeradorSIM &g, const ClassificacaoAF &af, const QString &event
         if (TipoItemTCM(flags, natureza) == QLatin1String("R")) {
             classe = flags.mid(1, 1).trimmed();
             if (classe.isEmpty())
-                g.critica.GravarCritica(1, QStringLiteral("Classificação do Item Remuneratório(Informações TCM) inválido no "
-                                                          "Cadastro de Eventos."));
+                c.criticas.append(
+                    {1, QStringLiteral("Classificação do Item Remuneratório(Informações TCM) inválido no "
+                                       "Cadastro de Eventos.")});
         }
     }
     const auto declarado = af.declarados.constFind(codigo);
     if (declarado != af.declarados.cend() && declarado->trimmed() != classe.trimmed()) {
-        g.critica.GravarCritica(2, QStringLiteral("Classificação do Item [") + nomeItem +
-                                       QStringLiteral("] Remuneratório(ALTERADA) DE \"") + classe +
-                                       QStringLiteral("\" PARA \"") + *declarado + u'"');
+        c.criticas.append({2, QStringLiteral("Classificação do Item [") + nomeItem +
+                                  QStringLiteral("] Remuneratório(ALTERADA) DE \"") + classe +
+                                  QStringLiteral("\" PARA \"") + *declarado + u'"'});
         classe = *declarado;
     }
+    c.codigo = codigo;
+    c.classe = classe;
+    c.valido =
+        std::none_of(c.criticas.cbegin(), c.criticas.cend(), [](const auto &m) { return m.first == 1; });
+    return c;
+}
+
+// The classification's messages written for the record; false when the item is not to be written.
+bool aplicaClassificacao(GeradorSIM &g, const ClassificacaoAF::Classificado &c)
+{
+    for (const auto &[tipo, texto] : c.criticas)
+        g.critica.GravarCritica(tipo, texto);
     return g.critica.registroValido();
 }
 
@@ -995,50 +1018,65 @@ void ClassificarItemTCM(GeradorSIM &g, ClassificacaoAF &af, const LinhaSIM &agen
     g.critica.ErrosAntesRegistro = g.critica.QtdErros;
     // The 13th salary's social security, income tax and municipal pension are the month's.
     QStringView evento = item;
-    if (item == u"YA")
-        evento = u"K8";
-    else if (item == u"YB")
-        evento = u"K9";
-    else if (item == u"YC")
-        evento = u"W1";
+    if (item.size() == 2 && item.at(0) == u'Y') {
+        if (item.at(1) == u'A')
+            evento = u"K8";
+        else if (item.at(1) == u'B')
+            evento = u"K9";
+        else if (item.at(1) == u'C')
+            evento = u"W1";
+    }
     if (evento.size() != 2 || !evento.at(1).isDigit()) {
         g.critica.GravarCritica(1, QStringLiteral("Item <") + item + QStringLiteral("> Código INCORRETO."));
         return;
     }
     if (valor == 0)
         return; // most of an agent's fixed columns: nothing to write
-    const QString codigoEvento = evento.toString();
-    const QChar grupo = codigoEvento.at(0);
-    QString codigo = g.execucao.tipoFolha +
-                     (grupo == u'K' ? QStringLiteral("90") : grupo == u'W' ? QStringLiteral("91") : QStringLiteral("92")) +
-                     codigoEvento.at(1);
-    QString classe;
-    if (!classificaAF(g, af, codigoEvento, codigo, classe, item)) {
+    auto classificado = af.itensFixos.constFind(item);
+    if (classificado == af.itensFixos.cend()) {
+        const QString codigoEvento = evento.toString();
+        const QChar grupo = codigoEvento.at(0);
+        const QString codigo = g.execucao.tipoFolha +
+                               (grupo == u'K'   ? QStringLiteral("90")
+                                : grupo == u'W' ? QStringLiteral("91")
+                                                : QStringLiteral("92")) +
+                               codigoEvento.at(1);
+        ClassificacaoAF::Classificado c = classificacaoAF(g.execucao, af, codigoEvento, codigo, item);
+        const auto ev = af.eventos.constFind(codigoEvento);
+        c.nomeDuplicado = ev == af.eventos.cend() || ev->CODEVENTO.isEmpty() ? item : ev->CODEVENTO;
+        classificado = af.itensFixos.insert(item, std::move(c));
+    }
+    if (!aplicaClassificacao(g, *classificado)) {
         if (g.critica.MostrarErros)
             g.critica.GravarCritica(1, QStringLiteral("Item <") + item + QStringLiteral("> NÃO Gerado no AF."));
         g.critica.ErrosAntesRegistro = g.critica.QtdErros;
         return;
     }
-    const auto ev = af.eventos.constFind(codigoEvento);
-    escreveItemAF(g, af, agente, codigo, valor, classe, item,
-                  ev == af.eventos.cend() || ev->CODEVENTO.isEmpty() ? item : ev->CODEVENTO);
+    escreveItemAF(g, af, agente, classificado->codigo, valor, classificado->classe, item,
+                  classificado->nomeDuplicado);
 }
 
 // An event of the servant's slots, its value summed over the slots holding it.
 void classificaEventoAF(GeradorSIM &g, ClassificacaoAF &af, const LinhaSIM &agente, const QString &evento, double valor)
 {
     g.critica.ErrosAntesRegistro = g.critica.QtdErros;
-    const auto ev = af.eventos.constFind(evento);
-    QString codigo = codigoItem(g.execucao, evento, ev == af.eventos.cend() ? QString() : ev->CODTCM);
-    QString classe;
-    if (!classificaAF(g, af, evento, codigo, classe, evento)) {
+    auto classificado = af.eventosSlots.constFind(evento);
+    if (classificado == af.eventosSlots.cend()) {
+        const auto ev = af.eventos.constFind(evento);
+        classificado = af.eventosSlots.insert(
+            evento,
+            classificacaoAF(g.execucao, af, evento,
+                            codigoItem(g.execucao, evento, ev == af.eventos.cend() ? QString() : ev->CODTCM),
+                            evento));
+    }
+    if (!aplicaClassificacao(g, *classificado)) {
         if (g.critica.MostrarErros)
             g.critica.GravarCritica(1, QStringLiteral("Item <") + evento + QStringLiteral("> NÃO Gerado no AF.") +
                                            formatFloat(u"#,##0.00", valor));
         g.critica.ErrosAntesRegistro = g.critica.QtdErros;
         return;
     }
-    escreveItemAF(g, af, agente, codigo, valor, classe, evento, evento);
+    escreveItemAF(g, af, agente, classificado->codigo, valor, classificado->classe, evento, evento);
 }
 
 struct FolhaDoServidor {
@@ -1129,7 +1167,8 @@ bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo)
     GeradorSIM g(e, QStringLiteral("AF959"),
                  QStringLiteral(" Iniciando Criação do Arquivo da Folha de Pagamento ... Aguarde!!!"),
                  QStringLiteral("ARQUIVO: Agentes Públicos da Folha"), arquivo, int(e.servidores.size()));
-    ClassificacaoAF af{{}, e.chavesGuardadas(QStringLiteral("CR956"), 1, 68, chaveAgenteSIM), {}, 0, {}, {}, {}, {}};
+    ClassificacaoAF af{
+        {}, e.chavesGuardadas(QStringLiteral("CR956"), 1, 68, chaveAgenteSIM), {}, 0, {}, {}, {}, {}, {}, {}};
     af.concedidos.desmarca(kNoAF);
     for (const QString &linha : e.armazem.linhas(QStringLiteral("IR954")))
         af.declarados.insert(linha.mid(12, 4), linha.mid(241, 1));
@@ -1146,7 +1185,8 @@ bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo)
     QStringList numerosFolha, codigosFolha;
     for (const auto &item : kItensFixos)
         numerosFolha << QLatin1String(item[1]);
-    const qsizetype extra1 = numerosFolha.size(), valor1 = extra1 + 1;
+    const qsizetype extra1 = numerosFolha.size(), valor1 = extra1 + 1,
+                    extras = numerosFolha.indexOf(QStringLiteral("VALEXTRAS")); // VALEXTRA1 added to it
     numerosFolha << QStringLiteral("VALEXTRA1");
     for (int slot = 1; slot <= 17; ++slot) {
         numerosFolha << QStringLiteral("VALOR%1").arg(slot);
@@ -1216,7 +1256,7 @@ bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo)
             }
             for (qsizetype i = 0; i < extra1; ++i) {
                 double valor = pagamento->numeros[size_t(i)];
-                if (qstrcmp(kItensFixos[i][1], "VALEXTRAS") == 0)
+                if (i == extras)
                     valor += pagamento->numeros[size_t(extra1)];
                 ClassificarItemTCM(g, af, agente, itensFixos.at(i), valor);
             }

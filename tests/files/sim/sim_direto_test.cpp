@@ -739,6 +739,13 @@ for k in sorted(somas):
                               "Item da Concessão NÃO Encontrado nos Ítens Remuneratórios.",
                               "Agente não Consta na Folha - Geração da Folha."})
         EXPECT_TRUE(log.contains(QString::fromUtf8(texto))) << texto;
+    // The class change is told for each agent paid the item (each line of it and each refusal), not once.
+    const qsizetype alteradas =
+        log.count(QString::fromUtf8("Classificação do Item [K1] Remuneratório(ALTERADA) DE \"B\" PARA \"A\""));
+    EXPECT_GE(alteradas, 2);
+    EXPECT_EQ(alteradas, classes.count(QStringLiteral("1901A")) +
+                             log.count(QString::fromUtf8("Item <K1> NÃO Concedido a Este Funcionário.")) +
+                             log.count(QString::fromUtf8("Item <K1> AGENTE ou ITEM Duplicado.")));
 }
 
 TEST_F(SimDireto, AMonthWithoutAnyPayrollItemIsUndone)
