@@ -648,6 +648,24 @@ QString codigoItem(const ExecucaoSIM &e, const QString &evento, const QString &c
     return e.tipoFolha + CodigoItemSIM(evento, codTcm.trimmed());
 }
 
+// codigoItem() of the servants' items, the same for every servant granted an item: worked out once for each
+// item and its court code.
+class CodigosItens {
+public:
+    explicit CodigosItens(const ExecucaoSIM &e) : m_execucao(e) {}
+    QString de(const QString &coditem, const QString &codTcm)
+    {
+        auto it = m_codigos.find(coditem);
+        if (it == m_codigos.end() || it->first != codTcm)
+            it = m_codigos.insert(coditem, {codTcm, codigoItem(m_execucao, coditem, codTcm)});
+        return it->second;
+    }
+
+private:
+    const ExecucaoSIM &m_execucao;
+    QHash<QString, std::pair<QString, QString>> m_codigos; // item -> its court code, the code
+};
+
 // The key of a concession: the agent's first 63 characters with the kind "956", "," and the item code.
 QString chaveConcessao(const QString &agente63, const QString &codigo)
 {
@@ -677,6 +695,7 @@ void GerarArquivoCR956(ExecucaoSIM &e, const QString &arquivo)
     concedidos.reserve(concedidos.size() + quantos);
     const QString sufixo = QStringLiteral(" - Concessão de Itens Remuneratórios");
     const QString municipio = u'"' + e.municipio + QStringLiteral("\",");
+    CodigosItens codigos(e);
     QString declarado; // the item's key among the declared ones, laid out again in the same room
     for (const ServidorSIM &s : e.servidores) {
         g.registro(e.cabecalho(s));
@@ -700,7 +719,7 @@ void GerarArquivoCR956(ExecucaoSIM &e, const QString &arquivo)
             for (int campo = 11; campo <= 14; ++campo)
                 l.texto(campo, QString());
             const QString coditem = item.CODITEM;
-            const QString item_ = codigoItem(e, coditem, item.CODTCM);
+            const QString item_ = codigos.de(coditem, item.CODTCM);
             l.numero(10, item_);
             if (!item.NUMEXPCON.trimmed().isEmpty()) {
                 l.texto(11, item.NUMEXPCON.trimmed());
@@ -752,6 +771,7 @@ void GerarArquivoSR957(ExecucaoSIM &e, const QString &arquivo)
                  QStringLiteral("ARQUIVO: Suspensão de Itens Remuneratórios"), arquivo, int(e.servidores.size()));
     const QHash<QString, QList<ItemServidor>> &itens = e.itens().porMatricula;
     const ChavesLinhas &concedidos = e.chavesGuardadas(QStringLiteral("CR956"), 1, 68, chaveAgenteSIM);
+    CodigosItens codigos(e);
     for (const ServidorSIM &s : e.servidores) {
         g.registro(e.cabecalho(s));
         const QString &matricula = s.MATRICULA;
@@ -774,7 +794,7 @@ void GerarArquivoSR957(ExecucaoSIM &e, const QString &arquivo)
                 continue;
             g.critica.ErrosAntesRegistro = g.critica.QtdErros;
             const QString coditem = item.CODITEM;
-            const QString item_ = codigoItem(e, coditem, item.CODTCM);
+            const QString item_ = codigos.de(coditem, item.CODTCM);
             if (!concedidos.contem(chaveConcessao(agente63, item_)) &&
                 !concedidos.contem(chaveConcessao(pap63, item_))) {
                 g.critica.GravarCritica(1, QStringLiteral(" [") + item_ +
