@@ -19,6 +19,13 @@ QString regua(QChar c, int largura)
     return QString(largura, c);
 }
 
+// The ruler before a record heading, of `largura` "-" (written for nearly every record shown).
+QStringView tracos(int largura)
+{
+    static const QString kTracos(100, u'-');
+    return QStringView(kTracos).left(largura);
+}
+
 } // namespace
 
 QString quatroDigitos(int n)
@@ -101,9 +108,16 @@ void ArquivoCriticas::fecha()
 
 void ArquivoCriticas::escreve(const QString &linha)
 {
+    escreve(linha, {});
+}
+
+void ArquivoCriticas::escreve(QStringView inicio, QStringView resto)
+{
     if (!m_aberto)
         throw FileError(QStringLiteral("Arquivo de críticas não aberto para gravação"));
-    appendCp1252(m_buffer, linha);
+    appendCp1252(m_buffer, inicio);
+    if (!resto.isEmpty())
+        appendCp1252(m_buffer, resto);
     m_buffer.append("\r\n", 2);
     if (!m_emMemoria && m_buffer.size() >= 64 * 1024)
         descarrega();
@@ -151,7 +165,7 @@ void Critica::abreRegistro(const QString &cabecalho)
 void Critica::GravarCritica(int tipo, const QString &texto)
 {
     bool mostra = false;
-    QString prefixo;
+    QStringView prefixo;
     if (tipo == 1) {
         ++QtdErros;
         mostra = MostrarErros;
@@ -169,11 +183,14 @@ void Critica::GravarCritica(int tipo, const QString &texto)
     if (!mostra)
         return;
     if (CabecalhoPendente) {
-        m_log.escreve(regua(u'-', m_opcoes.reguaRegistro));
+        if (m_opcoes.reguaRegistro >= 0 && m_opcoes.reguaRegistro <= 100)
+            m_log.escreve(tracos(m_opcoes.reguaRegistro), {});
+        else
+            m_log.escreve(regua(u'-', m_opcoes.reguaRegistro));
         m_log.escreve(CabecalhoRegistro);
         CabecalhoPendente = false;
     }
-    m_log.escreve(prefixo + texto);
+    m_log.escreve(prefixo, texto);
     if (tipo == 1 && m_opcoes.contaNaJanela)
         ++m_log.QtdErrosCritica;
 }

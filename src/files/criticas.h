@@ -50,6 +50,8 @@ public:
 
     // One line and its line break. Throws FileError when the write fails.
     void escreve(const QString &linha);
+    // One line of two parts (a prefix and a text), as escreve(inicio + resto).
+    void escreve(QStringView inicio, QStringView resto);
     // The bytes written so far to a log in memory.
     const QByteArray &conteudo() const { return m_buffer; }
 
