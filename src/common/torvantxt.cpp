@@ -21,6 +21,7 @@ void TTorvanTXT::AbrirArquivo(const QString &fileName)
     }
     m_fileName = fileName;
     m_pending.clear();
+    m_lastStart = -1;
     m_length = 0;
     m_line.clear();
     m_written = 0;
@@ -34,6 +35,7 @@ void TTorvanTXT::FecharArquivo()
     // The lines were written beside the file; it takes its name only when complete.
     const std::unique_ptr<xbase::io::AtomicFile> file = std::move(m_file);
     try {
+        m_lastStart = -1;
         file->write(m_pending);
         m_pending.clear();
         file->commit();
@@ -142,14 +144,20 @@ void TTorvanTXT::GravarLinha()
 {
     if (!m_file)
         throw FileError(QStringLiteral("Arquivo não aberto para gravação"));
+    // The lines gone before are handed to the file first, so that this one's bytes stay here until the next
+    // write (bytesDaLinha).
+    m_lastStart = -1;
+    if (m_pending.size() >= (1 << 16))
+        flush();
+    const qsizetype inicio = m_pending.size();
     QString unencodable;
     appendCp1252(m_pending, m_line, &unencodable);
     if (!unencodable.isEmpty())
         problem(1, int(m_line.size()),
                 QStringLiteral("caracteres sem representação gravados como \"?\": %1").arg(unencodable));
+    else
+        m_lastStart = inicio;
     m_pending.append("\r\n", 2);
-    if (m_pending.size() >= (1 << 16))
-        flush();
     ++m_written;
 }
 
@@ -158,6 +166,13 @@ void TTorvanTXT::GravarLinha(const QString &linha)
     m_length = int(linha.size());
     m_line = linha;
     GravarLinha();
+}
+
+std::optional<QByteArrayView> TTorvanTXT::bytesDaLinha() const
+{
+    if (m_lastStart < 0)
+        return std::nullopt;
+    return QByteArrayView(m_pending).sliced(m_lastStart, m_pending.size() - m_lastStart - 2);
 }
 
 QString TTorvanTXT::LerCampo(int position, int width) const

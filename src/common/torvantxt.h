@@ -20,10 +20,12 @@
 #include "platform/xbase/io.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace krd {
 
@@ -69,6 +71,9 @@ public:
     // A finished line written whole: its length becomes the record length, then NovaLinha, IncluirTexto of the
     // whole line and GravarLinha, in one step.
     void GravarLinha(const QString &linha);
+    // The Windows-1252 bytes of the line written last (without its CR LF), for a caller that keeps them
+    // elsewhere too; nothing when it held a character written as "?". Valid until the next write.
+    std::optional<QByteArrayView> bytesDaLinha() const;
     // `width` characters of the current line from `position` (width 0: the line's length), blanks past its
     // end.
     QString LerCampo(int position, int width) const;
@@ -90,6 +95,7 @@ private:
     std::unique_ptr<xbase::io::AtomicFile> m_file;
     QString m_fileName;
     QByteArray m_pending; // lines not yet handed to the file
+    qsizetype m_lastStart = -1; // where the last line written begins in m_pending; -1: not there as it is
     int m_length = 0;
     QString m_line;
     int m_written = 0;

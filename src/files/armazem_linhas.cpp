@@ -139,6 +139,8 @@ xbase::Table &ArmazemLinhas::tabela()
         if ((m_campos[i] = t->fieldIndex(QLatin1String(nomes[i]))) < 0)
             throw xbase::Error(caminho, QStringLiteral("sem a coluna %1").arg(QLatin1String(nomes[i])));
     m_branco = t->blankRecord();
+    m_modelo.clear();
+    std::fill(std::begin(m_partes), std::end(m_partes), Parte{});
     std::string mes = m_branco;
     const char *bytes = nullptr;
     int n = 0;
@@ -240,32 +242,92 @@ int ArmazemLinhas::limpaMes(const QStringList &ids)
 
 void ArmazemLinhas::GravarLinhaSIM(const QString &id, const QString &li, const QString &linha, const QString &dt)
 {
-    const xbase::Table &t = tabela();
-    if (dt.isEmpty()) {
-        // The local time is asked only when the minute turns: working it out costs microseconds a call (the
-        // zone is looked up again each time), the clock itself next to nothing. Zones differ from the epoch's
-        // time by whole minutes, so a local minute turns with the clock's.
-        const QDateTime relogio = m_relogio ? m_relogio() : QDateTime();
-        const qint64 ms = m_relogio ? relogio.toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+    grava(id, li, linha, dt, nullptr);
+}
+
+void ArmazemLinhas::GravarLinhaSIM(const QString &id, const QString &li, const QString &linha,
+                                   std::string_view windows1252)
+{
+    grava(id, li, linha, QString(), &windows1252);
+}
+
+bool ArmazemLinhas::poeBytes(char *registro, int parte, std::string_view bytes)
+{
+    if (m_partes[parte].length == 0) {
+        const xbase::Table::FieldPlace f = m_tabela->fieldPlace(
+            m_campos[4 + parte], xbase::FieldType::Character, xbase::FieldType::Character);
+        m_partes[parte] = {f.offset, f.length};
+    }
+    // As putText() stores the same text: the blanks at its end cut, the rest of the field blank.
+    while (!bytes.empty() && bytes.back() == ' ')
+        bytes.remove_suffix(1);
+    const Parte &f = m_partes[parte];
+    if (bytes.size() > size_t(f.length))
+        return false;
+    std::memcpy(registro + f.offset, bytes.data(), bytes.size());
+    std::memset(registro + f.offset + bytes.size(), ' ', size_t(f.length) - bytes.size());
+    return true;
+}
+
+const QString &ArmazemLinhas::momento()
+{
+    // The local time is worked out only when the minute turns: working it out costs microseconds a call (the
+    // zone is looked up again each time). A clock of the store's own is asked for its day and time, which its
+    // DT is made of; the system's clock for the time since the epoch, whose minute turns with the local one
+    // (zones differ from it by whole minutes).
+    if (m_relogio) {
+        const QDateTime relogio = m_relogio();
+        const QTime hora = relogio.time();
+        const qint64 minuto = relogio.date().toJulianDay() * 1440 + hora.hour() * 60 + hora.minute();
+        if (m_dt.isEmpty() || minuto != m_minuto) {
+            m_minuto = minuto;
+            m_dt = relogio.toString(QStringLiteral("ddMMyyyyHHmm"));
+        }
+    } else {
+        const qint64 ms = QDateTime::currentMSecsSinceEpoch();
         const qint64 minuto = ms / 60000;
         if (m_dt.isEmpty() || minuto != m_minuto) {
             m_minuto = minuto;
-            m_dt = (m_relogio ? relogio : QDateTime::fromMSecsSinceEpoch(ms))
-                       .toString(QStringLiteral("ddMMyyyyHHmm"));
+            m_dt = QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("ddMMyyyyHHmm"));
         }
     }
-    // Laid out apart first: a value the table refuses leaves the pending records as they were.
-    m_registro = m_branco;
-    char *r = m_registro.data();
-    t.putText(r, m_campos[0], id);
-    t.putText(r, m_campos[1], m_anoMes);
-    t.putText(r, m_campos[2], dt.isEmpty() ? m_dt : dt);
-    t.putText(r, m_campos[3], li);
-    for (int i = 0; i < 4; ++i)
-        t.putText(r, m_campos[4 + i], QStringView(linha).mid(i * kPedaco, kPedaco));
+    return m_dt;
+}
+
+void ArmazemLinhas::grava(const QString &id, const QString &li, const QString &linha, const QString &dt,
+                          const std::string_view *windows1252)
+{
+    const xbase::Table &t = tabela();
+    const QString &quando = dt.isEmpty() ? momento() : dt;
+    if (m_modelo.empty() || id != m_modeloId || quando != m_modeloDt) {
+        std::string modelo = m_branco;
+        t.putText(modelo.data(), m_campos[0], id);
+        t.putText(modelo.data(), m_campos[1], m_anoMes);
+        t.putText(modelo.data(), m_campos[2], quando);
+        m_modelo = std::move(modelo);
+        m_modeloId = id;
+        m_modeloDt = quando;
+    }
     if (m_pendentes.empty())
         m_pendentes.reserve(size_t(kLote) * m_branco.size() + 1); // the table adds its end mark
-    m_pendentes += m_registro;
+    // Laid out in place: a value the table refuses takes its record out again, the pending ones stay as they
+    // were.
+    const size_t inicio = m_pendentes.size();
+    m_pendentes += m_modelo;
+    try {
+        char *r = m_pendentes.data() + inicio;
+        t.putText(r, m_campos[3], li);
+        const bool prontos =
+            windows1252 && windows1252->size() == size_t(linha.size()) && t.codePage() == 1252;
+        for (int i = 0; i < 4; ++i) {
+            const size_t de = std::min(size_t(i) * kPedaco, prontos ? windows1252->size() : 0);
+            if (!prontos || !poeBytes(r, i, windows1252->substr(de, kPedaco)))
+                t.putText(r, m_campos[4 + i], QStringView(linha).mid(i * kPedaco, kPedaco));
+        }
+    } catch (...) {
+        m_pendentes.resize(inicio);
+        throw;
+    }
     if (m_pendentes.size() >= size_t(kLote) * m_branco.size())
         descarrega();
 }

@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -118,6 +119,10 @@ public:
     // imported line), LI, and the line's characters 1-250, 251-500, 501-750 and 751-1000 in C1..C4 (the rest
     // is not stored).
     void GravarLinhaSIM(const QString &id, const QString &li, const QString &linha, const QString &dt = QString());
+    // The same, by the clock, of a line whose Windows-1252 bytes are at hand (one a character, every
+    // character held): where the table's code page is 1252 they are stored as they are, not encoded again.
+    void GravarLinhaSIM(const QString &id, const QString &li, const QString &linha,
+                        std::string_view windows1252);
     // Writes the lines not yet in the table.
     void descarrega();
     // The keys of every stored line of a kind (all months of the folder, this one included): characters
@@ -146,6 +151,13 @@ private:
     // The kind's live rows, ascending (nullptr when it has none); the rows appended since by other processes
     // read first.
     Registros *doTipo(const QString &id);
+    void grava(const QString &id, const QString &li, const QString &linha, const QString &dt,
+               const std::string_view *windows1252);
+    // Part 0..3 of a line (C1..C4) of its bytes in the table's code page as putText() stores its text; false,
+    // nothing written, when they do not fit.
+    bool poeBytes(char *registro, int parte, std::string_view bytes);
+    // The DT of the clock's minute.
+    const QString &momento();
     // Reads the kind and month of records de .. ate into m_tipos.
     void le(int de, int ate);
     Registros &tipoDe(const char *registro);
@@ -158,8 +170,16 @@ private:
     // The table, opened on first use; its field numbers of ID, AM, DT, LI, C1..C4.
     std::unique_ptr<xbase::Table> m_tabela;
     int m_campos[8] = {};
-    // The lines not yet written, as the table's records; a blank record, and the one being laid out.
-    std::string m_pendentes, m_branco, m_registro;
+    // Where C1..C4 lie in a record, when first needed (length 0: not yet).
+    struct Parte {
+        int offset = 0, length = 0;
+    } m_partes[4];
+    // The lines not yet written, as the table's records; a blank record.
+    std::string m_pendentes, m_branco;
+    // A record with the ID, AM and DT of the last line stored (empty: none yet): the lines that follow share
+    // them.
+    std::string m_modelo;
+    QString m_modeloId, m_modeloDt;
     // The live rows by kind (the ID as stored): the table is read once, when first asked, every record's page
     // touched once; the rows this object appends and deletes are kept here as they are written, those other
     // processes append are read when the count has grown. Records read: m_lidos (-1: not read yet).
@@ -168,7 +188,8 @@ private:
     std::string m_mesArmazenado; // AM of the run's month as stored
     Registros *m_ultimoTipo = nullptr;
     std::string m_ultimoId;
-    // The clock's last minute (minutes since the epoch) and its DT.
+    // The clock's last minute (minutes since the epoch without a clock of the store's own, else of its local
+    // day and time) and its DT.
     qint64 m_minuto = 0;
     QString m_dt;
 };

@@ -1,3 +1,4 @@
+#include "common/cp1252.h"
 #include "common/errors.h"
 #include "common/torvantxt.h"
 
@@ -184,6 +185,38 @@ TEST_F(TorvanTXTFile, UnencodableCharactersAreReported)
     EXPECT_EQ(readAll(path("X.TXT")), QByteArray("a?b\r\n"));
     ASSERT_EQ(t.problems().size(), 1);
     EXPECT_TRUE(t.problems()[0].contains(QStringLiteral("→")));
+}
+
+// The bytes a caller takes of each line are those the file gets, also for the lines that fill the buffer
+// up to the point it is written out; a line with a character written as "?" gives none.
+TEST_F(TorvanTXTFile, TheBytesOfEachLineAreThoseOfTheFile)
+{
+    TTorvanTXT t;
+    t.AbrirArquivo(path("LINHAS.TXT"));
+    EXPECT_FALSE(t.bytesDaLinha());
+    QByteArray esperado, tomados;
+    for (int i = 0; i < 400; ++i) {
+        // Lines of 0 to 999 characters, so that the buffer is written out between any two of them.
+        const QString linha =
+            i == 7 ? QStringLiteral("a→b")
+                   : QStringLiteral("%1 AÇÃO € ").arg(i, 4, 10, QLatin1Char('0')).repeated(i % 77);
+        t.GravarLinha(linha);
+        const std::optional<QByteArrayView> bytes = t.bytesDaLinha();
+        if (i == 7) {
+            EXPECT_FALSE(bytes);
+            esperado += "a?b\r\n";
+            tomados += "a?b\r\n";
+            continue;
+        }
+        ASSERT_TRUE(bytes) << i;
+        esperado += toCp1252(linha) + "\r\n";
+        tomados += bytes->toByteArray() + "\r\n";
+    }
+    t.FecharArquivo();
+    EXPECT_FALSE(t.bytesDaLinha());
+    EXPECT_GT(esperado.size(), 2 * (1 << 16));
+    EXPECT_EQ(tomados, esperado);
+    EXPECT_EQ(readAll(path("LINHAS.TXT")), esperado);
 }
 
 TEST_F(TorvanTXTFile, OpeningEmptiesAnExistingFile)

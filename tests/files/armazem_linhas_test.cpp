@@ -2,12 +2,18 @@
 
 #include "linhas_dbfread.h"
 
+#include "common/cp1252.h"
 #include "common/messages.h"
 #include "data/catalog.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/table.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +65,79 @@ TEST_F(LineStore, ALineIsStoredInPiecesOf250WithItsNumberAndTheClocksMoment)
                            "AP951|202403|310320242359|000002|" + repete('C', 250) + "|" + repete('D', 250) + "|" +
                                repete('E', 250) + "|" + repete('F', 250),
                            "CR956|202403|999999999999|000001|\"AÇÃO\",1|||"}));
+}
+
+// A line handed over with its Windows-1252 bytes (as the text file got them) is stored as the line alone is:
+// the same records whatever the line's length and blanks, when the kind or the clock's minute or day change
+// between lines, and in a table of another code page, which gets the line's own characters.
+TEST_F(LineStore, ALineGivenWithItsBytesIsStoredAsTheLineAlone)
+{
+    const QString acentos = QStringLiteral("AÇÃO São João Ñ");
+    const struct {
+        const char *id;
+        QString linha;
+        int minutos; // the clock's move before the line
+    } casos[] = {
+        {"AP951", QString(), 0},
+        {"AP951", acentos, 0},
+        {"AP951", repete('A', 245) + acentos + repete('B', 300), 0},
+        {"AP951", repete('C', 240) + repete(' ', 20) + repete('D', 10), 0}, // blanks across a piece's end
+        {"AP951", repete('E', 250), 0},
+        {"CR956", repete('F', 250) + QStringLiteral("   "), 0},
+        {"CR956", repete('G', 1100) + acentos, 0},
+        {"CR956", QStringLiteral("x"), 1},
+        {"CR956", QStringLiteral("y"), 24 * 60}, // the same hour and minute of the next day
+        {"AP951", acentos + QStringLiteral("  "), 0},
+    };
+    for (const char pagina : {char(0x03), char(0x02)}) {
+        SCOPED_TRACE(int(pagina));
+        QStringList lidos;
+        std::vector<std::string> registros[2];
+        for (int comBytes = 0; comBytes < 2; ++comBytes) {
+            QTemporaryDir outra;
+            const QString p = outra.path() + u'/';
+            krd::createTable(p, ArmazemLinhas::kTabela);
+            const QString arquivo = xbase::resolvePath(p, ArmazemLinhas::kTabela);
+            {
+                QFile f(arquivo);
+                ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.seek(29) && f.putChar(pagina));
+            }
+            QDateTime momento = agora;
+            sql::Connection c(p);
+            {
+                ArmazemLinhas linhas(c, QStringLiteral("202403"), [&] { return momento; });
+                int li = 0;
+                for (const auto &caso : casos) {
+                    momento = momento.addSecs(60 * caso.minutos);
+                    const QString id = QLatin1String(caso.id),
+                                  numero = QStringLiteral("%1").arg(++li, 6, 10, QLatin1Char('0'));
+                    if (comBytes) {
+                        const QByteArray bytes = krd::toCp1252(caso.linha);
+                        linhas.GravarLinhaSIM(id, numero, caso.linha,
+                                              std::string_view(bytes.data(), size_t(bytes.size())));
+                    } else {
+                        linhas.GravarLinhaSIM(id, numero, caso.linha);
+                    }
+                }
+            }
+            c.releaseTables();
+            auto t = xbase::Table::open(arquivo, xbase::OpenMode::Shared);
+            ASSERT_EQ(t->recordCount(), int(std::size(casos)));
+            for (int r = 1; r <= t->recordCount(); ++r)
+                t->recordBytes(r, registros[comBytes].emplace_back());
+            const QStringList dbfread = lidoPeloDbfread(arquivo);
+            if (comBytes) {
+                EXPECT_EQ(dbfread, lidos);
+            }
+            lidos = dbfread;
+        }
+        EXPECT_EQ(registros[1], registros[0]);
+        if (pagina == 0x03) { // what the independent reader sees of the records themselves
+            EXPECT_EQ(lidos.mid(8), (QStringList{"CR956|202403|310320241006|000008|x|||",
+                                                 "CR956|202403|010420241006|000009|y|||",
+                                                 "AP951|202403|010420241006|000010|" + acentos + "|||"}));
+        }
+    }
 }
 
 TEST_F(LineStore, WithoutAClockOfItsOwnALineIsStampedWithTheLocalMinute)

@@ -398,7 +398,13 @@ void GeradorSIM::grava(const QString &linha)
     m_txt.GravarLinha(linha);
     m_txt.clearProblems();
     critica.registroGravado();
-    if (m_armazena)
+    if (!m_armazena)
+        return;
+    // The store takes the bytes the file got, encoded once.
+    if (const std::optional<QByteArrayView> bytes = m_txt.bytesDaLinha())
+        execucao.armazem.GravarLinhaSIM(m_id, numeroLinha(critica.RegistrosGravados), linha,
+                                        std::string_view(bytes->data(), size_t(bytes->size())));
+    else
         execucao.armazem.GravarLinhaSIM(m_id, numeroLinha(critica.RegistrosGravados), linha);
 }
 
