@@ -229,23 +229,29 @@ QStringList LayoutSIM::tipos()
 }
 
 LinhaSIM::LinhaSIM(const LayoutSIM &layout)
-    : m_layout(layout), m_valores(layout.campos.size()), m_mensagens(layout.campos.size())
+    : m_layout(layout), m_tamanho(layout.tamanho()), m_valores(layout.campos.size()),
+      m_mensagens(layout.campos.size())
 {
 }
 
 void LinhaSIM::texto(int campo, const QString &valor, const QString &mensagemAspas)
 {
+    mudou(campo);
     m_valores[campo - 1] = valor;
-    m_mensagens[campo - 1] = mensagemAspas;
+    // Most fields have no message of their own: nothing to set when there was none either.
+    if (!mensagemAspas.isNull() || !m_mensagens.at(campo - 1).isNull())
+        m_mensagens[campo - 1] = mensagemAspas;
 }
 
 void LinhaSIM::numero(int campo, const QString &valor)
 {
+    mudou(campo);
     m_valores[campo - 1] = valor;
 }
 
 void LinhaSIM::limpa()
 {
+    m_mudou = 0;
     for (QString &v : m_valores)
         v.clear();
     for (QString &m : m_mensagens)
@@ -254,9 +260,28 @@ void LinhaSIM::limpa()
 
 QString LinhaSIM::monta(QStringList *erros) const
 {
+    const qsizetype campos = m_layout.campos.size();
+    // The fields that have not changed since the line was last laid out are taken from it, with their errors.
+    const qsizetype de = m_montada.isNull() ? 0 : std::min(m_mudou, campos);
+    qsizetype inicio = 0;
+    for (qsizetype i = 0; i < de; ++i)
+        inicio += m_layout.campos.at(i).largura + (m_layout.campos.at(i).forma == FormaSIM::Texto ? 3 : 1);
+    qsizetype errosMantidos = 0;
+    while (errosMantidos < m_erros.size() && m_erros.at(errosMantidos).first < de)
+        ++errosMantidos;
+    m_erros.resize(errosMantidos);
+    if (de == campos) {
+        if (erros)
+            for (const auto &e : std::as_const(m_erros))
+                *erros << e.second;
+        return m_montada;
+    }
     // Every field takes its width (a text two more, its quotes): the line is laid out in place.
-    QString linha(m_layout.tamanho(), Qt::Uninitialized);
+    QString linha(m_tamanho, Qt::Uninitialized);
     char16_t *o = reinterpret_cast<char16_t *>(linha.data());
+    if (de > 0) {
+        o = std::copy_n(reinterpret_cast<const char16_t *>(m_montada.constData()), inicio - 1, o);
+    }
     const auto copia = [&o](QStringView v) {
         std::copy(v.utf16(), v.utf16() + v.size(), o);
         o += v.size();
@@ -264,7 +289,7 @@ QString LinhaSIM::monta(QStringList *erros) const
     const auto enche = [&o](qsizetype n, char16_t c) {
         o = std::fill_n(o, n, c);
     };
-    for (qsizetype i = 0; i < m_layout.campos.size(); ++i) {
+    for (qsizetype i = de; i < campos; ++i) {
         const CampoSIM &c = m_layout.campos.at(i);
         if (i > 0)
             *o++ = u',';
@@ -275,10 +300,9 @@ QString LinhaSIM::monta(QStringList *erros) const
             if (simples(v) || cabeNaLinha(v)) {
                 copia(v);
             } else {
-                if (erros)
-                    *erros << (m_mensagens.at(i).isEmpty()
-                                   ? QString::fromUtf8(c.nome) + QStringLiteral(" COM CARACTER inválido.")
-                                   : m_mensagens.at(i));
+                m_erros.append({i, m_mensagens.at(i).isEmpty()
+                                       ? QString::fromUtf8(c.nome) + QStringLiteral(" COM CARACTER inválido.")
+                                       : m_mensagens.at(i)});
                 // The line keeps its shape; it is not written anyway.
                 for (const QChar ch : v)
                     *o++ = cabeNaLinha(QStringView(&ch, 1)) ? ch.unicode() : u' ';
@@ -286,8 +310,7 @@ QString LinhaSIM::monta(QStringList *erros) const
             enche(c.largura - v.size(), u' ');
             *o++ = u'"';
         } else if (valor.size() > c.largura || !(simples(valor) || cabeNaLinha(valor))) {
-            if (erros)
-                *erros << QString::fromUtf8(c.nome) + QStringLiteral(" não cabe no arquivo: ") + valor;
+            m_erros.append({i, QString::fromUtf8(c.nome) + QStringLiteral(" não cabe no arquivo: ") + valor});
             enche(c.largura, u'0');
         } else {
             copia(valor);
@@ -295,6 +318,11 @@ QString LinhaSIM::monta(QStringList *erros) const
         }
     }
     Q_ASSERT(o == reinterpret_cast<const char16_t *>(linha.constData()) + linha.size());
+    if (erros)
+        for (const auto &e : std::as_const(m_erros))
+            *erros << e.second;
+    m_montada = linha;
+    m_mudou = campos;
     return linha;
 }
 

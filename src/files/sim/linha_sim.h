@@ -14,6 +14,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <utility>
+
 namespace krd::files {
 
 enum class FormaSIM { Texto, Numero };
@@ -56,9 +59,18 @@ public:
     const QStringList &valores() const { return m_valores; }
 
 private:
+    void mudou(int campo) { m_mudou = std::min(m_mudou, qsizetype(campo - 1)); }
+
     const LayoutSIM &m_layout;
+    int m_tamanho;
     QStringList m_valores;
     QStringList m_mensagens;
+    // The line as last laid out, with the critique texts of its fields (by field, from 0): the fields before
+    // m_mudou have not changed since, and are taken from it as they are (an agent's fields stay while its
+    // items are laid out one after the other). Copies of the line take it along.
+    mutable QString m_montada;
+    mutable QList<std::pair<qsizetype, QString>> m_erros;
+    mutable qsizetype m_mudou = 0;
 };
 
 // An amount: the value in cents, rounded, as ten digits, "." and two (1234.56 -> "0000001234.56"); empty

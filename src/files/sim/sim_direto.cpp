@@ -1037,6 +1037,7 @@ void ClassificarItemTCM(GeradorSIM &g, ClassificacaoAF &af, const LinhaSIM &agen
 {
     g.critica.ErrosAntesRegistro = g.critica.QtdErros;
     // The 13th salary's social security, income tax and municipal pension are the month's.
+    // Asked for every fixed column of every agent: told apart by its characters.
     QStringView evento = item;
     if (item.size() == 2 && item.at(0) == u'Y') {
         if (item.at(1) == u'A')

@@ -1,0 +1,116 @@
+#include "files/sim/linha_sim.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace krd::files;
+
+namespace {
+
+// What has been set on a line, field by field, to lay out a fresh line of the same values.
+struct Valores {
+    QStringList valores, mensagens;
+};
+
+void poe(LinhaSIM &l, Valores &v, const LayoutSIM &layout, int campo, const QString &valor,
+         const QString &mensagem)
+{
+    if (layout.campos.at(campo - 1).forma == FormaSIM::Texto) {
+        l.texto(campo, valor, mensagem);
+        v.mensagens[campo - 1] = mensagem;
+    } else {
+        l.numero(campo, valor);
+    }
+    v.valores[campo - 1] = valor;
+}
+
+LinhaSIM nova(const LayoutSIM &layout, const Valores &v)
+{
+    LinhaSIM l(layout);
+    for (int campo = 1; campo <= layout.campos.size(); ++campo)
+        if (layout.campos.at(campo - 1).forma == FormaSIM::Texto)
+            l.texto(campo, v.valores[campo - 1], v.mensagens[campo - 1]);
+        else
+            l.numero(campo, v.valores[campo - 1]);
+    return l;
+}
+
+} // namespace
+
+// A line laid out, changed in some fields and laid out again (as an agent's line is for each of its items),
+// copied and changed on, or cleared, gives the line and the critique texts a fresh line of the same values
+// gives: the fields kept from before keep their errors, the changed ones are checked again.
+TEST(LinhaSIM, ALineLaidOutAgainIsTheOneAFreshLineOfTheSameValuesGives)
+{
+    const QString valores[] = {QString(),
+                               QStringLiteral("AB"),
+                               QStringLiteral("1234"),
+                               QStringLiteral("12345678901234567890"),
+                               QStringLiteral("com \"aspas\""),
+                               QStringLiteral("日本"),
+                               QStringLiteral("AÇÃO €"),
+                               QStringLiteral("linha\nquebrada")};
+    const QString mensagens[] = {QString(),
+                                 QStringLiteral("ENDEREÇO do Agente Público COM CARACTER inválido.")};
+    for (const char *id : {"AF959", "AP951", "CR956"}) {
+        SCOPED_TRACE(id);
+        const LayoutSIM &layout = LayoutSIM::de(QLatin1String(id));
+        const int campos = int(layout.campos.size());
+        std::optional<LinhaSIM> linha(std::in_place, layout);
+        Valores v{QStringList(campos), QStringList(campos)};
+        quint32 sorte = 12345;
+        const auto sorteia = [&sorte](quint32 n) {
+            sorte = sorte * 1103515245u + 12345u;
+            return (sorte >> 16) % n;
+        };
+        int montadas = 0, comErros = 0;
+        for (int passo = 0; passo < 600; ++passo) {
+            SCOPED_TRACE(passo);
+            switch (sorteia(10)) {
+            case 0: { // laid out, then laid out again unchanged
+                QStringList erros, deNovo;
+                const QString l = linha->monta(&erros);
+                EXPECT_EQ(linha->monta(&deNovo), l);
+                EXPECT_EQ(deNovo, erros);
+                EXPECT_EQ(linha->monta(nullptr), l);
+                break;
+            }
+            case 1: { // a copy goes on in its place; the line it was copied from stays as it was
+                LinhaSIM copia(*linha);
+                const QString antes = linha->monta(nullptr);
+                poe(copia, v, layout, campos, valores[sorteia(std::size(valores))], QString());
+                copia.monta(nullptr);
+                EXPECT_EQ(linha->monta(nullptr), antes);
+                linha.emplace(copia);
+                break;
+            }
+            case 2:
+                if (sorteia(4) == 0) {
+                    linha->limpa();
+                    v = Valores{QStringList(campos), QStringList(campos)};
+                }
+                break;
+            default: {
+                // Mostly the last fields, as an item's line changes, sometimes any.
+                const int campo = sorteia(3) == 0 ? 1 + int(sorteia(campos)) : campos - int(sorteia(3));
+                poe(*linha, v, layout, campo, valores[sorteia(std::size(valores))], mensagens[sorteia(2)]);
+                break;
+            }
+            }
+            if (sorteia(3) == 0) {
+                QStringList erros, esperados;
+                const QString l = linha->monta(&erros);
+                EXPECT_EQ(l, nova(layout, v).monta(&esperados));
+                EXPECT_EQ(erros, esperados);
+                EXPECT_EQ(l.size(), layout.tamanho());
+                ++montadas;
+                comErros += erros.isEmpty() ? 0 : 1;
+            }
+        }
+        // The sequence reached lines with and without errors.
+        EXPECT_GT(montadas, 100);
+        EXPECT_GT(comErros, 10);
+        EXPECT_LT(comErros, montadas - 10);
+    }
+}
