@@ -210,7 +210,7 @@ bool scaleRound(double value, int decimals, long long &out)
 
 // Writes a number as dBase text of the field's decimals, right-aligned in the `width` bytes at `out`; false, with
 // nothing written, when it does not fit.
-bool formatNumber(double value, int width, int decimals, char *out)
+[[gnu::always_inline]] inline bool formatNumber(double value, int width, int decimals, char *out)
 {
     long long scaled = 0;
     if (!scaleRound(value, decimals, scaled))
