@@ -350,10 +350,24 @@ void GerarArquivoAP951(ExecucaoSIM &e, const QString &arquivo)
         for (const auto &parte : partes)
             if (mensagemAspas.isEmpty() && parte.texto.contains(u'"'))
                 mensagemAspas = QString::fromUtf8(parte.nome) + QStringLiteral(" do Agente Público COM CARACTER inválido.");
-        l.texto(32,
-                endereco + u',' + s.BAIRRO.trimmed() + u',' + s.CIDADE.trimmed() + u'/' + s.UF.trimmed() + u',' +
-                    s.CEP.trimmed(),
-                mensagemAspas);
+        // Put together in one string of its size.
+        const QStringView enderecoPartes[] = {endereco,
+                                              u",",
+                                              QStringView(s.BAIRRO).trimmed(),
+                                              u",",
+                                              QStringView(s.CIDADE).trimmed(),
+                                              u"/",
+                                              QStringView(s.UF).trimmed(),
+                                              u",",
+                                              QStringView(s.CEP).trimmed()};
+        QString enderecoCompleto;
+        qsizetype tamanho = 0;
+        for (const QStringView p : enderecoPartes)
+            tamanho += p.size();
+        enderecoCompleto.reserve(tamanho);
+        for (const QStringView p : enderecoPartes)
+            enderecoCompleto.append(p);
+        l.texto(32, enderecoCompleto, mensagemAspas);
         const QString &fone = s.FONE;
         if (fone.trimmed().isEmpty())
             g.critica.GravarCritica(2, QStringLiteral("TELEFONE do Agente Público NÃO Cadastrado."));
