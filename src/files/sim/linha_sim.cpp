@@ -172,15 +172,18 @@ const QHash<QString, LayoutSIM> &layouts()
     return l;
 }
 
-// Plain ASCII without a double quote or a line break: what cabeNaLinha() takes, known without a look-up. No way
-// out of the loop, so that the compiler checks many characters at a time.
+// Plain ASCII without a double quote or a line break: what cabeNaLinha() takes, known without a look-up. No
+// way out of the loop, and every test a 16-bit value, so that the compiler checks many characters at a time.
 bool simples(QStringView valor)
 {
     const char16_t *p = valor.utf16();
-    bool fora = false;
-    for (qsizetype i = 0; i < valor.size(); ++i)
-        fora |= (p[i] >= 0x80) | (p[i] == u'"') | (p[i] == u'\r') | (p[i] == u'\n');
-    return !fora;
+    char16_t fora = 0;
+    for (qsizetype i = 0; i < valor.size(); ++i) {
+        const char16_t c = p[i];
+        fora |= char16_t(c & 0xFF80) | char16_t(c == u'"' ? 1 : 0) | char16_t(c == u'\r' ? 1 : 0) |
+                char16_t(c == u'\n' ? 1 : 0);
+    }
+    return fora == 0;
 }
 
 // No double quote, no line break, and every character one Windows-1252 holds.
@@ -269,7 +272,8 @@ QString LinhaSIM::monta(QStringList *erros) const
     qsizetype errosMantidos = 0;
     while (errosMantidos < m_erros.size() && m_erros.at(errosMantidos).first < de)
         ++errosMantidos;
-    m_erros.resize(errosMantidos);
+    if (errosMantidos < m_erros.size())
+        m_erros.resize(errosMantidos);
     if (de == campos) {
         if (erros)
             for (const auto &e : std::as_const(m_erros))
