@@ -32,6 +32,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -104,14 +105,26 @@ public:
     // reads or writes the datasets).
     class Rotina {
     public:
-        explicit Rotina(CalculoEventos &calculo);
-        ~Rotina() noexcept(false);
+        // A routine inside another one (most of them) only counts itself: kept inline.
+        explicit Rotina(CalculoEventos &calculo) : m_calculo(calculo)
+        {
+            if (calculo.m_rotinas == 0)
+                comeca();
+            ++calculo.m_rotinas;
+        }
+        ~Rotina() noexcept(false)
+        {
+            if (--m_calculo.m_rotinas == 0)
+                termina();
+        }
         Rotina(const Rotina &) = delete;
         Rotina &operator=(const Rotina &) = delete;
 
     private:
+        void comeca();
+        void termina();
         CalculoEventos &m_calculo;
-        int m_excecoes;
+        int m_excecoes = 0;
     };
 
     // ---- Tax and contribution tables ----
@@ -221,9 +234,29 @@ protected:
             vazios[c] = false;
         }
         // Whether the code is `codigo` as a search of the list compares it (blanks at the right ignored).
-        bool de(QStringView codigo) const;
-        bool de(QLatin1String codigo) const;
+        // (Inline: the list is searched by code many times for each servant.)
+        bool de(QStringView codigo) const
+        {
+            const QStringView meu = semBrancos(textos[Codigo]), outro = semBrancos(codigo);
+            return meu.size() == outro.size() && std::equal(meu.begin(), meu.end(), outro.begin());
+        }
+        bool de(QLatin1String codigo) const
+        {
+            const QStringView meu = semBrancos(textos[Codigo]);
+            return meu.size() == codigo.size() &&
+                   std::equal(meu.begin(), meu.end(), codigo.begin(),
+                              [](QChar a, char b) { return a.unicode() == static_cast<unsigned char>(b); });
+        }
         bool operator==(const Evento &) const = default;
+
+    private:
+        // Without the blanks at its right.
+        static QStringView semBrancos(QStringView t)
+        {
+            while (!t.isEmpty() && t.back().isSpace())
+                t.chop(1);
+            return t;
+        }
     };
     // The event list, in order; `m_atual` is the row the dataset's cursor stands on (-1 when none).
     std::vector<Evento> m_lista;
@@ -284,7 +317,9 @@ private:
     // What AdicionaEvento takes from a catalogue row: its texts Codigo .. Obs, as the list stores them.
     struct LinhaCatalogo {
         QString textos[Evento::FormaCalc];
-        QString natureza, incide, incideIrrf;
+        // The catalogue's NATUREZA, INCIDE and INCIDEIRRF (blanks around removed) as AdicionaEvento tests
+        // them, and whether the row's own INCIDEIRRF is "S".
+        bool provento = false, desconto = false, remunera = false, tributa = false, descontaIrrf = false;
     };
     // The catalogue row of `codigo` (CatalogoFixo: kept rows first); null when the catalogue has none.
     const LinhaCatalogo *linhaCatalogo(const QString &codigo, LinhaCatalogo &lida);

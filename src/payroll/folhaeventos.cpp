@@ -37,19 +37,37 @@ namespace {
 
 const QLatin1String kMarcaOutraFonte("/IN");
 
+// The items FolhaParaEventos reads from the payroll row's fixed columns and the termination row.
+const char *const kCodigosFolha[] = {CodigoItemFixo::Salario,
+                                     CodigoItemFixo::Aulas,
+                                     CodigoItemFixo::HorasExtras,
+                                     CodigoItemFixo::AdicionalNoturno,
+                                     CodigoItemFixo::PoDeGiz,
+                                     CodigoItemFixo::Adiantamento,
+                                     CodigoItemFixo::Faltas,
+                                     CodigoItemFixo::INSS,
+                                     CodigoItemFixo::IRRF,
+                                     CodigoItemFixo::Previdencia,
+                                     CodigoItemFixo::ISS,
+                                     CodigoItemFixo::ValeTransporte,
+                                     CodigoItemFixo::ContribuicaoSindical,
+                                     CodigoItemFixo::SalarioFamilia,
+                                     CodigoItemFixo::DecimoProporcional,
+                                     CodigoItemFixo::FeriasVencidas,
+                                     CodigoItemFixo::FeriasProporcionais,
+                                     CodigoItemFixo::AdicionalFerias,
+                                     CodigoItemFixo::AvisoPrevio,
+                                     CodigoItemFixo::INSSDecimo,
+                                     CodigoItemFixo::PrevidenciaDecimo,
+                                     CodigoItemFixo::IRRFDecimo,
+                                     CodigoItemFixo::IRRFFerias};
+
 void esvazia(ds::MemDataSet &d)
 {
     if (d.active())
         d.emptyDataSet();
     else
         d.createDataSet();
-}
-
-QStringView semBrancosADireita(QStringView t)
-{
-    while (!t.isEmpty() && t.back().isSpace())
-        t.chop(1);
-    return t;
 }
 
 // Hours kept in thousandths (10 hours stored as 0.010); 999.999 stands for a typed 999.
@@ -291,18 +309,15 @@ const char *const kColunasBase[] = {"TOTALPROVENTOS", "TOTALDESCONTOS", "REMUNER
 
 } // namespace
 
-CalculoEventos::Rotina::Rotina(CalculoEventos &calculo)
-    : m_calculo(calculo), m_excecoes(calculo.m_rotinas == 0 ? std::uncaught_exceptions() : 0)
+void CalculoEventos::Rotina::comeca()
 {
-    if (m_calculo.m_rotinas == 0 && !m_calculo.SemJanela)
+    m_excecoes = std::uncaught_exceptions();
+    if (!m_calculo.SemJanela)
         m_calculo.leLista();
-    ++m_calculo.m_rotinas;
 }
 
-CalculoEventos::Rotina::~Rotina() noexcept(false)
+void CalculoEventos::Rotina::termina()
 {
-    if (--m_calculo.m_rotinas > 0)
-        return;
     // The list and the bases go back to the window also when the routine ends by an exception (what was
     // done so far is kept), and each is written even when the other is refused; the first failure is passed
     // on unless an exception is already leaving.
@@ -491,16 +506,6 @@ void CalculoEventos::somaBases(const Soma *somas, size_t quantas)
 
 // ---- Event list ----
 
-bool CalculoEventos::Evento::de(QStringView codigo) const
-{
-    return semBrancosADireita(textos[Codigo]) == semBrancosADireita(codigo);
-}
-
-bool CalculoEventos::Evento::de(QLatin1String codigo) const
-{
-    return semBrancosADireita(textos[Codigo]) == codigo;
-}
-
 int CalculoEventos::localiza(QLatin1String codigo)
 {
     for (size_t i = 0; i < m_lista.size(); ++i)
@@ -637,9 +642,12 @@ const CalculoEventos::LinhaCatalogo *CalculoEventos::linhaCatalogo(const QString
             if (!v.isNull())
                 lida.textos[i] = v.toString();
         }
-    lida.natureza = texto(doCatalogo[C::Natureza]);
-    lida.incide = texto(doCatalogo[C::Incide]);
-    lida.incideIrrf = texto(doCatalogo[C::IncideIrrf]);
+    const QString natureza = texto(doCatalogo[C::Natureza]);
+    lida.provento = natureza == QLatin1String("P");
+    lida.desconto = natureza == QLatin1String("D");
+    lida.remunera = texto(doCatalogo[C::Incide]) == QLatin1String("R");
+    lida.tributa = texto(doCatalogo[C::IncideIrrf]) == QLatin1String("S");
+    lida.descontaIrrf = lida.textos[Evento::IncideIrrf].trimmed() == QLatin1String("S");
     if (!CatalogoFixo || !cat.active() || !cat.rowsState().kept)
         return &lida;
     if (!mantidas()) {
@@ -663,35 +671,35 @@ bool CalculoEventos::AdicionaEvento(const QString &codigo, const QString &forma,
         EventosNaoCarregados.append(descreve(codigo, valor));
         return false;
     }
-    const QString natureza = doCatalogo->natureza;
-    const QString incide = doCatalogo->incide;
-    const QString incideIrrf = doCatalogo->incideIrrf;
 
     Evento &e = acrescenta();
-    std::copy(std::begin(doCatalogo->textos), std::end(doCatalogo->textos), e.textos);
+    for (int i = 0; i < Evento::FormaCalc; ++i)
+        e.textos[i] = QString(doCatalogo->textos[i]); // into an empty text: a copy made inline
     e.textos[Evento::FormaCalc] = forma;
     e.define(Evento::Perc, perc);
     e.define(Evento::Tempo, tempo);
     e.define(Evento::Qtd, qtd);
     e.define(Evento::Valor, valor);
+    bool descontaIrrf = doCatalogo->descontaIrrf;
     // The advance is always a discount of the net pay, whatever the catalogue says.
     if (codigo == QLatin1String(CodigoItemFixo::Adiantamento)) {
         e.textos[Evento::Natureza] = QStringLiteral("D");
         e.textos[Evento::Incide] = QStringLiteral("L");
         e.textos[Evento::IncideIrrf] = QStringLiteral("N");
+        descontaIrrf = false;
     }
-    const bool descontaIrrf = e.texto(Evento::IncideIrrf) == QLatin1String("S");
 
     garanteBase();
     Soma somas[3];
     size_t quantas = 0;
-    if (natureza == QLatin1String("P")) {
+    // The sums follow the catalogue's row, the advance's too.
+    if (doCatalogo->provento) {
         somas[quantas++] = {Base::TotalProventos, valor};
-        if (incide == QLatin1String("R"))
+        if (doCatalogo->remunera)
             somas[quantas++] = {Base::Remuneracao, valor};
-        if (incideIrrf == QLatin1String("S"))
+        if (doCatalogo->tributa)
             somas[quantas++] = {Base::RemuneracaoIrrf, valor};
-    } else if (natureza == QLatin1String("D")) {
+    } else if (doCatalogo->desconto) {
         somas[quantas++] = {Base::TotalDescontos, valor};
         if (descontaIrrf)
             somas[quantas++] = {Base::RemuneracaoIrrf, -valor};
@@ -732,18 +740,31 @@ void CalculoEventos::FolhaParaEventos()
         return obs.contains(QLatin1String(marca)) ? QStringLiteral("1") : QStringLiteral("0");
     };
     const QString zero = QStringLiteral("0");
+    // The codes of the fixed items, made once.
+    struct Codigos {
+        QString de[std::size(kCodigosFolha)];
+        Codigos()
+        {
+            for (size_t i = 0; i < std::size(kCodigosFolha); ++i)
+                de[i] = QLatin1String(kCodigosFolha[i]);
+        }
+    };
+    static const Codigos codigos;
     auto adiciona = [&](const char *codigo, const QString &forma, double perc, double qtd, double valor) {
+        if (valor == 0)
+            return;
+        const auto i = std::find(std::begin(kCodigosFolha), std::end(kCodigosFolha), codigo);
+        AdicionaEvento(codigos.de[i - std::begin(kCodigosFolha)], forma, perc, 0, qtd, valor);
+    };
+    // An item whose way of calculation is a text column: the text is read for an item that is added.
+    auto adicionaComForma = [&](const char *codigo, F::Coluna forma, double perc, double qtd, double valor) {
         if (valor != 0)
-            AdicionaEvento(QLatin1String(codigo), forma, perc, 0, qtd, valor);
+            adiciona(codigo, txt(forma), perc, qtd, valor);
     };
 
-    QString faltas = txt(F::TIPFALTAS);
-    if (!QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("9")}
-             .contains(faltas))
-        faltas = zero;
-
-    adiciona(Salario, num(F::DIAS) == 99 ? QStringLiteral("1") : zero, 0, num(F::DIAS), num(F::SALARIO));
-    adiciona(Aulas, txt(F::TIPAULAS), 0, num(F::HORAULAS), num(F::VALAULAS));
+    const double dias = num(F::DIAS);
+    adiciona(Salario, dias == 99 ? QStringLiteral("1") : zero, 0, dias, num(F::SALARIO));
+    adicionaComForma(Aulas, F::TIPAULAS, 0, num(F::HORAULAS), num(F::VALAULAS));
     adiciona(HorasExtras, formaTipada(num(F::NUMEXTRAS)), 50, qtdDeMilesimos(num(F::NUMEXTRAS)),
              num(F::VALEXTRAS));
     adiciona(HorasExtras, formaTipada(num(F::NUMEXTRA1)), 100, qtdDeMilesimos(num(F::NUMEXTRA1)),
@@ -778,11 +799,18 @@ void CalculoEventos::FolhaParaEventos()
     adiciona(INSS, formaObs("/1"), 0, num(F::NUMDEPSF), num(F::INSS));
     adiciona(IRRF, formaObs("/2"), 0, num(F::NUMDEPIR), num(F::IRRF));
     adiciona(SalarioFamilia, formaObs("/5"), 0, num(F::NUMDEPSF), num(F::SALFAM));
-    adiciona(Faltas, faltas, 0, num(F::NUMFALTAS), num(F::VALFALTAS));
+    {
+        const double qtd = num(F::NUMFALTAS), valor = num(F::VALFALTAS);
+        if (valor != 0) {
+            const QString faltas = txt(F::TIPFALTAS);
+            const bool conhecida = faltas.size() == 1 && QStringView(u"1239").contains(faltas.front());
+            adiciona(Faltas, conhecida ? faltas : zero, 0, qtd, valor);
+        }
+    }
     adiciona(Previdencia, formaObs("/3"), 0, 0, num(F::IMPOSTO));
     adiciona(ISS, formaObs("/4"), 0, 0, num(F::ISS));
-    adiciona(ValeTransporte, txt(F::VALETRANSP), 0, 0, num(F::VALVT));
-    adiciona(ContribuicaoSindical, txt(F::CONTRSIND), 0, 0, num(F::VALCS));
+    adicionaComForma(ValeTransporte, F::VALETRANSP, 0, 0, num(F::VALVT));
+    adicionaComForma(ContribuicaoSindical, F::CONTRSIND, 0, 0, num(F::VALCS));
 
     for (const ColunasFolha::Slot &slot : colunas.slots) {
         auto valorDe = [&](const ds::ColumnReader &c) { return ativa ? numero(c) : 0.0; };

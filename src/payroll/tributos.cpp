@@ -11,6 +11,8 @@
 
 #include <QList>
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <optional>
 
 namespace krd {
@@ -29,6 +31,13 @@ const QLatin1String kPrefixoINSS("KRDD9907.");
 const QLatin1String kPrefixoIRRF("KRDD9908.");
 const QLatin1String kPrefixoValMes("KRDD9909.");
 const QLatin1String kPrefixoPrev("KRDD9930.");
+
+// The code of a fixed item as a text, made once.
+template <const char *codigo> const QString &codigoFixo()
+{
+    static const QString texto = QLatin1String(codigo);
+    return texto;
+}
 
 struct Linha {
     double valinf = 0, valsup = 0, aliquota = 0, valmax = 0, deducao = 0, valor = 0;
@@ -213,41 +222,43 @@ void CalculoEventos::CarregaTabelaINSS()
 
 bool CalculoEventos::IncluiEventosFixos(const QString &codigo)
 {
+    // The texts of the four rows, made once: the same rows are added for servant after servant.
     struct Fixo {
-        const char *codigo, *descricao, *natureza, *incide, *incideIrrf;
+        QString textos[Evento::FormaCalc];
     };
-    static const Fixo kFixos[] = {
-        {CodigoItemFixo::Previdencia, "PREVIDENCIA MUNICIPAL", "D", "L", "S"},
-        {CodigoItemFixo::SalarioFamilia, "SALARIO FAMILIA", "P", "L", "N"},
-        {CodigoItemFixo::INSS, "I N S S", "D", "L", "S"},
-        {CodigoItemFixo::IRRF, "I R R F", "D", "L", "S"},
-    };
-    const Fixo *fixo = std::find_if(std::begin(kFixos), std::end(kFixos),
-                                    [&](const Fixo &f) { return codigo == QLatin1String(f.codigo); });
-    if (fixo == std::end(kFixos))
+    static const std::array<Fixo, 4> kFixos = [] {
+        const char *const linhas[4][5] = {
+            {CodigoItemFixo::Previdencia, "PREVIDENCIA MUNICIPAL", "D", "L", "S"},
+            {CodigoItemFixo::SalarioFamilia, "SALARIO FAMILIA", "P", "L", "N"},
+            {CodigoItemFixo::INSS, "I N S S", "D", "L", "S"},
+            {CodigoItemFixo::IRRF, "I R R F", "D", "L", "S"},
+        };
+        std::array<Fixo, 4> fixos;
+        for (size_t i = 0; i < fixos.size(); ++i) {
+            const auto &[cod, descricao, natureza, incide, incideIrrf] = linhas[i];
+            QString *t = fixos[i].textos;
+            t[Evento::Codigo] = QString::fromUtf8(cod);
+            t[Evento::Descricao] = QString::fromUtf8(descricao);
+            t[Evento::Abrevia] = QStringLiteral("*FIXO*");
+            t[Evento::Natureza] = QString::fromUtf8(natureza);
+            t[Evento::Tipo] = QStringLiteral("V");
+            t[Evento::Permanen] = QStringLiteral("P");
+            t[Evento::Incide] = QString::fromUtf8(incide);
+            t[Evento::IncideIrrf] = QString::fromUtf8(incideIrrf);
+            t[Evento::IncideAdi] = QStringLiteral("N");
+            t[Evento::Obs] = QStringLiteral("#FIXO#");
+        }
+        return fixos;
+    }();
+    const Fixo *fixo = std::find_if(kFixos.begin(), kFixos.end(),
+                                    [&](const Fixo &f) { return codigo == f.textos[Evento::Codigo]; });
+    if (fixo == kFixos.end())
         return false;
 
     Rotina rotina(*this);
-    removeCodigo(codigo);
+    removeCodigo(fixo->textos[Evento::Codigo]);
     Evento &e = acrescenta();
-    // The texts are made once: the same four rows are added for servant after servant.
-    thread_local QHash<const char *, QString> textos;
-    auto g = [&](Evento::Texto coluna, const char *valor) {
-        auto feito = textos.constFind(valor);
-        if (feito == textos.cend())
-            feito = textos.insert(valor, QString::fromUtf8(valor));
-        e.textos[coluna] = *feito;
-    };
-    g(Evento::Codigo, fixo->codigo);
-    g(Evento::Descricao, fixo->descricao);
-    g(Evento::Abrevia, "*FIXO*");
-    g(Evento::Natureza, fixo->natureza);
-    g(Evento::Tipo, "V");
-    g(Evento::Permanen, "P");
-    g(Evento::Incide, fixo->incide);
-    g(Evento::IncideIrrf, fixo->incideIrrf);
-    g(Evento::IncideAdi, "N");
-    g(Evento::Obs, "#FIXO#");
+    std::copy(std::begin(fixo->textos), std::end(fixo->textos), e.textos);
     return true;
 }
 
@@ -314,7 +325,7 @@ void CalculoEventos::CalculaINSS(double base)
     if (obs.contains(QLatin1String("S/D")) ||
         calculo::daFolha(m_f.folha).texto(calculo::ColunasDaFolha::OBS).contains(QLatin1String("/1")))
         return;
-    IncluiEventosFixos(QLatin1String(CodigoItemFixo::INSS));
+    IncluiEventosFixos(codigoFixo<CodigoItemFixo::INSS>());
     Aberto prefeitura(m_f.prefeitura);
 
     const double teto = calculo::tabINSS(m_f.tabINSS).numero(calculo::ColunasTabINSS::DeduMax);
@@ -381,7 +392,7 @@ void CalculoEventos::CalculaPrevidencia(double base)
     }
     valor = std::max(valor, 0.0);
 
-    IncluiEventosFixos(QLatin1String(CodigoItemFixo::Previdencia));
+    IncluiEventosFixos(codigoFixo<CodigoItemFixo::Previdencia>());
     valor = centavos(valor);
     Evento &e = m_lista[size_t(m_atual)];
     e.define(Evento::Perc, taxa);
@@ -408,7 +419,7 @@ void CalculoEventos::CalculaIRRF(double base)
     if (!(taxa > 0))
         return;
 
-    const QString k9 = QLatin1String(CodigoItemFixo::IRRF);
+    const QString &k9 = codigoFixo<CodigoItemFixo::IRRF>();
     Aberto catalogo(m_f.catalogo);
     LinhaCatalogo lida;
     if (const LinhaCatalogo *doCatalogo = m_f.catalogo ? linhaCatalogo(k9, lida) : nullptr) {
@@ -474,7 +485,7 @@ void CalculoEventos::CalculaSalarioFamilia()
     if (porDependente == 0)
         return;
 
-    IncluiEventosFixos(QLatin1String(CodigoItemFixo::SalarioFamilia));
+    IncluiEventosFixos(codigoFixo<CodigoItemFixo::SalarioFamilia>());
     const double valor = centavos(dependentes * porDependente);
     Evento &e = m_lista[size_t(m_atual)];
     e.define(Evento::Qtd, dependentes);
