@@ -227,6 +227,9 @@ protected:
 
         // A text as the routines compare it: blanks around removed.
         QString texto(Texto c) const { return textos[c].trimmed(); }
+        // The same text seen in place, and whether it is `valor` (no copy made).
+        QStringView vista(Texto c) const { return semBrancosEmVolta(textos[c]); }
+        bool textoE(Texto c, QLatin1String valor) const { return iguais(vista(c), valor); }
         double numero(Numero c) const { return numeros[c]; }
         void define(Numero c, double v)
         {
@@ -240,13 +243,7 @@ protected:
             const QStringView meu = semBrancos(textos[Codigo]), outro = semBrancos(codigo);
             return meu.size() == outro.size() && std::equal(meu.begin(), meu.end(), outro.begin());
         }
-        bool de(QLatin1String codigo) const
-        {
-            const QStringView meu = semBrancos(textos[Codigo]);
-            return meu.size() == codigo.size() &&
-                   std::equal(meu.begin(), meu.end(), codigo.begin(),
-                              [](QChar a, char b) { return a.unicode() == static_cast<unsigned char>(b); });
-        }
+        bool de(QLatin1String codigo) const { return iguais(semBrancos(textos[Codigo]), codigo); }
         bool operator==(const Evento &) const = default;
 
     private:
@@ -256,6 +253,20 @@ protected:
             while (!t.isEmpty() && t.back().isSpace())
                 t.chop(1);
             return t;
+        }
+        // As QString::trimmed() removes them.
+        static QStringView semBrancosEmVolta(QStringView t)
+        {
+            t = semBrancos(t);
+            while (!t.isEmpty() && t.front().isSpace())
+                t = t.sliced(1);
+            return t;
+        }
+        static bool iguais(QStringView t, QLatin1String valor)
+        {
+            return t.size() == valor.size() &&
+                   std::equal(t.begin(), t.end(), valor.begin(),
+                              [](QChar a, char b) { return a.unicode() == static_cast<unsigned char>(b); });
         }
     };
     // The event list, in order; `m_atual` is the row the dataset's cursor stands on (-1 when none).

@@ -756,6 +756,12 @@ void CalculoEventos::FolhaParaEventos()
         const auto i = std::find(std::begin(kCodigosFolha), std::end(kCodigosFolha), codigo);
         AdicionaEvento(codigos.de[i - std::begin(kCodigosFolha)], forma, perc, 0, qtd, valor);
     };
+    // An item calculated ("1") when OBS has its marker: OBS is searched for an item that is added.
+    auto adicionaComMarca = [&](const char *codigo, const char *marca, double perc, double qtd,
+                                double valor) {
+        if (valor != 0)
+            adiciona(codigo, formaObs(marca), perc, qtd, valor);
+    };
     // An item whose way of calculation is a text column: the text is read for an item that is added.
     auto adicionaComForma = [&](const char *codigo, F::Coluna forma, double perc, double qtd, double valor) {
         if (valor != 0)
@@ -796,9 +802,9 @@ void CalculoEventos::FolhaParaEventos()
         }
     }
 
-    adiciona(INSS, formaObs("/1"), 0, num(F::NUMDEPSF), num(F::INSS));
-    adiciona(IRRF, formaObs("/2"), 0, num(F::NUMDEPIR), num(F::IRRF));
-    adiciona(SalarioFamilia, formaObs("/5"), 0, num(F::NUMDEPSF), num(F::SALFAM));
+    adicionaComMarca(INSS, "/1", 0, num(F::NUMDEPSF), num(F::INSS));
+    adicionaComMarca(IRRF, "/2", 0, num(F::NUMDEPIR), num(F::IRRF));
+    adicionaComMarca(SalarioFamilia, "/5", 0, num(F::NUMDEPSF), num(F::SALFAM));
     {
         const double qtd = num(F::NUMFALTAS), valor = num(F::VALFALTAS);
         if (valor != 0) {
@@ -807,8 +813,8 @@ void CalculoEventos::FolhaParaEventos()
             adiciona(Faltas, conhecida ? faltas : zero, 0, qtd, valor);
         }
     }
-    adiciona(Previdencia, formaObs("/3"), 0, 0, num(F::IMPOSTO));
-    adiciona(ISS, formaObs("/4"), 0, 0, num(F::ISS));
+    adicionaComMarca(Previdencia, "/3", 0, 0, num(F::IMPOSTO));
+    adicionaComMarca(ISS, "/4", 0, 0, num(F::ISS));
     adicionaComForma(ValeTransporte, F::VALETRANSP, 0, 0, num(F::VALVT));
     adicionaComForma(ContribuicaoSindical, F::CONTRSIND, 0, 0, num(F::VALCS));
 

@@ -155,16 +155,16 @@ void CalculoServidor::limpaFixos()
 
     for (size_t r = 0; r < m_lista.size(); ++r) {
         const Evento &e = m_lista[r];
-        const QString codigo = e.texto(Evento::Codigo);
         bool zera = false;
-        if (codigo == QLatin1String(Adiantamento)) {
+        if (e.textoE(Evento::Codigo, QLatin1String(Adiantamento))) {
             const double perc = e.numero(Evento::Perc);
             zera = !mostraComo(perc, 999, QLatin1String("999")) &&
                    !mostraComo(perc, 999.9, QLatin1String("999,9"));
-        } else if (codigo == QLatin1String(ContribuicaoSindical) || codigo == QLatin1String(ValeTransporte)) {
+        } else if (e.textoE(Evento::Codigo, QLatin1String(ContribuicaoSindical)) ||
+                   e.textoE(Evento::Codigo, QLatin1String(ValeTransporte))) {
             zera = true;
-        } else if (codigo == QLatin1String(Faltas)) {
-            zera = e.texto(Evento::FormaCalc) != QLatin1String("9");
+        } else if (e.textoE(Evento::Codigo, QLatin1String(Faltas))) {
+            zera = !e.textoE(Evento::FormaCalc, QLatin1String("9"));
         }
         if (zera) {
             m_atual = int(r);
@@ -373,28 +373,29 @@ void CalculoServidor::CalculaEventosPercentuais()
     for (size_t r = 0; r < m_lista.size(); ++r) {
         m_atual = int(r);
         const Evento &e = m_lista[r];
-        const QString natureza = e.texto(Evento::Natureza);
-        const bool percentual = e.texto(Evento::Tipo) == QLatin1String("P");
+        const bool percentual = e.textoE(Evento::Tipo, QLatin1String("P"));
         const double perc = e.numero(Evento::Perc);
-        const QString obs = e.texto(Evento::Obs);
+        const QStringView obs = e.vista(Evento::Obs);
         const QChar marca = marcaAbrevia(e.textos[Evento::Abrevia]);
-        if (natureza == QLatin1String("P")) {
+        if (e.textoE(Evento::Natureza, QLatin1String("P"))) {
             if (percentual)
                 gravaValor(perc * 0.01 * (marca == QLatin1Char('#') ? ValorAulas : baseComum));
             const double valor = e.numero(Evento::Valor);
-            if (obs.contains(QLatin1String("/BASEHE")))
-                BaseHoraExtra = valor;
-            if (obs.contains(QLatin1String("/BASEAD")))
-                BaseAdicionalNoturno = valor;
-            if (obs.contains(QLatin1String("FALTA")))
-                BaseFalta = valor;
-            if (obs.contains(QLatin1String("N/FAL")))
-                BaseNaoFalta = valor;
-            if (obs.contains(QLatin1String("N/SF")))
-                BaseNaoSalarioFamilia = valor;
-            if (e.texto(Evento::IncideAdi) == QLatin1String("S"))
+            if (!obs.isEmpty()) {
+                if (obs.contains(QLatin1String("/BASEHE")))
+                    BaseHoraExtra = valor;
+                if (obs.contains(QLatin1String("/BASEAD")))
+                    BaseAdicionalNoturno = valor;
+                if (obs.contains(QLatin1String("FALTA")))
+                    BaseFalta = valor;
+                if (obs.contains(QLatin1String("N/FAL")))
+                    BaseNaoFalta = valor;
+                if (obs.contains(QLatin1String("N/SF")))
+                    BaseNaoSalarioFamilia = valor;
+            }
+            if (e.textoE(Evento::IncideAdi, QLatin1String("S")))
                 BaseAdiantamento += valor;
-        } else if (natureza == QLatin1String("D")) {
+        } else if (e.textoE(Evento::Natureza, QLatin1String("D"))) {
             if (obs.contains(QLatin1String("N/LIQ")))
                 DescontosNaoLiquido += e.numero(Evento::Valor);
             if (!percentual)
@@ -417,7 +418,7 @@ void CalculoServidor::CalculaHorasExtras()
         calculo::prefeitura(m_r.prefeitura).texto(calculo::ColunasPrefeitura::OBS).contains(QLatin1String("R-HA"));
     for (size_t r = 0; r < m_lista.size(); ++r) {
         const Evento &e = m_lista[r];
-        if (e.texto(Evento::Codigo) != QLatin1String(CodigoItemFixo::HorasExtras))
+        if (!e.textoE(Evento::Codigo, QLatin1String(CodigoItemFixo::HorasExtras)))
             continue;
         const double perc = e.numero(Evento::Perc);
         double adicional = 0;
@@ -439,7 +440,7 @@ void CalculoServidor::CalculaHorasExtras()
     for (int r = 0; r < int(m_lista.size());) {
         const Evento &e = m_lista[size_t(r)];
         const double perc = e.numero(Evento::Perc);
-        if (e.texto(Evento::Codigo) == QLatin1String(CodigoItemFixo::HorasExtras) &&
+        if (e.textoE(Evento::Codigo, QLatin1String(CodigoItemFixo::HorasExtras)) &&
             (mostraComo(perc, 50, QLatin1String("50")) || mostraComo(perc, 100, QLatin1String("100"))) &&
             e.numero(Evento::Valor) == 0)
             retira(r);
@@ -484,17 +485,16 @@ void CalculoServidor::TotalizaBases()
     double remuneracaoIrrf = valorBase(Base::RemuneracaoIrrf);
 
     for (const Evento &e : m_lista) {
-        const QString natureza = e.texto(Evento::Natureza);
         const double valor = e.numero(Evento::Valor);
-        const bool remunera = e.texto(Evento::Incide) == QLatin1String("R");
-        const bool tributa = e.texto(Evento::IncideIrrf) == QLatin1String("S");
-        if (natureza == QLatin1String("P")) {
+        const bool remunera = e.textoE(Evento::Incide, QLatin1String("R"));
+        const bool tributa = e.textoE(Evento::IncideIrrf, QLatin1String("S"));
+        if (e.textoE(Evento::Natureza, QLatin1String("P"))) {
             proventos += valor;
             if (remunera)
                 remuneracao += valor;
             if (tributa)
                 remuneracaoIrrf += valor;
-        } else if (natureza == QLatin1String("D")) {
+        } else if (e.textoE(Evento::Natureza, QLatin1String("D"))) {
             descontos += valor;
             if (remunera)
                 remuneracao -= valor;

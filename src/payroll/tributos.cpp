@@ -128,7 +128,7 @@ void CalculoEventos::removeZerados(const QStringList &codigos)
         return;
     for (int r = 0; r < int(m_lista.size());) {
         const Evento &e = m_lista[size_t(r)];
-        if (codigos.contains(e.texto(Evento::Codigo)) && e.numero(Evento::Valor) == 0)
+        if (e.numero(Evento::Valor) == 0 && codigos.contains(e.vista(Evento::Codigo)))
             retira(r);
         else
             ++r;
