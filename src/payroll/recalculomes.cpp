@@ -10,6 +10,7 @@
 #include "platform/xbase/readers.h"
 
 #include <QHash>
+#include <QStringBuilder>
 
 #include <algorithm>
 #include <exception>
@@ -291,7 +292,7 @@ ResultadoRecalculo RecalculoMes::executa()
         lote.antes(size_t(feitos));
         const Registro &registro = registros[size_t(i)];
         const QString &matricula = registro.matricula;
-        const QString servidor = matricula + QStringLiteral(" - ") + registro.nome;
+        const QString servidor = matricula % QStringLiteral(" - ") % registro.nome;
         if (progresso)
             progresso(feitos, r.total, servidor);
         ++feitos;

@@ -520,8 +520,13 @@ DataSet::Buffer DataSet::loadBuffer(RowKey key, bool calculateNow) const
 
 void DataSet::loadLazyBuffer(Buffer &b, RowKey key, std::shared_ptr<const StoredRow> stored) const
 {
-    if (!stored)
-        stored = readStoredRow(key);
+    if (!stored) {
+        // The buffer's stored row, when no one else holds it, takes the bytes of the new one in place.
+        if (b.stored && b.stored.use_count() == 1 && rereadStoredRow(key, const_cast<StoredRow &>(*b.stored)))
+            stored = b.stored;
+        else
+            stored = readStoredRow(key);
+    }
     if (!stored) {
         b = loadBuffer(key, false);
         return;
@@ -577,6 +582,11 @@ void DataSet::decodeAll(const Buffer &buffer) const
 std::shared_ptr<const DataSet::StoredRow> DataSet::readStoredRow(RowKey) const
 {
     return nullptr;
+}
+
+bool DataSet::rereadStoredRow(RowKey, StoredRow &) const
+{
+    return false;
 }
 
 QVariant DataSet::readColumn(const StoredRow &, RowKey key, int column) const

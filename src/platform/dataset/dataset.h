@@ -276,6 +276,9 @@ protected:
     virtual void closeSource() = 0;
     // The row as the source stores it, for readColumn(). The default (null) has readRow() decode rows whole.
     virtual std::shared_ptr<const StoredRow> readStoredRow(RowKey key) const;
+    // readStoredRow(key) into `row`, a row the source made before that no one holds any more; false (nothing
+    // done) where the source makes a new one each time (the default).
+    virtual bool rereadStoredRow(RowKey key, StoredRow &row) const;
     // Column `column` of `row` (the row of `key`), as readRow() would give it.
     virtual QVariant readColumn(const StoredRow &row, RowKey key, int column) const;
     virtual bool canModify() const { return true; }

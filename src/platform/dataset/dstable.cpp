@@ -131,6 +131,15 @@ std::shared_ptr<const DataSet::StoredRow> Table::readStoredRow(RowKey key) const
     return row;
 }
 
+bool Table::rereadStoredRow(RowKey key, StoredRow &row) const
+{
+    if (m_hasMemo)
+        return false;
+    // Every stored row of this table is its record's bytes (readStoredRow(), writeCurrent()).
+    m_table->recordBytes(int(key), static_cast<RecordBytes &>(row).bytes);
+    return true;
+}
+
 QVariant Table::readColumn(const StoredRow &row, RowKey key, int column) const
 {
     return m_table->decode(static_cast<const RecordBytes &>(row).bytes, int(key), column);

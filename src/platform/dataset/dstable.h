@@ -95,6 +95,7 @@ protected:
     QList<RowKey> sourceRows() override;
     QVariantList readRow(RowKey key) const override;
     std::shared_ptr<const StoredRow> readStoredRow(RowKey key) const override;
+    bool rereadStoredRow(RowKey key, StoredRow &row) const override;
     QVariant readColumn(const StoredRow &row, RowKey key, int column) const override;
     RowKey insertRow(const QVariantList &values) override;
     void updateRow(RowKey key, const QVariantList &values) override;
