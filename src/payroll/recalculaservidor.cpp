@@ -64,7 +64,11 @@ FontesRecalculo fontesRecalculoDosModulos()
     return f;
 }
 
-CalculoServidor::CalculoServidor(const FontesRecalculo &fontes) : CalculoEventos(fontes), m_r(fontes) {}
+CalculoServidor::CalculoServidor(const FontesRecalculo &fontes)
+    : CalculoEventos(fontes), m_r(fontes), m_tabelas{dynamic_cast<ds::Table *>(fontes.prefeituraWin),
+                                                     dynamic_cast<ds::Table *>(fontes.nivel)}
+{
+}
 
 double CalculoServidor::gravaValor(double valor)
 {
@@ -180,8 +184,9 @@ void CalculoServidor::abreTabelas()
         abre(d);
     // The levels and the entity complement may be missing from an older database: a servant without a
     // level needs neither, and a missing level is worth 0.
-    for (ds::DataSet *d : {m_r.prefeituraWin, m_r.nivel}) {
-        auto *t = dynamic_cast<ds::Table *>(d);
+    for (int i = 0; i < 2; ++i) {
+        ds::DataSet *d = i == 0 ? m_r.prefeituraWin : m_r.nivel;
+        ds::Table *t = m_tabelas[i];
         // Tables of the database folder that were never pointed at it follow the session's folder.
         if (t && !t->active() && t->databaseName().isEmpty() && m_r.principal)
             t->setDatabaseName(m_r.principal->PastaDados());

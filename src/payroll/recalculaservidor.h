@@ -22,6 +22,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace ds {
+class Table;
+}
+
 namespace krd {
 
 struct FontesRecalculo : FontesCalculo {
@@ -45,6 +49,9 @@ public:
     // and opens it. Does nothing when `auxiliar` is not an SQL query.
     void PreparaAuxiliar();
 
+    // Opens the reference tables the calculation reads (positions, entity, catalogue, entity complement,
+    // levels), as RecalculaServidor does: a run over the month opens them once, before its first servant.
+    void AbreTabelas() { abreTabelas(); }
     // Closes the reference tables the calculation opened (positions, entity, entity complement, levels).
     void FechaTabelas();
 
@@ -96,6 +103,7 @@ private:
     double gravaValor(double valor);
 
     FontesRecalculo m_r;
+    ds::Table *m_tabelas[2] = {}; // the entity complement and the levels, when they are tables
     struct PosicoesDosCargos {
         quint64 linhas[2] = {}; // rowsState() of the positions: stamp and version
         quint64 campos = 0;     // fieldsVersion() of the positions

@@ -283,6 +283,13 @@ ResultadoRecalculo RecalculoMes::executa()
     calculo.Agregaveis = &agregaveis;
     calculo.CatalogoFixo = true;
     calculo.SemJanela = true;
+    // The reference tables, opened once here rather than by the first servant (whose load opens and closes
+    // two of them before his calculation opens them for the run). One that cannot be opened fails each
+    // servant's own opening, as it would without this.
+    try {
+        calculo.AbreTabelas();
+    } catch (...) {
+    }
     r.total = int(ordem.size());
 
     int feitos = 0;

@@ -1,6 +1,7 @@
 // ds::Table over real DBF files: every post and delete is in the file at once (read back by an independent
 // reader while the table is still open), names resolve without regard to case, pack/empty need exclusive
 // access, index searches, master-detail between tables, and a large table in the grid model.
+#include "platform/dataset/columnreader.h"
 #include "platform/dataset/datasetmodel.h"
 #include "platform/dataset/dstable.h"
 #include "platform/xbase/io.h"
@@ -505,6 +506,47 @@ TEST_F(TableTest, ColumnsReadOneByOneAreWhatTheWholeRecordGives)
     t.edit(); // an edit starts from what the file holds now
     EXPECT_EQ(t.fieldByName("NOME")->asString(), "OUTRO");
     t.cancel();
+}
+
+// Rows passed over with only some columns read (the rest still to decode from the record's bytes, which the
+// next row's bytes then replace in place): every column read later, by field or from the bytes, is its own
+// record's.
+TEST_F(TableTest, RowsPassedOverPartlyReadGiveTheirOwnColumns)
+{
+    const QString path = makeBanks({{"001", "BANCO UM", 1.5, QDate(2007, 1, 2)},
+                                    {"002", "BANCO DOIS", 2.25, QDate(2007, 2, 3)},
+                                    {"003", "BANCO TRES", QVariant(), QDate(2007, 3, 4)}});
+    auto raw = xbase::Table::open(path, xbase::OpenMode::Shared);
+    auto t = openBanks();
+    const ColumnReader nome(t->fieldByName("NOMEBANCO")), taxa(t->fieldByName("TAXA"));
+    auto confere = [&](int r) {
+        const QVariantList whole = raw->record(r);
+        EXPECT_EQ(nome.asString(), whole.at(1).toString()) << "record " << r;
+        EXPECT_EQ(taxa.asFloat(), whole.at(2).toDouble()) << "record " << r;
+        for (int i = 0; i < t->fieldCount(); ++i)
+            EXPECT_EQ(t->field(i)->value(), whole.at(i)) << "record " << r << " column " << i;
+    };
+    for (int volta = 0; volta < 2; ++volta)
+        for (int r : {1, 2, 3, 2, 1, 3}) {
+            t->setRecNo(r);
+            // One column by its field (decoded), one from the bytes; the rest left for later.
+            EXPECT_EQ(t->field((r + volta) % 4)->value(), raw->record(r).at((r + volta) % 4))
+                << "record " << r;
+            EXPECT_EQ(nome.asString(), raw->record(r).at(1).toString()) << "record " << r;
+        }
+    for (int r : {3, 1, 2}) {
+        t->setRecNo(r);
+        confere(r);
+    }
+    // A row written and moved off, then read again.
+    t->setRecNo(2);
+    t->edit();
+    t->fieldByName("TAXA")->setValue(9.5);
+    t->post();
+    t->setRecNo(1);
+    t->setRecNo(2);
+    confere(2);
+    EXPECT_EQ(taxa.asFloat(), 9.5);
 }
 
 // A post writes the row whole: the columns nobody read or wrote go back as they were stored, byte for byte,
