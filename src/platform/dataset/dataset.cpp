@@ -718,11 +718,6 @@ bool DataSet::currentIsStored(RowKey key) const
            rowsChangeOnlyThroughDataSet() && m_currentVersion == rowsVersion();
 }
 
-RowKey DataSet::rowKey() const
-{
-    return m_pos >= 0 && m_pos < m_view.size() ? m_view.at(m_pos) : -1;
-}
-
 bool DataSet::acceptsRow(RowKey key) const
 {
     if (!m_filtered || !onFilterRecord)

@@ -188,7 +188,10 @@ public:
     int recordCount() const { return int(m_view.size()); }
     int recNo() const { return m_pos + 1; } // 1-based position among the visible rows; 0 when empty
     void setRecNo(int recNo);               // moves (with scroll events) when different
-    RowKey rowKey() const;                  // source key of the current row; -1 when none
+    RowKey rowKey() const                   // source key of the current row; -1 when none
+    {
+        return m_pos >= 0 && m_pos < m_view.size() ? m_view.at(m_pos) : -1;
+    }
     // Source key of the visible row at `recNo` (1-based, as recNo()), without moving; -1 when there is none.
     RowKey rowKeyAt(int recNo) const { return recNo >= 1 && recNo <= m_view.size() ? m_view.at(recNo - 1) : -1; }
 

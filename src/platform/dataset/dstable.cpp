@@ -113,15 +113,6 @@ QVariantList Table::readRow(RowKey key) const
     return m_table->record(int(key));
 }
 
-namespace {
-
-// A record's stored bytes, copied at the read: its columns decode from them later exactly as they stood.
-struct RecordBytes : DataSet::StoredRow {
-    std::string bytes;
-};
-
-} // namespace
-
 std::shared_ptr<const DataSet::StoredRow> Table::readStoredRow(RowKey key) const
 {
     if (m_hasMemo)
@@ -135,7 +126,6 @@ bool Table::rereadStoredRow(RowKey key, StoredRow &row) const
 {
     if (m_hasMemo)
         return false;
-    // Every stored row of this table is its record's bytes (readStoredRow(), writeCurrent()).
     m_table->recordBytes(int(key), static_cast<RecordBytes &>(row).bytes);
     return true;
 }
@@ -143,12 +133,6 @@ bool Table::rereadStoredRow(RowKey key, StoredRow &row) const
 QVariant Table::readColumn(const StoredRow &row, RowKey key, int column) const
 {
     return m_table->decode(static_cast<const RecordBytes &>(row).bytes, int(key), column);
-}
-
-const char *Table::currentRecord() const
-{
-    const StoredRow *row = currentStoredRow();
-    return row ? static_cast<const RecordBytes *>(row)->bytes.data() : nullptr;
 }
 
 int Table::engineField(const Field *field) const

@@ -10,6 +10,7 @@
 #include "platform/dataset/dataset.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace xbase {
@@ -62,7 +63,11 @@ public:
     // which read a data field's column engineField(field) as the field reads it. Null unless the dataset
     // browses a row whose columns it still decodes from that record; the fields give the values then. Valid
     // until the cursor moves or the row is read again (ds::ColumnReader chooses between the two).
-    const char *currentRecord() const;
+    const char *currentRecord() const
+    {
+        const StoredRow *row = currentStoredRow();
+        return row ? static_cast<const RecordBytes *>(row)->bytes.data() : nullptr;
+    }
     // The engine's field a data field of this table reads; -1 for any other field.
     int engineField(const Field *field) const;
 
@@ -110,6 +115,11 @@ protected:
     void releaseRow(RowKey key) override;
 
 private:
+    // A record's stored bytes, copied at the read: its columns decode from them later exactly as they stood.
+    // Every stored row of the table is one (readStoredRow(), writeCurrent()).
+    struct RecordBytes : StoredRow {
+        std::string bytes;
+    };
     void requireClosed(const char *what) const;
     struct Writing;
 
