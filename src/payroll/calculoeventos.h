@@ -290,6 +290,11 @@ protected:
     void removeCodigos(const QString *codigos, qsizetype quantos);
     void removeZerados(const QStringList &codigos);
     bool regimeProprio() const;
+    // OBS of the personnel row and of the payroll row, as texto() reads them. Read once while a routine runs:
+    // no routine changes either row before its save (which reads the payroll's OBS afresh), and the steps of
+    // the calculation test their markers one after another.
+    QString obsPessoal() const { return obsDaLinha(0); }
+    QString obsFolha() const { return obsDaLinha(1); }
 
 private:
     static constexpr int kBases = 7;
@@ -342,6 +347,9 @@ private:
     QString m_prevAvisada; // the missing pension table already reported
     QString m_prevAusente; // the pension table the last load did not find ("" when loaded)
     mutable BasesEmCurso m_bases; // written out by mensagem() too
+    QString obsDaLinha(int linha) const;
+    mutable QString m_obs[2]; // obsPessoal(), obsFolha() read in the running routine
+    mutable bool m_obsLida[2] = {};
     int m_rotinas = 0; // routines running (Rotina)
 };
 

@@ -312,12 +312,14 @@ const char *const kColunasBase[] = {"TOTALPROVENTOS", "TOTALDESCONTOS", "REMUNER
 void CalculoEventos::Rotina::comeca()
 {
     m_excecoes = std::uncaught_exceptions();
+    m_calculo.m_obsLida[0] = m_calculo.m_obsLida[1] = false;
     if (!m_calculo.SemJanela)
         m_calculo.leLista();
 }
 
 void CalculoEventos::Rotina::termina()
 {
+    m_calculo.m_obsLida[0] = m_calculo.m_obsLida[1] = false;
     // The list and the bases go back to the window also when the routine ends by an exception (what was
     // done so far is kept), and each is written even when the other is refused; the first failure is passed
     // on unless an exception is already leaving.
@@ -337,6 +339,19 @@ void CalculoEventos::Rotina::termina()
     }
     if (falha && std::uncaught_exceptions() <= m_excecoes)
         std::rethrow_exception(falha);
+}
+
+QString CalculoEventos::obsDaLinha(int linha) const
+{
+    if (m_rotinas > 0 && m_obsLida[linha])
+        return m_obs[linha];
+    QString obs = linha == 0 ? calculo::pessoal(m_f.pessoal).texto(calculo::ColunasPessoal::OBS)
+                             : calculo::daFolha(m_f.folha).texto(calculo::ColunasDaFolha::OBS);
+    if (m_rotinas > 0) {
+        m_obs[linha] = obs;
+        m_obsLida[linha] = true;
+    }
+    return obs;
 }
 
 int CalculoEventos::BasesEmCurso::acha(const ds::DataSet &bases)

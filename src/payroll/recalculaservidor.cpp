@@ -142,7 +142,7 @@ void CalculoServidor::limpaFixos()
         m_listaAtiva = true;
         return;
     }
-    const QString obsFolha = calculo::daFolha(m_r.folha).texto(calculo::ColunasDaFolha::OBS);
+    const QString obs = obsFolha();
     static const struct {
         QString codigo;
         const char *marca;
@@ -153,7 +153,7 @@ void CalculoServidor::limpaFixos()
     QString removidos[std::size(calculados)];
     qsizetype quantos = 0;
     for (const auto &c : calculados)
-        if (!obsFolha.contains(QLatin1String(c.marca)))
+        if (!obs.contains(QLatin1String(c.marca)))
             removidos[quantos++] = c.codigo;
     removeCodigos(removidos, quantos);
 

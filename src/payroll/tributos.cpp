@@ -95,7 +95,7 @@ bool CalculoEventos::regimeProprio() const
     using P = calculo::ColunasPessoal;
     const auto &pessoal = calculo::pessoal(m_f.pessoal);
     return !calculo::prefeitura(m_f.prefeitura).texto(calculo::ColunasPrefeitura::NOMEIMPOST).isEmpty() &&
-           (pessoal.texto(P::SISTEMA) == QLatin1String("2") || pessoal.texto(P::OBS).contains(QLatin1String("D/IMP")));
+           (pessoal.texto(P::SISTEMA) == QLatin1String("2") || obsPessoal().contains(QLatin1String("D/IMP")));
 }
 
 void CalculoEventos::removeCodigo(const QString &codigo)
@@ -271,7 +271,7 @@ void CalculoEventos::CalculaContribuicoes()
     MatriculasAgregadas.clear();
 
     // Second and third registrations of the same person add their pay to this one's bases.
-    const QString obs = calculo::pessoal(m_f.pessoal).texto(calculo::ColunasPessoal::OBS);
+    const QString obs = obsPessoal();
     const struct {
         const char *marca, *rotulo;
     } agregadas[] = {{"#MAT2#", " MAT2 = "}, {"#MAT3#", " Mat3 = "}};
@@ -321,9 +321,8 @@ void CalculoEventos::CalculaINSS(double base)
     Rotina rotina(*this);
     using P = calculo::ColunasPessoal;
     const auto &pessoal = calculo::pessoal(m_f.pessoal);
-    const QString obs = pessoal.texto(P::OBS);
-    if (obs.contains(QLatin1String("S/D")) ||
-        calculo::daFolha(m_f.folha).texto(calculo::ColunasDaFolha::OBS).contains(QLatin1String("/1")))
+    const QString obs = obsPessoal();
+    if (obs.contains(QLatin1String("S/D")) || obsFolha().contains(QLatin1String("/1")))
         return;
     IncluiEventosFixos(codigoFixo<CodigoItemFixo::INSS>());
     Aberto prefeitura(m_f.prefeitura);
@@ -358,9 +357,8 @@ void CalculoEventos::CalculaINSS(double base)
 void CalculoEventos::CalculaPrevidencia(double base)
 {
     Rotina rotina(*this);
-    const QString obs = calculo::pessoal(m_f.pessoal).texto(calculo::ColunasPessoal::OBS);
-    if (obs.contains(QLatin1String("S/D")) ||
-        calculo::daFolha(m_f.folha).texto(calculo::ColunasDaFolha::OBS).contains(QLatin1String("/3")))
+    const QString obs = obsPessoal();
+    if (obs.contains(QLatin1String("S/D")) || obsFolha().contains(QLatin1String("/3")))
         return;
 
     Aberto prefeitura(m_f.prefeitura);
@@ -407,9 +405,8 @@ void CalculoEventos::CalculaIRRF(double base)
 {
     Rotina rotina(*this);
     using T = calculo::ColunasTabIRRF;
-    const QString obs = calculo::pessoal(m_f.pessoal).texto(calculo::ColunasPessoal::OBS);
-    if (obs.contains(QLatin1String("S/IR")) ||
-        calculo::daFolha(m_f.folha).texto(calculo::ColunasDaFolha::OBS).contains(QLatin1String("/2")))
+    const QString obs = obsPessoal();
+    if (obs.contains(QLatin1String("S/IR")) || obsFolha().contains(QLatin1String("/2")))
         return;
     if (obs.contains(QLatin1String("D/IRAP")))
         base -= calculo::tabIRRF(m_f.tabIRRF).numero(T::Valsup1);
@@ -452,7 +449,7 @@ void CalculoEventos::CalculaSalarioFamilia()
 {
     Rotina rotina(*this);
     using V = calculo::ColunasTabValMes;
-    if (calculo::daFolha(m_f.folha).texto(calculo::ColunasDaFolha::OBS).contains(QLatin1String("/5")))
+    if (obsFolha().contains(QLatin1String("/5")))
         return;
     Aberto prefeitura(m_f.prefeitura);
     const double r = BaseINSS - BaseNaoSalarioFamilia;
@@ -469,7 +466,7 @@ void CalculoEventos::CalculaSalarioFamilia()
         primeira = v(V::Salfam21);
         segunda = v(V::Salfam22);
     } else {
-        if (calculo::pessoal(m_f.pessoal).texto(calculo::ColunasPessoal::OBS).contains(QLatin1String("S/D")))
+        if (obsPessoal().contains(QLatin1String("S/D")))
             return;
         limite = v(V::Limite1);
         teto = v(V::Teto1);
