@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -338,7 +339,7 @@ private:
         bool provento = false, desconto = false, remunera = false, tributa = false, descontaIrrf = false;
     };
     // The catalogue row of `codigo` (CatalogoFixo: kept rows first); null when the catalogue has none.
-    const LinhaCatalogo *linhaCatalogo(const QString &codigo, LinhaCatalogo &lida);
+    const LinhaCatalogo *linhaCatalogo(const QString &codigo, std::optional<LinhaCatalogo> &lida);
     QHash<QString, LinhaCatalogo> m_catalogo;
     quint64 m_catalogoCampos = 0; // the catalogue's fieldsVersion() and rows when m_catalogo was filled
     quint64 m_catalogoLinhas[2] = {};

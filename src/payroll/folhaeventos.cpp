@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <exception>
 #include <iterator>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -631,7 +632,8 @@ void CalculoEventos::escreveLista() const
         d->setRecNo(m_atual + 1);
 }
 
-const CalculoEventos::LinhaCatalogo *CalculoEventos::linhaCatalogo(const QString &codigo, LinhaCatalogo &lida)
+const CalculoEventos::LinhaCatalogo *CalculoEventos::linhaCatalogo(const QString &codigo,
+                                                                   std::optional<LinhaCatalogo> &lida)
 {
     ds::DataSet &cat = *m_f.catalogo;
     // Kept rows hold while the catalogue stays open over the same rows.
@@ -651,20 +653,21 @@ const CalculoEventos::LinhaCatalogo *CalculoEventos::linhaCatalogo(const QString
     using C = ColunasEvento;
     const ColunasEvento doCatalogo = colunasEvento(cat);
     static_assert(std::extent_v<decltype(LinhaCatalogo::textos)> == C::kDoCatalogo);
+    LinhaCatalogo &linha = lida.emplace();
     for (int i = 0; i < C::kDoCatalogo; ++i)
         if (const ds::Field *origem = doCatalogo.campo[i]) {
             const QVariant v = origem->value();
             if (!v.isNull())
-                lida.textos[i] = v.toString();
+                linha.textos[i] = v.toString();
         }
     const QString natureza = texto(doCatalogo[C::Natureza]);
-    lida.provento = natureza == QLatin1String("P");
-    lida.desconto = natureza == QLatin1String("D");
-    lida.remunera = texto(doCatalogo[C::Incide]) == QLatin1String("R");
-    lida.tributa = texto(doCatalogo[C::IncideIrrf]) == QLatin1String("S");
-    lida.descontaIrrf = lida.textos[Evento::IncideIrrf].trimmed() == QLatin1String("S");
+    linha.provento = natureza == QLatin1String("P");
+    linha.desconto = natureza == QLatin1String("D");
+    linha.remunera = texto(doCatalogo[C::Incide]) == QLatin1String("R");
+    linha.tributa = texto(doCatalogo[C::IncideIrrf]) == QLatin1String("S");
+    linha.descontaIrrf = linha.textos[Evento::IncideIrrf].trimmed() == QLatin1String("S");
     if (!CatalogoFixo || !cat.active() || !cat.rowsState().kept)
-        return &lida;
+        return &linha;
     if (!mantidas()) {
         m_catalogo.clear();
         const ds::DataSet::RowsState linhas = cat.rowsState();
@@ -672,7 +675,7 @@ const CalculoEventos::LinhaCatalogo *CalculoEventos::linhaCatalogo(const QString
         m_catalogoLinhas[0] = linhas.stamp;
         m_catalogoLinhas[1] = linhas.version;
     }
-    return &*m_catalogo.insert(codigo, lida);
+    return &*m_catalogo.insert(codigo, linha);
 }
 
 bool CalculoEventos::AdicionaEvento(const QString &codigo, const QString &forma, double perc, double tempo,
@@ -680,7 +683,7 @@ bool CalculoEventos::AdicionaEvento(const QString &codigo, const QString &forma,
 {
     Rotina rotina(*this);
     valor = centavos(valor);
-    LinhaCatalogo lida;
+    std::optional<LinhaCatalogo> lida; // made only when the row is not kept
     const LinhaCatalogo *doCatalogo = linhaCatalogo(codigo, lida);
     if (!doCatalogo) {
         EventosNaoCarregados.append(descreve(codigo, valor));

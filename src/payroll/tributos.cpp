@@ -418,7 +418,7 @@ void CalculoEventos::CalculaIRRF(double base)
 
     const QString &k9 = codigoFixo<CodigoItemFixo::IRRF>();
     Aberto catalogo(m_f.catalogo);
-    LinhaCatalogo lida;
+    std::optional<LinhaCatalogo> lida;
     if (const LinhaCatalogo *doCatalogo = m_f.catalogo ? linhaCatalogo(k9, lida) : nullptr) {
         removeCodigo(k9);
         Evento &e = acrescenta();

@@ -83,6 +83,23 @@ INSTANTIATE_TEST_SUITE_P(
         CasoINSS{"percentual_fixo_so_vinculo_1", "", "", "4", 10, 0, 1000, 86.5, 8.65, 913.5}),
     [](const auto &info) { return std::string(info.param.nome); });
 
+// The notes are read once in a routine: the next routine of the same calculation sees them as changed since.
+TEST_F(Tributos, EachRoutineReadsTheNotesAsTheyStandWhenItRuns)
+{
+    entidade({{"NOMEIMPOST", QString()}, {"PERCINSS1", 0.0}});
+    const struct {
+        const char *obs, *obsFolha;
+        double inss; // -1: no K8 row
+    } passos[] = {{"S/D S/IR", "", -1}, {"S/IR", "", 86.5}, {"S/IR", "/1", -1}, {"S/IR", "", 86.5}};
+    for (const auto &p : passos) {
+        SCOPED_TRACE(std::string(p.obs) + " | " + p.obsFolha);
+        pessoal({{"OBS", QLatin1String(p.obs)}, {"SISTEMA", "4"}});
+        folha({{"OBS", QLatin1String(p.obsFolha)}});
+        calcula(1000);
+        EXPECT_NEAR(valor("K8"), p.inss, 1e-9);
+    }
+}
+
 // ---- Municipal pension ----
 
 struct CasoPrevidencia {
