@@ -293,8 +293,17 @@ double roundTo(double value, int decimals)
     static constexpr double kEscalas[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
     if (decimals >= 0 && decimals < int(std::size(kEscalas))) {
         const double escala = kEscalas[decimals];
-        if (std::round(value * escala) / escala == value)
+        const double x = value * escala;
+        const double inteiro = std::round(x);
+        if (inteiro / escala == value)
             return value == 0 ? 0.0 : value;
+        // A value computed from others (a rate of an amount) lies between two steps. Its shortest decimal is
+        // within half a unit in the last place of it: below 10^9 steps, less than 10^-6 of a step away, with
+        // x's own error. Unless x is that near a half step, the decimal and x round to the same whole number
+        // of steps, whose nearest double the division gives (the number and the scale are exact).
+        const double fracao = std::abs(x - std::trunc(x));
+        if (std::abs(x) < 1e9 && std::abs(fracao - 0.5) > 1e-6)
+            return inteiro == 0 ? 0.0 : inteiro / escala;
     }
     Decimal d = decompose(value);
     roundDecimals(d, decimals);

@@ -3,11 +3,16 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <iomanip>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 using namespace krd;
 
@@ -109,6 +114,87 @@ TEST(RoundTo, AValueAlreadyRoundedComesBackAsItIs)
     }
     EXPECT_FALSE(std::signbit(roundTo(-0.0, 2)));
     EXPECT_FALSE(std::signbit(roundTo(-0.001, 2)));
+}
+
+namespace {
+
+// The value rounded as a person rounds the shortest decimal that reads back as it (written out in full here,
+// not in the scientific form roundTo works on): a half away from zero, on the digits; zero positive.
+double arredondadoNoTexto(double v, int decimals)
+{
+    char buf[512];
+    const auto fim = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed).ptr;
+    std::string t(buf, fim);
+    const bool negativo = !t.empty() && t[0] == '-';
+    if (negativo)
+        t.erase(0, 1);
+    const size_t ponto = t.find('.');
+    const std::string inteiros = t.substr(0, ponto);
+    std::string fracao = ponto == std::string::npos ? std::string() : t.substr(ponto + 1);
+    fracao.resize(std::max(fracao.size(), size_t(decimals) + 1), '0');
+    std::string digitos = inteiros + fracao.substr(0, size_t(decimals));
+    if (fracao[size_t(decimals)] >= '5') {
+        int i = int(digitos.size()) - 1;
+        for (; i >= 0 && digitos[size_t(i)] == '9'; --i)
+            digitos[size_t(i)] = '0';
+        if (i < 0)
+            digitos.insert(0, "1");
+        else
+            ++digitos[size_t(i)];
+    }
+    std::string texto = digitos.substr(0, digitos.size() - size_t(decimals));
+    if (decimals > 0)
+        texto += '.' + digitos.substr(digitos.size() - size_t(decimals));
+    double r = 0;
+    std::from_chars(texto.data(), texto.data() + texto.size(), r);
+    return r == 0 ? 0.0 : (negativo ? -r : r);
+}
+
+} // namespace
+
+// Amounts computed from others (rates of amounts, parts of a month, divisions by hours), values a few units
+// in the last place from a half step and arbitrary doubles: each rounded exactly as its shortest decimal is.
+TEST(RoundTo, AComputedValueRoundsAsItsShortestDecimal)
+{
+    std::vector<double> valores;
+    const double taxas[] = {7.65, 8.5, 11, 11.11, 14, 27.5, 6, 50, 100, 1.0 / 3, 0.06};
+    for (int i = 1; i < 20000; i += 13) {
+        const double valor = i * 0.37 + (i % 7) / 100.0;
+        for (double taxa : taxas) {
+            valores.push_back(valor * taxa * 0.01);
+            valores.push_back(-valor * taxa / 100);
+        }
+        valores.push_back(valor / 30 * (i % 31));
+        valores.push_back(valor / 220 * (i % 45) * 1.5);
+    }
+    for (int k = -2000; k <= 2000; k += 3)
+        for (int casas : {0, 2, 3}) {
+            double v = (k + 0.5) / std::pow(10.0, casas);
+            for (int passo = 0; passo < 4; ++passo) {
+                v = std::nextafter(v, 1e300);
+                valores.push_back(v);
+            }
+            v = (k + 0.5) / std::pow(10.0, casas);
+            for (int passo = 0; passo < 4; ++passo) {
+                v = std::nextafter(v, -1e300);
+                valores.push_back(v);
+            }
+        }
+    std::mt19937_64 sorteio(2007);
+    std::uniform_real_distribution<double> faixa(-2e7, 2e7);
+    for (int i = 0; i < 20000; ++i) {
+        const double v = faixa(sorteio);
+        valores.push_back(v);
+        valores.push_back(v / 1e4);
+        valores.push_back(v * 1e4);
+    }
+    for (double v : valores)
+        for (int casas : {0, 1, 2, 3, 5}) {
+            const double r = roundTo(v, casas), esperado = arredondadoNoTexto(v, casas);
+            ASSERT_EQ(r, esperado) << std::setprecision(17) << v << " to " << casas;
+            ASSERT_EQ(std::signbit(r), std::signbit(esperado))
+                << std::setprecision(17) << v << " to " << casas;
+        }
 }
 
 TEST(FloatToStr, GeneralFormWithFifteenSignificantDigits)
