@@ -745,7 +745,9 @@ void CalculoEventos::FolhaParaEventos()
     // Several columns are read twice: each is read from the row once.
     double numeros[F::Quantas];
     bool lidos[F::Quantas] = {};
-    auto num = [&](F::Coluna c) {
+    // Inline at each call: most calls read one column once.
+    auto num = [&](F::Coluna c) __attribute__((always_inline))
+    {
         if (!lidos[c]) {
             numeros[c] = ativa ? numero(colunas.leitor[c]) : 0.0;
             lidos[c] = true;
