@@ -296,6 +296,14 @@ protected:
     // the calculation test their markers one after another.
     QString obsPessoal() const { return obsDaLinha(0); }
     QString obsFolha() const { return obsDaLinha(1); }
+    // What the calculation tests in the entity's row: whether it names a pension fund of its own (NOMEIMPOST)
+    // and whether its OBS holds "R-HA" (overtime and night hours left out of the pay). Read once while a
+    // routine runs, as the OBS above.
+    struct DaPrefeitura {
+        bool previdenciaPropria = false;
+        bool horasForaDaRemuneracao = false;
+    };
+    DaPrefeitura daPrefeitura() const;
 
 private:
     static constexpr int kBases = 7;
@@ -351,6 +359,10 @@ private:
     QString obsDaLinha(int linha) const;
     mutable QString m_obs[2]; // obsPessoal(), obsFolha() read in the running routine
     mutable bool m_obsLida[2] = {};
+    mutable bool m_regime = false; // regimeProprio() worked out in the running routine
+    mutable bool m_regimeLido = false;
+    mutable DaPrefeitura m_prefeitura; // daPrefeitura() read in the running routine
+    mutable bool m_prefeituraLida = false;
     int m_rotinas = 0; // routines running (Rotina)
 };
 

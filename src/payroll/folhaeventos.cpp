@@ -314,6 +314,7 @@ void CalculoEventos::Rotina::comeca()
 {
     m_excecoes = std::uncaught_exceptions();
     m_calculo.m_obsLida[0] = m_calculo.m_obsLida[1] = false;
+    m_calculo.m_regimeLido = m_calculo.m_prefeituraLida = false;
     if (!m_calculo.SemJanela)
         m_calculo.leLista();
 }
@@ -321,6 +322,7 @@ void CalculoEventos::Rotina::comeca()
 void CalculoEventos::Rotina::termina()
 {
     m_calculo.m_obsLida[0] = m_calculo.m_obsLida[1] = false;
+    m_calculo.m_regimeLido = m_calculo.m_prefeituraLida = false;
     // The list and the bases go back to the window also when the routine ends by an exception (what was
     // done so far is kept), and each is written even when the other is refused; the first failure is passed
     // on unless an exception is already leaving.

@@ -419,8 +419,7 @@ void CalculoServidor::CalculaEventosPercentuais()
 void CalculoServidor::CalculaHorasExtras()
 {
     Rotina rotina(*this);
-    const bool semRemuneracao =
-        calculo::prefeitura(m_r.prefeitura).texto(calculo::ColunasPrefeitura::OBS).contains(QLatin1String("R-HA"));
+    const bool semRemuneracao = daPrefeitura().horasForaDaRemuneracao;
     for (size_t r = 0; r < m_lista.size(); ++r) {
         const Evento &e = m_lista[r];
         if (!e.textoE(Evento::Codigo, QLatin1String(CodigoItemFixo::HorasExtras)))
@@ -466,7 +465,7 @@ void CalculoServidor::CalculaAdicionalNoturno()
         const double perc = m_lista[size_t(linha)].numero(Evento::Perc);
         gravaValor(perc * 0.01 * ((SalarioIntegral + BaseAdicionalNoturno) / HorasBase) * qtd);
     }
-    if (calculo::prefeitura(m_r.prefeitura).texto(calculo::ColunasPrefeitura::OBS).contains(QLatin1String("R-HA")))
+    if (daPrefeitura().horasForaDaRemuneracao)
         somaBase(Base::Remuneracao, -m_lista[size_t(linha)].numero(Evento::Valor));
 }
 

@@ -90,12 +90,38 @@ QString CalculoEventos::pastaMes(const QString &prefixo) const
     return prefixo + (m_f.principal ? m_f.principal->mes() : QString());
 }
 
+CalculoEventos::DaPrefeitura CalculoEventos::daPrefeitura() const
+{
+    // No routine changes the entity's row: read once while one runs (an entity read closed is read again).
+    if (m_rotinas > 0 && m_prefeituraLida)
+        return m_prefeitura;
+    using C = calculo::ColunasPrefeitura;
+    const auto &prefeitura = calculo::prefeitura(m_f.prefeitura);
+    DaPrefeitura v;
+    v.previdenciaPropria = !prefeitura.texto(C::NOMEIMPOST).isEmpty();
+    v.horasForaDaRemuneracao = prefeitura.texto(C::OBS).contains(QLatin1String("R-HA"));
+    if (m_rotinas > 0 && m_f.prefeitura && m_f.prefeitura->active()) {
+        m_prefeitura = v;
+        m_prefeituraLida = true;
+    }
+    return v;
+}
+
 bool CalculoEventos::regimeProprio() const
 {
+    // The personnel row does not change while a routine runs: worked out once in it.
+    if (m_rotinas > 0 && m_regimeLido)
+        return m_regime;
     using P = calculo::ColunasPessoal;
     const auto &pessoal = calculo::pessoal(m_f.pessoal);
-    return !calculo::prefeitura(m_f.prefeitura).texto(calculo::ColunasPrefeitura::NOMEIMPOST).isEmpty() &&
-           (pessoal.texto(P::SISTEMA) == QLatin1String("2") || obsPessoal().contains(QLatin1String("D/IMP")));
+    const bool proprio =
+        daPrefeitura().previdenciaPropria &&
+        (pessoal.texto(P::SISTEMA) == QLatin1String("2") || obsPessoal().contains(QLatin1String("D/IMP")));
+    if (m_rotinas > 0) {
+        m_regime = proprio;
+        m_regimeLido = true;
+    }
+    return proprio;
 }
 
 void CalculoEventos::removeCodigo(const QString &codigo)

@@ -100,6 +100,28 @@ TEST_F(Tributos, EachRoutineReadsTheNotesAsTheyStandWhenItRuns)
     }
 }
 
+// The entity's pension fund and the servant's system are read once in a routine too: the next routine sees
+// them as changed since (pension W1 instead of INSS K8, and back).
+TEST_F(Tributos, EachRoutineReadsTheEntityAndTheSystemAsTheyStandWhenItRuns)
+{
+    const struct {
+        const char *instituto, *sistema;
+        double inss, previdencia; // -1: no row
+    } passos[] = {{"", "2", 86.5, -1},
+                  {"IPM", "2", -1, 110},
+                  {"IPM", "4", 86.5, -1},
+                  {"IPM", "2", -1, 110},
+                  {"", "2", 86.5, -1}};
+    for (const auto &p : passos) {
+        SCOPED_TRACE(std::string(p.instituto) + " | " + p.sistema);
+        entidade({{"NOMEIMPOST", QLatin1String(p.instituto)}, {"PERCINSS1", 0.0}, {"PERCIMPOST", 11.0}});
+        pessoal({{"OBS", QStringLiteral("S/IR")}, {"SISTEMA", QLatin1String(p.sistema)}});
+        calcula(1000);
+        EXPECT_NEAR(valor("K8"), p.inss, 1e-9);
+        EXPECT_NEAR(valor("W1"), p.previdencia, 1e-9);
+    }
+}
+
 // ---- Municipal pension ----
 
 struct CasoPrevidencia {
