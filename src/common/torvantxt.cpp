@@ -168,6 +168,19 @@ void TTorvanTXT::GravarLinha(const QString &linha)
     GravarLinha();
 }
 
+void TTorvanTXT::GravarBytes(QByteArrayView windows1252)
+{
+    if (!m_file)
+        throw FileError(QStringLiteral("Arquivo não aberto para gravação"));
+    m_lastStart = -1;
+    if (m_pending.size() >= (1 << 16))
+        flush();
+    m_lastStart = m_pending.size();
+    m_pending.append(windows1252.data(), windows1252.size());
+    m_pending.append("\r\n", 2);
+    ++m_written;
+}
+
 std::optional<QByteArrayView> TTorvanTXT::bytesDaLinha() const
 {
     if (m_lastStart < 0)

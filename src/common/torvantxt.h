@@ -71,6 +71,9 @@ public:
     // A finished line written whole: its length becomes the record length, then NovaLinha, IncluirTexto of the
     // whole line and GravarLinha, in one step.
     void GravarLinha(const QString &linha);
+    // A finished line already in Windows-1252 (one byte a character, as GravarLinha writes them) written as
+    // it is, with CR LF; the current line and the record length are not involved. Throws as GravarLinha.
+    void GravarBytes(QByteArrayView windows1252);
     // The Windows-1252 bytes of the line written last (without its CR LF), for a caller that keeps them
     // elsewhere too; nothing when it held a character written as "?". Valid until the next write.
     std::optional<QByteArrayView> bytesDaLinha() const;

@@ -1,8 +1,10 @@
 #include "files/armazem_linhas.h"
 
+#include "common/cp1252.h"
 #include "common/messages.h"
 #include "common/text.h"
 #include "platform/sql/connection.h"
+#include "platform/xbase/codepage.h"
 #include "platform/xbase/readers.h"
 #include "platform/xbase/table.h"
 
@@ -30,6 +32,20 @@ constexpr int kLote = 1000;
 QString ChavesLinhas::chave(const QString &linha) const
 {
     return chaveDaFatia(CompletaDireita(linha.mid(m_inicio - 1, m_largura), m_largura));
+}
+
+QString ChavesLinhas::chaveDosBytes(QByteArrayView windows1252) const
+{
+    if (m_inicio < 1 || m_largura < 0)
+        return chave(fromCp1252(windows1252));
+    // Only the key's characters are decoded, blanks past the line's end.
+    QString fatia(m_largura, u' ');
+    char16_t *o = reinterpret_cast<char16_t *>(fatia.data());
+    const xbase::CodePage &pagina = xbase::CodePage::cp1252();
+    for (qsizetype i = m_inicio - 1, fim = std::min<qsizetype>(windows1252.size(), m_inicio - 1 + m_largura);
+         i < fim; ++i)
+        *o++ = pagina.charOf(static_cast<unsigned char>(windows1252[i]));
+    return chaveDaFatia(fatia);
 }
 
 size_t ChavesLinhas::procura(QStringView chave, quint32 hash) const
@@ -245,10 +261,9 @@ void ArmazemLinhas::GravarLinhaSIM(const QString &id, const QString &li, const Q
     grava(id, li, linha, dt, nullptr);
 }
 
-void ArmazemLinhas::GravarLinhaSIM(const QString &id, const QString &li, const QString &linha,
-                                   std::string_view windows1252)
+void ArmazemLinhas::GravarLinhaSIM(const QString &id, const QString &li, std::string_view windows1252)
 {
-    grava(id, li, linha, QString(), &windows1252);
+    grava(id, li, QString(), QString(), &windows1252);
 }
 
 bool ArmazemLinhas::poeBytes(char *registro, int parte, std::string_view bytes)
@@ -317,12 +332,15 @@ void ArmazemLinhas::grava(const QString &id, const QString &li, const QString &l
     try {
         char *r = m_pendentes.data() + inicio;
         t.putText(r, m_campos[3], li);
-        const bool prontos =
-            windows1252 && windows1252->size() == size_t(linha.size()) && t.codePage() == 1252;
+        const bool prontos = windows1252 && t.codePage() == 1252;
+        QString texto; // of the bytes, made only when they are not stored as they are
         for (int i = 0; i < 4; ++i) {
             const size_t de = std::min(size_t(i) * kPedaco, prontos ? windows1252->size() : 0);
-            if (!prontos || !poeBytes(r, i, windows1252->substr(de, kPedaco)))
-                t.putText(r, m_campos[4 + i], QStringView(linha).mid(i * kPedaco, kPedaco));
+            if (prontos && poeBytes(r, i, windows1252->substr(de, kPedaco)))
+                continue;
+            if (windows1252 && texto.isNull())
+                texto = fromCp1252(QByteArrayView(windows1252->data(), qsizetype(windows1252->size())));
+            t.putText(r, m_campos[4 + i], QStringView(windows1252 ? texto : linha).mid(i * kPedaco, kPedaco));
         }
     } catch (...) {
         m_pendentes.resize(inicio);

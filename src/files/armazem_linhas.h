@@ -18,6 +18,7 @@
 
 #include "files/contexto.h"
 
+#include <QByteArrayView>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -56,6 +57,8 @@ public:
     // The key of a line: characters inicio .. inicio + largura - 1 (from 1), blanks past the line's end, in
     // the kind's form.
     QString chave(const QString &linha) const;
+    // The same of a line given by its Windows-1252 bytes.
+    QString chaveDosBytes(QByteArrayView windows1252) const;
     // The key of a slice already cut and padded to the width.
     QString chaveDaFatia(const QString &fatia) const { return m_forma ? m_forma(fatia) : fatia; }
     bool contem(QStringView chave) const { return marcas(chave) >= 0; }
@@ -119,10 +122,9 @@ public:
     // imported line), LI, and the line's characters 1-250, 251-500, 501-750 and 751-1000 in C1..C4 (the rest
     // is not stored).
     void GravarLinhaSIM(const QString &id, const QString &li, const QString &linha, const QString &dt = QString());
-    // The same, by the clock, of a line whose Windows-1252 bytes are at hand (one a character, every
-    // character held): where the table's code page is 1252 they are stored as they are, not encoded again.
-    void GravarLinhaSIM(const QString &id, const QString &li, const QString &linha,
-                        std::string_view windows1252);
+    // The same, by the clock, of a line given by its Windows-1252 bytes (one a character): where the table's
+    // code page is 1252 they are stored as they are; otherwise the line they are is stored as above.
+    void GravarLinhaSIM(const QString &id, const QString &li, std::string_view windows1252);
     // Writes the lines not yet in the table.
     void descarrega();
     // The keys of every stored line of a kind (all months of the folder, this one included): characters
@@ -151,6 +153,7 @@ private:
     // The kind's live rows, ascending (nullptr when it has none); the rows appended since by other processes
     // read first.
     Registros *doTipo(const QString &id);
+    // The line by its text, or by its Windows-1252 bytes (`linha` then unused).
     void grava(const QString &id, const QString &li, const QString &linha, const QString &dt,
                const std::string_view *windows1252);
     // Part 0..3 of a line (C1..C4) of its bytes in the table's code page as putText() stores its text; false,

@@ -219,6 +219,37 @@ TEST_F(TorvanTXTFile, TheBytesOfEachLineAreThoseOfTheFile)
     EXPECT_EQ(readAll(path("LINHAS.TXT")), esperado);
 }
 
+// Lines given as their bytes go into the file as they are, in their place among the lines given as text,
+// also across the points where the buffer is written out; the current line stays as it was.
+TEST_F(TorvanTXTFile, LinesGivenAsBytesGoInAsTheyAreAmongTheOthers)
+{
+    TTorvanTXT t;
+    EXPECT_THROW(t.GravarBytes("x"), krd::FileError);
+    t.AbrirArquivo(path("MISTO.TXT"));
+    t.DefinirTamanho(5);
+    t.NovaLinha();
+    t.IncluirTexto(QStringLiteral("atual"), 1, 5);
+    t.GravarBytes("um");
+    t.GravarLinha();
+    QByteArray esperado = "um\r\natual\r\n";
+    for (int i = 0; i < 500; ++i) {
+        const QByteArray bytes = QByteArray("\xC7\x80 ") + QByteArray::number(i).repeated(i % 97 * 3);
+        if (i % 3 == 0) {
+            t.GravarLinha(krd::fromCp1252(bytes));
+        } else {
+            t.GravarBytes(bytes);
+            const std::optional<QByteArrayView> tomados = t.bytesDaLinha();
+            ASSERT_TRUE(tomados) << i;
+            EXPECT_EQ(*tomados, bytes);
+        }
+        esperado += bytes + "\r\n";
+    }
+    EXPECT_EQ(t.linhasGravadas(), 502);
+    t.FecharArquivo();
+    EXPECT_GT(esperado.size(), 2 * (1 << 16));
+    EXPECT_EQ(readAll(path("MISTO.TXT")), esperado);
+}
+
 TEST_F(TorvanTXTFile, OpeningEmptiesAnExistingFile)
 {
     const QString file = path("OLD.TXT");

@@ -67,10 +67,10 @@ TEST_F(LineStore, ALineIsStoredInPiecesOf250WithItsNumberAndTheClocksMoment)
                            "CR956|202403|999999999999|000001|\"AÇÃO\",1|||"}));
 }
 
-// A line handed over with its Windows-1252 bytes (as the text file got them) is stored as the line alone is:
+// A line handed over as its Windows-1252 bytes (as the text file got them) is stored as the line's text is:
 // the same records whatever the line's length and blanks, when the kind or the clock's minute or day change
 // between lines, and in a table of another code page, which gets the line's own characters.
-TEST_F(LineStore, ALineGivenWithItsBytesIsStoredAsTheLineAlone)
+TEST_F(LineStore, ALineGivenByItsBytesIsStoredAsItsText)
 {
     const QString acentos = QStringLiteral("AÇÃO São João Ñ");
     const struct {
@@ -113,7 +113,7 @@ TEST_F(LineStore, ALineGivenWithItsBytesIsStoredAsTheLineAlone)
                                   numero = QStringLiteral("%1").arg(++li, 6, 10, QLatin1Char('0'));
                     if (comBytes) {
                         const QByteArray bytes = krd::toCp1252(caso.linha);
-                        linhas.GravarLinhaSIM(id, numero, caso.linha,
+                        linhas.GravarLinhaSIM(id, numero,
                                               std::string_view(bytes.data(), size_t(bytes.size())));
                     } else {
                         linhas.GravarLinhaSIM(id, numero, caso.linha);
@@ -251,6 +251,33 @@ TEST_F(LineStore, KeysOfEveryStoredMonthAreFoundWholeInMemory)
     ChavesLinhas desteRun(1, 68); // this run's lines
     EXPECT_TRUE(desteRun.adiciona(desteRun.chave(QStringLiteral("L1"))));
     EXPECT_FALSE(desteRun.adiciona(desteRun.chave(QStringLiteral("L1"))));
+}
+
+// The key of a line given by its Windows-1252 bytes is the key of its text: the slice, blanks past the line's
+// end, characters of the upper half (accents, the euro sign, the bytes Windows-1252 leaves undefined), and
+// the kind's form applied to it.
+TEST(LineKeys, TheKeyOfALinesBytesIsTheKeyOfItsText)
+{
+    const QString linhas[] = {QString(), QStringLiteral("AB"), QStringLiteral("XXXXXX1234567890YYYY"),
+                              QStringLiteral("ÇÃO€ João ") + QChar(0x81) + QStringLiteral("ÿ fim"),
+                              repete('Z', 5) + QStringLiteral("Ñ12345678") + repete('W', 100)};
+    const FormaChave maiusculas = [](const QString &f) { return f.toUpper() + u'|'; };
+    const struct {
+        int inicio, largura;
+        FormaChave forma;
+    } chaves[] = {{1, 63, {}}, {7, 10, {}}, {1, 3, maiusculas}, {6, 0, {}}, {3, 20, maiusculas}};
+    for (const auto &c : chaves) {
+        const ChavesLinhas k(c.inicio, c.largura, c.forma);
+        for (const QString &linha : linhas) {
+            SCOPED_TRACE(linha.toStdString() + " " + std::to_string(c.inicio) + " " +
+                         std::to_string(c.largura));
+            QString naoCodificaveis;
+            const QByteArray bytes = krd::toCp1252(linha, &naoCodificaveis);
+            ASSERT_TRUE(naoCodificaveis.isEmpty());
+            EXPECT_EQ(k.chaveDosBytes(bytes), k.chave(linha));
+            EXPECT_EQ(k.chaveDosBytes(bytes).size(), k.chave(linha).size());
+        }
+    }
 }
 
 TEST_F(LineStore, RowsAnotherWorkstationAppendsAfterTheStoreWasReadAreSeenInTheirPlace)

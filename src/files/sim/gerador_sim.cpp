@@ -384,33 +384,28 @@ void GeradorSIM::cpf(LinhaSIM &l, const ServidorSIM &servidor, int campo)
     }
 }
 
-QString GeradorSIM::monta(const LinhaSIM &l)
+QByteArray GeradorSIM::monta(const LinhaSIM &l)
 {
     QStringList erros;
-    const QString linha = l.monta(&erros);
+    const QByteArray linha = l.montaBytes(&erros);
     for (const QString &e : erros)
         critica.GravarCritica(1, e);
     return linha;
 }
 
-void GeradorSIM::grava(const QString &linha)
+void GeradorSIM::grava(const QByteArray &linha)
 {
-    m_txt.GravarLinha(linha);
-    m_txt.clearProblems();
+    // Laid out in the file's code page already: written and stored as they are, encoded by no one.
+    m_txt.GravarBytes(linha);
     critica.registroGravado();
-    if (!m_armazena)
-        return;
-    // The store takes the bytes the file got, encoded once.
-    if (const std::optional<QByteArrayView> bytes = m_txt.bytesDaLinha())
-        execucao.armazem.GravarLinhaSIM(m_id, numeroLinha(critica.RegistrosGravados), linha,
-                                        std::string_view(bytes->data(), size_t(bytes->size())));
-    else
-        execucao.armazem.GravarLinhaSIM(m_id, numeroLinha(critica.RegistrosGravados), linha);
+    if (m_armazena)
+        execucao.armazem.GravarLinhaSIM(m_id, numeroLinha(critica.RegistrosGravados),
+                                        std::string_view(linha.constData(), size_t(linha.size())));
 }
 
 void GeradorSIM::fecha(const LinhaSIM &l, const QString &marcador)
 {
-    const QString linha = monta(l);
+    const QByteArray linha = monta(l);
     if (critica.fechaRegistro(marcador))
         grava(linha);
 }

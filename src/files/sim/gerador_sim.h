@@ -198,10 +198,11 @@ public:
     bool orgaos(LinhaSIM &l, const ServidorSIM &servidor);
     // The servant's CPF in `campo` when it passes its checks.
     void cpf(LinhaSIM &l, const ServidorSIM &servidor, int campo);
-    // The line built, each value it cannot hold an error of the record.
-    QString monta(const LinhaSIM &l);
+    // The line built (its Windows-1252 bytes, LinhaSIM::montaBytes), each value it cannot hold an error of
+    // the record.
+    QByteArray monta(const LinhaSIM &l);
     // Writes the line, counts it and stores it in the line store (AF959 lines are not kept there).
-    void grava(const QString &linha);
+    void grava(const QByteArray &linha);
     // Record closing of the kinds without keys: the line written when the record raised no error, else the
     // marker line (when errors are shown).
     void fecha(const LinhaSIM &l, const QString &marcador);

@@ -198,6 +198,30 @@ bool cabeNaLinha(QStringView valor)
     return true;
 }
 
+// Plain ASCII (simples) as its bytes, written at `o`; returns the end. No way out of the loop: the compiler
+// takes many characters at a time.
+char *estreita(QStringView valor, char *o)
+{
+    const char16_t *p = valor.utf16();
+    for (qsizetype i = 0; i < valor.size(); ++i)
+        o[i] = char(p[i]);
+    return o + valor.size();
+}
+
+// The Windows-1252 bytes of a value, written at `o`; a character the line cannot carry (cabeNaLinha) a blank.
+// Returns the end.
+char *codifica(QStringView valor, char *o)
+{
+    for (const QChar ch : valor) {
+        const char16_t u = ch.unicode();
+        const int b = u == u'"' || u == u'\r' || u == u'\n' ? -1
+                      : u < 0x80                            ? int(u)
+                                                            : codepage::encodeChar(codepage::Windows1252, ch);
+        *o++ = b < 0 ? ' ' : char(b);
+    }
+    return o;
+}
+
 // `n` (not negative) as `digitos` digits; empty when it needs more.
 QString digitos(qint64 n, int largura)
 {
@@ -261,10 +285,10 @@ void LinhaSIM::limpa()
         m.clear();
 }
 
-QString LinhaSIM::monta(QStringList *erros) const
+QByteArray LinhaSIM::montaBytes(QStringList *erros) const
 {
     const qsizetype campos = m_layout.campos.size();
-    // The fields that have not changed since the line was last laid out are taken from it, with their errors.
+    // The fields that have not changed since the line was last laid out stay as they are, with their errors.
     const qsizetype de = m_montada.isNull() ? 0 : std::min(m_mudou, campos);
     qsizetype inicio = 0;
     for (qsizetype i = 0; i < de; ++i)
@@ -274,60 +298,62 @@ QString LinhaSIM::monta(QStringList *erros) const
         ++errosMantidos;
     if (errosMantidos < m_erros.size())
         m_erros.resize(errosMantidos);
-    if (de == campos) {
-        if (erros)
-            for (const auto &e : std::as_const(m_erros))
-                *erros << e.second;
-        return m_montada;
-    }
-    // Every field takes its width (a text two more, its quotes): the line is laid out in place.
-    QString linha(m_tamanho, Qt::Uninitialized);
-    char16_t *o = reinterpret_cast<char16_t *>(linha.data());
-    if (de > 0) {
-        o = std::copy_n(reinterpret_cast<const char16_t *>(m_montada.constData()), inicio - 1, o);
-    }
-    const auto copia = [&o](QStringView v) {
-        std::copy(v.utf16(), v.utf16() + v.size(), o);
-        o += v.size();
-    };
-    const auto enche = [&o](qsizetype n, char16_t c) {
-        o = std::fill_n(o, n, c);
-    };
-    for (qsizetype i = de; i < campos; ++i) {
-        const CampoSIM &c = m_layout.campos.at(i);
-        if (i > 0)
-            *o++ = u',';
-        const QString &valor = m_valores.at(i);
-        if (c.forma == FormaSIM::Texto) {
-            const QStringView v = QStringView(valor).first(std::min<qsizetype>(valor.size(), c.largura));
-            *o++ = u'"';
-            if (simples(v) || cabeNaLinha(v)) {
-                copia(v);
+    if (de < campos) {
+        // Every field takes its width (a text two more, its quotes): the line is laid out in place, over the
+        // one laid out before (a copy of the line still sharing it gets its own first).
+        if (m_montada.size() != m_tamanho)
+            m_montada.resize(m_tamanho);
+        char *o = m_montada.data() + (de > 0 ? inicio - 1 : 0);
+        for (qsizetype i = de; i < campos; ++i) {
+            const CampoSIM &c = m_layout.campos.at(i);
+            if (i > 0)
+                *o++ = ',';
+            const QString &valor = m_valores.at(i);
+            if (c.forma == FormaSIM::Texto) {
+                const QStringView v = QStringView(valor).first(std::min<qsizetype>(valor.size(), c.largura));
+                *o++ = '"';
+                if (simples(v)) {
+                    o = estreita(v, o);
+                } else if (cabeNaLinha(v)) {
+                    o = codifica(v, o);
+                } else {
+                    m_erros.append(
+                        {i, m_mensagens.at(i).isEmpty()
+                                ? QString::fromUtf8(c.nome) + QStringLiteral(" COM CARACTER inválido.")
+                                : m_mensagens.at(i)});
+                    // The line keeps its shape; it is not written anyway.
+                    o = codifica(v, o);
+                }
+                o = std::fill_n(o, c.largura - v.size(), ' ');
+                *o++ = '"';
+            } else if (valor.size() > c.largura) {
+                o = foraDoCampo(i, c, valor, o);
+            } else if (simples(valor)) {
+                o = std::fill_n(estreita(valor, o), c.largura - valor.size(), ' ');
+            } else if (cabeNaLinha(valor)) {
+                o = std::fill_n(codifica(valor, o), c.largura - valor.size(), ' ');
             } else {
-                m_erros.append({i, m_mensagens.at(i).isEmpty()
-                                       ? QString::fromUtf8(c.nome) + QStringLiteral(" COM CARACTER inválido.")
-                                       : m_mensagens.at(i)});
-                // The line keeps its shape; it is not written anyway.
-                for (const QChar ch : v)
-                    *o++ = cabeNaLinha(QStringView(&ch, 1)) ? ch.unicode() : u' ';
+                o = foraDoCampo(i, c, valor, o);
             }
-            enche(c.largura - v.size(), u' ');
-            *o++ = u'"';
-        } else if (valor.size() > c.largura || !(simples(valor) || cabeNaLinha(valor))) {
-            m_erros.append({i, QString::fromUtf8(c.nome) + QStringLiteral(" não cabe no arquivo: ") + valor});
-            enche(c.largura, u'0');
-        } else {
-            copia(valor);
-            enche(c.largura - valor.size(), u' ');
         }
+        Q_ASSERT(o == m_montada.constData() + m_montada.size());
+        m_mudou = campos;
     }
-    Q_ASSERT(o == reinterpret_cast<const char16_t *>(linha.constData()) + linha.size());
     if (erros)
         for (const auto &e : std::as_const(m_erros))
             *erros << e.second;
-    m_montada = linha;
-    m_mudou = campos;
-    return linha;
+    return m_montada;
+}
+
+char *LinhaSIM::foraDoCampo(qsizetype i, const CampoSIM &c, const QString &valor, char *o) const
+{
+    m_erros.append({i, QString::fromUtf8(c.nome) + QStringLiteral(" não cabe no arquivo: ") + valor});
+    return std::fill_n(o, c.largura, '0');
+}
+
+QString LinhaSIM::monta(QStringList *erros) const
+{
+    return fromCp1252(montaBytes(erros));
 }
 
 QString ValorSIM(double valor)

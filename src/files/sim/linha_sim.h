@@ -6,9 +6,11 @@
 //   LinhaSIM l(LayoutSIM::de("DA805"));
 //   l.texto(1, "805"); l.numero(3, versao); l.numero(16, ValorSIM(valor));
 //   QStringList erros;
-//   const QString linha = l.monta(&erros);   // erros: the critique texts of the values the line cannot hold
+//   const QByteArray linha = l.montaBytes(&erros);   // as the file takes it; erros: the critique texts of
+//                                                    // the values the line cannot hold
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -52,23 +54,30 @@ public:
     // Every field back to empty.
     void limpa();
 
-    // The line; every value it could not hold as given goes to `erros` (one critique text each): a text
-    // cut by its width is cut silently, as the court's layout pads and cuts texts.
+    // The line in Windows-1252, one byte a character, as the file takes it: a character the line cannot carry
+    // never goes into it (see texto), so every one has its byte. Every value it could not hold as given goes
+    // to `erros` (one critique text each): a text cut by its width is cut silently, as the court's layout
+    // pads and cuts texts.
+    QByteArray montaBytes(QStringList *erros) const;
+    // The same line as text.
     QString monta(QStringList *erros) const;
     // The fields' values as given, by field.
     const QStringList &valores() const { return m_valores; }
 
 private:
     void mudou(int campo) { m_mudou = std::min(m_mudou, qsizetype(campo - 1)); }
+    // A bare value that does not fit its field: its error, and zeros in its place; returns the end.
+    char *foraDoCampo(qsizetype campo, const CampoSIM &c, const QString &valor, char *o) const;
 
     const LayoutSIM &m_layout;
     int m_tamanho;
     QStringList m_valores;
     QStringList m_mensagens;
-    // The line as last laid out, with the critique texts of its fields (by field, from 0): the fields before
-    // m_mudou have not changed since, and are taken from it as they are (an agent's fields stay while its
-    // items are laid out one after the other). Copies of the line take it along.
-    mutable QString m_montada;
+    // The line as last laid out (its bytes), with the critique texts of its fields (by field, from 0): the
+    // fields before m_mudou have not changed since, and stay in it as they are while the others are laid out
+    // again in place (an agent's fields stay while its items are laid out one after the other). Copies of the
+    // line take it along.
+    mutable QByteArray m_montada;
     mutable QList<std::pair<qsizetype, QString>> m_erros;
     mutable qsizetype m_mudou = 0;
 };

@@ -1,5 +1,6 @@
 #include "files/sim/sim_direto.h"
 
+#include "common/cp1252.h"
 #include "common/messages.h"
 #include "common/numberformat.h"
 #include "data/tablenames.h"
@@ -376,13 +377,13 @@ void GerarArquivoAP951(ExecucaoSIM &e, const QString &arquivo)
                    QStringLiteral("DATA DE NASCIMENTO do Agente Público NÃO Cadastrado."),
                    QStringLiteral("DATA DE NASCIMENTO com Ano inválido."));
 
-        const QString linha = g.monta(l);
+        const QByteArray linha = g.monta(l);
         if (!g.critica.registroValido()) {
             if (g.critica.MostrarErros)
                 g.critica.GravarCritica(2, matricula + QStringLiteral(" AGENTE PUBLICO NAO INFORMADO "));
             continue;
         }
-        if (const ChaveSIM c = confereChave(enviados, enviados.chave(linha)); c != ChaveSIM::Nova) {
+        if (const ChaveSIM c = confereChave(enviados, enviados.chaveDosBytes(linha)); c != ChaveSIM::Nova) {
             if (c == ChaveSIM::DestaVez)
                 g.critica.GravarCritica(2, matricula + QStringLiteral(" AGENTE PUBLICO DUPLICADO "));
             continue; // or sent in an earlier month of the year
@@ -608,10 +609,10 @@ void GerarArquivoIR954(ExecucaoSIM &e, const QString &arquivo)
             continue;
         }
         linhaItem(g, l, ev, QStringLiteral("954"), m);
-        const QString linha = g.monta(l);
+        const QByteArray linha = g.monta(l);
         if (!g.critica.fechaRegistro(kMarcadorItem))
             continue;
-        if (declarados.contem(declarados.chave(linha)))
+        if (declarados.contem(declarados.chaveDosBytes(linha)))
             continue; // declared in an earlier month of the year
         g.grava(linha);
     }
@@ -721,7 +722,7 @@ void GerarArquivoCR956(ExecucaoSIM &e, const QString &arquivo)
         const DadosTCMSIM *dados = e.dadosTCM(s);
         exigido(g, agente, 9, dados ? dados->NUMDECRETO : QString(),
                 {u"Número do Expediente de NOMEAÇÃO inválido", sufixo});
-        const QString agente63 = agente.monta(nullptr).left(63);
+        const QString agente63 = fromCp1252(agente.montaBytes(nullptr).left(63));
         if (!agentes.contem(chaveAgenteSIM(QStringLiteral("\"951\"") + agente63.mid(5)))) {
             g.critica.GravarCritica(1, QStringLiteral("Funcionário NÃO Encontrado nos Agentes Públicos Municipais."));
             continue;
@@ -761,13 +762,14 @@ void GerarArquivoCR956(ExecucaoSIM &e, const QString &arquivo)
                 g.critica.GravarCritica(1, QStringLiteral("Item da Concessão NÃO Encontrado nos Ítens Remuneratórios."));
                 continue;
             }
-            const QString linha = g.monta(l);
+            const QByteArray linha = g.monta(l);
             if (!g.critica.registroValido()) {
                 if (g.critica.MostrarErros)
                     g.critica.linha(marcadorItem(item_));
                 continue;
             }
-            if (const ChaveSIM c = confereChave(concedidos, concedidos.chave(linha)); c != ChaveSIM::Nova) {
+            if (const ChaveSIM c = confereChave(concedidos, concedidos.chaveDosBytes(linha));
+                c != ChaveSIM::Nova) {
                 if (c == ChaveSIM::DestaVez)
                     g.critica.GravarCritica(1, QStringLiteral("Item <") + coditem + QStringLiteral("> CONCESSÃO Duplicado."));
                 continue; // or granted in an earlier month of the year
@@ -802,7 +804,8 @@ void GerarArquivoSR957(ExecucaoSIM &e, const QString &arquivo)
         // A concession may have been reported under "PAP" and the registration's digits.
         LinhaSIM pap(agente);
         pap.texto(9, QStringLiteral("PAP") + matricula.left(6) + matricula.mid(7, 1));
-        const QString agente63 = agente.monta(nullptr).left(63), pap63 = pap.monta(nullptr).left(63);
+        const QString agente63 = fromCp1252(agente.montaBytes(nullptr).left(63)),
+                      pap63 = fromCp1252(pap.montaBytes(nullptr).left(63));
         for (const ItemServidor &item : *doServidor) {
             if (!item.suspensoNoMes)
                 continue;
@@ -901,7 +904,7 @@ void GerarArquivoFP958(ExecucaoSIM &e, const QString &arquivo)
         montante(g, l, 10, f.value(QStringLiteral("TOTVANTAG")).toDouble(), QStringLiteral("TOTAL DE VANTAGENS"));
         montante(g, l, 11, f.value(QStringLiteral("TOTDESCON")).toDouble(), QStringLiteral("TOTAL DE DESCONTOS"));
         montante(g, l, 12, f.value(QStringLiteral("TOTEXTRA")).toDouble(), QStringLiteral("TOTAL EXTRA-ORÇAMENTÁRIO"));
-        const QString linha = g.monta(l);
+        const QByteArray linha = g.monta(l);
         if (!g.critica.fechaRegistro(QStringLiteral("<<<<<<<<<<<<< FOLHA DE PAGAMENTO NÃO INFORMADA NO ARQUIVO "
                                                     ">>>>>>>>>>>>>")))
             continue;
@@ -982,7 +985,7 @@ void escreveItemAF(GeradorSIM &g, ClassificacaoAF &af, const LinhaSIM &agente, c
                                        QString::number(valor, 'f', 2));
     l.numero(14, v.isEmpty() ? ValorSIM(0) : v);
     l.texto(15, classe.isEmpty() ? QStringLiteral(" ") : classe);
-    const QString linha = g.monta(l);
+    const QByteArray linha = g.monta(l);
     if (!g.critica.registroValido())
         return;
     af.concedidos.marca(chave, kNoAF);

@@ -1,5 +1,7 @@
 #include "files/sim/linha_sim.h"
 
+#include "common/cp1252.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -102,6 +104,10 @@ TEST(LinhaSIM, ALineLaidOutAgainIsTheOneAFreshLineOfTheSameValuesGives)
                 QStringList erros, esperados;
                 const QString l = linha->monta(&erros);
                 EXPECT_EQ(l, nova(layout, v).monta(&esperados));
+                // Every character laid out has its byte.
+                QString semByte;
+                EXPECT_EQ(linha->montaBytes(nullptr), krd::toCp1252(l, &semByte));
+                EXPECT_TRUE(semByte.isEmpty()) << semByte.toStdString();
                 EXPECT_EQ(erros, esperados);
                 EXPECT_EQ(l.size(), layout.tamanho());
                 ++montadas;
@@ -113,4 +119,48 @@ TEST(LinhaSIM, ALineLaidOutAgainIsTheOneAFreshLineOfTheSameValuesGives)
         EXPECT_GT(comErros, 10);
         EXPECT_LT(comErros, montadas - 10);
     }
+}
+
+// The bytes of a line, field by field: a text between quotes padded or cut to its width, a bare value padded;
+// characters of the upper half as their Windows-1252 bytes; a character the line cannot carry a blank in a
+// text (its error), a bare value that does not fit all zeros (its error). A copy laid out on differs from
+// then on, the line it was copied from stays as it was.
+TEST(LinhaSIM, TheBytesOfALineAreItsFieldsInWindows1252)
+{
+    LinhaSIM l(LayoutSIM::de(QStringLiteral("AF959")));
+    l.texto(1, QStringLiteral("959"));
+    l.texto(2, QStringLiteral("É€x"));
+    l.numero(3, QStringLiteral("12é"));
+    l.texto(4, QStringLiteral("日"));
+    l.texto(5, QStringLiteral("a\""));
+    l.numero(6, QStringLiteral("1234567"));
+    l.texto(7, QStringLiteral("ÀÁÂ"));
+    l.texto(12, QStringLiteral("Ñ"));
+    l.numero(13, QStringLiteral("1Ÿ"));
+    l.numero(14, QStringLiteral("€\n"));
+    l.texto(15, QStringLiteral("ž"));
+    const QByteArray esperado =
+        QByteArray("\"959\",\"\xC9\x80x\",12\xE9   ,\"  \",\"a \",000000,\"\xC0\xC1\",") +
+        QByteArray(8, ' ') + ",\"" + QByteArray(11, ' ') + "\",\" \",\" \",\"\xD1" + QByteArray(9, ' ') +
+        "\",1\x9F  ," + QByteArray(13, '0') + ",\"\x9E\"";
+    const QStringList errosEsperados{QStringLiteral("Código do Órgão COM CARACTER inválido."),
+                                     QStringLiteral("Código da Unidade Orçamentária COM CARACTER inválido."),
+                                     QStringLiteral("COMPETÊNCIA não cabe no arquivo: 1234567"),
+                                     QStringLiteral("VALOR DO ITEM não cabe no arquivo: €\n")};
+    QStringList erros;
+    EXPECT_EQ(l.montaBytes(&erros), esperado);
+    EXPECT_EQ(erros, errosEsperados);
+    EXPECT_EQ(esperado.size(), l.montaBytes(nullptr).size());
+    EXPECT_EQ(l.monta(nullptr), krd::fromCp1252(esperado));
+
+    LinhaSIM copia(l);
+    copia.texto(15, QStringLiteral("A"));
+    copia.numero(14, QStringLiteral("1.5"));
+    QStringList errosCopia;
+    EXPECT_EQ(copia.montaBytes(&errosCopia),
+              esperado.first(esperado.size() - 17) + "1.5" + QByteArray(10, ' ') + ",\"A\"");
+    EXPECT_EQ(errosCopia, errosEsperados.first(3));
+    erros.clear();
+    EXPECT_EQ(l.montaBytes(&erros), esperado);
+    EXPECT_EQ(erros, errosEsperados);
 }
