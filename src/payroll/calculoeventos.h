@@ -348,6 +348,18 @@ private:
     };
     // The catalogue row of `codigo` (CatalogoFixo: kept rows first); null when the catalogue has none.
     const LinhaCatalogo *linhaCatalogo(const QString &codigo, std::optional<LinhaCatalogo> &lida);
+    // The kept rows by code: a code of up to three characters (all the catalogue's) by a number made of it,
+    // any other by its text.
+    static quint64 chaveCurta(QStringView codigo)
+    {
+        if (codigo.size() > 3)
+            return 0;
+        quint64 chave = quint64(1) << 63 | quint64(codigo.size()) << 48;
+        for (qsizetype i = 0; i < codigo.size(); ++i)
+            chave |= quint64(codigo[i].unicode()) << (16 * i);
+        return chave;
+    }
+    QHash<quint64, LinhaCatalogo> m_catalogoCurto;
     QHash<QString, LinhaCatalogo> m_catalogo;
     quint64 m_catalogoCampos = 0; // the catalogue's fieldsVersion() and rows when m_catalogo was filled
     quint64 m_catalogoLinhas[2] = {};

@@ -634,52 +634,6 @@ void CalculoEventos::escreveLista() const
         d->setRecNo(m_atual + 1);
 }
 
-const CalculoEventos::LinhaCatalogo *CalculoEventos::linhaCatalogo(const QString &codigo,
-                                                                   std::optional<LinhaCatalogo> &lida)
-{
-    ds::DataSet &cat = *m_f.catalogo;
-    // Kept rows hold while the catalogue stays open over the same rows.
-    auto mantidas = [&] {
-        const ds::DataSet::RowsState linhas = cat.rowsState();
-        return CatalogoFixo && cat.active() && linhas.kept && cat.fieldsVersion() == m_catalogoCampos &&
-               linhas.stamp == m_catalogoLinhas[0] && linhas.version == m_catalogoLinhas[1];
-    };
-    if (mantidas()) {
-        const auto guardada = m_catalogo.constFind(codigo);
-        if (guardada != m_catalogo.cend())
-            return &*guardada;
-    }
-    Aberto aberto(&cat);
-    if (!cat.locate(QStringLiteral("CODIGO"), codigo))
-        return nullptr;
-    using C = ColunasEvento;
-    const ColunasEvento doCatalogo = colunasEvento(cat);
-    static_assert(std::extent_v<decltype(LinhaCatalogo::textos)> == C::kDoCatalogo);
-    LinhaCatalogo &linha = lida.emplace();
-    for (int i = 0; i < C::kDoCatalogo; ++i)
-        if (const ds::Field *origem = doCatalogo.campo[i]) {
-            const QVariant v = origem->value();
-            if (!v.isNull())
-                linha.textos[i] = v.toString();
-        }
-    const QString natureza = texto(doCatalogo[C::Natureza]);
-    linha.provento = natureza == QLatin1String("P");
-    linha.desconto = natureza == QLatin1String("D");
-    linha.remunera = texto(doCatalogo[C::Incide]) == QLatin1String("R");
-    linha.tributa = texto(doCatalogo[C::IncideIrrf]) == QLatin1String("S");
-    linha.descontaIrrf = linha.textos[Evento::IncideIrrf].trimmed() == QLatin1String("S");
-    if (!CatalogoFixo || !cat.active() || !cat.rowsState().kept)
-        return &linha;
-    if (!mantidas()) {
-        m_catalogo.clear();
-        const ds::DataSet::RowsState linhas = cat.rowsState();
-        m_catalogoCampos = cat.fieldsVersion();
-        m_catalogoLinhas[0] = linhas.stamp;
-        m_catalogoLinhas[1] = linhas.version;
-    }
-    return &*m_catalogo.insert(codigo, linha);
-}
-
 bool CalculoEventos::AdicionaEvento(const QString &codigo, const QString &forma, double perc, double tempo,
                                     double qtd, double valor)
 {

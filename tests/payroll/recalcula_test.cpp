@@ -184,6 +184,37 @@ TEST_F(Recalculo, WhatARunKeepsOfTheCatalogueAndThePositionsFollowsTheirChanges)
     EXPECT_DOUBLE_EQ(valor("K1"), 4500);
 }
 
+// A run keeps the catalogue rows by code: codes that only differ in length are told apart ("7" and "70").
+TEST_F(Recalculo, ARunTellsApartCodesThatStartAlike)
+{
+    for (const auto &[codigo, natureza] : {std::pair{"7", "P"}, std::pair{"70", "D"}})
+        eventoNoCatalogo({{"CODIGO", QLatin1String(codigo)},
+                          {"DESCRICAO", QLatin1String(codigo)},
+                          {"NATUREZA", QLatin1String(natureza)},
+                          {"TIPO", QStringLiteral("V")},
+                          {"INCIDE", QStringLiteral("R")},
+                          {"INCIDEIRRF", QStringLiteral("N")},
+                          {"INCIDEADI", QStringLiteral("N")}});
+    folha({{"DIAS", 30},
+           {"SALARIO", 1.0},
+           {"COD1", QStringLiteral("70")},
+           {"VALOR1", 200.0},
+           {"COD2", QStringLiteral("7")},
+           {"VALOR2", 500.0}});
+    calc->CatalogoFixo = true;
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        calc->FolhaParaEventos();
+        calc->RecalculaServidor(QStringLiteral("Completo"));
+        ASSERT_TRUE(naLista("7"));
+        EXPECT_EQ(textoItem("NATUREZA"), "P");
+        ASSERT_TRUE(naLista("70"));
+        EXPECT_EQ(textoItem("NATUREZA"), "D");
+        EXPECT_DOUBLE_EQ(base("TOTALPROVENTOS"), 3500);
+        EXPECT_DOUBLE_EQ(base("TOTALDESCONTOS"), 200);
+    }
+}
+
 // ---- Absences ----
 
 struct CasoFaltas {
