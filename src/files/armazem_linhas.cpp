@@ -31,21 +31,26 @@ constexpr int kLote = 1000;
 
 QString ChavesLinhas::chave(const QString &linha) const
 {
-    return chaveDaFatia(CompletaDireita(linha.mid(m_inicio - 1, m_largura), m_largura));
+    QString fatia = CompletaDireita(linha.mid(m_inicio - 1, m_largura), m_largura);
+    formaDaChave(fatia);
+    return fatia;
 }
 
-QString ChavesLinhas::chaveDosBytes(QByteArrayView windows1252) const
+const QString &ChavesLinhas::chaveDosBytes(QByteArrayView windows1252, QString &chave) const
 {
     if (m_inicio < 1 || m_largura < 0)
-        return chave(fromCp1252(windows1252));
+        return chave = this->chave(fromCp1252(windows1252));
     // Only the key's characters are decoded, blanks past the line's end.
-    QString fatia(m_largura, u' ');
-    char16_t *o = reinterpret_cast<char16_t *>(fatia.data());
+    chave.resize(m_largura);
+    char16_t *o = reinterpret_cast<char16_t *>(chave.data());
     const xbase::CodePage &pagina = xbase::CodePage::cp1252();
-    for (qsizetype i = m_inicio - 1, fim = std::min<qsizetype>(windows1252.size(), m_inicio - 1 + m_largura);
-         i < fim; ++i)
-        *o++ = pagina.charOf(static_cast<unsigned char>(windows1252[i]));
-    return chaveDaFatia(fatia);
+    const unsigned char *b = reinterpret_cast<const unsigned char *>(windows1252.data());
+    const qsizetype de = m_inicio - 1, ate = std::min<qsizetype>(windows1252.size(), de + m_largura);
+    for (qsizetype i = de; i < ate; ++i)
+        *o++ = pagina.charOf(b[i]);
+    std::fill(o, reinterpret_cast<char16_t *>(chave.data()) + chave.size(), u' ');
+    formaDaChave(chave);
+    return chave;
 }
 
 size_t ChavesLinhas::procura(QStringView chave, quint32 hash) const
@@ -63,10 +68,16 @@ size_t ChavesLinhas::procura(QStringView chave, quint32 hash) const
 
 int ChavesLinhas::marcas(QStringView chave) const
 {
+    const qsizetype l = lugar(chave);
+    return l < 0 ? -1 : marcasEm(l);
+}
+
+qsizetype ChavesLinhas::lugar(QStringView chave) const
+{
     if (m_quantas == 0)
         return -1;
-    const quint32 lugar = m_entradas[procura(chave, quint32(qHash(chave)))].lugar;
-    return lugar == 0 ? -1 : int(lugar >> kBitsLugar);
+    const size_t i = procura(chave, quint32(qHash(chave)));
+    return m_entradas[i].lugar == 0 ? -1 : qsizetype(i);
 }
 
 int ChavesLinhas::adicionaMarcada(QStringView chave, int marcas)
@@ -394,7 +405,8 @@ ChavesLinhas ArmazemLinhas::chaves(const QString &id, int inicio, int largura, F
         for (int i = de; i < n; ++i)
             *o++ = unicode[static_cast<unsigned char>(bytes[i])];
         std::fill(o, reinterpret_cast<char16_t *>(fatia.data()) + fatia.size(), u' ');
-        c.adiciona(c.chaveDaFatia(fatia));
+        c.formaDaChave(fatia);
+        c.adiciona(fatia);
     }
     return c;
 }

@@ -41,8 +41,8 @@ class Table;
 namespace krd::files {
 
 // How a kind compares its keys when a field may be written in more than one form (an act number padded
-// with zeros by one route and with blanks by the other): the slice in the form both give.
-using FormaChave = std::function<QString(const QString &fatia)>;
+// with zeros by one route and with blanks by the other): the slice put, in its place, in the form both give.
+using FormaChave = std::function<void(QString &fatia)>;
 
 // The keys of one kind: those of stored lines and those written in this run. A month's run holds a few hundred
 // thousand keys: their characters are kept together in one block and found through an open-addressing table of
@@ -57,10 +57,14 @@ public:
     // The key of a line: characters inicio .. inicio + largura - 1 (from 1), blanks past the line's end, in
     // the kind's form.
     QString chave(const QString &linha) const;
-    // The same of a line given by its Windows-1252 bytes.
-    QString chaveDosBytes(QByteArrayView windows1252) const;
-    // The key of a slice already cut and padded to the width.
-    QString chaveDaFatia(const QString &fatia) const { return m_forma ? m_forma(fatia) : fatia; }
+    // The same of a line given by its Windows-1252 bytes, laid out in `chave` (its room used again).
+    const QString &chaveDosBytes(QByteArrayView windows1252, QString &chave) const;
+    // A slice already cut and padded to the width made its key, in its place.
+    void formaDaChave(QString &fatia) const
+    {
+        if (m_forma)
+            m_forma(fatia);
+    }
     bool contem(QStringView chave) const { return marcas(chave) >= 0; }
     // True when the key was not there yet.
     bool adiciona(QStringView chave) { return adicionaMarcada(chave, 0) < 0; }
@@ -70,6 +74,14 @@ public:
     int adicionaMarcada(QStringView chave, int marcas);
     // The marks of a key; -1 when it is not there.
     int marcas(QStringView chave) const;
+    // Where a key is, to read and add its marks without looking it up again (until a key is added); -1 when
+    // it is not there.
+    qsizetype lugar(QStringView chave) const;
+    int marcasEm(qsizetype lugar) const { return int(m_entradas[size_t(lugar)].lugar >> kBitsLugar); }
+    void marcaEm(qsizetype lugar, int marcas)
+    {
+        m_entradas[size_t(lugar)].lugar |= quint32(marcas & 3) << kBitsLugar;
+    }
     // Adds marks to a key that is there; false when it is not.
     bool marca(QStringView chave, int marcas);
     // Takes marks off every key.

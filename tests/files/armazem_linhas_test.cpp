@@ -261,11 +261,12 @@ TEST(LineKeys, TheKeyOfALinesBytesIsTheKeyOfItsText)
     const QString linhas[] = {QString(), QStringLiteral("AB"), QStringLiteral("XXXXXX1234567890YYYY"),
                               QStringLiteral("ÇÃO€ João ") + QChar(0x81) + QStringLiteral("ÿ fim"),
                               repete('Z', 5) + QStringLiteral("Ñ12345678") + repete('W', 100)};
-    const FormaChave maiusculas = [](const QString &f) { return f.toUpper() + u'|'; };
+    const FormaChave maiusculas = [](QString &f) { f = f.toUpper() + u'|'; };
     const struct {
         int inicio, largura;
         FormaChave forma;
     } chaves[] = {{1, 63, {}}, {7, 10, {}}, {1, 3, maiusculas}, {6, 0, {}}, {3, 20, maiusculas}};
+    QString espaco = QStringLiteral("a room used before"); // whatever it held
     for (const auto &c : chaves) {
         const ChavesLinhas k(c.inicio, c.largura, c.forma);
         for (const QString &linha : linhas) {
@@ -274,8 +275,8 @@ TEST(LineKeys, TheKeyOfALinesBytesIsTheKeyOfItsText)
             QString naoCodificaveis;
             const QByteArray bytes = krd::toCp1252(linha, &naoCodificaveis);
             ASSERT_TRUE(naoCodificaveis.isEmpty());
-            EXPECT_EQ(k.chaveDosBytes(bytes), k.chave(linha));
-            EXPECT_EQ(k.chaveDosBytes(bytes).size(), k.chave(linha).size());
+            EXPECT_EQ(k.chaveDosBytes(bytes, espaco), k.chave(linha));
+            EXPECT_EQ(espaco, k.chave(linha));
         }
     }
 }
@@ -365,9 +366,17 @@ TEST_F(LineStore, KeyMarksStayWithTheirKeysAsTheSetGrows)
     // A mark added to a key, and one mark taken off every key, the other left.
     EXPECT_TRUE(c.marca(chaves[0], 2));
     EXPECT_EQ(c.marcas(chaves[0]), 2);
+    // The same through the key's place, found once.
+    EXPECT_EQ(c.lugar(ausente), -1);
+    const qsizetype lugar = c.lugar(chaves[3]);
+    ASSERT_GE(lugar, 0);
+    EXPECT_EQ(c.marcasEm(lugar), 1);
+    c.marcaEm(lugar, 2);
+    EXPECT_EQ(c.marcas(chaves[3]), 3);
+    EXPECT_EQ(c.marcas(chaves[2]), 0);
     c.desmarca(1);
     c.reserve(4 * chaves.size()); // moved into a larger table
     for (qsizetype i = 0; i < chaves.size(); ++i)
-        ASSERT_EQ(c.marcas(chaves[i]), i == 0 ? 2 : marcasDe(i) & 2) << i;
+        ASSERT_EQ(c.marcas(chaves[i]), i == 0 || i == 3 ? 2 : marcasDe(i) & 2) << i;
     EXPECT_EQ(c.size(), chaves.size());
 }

@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -190,6 +191,25 @@ void GerarArquivoDA805(ExecucaoSIM &e, const QString &arquivo)
 
 // ---- AP951 ----
 
+void formaAgenteSIM(QString &fatia)
+{
+    if (fatia.size() < 62) {
+        fatia = chaveAgenteSIM(fatia);
+        return;
+    }
+    // The act number moved to the start of its place, the rest of the place blank: the key keeps its length.
+    QStringView ato = QStringView(fatia).sliced(52, 10).trimmed();
+    while (ato.startsWith(u'0'))
+        ato = ato.sliced(1);
+    const qsizetype n = ato.size(),
+                    de = n > 0 ? ato.utf16() - reinterpret_cast<const char16_t *>(fatia.utf16()) : 52;
+    if (de == 52 && n == 10)
+        return;
+    char16_t *p = reinterpret_cast<char16_t *>(fatia.data());
+    std::memmove(p + 52, p + de, size_t(n) * sizeof(char16_t));
+    std::fill(p + 52 + n, p + 62, u' ');
+}
+
 QString chaveAgenteSIM(const QString &fatia)
 {
     // Characters 53-62 are the act number between its quotes. Built in one piece: every stored key goes through
@@ -241,8 +261,9 @@ void GerarArquivoAP951(ExecucaoSIM &e, const QString &arquivo)
     GeradorSIM g(e, QStringLiteral("AP951"),
                  QStringLiteral(" Iniciando Criação do Arquivo de Agentes Públicos Municipais ... Aguarde!!!"),
                  QStringLiteral("ARQUIVO: Agentes Públicos Municipais"), arquivo, int(e.servidores.size()));
-    ChavesLinhas &enviados = e.chavesGuardadas(QStringLiteral("AP951"), 1, 63, chaveAgenteSIM, true);
+    ChavesLinhas &enviados = e.chavesGuardadas(QStringLiteral("AP951"), 1, 63, formaAgenteSIM, true);
     enviados.reserve(enviados.size() + e.servidores.size());
+    QString chave; // a line's key, laid out again in the same room
     const QString sufixo = QStringLiteral(" - Cadastro Pessoal.");
     for (const ServidorSIM &s : e.servidores) {
         g.registro(e.cabecalho(s));
@@ -383,7 +404,8 @@ void GerarArquivoAP951(ExecucaoSIM &e, const QString &arquivo)
                 g.critica.GravarCritica(2, matricula + QStringLiteral(" AGENTE PUBLICO NAO INFORMADO "));
             continue;
         }
-        if (const ChaveSIM c = confereChave(enviados, enviados.chaveDosBytes(linha)); c != ChaveSIM::Nova) {
+        if (const ChaveSIM c = confereChave(enviados, enviados.chaveDosBytes(linha, chave));
+            c != ChaveSIM::Nova) {
             if (c == ChaveSIM::DestaVez)
                 g.critica.GravarCritica(2, matricula + QStringLiteral(" AGENTE PUBLICO DUPLICADO "));
             continue; // or sent in an earlier month of the year
@@ -593,6 +615,7 @@ void GerarArquivoIR954(ExecucaoSIM &e, const QString &arquivo)
                  QStringLiteral(" Iniciando Criação do Arquivo de Ítens Remuneratórios ... Aguarde!!!"),
                  QStringLiteral("ARQUIVO: Itens Remuneratórios"), arquivo, int(e.eventos.size()));
     const ChavesLinhas declarados = e.armazem.chaves(QStringLiteral("IR954"), 1, 20);
+    QString chave; // a line's key, laid out again in the same room
     const MensagensItem m{{"TIPAMPARO", "NUMAMPARO", "DATAMPARO", "PUBAMPARO", "NUMDECRETO", "DATDECRETO",
                            "PUBDECRETO"},
                           {QStringLiteral("TIPO DO AMPARO DO ITEM Invalido"), QStringLiteral("NÚMERO DO AMPARO inválido."),
@@ -612,7 +635,7 @@ void GerarArquivoIR954(ExecucaoSIM &e, const QString &arquivo)
         const QByteArray linha = g.monta(l);
         if (!g.critica.fechaRegistro(kMarcadorItem))
             continue;
-        if (declarados.contem(declarados.chaveDosBytes(linha)))
+        if (declarados.contem(declarados.chaveDosBytes(linha, chave)))
             continue; // declared in an earlier month of the year
         g.grava(linha);
     }
@@ -701,9 +724,9 @@ void GerarArquivoCR956(ExecucaoSIM &e, const QString &arquivo)
                  QStringLiteral(" Iniciando Criação do Arquivo de Concessão de Ítens Remuneratórios ... Aguarde!!!"),
                  QStringLiteral("ARQUIVO: Concessão de Itens Remuneratórios"), arquivo, int(e.servidores.size()));
     const QHash<QString, QList<ItemServidor>> &itens = e.itens().porMatricula;
-    const ChavesLinhas &agentes = e.chavesGuardadas(QStringLiteral("AP951"), 1, 63, chaveAgenteSIM);
+    const ChavesLinhas &agentes = e.chavesGuardadas(QStringLiteral("AP951"), 1, 63, formaAgenteSIM);
     const ChavesLinhas declarados = e.armazem.chaves(QStringLiteral("IR954"), 7, 10);
-    ChavesLinhas &concedidos = e.chavesGuardadas(QStringLiteral("CR956"), 1, 68, chaveAgenteSIM, true);
+    ChavesLinhas &concedidos = e.chavesGuardadas(QStringLiteral("CR956"), 1, 68, formaAgenteSIM, true);
     qsizetype quantos = 0;
     for (const QList<ItemServidor> &l : itens)
         quantos += l.size();
@@ -712,6 +735,7 @@ void GerarArquivoCR956(ExecucaoSIM &e, const QString &arquivo)
     const QString municipio = u'"' + e.municipio + QStringLiteral("\",");
     CodigosItens codigos(e);
     QString declarado; // the item's key among the declared ones, laid out again in the same room
+    QString chave;     // and the line's
     for (const ServidorSIM &s : e.servidores) {
         g.registro(e.cabecalho(s));
         LinhaSIM agente = g.linha();
@@ -768,7 +792,7 @@ void GerarArquivoCR956(ExecucaoSIM &e, const QString &arquivo)
                     g.critica.linha(marcadorItem(item_));
                 continue;
             }
-            if (const ChaveSIM c = confereChave(concedidos, concedidos.chaveDosBytes(linha));
+            if (const ChaveSIM c = confereChave(concedidos, concedidos.chaveDosBytes(linha, chave));
                 c != ChaveSIM::Nova) {
                 if (c == ChaveSIM::DestaVez)
                     g.critica.GravarCritica(1, QStringLiteral("Item <") + coditem + QStringLiteral("> CONCESSÃO Duplicado."));
@@ -786,7 +810,7 @@ void GerarArquivoSR957(ExecucaoSIM &e, const QString &arquivo)
                  QStringLiteral(" Iniciando Criação do Arquivo de Concessão de Ítens Remuneratórios ... Aguarde!!!"),
                  QStringLiteral("ARQUIVO: Suspensão de Itens Remuneratórios"), arquivo, int(e.servidores.size()));
     const QHash<QString, QList<ItemServidor>> &itens = e.itens().porMatricula;
-    const ChavesLinhas &concedidos = e.chavesGuardadas(QStringLiteral("CR956"), 1, 68, chaveAgenteSIM);
+    const ChavesLinhas &concedidos = e.chavesGuardadas(QStringLiteral("CR956"), 1, 68, formaAgenteSIM);
     CodigosItens codigos(e);
     for (const ServidorSIM &s : e.servidores) {
         g.registro(e.cabecalho(s));
@@ -960,15 +984,21 @@ void escreveItemAF(GeradorSIM &g, ClassificacaoAF &af, const LinhaSIM &agente, c
                    const QString &classe, const QString &nomeItem, const QString &nomeDuplicado)
 {
     if (af.chaveAgente.isEmpty() || agente.valores() != af.valoresAgente) {
-        const QString prefixo = agente.monta(nullptr);
+        const QByteArray prefixo = agente.montaBytes(nullptr);
         af.valoresAgente = agente.valores();
         // Longer than the act number's place, so the item code follows as it is.
-        af.chaveAgente = chaveAgenteSIM(QStringLiteral("\"956\"") + prefixo.mid(5, 24) + prefixo.mid(50, 34) + u',');
+        QString chave = QStringLiteral("\"956\"");
+        chave.reserve(5 + 24 + 34 + 1);
+        chave.append(fromCp1252(prefixo.mid(5, 24))).append(fromCp1252(prefixo.mid(50, 34))).append(u',');
+        formaAgenteSIM(chave);
+        af.chaveAgente = std::move(chave);
         af.linhaItem.emplace(agente);
     }
     af.chave.truncate(0);
     const QString &chave = af.chave.append(af.chaveAgente).append(codigo);
-    const int marcas = af.concedidos.marcas(chave);
+    // Looked up once: its mark is set below, no key being added in between.
+    const qsizetype lugar = af.concedidos.lugar(chave);
+    const int marcas = lugar < 0 ? -1 : af.concedidos.marcasEm(lugar);
     if (marcas < 0) {
         g.critica.GravarCritica(1, QStringLiteral("Item <") + nomeItem + QStringLiteral("> NÃO Concedido a Este Funcionário."));
         return;
@@ -988,7 +1018,7 @@ void escreveItemAF(GeradorSIM &g, ClassificacaoAF &af, const LinhaSIM &agente, c
     const QByteArray linha = g.monta(l);
     if (!g.critica.registroValido())
         return;
-    af.concedidos.marca(chave, kNoAF);
+    af.concedidos.marcaEm(lugar, kNoAF);
     g.grava(linha);
     ++af.gravadas;
 }
@@ -1206,7 +1236,7 @@ bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo)
                  QStringLiteral(" Iniciando Criação do Arquivo da Folha de Pagamento ... Aguarde!!!"),
                  QStringLiteral("ARQUIVO: Agentes Públicos da Folha"), arquivo, int(e.servidores.size()));
     ClassificacaoAF af{
-        {}, e.chavesGuardadas(QStringLiteral("CR956"), 1, 68, chaveAgenteSIM), {}, 0, {}, {}, {}, {}, {}, {}};
+        {}, e.chavesGuardadas(QStringLiteral("CR956"), 1, 68, formaAgenteSIM), {}, 0, {}, {}, {}, {}, {}, {}};
     af.concedidos.desmarca(kNoAF);
     for (const QString &linha : e.armazem.linhas(QStringLiteral("IR954")))
         af.declarados.insert(linha.mid(12, 4), linha.mid(241, 1));

@@ -32,6 +32,8 @@ QString TipoFolhaTCM(const QString &tipoFolha);
 // The once-a-year key of an AP951 line: its first 63 characters with the appointment act's number compared
 // without its padding (blanks or leading zeros), as either route writes it.
 QString chaveAgenteSIM(const QString &fatia);
+// The same made of the slice in its place.
+void formaAgenteSIM(QString &fatia);
 
 // The court's item kind ("R" earning, "D" deduction) and class of an event's court data.
 QString TipoItemTCM(const QString &flags, const QString &natureza);

@@ -621,6 +621,17 @@ TEST(SimFormas, AmountsCountsTitlesKeysAndItemKinds)
     const QString prefixo = QStringLiteral("\"951\",\"123\",200700,\"02\",\"05\",\"12345678909\",\"C\",\"J\",\"");
     EXPECT_EQ(chaveAgenteSIM(prefixo + QStringLiteral("0000012/07\"")), chaveAgenteSIM(prefixo + QStringLiteral("12/07     \"")));
     EXPECT_NE(chaveAgenteSIM(prefixo + QStringLiteral("0000012/07\"")), chaveAgenteSIM(prefixo + QStringLiteral("12/08     \"")));
+    // Made in its place, the same key, whatever the slice's length and the act number's padding.
+    for (const QString &fatia :
+         {prefixo + QStringLiteral("0000012/07\""), prefixo + QStringLiteral("12/07     \""),
+          prefixo + QStringLiteral("  0012/07 \",\"x\",1234"), prefixo + QStringLiteral("          \","),
+          prefixo + QStringLiteral("0000000000\""), prefixo + QStringLiteral("1234567890"),
+          prefixo + QStringLiteral("\t007 \n"), prefixo + QStringLiteral("\t0012/07\n \","), prefixo.left(60),
+          prefixo.left(10), QString()}) {
+        QString noLugar = fatia;
+        formaAgenteSIM(noLugar);
+        EXPECT_EQ(noLugar, chaveAgenteSIM(fatia)) << fatia.toStdString();
+    }
 }
 
 TEST_F(SimDireto, TheMonthsPayrollFilesAsTheGoldenOnesAndTheCourtTablesRead)
