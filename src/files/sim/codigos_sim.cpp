@@ -2,6 +2,8 @@
 
 #include "data/principal.h"
 
+#include <array>
+
 namespace krd::files {
 
 namespace {
@@ -15,6 +17,18 @@ const TabelaTribunal *const kTabelasVinculo[5] = {&TabelaFormaIngresso, &TabelaR
 QChar caractere(const QString &texto, int posicao)
 {
     return posicao >= 1 && posicao <= texto.size() ? texto.at(posicao - 1) : kBranco;
+}
+
+// A court code of one character: a copy of a text made once (a run translates a few codes per line).
+QString letra(char c)
+{
+    static const std::array<QString, 128> letras = [] {
+        std::array<QString, 128> l;
+        for (int i = 0; i < 128; ++i)
+            l[size_t(i)] = QString(QLatin1Char(char(i)));
+        return l;
+    }();
+    return uchar(c) < 128 ? letras[uchar(c)] : QString(QLatin1Char(c));
 }
 
 bool soDigitos(const QString &texto)
@@ -38,15 +52,15 @@ QString TabelaTribunal::letras() const
 }
 
 // Both below run for every field of every line of a run: they look at the text in place.
-bool TabelaTribunal::aceita(const QString &codigo) const
+bool TabelaTribunal::aceita(QStringView codigo) const
 {
-    const QStringView c = QStringView(codigo).trimmed();
+    const QStringView c = codigo.trimmed();
     return !c.isEmpty() && c.at(0) >= u'A' && c.at(0).unicode() < u'A' + qstrlen(codigos);
 }
 
-QString TraduzirCodigo(const TabelaTribunal &tabela, const QString &codigo)
+QString TraduzirCodigo(const TabelaTribunal &tabela, QStringView codigo)
 {
-    const QStringView c = QStringView(codigo).trimmed();
+    const QStringView c = codigo.trimmed();
     if (c.isEmpty())
         return {};
     const QChar primeiro = c.at(0);
@@ -55,7 +69,7 @@ QString TraduzirCodigo(const TabelaTribunal &tabela, const QString &codigo)
         posicao = primeiro.unicode() - u'A' + 1;
     else if (primeiro >= QLatin1Char('1') && primeiro <= QLatin1Char('9'))
         posicao = primeiro.unicode() - u'0';
-    return posicao >= 1 && posicao <= qstrlen(tabela.codigos) ? QString(QLatin1Char(tabela.codigos[posicao - 1]))
+    return posicao >= 1 && posicao <= qstrlen(tabela.codigos) ? letra(tabela.codigos[posicao - 1])
                                                               : QString();
 }
 

@@ -20,7 +20,7 @@ struct TabelaTribunal {
     // The letters the registry may store for this code: "A" up to the table's last letter.
     QString letras() const;
     // `codigo` is one of those letters (its first character, after trimming).
-    bool aceita(const QString &codigo) const;
+    bool aceita(QStringView codigo) const;
 };
 
 inline constexpr TabelaTribunal TabelaFormaIngresso{"CMNTDERGPV"};           // A-J
@@ -37,7 +37,7 @@ inline constexpr TabelaTribunal TabelaTipoReingresso{"ICVRAF"}; // A-F
 // Empty for a blank code; otherwise the character of the table at the place of the code's first character: a
 // capital letter by its place in the alphabet, a digit 1-9 by its value. A place the table does not have (a
 // letter past its end, "0", another character) gives an empty text: callers check the code first.
-QString TraduzirCodigo(const TabelaTribunal &tabela, const QString &codigo);
+QString TraduzirCodigo(const TabelaTribunal &tabela, QStringView codigo);
 
 // The bond parameters of the memo's "[VINCn]=" lines: 100 characters, ten per bond 1..9 (bond n at
 // 10(n-1)+1), of which the first five are forma de ingresso, relação, situação funcional, regime jurídico and

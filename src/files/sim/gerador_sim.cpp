@@ -388,7 +388,7 @@ QByteArray GeradorSIM::monta(const LinhaSIM &l)
 {
     QStringList erros;
     const QByteArray linha = l.montaBytes(&erros);
-    for (const QString &e : erros)
+    for (const QString &e : std::as_const(erros))
         critica.GravarCritica(1, e);
     return linha;
 }

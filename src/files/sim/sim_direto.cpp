@@ -58,7 +58,8 @@ private:
 };
 
 // A letter code through its court table: the translation, or the error when it gives none.
-void codigo(GeradorSIM &g, LinhaSIM &l, int campo, const TabelaTribunal &t, const QString &valor, const Erro &erro)
+void codigo(GeradorSIM &g, LinhaSIM &l, int campo, const TabelaTribunal &t, QStringView valor,
+            const Erro &erro)
 {
     if (!t.aceita(valor))
         g.critica.GravarCritica(1, erro.texto());
@@ -110,10 +111,11 @@ void valor(GeradorSIM &g, LinhaSIM &l, int campo, double v, const QString &zero,
 // Fields 7 and 8 of the kinds about servants: forma de ingresso and relação.
 void formaERelacao(GeradorSIM &g, LinhaSIM &l, const QString &parametros)
 {
-    codigo(g, l, 7, TabelaFormaIngresso, parametros.mid(0, 1),
+    codigo(g, l, 7, TabelaFormaIngresso, QStringView(parametros).mid(0, 1),
            QStringLiteral("FORMA DE INGRESSO NÃO Preenchida nas Informações TCM - Cadastro Pessoal."));
-    codigo(g, l, 8, TabelaRelacao, parametros.mid(1, 1),
-           QStringLiteral("RELAÇÃO COM O SERVIÇO PÚBLICO NÃO Preenchida nas Informações TCM - Cadastro Pessoal."));
+    codigo(g, l, 8, TabelaRelacao, QStringView(parametros).mid(1, 1),
+           QStringLiteral(
+               "RELAÇÃO COM O SERVIÇO PÚBLICO NÃO Preenchida nas Informações TCM - Cadastro Pessoal."));
 }
 
 QString repete(QChar c, int n)
@@ -1264,7 +1266,7 @@ bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo)
     colunasFolha.unite(QSet<QString>(codigosFolha.cbegin(), codigosFolha.cend())).insert(QStringLiteral("MATRICULA"));
     const QStringList itensFixos = codigosDe(kItensFixos), itensRescisao = codigosDe(kItensRescisao),
                       itensDecimo = codigosDe(kItensDecimoFinal);
-    const QString competencia = c.year + c.numeroMes();
+    const QString competencia = c.year + c.numeroMes(), ultimoDia = DataSIM(e.fimMes());
     for (int passo = 0; passo < tabelas.size(); ++passo) {
         std::optional<FolhaPorMatricula> lida = valoresLidos(*c.connection, tabelas.at(passo), numerosFolha, codigosFolha);
         if (!lida)
@@ -1302,12 +1304,12 @@ bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo)
                     l.texto(7, TipoFolhaTCM(f.tipo));
                 }
                 if (o.Check_ULTDIA)
-                    l.numero(8, DataSIM(e.fimMes()));
+                    l.numero(8, ultimoDia);
                 else
                     data(g, l, 8, f.emissao, semEmissao, QStringLiteral("00000000"));
                 g.cpf(l, s, 9);
-                l.texto(10, TraduzirCodigo(TabelaFormaIngresso, parametros.mid(0, 1)));
-                l.texto(11, TraduzirCodigo(TabelaRelacao, parametros.mid(1, 1)));
+                l.texto(10, TraduzirCodigo(TabelaFormaIngresso, QStringView(parametros).mid(0, 1)));
+                l.texto(11, TraduzirCodigo(TabelaRelacao, QStringView(parametros).mid(1, 1)));
                 l.texto(12, dados ? dados->NUMDECRETO.trimmed() : QString());
                 return true;
             };
