@@ -5,6 +5,8 @@
 #include "platform/xbase/io.h"
 #include "platform/xbase/table.h"
 
+#include <cstring>
+
 namespace krd {
 
 // A file not closed by FecharArquivo is an interrupted one: it is dropped, the former file stays.
@@ -176,8 +178,13 @@ void TTorvanTXT::GravarBytes(QByteArrayView windows1252)
     if (m_pending.size() >= (1 << 16))
         flush();
     m_lastStart = m_pending.size();
-    m_pending.append(windows1252.data(), windows1252.size());
-    m_pending.append("\r\n", 2);
+    // One step for the line and its end (a month's run writes many).
+    m_pending.resize(m_lastStart + windows1252.size() + 2);
+    char *o = m_pending.data() + m_lastStart;
+    if (!windows1252.isEmpty())
+        std::memcpy(o, windows1252.data(), size_t(windows1252.size()));
+    o[windows1252.size()] = '\r';
+    o[windows1252.size() + 1] = '\n';
     ++m_written;
 }
 

@@ -172,9 +172,11 @@ const QHash<QString, LayoutSIM> &layouts()
     return l;
 }
 
-// Plain ASCII without a double quote or a line break: what cabeNaLinha() takes, known without a look-up. No
-// way out of the loop, and every test a 16-bit value, so that the compiler checks many characters at a time.
-bool simples(QStringView valor)
+// Plain ASCII without a double quote or a line break (what cabeNaLinha() takes, known without a look-up) is
+// its own bytes: they are written at `o` while the value is checked, in one pass. False when it is not plain;
+// what was written then is to be written again. No way out of the loop, and every test a 16-bit value, so
+// that the compiler takes many characters at a time.
+bool copiaSimples(QStringView valor, char *o)
 {
     const char16_t *p = valor.utf16();
     char16_t fora = 0;
@@ -182,6 +184,7 @@ bool simples(QStringView valor)
         const char16_t c = p[i];
         fora |= char16_t(c & 0xFF80) | char16_t(c == u'"' ? 1 : 0) | char16_t(c == u'\r' ? 1 : 0) |
                 char16_t(c == u'\n' ? 1 : 0);
+        o[i] = char(c);
     }
     return fora == 0;
 }
@@ -196,16 +199,6 @@ bool cabeNaLinha(QStringView valor)
             return false;
     }
     return true;
-}
-
-// Plain ASCII (simples) as its bytes, written at `o`; returns the end. No way out of the loop: the compiler
-// takes many characters at a time.
-char *estreita(QStringView valor, char *o)
-{
-    const char16_t *p = valor.utf16();
-    for (qsizetype i = 0; i < valor.size(); ++i)
-        o[i] = char(p[i]);
-    return o + valor.size();
 }
 
 // The Windows-1252 bytes of a value, written at `o`; a character the line cannot carry (cabeNaLinha) a blank.
@@ -312,8 +305,8 @@ QByteArray LinhaSIM::montaBytes(QStringList *erros) const
             if (c.forma == FormaSIM::Texto) {
                 const QStringView v = QStringView(valor).first(std::min<qsizetype>(valor.size(), c.largura));
                 *o++ = '"';
-                if (simples(v)) {
-                    o = estreita(v, o);
+                if (copiaSimples(v, o)) {
+                    o += v.size();
                 } else if (cabeNaLinha(v)) {
                     o = codifica(v, o);
                 } else {
@@ -328,8 +321,8 @@ QByteArray LinhaSIM::montaBytes(QStringList *erros) const
                 *o++ = '"';
             } else if (valor.size() > c.largura) {
                 o = foraDoCampo(i, c, valor, o);
-            } else if (simples(valor)) {
-                o = std::fill_n(estreita(valor, o), c.largura - valor.size(), ' ');
+            } else if (copiaSimples(valor, o)) {
+                o = std::fill_n(o + valor.size(), c.largura - valor.size(), ' ');
             } else if (cabeNaLinha(valor)) {
                 o = std::fill_n(codifica(valor, o), c.largura - valor.size(), ' ');
             } else {
