@@ -261,6 +261,9 @@ void DataSet::renumberFields()
         m_fields[i]->m_index = int(i);
     m_nameIndexValid = false;
     m_hasCalculated = -1;
+    m_requiredCount = int(std::count_if(m_fields.begin(), m_fields.end(), [](const auto &f) {
+        return f->kind() == FieldKind::Data && f->m_required;
+    }));
     static std::atomic<quint64> versions{0};
     m_fieldsVersion = ++versions;
 }
@@ -1196,8 +1199,8 @@ void DataSet::post()
     notify(DataEvent::UpdateData);
     if (beforePost)
         beforePost(*this);
-    for (const auto &f : m_fields)
-        if (f->kind() == FieldKind::Data && f->required) {
+    for (size_t i = 0; m_requiredCount > 0 && i < m_fields.size(); ++i)
+        if (const Field *f = m_fields[i].get(); f->kind() == FieldKind::Data && f->m_required) {
             decodeField(m_edit, f->m_index);
             if (isNullValue(m_edit.values.at(f->m_index)))
                 throw Error(QStringLiteral("Field '%1' must have a value").arg(f->displayLabel()));
@@ -1440,10 +1443,7 @@ bool DataSet::updatesCurrentDirectly() const
     if (m_state != State::Browse || m_view.isEmpty() || m_calculating || !updatesColumns() || beforeEdit ||
         afterEdit || beforePost || afterPost)
         return false;
-    for (const auto &f : m_fields)
-        if (f->kind() == FieldKind::Data && f->required)
-            return false;
-    return true;
+    return m_requiredCount == 0;
 }
 
 void DataSet::updatedDirectly(RowKey key, std::shared_ptr<const StoredRow> written)

@@ -455,6 +455,8 @@ private:
     // Whether any field is calculated or a lookup (-1: not known since the fields last changed); a row of a
     // table without such fields has nothing to calculate on every change of a value.
     mutable signed char m_hasCalculated = -1;
+    // How many data fields are required (Field::setRequired()), for the checks of every write.
+    int m_requiredCount = 0;
     QList<FieldDef> m_sourceDefs;
     QList<RowKey> m_sourceRows;
     QList<RowKey> m_view;

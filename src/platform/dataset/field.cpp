@@ -352,6 +352,15 @@ bool Field::takesAsItIs(const QVariant &value) const
     return false;
 }
 
+void Field::setRequired(bool on)
+{
+    if (on == m_required)
+        return;
+    m_required = on;
+    if (m_kind == FieldKind::Data)
+        m_dataSet->m_requiredCount += on ? 1 : -1;
+}
+
 void Field::focusControl()
 {
     if (m_dataSet)

@@ -65,7 +65,9 @@ public:
     QString displayLabel() const;
     void setDisplayLabel(const QString &label) { m_displayLabel = label; }
     bool readOnly = false;
-    bool required = false;
+    // A data field that must have a value when its record is posted.
+    bool required() const { return m_required; }
+    void setRequired(bool on);
     bool visible = true;
     int tag = 0;
     int displayWidth = 0;  // characters; 0 = from size
@@ -137,6 +139,7 @@ private:
     int m_index = -1;
     int m_sourceColumn = -1; // data fields: column of the source row
     bool m_persistent = false;
+    bool m_required = false;
 };
 
 // The program's captions of column names (a name it has none for gives an empty text), used by every field

@@ -261,7 +261,7 @@ TEST(DataSetEditing, MisuseIsReportedAndChangesNothing)
     EXPECT_THROW(d->fieldByName("NOME")->setValue("X"), Error) << "browse state";
     EXPECT_THROW(d->post(), Error);
     EXPECT_THROW(d->fieldByName("NAOEXISTE"), Error);
-    d->fieldByName("MATRICULA")->required = true;
+    d->fieldByName("MATRICULA")->setRequired(true);
     d->append();
     d->fieldByName("NOME")->setValue("SEM MATRICULA");
     EXPECT_THROW(d->post(), Error);

@@ -697,6 +697,59 @@ TEST_F(TableTest, UpdateCurrentWritesWhatAnEditAndPostWrite)
     }
 }
 
+// A required field is checked by every write of its row, the direct ones included: while one is required,
+// updateCurrent() and the typed write go through the edit, whose post refuses a row without it and writes
+// nothing; once none is (set back, or the fields made again by a new open) they write straight again.
+TEST_F(TableTest, ARequiredFieldIsCheckedByEveryWriteOfItsRow)
+{
+    using K = TypedValue::Kind;
+    const QString path = makeMixed(dir.filePath("MISTO.DBF"));
+    Table t("misto");
+    t.setDatabaseName(dir.path());
+    t.setTableName("MISTO");
+    t.open();
+    const auto esvaziaNome = [&](const char *como) {
+        t.first();
+        const std::string c = como;
+        if (c == "updateCurrent")
+            t.updateCurrent({{t.fieldByName("NOME"), {}}});
+        else if (c == "typed")
+            updateCurrentTyped(t, {{t.fieldByName("NOME"), K::Blank, 0, {}}});
+        else
+            return t.writeCurrent({{t.fieldByName("NOME"), K::Blank, 0, {}}});
+        return true;
+    };
+    for (const char *como : {"updateCurrent", "typed", "writeCurrent"}) {
+        SCOPED_TRACE(como);
+        const QByteArray before = fileBytes(path);
+        t.fieldByName("NOME")->setRequired(true);
+        t.fieldByName("NOME")->setRequired(true); // set twice, counted once
+        t.fieldByName("QTD")->setRequired(true);
+        if (std::string(como) == "writeCurrent")
+            EXPECT_FALSE(esvaziaNome(como));
+        else
+            EXPECT_THROW(esvaziaNome(como), ds::Error);
+        EXPECT_EQ(t.state(), State::Browse);
+        EXPECT_FALSE(t.engine()->holdsRecord(1));
+        EXPECT_EQ(fileBytes(path), before);
+        t.fieldByName("NOME")->setRequired(false);
+        EXPECT_FALSE(t.writeCurrent({{t.fieldByName("NOME"), K::Blank, 0, {}}})) << "QTD is still required";
+        t.fieldByName("QTD")->setRequired(false);
+        EXPECT_TRUE(t.writeCurrent({{t.fieldByName("NOME"), K::Text, 0, QStringLiteral("NOVO")}}));
+        EXPECT_EQ(t.fieldByName("NOME")->asString(), QStringLiteral("NOVO"));
+        EXPECT_FALSE(t.fieldByName("NOME")->required());
+    }
+
+    // Fields made by the open are dropped by the close with what they required.
+    t.fieldByName("NOME")->setRequired(true);
+    t.close();
+    t.open();
+    EXPECT_FALSE(t.fieldByName("NOME")->required());
+    t.first();
+    EXPECT_TRUE(t.writeCurrent({{t.fieldByName("NOME"), K::Blank, 0, {}}}));
+    EXPECT_TRUE(t.fieldByName("NOME")->isNull());
+}
+
 // One table edits its records one after another, posting some edits and cancelling others, reading some columns
 // before, during or after an edit and none at other times: each edit starts from its own record as the file
 // holds it, a cancel leaves the record as it was, and only the posted columns change in the file.
