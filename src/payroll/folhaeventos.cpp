@@ -125,22 +125,21 @@ template <class T> struct Guardada {
     std::vector<T> v;
 };
 
-// The writes limpaLinha makes on one payroll dataset, worked out once for its fields: the slots emptied, the
-// fixed columns set to "0" as each takes it, with the field index of each (-1: written whatever follows, as a
-// column that refuses "0" is, failing the save at each write).
+// The writes that empty the slots and set the fixed columns to "0", worked out once for one payroll dataset's
+// fields. A column that refuses "0" is written whatever follows (`recusadas`), failing the save at each
+// write.
 struct ColunasLimpas {
     const ds::DataSet *folha = nullptr;
     quint64 versao = 0;
     bool estendidos = false;
+    bool recusadas = false;
     Escritas escritas;
-    std::vector<int> indices;
+    std::vector<int> indices; // field index of each write; -1: refused
 };
 
-// Adds to `escritas` the writes that empty the slots and set the fixed columns to "0". DIAS, PERCADNOT,
-// NUMDEPSF, NUMDEPIR and OBS are kept. Columns marked in `escritasDepois` (by field index) are left to the
-// writes that follow in the same save.
-void limpaLinha(const ds::DataSet &folha, bool estendidos, Escritas &escritas,
-                const std::vector<char> *escritasDepois = nullptr)
+// The writes that empty the slots and set the fixed columns to "0". DIAS, PERCADNOT, NUMDEPSF, NUMDEPIR and
+// OBS are kept.
+const ColunasLimpas &colunasLimpas(const ds::DataSet &folha, bool estendidos)
 {
     static const char *const kFixas[] = {
         "SALARIO",   "TIPAULAS", "HORAULAS", "VALAULAS", "NUMEXTRAS", "VALEXTRAS", "NUMEXTRA1",  "VALEXTRA1",
@@ -150,9 +149,10 @@ void limpaLinha(const ds::DataSet &folha, bool estendidos, Escritas &escritas,
     thread_local ColunasLimpas c;
     if (c.folha != &folha || c.versao != folha.fieldsVersion() || c.estendidos != estendidos) {
         const QString zero = QStringLiteral("0");
-        c = ColunasLimpas{&folha, folha.fieldsVersion(), estendidos, {}, {}};
-        auto limpa = [&](ds::TypedValue escrita, bool sempre) {
-            c.indices.push_back(sempre ? -1 : escrita.field->index());
+        c = ColunasLimpas{&folha, folha.fieldsVersion(), estendidos, false, {}, {}};
+        auto limpa = [&](ds::TypedValue escrita, bool recusada) {
+            c.indices.push_back(recusada ? -1 : escrita.field->index());
+            c.recusadas = c.recusadas || recusada;
             c.escritas.push_back(std::move(escrita));
         };
         for (int n : SlotEvento::numeros(estendidos))
@@ -174,6 +174,15 @@ void limpaLinha(const ds::DataSet &folha, bool estendidos, Escritas &escritas,
                 }
             }
     }
+    return c;
+}
+
+// Adds to `escritas` the writes that empty the slots and set the fixed columns to "0". Columns marked in
+// `escritasDepois` (by field index) are left to the writes that follow in the same save.
+void limpaLinha(const ds::DataSet &folha, bool estendidos, Escritas &escritas,
+                const std::vector<char> *escritasDepois = nullptr)
+{
+    const ColunasLimpas &c = colunasLimpas(folha, estendidos);
     if (!escritasDepois) {
         escritas.insert(escritas.end(), c.escritas.cbegin(), c.escritas.cend());
         return;
@@ -833,7 +842,7 @@ bool CalculoEventos::EventosParaFolha()
 
     // The row is composed first and written in one post, so that nothing is cleared unless all is written.
     // A column the table lacks is skipped.
-    thread_local Escritas guardaEscritas, guardaLinha;
+    thread_local Escritas guardaEscritas;
     thread_local std::vector<char> guardaMarcas;
     Guardada escritasGuardadas(guardaEscritas);
     Escritas &escritas = escritasGuardadas.v;
@@ -952,19 +961,25 @@ bool CalculoEventos::EventosParaFolha()
         return false;
     }
 
-    // A column the list writes is not cleared first: the row comes out the same with one write less. The
-    // clearing goes first, as the list's writes and OBS follow it in one write of the row.
+    // The clearing goes first, as the list's writes and OBS follow it in one write of the row. A column the
+    // list writes is not cleared first: the row comes out the same with one write less.
+    if (campoObs)
+        escritas.push_back(textoEm(campoObs, obs));
+    const ColunasLimpas &limpas = colunasLimpas(folha, estendidos());
+    if (!limpas.recusadas) {
+        ds::updateCurrentTyped(folha, limpas.escritas, escritas);
+        return true;
+    }
+    // A column that refuses "0" is written all the same, for the save to fail as it always did.
     Guardada marcas(guardaMarcas);
     std::vector<char> &escritasDepois = marcas.v;
     escritasDepois.assign(size_t(folha.fieldCount()), 0);
     for (const auto &escrita : std::as_const(escritas))
         escritasDepois[size_t(escrita.field->index())] = 1;
-    Guardada linhaGuardada(guardaLinha);
-    Escritas &linha = linhaGuardada.v;
+    Escritas linha;
     limpaLinha(folha, estendidos(), linha, &escritasDepois);
-    linha.insert(linha.end(), std::make_move_iterator(escritas.begin()), std::make_move_iterator(escritas.end()));
-    if (campoObs)
-        linha.push_back(textoEm(campoObs, obs));
+    linha.insert(linha.end(), std::make_move_iterator(escritas.begin()),
+                 std::make_move_iterator(escritas.end()));
     ds::updateCurrentTyped(folha, linha);
     return true;
 }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <utility>
 
 namespace ds {
@@ -156,57 +157,102 @@ void Table::updateColumns(RowKey key, const QList<std::pair<int, QVariant>> &col
 }
 
 // What writeCurrent() keeps from one write to the next for its storage: the values as the engine takes them,
-// and the record as written once nothing else holds it any more.
+// the record as written once nothing else holds it any more, and the fields the second list of a write writes
+// (marked with the write's number, by field index).
 struct Table::Writing {
     std::vector<xbase::FieldValue> values;
     std::shared_ptr<RecordBytes> row;
+    std::vector<quint32> written;
+    quint32 write = 0;
 };
 
+namespace {
+
+// A typed value as the engine takes it in `column` of type `type`; false when the column cannot take it so.
+inline bool toFieldValue(const TypedValue &v, int column, xbase::FieldType type, xbase::FieldValue &out)
+{
+    const bool numeric = type == xbase::FieldType::Numeric || type == xbase::FieldType::Float;
+    const bool character = type == xbase::FieldType::Character;
+    out.field = column;
+    switch (v.kind) {
+    case TypedValue::Number:
+        if (!numeric)
+            return false;
+        out.kind = xbase::FieldValue::Number;
+        out.number = v.number;
+        out.text = {};
+        return true;
+    case TypedValue::Text:
+        if (!character)
+            return false;
+        // As the field converts a text: cut to its size, nothing left a null.
+        out.text = v.field->size() > 0 ? QStringView(v.text).left(v.field->size()) : QStringView(v.text);
+        out.kind = out.text.isEmpty() ? xbase::FieldValue::Blank : xbase::FieldValue::Text;
+        return true;
+    case TypedValue::Blank:
+        if (!numeric && !character)
+            return false;
+        out.kind = xbase::FieldValue::Blank;
+        out.text = {};
+        return true;
+    }
+    return false;
+}
+
+const std::vector<TypedValue> kNoValues;
+
+} // namespace
+
 bool Table::writeCurrent(const std::vector<TypedValue> &values)
+{
+    return writeCurrent(kNoValues, values);
+}
+
+bool Table::writeCurrent(const std::vector<TypedValue> &first, const std::vector<TypedValue> &values)
 {
     if (!active() || m_hasMemo || !modifiable() || !updatesCurrentDirectly())
         return false;
     if (!m_writing)
         m_writing = std::make_unique<Writing>();
+    Writing &w = *m_writing;
     const QList<xbase::FieldDef> &defs = m_table->fields();
-    std::vector<xbase::FieldValue> &columns = m_writing->values;
-    columns.resize(values.size());
+    std::vector<xbase::FieldValue> &columns = w.values;
+    columns.resize(first.size() + values.size());
     auto column = columns.begin();
-    for (const TypedValue &v : values) {
-        if (!updatesFieldDirectly(v.field))
-            return false;
-        column->field = sourceColumn(v.field);
-        const xbase::FieldType type = defs.at(column->field).type;
-        const bool numeric = type == xbase::FieldType::Numeric || type == xbase::FieldType::Float;
-        const bool character = type == xbase::FieldType::Character;
-        switch (v.kind) {
-        case TypedValue::Number:
-            if (!numeric)
-                return false;
-            column->kind = xbase::FieldValue::Number;
-            column->number = v.number;
-            column->text = {};
-            break;
-        case TypedValue::Text:
-            if (!character)
-                return false;
-            // As the field converts a text: cut to its size, nothing left a null.
-            column->text =
-                v.field->size() > 0 ? QStringView(v.text).left(v.field->size()) : QStringView(v.text);
-            column->kind = column->text.isEmpty() ? xbase::FieldValue::Blank : xbase::FieldValue::Text;
-            break;
-        case TypedValue::Blank:
-            if (!numeric && !character)
-                return false;
-            column->kind = xbase::FieldValue::Blank;
-            column->text = {};
-            break;
+    if (!first.empty()) {
+        // The fields `values` writes are marked first: their values in `first` are left out.
+        if (w.written.size() != size_t(fieldCount()) || ++w.write == 0) {
+            w.written.assign(size_t(fieldCount()), 0);
+            w.write = 1;
         }
+        for (const TypedValue &v : values) {
+            if (!updatesFieldDirectly(v.field))
+                return false;
+            w.written[size_t(v.field->index())] = w.write;
+        }
+        for (const TypedValue &v : first) {
+            if (!updatesFieldDirectly(v.field))
+                return false;
+            if (w.written[size_t(v.field->index())] == w.write)
+                continue;
+            const int c = sourceColumn(v.field);
+            if (!toFieldValue(v, c, defs.at(c).type, *column))
+                return false;
+            ++column;
+        }
+    }
+    for (const TypedValue &v : values) {
+        if (first.empty() && !updatesFieldDirectly(v.field))
+            return false;
+        const int c = sourceColumn(v.field);
+        if (!toFieldValue(v, c, defs.at(c).type, *column))
+            return false;
         ++column;
     }
+    columns.erase(column, columns.end());
     const RowKey key = rowKey();
     // The record as last written is written again in place once the row no longer holds it.
-    std::shared_ptr<RecordBytes> &written = m_writing->row;
+    std::shared_ptr<RecordBytes> &written = w.row;
     if (!written || written.use_count() > 1)
         written = std::make_shared<RecordBytes>();
     holdRow(key);
@@ -223,14 +269,27 @@ bool Table::writeCurrent(const std::vector<TypedValue> &values)
 
 void updateCurrentTyped(DataSet &d, const std::vector<TypedValue> &values)
 {
-    if (auto *t = dynamic_cast<Table *>(&d); t && t->writeCurrent(values))
+    updateCurrentTyped(d, kNoValues, values);
+}
+
+void updateCurrentTyped(DataSet &d, const std::vector<TypedValue> &first,
+                        const std::vector<TypedValue> &values)
+{
+    if (auto *t = dynamic_cast<Table *>(&d); t && t->writeCurrent(first, values))
         return;
     QList<std::pair<Field *, QVariant>> variants;
-    variants.reserve(qsizetype(values.size()));
-    for (const TypedValue &v : values)
+    variants.reserve(qsizetype(first.size() + values.size()));
+    auto add = [&](const TypedValue &v) {
         variants.append({v.field, v.kind == TypedValue::Number ? QVariant(v.number)
                                   : v.kind == TypedValue::Text ? QVariant(v.text)
                                                                : QVariant()});
+    };
+    for (const TypedValue &v : first)
+        if (std::none_of(values.begin(), values.end(),
+                         [&](const TypedValue &w) { return w.field == v.field; }))
+            add(v);
+    for (const TypedValue &v : values)
+        add(v);
     d.updateCurrent(variants);
 }
 

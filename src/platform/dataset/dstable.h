@@ -94,6 +94,9 @@ public:
     // False, nothing done, when the row or a value cannot be written so (updateCurrent() would edit and post,
     // or a value is not a number of a numeric column, a text of a character column or a blank of either).
     bool writeCurrent(const std::vector<TypedValue> &values);
+    // writeCurrent() of `first` followed by `values` in one write of the row, leaving out the values of
+    // `first` whose field `values` also writes (a row written first with common values, then with its own).
+    bool writeCurrent(const std::vector<TypedValue> &first, const std::vector<TypedValue> &values);
 
 protected:
     QList<FieldDef> openSource() override;
@@ -136,5 +139,9 @@ private:
 // DataSet::updateCurrent() of the typed values: through Table::writeCurrent() when `d` is a table that takes
 // them so, else as the QVariants they stand for (a double, a QString, a null), with the same result.
 void updateCurrentTyped(DataSet &d, const std::vector<TypedValue> &values);
+// updateCurrentTyped() of `first` followed by `values`, leaving out the values of `first` whose field
+// `values` also writes.
+void updateCurrentTyped(DataSet &d, const std::vector<TypedValue> &first,
+                        const std::vector<TypedValue> &values);
 
 } // namespace ds

@@ -14,8 +14,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -748,6 +750,112 @@ TEST_F(TableTest, ARequiredFieldIsCheckedByEveryWriteOfItsRow)
     t.first();
     EXPECT_TRUE(t.writeCurrent({{t.fieldByName("NOME"), K::Blank, 0, {}}}));
     EXPECT_TRUE(t.fieldByName("NOME")->isNull());
+}
+
+// A row written with common values first and its own after (updateCurrentTyped of two lists) is the row
+// updateCurrent() writes from the common values its own list leaves alone followed by its own, whether
+// written straight or through the edit (a field handler): the same file, each field heard once, and a value
+// of either list the row cannot take refuses the whole write.
+TEST_F(TableTest, CommonValuesWrittenFirstGiveWayToTheRowsOwn)
+{
+    using K = TypedValue::Kind;
+    const QString path = makeMixed(dir.filePath("MISTO.DBF"));
+    const QByteArray before = fileBytes(path);
+    struct Escrita {
+        const char *campo;
+        K kind;
+        double number;
+        QString text;
+    };
+    const QList<Escrita> comuns = {{"NOME", K::Text, 0, QStringLiteral("COMUM")},
+                                   {"VALOR", K::Number, 0, {}},
+                                   {"QTD", K::Blank, 0, {}},
+                                   {"TAXA", K::Number, 1.5, {}},
+                                   {"OBS", K::Text, 0, QStringLiteral("0")}};
+    const struct {
+        const char *nome;
+        QList<Escrita> proprias;
+        bool recusa;
+    } casos[] = {
+        {"own values over common ones", {{"VALOR", K::Number, 5.25, {}}, {"NOME", K::Blank, 0, {}}}, false},
+        {"own values elsewhere", {{"QTD", K::Number, 7, {}}}, false},
+        {"no own values", {}, false},
+        {"common value left alone would not fit", {{"TAXA", K::Number, 2, {}}}, false},
+        {"own value does not fit", {{"VALOR", K::Number, 1e12, {}}}, true},
+    };
+    for (const auto &caso : casos) {
+        for (const bool ouvindo : {false, true}) {
+            SCOPED_TRACE(std::string(caso.nome) + (ouvindo ? ", heard" : ", straight"));
+            auto abre = [&](const char *nome) {
+                QFile::remove(dir.filePath(QLatin1String(nome)));
+                QFile::copy(path, dir.filePath(QLatin1String(nome)));
+                auto t = std::make_unique<Table>(QLatin1String(nome));
+                t->setDatabaseName(dir.path());
+                t->setTableName(QLatin1String(nome));
+                t->open();
+                t->first();
+                return t;
+            };
+            auto porVariantes = abre("A.DBF");
+            auto tipados = abre("B.DBF");
+            QList<std::pair<Field *, QVariant>> variantes;
+            std::vector<TypedValue> primeiros, proprios;
+            auto variante = [](const Escrita &e) {
+                return e.kind == K::Number ? QVariant(e.number)
+                       : e.kind == K::Text ? QVariant(e.text)
+                                           : QVariant();
+            };
+            for (const Escrita &e : comuns) {
+                const bool dePropria =
+                    std::any_of(caso.proprias.begin(), caso.proprias.end(),
+                                [&](const Escrita &p) { return std::string(p.campo) == e.campo; });
+                // What a common value no own value covers would do: TAXA 12345678.9 does not fit.
+                const double numero = std::string(caso.nome) == "common value left alone would not fit" &&
+                                              std::string(e.campo) == "TAXA"
+                                          ? 12345678.9
+                                          : e.number;
+                if (!dePropria)
+                    variantes.append({porVariantes->fieldByName(QLatin1String(e.campo)),
+                                      e.kind == K::Number ? QVariant(numero) : variante(e)});
+                primeiros.push_back({tipados->fieldByName(QLatin1String(e.campo)), e.kind, numero, e.text});
+            }
+            for (const Escrita &e : caso.proprias) {
+                variantes.append({porVariantes->fieldByName(QLatin1String(e.campo)), variante(e)});
+                proprios.push_back({tipados->fieldByName(QLatin1String(e.campo)), e.kind, e.number, e.text});
+            }
+            QMap<QString, int> ouvidos;
+            if (ouvindo)
+                for (const auto &f : tipados->fields())
+                    f->onChange = [&](Field &campo) { ++ouvidos[campo.name()]; };
+            QString erroA, erroB;
+            try {
+                porVariantes->updateCurrent(variantes);
+            } catch (const xbase::Error &e) {
+                erroA = e.message();
+            }
+            try {
+                updateCurrentTyped(*tipados, primeiros, proprios);
+            } catch (const xbase::Error &e) {
+                erroB = e.message();
+            }
+            EXPECT_EQ(erroA, erroB);
+            EXPECT_EQ(caso.recusa, !erroB.isEmpty());
+            EXPECT_EQ(fileBytes(dir.filePath("A.DBF")), fileBytes(dir.filePath("B.DBF")));
+            if (caso.recusa) {
+                EXPECT_EQ(fileBytes(dir.filePath("B.DBF")), before);
+            }
+            EXPECT_EQ(tipados->state(), State::Browse);
+            EXPECT_FALSE(tipados->engine()->holdsRecord(1));
+            for (const auto &f : tipados->fields())
+                EXPECT_EQ(f->asString(), porVariantes->fieldByName(f->name())->asString())
+                    << f->name().toStdString();
+            for (auto o = ouvidos.cbegin(); o != ouvidos.cend(); ++o)
+                EXPECT_EQ(o.value(), 1) << o.key().toStdString();
+            if (ouvindo && !caso.recusa) {
+                EXPECT_EQ(ouvidos.size(), qsizetype(variantes.size()));
+            }
+        }
+    }
 }
 
 // One table edits its records one after another, posting some edits and cancelling others, reading some columns
