@@ -130,12 +130,30 @@ public:
         }
         if (n == 0)
             return false;
-        char16_t *o = reinterpret_cast<char16_t *>(out.data());
+        widen(p, n, reinterpret_cast<char16_t *>(out.data()));
+        return true;
+    }
+
+    // The same into `out`, which has room for length() characters: how many were written (0 when blank).
+    int read(const char *record, char16_t *out) const
+    {
+        const char *p = record + m_place.offset;
+        const int n = detail::textLength(p, m_place.length);
+        if (n > 0)
+            widen(p, n, out);
+        return n;
+    }
+    // The field's length in bytes, the most characters a read gives.
+    int length() const { return m_place.length; }
+
+private:
+    void widen(const char *p, int n, char16_t *o) const
+    {
         const char16_t *unicode = m_place.unicode;
         if (n < 8) {
             for (int i = 0; i < n; ++i)
                 o[i] = unicode[static_cast<unsigned char>(p[i])];
-            return true;
+            return;
         }
         // Eight bytes at a time, the last eight overlapping the ones before.
         for (int i = 0;; i += 8) {
@@ -145,10 +163,8 @@ public:
             if (i == n - 8)
                 break;
         }
-        return true;
     }
 
-private:
     Table::FieldPlace m_place;
 };
 
@@ -197,6 +213,8 @@ public:
             const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
             const unsigned digits = unsigned(_mm_movemask_epi8(isDigit));
             const unsigned blanks = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(w, _mm_set1_epi8(' '))));
+            if (blanks == 0xFFFFu) // a blank field, as common as any value in many tables
+                return false;
             const unsigned whole = (1u << m_point) - 1; // positions before the point
             const unsigned used = ~blanks & whole;
             // The first byte that is no blank: a digit or a sign, every byte after it up to the point a digit
@@ -282,6 +300,8 @@ public:
                 yyyymmdd = int(v);
                 return true;
             }
+            if (w == 0x2020202020202020ull) // blank
+                return false;
         }
         return readOther(record, recno, yyyymmdd);
     }

@@ -25,8 +25,15 @@ inline QVariant readerValue(const xbase::Table &t, const std::string &record, in
     using xbase::FieldType;
     switch (t.fields()[field].type) {
     case FieldType::Character: {
+        const xbase::TextReader reader(t, field);
         QString text;
-        return xbase::TextReader(t, field).read(record.data(), text) ? QVariant(text) : QVariant();
+        const bool read = reader.read(record.data(), text);
+        // The read into a buffer of the field's length gives the same characters.
+        std::u16string buffer(size_t(reader.length()), u'\0');
+        const int n = reader.read(record.data(), buffer.data());
+        if (n != (read ? text.size() : 0) || QStringView(buffer.data(), n) != QStringView(text))
+            return QStringLiteral("(the two reads of a text differ)");
+        return read ? QVariant(text) : QVariant();
     }
     case FieldType::Numeric:
     case FieldType::Float: {
