@@ -21,10 +21,17 @@ namespace krd::files {
 QString TextosEmBloco::guarda(QStringView texto)
 {
     const qsizetype n = texto.size();
-    if (n == 0)
-        return QString(qsizetype(0), Qt::Uninitialized);
+    char16_t *p = n > 0 ? lugar(n) : nullptr;
+    if (!p)
+        return n > 0 ? texto.toString() : QString(qsizetype(0), Qt::Uninitialized);
+    std::copy_n(texto.utf16(), n, p);
+    return fixa(n);
+}
+
+char16_t *TextosEmBloco::lugar(qsizetype n)
+{
     if (n >= kMaiorTexto)
-        return texto.toString();
+        return nullptr;
     if (m_resto < n + 1) {
         solta();
         auto [bloco, inicio] = QTypedArrayData<char16_t>::allocate(kBloco);
@@ -33,13 +40,19 @@ QString TextosEmBloco::guarda(QStringView texto)
         m_livre = inicio;
         m_resto = kBloco;
     }
+    return m_livre;
+}
+
+QString TextosEmBloco::fixa(qsizetype escritos)
+{
+    if (escritos == 0)
+        return QString(qsizetype(0), Qt::Uninitialized);
     char16_t *p = m_livre;
-    std::copy_n(texto.utf16(), n, p);
-    p[n] = u'\0';
-    m_livre += n + 1;
-    m_resto -= n + 1;
+    p[escritos] = u'\0';
+    m_livre += escritos + 1;
+    m_resto -= escritos + 1;
     m_bloco->ref();
-    return QString(QString::DataPointer(m_bloco, p, n));
+    return QString(QString::DataPointer(m_bloco, p, escritos));
 }
 
 void TextosEmBloco::solta()
@@ -53,6 +66,16 @@ void TextosEmBloco::solta()
 
 namespace {
 
+// The order of QString::compare() (by character code), told inline: the sorts of a read compare many short
+// texts.
+bool antesNoTexto(const QString &a, const QString &b)
+{
+    const auto texto = [](const QString &s) {
+        return std::u16string_view(reinterpret_cast<const char16_t *>(s.constData()), size_t(s.size()));
+    };
+    return texto(a) < texto(b);
+}
+
 // A table of the connection's folder, found as the connection finds it; nullptr when there is none.
 std::unique_ptr<xbase::Table> abre(const sql::Connection &db, const QString &tabela)
 {
@@ -60,10 +83,10 @@ std::unique_ptr<xbase::Table> abre(const sql::Connection &db, const QString &tab
     return xbase::Table::exists(caminho) ? xbase::Table::open(caminho, xbase::OpenMode::ReadOnly) : nullptr;
 }
 
-// One column as the SQL layer gives it: C the right-trimmed text, N and F a double (a whole number travels as an
-// integer there, so -0 is 0), D a date, L a bool; null when blank.
-// The records that hold the same bytes in a text column share one QString (a column's values repeat: codes,
-// cities, the same registration in consecutive rows), so that most texts read allocate nothing.
+// One column as the SQL layer gives it: C the right-trimmed text, N and F a double (a whole number travels as
+// an integer there, so -0 is 0), D a date, L a bool; null when blank. A text is decoded straight into the
+// column's blocks (TextosEmBloco), so that reading it allocates nothing; a record that holds the same bytes
+// as the one read before shares its QString (the same registration or code in consecutive rows).
 class Coluna {
 public:
     // nullopt when the table has no such column or it is of another type.
@@ -124,8 +147,8 @@ public:
     QString texto(const char *registro) const
     {
         Partilha &p = *m_partilha;
-        if (!p.repete && !p.seguidos)
-            return lido(registro); // a column of many values, seldom the same in consecutive records
+        if (!p.seguidos)
+            return lido(registro); // a column seldom the same in consecutive records
         const std::string_view bruto(registro + p.inicio, size_t(p.largura));
         if (p.temUltimo && bruto == p.ultimoBruto) {
             ++p.iguais;
@@ -133,21 +156,7 @@ public:
         }
         if (++p.outros >= kAmostra && p.iguais * 4 < p.outros)
             p.seguidos = false;
-        const auto it = p.repete ? p.vistos.find(bruto) : p.vistos.end();
-        if (it != p.vistos.end()) {
-            p.ultimo = it->second;
-            ++p.achados;
-        } else {
-            p.ultimo = lido(registro);
-            if (p.repete && p.vistos.size() < kMaisVistos &&
-                (p.vistos.size() < kAmostra || p.achados * 4 >= p.vistos.size())) {
-                p.vistos.emplace(bruto, p.ultimo);
-            } else if (p.repete) {
-                // A column of many values (names, numbers of documents): keeping them costs more than it saves.
-                p.repete = false;
-                decltype(p.vistos)().swap(p.vistos);
-            }
-        }
+        p.ultimo = lido(registro);
         p.ultimoBruto.assign(bruto);
         p.temUltimo = true;
         return p.ultimo;
@@ -169,7 +178,7 @@ public:
         int v = 0;
         if (!m_data->read(registro, recno, v))
             return false;
-        d = QDate(v / 10000, v / 100 % 100, v % 100);
+        d = QDate::fromJulianDay(diaJuliano(v / 10000, v / 100 % 100, v % 100));
         return true;
     }
     QDate data(const char *registro, int recno) const
@@ -180,33 +189,38 @@ public:
     }
 
 private:
+    // The Julian day of a date the reader took (a year from 1, a day of its month), as QDate counts it: the
+    // Gregorian rule's count from March, without QDate's checks, done already.
+    static constexpr qint64 diaJuliano(int ano, int mes, int dia)
+    {
+        const int a = (14 - mes) / 12;
+        const qint64 y = qint64(ano) + 4800 - a;
+        const int m = mes + 12 * a - 3;
+        return dia + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
+    }
+
     // The text read on its own, kept in the column's blocks.
     QString lido(const char *registro) const
     {
         Partilha &p = *m_partilha;
-        if (!m_texto->read(registro, p.rascunho))
+        if (char16_t *lugar = p.textos.lugar(m_texto->length()))
+            return p.textos.fixa(m_texto->read(registro, lugar));
+        if (!m_texto->read(registro, p.rascunho)) // a long field: its texts may be kept alone
             return QString(qsizetype(0), Qt::Uninitialized);
         return p.textos.guarda(p.rascunho);
     }
 
-    static constexpr size_t kMaisVistos = 4096;
-    // Values kept (reads) before a column is judged: one whose values come again less than once for four kept
-    // is not kept on; one whose value is the last record's less than once for four others is not compared on.
+    // Reads before a column is judged: one whose value is the last record's less than once for four others is
+    // not compared on.
     static constexpr size_t kAmostra = 256;
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-    };
     struct Partilha {
         int inicio = 0, largura = 0; // the field's bytes in the record
         TextosEmBloco textos;        // the texts read
-        QString rascunho;            // each read decoded here first
-        std::unordered_map<std::string, QString, Hash, std::equal_to<>> vistos;
+        QString rascunho;            // a long field's read decoded here first
         std::string ultimoBruto;
         QString ultimo;
-        size_t achados = 0;            // values found again among those kept
         size_t iguais = 0, outros = 0; // reads equal to the last one, reads of another value
-        bool temUltimo = false, repete = true, seguidos = true;
+        bool temUltimo = false, seguidos = true;
     };
     std::shared_ptr<Partilha> m_partilha; // the column's texts read so far
     std::optional<xbase::TextReader> m_texto;
@@ -255,7 +269,7 @@ template <class Linha> QList<Linha> ordenadasPorTexto(std::vector<std::pair<QStr
     // The places are sorted, not the rows: a row is many texts to move.
     std::vector<size_t> ordem(linhas.size());
     std::iota(ordem.begin(), ordem.end(), size_t(0));
-    const auto antes = [&](size_t a, size_t b) { return QString::compare(linhas[a].first, linhas[b].first) < 0; };
+    const auto antes = [&](size_t a, size_t b) { return antesNoTexto(linhas[a].first, linhas[b].first); };
     if (!std::is_sorted(ordem.begin(), ordem.end(), antes))
         std::stable_sort(ordem.begin(), ordem.end(), antes);
     QList<Linha> out;
@@ -495,7 +509,7 @@ std::optional<QList<ServidorSIM>> servidoresLidos(const Context &c)
     std::vector<size_t> ordem(linhas.size());
     std::iota(ordem.begin(), ordem.end(), size_t(0));
     const auto antes = [&](size_t a, size_t b) {
-        return QString::compare(linhas[a].matricula, linhas[b].matricula) < 0;
+        return antesNoTexto(linhas[a].matricula, linhas[b].matricula);
     };
     if (!std::is_sorted(ordem.begin(), ordem.end(), antes))
         std::stable_sort(ordem.begin(), ordem.end(), antes);
@@ -600,9 +614,12 @@ struct Blocos {
 
 } // namespace
 
-std::optional<FolhaPorMatricula> valoresLidos(sql::Connection &db, const QString &tabela, const QStringList &numeros,
-                                              const QStringList &textos)
+std::optional<FolhaPorMatricula> valoresLidos(sql::Connection &db, const QString &tabela,
+                                              const QStringList &numeros, const QStringList &textos,
+                                              qsizetype pares)
 {
+    if (pares < 0 || pares > numeros.size() || pares > textos.size())
+        return std::nullopt;
     const std::unique_ptr<xbase::Table> t = abre(db, tabela);
     if (!t)
         return std::nullopt;
@@ -624,25 +641,45 @@ std::optional<FolhaPorMatricula> valoresLidos(sql::Connection &db, const QString
     FolhaPorMatricula out;
     out.reserve(t->recordCount());
     Blocos blocos(size_t(t->recordCount()), n.size(), x.size());
+    const size_t soltos = n.size() - size_t(pares); // the numbers read in every row
     paraCadaRegistro(*t, [&](const char *registro, int recno) {
-        for (const std::optional<Coluna> &c : n)
-            blocos.numeros->push_back(c ? c->numero(registro, recno) : 0.0);
-        for (const std::optional<Coluna> &c : x)
-            blocos.textos->push_back(c ? c->texto(registro).trimmed() : QString());
+        // The texts first: the numbers paired with them are read only where they are present.
+        const size_t primeiro = blocos.textos->size();
+        for (const std::optional<Coluna> &c : x) {
+            if (!c) {
+                blocos.textos->emplace_back();
+                continue;
+            }
+            // The reader took the blanks after the text; trimmed() does the rest, only when there is any.
+            QString s = c->texto(registro);
+            if (!s.isEmpty() && (s.front().isSpace() || s.back().isSpace()))
+                s = std::move(s).trimmed();
+            blocos.textos->push_back(std::move(s));
+        }
+        for (size_t i = 0; i < n.size(); ++i) {
+            const std::optional<Coluna> &c = n[i];
+            const bool lido = c && (i < soltos || !(*blocos.textos)[primeiro + (i - soltos)].isEmpty());
+            blocos.numeros->push_back(lido ? c->numero(registro, recno) : 0.0);
+        }
         out.emplace(matricula->texto(registro), blocos.linha()); // the last row of a registration stays
     });
     return out;
 }
 
-FolhaPorMatricula valoresDe(const QList<RegistroSIM> &linhas, const QStringList &numeros, const QStringList &textos)
+FolhaPorMatricula valoresDe(const QList<RegistroSIM> &linhas, const QStringList &numeros,
+                            const QStringList &textos, qsizetype pares)
 {
     FolhaPorMatricula out;
     Blocos blocos(size_t(linhas.size()), size_t(numeros.size()), size_t(textos.size()));
+    const qsizetype soltos = numeros.size() - pares;
     for (const RegistroSIM &r : linhas) {
-        for (const QString &nome : numeros)
-            blocos.numeros->push_back(r.value(QStringView(nome)).toDouble());
         for (const QString &nome : textos)
             blocos.textos->push_back(textoDe(r.value(QStringView(nome))).trimmed());
+        const auto codigos = blocos.textos->end() - textos.size();
+        for (qsizetype i = 0; i < numeros.size(); ++i)
+            blocos.numeros->push_back(i < soltos || !codigos[i - soltos].isEmpty()
+                                          ? r.value(QStringView(numeros.at(i))).toDouble()
+                                          : 0.0);
         out.insert(textoDe(r, "MATRICULA"), blocos.linha());
     }
     return out;
@@ -804,11 +841,16 @@ std::optional<ItensServidores> itensLidos(sql::Connection &db, const QDate &inic
     // order the servants first come, each servant's in record order; then each servant's put in code order.
     QHash<QString, int> grupos; // a servant's group, from 1
     std::vector<int> grupoDe(linhas.size()), inicioGrupo;
+    int grupo = 0;
     for (size_t k = 0; k < linhas.size(); ++k) {
-        int &grupo = grupos[linhas[k].matricula];
-        if (grupo == 0) {
-            inicioGrupo.push_back(0);
-            grupo = int(inicioGrupo.size());
+        // A servant's rows mostly follow one another: the hash is asked when the registration changes.
+        if (k == 0 || linhas[k].matricula != linhas[k - 1].matricula) {
+            int &doServidor = grupos[linhas[k].matricula];
+            if (doServidor == 0) {
+                inicioGrupo.push_back(0);
+                doServidor = int(inicioGrupo.size());
+            }
+            grupo = doServidor;
         }
         grupoDe[k] = grupo - 1;
         ++inicioGrupo[size_t(grupo - 1)];
@@ -822,7 +864,7 @@ std::optional<ItensServidores> itensLidos(sql::Connection &db, const QDate &inic
         for (size_t k = 0; k < linhas.size(); ++k)
             ordem[size_t(proximo[size_t(grupoDe[k])]++)] = k;
     }
-    const auto antes = [&](size_t a, size_t b) { return QString::compare(linhas[a].codigo, linhas[b].codigo) < 0; };
+    const auto antes = [&](size_t a, size_t b) { return antesNoTexto(linhas[a].codigo, linhas[b].codigo); };
     ItensServidores out;
     out.porMatricula.reserve(qsizetype(grupos.size()));
     for (size_t g = 0; g + 1 < inicioGrupo.size(); ++g) {

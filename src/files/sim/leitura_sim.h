@@ -48,6 +48,11 @@ public:
 
     // A copy of `texto` in the current block; an empty text gives an empty string of no block.
     QString guarda(QStringView texto);
+    // Or in two steps, for a text written straight into its place: room for up to `n` characters in the
+    // current block (nullptr when a text of `n` is kept alone), then the first `escritos` of them kept as a
+    // text.
+    char16_t *lugar(qsizetype n);
+    QString fixa(qsizetype escritos);
 
 private:
     void solta();
@@ -122,18 +127,22 @@ private:
     size_t m_inicio = 0, m_tamanho = 0;
 };
 
-// A payroll's rows read for their amounts, by registration (the last row of a registration repeated): the values
-// of `numeros` (0 when blank, or when the table has no such column) and the texts of `textos` without blanks
-// around them (empty when blank or missing), in the order named.
+// A payroll's rows read for their amounts, by registration (the last row of a registration repeated): the
+// values of `numeros` (0 when blank, or when the table has no such column) and the texts of `textos` without
+// blanks around them (empty when blank or missing), in the order named. The last `pares` numbers go with the
+// first `pares` texts, in order (an amount with its code): such a number is 0 where its text is empty, its
+// column not read then.
 struct ValoresFolha {
     FatiaFolha<double> numeros;
     FatiaFolha<QString> textos;
 };
 using FolhaPorMatricula = QHash<QString, ValoresFolha>;
-std::optional<FolhaPorMatricula> valoresLidos(sql::Connection &db, const QString &tabela, const QStringList &numeros,
-                                              const QStringList &textos);
+std::optional<FolhaPorMatricula> valoresLidos(sql::Connection &db, const QString &tabela,
+                                              const QStringList &numeros, const QStringList &textos,
+                                              qsizetype pares = 0);
 // The same of rows a statement selected.
-FolhaPorMatricula valoresDe(const QList<RegistroSIM> &linhas, const QStringList &numeros, const QStringList &textos);
+FolhaPorMatricula valoresDe(const QList<RegistroSIM> &linhas, const QStringList &numeros,
+                            const QStringList &textos, qsizetype pares = 0);
 
 // A servant's remuneration item (KRDW9933) with its acts and the item's court data (KRDW9910, STATUS "1"); texts
 // without trailing blanks.

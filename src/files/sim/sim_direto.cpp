@@ -1250,8 +1250,9 @@ bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo)
     QStringList tabelas{NomeTabelaEntidade(c.entityCode, 2, c.mes())};
     if (reports::existeArquivo(c.folder, complementar))
         tabelas << complementar;
-    // The payroll's amounts the items are made of: the fixed columns, VALEXTRA1, VALOR1..VALOR17 and the codes
-    // COD1..COD17 (slots 11-17 only where the table has them).
+    // The payroll's amounts the items are made of: the fixed columns, VALEXTRA1, VALOR1..VALOR17 and the
+    // codes COD1..COD17 (slots 11-17 only where the table has them); a slot's amount only where it has a
+    // code.
     QStringList numerosFolha, codigosFolha;
     for (const auto &item : kItensFixos)
         numerosFolha << QLatin1String(item[1]);
@@ -1268,11 +1269,14 @@ bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo)
                       itensDecimo = codigosDe(kItensDecimoFinal);
     const QString competencia = c.year + c.numeroMes(), ultimoDia = DataSIM(e.fimMes());
     for (int passo = 0; passo < tabelas.size(); ++passo) {
-        std::optional<FolhaPorMatricula> lida = valoresLidos(*c.connection, tabelas.at(passo), numerosFolha, codigosFolha);
+        std::optional<FolhaPorMatricula> lida =
+            valoresLidos(*c.connection, tabelas.at(passo), numerosFolha, codigosFolha, codigosFolha.size());
         if (!lida)
-            lida = valoresDe(seleciona(e, QStringLiteral("SELECT * FROM \"") + tabelas.at(passo) +
-                                              QStringLiteral("\" FOLHA"), {}, colunasFolha),
-                             numerosFolha, codigosFolha);
+            lida = valoresDe(
+                seleciona(e,
+                          QStringLiteral("SELECT * FROM \"") + tabelas.at(passo) + QStringLiteral("\" FOLHA"),
+                          {}, colunasFolha),
+                numerosFolha, codigosFolha, codigosFolha.size());
         const FolhaPorMatricula &folha = *lida;
         if (passo > 0) {
             g.critica.abreBloco(QStringLiteral("ARQUIVO: Agentes Públicos da Folha"), QDir::toNativeSeparators(arquivo));

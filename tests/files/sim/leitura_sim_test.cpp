@@ -315,7 +315,10 @@ TEST_F(LeituraSim, PayrollListsAndWholeTablesAreThoseTheStatementsGive)
                      {{{"MATRICULA", "000002-2"}, {"SALARIO", 1000.5}, {"COD1", "15"}, {"VALOR1", 20.0}},
                       {{"MATRICULA", "000001-1"}, {"SALARIO", 0.0}},
                       {{"MATRICULA", "000003-3"}, {"SALARIO", 3.0}, {"INSS", -12.34}},
-                      {{"MATRICULA", "000001-1"}, {"SALARIO", 7.0}, {"COD1", "Ç1"}}});
+                      {{"MATRICULA", "000001-1"}, {"SALARIO", 7.0}, {"COD1", "Ç1"}},
+                      {{"MATRICULA", "000005-5"}, {"SALARIO", 1.0}, {"COD1", " "}, {"VALOR1", 30.0}},
+                      {{"MATRICULA", "000006-6"}, {"COD1", "7\t"}, {"VALOR1", 40.0}},
+                      {{"MATRICULA", "000007-7"}, {"COD1", " 8"}, {"VALOR1", 50.0}}});
     apaga(pasta, QStringLiteral("KRDD0102.MAR"), 3);
     abre();
     const std::optional<QList<ListaFolhaSIM>> listas = listasLidas(db, QStringLiteral("2007"), QStringLiteral("03"));
@@ -339,27 +342,43 @@ TEST_F(LeituraSim, PayrollListsAndWholeTablesAreThoseTheStatementsGive)
     const std::optional<QList<RegistroSIM>> folha = linhasLidas(db, QStringLiteral("KRDD0102.MAR"), colunas);
     ASSERT_TRUE(folha.has_value());
     const QList<RegistroSIM> todas = selecionaSIM(db, QStringLiteral("SELECT * FROM \"KRDD0102.MAR\" FOLHA"), {}, colunas);
-    EXPECT_EQ(todas.size(), 3);
+    EXPECT_EQ(todas.size(), 6);
     mesmasLinhas(*folha, todas, colunas.values());
     for (const RegistroSIM &r : *folha)
         EXPECT_FALSE(r.contains(u"NAOEXISTE"));
     EXPECT_FALSE(linhasLidas(db, QStringLiteral("KRDD0102.ABR"), colunas).has_value());
 
-    // The amounts by registration: the last row of a registration counts, a missing column is blank.
+    // The amounts by registration: the last row of a registration counts, a missing column is blank, codes
+    // are trimmed both sides; with pairs, VALOR1 goes with COD1 (and the missing number with the missing
+    // text): an amount without its code is 0.
     const QStringList numeros{QStringLiteral("SALARIO"), QStringLiteral("INSS"), QStringLiteral("VALOR1"),
                               QStringLiteral("NAOEXISTE")},
                       textos{QStringLiteral("COD1"), QStringLiteral("NAOEXISTE")};
-    const std::optional<FolhaPorMatricula> valores = valoresLidos(db, QStringLiteral("KRDD0102.MAR"), numeros, textos);
-    ASSERT_TRUE(valores.has_value());
-    const FolhaPorMatricula esperados = valoresDe(todas, numeros, textos);
-    ASSERT_EQ(valores->keys().size(), 2);
-    for (auto it = esperados.cbegin(); it != esperados.cend(); ++it) {
-        ASSERT_TRUE(valores->contains(it.key()));
-        EXPECT_EQ(valores->value(it.key()).numeros, it->numeros) << it.key().toStdString();
-        EXPECT_EQ(valores->value(it.key()).textos, it->textos) << it.key().toStdString();
+    for (const qsizetype pares : {0, 2}) {
+        SCOPED_TRACE(pares);
+        const std::optional<FolhaPorMatricula> valores =
+            valoresLidos(db, QStringLiteral("KRDD0102.MAR"), numeros, textos, pares);
+        ASSERT_TRUE(valores.has_value());
+        const FolhaPorMatricula esperados = valoresDe(todas, numeros, textos, pares);
+        ASSERT_EQ(valores->keys().size(), 5);
+        ASSERT_EQ(esperados.size(), 5);
+        for (auto it = esperados.cbegin(); it != esperados.cend(); ++it) {
+            ASSERT_TRUE(valores->contains(it.key()));
+            EXPECT_EQ(valores->value(it.key()).numeros, it->numeros) << it.key().toStdString();
+            EXPECT_EQ(valores->value(it.key()).textos, it->textos) << it.key().toStdString();
+        }
+        EXPECT_EQ(valores->value(QStringLiteral("000001-1")).numeros[0], 7.0);
+        EXPECT_EQ(valores->value(QStringLiteral("000001-1")).textos[0], QStringLiteral("Ç1"));
+        EXPECT_EQ(valores->value(QStringLiteral("000002-2")).numeros[2], 20.0);
+        EXPECT_EQ(valores->value(QStringLiteral("000005-5")).textos[0], QString());
+        EXPECT_EQ(valores->value(QStringLiteral("000005-5")).numeros[0], 1.0);
+        EXPECT_EQ(valores->value(QStringLiteral("000005-5")).numeros[2], pares > 0 ? 0.0 : 30.0);
+        EXPECT_EQ(valores->value(QStringLiteral("000006-6")).textos[0], QStringLiteral("7"));
+        EXPECT_EQ(valores->value(QStringLiteral("000006-6")).numeros[2], 40.0);
+        EXPECT_EQ(valores->value(QStringLiteral("000007-7")).textos[0], QStringLiteral("8"));
+        EXPECT_EQ(valores->value(QStringLiteral("000007-7")).numeros[2], 50.0);
     }
-    EXPECT_EQ(valores->value(QStringLiteral("000001-1")).numeros[0], 7.0);
-    EXPECT_EQ(valores->value(QStringLiteral("000001-1")).textos[0], QStringLiteral("Ç1"));
+    EXPECT_FALSE(valoresLidos(db, QStringLiteral("KRDD0102.MAR"), numeros, textos, 3).has_value());
 }
 
 } // namespace
