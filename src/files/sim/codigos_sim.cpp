@@ -3,6 +3,7 @@
 #include "data/principal.h"
 
 #include <array>
+#include <iterator>
 
 namespace krd::files {
 
@@ -14,7 +15,7 @@ const QChar kBranco = QLatin1Char(' ');
 const TabelaTribunal *const kTabelasVinculo[5] = {&TabelaFormaIngresso, &TabelaRelacao, &TabelaSituacaoFuncional,
                                                  &TabelaRegimeJuridico, &TabelaRegimePrevidenciario};
 
-QChar caractere(const QString &texto, int posicao)
+QChar caractere(QStringView texto, int posicao)
 {
     return posicao >= 1 && posicao <= texto.size() ? texto.at(posicao - 1) : kBranco;
 }
@@ -98,19 +99,21 @@ QString ParametrosTCMAgente(const QString &paramTcm, const QString &tcmDadosCarg
                             const QString &parametrosVinculo, const QString &sistema)
 {
     bool ok = false;
-    const int vinculo = sistema.trimmed().toInt(&ok);
-    const QString grupo = ok && vinculo >= 1 && vinculo <= 9 ? parametrosVinculo.mid(10 * (vinculo - 1), 5)
-                                                            : QString();
+    const int vinculo = QStringView(sistema).trimmed().toInt(&ok);
+    const QStringView grupo = ok && vinculo >= 1 && vinculo <= 9
+                                  ? QStringView(parametrosVinculo).mid(10 * (vinculo - 1), 5)
+                                  : QStringView();
     // Per parameter: its character in PARAMTCM, in the position's TCMDADOS (0: none) and in the bond group.
     static const int fontes[5][3] = {{2, 1, 1}, {3, 2, 2}, {1, 3, 3}, {4, 0, 4}, {5, 0, 5}};
-    QString resultado;
+    QString resultado(qsizetype(std::size(fontes)), Qt::Uninitialized);
+    QChar *saida = resultado.data();
     for (const auto &f : fontes) {
         QChar c = caractere(paramTcm, f[0]);
         if (c == kBranco && f[1] > 0)
             c = caractere(tcmDadosCargo, f[1]);
         if (c == kBranco)
             c = caractere(grupo, f[2]);
-        resultado += c;
+        *saida++ = c;
     }
     return resultado;
 }

@@ -11,6 +11,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <functional>
 
 #include <stdexcept>
@@ -147,6 +148,7 @@ ExecucaoSIM::ExecucaoSIM(const Context &c, const QStringList &memoVinculos)
       tipoFolha(QString::number(c.selection.sim.Radio_TIPOFOLHA + 1))
 {
     servidores = ServidoresSIM(c);
+    m_servidores.reserve(servidores.size());
     for (int i = 0; i < servidores.size(); ++i)
         m_servidores.insert(servidores.at(i).MATRICULA, i);
     // The court data the kinds read, by the typed readers when the table lets them; the month's re-admissions
@@ -194,16 +196,23 @@ ExecucaoSIM::DoServidor ExecucaoSIM::doServidor(const ServidorSIM &s,
     d.dados = dadosPorMatricula(s.MATRICULA);
     d.cargo = cargoPorFuncao(s.FUNCAO);
     d.parametros = parametrosDe(*this, s, d.dados, d.cargo);
-    const QStringView nome = QStringView(s.NOME).trimmed();
-    d.cabecalho.reserve(s.MATRICULA.size() + nome.size() + s.CPF.size() + 11);
-    d.cabecalho.append(s.MATRICULA).append(u" / ").append(nome).append(u" / CPF: ").append(s.CPF);
+    // "registration / name / CPF: cpf", laid out in one string of its size.
+    const QStringView nome = QStringView(s.NOME).trimmed(), entre = u" / ", rotuloCPF = u" / CPF: ";
+    d.cabecalho = QString(s.MATRICULA.size() + entre.size() + nome.size() + rotuloCPF.size() + s.CPF.size(),
+                          Qt::Uninitialized);
+    QChar *saida = d.cabecalho.data();
+    for (const QStringView parte : {QStringView(s.MATRICULA), entre, nome, rotuloCPF, QStringView(s.CPF)})
+        saida = std::copy(parte.begin(), parte.end(), saida);
     d.orgao = orgaos ? orgaos->first : referencias.CodigoOrgao(s.LOTACAO, 0);
     d.unidade = orgaos ? orgaos->second : referencias.CodigoOrgao(s.LOTACAO, 1);
     d.cpf = s.CPF.trimmed();
-    if (!d.cpf.isEmpty())
-        d.estadoCPF = d.cpf.size() < 11 || d.cpf == QString(d.cpf.size(), d.cpf.at(0)) || !TPrincipal::ConfereCPF(d.cpf)
-                          ? EstadoCPF::Invalido
-                          : EstadoCPF::Valido;
+    if (!d.cpf.isEmpty()) {
+        const QChar primeiro = d.cpf.at(0);
+        const bool iguais =
+            std::all_of(d.cpf.cbegin(), d.cpf.cend(), [primeiro](QChar ch) { return ch == primeiro; });
+        d.estadoCPF = d.cpf.size() < 11 || iguais || !TPrincipal::ConfereCPF(d.cpf) ? EstadoCPF::Invalido
+                                                                                    : EstadoCPF::Valido;
+    }
     return d;
 }
 
