@@ -334,9 +334,10 @@ QString numeroLinha(int n)
 
 GeradorSIM::GeradorSIM(ExecucaoSIM &e, const QString &id, const QString &textoInicio, const QString &titulo,
                        const QString &arquivo, int registros)
-    : execucao(e),
-      critica(*e.contexto.criticas, e.contexto.selection.sim.Check_ERROS, e.contexto.selection.sim.Check_AVISOS),
-      m_layout(LayoutSIM::de(id)), m_id(id), m_arquivo(arquivo), m_armazena(id != QLatin1String("AF959"))
+    : execucao(e), critica(*e.contexto.criticas, e.contexto.selection.sim.Check_ERROS,
+                           e.contexto.selection.sim.Check_AVISOS),
+      m_layout(LayoutSIM::de(id)), m_id(id), m_arquivo(arquivo), m_tipo(id.right(3)),
+      m_armazena(id != QLatin1String("AF959"))
 {
     e.armazem.limpaTipo(id);
     e.ArquivosGerados.remove(id);
@@ -353,7 +354,7 @@ void GeradorSIM::registro(const QString &cabecalho)
 
 bool GeradorSIM::agente(LinhaSIM &l, const ServidorSIM &servidor)
 {
-    l.texto(1, m_id.right(3));
+    l.texto(1, m_tipo);
     l.texto(2, execucao.municipio);
     l.numero(3, execucao.versao);
     if (!orgaos(l, servidor))

@@ -212,6 +212,7 @@ public:
 private:
     const LayoutSIM &m_layout;
     QString m_id, m_arquivo;
+    QString m_tipo; // field 1 of the kinds about servants: the kind's number
     TTorvanTXT m_txt;
     int m_passo = 0;
     bool m_armazena = true;

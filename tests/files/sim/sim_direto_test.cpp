@@ -614,6 +614,13 @@ TEST(SimFormas, AmountsCountsTitlesKeysAndItemKinds)
         {ClasseItemTCM(QStringLiteral("2A"), QStringLiteral("P")), ""},
         {DataSIM(QDate(2007, 3, 31)), "20070331"},
         {DataSIM(QDate()), ""},
+        // The same date again, and others in between.
+        {DataSIM(QDate(2007, 3, 31)), "20070331"},
+        {DataSIM(QDate(2007, 4, 1)), "20070401"},
+        {DataSIM(QDate()), ""},
+        {DataSIM(QDate(2007, 4, 1)), "20070401"},
+        {DataSIM(QDate(2007, 3, 31)), "20070331"},
+        {DataSIM(QDate(12, 1, 9)), "00120109"},
     };
     for (const auto &caso : casos)
         EXPECT_EQ(caso.obtido, QLatin1String(caso.esperado));
