@@ -284,9 +284,12 @@ bool ArmazemLinhas::poeBytes(char *registro, int parte, std::string_view bytes)
             m_campos[4 + parte], xbase::FieldType::Character, xbase::FieldType::Character);
         m_partes[parte] = {f.offset, f.length};
     }
-    // As putText() stores the same text: the blanks at its end cut, the rest of the field blank.
+    // As putText() stores the same text: the blanks at its end cut, the rest of the field blank. The record
+    // is laid out from the model, whose parts are blank: a part with nothing to show stays as it is.
     while (!bytes.empty() && bytes.back() == ' ')
         bytes.remove_suffix(1);
+    if (bytes.empty())
+        return true;
     const Parte &f = m_partes[parte];
     if (bytes.size() > size_t(f.length))
         return false;

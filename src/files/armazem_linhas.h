@@ -168,8 +168,8 @@ private:
     // The line by its text, or by its Windows-1252 bytes (`linha` then unused).
     void grava(const QString &id, const QString &li, const QString &linha, const QString &dt,
                const std::string_view *windows1252);
-    // Part 0..3 of a line (C1..C4) of its bytes in the table's code page as putText() stores its text; false,
-    // nothing written, when they do not fit.
+    // Part 0..3 of a line (C1..C4) of its bytes in the table's code page as putText() stores its text, in a
+    // record whose part is blank; false, nothing written, when they do not fit.
     bool poeBytes(char *registro, int parte, std::string_view bytes);
     // The DT of the clock's minute.
     const QString &momento();

@@ -318,14 +318,15 @@ QString ParametrosSIM(const ExecucaoSIM &e, const ServidorSIM &servidor)
 
 namespace {
 
-// The line's number in six digits (more when it needs them), written by hand: one per line of the run.
-QString numeroLinha(int n)
+// The line's number in six digits (more when it needs them), written by hand into `s`, its room used again:
+// one per line of the run.
+const QString &numeroLinha(int n, QString &s)
 {
     if (n < 0 || n > 999999)
-        return QString::number(n).rightJustified(6, u'0');
-    QString s(6, u'0');
+        return s = QString::number(n).rightJustified(6, u'0');
+    s.resize(6);
     char16_t *p = reinterpret_cast<char16_t *>(s.data());
-    for (int i = 5; i >= 0 && n > 0; --i, n /= 10)
+    for (int i = 5; i >= 0; --i, n /= 10)
         p[i] = char16_t(u'0' + n % 10);
     return s;
 }
@@ -409,7 +410,7 @@ void GeradorSIM::grava(const QByteArray &linha)
     m_txt.GravarBytes(linha);
     critica.registroGravado();
     if (m_armazena)
-        execucao.armazem.GravarLinhaSIM(m_id, numeroLinha(critica.RegistrosGravados),
+        execucao.armazem.GravarLinhaSIM(m_id, numeroLinha(critica.RegistrosGravados, m_numero),
                                         std::string_view(linha.constData(), size_t(linha.size())));
 }
 

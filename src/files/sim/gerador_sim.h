@@ -212,7 +212,8 @@ public:
 private:
     const LayoutSIM &m_layout;
     QString m_id, m_arquivo;
-    QString m_tipo; // field 1 of the kinds about servants: the kind's number
+    QString m_tipo;   // field 1 of the kinds about servants: the kind's number
+    QString m_numero; // the stored line's number, laid out again in the same room
     TTorvanTXT m_txt;
     int m_passo = 0;
     bool m_armazena = true;
