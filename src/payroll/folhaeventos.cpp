@@ -93,6 +93,17 @@ QString descreve(const QString &codigo, double valor)
     return codigo + QLatin1String(" (") + formatFloat(u"#,##0.00", valor) + QLatin1Char(')');
 }
 
+// A two-character code as one number, to tell the fixed items apart in one step (0 for a code of another
+// length, which is none of them).
+constexpr quint32 chaveItemFixo(const char (&codigo)[3])
+{
+    return quint32(uchar(codigo[0])) << 16 | uchar(codigo[1]);
+}
+inline quint32 chaveItemFixo(const QString &codigo)
+{
+    return codigo.size() == 2 ? quint32(codigo[0].unicode()) << 16 | codigo[1].unicode() : 0;
+}
+
 using Escritas = std::vector<ds::TypedValue>;
 
 ds::TypedValue numeroEm(ds::Field *f, double valor)
@@ -855,11 +866,13 @@ bool CalculoEventos::EventosParaFolha()
             escritas.push_back(numeroEm(f, double(valor)));
     };
 
-    QList<const ColunasFolha::Slot *> livres;
-    livres.reserve(qsizetype(colunas.slots.size()));
-    for (const ColunasFolha::Slot &slot : colunas.slots)
-        if (slot.cod && slot.valor)
-            livres.append(&slot);
+    // The slots with a code and a value column, taken in order.
+    auto livre = colunas.slots.cbegin();
+    auto proximoLivre = [&]() -> const ColunasFolha::Slot * {
+        while (livre != colunas.slots.cend() && !(livre->cod && livre->valor))
+            ++livre;
+        return livre != colunas.slots.cend() ? &*livre : nullptr;
+    };
     QStringList semEspaco;
 
     for (const Evento &ev : m_lista) {
@@ -868,65 +881,89 @@ bool CalculoEventos::EventosParaFolha()
         const double valor = ev.numero(Evento::Valor);
         const double qtd = ev.numero(Evento::Qtd);
         const double perc = ev.numero(Evento::Perc);
-        // Overtime is told apart by its rate as the screen shows it.
-        const bool horasExtras = codigo == QLatin1String(HorasExtras);
         auto e = [&](F::Coluna c, const auto &v) { escreve(colunas[c], v); };
+        // Any other code: a termination item (read from the termination row, never written back) or a slot's.
+        auto outro = [&] {
+            if (pertence(codigo, ItensRescisao))
+                return;
+            if (const ColunasFolha::Slot *slot = proximoLivre()) {
+                ++livre;
+                escreve(slot->cod, codigo);
+                escreve(slot->perc, perc);
+                escreve(slot->valor, valor);
+                escreve(slot->quant, qtd);
+                escreve(slot->tempo, ev.numero(Evento::Tempo));
+            } else {
+                semEspaco.append(descreve(codigo, valor));
+            }
+        };
 
-        if (codigo == QLatin1String(Salario)) {
+        switch (chaveItemFixo(codigo)) {
+        case chaveItemFixo(Salario):
             e(F::SALARIO, valor);
             e(F::DIAS, qtd);
-        } else if (codigo == QLatin1String(Aulas)) {
+            break;
+        case chaveItemFixo(Aulas):
             e(F::TIPAULAS, forma);
             e(F::HORAULAS, qtd);
             e(F::VALAULAS, valor);
-        } else if (horasExtras && mostraComo(perc, 50, QLatin1String("50"))) {
-            e(F::VALEXTRAS, valor);
-            e(F::NUMEXTRAS, milesimosDeQtd(qtd));
-        } else if (horasExtras && mostraComo(perc, 100, QLatin1String("100"))) {
-            e(F::VALEXTRA1, valor);
-            e(F::NUMEXTRA1, milesimosDeQtd(qtd));
-        } else if (codigo == QLatin1String(AdicionalNoturno)) {
+            break;
+        case chaveItemFixo(HorasExtras):
+            // Overtime is told apart by its rate as the screen shows it.
+            if (mostraComo(perc, 50, QLatin1String("50"))) {
+                e(F::VALEXTRAS, valor);
+                e(F::NUMEXTRAS, milesimosDeQtd(qtd));
+            } else if (mostraComo(perc, 100, QLatin1String("100"))) {
+                e(F::VALEXTRA1, valor);
+                e(F::NUMEXTRA1, milesimosDeQtd(qtd));
+            } else {
+                outro();
+            }
+            break;
+        case chaveItemFixo(AdicionalNoturno):
             e(F::NUMADNOT, milesimosDeQtd(qtd));
             e(F::VALADNOT, valor);
             e(F::PERCADNOT, perc);
-        } else if (codigo == QLatin1String(PoDeGiz)) {
+            break;
+        case chaveItemFixo(PoDeGiz):
             e(F::POGIZ, valor);
             e(F::PERCGIZ, perc);
-        } else if (codigo == QLatin1String(Adiantamento)) {
+            break;
+        case chaveItemFixo(Adiantamento):
             e(F::ADIANTA, valor);
             e(F::PERCADIANT, perc);
-        } else if (codigo == QLatin1String(Faltas)) {
+            break;
+        case chaveItemFixo(Faltas):
             e(F::TIPFALTAS, forma);
             e(F::NUMFALTAS, qtd);
             e(F::VALFALTAS, valor);
-        } else if (codigo == QLatin1String(INSS)) {
+            break;
+        case chaveItemFixo(INSS):
             e(F::INSS, valor);
-        } else if (codigo == QLatin1String(IRRF)) {
+            break;
+        case chaveItemFixo(IRRF):
             e(F::IRRF, valor);
-        } else if (codigo == QLatin1String(Previdencia)) {
+            break;
+        case chaveItemFixo(Previdencia):
             e(F::IMPOSTO, valor);
-        } else if (codigo == QLatin1String(CodigoItemFixo::ISS)) {
+            break;
+        case chaveItemFixo(CodigoItemFixo::ISS):
             e(F::ISS, valor);
-        } else if (codigo == QLatin1String(ValeTransporte)) {
+            break;
+        case chaveItemFixo(ValeTransporte):
             e(F::VALETRANSP, forma);
             e(F::VALVT, valor);
-        } else if (codigo == QLatin1String(ContribuicaoSindical)) {
+            break;
+        case chaveItemFixo(ContribuicaoSindical):
             e(F::CONTRSIND, forma);
             e(F::VALCS, valor);
-        } else if (codigo == QLatin1String(SalarioFamilia)) {
+            break;
+        case chaveItemFixo(SalarioFamilia):
             e(F::SALFAM, valor);
             e(F::NUMDEPSF, qtd);
-        } else if (pertence(codigo, ItensRescisao)) {
-            // read from the termination row; never written back
-        } else if (livres.isEmpty()) {
-            semEspaco.append(descreve(codigo, valor));
-        } else {
-            const ColunasFolha::Slot &slot = *livres.takeFirst();
-            escreve(slot.cod, codigo);
-            escreve(slot.perc, perc);
-            escreve(slot.valor, valor);
-            escreve(slot.quant, qtd);
-            escreve(slot.tempo, ev.numero(Evento::Tempo));
+            break;
+        default:
+            outro();
         }
     }
 

@@ -398,6 +398,26 @@ TEST_F(FolhaDoServidor, TerminationItemsLoadFromTheTerminationAndAreNeverWritten
     EXPECT_DOUBLE_EQ(armazenado("SALARIO").toDouble(), 300.0);
 }
 
+// Overtime has a column pair for the rates 50 and 100 only: at any other rate it is kept in a slot, as an
+// event the row has no column for.
+TEST_F(FolhaDoServidor, OvertimeAtAnotherRateIsKeptInASlot)
+{
+    folha({{"SALARIO", 300.0}});
+    krd::CalculoEventos calc(fontes);
+    calc.FolhaParaEventos();
+    ASSERT_TRUE(calc.AdicionaEvento(QStringLiteral("K3"), QStringLiteral("0"), 75, 0, 0.004, 60.0));
+    ASSERT_TRUE(calc.AdicionaEvento(QStringLiteral("K3"), QStringLiteral("0"), 50, 0, 0.002, 20.0));
+
+    ASSERT_TRUE(calc.EventosParaFolha());
+    EXPECT_EQ(armazenado("COD1").toString(), "K3");
+    EXPECT_DOUBLE_EQ(armazenado("PERC1").toDouble(), 75.0);
+    EXPECT_DOUBLE_EQ(armazenado("VALOR1").toDouble(), 60.0);
+    EXPECT_TRUE(armazenado("COD2").toString().isEmpty());
+    EXPECT_DOUBLE_EQ(armazenado("VALEXTRAS").toDouble(), 20.0);
+    EXPECT_DOUBLE_EQ(armazenado("VALEXTRA1").toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(armazenado("SALARIO").toDouble(), 300.0);
+}
+
 TEST_F(FolhaDoServidor, WithoutTheTerminationMarkerNoTerminationItemIsLoaded)
 {
     ds::Table resc;
