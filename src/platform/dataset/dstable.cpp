@@ -157,46 +157,37 @@ void Table::updateColumns(RowKey key, const QList<std::pair<int, QVariant>> &col
 }
 
 // What writeCurrent() keeps from one write to the next for its storage: the values as the engine takes them,
-// the record as written once nothing else holds it any more, and the fields the second list of a write writes
-// (marked with the write's number, by field index).
+// the record as written once nothing else holds it any more, the fields the second list of a write writes
+// (marked with the write's number, by field index), and the kinds of typed value each column takes (a bit for
+// each TypedValue::Kind, by source column), worked out once for a set of fields.
 struct Table::Writing {
     std::vector<xbase::FieldValue> values;
     std::shared_ptr<RecordBytes> row;
     std::vector<quint32> written;
     quint32 write = 0;
+    std::vector<unsigned char> takes;
+    quint64 takesVersion = 0;
 };
 
 namespace {
 
-// A typed value as the engine takes it in `column` of type `type`; false when the column cannot take it so.
-inline bool toFieldValue(const TypedValue &v, int column, xbase::FieldType type, xbase::FieldValue &out)
+// A typed value as the engine takes it in `column`, which takes the kinds `takes`; false when it cannot take
+// it.
+inline bool toFieldValue(const TypedValue &v, int column, unsigned char takes, xbase::FieldValue &out)
 {
-    const bool numeric = type == xbase::FieldType::Numeric || type == xbase::FieldType::Float;
-    const bool character = type == xbase::FieldType::Character;
+    if (!(takes >> v.kind & 1))
+        return false;
     out.field = column;
-    switch (v.kind) {
-    case TypedValue::Number:
-        if (!numeric)
-            return false;
-        out.kind = xbase::FieldValue::Number;
-        out.number = v.number;
-        out.text = {};
-        return true;
-    case TypedValue::Text:
-        if (!character)
-            return false;
+    out.number = v.number;
+    if (v.kind == TypedValue::Text) {
         // As the field converts a text: cut to its size, nothing left a null.
         out.text = v.field->size() > 0 ? QStringView(v.text).left(v.field->size()) : QStringView(v.text);
         out.kind = out.text.isEmpty() ? xbase::FieldValue::Blank : xbase::FieldValue::Text;
-        return true;
-    case TypedValue::Blank:
-        if (!numeric && !character)
-            return false;
-        out.kind = xbase::FieldValue::Blank;
+    } else {
+        out.kind = v.kind == TypedValue::Number ? xbase::FieldValue::Number : xbase::FieldValue::Blank;
         out.text = {};
-        return true;
     }
-    return false;
+    return true;
 }
 
 const std::vector<TypedValue> kNoValues;
@@ -215,7 +206,20 @@ bool Table::writeCurrent(const std::vector<TypedValue> &first, const std::vector
     if (!m_writing)
         m_writing = std::make_unique<Writing>();
     Writing &w = *m_writing;
-    const QList<xbase::FieldDef> &defs = m_table->fields();
+    if (w.takesVersion != fieldsVersion()) {
+        // A number of a numeric column, a text of a character column, a blank of either.
+        const QList<xbase::FieldDef> &defs = m_table->fields();
+        w.takes.assign(size_t(defs.size()), 0);
+        for (qsizetype c = 0; c < defs.size(); ++c) {
+            const xbase::FieldType type = defs.at(c).type;
+            if (type == xbase::FieldType::Numeric || type == xbase::FieldType::Float)
+                w.takes[size_t(c)] = 1 << TypedValue::Blank | 1 << TypedValue::Number;
+            else if (type == xbase::FieldType::Character)
+                w.takes[size_t(c)] = 1 << TypedValue::Blank | 1 << TypedValue::Text;
+        }
+        w.takesVersion = fieldsVersion();
+    }
+    const unsigned char *const takes = w.takes.data();
     std::vector<xbase::FieldValue> &columns = w.values;
     columns.resize(first.size() + values.size());
     auto column = columns.begin();
@@ -231,12 +235,13 @@ bool Table::writeCurrent(const std::vector<TypedValue> &first, const std::vector
             w.written[size_t(v.field->index())] = w.write;
         }
         for (const TypedValue &v : first) {
+            // A value left out is of a field `values` writes, checked with them.
+            if (v.field && v.field->dataSet() == this && w.written[size_t(v.field->index())] == w.write)
+                continue;
             if (!updatesFieldDirectly(v.field))
                 return false;
-            if (w.written[size_t(v.field->index())] == w.write)
-                continue;
             const int c = sourceColumn(v.field);
-            if (!toFieldValue(v, c, defs.at(c).type, *column))
+            if (!toFieldValue(v, c, takes[c], *column))
                 return false;
             ++column;
         }
@@ -245,7 +250,7 @@ bool Table::writeCurrent(const std::vector<TypedValue> &first, const std::vector
         if (first.empty() && !updatesFieldDirectly(v.field))
             return false;
         const int c = sourceColumn(v.field);
-        if (!toFieldValue(v, c, defs.at(c).type, *column))
+        if (!toFieldValue(v, c, takes[c], *column))
             return false;
         ++column;
     }
