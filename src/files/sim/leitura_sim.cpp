@@ -469,6 +469,7 @@ std::optional<QList<ServidorSIM>> servidoresLidos(const Context &c)
     // The payroll rows of each registration, in record order (a blank registration joins none): its first and
     // last record, each record followed by the next of its registration (0 after the last); and their OBS.
     QHash<QString, std::pair<int, int>> daFolha;
+    daFolha.reserve(folha->recordCount());
     std::vector<int> seguinte(size_t(folha->recordCount()) + 1, 0);
     std::vector<QString> obs(size_t(folha->recordCount()) + 1);
     paraCadaRegistro(*folha, [&](const char *registro, int recno) {
@@ -820,32 +821,44 @@ std::optional<ItensServidores> itensLidos(sql::Connection &db, const QDate &inic
     });
 
     // The statement's rows come from a loop over the items in record order (the left table of its join), each
-    // joined with its court rows in record order; then put in order of registration and code.
+    // joined with its court rows in record order; then put in order of registration and code. An item that
+    // joins is read whole in that pass, once for all its court rows.
+    struct ItemLido {
+        QString matricula, codigo, TIPEXPCON, NUMEXPCON, TIPEXPSUSP, NUMEXPSUSP;
+        QDate DATEXPCON, PUBEXPCON, DATEXPSUSP, PUBEXPSUSP;
+    };
     struct Linha {
-        QString matricula, codigo;
-        int recno, dados;
+        int item, dados;
     };
     const auto &t = *textos;
     const auto &d = *datas;
+    std::vector<ItemLido> lidos;
     std::vector<Linha> linhas;
     paraCadaRegistro(*itens, [&](const char *registro, int recno) {
-        const QString codigo = t[1].texto(registro);
+        QString codigo = t[1].texto(registro);
         const auto doCodigo = codigo.isEmpty() ? porCodigo.cend() : porCodigo.constFind(codigo);
         if (doCodigo == porCodigo.cend())
             return;
-        const QString matricula = t[0].texto(registro);
+        lidos.push_back({t[0].texto(registro), std::move(codigo), t[2].texto(registro), t[3].texto(registro),
+                         t[4].texto(registro), t[5].texto(registro), d[0].data(registro, recno),
+                         d[1].data(registro, recno), d[2].data(registro, recno), d[3].data(registro, recno)});
         for (const int i : *doCodigo)
-            linhas.push_back({matricula, codigo, recno, i});
+            linhas.push_back({int(lidos.size()) - 1, i});
     });
     // Only each servant's items are put in order (a hash holds them): the rows taken servant by servant, in the
     // order the servants first come, each servant's in record order; then each servant's put in code order.
     QHash<QString, int> grupos; // a servant's group, from 1
+    grupos.reserve(qsizetype(lidos.size()));
     std::vector<int> grupoDe(linhas.size()), inicioGrupo;
     int grupo = 0;
+    const auto matricula = [&](size_t k) -> const QString & {
+        return lidos[size_t(linhas[k].item)].matricula;
+    };
+    const auto codigo = [&](size_t k) -> const QString & { return lidos[size_t(linhas[k].item)].codigo; };
     for (size_t k = 0; k < linhas.size(); ++k) {
         // A servant's rows mostly follow one another: the hash is asked when the registration changes.
-        if (k == 0 || linhas[k].matricula != linhas[k - 1].matricula) {
-            int &doServidor = grupos[linhas[k].matricula];
+        if (k == 0 || matricula(k) != matricula(k - 1)) {
+            int &doServidor = grupos[matricula(k)];
             if (doServidor == 0) {
                 inicioGrupo.push_back(0);
                 doServidor = int(inicioGrupo.size());
@@ -864,34 +877,21 @@ std::optional<ItensServidores> itensLidos(sql::Connection &db, const QDate &inic
         for (size_t k = 0; k < linhas.size(); ++k)
             ordem[size_t(proximo[size_t(grupoDe[k])]++)] = k;
     }
-    const auto antes = [&](size_t a, size_t b) { return antesNoTexto(linhas[a].codigo, linhas[b].codigo); };
+    const auto antes = [&](size_t a, size_t b) { return antesNoTexto(codigo(a), codigo(b)); };
     ItensServidores out;
     out.porMatricula.reserve(qsizetype(grupos.size()));
     for (size_t g = 0; g + 1 < inicioGrupo.size(); ++g) {
         const auto de = ordem.begin() + inicioGrupo[g], ate = ordem.begin() + inicioGrupo[g + 1];
         if (!std::is_sorted(de, ate, antes))
             std::stable_sort(de, ate, antes);
-        QList<ItemServidor> &lista = out.porMatricula[linhas[*de].matricula];
+        QList<ItemServidor> &lista = out.porMatricula[matricula(*de)];
         lista.reserve(qsizetype(ate - de));
         for (auto k = de; k != ate; ++k) {
-            const Linha &l = linhas[*k];
-            const char *registro = itens->recordData(l.recno);
-            const DadosItem &dd = dados[size_t(l.dados)];
-            ItemServidor i{l.codigo,
-                           t[2].texto(registro),
-                           t[3].texto(registro),
-                           t[4].texto(registro),
-                           t[5].texto(registro),
-                           dd.CODTCM,
-                           dd.TIPDECRETO,
-                           dd.NUMDECRETO,
-                           d[0].data(registro, l.recno),
-                           d[1].data(registro, l.recno),
-                           d[2].data(registro, l.recno),
-                           d[3].data(registro, l.recno),
-                           dd.DATDECRETO,
-                           dd.PUBDECRETO,
-                           false};
+            const ItemLido &l = lidos[size_t(linhas[*k].item)];
+            const DadosItem &dd = dados[size_t(linhas[*k].dados)];
+            ItemServidor i{l.codigo,     l.TIPEXPCON,   l.NUMEXPCON,   l.TIPEXPSUSP,  l.NUMEXPSUSP,
+                           dd.CODTCM,    dd.TIPDECRETO, dd.NUMDECRETO, l.DATEXPCON,   l.PUBEXPCON,
+                           l.DATEXPSUSP, l.PUBEXPSUSP,  dd.DATDECRETO, dd.PUBDECRETO, false};
             i.suspensoNoMes = suspensoEntre(i.DATEXPSUSP, inicio, fim);
             lista.append(std::move(i));
         }

@@ -1229,6 +1229,7 @@ bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo)
     std::optional<QList<ListaFolhaSIM>> listasDoMes = listasLidas(*c.connection, c.year, c.numeroMes());
     if (!listasDoMes)
         listasDoMes = listasPorConsulta(*c.connection, c.year, c.numeroMes());
+    listas.reserve(listasDoMes->size());
     for (ListaFolhaSIM &r : *listasDoMes) {
         QString matricula = r.MATRICULA;
         listas[matricula].append(std::move(r));
