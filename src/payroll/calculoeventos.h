@@ -247,7 +247,6 @@ protected:
         bool de(QLatin1String codigo) const { return iguais(semBrancos(textos[Codigo]), codigo); }
         bool operator==(const Evento &) const = default;
 
-    private:
         // Without the blanks at its right.
         static QStringView semBrancos(QStringView t)
         {
@@ -255,6 +254,8 @@ protected:
                 t.chop(1);
             return t;
         }
+
+    private:
         // As QString::trimmed() removes them.
         static QStringView semBrancosEmVolta(QStringView t)
         {
@@ -280,6 +281,26 @@ protected:
     Evento &acrescenta();
     // Removes a row; the current row becomes the one that took its place (the last when it was the last).
     void retira(int linha);
+    // Removes the rows `sai` picks, in one pass; the current row ends where retira() of each in turn leaves
+    // it.
+    template <class Sai> void retiraSe(Sai sai)
+    {
+        size_t fica = 0;
+        int ultima = -1; // where the last row removed stood once those before it were gone
+        for (size_t r = 0; r < m_lista.size(); ++r) {
+            if (sai(std::as_const(m_lista[r]))) {
+                ultima = int(fica);
+                continue;
+            }
+            if (fica != r)
+                m_lista[fica] = std::move(m_lista[r]);
+            ++fica;
+        }
+        if (ultima < 0)
+            return;
+        m_lista.erase(m_lista.begin() + std::ptrdiff_t(fica), m_lista.end());
+        m_atual = std::min(ultima, int(m_lista.size()) - 1);
+    }
     // A walk over the whole list ended on its last row.
     void percorreu() { m_atual = int(m_lista.size()) - 1; }
     // Empties the list (the dataset active and empty).

@@ -10,6 +10,7 @@
 #include "platform/dataset/memdataset.h"
 
 #include <QList>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <array>
 #include <iterator>
@@ -139,13 +140,15 @@ void CalculoEventos::removeCodigos(const QString *codigos, qsizetype quantos)
     if (quantos == 0)
         return;
     // Codes compare as a search compares them, blanks at the right ignored and case as written.
-    for (int r = 0; r < int(m_lista.size());) {
-        const Evento &e = m_lista[size_t(r)];
-        if (std::any_of(codigos, codigos + quantos, [&](const QString &c) { return e.de(c); }))
-            retira(r);
-        else
-            ++r;
-    }
+    QVarLengthArray<QStringView, 8> alvos;
+    for (qsizetype i = 0; i < quantos; ++i)
+        alvos.append(Evento::semBrancos(codigos[i]));
+    retiraSe([&](const Evento &e) {
+        const QStringView codigo = Evento::semBrancos(e.textos[Evento::Codigo]);
+        return std::any_of(alvos.cbegin(), alvos.cend(), [&](QStringView alvo) {
+            return alvo.size() == codigo.size() && std::equal(alvo.begin(), alvo.end(), codigo.begin());
+        });
+    });
 }
 
 void CalculoEventos::removeZerados(const QStringList &codigos)
@@ -276,8 +279,10 @@ bool CalculoEventos::IncluiEventosFixos(const QString &codigo)
         }
         return fixos;
     }();
-    const Fixo *fixo = std::find_if(kFixos.begin(), kFixos.end(),
-                                    [&](const Fixo &f) { return codigo == f.textos[Evento::Codigo]; });
+    const Fixo *fixo = std::find_if(kFixos.begin(), kFixos.end(), [&](const Fixo &f) {
+        const QString &deste = f.textos[Evento::Codigo];
+        return deste.size() == codigo.size() && std::equal(deste.begin(), deste.end(), codigo.begin());
+    });
     if (fixo == kFixos.end())
         return false;
 
