@@ -17,6 +17,7 @@
 
 #include <QHash>
 
+#include <iterator>
 #include <utility>
 
 namespace krd {
@@ -368,6 +369,26 @@ void CalculoServidor::CalculaAulas()
     ValorAulas = m_lista[size_t(linha)].numero(Evento::Valor);
 }
 
+unsigned CalculoServidor::marcasObs(const QString &obs)
+{
+    if (obs.isEmpty())
+        return 0;
+    for (const MarcasDoTexto &m : m_marcasObs)
+        if (m.obs.constData() == obs.constData() && m.obs.size() == obs.size())
+            return m.marcas;
+    // Blanks around do not count, as the text is compared.
+    const QStringView t = QStringView(obs).trimmed();
+    unsigned marcas = 0;
+    const std::pair<const char *, MarcaObs> procuradas[] = {
+        {"/BASEHE", BaseHoraExtraObs}, {"/BASEAD", BaseAdicionalObs},  {"FALTA", FaltaObs},
+        {"N/FAL", NaoFaltaObs},        {"N/SF", NaoSalarioFamiliaObs}, {"N/LIQ", NaoLiquidoObs}};
+    for (const auto &[marca, bit] : procuradas)
+        if (t.contains(QLatin1String(marca)))
+            marcas |= bit;
+    m_marcasObs[m_proximasMarcas++ % std::size(m_marcasObs)] = {obs, marcas};
+    return marcas;
+}
+
 void CalculoServidor::CalculaEventosPercentuais()
 {
     Rotina rotina(*this);
@@ -380,28 +401,26 @@ void CalculoServidor::CalculaEventosPercentuais()
         const Evento &e = m_lista[r];
         const bool percentual = e.textoE(Evento::Tipo, QLatin1String("P"));
         const double perc = e.numero(Evento::Perc);
-        const QStringView obs = e.vista(Evento::Obs);
+        const unsigned obs = marcasObs(e.textos[Evento::Obs]);
         const QChar marca = marcaAbrevia(e.textos[Evento::Abrevia]);
         if (e.textoE(Evento::Natureza, QLatin1String("P"))) {
             if (percentual)
                 gravaValor(perc * 0.01 * (marca == QLatin1Char('#') ? ValorAulas : baseComum));
             const double valor = e.numero(Evento::Valor);
-            if (!obs.isEmpty()) {
-                if (obs.contains(QLatin1String("/BASEHE")))
-                    BaseHoraExtra = valor;
-                if (obs.contains(QLatin1String("/BASEAD")))
-                    BaseAdicionalNoturno = valor;
-                if (obs.contains(QLatin1String("FALTA")))
-                    BaseFalta = valor;
-                if (obs.contains(QLatin1String("N/FAL")))
-                    BaseNaoFalta = valor;
-                if (obs.contains(QLatin1String("N/SF")))
-                    BaseNaoSalarioFamilia = valor;
-            }
+            if (obs & BaseHoraExtraObs)
+                BaseHoraExtra = valor;
+            if (obs & BaseAdicionalObs)
+                BaseAdicionalNoturno = valor;
+            if (obs & FaltaObs)
+                BaseFalta = valor;
+            if (obs & NaoFaltaObs)
+                BaseNaoFalta = valor;
+            if (obs & NaoSalarioFamiliaObs)
+                BaseNaoSalarioFamilia = valor;
             if (e.textoE(Evento::IncideAdi, QLatin1String("S")))
                 BaseAdiantamento += valor;
         } else if (e.textoE(Evento::Natureza, QLatin1String("D"))) {
-            if (obs.contains(QLatin1String("N/LIQ")))
+            if (obs & NaoLiquidoObs)
                 DescontosNaoLiquido += e.numero(Evento::Valor);
             if (!percentual)
                 continue;

@@ -119,6 +119,23 @@ private:
         QString marca;
     };
     std::vector<Descontado> m_fila;
+    // The markers the percentage step looks for in a list row's OBS, found once for each text: a row's OBS
+    // shares its catalogue row's text, held here, so the same characters are the same text.
+    enum MarcaObs : unsigned {
+        BaseHoraExtraObs = 1,
+        BaseAdicionalObs = 2,
+        FaltaObs = 4,
+        NaoFaltaObs = 8,
+        NaoSalarioFamiliaObs = 16,
+        NaoLiquidoObs = 32
+    };
+    struct MarcasDoTexto {
+        QString obs;
+        unsigned marcas = 0;
+    };
+    MarcasDoTexto m_marcasObs[16];
+    unsigned m_proximasMarcas = 0;
+    unsigned marcasObs(const QString &obs);
 };
 
 } // namespace krd

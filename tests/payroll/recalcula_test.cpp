@@ -669,6 +669,52 @@ INSTANTIATE_TEST_SUITE_P(
                  400}),
     [](const auto &info) { return std::string(info.param.nome); });
 
+// A run finds the markers of an OBS once for its text: the catalogue's OBS changed meanwhile is read as it
+// stands.
+TEST_F(Recalculo, ARunReadsTheMarkersOfTheCatalogueAsItStands)
+{
+    eventoNoCatalogo({{"CODIGO", QStringLiteral("60")},
+                      {"DESCRICAO", QStringLiteral("DESCONTO SOBRE O LIQUIDO")},
+                      {"ABREVIA", QStringLiteral("DESC.LIQUIDO  -")},
+                      {"NATUREZA", QStringLiteral("D")},
+                      {"TIPO", QStringLiteral("P")},
+                      {"INCIDE", QStringLiteral("L")},
+                      {"INCIDEIRRF", QStringLiteral("N")}});
+    eventoNoCatalogo({{"CODIGO", QStringLiteral("61")},
+                      {"DESCRICAO", QStringLiteral("DESCONTO FORA DO LIQUIDO")},
+                      {"NATUREZA", QStringLiteral("D")},
+                      {"TIPO", QStringLiteral("V")},
+                      {"INCIDE", QStringLiteral("L")},
+                      {"INCIDEIRRF", QStringLiteral("N")},
+                      {"OBS", QStringLiteral(" N/LIQ")}});
+    folha({{"DIAS", 30},
+           {"SALARIO", 3000.0},
+           {"COD1", QStringLiteral("61")},
+           {"VALOR1", 100.0},
+           {"COD2", QStringLiteral("60")},
+           {"PERC2", 10.0},
+           {"VALOR2", 1.0}});
+    calc->CatalogoFixo = true;
+    auto servidorDaExecucao = [&] {
+        calc->FolhaParaEventos();
+        calc->RecalculaServidor(QStringLiteral("Completo"));
+    };
+    // (2900 + 100) x 10 %, the N/LIQ discount left out of the net, for one servant after another.
+    servidorDaExecucao();
+    EXPECT_NEAR(valor("60"), 300, 1e-9);
+    servidorDaExecucao();
+    EXPECT_NEAR(valor("60"), 300, 1e-9);
+
+    ASSERT_TRUE(dm->Qry_Proventos.locate("CODIGO", QStringLiteral("61")));
+    edita(dm->Qry_Proventos, {{"OBS", QStringLiteral("N/LIQUIDAR")}});
+    servidorDaExecucao();
+    EXPECT_NEAR(valor("60"), 300, 1e-9);
+    ASSERT_TRUE(dm->Qry_Proventos.locate("CODIGO", QStringLiteral("61")));
+    edita(dm->Qry_Proventos, {{"OBS", QStringLiteral("NO LIQUIDO")}});
+    servidorDaExecucao();
+    EXPECT_NEAR(valor("60"), 290, 1e-9); // 2900 x 10 %
+}
+
 // ---- Taxes over the whole calculation ----
 
 TEST_F(Recalculo, AGeneralRegimeServantGetsINSSIncomeTaxAndFamilyAllowance)
