@@ -240,12 +240,14 @@ void CalculoServidor::PreparaAuxiliar()
 
 bool CalculoServidor::cargoDoServidor()
 {
+    m_cargoAtual = nullptr;
     ds::DataSet *cargo = m_r.cargo;
     const QString funcao = calculo::pessoal(m_r.pessoal).texto(calculo::ColunasPessoal::FUNCAO);
     if (!cargo || !cargo->active() || funcao.isEmpty())
         return false;
     // The servants of a month share a few positions: while the positions stay as they were, where each was
-    // found (or that it is missing) is kept instead of searched for every servant.
+    // found (or that it is missing) and the columns read from it are kept instead of searched and read for
+    // every servant.
     const ds::DataSet::RowsState linhas = cargo->rowsState();
     PosicoesDosCargos &achados = m_cargos;
     if (!linhas.kept || achados.linhas[0] != linhas.stamp || achados.linhas[1] != linhas.version ||
@@ -255,17 +257,53 @@ bool CalculoServidor::cargoDoServidor()
         achados.linhas[1] = linhas.version;
         achados.campos = cargo->fieldsVersion();
     }
-    const auto achado = linhas.kept ? achados.posicao.constFind(funcao) : achados.posicao.cend();
-    if (achado != achados.posicao.cend()) {
-        if (*achado > 0)
-            cargo->setRecNo(*achado);
-        return *achado > 0;
+    if (linhas.kept) {
+        const auto achado = achados.posicao.find(funcao);
+        if (achado != achados.posicao.end()) {
+            if (achado->linha <= 0)
+                return false;
+            m_cargoAtual = &*achado;
+            return true;
+        }
     }
     const bool achou = cargo->locate(kCodigo, funcao);
     // A search changes no row: what it found holds as long as the rows stay as they were before it.
-    if (linhas.kept)
-        achados.posicao.insert(funcao, achou ? cargo->recNo() : 0);
+    if (linhas.kept) {
+        PosicoesDosCargos::Posicao &nova = *achados.posicao.insert(funcao, {});
+        nova.linha = achou ? cargo->recNo() : 0;
+        if (achou)
+            m_cargoAtual = &nova;
+    }
     return achou;
+}
+
+QString CalculoServidor::textoCargo(int coluna)
+{
+    static_assert(calculo::ColunasCargo::Quantas == kColunasCargo);
+    PosicoesDosCargos::Posicao *p = m_cargoAtual;
+    if (!p)
+        return calculo::cargo(m_r.cargo).texto(coluna);
+    if (!p->textoLido[coluna]) {
+        if (m_r.cargo->recNo() != p->linha)
+            m_r.cargo->setRecNo(p->linha);
+        p->textos[coluna] = calculo::cargo(m_r.cargo).texto(coluna);
+        p->textoLido[coluna] = true;
+    }
+    return p->textos[coluna];
+}
+
+double CalculoServidor::numeroCargo(int coluna)
+{
+    PosicoesDosCargos::Posicao *p = m_cargoAtual;
+    if (!p)
+        return calculo::cargo(m_r.cargo).numero(coluna);
+    if (!p->numeroLido[coluna]) {
+        if (m_r.cargo->recNo() != p->linha)
+            m_r.cargo->setRecNo(p->linha);
+        p->numeros[coluna] = calculo::cargo(m_r.cargo).numero(coluna);
+        p->numeroLido[coluna] = true;
+    }
+    return p->numeros[coluna];
 }
 
 double CalculoServidor::valorNivel()
@@ -290,7 +328,7 @@ void CalculoServidor::CalculaHorasBase()
     if (!horas.isEmpty()) {
         HorasBase = calculo::leTaxa(horas);
     } else if (cargoDoServidor()) {
-        const QString doCargo = calculo::cargo(m_r.cargo).texto(calculo::ColunasCargo::HORABASE);
+        const QString doCargo = textoCargo(calculo::ColunasCargo::HORABASE);
         HorasBase = !doCargo.isEmpty()
                         ? calculo::leTaxa(doCargo)
                         : calculo::prefeitura(m_r.prefeitura).numero(calculo::ColunasPrefeitura::BASECALC);
@@ -338,7 +376,7 @@ void CalculoServidor::CalculaSalario()
                 qtd = 99;
                 SalarioIntegral = valor;
             } else {
-                const double salario = calculo::cargo(m_r.cargo).numero(calculo::ColunasCargo::SALARIO);
+                const double salario = numeroCargo(calculo::ColunasCargo::SALARIO);
                 valor = salario > 0 ? salario / 30 * qtd : 0;
                 SalarioIntegral = salario;
             }
@@ -364,7 +402,7 @@ void CalculoServidor::CalculaAulas()
     if (forma != QLatin1String("0") && forma != QLatin1String("9")) {
         const double qtd = m_lista[size_t(linha)].numero(Evento::Qtd);
         if (cargoDoServidor())
-            gravaValor(calculo::cargo(m_r.cargo).numero(calculo::ColunasCargo::VALAULA) * qtd);
+            gravaValor(numeroCargo(calculo::ColunasCargo::VALAULA) * qtd);
     }
     ValorAulas = m_lista[size_t(linha)].numero(Evento::Valor);
 }

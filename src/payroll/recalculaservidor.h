@@ -104,12 +104,27 @@ private:
 
     FontesRecalculo m_r;
     ds::Table *m_tabelas[2] = {}; // the entity complement and the levels, when they are tables
+    static constexpr int kColunasCargo = 3; // the columns the calculation reads (calculo::ColunasCargo)
     struct PosicoesDosCargos {
         quint64 linhas[2] = {}; // rowsState() of the positions: stamp and version
         quint64 campos = 0;     // fieldsVersion() of the positions
-        QHash<QString, int> posicao; // position code -> its row (recNo), 0 when missing
+        // A position's row (recNo, 0 when missing) and its columns as read so far.
+        struct Posicao {
+            int linha = 0;
+            bool textoLido[kColunasCargo] = {}, numeroLido[kColunasCargo] = {};
+            QString textos[kColunasCargo];
+            double numeros[kColunasCargo] = {};
+        };
+        QHash<QString, Posicao> posicao; // by position code
     };
     PosicoesDosCargos m_cargos; // the positions searched while the positions stay as they were
+    // The servant's position as cargoDoServidor() last found it, when kept in m_cargos (null: read the
+    // positions' current row).
+    PosicoesDosCargos::Posicao *m_cargoAtual = nullptr;
+    // A column of the servant's position (found by cargoDoServidor()), as calculo::cargo() reads it: a kept
+    // position's column is read from its row once while the positions stay as they were.
+    QString textoCargo(int coluna);
+    double numeroCargo(int coluna);
     QSet<ds::DataSet *> m_ausentes; // optional tables found missing since the tables were last closed
     bool m_avisouHoras = false;
     // The discounts computed on the net pay once the rest is known, in list order.

@@ -330,7 +330,8 @@ ResultadoRecalculo RecalculoMes::executa()
                     lote.gravou(servidor, matricula, std::move(antes));
                     for (const QString &aviso : std::as_const(calculo.Avisos))
                         r.avisos.append(servidor + QStringLiteral(": ") + aviso);
-                    for (const QString &aviso : coleta.texts())
+                    const QStringList coletados = coleta.texts();
+                    for (const QString &aviso : coletados)
                         r.avisos.append(servidor + QStringLiteral(": ") + aviso);
                 } else {
                     r.falhas.append(servidor + QStringLiteral(": ") +
