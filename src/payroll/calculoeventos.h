@@ -171,6 +171,11 @@ public:
     // Set by a run over the month, which no window shows: the event list and the bases row are then kept here
     // only, and `eventos` and `bases` are neither read nor written.
     bool SemJanela = false;
+    // Set by a run over the month, which calls RecalculaServidor right after FolhaParaEventos: the items the
+    // calculation removes and works out again (INSS, IRRF, pension and family allowance without their marker
+    // in the payroll's OBS) are then not loaded by FolhaParaEventos; a code the catalogue lacks is still
+    // reported.
+    bool CalculoEmSeguida = false;
 
 protected:
     // For the pay calculation built on these routines.

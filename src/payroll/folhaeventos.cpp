@@ -746,17 +746,30 @@ void CalculoEventos::FolhaParaEventos()
         }
     };
     static const Codigos codigos;
+    auto codigoDe = [](const char *codigo) -> const QString & {
+        return codigos.de[std::find(std::begin(kCodigosFolha), std::end(kCodigosFolha), codigo) -
+                          std::begin(kCodigosFolha)];
+    };
     auto adiciona = [&](const char *codigo, const QString &forma, double perc, double qtd, double valor) {
-        if (valor == 0)
-            return;
-        const auto i = std::find(std::begin(kCodigosFolha), std::end(kCodigosFolha), codigo);
-        AdicionaEvento(codigos.de[i - std::begin(kCodigosFolha)], forma, perc, 0, qtd, valor);
+        if (valor != 0)
+            AdicionaEvento(codigoDe(codigo), forma, perc, 0, qtd, valor);
     };
     // An item calculated ("1") when OBS has its marker: OBS is searched for an item that is added.
     auto adicionaComMarca = [&](const char *codigo, const char *marca, double perc, double qtd,
                                 double valor) {
         if (valor != 0)
             adiciona(codigo, formaObs(marca), perc, qtd, valor);
+    };
+    // One of those the calculation removes without its marker and works out again: when it follows at once
+    // (CalculoEmSeguida), such an item is not added, only its code checked.
+    auto adicionaRefeito = [&](const char *codigo, const char *marca, double perc, double qtd, double valor) {
+        if (valor != 0 && CalculoEmSeguida && !obs.contains(QLatin1String(marca))) {
+            std::optional<LinhaCatalogo> lida;
+            if (!linhaCatalogo(codigoDe(codigo), lida))
+                EventosNaoCarregados.append(descreve(codigoDe(codigo), centavos(valor)));
+            return;
+        }
+        adicionaComMarca(codigo, marca, perc, qtd, valor);
     };
     // An item whose way of calculation is a text column: the text is read for an item that is added.
     auto adicionaComForma = [&](const char *codigo, F::Coluna forma, double perc, double qtd, double valor) {
@@ -798,9 +811,9 @@ void CalculoEventos::FolhaParaEventos()
         }
     }
 
-    adicionaComMarca(INSS, "/1", 0, num(F::NUMDEPSF), num(F::INSS));
-    adicionaComMarca(IRRF, "/2", 0, num(F::NUMDEPIR), num(F::IRRF));
-    adicionaComMarca(SalarioFamilia, "/5", 0, num(F::NUMDEPSF), num(F::SALFAM));
+    adicionaRefeito(INSS, "/1", 0, num(F::NUMDEPSF), num(F::INSS));
+    adicionaRefeito(IRRF, "/2", 0, num(F::NUMDEPIR), num(F::IRRF));
+    adicionaRefeito(SalarioFamilia, "/5", 0, num(F::NUMDEPSF), num(F::SALFAM));
     {
         const double qtd = num(F::NUMFALTAS), valor = num(F::VALFALTAS);
         if (valor != 0) {
@@ -809,7 +822,7 @@ void CalculoEventos::FolhaParaEventos()
             adiciona(Faltas, conhecida ? faltas : zero, 0, qtd, valor);
         }
     }
-    adicionaComMarca(Previdencia, "/3", 0, 0, num(F::IMPOSTO));
+    adicionaRefeito(Previdencia, "/3", 0, 0, num(F::IMPOSTO));
     adicionaComMarca(ISS, "/4", 0, 0, num(F::ISS));
     adicionaComForma(ValeTransporte, F::VALETRANSP, 0, 0, num(F::VALVT));
     adicionaComForma(ContribuicaoSindical, F::CONTRSIND, 0, 0, num(F::VALCS));

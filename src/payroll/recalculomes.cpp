@@ -283,6 +283,7 @@ ResultadoRecalculo RecalculoMes::executa()
     calculo.Agregaveis = &agregaveis;
     calculo.CatalogoFixo = true;
     calculo.SemJanela = true;
+    calculo.CalculoEmSeguida = true;
     // The reference tables, opened once here rather than by the first servant (whose load opens and closes
     // two of them before his calculation opens them for the run). One that cannot be opened fails each
     // servant's own opening, as it would without this.

@@ -738,5 +738,86 @@ TEST_F(Recalculo, AGeneralRegimeServantGetsINSSIncomeTaxAndFamilyAllowance)
     EXPECT_DOUBLE_EQ(valor("W5"), -1);
 }
 
+// A run calls the calculation right after the row is read, and the row's INSS, income tax, pension and family
+// allowance without their marker in OBS are then not loaded at all (the calculation would remove them and
+// work them out again). The list, its order (the totals are summed in it), the bases and the codes the
+// catalogue lacks come out as when they are loaded and removed.
+struct CasoItensRefeitos {
+    const char *nome;
+    const char *obs;       // of the payroll row
+    const char *semCodigo; // removed from the catalogue ("" none)
+    const char *slot;      // code of slot 1 ("" none)
+};
+
+class RecalculoItensRefeitos : public Recalculo, public ::testing::WithParamInterface<CasoItensRefeitos> {};
+
+TEST_P(RecalculoItensRefeitos, LeftOutOrLoadedAndRemovedTheyGiveTheSameList)
+{
+    const CasoItensRefeitos &c = GetParam();
+    if (*c.semCodigo) {
+        ds::Table t;
+        t.setDatabaseName(demo.databaseFolder);
+        t.setTableName(QStringLiteral("KRDD9910.DBF"));
+        t.open();
+        ASSERT_TRUE(t.locate("CODIGO", QLatin1String(c.semCodigo)));
+        t.remove();
+    }
+    cargo({{"SALARIO", 4000.0}});
+    servidor({{"OBS", QString()}, {"SISTEMA", QStringLiteral("1")}, {"NUMDEPSF", 2}});
+    folha({{"DIAS", 30},
+           {"SALARIO", 4000.0},
+           {"OBS", QLatin1String(c.obs)},
+           {"INSS", 50.0},
+           {"NUMDEPSF", 2},
+           {"IRRF", 20.0},
+           {"SALFAM", 10.0},
+           {"IMPOSTO", 30.0},
+           {"ISS", 7.0},
+           {"COD1", QLatin1String(c.slot)},
+           {"VALOR1", 5.0}});
+    const auto calcula = [&](bool emSeguida) {
+        calc->CalculoEmSeguida = emSeguida;
+        {
+            const krd::CalculoEventos::Rotina servidorEmCurso(*calc);
+            calc->FolhaParaEventos();
+            calc->RecalculaServidor(QStringLiteral("Completo"));
+        }
+        QStringList out;
+        ds::MemDataSet &l = lista();
+        for (l.first(); !l.eof(); l.next()) {
+            QStringList linha;
+            for (const char *campo : {"CODIGO", "FORMA_CALC", "NATUREZA", "PERC", "TEMPO", "QTD", "VALOR"})
+                linha.append(l.fieldByName(QLatin1String(campo))->asString());
+            out.append(linha.join(QLatin1Char('|')));
+        }
+        for (const auto &f : bases().fields())
+            out.append(f->name() + QLatin1Char('=') + f->asString());
+        out.append(QStringLiteral("faltam: ") + calc->EventosNaoCarregados.join(QLatin1String(", ")));
+        return out;
+    };
+    const QStringList carregados = calcula(false);
+    const QStringList deixados = calcula(true);
+    EXPECT_EQ(deixados.join(QLatin1Char('\n')).toStdString(),
+              carregados.join(QLatin1Char('\n')).toStdString());
+    // What was typed under a marker stays as typed; a code the catalogue lacks is reported.
+    if (QByteArray(c.obs).contains("/1")) {
+        EXPECT_TRUE(carregados.contains(QStringLiteral("K8|1|D|0|0|2|50")));
+    }
+    if (*c.semCodigo) {
+        EXPECT_TRUE(carregados.last().contains(QLatin1String(c.semCodigo)))
+            << carregados.last().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, RecalculoItensRefeitos,
+                         ::testing::Values(CasoItensRefeitos{"sem_marcas", "", "", ""},
+                                           CasoItensRefeitos{"inss_e_irrf_tipados", "/1 /2", "", ""},
+                                           CasoItensRefeitos{"previdencia_e_familia_tipadas", "/3/5", "", ""},
+                                           CasoItensRefeitos{"item_sem_marca_fora_do_catalogo", "/1", "W5",
+                                                             ""},
+                                           CasoItensRefeitos{"item_tipado_fora_do_catalogo", "/2", "K9", ""},
+                                           CasoItensRefeitos{"mesmo_codigo_num_slot", "/2", "", "K8"}),
+                         [](const auto &info) { return std::string(info.param.nome); });
+
 } // namespace
 } // namespace payrolltest
