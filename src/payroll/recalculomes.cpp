@@ -13,8 +13,10 @@
 #include <QStringBuilder>
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace krd {
@@ -25,40 +27,137 @@ using calculo::texto;
 namespace {
 
 // What the run keeps of one registration of the month, gathered once before the servants: the loop over them
-// then reads it in order instead of looking the registration up in tables as large as the month.
+// then reads it in order instead of looking the registration up in tables as large as the month. Its
+// MATRICULA is kept by the run's Matriculas under the same index.
 struct Registro {
-    QString matricula;
-    QString nome, obs;    // of its last personnel row ("" without one)
-    int linhaPessoal = 0; // its first row in each table (0: none)
+    int linhaPessoal = 0;    // its first row in each table (0: none)
+    int registroPessoal = 0; // the record of its last personnel row, whose NOME and OBS are the servant's
     int linhaFolha = 0;
     int registroFolha = 0;  // the record of that payroll row (0: not known)
+    bool agregada = false;  // the OBS of its last personnel row marks a second registration ("R/INSS")
+    bool demitido = false;  // ... or a dismissal ("DEMISSAO")
     bool agregavel = false; // kept in the run's aggregable rows
+    QString obs;            // that OBS, kept for a second registration only
 };
 
 // One text column of a month table read straight from the records of its visible rows, as texto() reads it
-// from the row under the cursor: the setup goes over the month without moving the cursor or copying the rows.
+// from the row under the cursor: the setup goes over the month without moving the cursor, copying the rows or
+// making a string of each.
 class ColunaDoMes {
 public:
     ColunaDoMes(const ds::Table &t, const char *coluna) : m_d(t), m_t(*t.engine())
     {
         const int i = m_t.fieldIndex(QLatin1String(coluna));
-        if (i >= 0)
+        if (i >= 0) {
             m_leitor.emplace(m_t, i);
+            m_texto.resize(size_t(m_leitor->length()));
+        }
     }
-    // The stored bytes of the row at `linha` (1-based), valid until the table's next read.
-    const char *dados(int linha) const { return m_t.recordData(int(m_d.rowKeyAt(linha))); }
-    QString operator()(const char *dados) const
+    // The record of the row at `linha` (1-based).
+    int registro(int linha) const { return int(m_d.rowKeyAt(linha)); }
+    // The stored bytes of a record, valid until the table's next read.
+    const char *dados(int registro) const { return m_t.recordData(registro); }
+    // The column's trimmed text in `dados`, valid until the next call.
+    QStringView operator()(const char *dados)
     {
-        QString s;
-        if (m_leitor)
-            m_leitor->read(dados, s);
-        return s.trimmed();
+        if (!m_leitor)
+            return {};
+        return QStringView(m_texto.data(), m_leitor->read(dados, m_texto.data())).trimmed();
     }
 
 private:
     const ds::Table &m_d;
     const xbase::Table &m_t;
     std::optional<xbase::TextReader> m_leitor;
+    std::vector<char16_t> m_texto;
+};
+
+// The month's registrations by their MATRICULA, numbered in the order they are first met: their characters
+// are kept one after the other in one buffer and found through a table of numbers, so the join of two tables
+// as large as the month makes no string and no allocation of its own per row.
+class Matriculas {
+public:
+    explicit Matriculas(int previstas)
+    {
+        qsizetype vagas = 64;
+        while (vagas < 2 * qsizetype(previstas))
+            vagas *= 2;
+        m_vagas.assign(size_t(vagas), Vaga{});
+        m_inicio.reserve(size_t(previstas) + 1);
+        m_inicio.push_back(0);
+        m_caracteres.reserve(size_t(previstas) * 8);
+    }
+    int size() const { return int(m_inicio.size()) - 1; }
+    QStringView operator[](int i) const
+    {
+        return QStringView(m_caracteres.data() + m_inicio[size_t(i)],
+                           m_inicio[size_t(i) + 1] - m_inicio[size_t(i)]);
+    }
+    // The number of `m`; a new one is numbered size() and kept.
+    int numero(QStringView m)
+    {
+        const quint32 h = hash(m);
+        const size_t mascara = m_vagas.size() - 1;
+        for (size_t v = h & mascara;; v = (v + 1) & mascara) {
+            if (m_vagas[v].numero < 0)
+                break;
+            if (m_vagas[v].hash == h && (*this)[m_vagas[v].numero] == m)
+                return m_vagas[v].numero;
+        }
+        const int n = size();
+        m_caracteres.insert(m_caracteres.end(), m.utf16(), m.utf16() + m.size());
+        m_inicio.push_back(qsizetype(m_caracteres.size()));
+        if (2 * m_inicio.size() > m_vagas.size())
+            dobra();
+        guarda({h, n});
+        return n;
+    }
+
+private:
+    struct Vaga {
+        quint32 hash = 0;
+        int numero = -1; // -1: free
+    };
+    // Registrations are short: a multiply-and-shift over four characters at a time is enough to spread them.
+    static quint32 hash(QStringView m)
+    {
+        constexpr quint64 k = 0x9E3779B97F4A7C15ull;
+        quint64 h = quint64(m.size()) * k;
+        const char16_t *c = m.utf16();
+        qsizetype n = m.size();
+        for (; n >= 4; n -= 4, c += 4) {
+            quint64 w;
+            std::memcpy(&w, c, sizeof w);
+            h = (h ^ w) * k;
+            h ^= h >> 29;
+        }
+        for (; n > 0; --n, ++c)
+            h = (h ^ *c) * k;
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        return quint32(h);
+    }
+    void guarda(Vaga nova)
+    {
+        const size_t mascara = m_vagas.size() - 1;
+        size_t v = nova.hash & mascara;
+        while (m_vagas[v].numero >= 0)
+            v = (v + 1) & mascara;
+        m_vagas[v] = nova;
+    }
+    void dobra()
+    {
+        std::vector<Vaga> antigas(m_vagas.size() * 2);
+        antigas.swap(m_vagas);
+        for (const Vaga &v : antigas)
+            if (v.numero >= 0)
+                guarda(v);
+    }
+
+    std::vector<char16_t> m_caracteres;
+    std::vector<qsizetype> m_inicio; // where each one starts, and where the last one ends
+    std::vector<Vaga> m_vagas;
 };
 
 // The payroll records of the next servants of the run, held with one lock while they are computed and saved:
@@ -230,6 +329,7 @@ ResultadoRecalculo RecalculoMes::executa()
         return CalculoEventos::LinhaAgregavel{numero(c.leitor[F::INSS]), numero(c.leitor[F::IMPOSTO]),
                                               numero(c.leitor[F::REMUNTOT]), obs};
     };
+    Matriculas matriculas(p.recordCount());
     {
         // One pass over each month table, in order: read in blocks rather than through the map.
         struct EmBlocos {
@@ -237,43 +337,42 @@ ResultadoRecalculo RecalculoMes::executa()
             explicit EmBlocos(const xbase::Table &tabela) : t(tabela) { t.readInBlocks(true); }
             ~EmBlocos() { t.readInBlocks(false); }
         } pessoalEmBlocos(*p.engine()), folhaEmBlocos(*f.engine());
-        QHash<QString, int> indice; // registration -> registros
-        indice.reserve(p.recordCount());
         registros.reserve(size_t(p.recordCount()));
-        const ColunaDoMes matriculaPessoal(p, "MATRICULA"), obsDoPessoal(p, "OBS"), nome(p, "NOME");
+        ColunaDoMes matriculaPessoal(p, "MATRICULA"), obsDoPessoal(p, "OBS");
         for (int linha = 1; linha <= p.recordCount(); ++linha) {
-            const char *dados = matriculaPessoal.dados(linha);
-            const QString m = matriculaPessoal(dados);
-            auto i = indice.constFind(m);
-            if (i == indice.cend()) {
-                i = indice.insert(m, int(registros.size()));
-                registros.push_back({m, {}, {}, linha});
+            const int registroPessoal = matriculaPessoal.registro(linha);
+            const char *dados = matriculaPessoal.dados(registroPessoal);
+            const int i = matriculas.numero(matriculaPessoal(dados));
+            if (i == int(registros.size())) {
+                registros.emplace_back();
+                registros.back().linhaPessoal = linha;
             }
-            Registro &registro = registros[size_t(*i)];
-            registro.obs = obsDoPessoal(dados);
-            registro.nome = nome(dados);
+            Registro &registro = registros[size_t(i)];
+            registro.registroPessoal = registroPessoal;
+            const QStringView obs = obsDoPessoal(dados);
+            const std::u16string_view marcas(obs.utf16(), size_t(obs.size()));
+            registro.agregada = marcas.find(u"R/INSS") != marcas.npos;
+            registro.demitido = marcas.find(u"DEMISSAO") != marcas.npos;
+            registro.obs = registro.agregada ? obs.toString() : QString();
         }
-        const ColunaDoMes matriculaFolha(f, "MATRICULA");
+        ColunaDoMes matriculaFolha(f, "MATRICULA");
         std::vector<int> depois;
         ordem.reserve(size_t(f.recordCount()));
         depois.reserve(size_t(f.recordCount()));
         for (int linha = 1; linha <= f.recordCount(); ++linha) {
-            const QString m = matriculaFolha(matriculaFolha.dados(linha));
-            auto i = indice.constFind(m);
-            if (i == indice.cend()) {
-                i = indice.insert(m, int(registros.size()));
-                registros.push_back({m, {}, {}});
-            }
-            Registro &registro = registros[size_t(*i)];
-            const bool agregada = registro.obs.contains(QLatin1String("R/INSS"));
-            (agregada ? ordem : depois).push_back(*i);
+            const int registroFolha = matriculaFolha.registro(linha);
+            const int i = matriculas.numero(matriculaFolha(matriculaFolha.dados(registroFolha)));
+            if (i == int(registros.size()))
+                registros.emplace_back();
+            Registro &registro = registros[size_t(i)];
+            (registro.agregada ? ordem : depois).push_back(i);
             if (registro.linhaFolha == 0) {
                 registro.linhaFolha = linha;
-                registro.registroFolha = int(f.rowKeyAt(linha));
+                registro.registroFolha = registroFolha;
                 // Only a registration marked as a second one is ever added to another's bases.
-                if (agregada && registro.linhaPessoal > 0) {
+                if (registro.agregada && registro.linhaPessoal > 0) {
                     f.setRecNo(linha);
-                    agregaveis.insert(m, linhaAgregavel(registro.obs));
+                    agregaveis.insert(matriculas[i].toString(), linhaAgregavel(registro.obs));
                     registro.agregavel = true;
                 }
             }
@@ -293,14 +392,26 @@ ResultadoRecalculo RecalculoMes::executa()
     }
     r.total = int(ordem.size());
 
+    // The servant's name, for the progress and the summary only, read from his last personnel row at his
+    // turn.
+    ColunaDoMes nomeDoPessoal(p, "NOME");
+    const auto nome = [&nomeDoPessoal](int registro) -> QStringView {
+        if (registro <= 0)
+            return {};
+        try {
+            return nomeDoPessoal(nomeDoPessoal.dados(registro));
+        } catch (const std::exception &) {
+            return {}; // the servant's own reads meet the same fault and list him with it
+        }
+    };
     int feitos = 0;
     LoteDaFolha lote(f, registros, ordem, r, agregaveis);
     ColunaMatricula matriculaFolha(kMatricula), matriculaPessoal(kMatricula);
     for (const int i : ordem) {
         lote.antes(size_t(feitos));
         const Registro &registro = registros[size_t(i)];
-        const QString &matricula = registro.matricula;
-        const QString servidor = matricula % QStringLiteral(" - ") % registro.nome;
+        const QString matricula = matriculas[i].toString();
+        const QString servidor = matricula % QStringLiteral(" - ") % nome(registro.registroPessoal);
         if (progresso)
             progresso(feitos, r.total, servidor);
         ++feitos;
@@ -315,7 +426,7 @@ ResultadoRecalculo RecalculoMes::executa()
                 throw std::runtime_error("Registro da folha não encontrado");
             if (!posiciona(p, matriculaPessoal, registro.linhaPessoal, matricula)) {
                 r.falhas.append(servidor + QStringLiteral(": Servidor não encontrado no cadastro"));
-            } else if (registro.obs.contains(QLatin1String("DEMISSAO"))) {
+            } else if (registro.demitido) {
                 ++r.demitidos;
             } else {
                 const CalculoEventos::Rotina servidorEmCurso(calculo);

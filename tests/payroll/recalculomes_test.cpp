@@ -290,6 +290,112 @@ TEST_F(MesDemo, DismissedUnregisteredAndUnmarkedSecondRegistrationsAreToldApart)
     EXPECT_NEAR(f.fieldByName("INSS")->asFloat(), std::min(base * taxa / 100, 318.37), 0.006);
 }
 
+// Each payroll row is joined to the personnel rows of the same registration, whatever blanks surround it in
+// either table and however many registrations the payroll has that the personnel does not know (each of those
+// is listed); the name and the marks are those of the registration's last personnel row.
+TEST_F(MesDemo, EachPayrollRowIsJoinedToItsRegistrationsPersonnelRows)
+{
+    const QStringList gerais = servidoresDoRegimeGeral();
+    ASSERT_GE(gerais.size(), 3);
+    const QString comBrancos = gerais.at(1), repetido = gerais.at(2);
+    QString semCadastro;
+    const QString novaMatricula = QStringLiteral("77-1");
+    constexpr int kSemCadastro = 150; // more registrations than the personnel has rows
+    {
+        ds::Table p;
+        p.setDatabaseName(demo.databaseFolder);
+        p.setTableName(tabela("01"));
+        p.open();
+        // A deleted row before the others: the rows that follow are no longer at their record's number.
+        p.first();
+        semCadastro = p.fieldByName("MATRICULA")->asString().trimmed();
+        ASSERT_NE(semCadastro, comBrancos);
+        ASSERT_NE(semCadastro, repetido);
+        p.remove();
+        ASSERT_TRUE(p.locate("MATRICULA", comBrancos));
+        p.edit();
+        p.fieldByName("MATRICULA")->setValue(QStringLiteral(" ") + novaMatricula);
+        p.post();
+        // A second personnel row of the same registration, at the end: his name and his marks are its.
+        ASSERT_TRUE(p.locate("MATRICULA", repetido));
+        const QString funcao = p.fieldByName("FUNCAO")->asString();
+        p.append();
+        p.fieldByName("MATRICULA")->setValue(repetido);
+        p.fieldByName("FUNCAO")->setValue(funcao);
+        p.fieldByName("NOME")->setValue(QStringLiteral("NOME DA ÚLTIMA FICHA"));
+        p.fieldByName("OBS")->setValue(QStringLiteral("DEMISSAO"));
+        p.post();
+
+        ds::Table f;
+        f.setDatabaseName(demo.databaseFolder);
+        f.setTableName(tabela("02"));
+        f.open();
+        // His payroll row comes after all the others, and the row he had is left to a registration nobody
+        // has.
+        ASSERT_TRUE(f.locate("MATRICULA", comBrancos));
+        QVariantList linha;
+        for (int i = 0; i < f.fieldCount(); ++i)
+            linha.append(f.field(i)->value());
+        f.edit();
+        f.fieldByName("MATRICULA")->setValue(QStringLiteral("X-VELHA"));
+        f.post();
+        for (int i = 0; i < kSemCadastro; ++i) {
+            f.append();
+            f.fieldByName("MATRICULA")->setValue(QStringLiteral("X%1").arg(i, 4, 10, QLatin1Char('0')));
+            f.post();
+        }
+        f.appendRecord(linha);
+        f.edit();
+        f.fieldByName("MATRICULA")->setValue(novaMatricula + QStringLiteral("  "));
+        f.post();
+    }
+    // What the screen shows of each servant: MATRICULA - NOME of the last personnel row of his registration.
+    QHash<QString, QString> nomes;
+    {
+        ds::Table p;
+        p.setDatabaseName(demo.databaseFolder);
+        p.setTableName(tabela("01"));
+        p.open();
+        for (p.first(); !p.eof(); p.next())
+            nomes.insert(p.fieldByName("MATRICULA")->asString().trimmed(),
+                         p.fieldByName("NOME")->asString().trimmed());
+    }
+    ASSERT_EQ(nomes.value(repetido), QStringLiteral("NOME DA ÚLTIMA FICHA"));
+    QStringList esperados,
+        falhasEsperadas{semCadastro + QStringLiteral(" - : Servidor não encontrado no cadastro")};
+    {
+        ds::Table f;
+        f.setDatabaseName(demo.databaseFolder);
+        f.setTableName(tabela("02"));
+        f.open();
+        for (f.first(); !f.eof(); f.next()) {
+            const QString m = f.fieldByName("MATRICULA")->asString().trimmed();
+            esperados.append(m + QStringLiteral(" - ") + nomes.value(m));
+            if (m.startsWith(QLatin1Char('X')))
+                falhasEsperadas.append(m + QStringLiteral(" - : Servidor não encontrado no cadastro"));
+        }
+    }
+
+    krd::RecalculoMes run(krd::fontesRecalculoDosModulos());
+    QStringList mostrados;
+    run.progresso = [&](int, int, const QString &servidor) {
+        if (!servidor.isEmpty())
+            mostrados.append(servidor);
+    };
+    const krd::ResultadoRecalculo r = run.executa();
+
+    EXPECT_EQ(r.total, 40 + kSemCadastro + 1);
+    EXPECT_EQ(r.demitidos, 1);
+    EXPECT_EQ(r.recalculados, 38);
+    QStringList falhas = r.falhas;
+    falhas.sort();
+    falhasEsperadas.sort();
+    EXPECT_EQ(falhas, falhasEsperadas);
+    EXPECT_EQ(mostrados, esperados);
+    const QHash<QString, double> liquidos = liquidosLidos();
+    EXPECT_GT(liquidos.value(novaMatricula), 0);
+}
+
 TEST_F(MesDemo, AFailingServantIsListedAndTheOthersAreStillSaved)
 {
     // The first servant carries an event the catalogue does not know: his save is refused.
