@@ -850,6 +850,18 @@ private:
     std::vector<std::shared_ptr<HeldBlock>> blocks;
 };
 
+// Bytes a vector leaves as they are when it grows, for storage filled at once after (no zeros written first).
+template <class T> struct Unfilled : std::allocator<T> {
+    template <class U> struct rebind {
+        using other = Unfilled<U>;
+    };
+    template <class U> void construct(U *p) noexcept { ::new (static_cast<void *>(p)) U; }
+    template <class U, class... A> void construct(U *p, A &&...a)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<A>(a)...);
+    }
+};
+
 // The records of a run held by lockRecords(), read in one block when the run is taken (under its lock, so as the
 // file holds them) and kept while it is held: the holder's reads and writes of them are served by the block, and
 // the records written go to the file when the run is let go, one write per stretch of consecutive ones, before
@@ -863,7 +875,7 @@ struct HeldBlock {
     qint64 first = 0, count = 0;
     qint64 at = 0; // where record `first` lies in the file
     qint64 recordLength = 0;
-    std::vector<char> bytes, original; // the records now, and as they were held
+    std::vector<char, Unfilled<char>> bytes, original; // the records now, and as they were held
     std::vector<char> dirty, written;  // per record: not written yet; written at least once
     std::atomic<bool> anyDirty {false};
     QString failure; // of a write-back: every record was put back as held, and nothing is written any more
