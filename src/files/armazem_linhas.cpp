@@ -27,6 +27,14 @@ constexpr int kPedaco = 250;
 // Lines kept before they are written (about 2 MB of text).
 constexpr int kLote = 1000;
 
+// The hash of a key. Given a seed, Qt hashes with the processor's AES instructions where it has them, many
+// bytes at a time; without one (0) it takes a slower general function. The keys stay in this process, so any
+// fixed seed does.
+quint32 hashDaChave(QStringView chave)
+{
+    return quint32(qHash(chave, size_t(0x9E3779B97F4A7C15u)));
+}
+
 } // namespace
 
 QString ChavesLinhas::chave(const QString &linha) const
@@ -76,7 +84,7 @@ qsizetype ChavesLinhas::lugar(QStringView chave) const
 {
     if (m_quantas == 0)
         return -1;
-    const size_t i = procura(chave, quint32(qHash(chave)));
+    const size_t i = procura(chave, hashDaChave(chave));
     return m_entradas[i].lugar == 0 ? -1 : qsizetype(i);
 }
 
@@ -87,7 +95,7 @@ int ChavesLinhas::adicionaMarcada(QStringView chave, int marcas)
         throw std::length_error("line store key set too large");
     if (2 * (m_quantas + 1) > qsizetype(m_entradas.size()))
         redistribui(std::max<qsizetype>(2 * (m_quantas + 1), 16));
-    const quint32 hash = quint32(qHash(chave));
+    const quint32 hash = hashDaChave(chave);
     Entrada &e = m_entradas[procura(chave, hash)];
     if (e.lugar != 0)
         return int(e.lugar >> kBitsLugar);
@@ -102,7 +110,7 @@ bool ChavesLinhas::marca(QStringView chave, int marcas)
 {
     if (m_quantas == 0)
         return false;
-    Entrada &e = m_entradas[procura(chave, quint32(qHash(chave)))];
+    Entrada &e = m_entradas[procura(chave, hashDaChave(chave))];
     if (e.lugar == 0)
         return false;
     e.lugar |= quint32(marcas & 3) << kBitsLugar;

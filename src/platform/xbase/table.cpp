@@ -37,6 +37,7 @@
 #include <atomic>
 #include <unistd.h>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -2948,19 +2949,23 @@ void Table::setDeletedRows(const QList<int> &recnos, bool deleted)
         const qint64 at = d->headerLength + (first - 1) * d->recordLength;
         RecordWriteLock lock(*d, first, count);
         d->beforeFileRead();
-        old.resize(size_t(bytes));
-        if (io::readAt(d->fd, d->path, old.data(), bytes, at) < bytes)
+        records.resize(size_t(bytes));
+        if (io::readAt(d->fd, d->path, records.data(), bytes, at) < bytes)
             d->fail(QStringLiteral("record %1 missing: the file was cut short").arg(first + count - 1));
-        records = old;
+        // Only the marks change: they are all that is kept of the records as they were.
+        old.resize(size_t(count));
+        const char mark = deleted ? '*' : ' ';
         for (qint64 k = 0; k < count; ++k)
-            records[size_t(k * d->recordLength)] = deleted ? '*' : ' ';
-        // Only the marks change: a reader sees each record whole, before or after.
+            old[size_t(k)] = std::exchange(records[size_t(k * d->recordLength)], mark);
+        // A reader sees each record whole, before or after.
         d->wrote();
         try {
             io::writeAt(d->fd, d->path, records.data(), bytes, at);
         } catch (...) {
+            for (qint64 k = 0; k < count; ++k)
+                records[size_t(k * d->recordLength)] = old[size_t(k)];
             try {
-                io::writeAt(d->fd, d->path, old.data(), bytes, at);
+                io::writeAt(d->fd, d->path, records.data(), bytes, at);
             } catch (...) {
             }
             d->wrote();
@@ -2969,8 +2974,11 @@ void Table::setDeletedRows(const QList<int> &recnos, bool deleted)
         }
         d->wrote();
         for (qint64 k = count - 1; k >= 0; --k) {
-            d->indexRemove(first + k, old.data() + k * d->recordLength);
-            d->indexAdd(first + k, records.data() + k * d->recordLength);
+            char *record = records.data() + k * d->recordLength;
+            record[0] = old[size_t(k)];
+            d->indexRemove(first + k, record);
+            record[0] = mark;
+            d->indexAdd(first + k, record);
         }
         d->dropCache();
         j = i;
