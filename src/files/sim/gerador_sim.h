@@ -187,6 +187,8 @@ public:
 
     ExecucaoSIM &execucao;
     Critica critica;
+    // The pass's dates as its lines take them (DataSIM).
+    DatasSIM datas;
 
     LinhaSIM linha() const { return LinhaSIM(m_layout); }
     // Record opening: one step of the progress, the heading shown and kept for the log.

@@ -6,7 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace krd::files {
 
@@ -172,15 +177,51 @@ const QHash<QString, LayoutSIM> &layouts()
     return l;
 }
 
-// Plain ASCII without a double quote or a line break (what cabeNaLinha() takes, known without a look-up) is
-// its own bytes: they are written at `o` while the value is checked, in one pass. False when it is not plain;
-// what was written then is to be written again. No way out of the loop, and every test a 16-bit value, so
-// that the compiler takes many characters at a time.
+// Plain ASCII without a double quote or a line break (what the line carries as it is) is its own bytes: they
+// are written at `o` while the value is checked, in one pass; exactly its size is written. False when it is
+// not plain; what was written then is to be written again.
 bool copiaSimples(QStringView valor, char *o)
 {
     const char16_t *p = valor.utf16();
+    const qsizetype n = valor.size();
+#if defined(__SSE2__)
+    // Eight characters at a time (four for a short value), the last group overlapping the one before it.
+    if (n >= 4) {
+        const __m128i alto = _mm_set1_epi16(short(0xFF80)), aspas = _mm_set1_epi16(u'"'),
+                      cr = _mm_set1_epi16(u'\r'), lf = _mm_set1_epi16(u'\n');
+        __m128i fora = _mm_setzero_si128();
+        const auto confere = [&](__m128i v) {
+            fora = _mm_or_si128(fora, _mm_or_si128(_mm_and_si128(v, alto),
+                                                   _mm_or_si128(_mm_cmpeq_epi16(v, aspas),
+                                                                _mm_or_si128(_mm_cmpeq_epi16(v, cr),
+                                                                             _mm_cmpeq_epi16(v, lf)))));
+        };
+        if (n >= 8) {
+            const auto oito = [&](qsizetype i) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+                confere(v);
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(o + i), _mm_packus_epi16(v, v));
+            };
+            qsizetype i = 0;
+            for (; i + 8 <= n; i += 8)
+                oito(i);
+            if (i < n)
+                oito(n - 8);
+        } else {
+            const auto quatro = [&](qsizetype i) {
+                const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + i));
+                confere(v);
+                const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(v, v));
+                std::memcpy(o + i, &bytes, 4);
+            };
+            quatro(0);
+            quatro(n - 4);
+        }
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(fora, _mm_setzero_si128())) == 0xFFFF;
+    }
+#endif
     char16_t fora = 0;
-    for (qsizetype i = 0; i < valor.size(); ++i) {
+    for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = p[i];
         fora |= char16_t(c & 0xFF80) | char16_t(c == u'"' ? 1 : 0) | char16_t(c == u'\r' ? 1 : 0) |
                 char16_t(c == u'\n' ? 1 : 0);
@@ -189,30 +230,31 @@ bool copiaSimples(QStringView valor, char *o)
     return fora == 0;
 }
 
-// No double quote, no line break, and every character one Windows-1252 holds.
-bool cabeNaLinha(QStringView valor)
-{
-    for (const QChar ch : valor) {
-        const char16_t u = ch.unicode();
-        if (u == u'"' || u == u'\r' || u == u'\n' ||
-            (u >= 0x80 && codepage::encodeChar(codepage::Windows1252, ch) < 0))
-            return false;
-    }
-    return true;
-}
-
-// The Windows-1252 bytes of a value, written at `o`; a character the line cannot carry (cabeNaLinha) a blank.
-// Returns the end.
-char *codifica(QStringView valor, char *o)
+// The Windows-1252 bytes of a value, written at `o`; a character the line cannot carry (a double quote, a
+// line break, one Windows-1252 lacks) a blank, and `cabe` false then. Returns the end.
+char *codifica(QStringView valor, char *o, bool &cabe)
 {
     for (const QChar ch : valor) {
         const char16_t u = ch.unicode();
         const int b = u == u'"' || u == u'\r' || u == u'\n' ? -1
                       : u < 0x80                            ? int(u)
                                                             : codepage::encodeChar(codepage::Windows1252, ch);
+        cabe = cabe && b >= 0;
         *o++ = b < 0 ? ' ' : char(b);
     }
     return o;
+}
+
+// `n` blanks at `o`, which may write blanks past them up to `limite` (what follows is laid out after);
+// returns the end of the `n`.
+char *brancos(char *o, qsizetype n, const char *limite)
+{
+    static constexpr char k16[17] = "                ";
+    if (n <= 16 && limite - o >= 16) {
+        std::memcpy(o, k16, 16);
+        return o + n;
+    }
+    return std::fill_n(o, n, ' ');
 }
 
 // `n` (not negative) as `digitos` digits; empty when it needs more.
@@ -249,8 +291,7 @@ QStringList LayoutSIM::tipos()
 }
 
 LinhaSIM::LinhaSIM(const LayoutSIM &layout)
-    : m_layout(layout), m_tamanho(layout.tamanho()), m_valores(layout.campos.size()),
-      m_mensagens(layout.campos.size())
+    : m_layout(layout), m_tamanho(layout.tamanho()), m_valores(layout.campos.size())
 {
 }
 
@@ -258,9 +299,14 @@ void LinhaSIM::texto(int campo, const QString &valor, const QString &mensagemAsp
 {
     mudou(campo);
     m_valores[campo - 1] = valor;
-    // Most fields have no message of their own: nothing to set when there was none either.
-    if (!mensagemAspas.isNull() || !m_mensagens.at(campo - 1).isNull())
+    // Most lines have no message of their own: the list is made for the first one.
+    if (!mensagemAspas.isNull()) {
+        if (m_mensagens.isEmpty())
+            m_mensagens.resize(m_valores.size());
         m_mensagens[campo - 1] = mensagemAspas;
+    } else if (!m_mensagens.isEmpty() && !m_mensagens.at(campo - 1).isNull()) {
+        m_mensagens[campo - 1] = mensagemAspas;
+    }
 }
 
 void LinhaSIM::numero(int campo, const QString &valor)
@@ -274,8 +320,7 @@ void LinhaSIM::limpa()
     m_mudou = 0;
     for (QString &v : m_valores)
         v.clear();
-    for (QString &m : m_mensagens)
-        m.clear();
+    m_mensagens.clear();
 }
 
 QByteArray LinhaSIM::montaBytes(QStringList *erros) const
@@ -297,36 +342,40 @@ QByteArray LinhaSIM::montaBytes(QStringList *erros) const
         if (m_montada.size() != m_tamanho)
             m_montada.resize(m_tamanho);
         char *o = m_montada.data() + (de > 0 ? inicio - 1 : 0);
+        const char *const limite = m_montada.constData() + m_montada.size();
+        // Kept where the bytes written cannot reach them.
+        const CampoSIM *const layout = m_layout.campos.constData();
+        const QString *const valores = m_valores.constData();
         for (qsizetype i = de; i < campos; ++i) {
-            const CampoSIM &c = m_layout.campos.at(i);
+            const CampoSIM &c = layout[i];
             if (i > 0)
                 *o++ = ',';
-            const QString &valor = m_valores.at(i);
+            const QString &valor = valores[i];
             if (c.forma == FormaSIM::Texto) {
                 const QStringView v = QStringView(valor).first(std::min<qsizetype>(valor.size(), c.largura));
                 *o++ = '"';
                 if (copiaSimples(v, o)) {
                     o += v.size();
-                } else if (cabeNaLinha(v)) {
-                    o = codifica(v, o);
                 } else {
-                    m_erros.append(
-                        {i, m_mensagens.at(i).isEmpty()
-                                ? QString::fromUtf8(c.nome) + QStringLiteral(" COM CARACTER inválido.")
-                                : m_mensagens.at(i)});
-                    // The line keeps its shape; it is not written anyway.
-                    o = codifica(v, o);
+                    bool cabe = true;
+                    // The line keeps its shape when it cannot carry the value; it is not written anyway.
+                    o = codifica(v, o, cabe);
+                    if (!cabe)
+                        m_erros.append(
+                            {i, m_mensagens.isEmpty() || m_mensagens.at(i).isEmpty()
+                                    ? QString::fromUtf8(c.nome) + QStringLiteral(" COM CARACTER inválido.")
+                                    : m_mensagens.at(i)});
                 }
-                o = std::fill_n(o, c.largura - v.size(), ' ');
+                o = brancos(o, c.largura - v.size(), limite);
                 *o++ = '"';
             } else if (valor.size() > c.largura) {
                 o = foraDoCampo(i, c, valor, o);
             } else if (copiaSimples(valor, o)) {
-                o = std::fill_n(o + valor.size(), c.largura - valor.size(), ' ');
-            } else if (cabeNaLinha(valor)) {
-                o = std::fill_n(codifica(valor, o), c.largura - valor.size(), ' ');
+                o = brancos(o + valor.size(), c.largura - valor.size(), limite);
             } else {
-                o = foraDoCampo(i, c, valor, o);
+                bool cabe = true;
+                char *const fim = codifica(valor, o, cabe);
+                o = cabe ? brancos(fim, c.largura - valor.size(), limite) : foraDoCampo(i, c, valor, o);
             }
         }
         Q_ASSERT(o == m_montada.constData() + m_montada.size());
@@ -393,6 +442,23 @@ QString DataSIM(const QDate &data)
     p[6] = char16_t(u'0' + dia / 10);
     p[7] = char16_t(u'0' + dia % 10);
     return s;
+}
+
+const QString &DatasSIM::operator()(const QDate &data)
+{
+    static const QString nenhuma;
+    if (!data.isValid())
+        return nenhuma;
+    constexpr size_t kDias = 4096; // eleven years without two days in one place
+    if (m_dias.empty())
+        m_dias.resize(kDias);
+    const qint64 numero = data.toJulianDay();
+    Dia &d = m_dias[size_t(numero) & (kDias - 1)];
+    if (d.numero != numero) {
+        d.numero = numero;
+        d.texto = DataSIM(data);
+    }
+    return d.texto;
 }
 
 } // namespace krd::files

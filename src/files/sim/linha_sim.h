@@ -17,7 +17,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
+#include <vector>
 
 namespace krd::files {
 
@@ -72,7 +74,7 @@ private:
     const LayoutSIM &m_layout;
     int m_tamanho;
     QStringList m_valores;
-    QStringList m_mensagens;
+    QStringList m_mensagens; // by field, or empty while no field has one
     // The line as last laid out (its bytes), with the critique texts of its fields (by field, from 0): the
     // fields before m_mudou have not changed since, and stay in it as they are while the others are laid out
     // again in place (an agent's fields stay while its items are laid out one after the other). Copies of the
@@ -89,5 +91,19 @@ QString ValorSIM(double valor);
 QString QuantidadeSIM(double quantidade);
 // A date as YYYYMMDD; empty for no date.
 QString DataSIM(const QDate &data);
+
+// DataSIM of the dates of a pass, each day's text made once and shared: a month's run writes a few dates per
+// servant and item, and the same days (of acts, of admissions) come again and again.
+class DatasSIM {
+public:
+    const QString &operator()(const QDate &data);
+
+private:
+    struct Dia {
+        qint64 numero = std::numeric_limits<qint64>::min(); // the Julian day; none yet
+        QString texto;
+    };
+    std::vector<Dia> m_dias; // a day at its number modulo their count, the last one asked there
+};
 
 } // namespace krd::files

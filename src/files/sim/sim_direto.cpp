@@ -81,7 +81,7 @@ void data(GeradorSIM &g, LinhaSIM &l, int campo, const QDate &d, const Erro &err
 {
     if (!d.isValid())
         g.critica.GravarCritica(1, erro.texto());
-    l.numero(campo, d.isValid() ? DataSIM(d) : semData);
+    l.numero(campo, d.isValid() ? g.datas(d) : semData);
 }
 
 // A date with the year test: "00000000" unless it is present and its year lies in 1900 .. the working year.
@@ -94,7 +94,7 @@ void dataComAno(GeradorSIM &g, LinhaSIM &l, int campo, const QDate &d, const QSt
     else if (d.year() < 1900 || d.year() > g.execucao.contexto.year.toInt())
         g.critica.GravarCritica(1, anoInvalido);
     else
-        l.numero(campo, DataSIM(d));
+        l.numero(campo, g.datas(d));
 }
 
 // An amount of the allowance: zero is an error, as is one the field cannot hold.
@@ -777,8 +777,8 @@ void GerarArquivoCR956(ExecucaoSIM &e, const QString &arquivo)
                 l.texto(11, item.NUMDECRETO.trimmed());
                 l.texto(12, TabelaTipoAto.aceita(tipo) ? TraduzirCodigo(TabelaTipoAto, tipo) : QStringLiteral("A"));
                 const QDate data = item.DATDECRETO, publicacao = item.PUBDECRETO;
-                l.numero(13, data.isValid() ? DataSIM(data) : QStringLiteral("20060101"));
-                l.numero(14, publicacao.isValid() ? DataSIM(publicacao) : QStringLiteral("20060101"));
+                l.numero(13, data.isValid() ? g.datas(data) : QStringLiteral("20060101"));
+                l.numero(14, publicacao.isValid() ? g.datas(publicacao) : QStringLiteral("20060101"));
             } else {
                 g.critica.GravarCritica(1, item_ + QStringLiteral(" Dados da CONCESSÃO NÃO CADASTRADO para o SIM") +
                                                sufixo + u'.');

@@ -164,3 +164,62 @@ TEST(LinhaSIM, TheBytesOfALineAreItsFieldsInWindows1252)
     EXPECT_EQ(l.montaBytes(&erros), esperado);
     EXPECT_EQ(erros, errosEsperados);
 }
+
+// Every character of a value is checked and laid out wherever it lies in it, for values of every length up to
+// a few times the groups they are checked in: one the line cannot carry at any place gives a blank (text) or
+// zeros (bare value) and the error; one of the upper half its Windows-1252 byte; plain ones stay as they are.
+TEST(LinhaSIM, EachCharacterOfAValueIsLaidOutWhereverItLies)
+{
+    const LayoutSIM &layout = LayoutSIM::de(QStringLiteral("AP951"));
+    const int texto = 29, numero = 34; // NOME (40, between quotes), DATA DE NASCIMENTO (8, bare)
+    qsizetype inicioTexto = 0, inicioNumero = 0;
+    for (int i = 0; i < numero - 1; ++i) {
+        const qsizetype largura =
+            layout.campos.at(i).largura + (layout.campos.at(i).forma == FormaSIM::Texto ? 3 : 1);
+        inicioNumero += largura;
+        if (i < texto - 1)
+            inicioTexto += largura;
+    }
+    const struct {
+        QChar ch;
+        char byte; // its byte in the line, or 0: the line cannot carry it
+    } especiais[] = {{u'"', 0},
+                     {u'\r', 0},
+                     {u'\n', 0},
+                     {QChar(0x65E5), 0},
+                     {QChar(0x0100), 0},
+                     {QChar(0x2040), 0},
+                     {u'é', '\xE9'},
+                     {QChar(0x20AC), '\x80'},
+                     {QChar(0x7F), '\x7F'},
+                     {u'\t', '\t'}};
+    for (int tamanho = 1; tamanho <= 20; ++tamanho)
+        for (int lugar = 0; lugar < tamanho; ++lugar)
+            for (const auto &especial : especiais) {
+                SCOPED_TRACE(testing::Message()
+                             << tamanho << " " << lugar << " " << int(especial.ch.unicode()));
+                QString valor;
+                QByteArray bytes;
+                for (int i = 0; i < tamanho; ++i) {
+                    valor += i == lugar ? especial.ch : QChar(u'A' + i);
+                    bytes += i == lugar ? (especial.byte ? especial.byte : ' ') : char('A' + i);
+                }
+                const bool cabe = especial.byte != 0;
+                LinhaSIM l(layout);
+                l.texto(texto, valor);
+                QStringList erros;
+                QByteArray linha = l.montaBytes(&erros);
+                EXPECT_EQ(linha.mid(inicioTexto, 42), '"' + bytes + QByteArray(40 - tamanho, ' ') + '"');
+                EXPECT_EQ(erros, cabe ? QStringList()
+                                      : QStringList{
+                                            QStringLiteral("NOME do Agente Público COM CARACTER inválido.")});
+                if (tamanho > 8)
+                    continue;
+                l.numero(numero, valor);
+                erros.clear();
+                linha = l.montaBytes(&erros);
+                EXPECT_EQ(linha.mid(inicioNumero),
+                          cabe ? bytes + QByteArray(8 - tamanho, ' ') : QByteArray(8, '0'));
+                EXPECT_EQ(erros.size(), cabe ? 0 : 2); // NOME's stays
+            }
+}

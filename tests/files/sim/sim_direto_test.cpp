@@ -589,6 +589,7 @@ TEST_F(SimDireto, PageValuesTheFilesCannotHoldAreRefusedBeforeAnyFile)
 
 TEST(SimFormas, AmountsCountsTitlesKeysAndItemKinds)
 {
+    DatasSIM datas; // a pass's dates, each day's text made once
     const struct {
         QString obtido;
         const char *esperado;
@@ -621,6 +622,15 @@ TEST(SimFormas, AmountsCountsTitlesKeysAndItemKinds)
         {DataSIM(QDate(2007, 4, 1)), "20070401"},
         {DataSIM(QDate(2007, 3, 31)), "20070331"},
         {DataSIM(QDate(12, 1, 9)), "00120109"},
+        // The same through a pass's dates: days kept in one place (4,096 days apart) each their own.
+        {datas(QDate(2007, 3, 31)), "20070331"},
+        {datas(QDate(2018, 6, 17)), "20180617"},
+        {datas(QDate(2007, 3, 31)), "20070331"},
+        {datas(QDate()), ""},
+        {datas(QDate(1973, 8, 8)), "19730808"},
+        {datas(QDate(2007, 4, 1)), "20070401"},
+        {datas(QDate(2007, 3, 31)), "20070331"},
+        {datas(QDate(12, 1, 9)), "00120109"},
     };
     for (const auto &caso : casos)
         EXPECT_EQ(caso.obtido, QLatin1String(caso.esperado));
