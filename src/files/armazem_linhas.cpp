@@ -16,6 +16,10 @@
 #include <stdexcept>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace krd::files {
 
 const QString ArmazemLinhas::kTabela = QStringLiteral("KRDW9935.DBF");
@@ -54,7 +58,17 @@ const QString &ChavesLinhas::chaveDosBytes(QByteArrayView windows1252, QString &
     const xbase::CodePage &pagina = xbase::CodePage::cp1252();
     const unsigned char *b = reinterpret_cast<const unsigned char *>(windows1252.data());
     const qsizetype de = m_inicio - 1, ate = std::min<qsizetype>(windows1252.size(), de + m_largura);
-    for (qsizetype i = de; i < ate; ++i)
+    qsizetype i = de;
+#if defined(__SSE2__)
+    // Plain ASCII, most of a key, eight characters at a time.
+    for (; i + 8 <= ate; i += 8, o += 8) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(b + i));
+        if (_mm_movemask_epi8(bytes) != 0)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+    }
+#endif
+    for (; i < ate; ++i)
         *o++ = pagina.charOf(b[i]);
     std::fill(o, reinterpret_cast<char16_t *>(chave.data()) + chave.size(), u' ');
     formaDaChave(chave);
@@ -292,13 +306,14 @@ bool ArmazemLinhas::poeBytes(char *registro, int parte, std::string_view bytes)
             m_campos[4 + parte], xbase::FieldType::Character, xbase::FieldType::Character);
         m_partes[parte] = {f.offset, f.length};
     }
-    // As putText() stores the same text: the blanks at its end cut, the rest of the field blank. The record
-    // is laid out from the model, whose parts are blank: a part with nothing to show stays as it is.
-    while (!bytes.empty() && bytes.back() == ' ')
-        bytes.remove_suffix(1);
+    // As putText() stores the same text: its blanks, at its end as well, and the rest of the field blank; the
+    // blanks at its end cut only when it does not fit without them. The record is laid out from the model,
+    // whose parts are blank: a part past the line's end stays as it is.
     if (bytes.empty())
         return true;
     const Parte &f = m_partes[parte];
+    while (bytes.size() > size_t(f.length) && bytes.back() == ' ')
+        bytes.remove_suffix(1);
     if (bytes.size() > size_t(f.length))
         return false;
     std::memcpy(registro + f.offset, bytes.data(), bytes.size());

@@ -88,6 +88,11 @@ TEST_F(LineStore, ALineGivenByItsBytesIsStoredAsItsText)
         {"CR956", QStringLiteral("x"), 1},
         {"CR956", QStringLiteral("y"), 24 * 60}, // the same hour and minute of the next day
         {"AP951", acentos + QStringLiteral("  "), 0},
+        // Pieces ending in blanks of about a word's length, and a piece all blanks.
+        {"CR956", repete('H', 233) + repete(' ', 17) + repete('I', 9) + repete(' ', 8), 0},
+        {"CR956", repete('J', 243) + repete(' ', 7) + repete('K', 241) + repete(' ', 9) + QStringLiteral("L"),
+         0},
+        {"CR956", repete('M', 5) + repete(' ', 495) + QStringLiteral("N"), 0},
     };
     for (const char pagina : {char(0x03), char(0x02)}) {
         SCOPED_TRACE(int(pagina));
@@ -133,9 +138,14 @@ TEST_F(LineStore, ALineGivenByItsBytesIsStoredAsItsText)
         }
         EXPECT_EQ(registros[1], registros[0]);
         if (pagina == 0x03) { // what the independent reader sees of the records themselves
-            EXPECT_EQ(lidos.mid(8), (QStringList{"CR956|202403|310320241006|000008|x|||",
-                                                 "CR956|202403|010420241006|000009|y|||",
-                                                 "AP951|202403|010420241006|000010|" + acentos + "|||"}));
+            EXPECT_EQ(
+                lidos.mid(8),
+                (QStringList{
+                    "CR956|202403|310320241006|000008|x|||", "CR956|202403|010420241006|000009|y|||",
+                    "AP951|202403|010420241006|000010|" + acentos + "|||",
+                    "CR956|202403|010420241006|000011|" + repete('H', 233) + "|" + repete('I', 9) + "||",
+                    "CR956|202403|010420241006|000012|" + repete('J', 243) + "|" + repete('K', 241) + "|L|",
+                    "CR956|202403|010420241006|000013|" + repete('M', 5) + "||N|"}));
         }
     }
 }
@@ -258,9 +268,12 @@ TEST_F(LineStore, KeysOfEveryStoredMonthAreFoundWholeInMemory)
 // the kind's form applied to it.
 TEST(LineKeys, TheKeyOfALinesBytesIsTheKeyOfItsText)
 {
-    const QString linhas[] = {QString(), QStringLiteral("AB"), QStringLiteral("XXXXXX1234567890YYYY"),
+    const QString linhas[] = {QString(),
+                              QStringLiteral("AB"),
+                              QStringLiteral("XXXXXX1234567890YYYY"),
                               QStringLiteral("ÇÃO€ João ") + QChar(0x81) + QStringLiteral("ÿ fim"),
-                              repete('Z', 5) + QStringLiteral("Ñ12345678") + repete('W', 100)};
+                              repete('Z', 5) + QStringLiteral("Ñ12345678") + repete('W', 100),
+                              repete('V', 17) + QStringLiteral("É") + repete('U', 30) + QStringLiteral("ü")};
     const FormaChave maiusculas = [](QString &f) { f = f.toUpper() + u'|'; };
     const struct {
         int inicio, largura;

@@ -295,24 +295,11 @@ LinhaSIM::LinhaSIM(const LayoutSIM &layout)
 {
 }
 
-void LinhaSIM::texto(int campo, const QString &valor, const QString &mensagemAspas)
+void LinhaSIM::mensagem(int campo, const QString &mensagemAspas)
 {
-    mudou(campo);
-    m_valores[campo - 1] = valor;
-    // Most lines have no message of their own: the list is made for the first one.
-    if (!mensagemAspas.isNull()) {
-        if (m_mensagens.isEmpty())
-            m_mensagens.resize(m_valores.size());
-        m_mensagens[campo - 1] = mensagemAspas;
-    } else if (!m_mensagens.isEmpty() && !m_mensagens.at(campo - 1).isNull()) {
-        m_mensagens[campo - 1] = mensagemAspas;
-    }
-}
-
-void LinhaSIM::numero(int campo, const QString &valor)
-{
-    mudou(campo);
-    m_valores[campo - 1] = valor;
+    if (m_mensagens.isEmpty())
+        m_mensagens.resize(m_valores.size());
+    m_mensagens[campo - 1] = mensagemAspas;
 }
 
 void LinhaSIM::limpa()

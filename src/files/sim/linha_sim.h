@@ -50,9 +50,20 @@ public:
     // A text field (1-based). `mensagemAspas`: the critique text when the value holds a character the line
     // cannot carry (a double quote, a line break, one Windows-1252 lacks); by default the field's name and
     // " COM CARACTER inválido.".
-    void texto(int campo, const QString &valor, const QString &mensagemAspas = QString());
+    void texto(int campo, const QString &valor, const QString &mensagemAspas = QString())
+    {
+        mudou(campo);
+        m_valores[campo - 1] = valor;
+        // Most lines have no message of their own: the list is made for the first one.
+        if (!mensagemAspas.isNull() || !m_mensagens.isEmpty())
+            mensagem(campo, mensagemAspas);
+    }
     // A bare field: the value as given, blank-filled on the right (an empty date stays blank).
-    void numero(int campo, const QString &valor);
+    void numero(int campo, const QString &valor)
+    {
+        mudou(campo);
+        m_valores[campo - 1] = valor;
+    }
     // Every field back to empty.
     void limpa();
 
@@ -68,6 +79,7 @@ public:
 
 private:
     void mudou(int campo) { m_mudou = std::min(m_mudou, qsizetype(campo - 1)); }
+    void mensagem(int campo, const QString &mensagemAspas);
     // A bare value that does not fit its field: its error, and zeros in its place; returns the end.
     char *foraDoCampo(qsizetype campo, const CampoSIM &c, const QString &valor, char *o) const;
 
