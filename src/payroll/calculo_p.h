@@ -85,6 +85,24 @@ inline double leTaxa(const QString &taxa)
     return nova.valor;
 }
 
+// Whether `texto` holds `marca`, as QString::contains() finds it (case as written): a plain search, for the
+// short markers the calculation looks for in OBS texts many times for each servant.
+inline bool contem(QStringView texto, QLatin1String marca)
+{
+    const qsizetype n = marca.size();
+    if (n == 0)
+        return true;
+    const char *m = marca.data();
+    for (qsizetype i = 0, ultimo = texto.size() - n; i <= ultimo; ++i) {
+        qsizetype j = 0;
+        while (j < n && texto[i + j].unicode() == static_cast<unsigned char>(m[j]))
+            ++j;
+        if (j == n)
+            return true;
+    }
+    return false;
+}
+
 // An amount as the calculation keeps it: in cents, a half away from zero. Every amount is rounded when it is
 // computed, so that a payslip's lines add up to its net and the totals of a sheet agree.
 inline double centavos(double valor)

@@ -29,6 +29,7 @@ using calculo::ColunasEvento;
 using calculo::colunasEvento;
 using calculo::ColunasFolha;
 using calculo::colunasFolha;
+using calculo::contem;
 using calculo::grava;
 using calculo::mostraComo;
 using calculo::numero;
@@ -733,7 +734,7 @@ void CalculoEventos::FolhaParaEventos()
     auto txt = [&](F::Coluna c) { return ativa ? texto(colunas.leitor[c]) : QString(); };
     const QString obs = txt(F::OBS);
     auto formaObs = [&](const char *marca) {
-        return obs.contains(QLatin1String(marca)) ? QStringLiteral("1") : QStringLiteral("0");
+        return contem(obs, QLatin1String(marca)) ? QStringLiteral("1") : QStringLiteral("0");
     };
     const QString zero = QStringLiteral("0");
     // The codes of the fixed items, made once.
@@ -763,7 +764,7 @@ void CalculoEventos::FolhaParaEventos()
     // One of those the calculation removes without its marker and works out again: when it follows at once
     // (CalculoEmSeguida), such an item is not added, only its code checked.
     auto adicionaRefeito = [&](const char *codigo, const char *marca, double perc, double qtd, double valor) {
-        if (valor != 0 && CalculoEmSeguida && !obs.contains(QLatin1String(marca))) {
+        if (valor != 0 && CalculoEmSeguida && !contem(obs, QLatin1String(marca))) {
             std::optional<LinhaCatalogo> lida;
             if (!linhaCatalogo(codigoDe(codigo), lida))
                 EventosNaoCarregados.append(descreve(codigoDe(codigo), centavos(valor)));
@@ -794,7 +795,7 @@ void CalculoEventos::FolhaParaEventos()
     if (m_f.principal)
         m_f.principal->AjustaMes(m_f.principal->MesAjuste);
 
-    if (obs.contains(QLatin1String("RESCISAO")) && num(F::LIQUIDO) > 0 && m_f.rescisao) {
+    if (contem(obs, QLatin1String("RESCISAO")) && num(F::LIQUIDO) > 0 && m_f.rescisao) {
         Aberto rescisao(m_f.rescisao);
         if (m_f.rescisao->locate(QStringLiteral("MATRICULA"), txt(F::MATRICULA))) {
             const std::pair<const char *, const char *> itens[] = {{DecimoProporcional, "SAL13PROP"},

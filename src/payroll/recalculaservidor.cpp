@@ -23,6 +23,7 @@
 namespace krd {
 
 using calculo::centavos;
+using calculo::contem;
 using calculo::mostraComo;
 using calculo::numero;
 using calculo::texto;
@@ -154,7 +155,7 @@ void CalculoServidor::limpaFixos()
     QString removidos[std::size(calculados)];
     qsizetype quantos = 0;
     for (const auto &c : calculados)
-        if (!obs.contains(QLatin1String(c.marca)))
+        if (!contem(obs, QLatin1String(c.marca)))
             removidos[quantos++] = c.codigo;
     removeCodigos(removidos, quantos);
 
@@ -421,7 +422,7 @@ unsigned CalculoServidor::marcasObs(const QString &obs)
         {"/BASEHE", BaseHoraExtraObs}, {"/BASEAD", BaseAdicionalObs},  {"FALTA", FaltaObs},
         {"N/FAL", NaoFaltaObs},        {"N/SF", NaoSalarioFamiliaObs}, {"N/LIQ", NaoLiquidoObs}};
     for (const auto &[marca, bit] : procuradas)
-        if (t.contains(QLatin1String(marca)))
+        if (contem(t, QLatin1String(marca)))
             marcas |= bit;
     m_marcasObs[m_proximasMarcas++ % std::size(m_marcasObs)] = {obs, marcas};
     return marcas;

@@ -20,6 +20,7 @@ namespace krd {
 
 using calculo::Aberto;
 using calculo::centavos;
+using calculo::contem;
 using calculo::grava;
 using calculo::leTaxa;
 using calculo::mostraComo;
@@ -100,7 +101,7 @@ CalculoEventos::DaPrefeitura CalculoEventos::daPrefeitura() const
     const auto &prefeitura = calculo::prefeitura(m_f.prefeitura);
     DaPrefeitura v;
     v.previdenciaPropria = !prefeitura.texto(C::NOMEIMPOST).isEmpty();
-    v.horasForaDaRemuneracao = prefeitura.texto(C::OBS).contains(QLatin1String("R-HA"));
+    v.horasForaDaRemuneracao = contem(prefeitura.texto(C::OBS), QLatin1String("R-HA"));
     if (m_rotinas > 0 && m_f.prefeitura && m_f.prefeitura->active()) {
         m_prefeitura = v;
         m_prefeituraLida = true;
@@ -117,7 +118,7 @@ bool CalculoEventos::regimeProprio() const
     const auto &pessoal = calculo::pessoal(m_f.pessoal);
     const bool proprio =
         daPrefeitura().previdenciaPropria &&
-        (pessoal.texto(P::SISTEMA) == QLatin1String("2") || obsPessoal().contains(QLatin1String("D/IMP")));
+        (pessoal.texto(P::SISTEMA) == QLatin1String("2") || contem(obsPessoal(), QLatin1String("D/IMP")));
     if (m_rotinas > 0) {
         m_regime = proprio;
         m_regimeLido = true;
@@ -326,8 +327,8 @@ void CalculoEventos::CalculaContribuicoes()
             linha = {numero(aux, QStringLiteral("INSS")), numero(aux, QStringLiteral("IMPOSTO")),
                      numero(aux, QStringLiteral("REMUNTOT")), texto(aux, QStringLiteral("OBS"))};
         }
-        if (!linha.obs.contains(QLatin1String("S/D")) || !linha.obs.contains(QLatin1String("S/IR")) ||
-            !linha.obs.contains(QLatin1String("R/INSS")))
+        if (!contem(linha.obs, QLatin1String("S/D")) || !contem(linha.obs, QLatin1String("S/IR")) ||
+            !contem(linha.obs, QLatin1String("R/INSS")))
             continue;
         BaseINSS += linha.remuntot;
         BaseIRRFAgregada += linha.remuntot - (linha.inss + linha.imposto);
@@ -353,7 +354,7 @@ void CalculoEventos::CalculaINSS(double base)
     using P = calculo::ColunasPessoal;
     const auto &pessoal = calculo::pessoal(m_f.pessoal);
     const QString obs = obsPessoal();
-    if (obs.contains(QLatin1String("S/D")) || obsFolha().contains(QLatin1String("/1")))
+    if (contem(obs, QLatin1String("S/D")) || contem(obsFolha(), QLatin1String("/1")))
         return;
     IncluiEventosFixos(codigoFixo<CodigoItemFixo::INSS>());
     Aberto prefeitura(m_f.prefeitura);
@@ -379,7 +380,7 @@ void CalculoEventos::CalculaINSS(double base)
     Evento &e = m_lista[size_t(m_atual)];
     e.define(Evento::Perc, perc);
     e.define(Evento::Valor, valor);
-    if (obs.contains(QLatin1String("N/PREV")))
+    if (contem(obs, QLatin1String("N/PREV")))
         somaBase(Base::TotalDescontos, valor);
     else
         somaBases({{Base::TotalDescontos, valor}, {Base::RemuneracaoIrrf, -valor}});
@@ -389,7 +390,7 @@ void CalculoEventos::CalculaPrevidencia(double base)
 {
     Rotina rotina(*this);
     const QString obs = obsPessoal();
-    if (obs.contains(QLatin1String("S/D")) || obsFolha().contains(QLatin1String("/3")))
+    if (contem(obs, QLatin1String("S/D")) || contem(obsFolha(), QLatin1String("/3")))
         return;
 
     Aberto prefeitura(m_f.prefeitura);
@@ -426,7 +427,7 @@ void CalculoEventos::CalculaPrevidencia(double base)
     Evento &e = m_lista[size_t(m_atual)];
     e.define(Evento::Perc, taxa);
     e.define(Evento::Valor, valor);
-    if (obs.contains(QLatin1String("N/PREV")))
+    if (contem(obs, QLatin1String("N/PREV")))
         somaBase(Base::TotalDescontos, valor);
     else
         somaBases({{Base::TotalDescontos, valor}, {Base::RemuneracaoIrrf, -valor}});
@@ -437,9 +438,9 @@ void CalculoEventos::CalculaIRRF(double base)
     Rotina rotina(*this);
     using T = calculo::ColunasTabIRRF;
     const QString obs = obsPessoal();
-    if (obs.contains(QLatin1String("S/IR")) || obsFolha().contains(QLatin1String("/2")))
+    if (contem(obs, QLatin1String("S/IR")) || contem(obsFolha(), QLatin1String("/2")))
         return;
-    if (obs.contains(QLatin1String("D/IRAP")))
+    if (contem(obs, QLatin1String("D/IRAP")))
         base -= calculo::tabIRRF(m_f.tabIRRF).numero(T::Valsup1);
 
     const double taxa = m_f.principal->TaxaIRRF(base);
@@ -480,7 +481,7 @@ void CalculoEventos::CalculaSalarioFamilia()
 {
     Rotina rotina(*this);
     using V = calculo::ColunasTabValMes;
-    if (obsFolha().contains(QLatin1String("/5")))
+    if (contem(obsFolha(), QLatin1String("/5")))
         return;
     Aberto prefeitura(m_f.prefeitura);
     const double r = BaseINSS - BaseNaoSalarioFamilia;
@@ -497,7 +498,7 @@ void CalculoEventos::CalculaSalarioFamilia()
         primeira = v(V::Salfam21);
         segunda = v(V::Salfam22);
     } else {
-        if (obsPessoal().contains(QLatin1String("S/D")))
+        if (contem(obsPessoal(), QLatin1String("S/D")))
             return;
         limite = v(V::Limite1);
         teto = v(V::Teto1);

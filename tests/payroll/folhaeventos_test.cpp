@@ -325,6 +325,25 @@ TEST(FolhaMarcasDeNumero, AQuickTestAgreesWithTheText)
     EXPECT_FALSE(krd::calculo::mostraComo(50.001, 50, QLatin1String("50")));
 }
 
+// The markers of OBS are found by a plain search: it must find what QString::contains() finds, at the start
+// and the end of the text, after a partial match, beside accented letters, and nothing in a text shorter than
+// the marker.
+TEST(FolhaMarcasDeObs, APlainSearchFindsWhatContainsFinds)
+{
+    const char16_t *const textos[] = {u"",      u"S",           u"S/",        u"S/D",          u"S/S/D",
+                                      u"XS/D",  u"S/DX",        u"/1",        u"//1",          u"R-H",
+                                      u"R-HA",  u"AÇÃO R-HA",   u"Ã/1 ÇS/IR", u"R/INSS D/IMP", u" N/PREV",
+                                      u"N/PRE", u"N/PREVN/PREV"};
+    const char *const marcas[] = {"S/D", "/1",   "R-HA",   "N/PREV", "D/IMP",
+                                  "S",   "S/IR", "R/INSS", "\xC3/1", ""};
+    for (const char16_t *t : textos)
+        for (const char *m : marcas) {
+            const QString texto = QString::fromUtf16(t);
+            EXPECT_EQ(krd::calculo::contem(texto, QLatin1String(m)), texto.contains(QLatin1String(m)))
+                << texto.toStdString() << " / " << m;
+        }
+}
+
 // ---- Events that cannot be kept ----
 
 TEST_F(FolhaDoServidor, AnEventMissingFromTheCatalogueRefusesTheSave)
