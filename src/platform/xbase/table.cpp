@@ -101,6 +101,7 @@ struct Layout {
     // The kinds of FieldValue writeFields() stores in the field, one bit each: a blank and a text in 'C', a
     // blank and a number in 'N' and 'F', none in any other.
     quint8 typedKinds = 0;
+    bool zeroFits = false; // 'N' and 'F': 0 fits the field, its text kept in TableImpl::zeros
 };
 
 quint8 typedKindsOf(char type)
@@ -985,6 +986,9 @@ public:
     quint64 latin1Above9F = 0;
     QList<FieldDef> fields;
     std::vector<Layout> layout;
+    // A record with the text of 0 in each numeric field it fits: the many zeros a row is written with are
+    // copied from it.
+    std::string zeros;
     bool hasSystemFields = false;
     MemoKind memoKind = MemoKind::None;
     bool memoBinary = false; // Visual FoxPro: 4-byte block numbers
@@ -1336,6 +1340,10 @@ void TableImpl::load()
         fail(QStringLiteral("table has no fields"));
     if (offset > recordLength)
         fail(QStringLiteral("corrupt header (record length %1 cannot hold fields of %2 bytes)").arg(recordLength).arg(offset));
+    zeros.assign(size_t(recordLength), ' ');
+    for (Layout &l : layout)
+        if (l.type == 'N' || l.type == 'F')
+            l.zeroFits = formatNumber(0.0, l.length, l.decimals, zeros.data() + l.offset);
     memoKind = MemoKind::None;
     for (const auto &l : layout)
         if (l.type == 'M') {
@@ -1700,6 +1708,10 @@ void TableImpl::encodeText(char *record, int field, QStringView text, qint64 rec
 void TableImpl::encodeNumber(char *record, int field, double v, qint64 recno) const
 {
     const Layout &l = layout[size_t(field)];
+    if (v == 0 && l.zeroFits) {
+        std::memcpy(record + l.offset, zeros.data() + l.offset, size_t(l.length));
+        return;
+    }
     if (!std::isfinite(v) || !formatNumber(v, l.length, l.decimals, record + l.offset)) [[unlikely]]
         refuseNumber(recno, field, v);
 }

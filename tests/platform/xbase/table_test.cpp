@@ -229,7 +229,8 @@ TEST_F(Tables, FieldsAreReadLiberally)
 
 // A number fills its field's bytes exactly, between two neighbours it leaves alone, at every width the
 // layout takes apart (up to 3, 4 to 7, 8, up to 16, 24 and 32: wider than we create, as other programs
-// leave them) and on both sides of 32 bits; stored alike by a whole-record append and by writeFields().
+// leave them) and on both sides of 32 bits, zero too (refused where other programs left a field too narrow
+// for it); stored alike by a whole-record append and by writeFields().
 TEST_F(Tables, NumbersFillTheirFieldExactlyBetweenItsNeighbours)
 {
     const struct {
@@ -239,6 +240,10 @@ TEST_F(Tables, NumbersFillTheirFieldExactlyBetweenItsNeighbours)
     } cases[] = {
         {1, 0, 7, "7"},
         {1, 0, 10, nullptr},
+        {1, 0, 0, "0"},
+        {2, 1, 0, nullptr},    // "0.0"
+        {3, 2, -0.0, nullptr}, // "0.00"
+        {4, 2, -0.0, "0.00"},
         {2, 0, -9, "-9"},
         {3, 1, 0.25, "0.3"},
         {3, 0, -99, "-99"},
@@ -250,6 +255,7 @@ TEST_F(Tables, NumbersFillTheirFieldExactlyBetweenItsNeighbours)
         {8, 2, 99999.995, nullptr},
         {9, 1, 12345678.94, nullptr}, // "12345678.9"
         {10, 1, 12345678.94, "12345678.9"},
+        {12, 2, 0, "        0.00"},
         {12, 2, 42949672.95, " 42949672.95"}, // 2^32 - 1 hundredths
         {12, 2, 42949672.96, " 42949672.96"}, // 2^32
         {12, 2, -42949672.97, "-42949672.97"},
@@ -257,8 +263,10 @@ TEST_F(Tables, NumbersFillTheirFieldExactlyBetweenItsNeighbours)
         {17, 5, 3.14159265, "          3.14159"},
         {20, 4, -123456789012.3456, "  -123456789012.3456"},
         {24, 18, 0.123456789012345678, "    0.123456789012345680"}, // as the double holds it
+        {24, 18, -0.0, "    0.000000000000000000"},
         {25, 18, -0.5, "    -0.500000000000000000"},
         {32, 3, 1e14, "             100000000000000.000"},
+        {32, 0, 0, "                               0"},
     };
     int n = 0;
     for (const auto &c : cases) {
@@ -268,12 +276,13 @@ TEST_F(Tables, NumbersFillTheirFieldExactlyBetweenItsNeighbours)
                          .arg(c.value, 0, 'g', 17)
                          .toStdString());
         const QString path = file(QStringLiteral("W%1.DBF").arg(n++));
-        const bool wide = c.width > 20;
+        // Wider than we create, or with more decimals than we give a width.
+        const bool byHand = c.width > 20 || c.decimals > c.width - 2;
         auto t = Table::create(
             path, {{QStringLiteral("A"), FieldType::Character, 2, 0},
-                   {QStringLiteral("V"), FieldType::Numeric, wide ? 20 : c.width, wide ? 2 : c.decimals},
+                   {QStringLiteral("V"), FieldType::Numeric, byHand ? 20 : c.width, byHand ? 2 : c.decimals},
                    {QStringLiteral("Z"), FieldType::Character, 2, 0}});
-        if (wide) { // the descriptor and the record length made wider by hand
+        if (byHand) { // the descriptor and the record length set by hand
             t.reset();
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -1003,6 +1012,12 @@ TEST_F(Tables, PackZapAndAddFieldNeedExclusiveAndKeepTheData)
     }
     EXPECT_EQ(t->value(4, 5), QVariant(QStringLiteral("A1")));
     EXPECT_EQ(t->value(1, 6), QVariant());
+    // Zeros go into the fields as they now lie, the new one and an old one.
+    std::string written;
+    t->writeFields(2, {{1, FieldValue::Number, 0, {}}, {6, FieldValue::Number, -0.0, {}}}, &written);
+    EXPECT_EQ(written.substr(21, 8), "    0.00");
+    EXPECT_EQ(written.substr(1 + 20 + 8 + 8 + 1 + 10 + 5, 10), "      0.00");
+    EXPECT_EQ(written.size(), size_t(1 + 20 + 8 + 8 + 1 + 10 + 5 + 10));
     EXPECT_EQ(QFileInfo(path).size(), 32 + 7 * 32 + 1 + 4 * (1 + 20 + 8 + 8 + 1 + 10 + 5 + 10) + 1);
     t->zap();
     EXPECT_EQ(t->recordCount(), 0);
