@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 
 namespace ds {
@@ -167,6 +168,13 @@ struct Table::Writing {
     quint32 write = 0;
     std::vector<unsigned char> takes;
     quint64 takesVersion = 0;
+    // The common values of the last write with them (`first`) and, while neither they nor the fields change,
+    // their bytes as the engine writes them (`commonTaken` false: it refuses one, they go value by value).
+    std::vector<TypedValue> common;
+    quint64 commonVersion = 0;
+    quint64 commonFields = 0;
+    bool commonTaken = false;
+    xbase::Table::PreparedFields prepared;
 };
 
 namespace {
@@ -191,6 +199,20 @@ inline bool toFieldValue(const TypedValue &v, int column, unsigned char takes, x
 }
 
 const std::vector<TypedValue> kNoValues;
+
+// The same values in the same order: the same fields, kinds, texts and numbers (bit for bit).
+bool sameValues(const std::vector<TypedValue> &a, const std::vector<TypedValue> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const TypedValue &x = a[i], &y = b[i];
+        if (x.field != y.field || x.kind != y.kind ||
+            std::bit_cast<quint64>(x.number) != std::bit_cast<quint64>(y.number) || x.text != y.text)
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -221,9 +243,44 @@ bool Table::writeCurrent(const std::vector<TypedValue> &first, const std::vector
     }
     const unsigned char *const takes = w.takes.data();
     std::vector<xbase::FieldValue> &columns = w.values;
-    columns.resize(first.size() + values.size());
+    if (!first.empty() && (w.commonVersion != fieldsVersion() || w.commonFields != m_table->fieldsId() ||
+                           !sameValues(w.common, first))) {
+        // The common values' bytes, worked out once for as long as they and the fields stay as they are.
+        w.common = first;
+        w.commonVersion = fieldsVersion();
+        w.commonFields = m_table->fieldsId();
+        w.commonTaken = false;
+        columns.resize(first.size());
+        auto column = columns.begin();
+        bool direct = true;
+        for (const TypedValue &v : first) {
+            const int c = v.field && v.field->dataSet() == this ? sourceColumn(v.field) : -1;
+            if (c < 0 || c >= int(w.takes.size()) || v.field->kind() != FieldKind::Data ||
+                !toFieldValue(v, c, takes[c], *column)) {
+                direct = false;
+                break;
+            }
+            ++column;
+        }
+        if (direct) {
+            try {
+                m_table->prepareFields(columns, w.prepared);
+                w.commonTaken = true;
+            } catch (const xbase::Error &) {
+                // one of them would be refused: each write leaves out those its own values cover, as before
+            }
+        }
+    }
+    const bool prepared = !first.empty() && w.commonTaken;
+    if (prepared) {
+        // Written whole under the row's own values, which cover the fields they share: the same bytes.
+        for (const TypedValue &v : first)
+            if (!updatesFieldDirectly(v.field))
+                return false;
+    }
+    columns.resize((prepared ? 0 : first.size()) + values.size());
     auto column = columns.begin();
-    if (!first.empty()) {
+    if (!first.empty() && !prepared) {
         // The fields `values` writes are marked first: their values in `first` are left out.
         if (w.written.size() != size_t(fieldCount()) || ++w.write == 0) {
             w.written.assign(size_t(fieldCount()), 0);
@@ -247,7 +304,7 @@ bool Table::writeCurrent(const std::vector<TypedValue> &first, const std::vector
         }
     }
     for (const TypedValue &v : values) {
-        if (first.empty() && !updatesFieldDirectly(v.field))
+        if ((first.empty() || prepared) && !updatesFieldDirectly(v.field))
             return false;
         const int c = sourceColumn(v.field);
         if (!toFieldValue(v, c, takes[c], *column))
@@ -262,13 +319,16 @@ bool Table::writeCurrent(const std::vector<TypedValue> &first, const std::vector
         written = std::make_shared<RecordBytes>();
     holdRow(key);
     try {
-        m_table->writeFields(int(key), columns, &written->bytes);
+        if (prepared)
+            m_table->writeFields(int(key), w.prepared, columns, &written->bytes);
+        else
+            m_table->writeFields(int(key), columns, &written->bytes);
     } catch (...) {
         releaseRow(key);
         throw;
     }
     releaseRow(key);
-    updatedDirectly(key, columns.empty() ? nullptr : written);
+    updatedDirectly(key, columns.empty() && !prepared ? nullptr : written);
     return true;
 }
 

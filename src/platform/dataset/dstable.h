@@ -96,6 +96,7 @@ public:
     bool writeCurrent(const std::vector<TypedValue> &values);
     // writeCurrent() of `first` followed by `values` in one write of the row, leaving out the values of
     // `first` whose field `values` also writes (a row written first with common values, then with its own).
+    // While `first` comes back with the same values write after write, their bytes are worked out once.
     bool writeCurrent(const std::vector<TypedValue> &first, const std::vector<TypedValue> &values);
 
 protected:

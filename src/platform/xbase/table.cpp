@@ -989,6 +989,31 @@ public:
     // A record with the text of 0 in each numeric field it fits: the many zeros a row is written with are
     // copied from it.
     std::string zeros;
+    quint64 fieldsId = 0; // Table::fieldsId()
+    // writeFields() of `first`'s values (when given) followed by `values`.
+    void writeTyped(qint64 recno, const Table::PreparedFields *first, const std::vector<FieldValue> &values,
+                    std::string *written);
+    // Stores one typed value into `record`.
+    void encodeTyped(char *record, const FieldValue &v, qint64 recno) const
+    {
+        if (v.kind == FieldValue::Number) {
+            encodeNumber(record, v.field, v.number, recno);
+        } else if (v.kind == FieldValue::Text && !v.text.isEmpty()) {
+            encodeText(record, v.field, v.text, recno);
+        } else {
+            const Layout &l = layout[size_t(v.field)];
+            std::memset(record + l.offset, ' ', size_t(l.length));
+        }
+    }
+    // Refuses a list with a value its field does not take.
+    void checkTyped(const std::vector<FieldValue> &values) const
+    {
+        const Layout *const l = layout.data();
+        const size_t n = layout.size();
+        for (const FieldValue &v : values)
+            if (size_t(v.field) >= n || !(l[v.field].typedKinds >> v.kind & 1))
+                fail(QStringLiteral("field %1 takes no such value").arg(v.field));
+    }
     bool hasSystemFields = false;
     MemoKind memoKind = MemoKind::None;
     bool memoBinary = false; // Visual FoxPro: 4-byte block numbers
@@ -1340,6 +1365,8 @@ void TableImpl::load()
         fail(QStringLiteral("table has no fields"));
     if (offset > recordLength)
         fail(QStringLiteral("corrupt header (record length %1 cannot hold fields of %2 bytes)").arg(recordLength).arg(offset));
+    static std::atomic<quint64> layouts{0};
+    fieldsId = ++layouts;
     zeros.assign(size_t(recordLength), ' ');
     for (Layout &l : layout)
         if (l.type == 'N' || l.type == 'F')
@@ -2868,29 +2895,66 @@ void Table::setValues(int recno, const QList<std::pair<int, QVariant>> &values)
 
 void Table::writeFields(int recno, const std::vector<FieldValue> &values, std::string *written)
 {
-    d->requireWritable();
-    const Layout *const layout = d->layout.data();
-    const size_t fields = d->layout.size();
-    for (const FieldValue &v : values)
-        if (size_t(v.field) >= fields || !(layout[v.field].typedKinds >> v.kind & 1))
-            d->fail(QStringLiteral("field %1 takes no such value").arg(v.field));
-    d->checkRecno(recno);
-    if (values.empty())
+    d->writeTyped(recno, nullptr, values, written);
+}
+
+void Table::writeFields(int recno, const PreparedFields &first, const std::vector<FieldValue> &values,
+                        std::string *written)
+{
+    if (first.m_fields != d->fieldsId)
+        d->fail(QStringLiteral("values prepared for other fields"));
+    d->writeTyped(recno, &first, values, written);
+}
+
+void TableImpl::writeTyped(qint64 recno, const Table::PreparedFields *first,
+                           const std::vector<FieldValue> &values, std::string *written)
+{
+    requireWritable();
+    checkTyped(values);
+    checkRecno(recno);
+    if (values.empty() && (!first || first->m_runs.empty()))
         return;
     std::string local;
     std::string &record = written ? *written : local;
-    d->rewrite(recno, record, [&](char *bytes, const char *) {
-        for (const FieldValue &v : values) {
-            if (v.kind == FieldValue::Number) {
-                d->encodeNumber(bytes, v.field, v.number, recno);
-            } else if (v.kind == FieldValue::Text && !v.text.isEmpty()) {
-                d->encodeText(bytes, v.field, v.text, recno);
-            } else {
-                const Layout &l = layout[v.field];
-                std::memset(bytes + l.offset, ' ', size_t(l.length));
-            }
-        }
+    rewrite(recno, record, [&](char *bytes, const char *) {
+        if (first)
+            for (const auto &[offset, length] : first->m_runs)
+                std::memcpy(bytes + offset, first->m_bytes.data() + offset, size_t(length));
+        for (const FieldValue &v : values)
+            encodeTyped(bytes, v, recno);
     });
+}
+
+quint64 Table::fieldsId() const
+{
+    return d->fieldsId;
+}
+
+void Table::prepareFields(const std::vector<FieldValue> &values, PreparedFields &out) const
+{
+    out.m_fields = 0;
+    d->checkTyped(values);
+    const size_t length = size_t(d->recordLength);
+    out.m_bytes.assign(length, ' ');
+    std::vector<char> covered(length, 0);
+    for (const FieldValue &v : values) {
+        d->encodeTyped(out.m_bytes.data(), v, 0);
+        const Layout &l = d->layout[size_t(v.field)];
+        std::memset(covered.data() + l.offset, 1, size_t(l.length));
+    }
+    out.m_runs.clear();
+    for (size_t i = 0; i < length;) {
+        if (!covered[i]) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < length && covered[end])
+            ++end;
+        out.m_runs.emplace_back(int(i), int(end - i));
+        i = end;
+    }
+    out.m_fields = d->fieldsId;
 }
 
 void Table::restoreRecord(int recno, const std::string &bytes)

@@ -225,6 +225,27 @@ public:
     // setValues() writes for the same values; `written`, when given, gets the record as written (its storage
     // used again). On a refusal or a failed write, what `written` holds is of no use.
     void writeFields(int recno, const std::vector<FieldValue> &values, std::string *written = nullptr);
+    // Values written alike into many records (what every save of a row starts from): their bytes worked out
+    // once by prepareFields(), then copied into each record writeFields() writes with them, under its own
+    // values.
+    class PreparedFields {
+    private:
+        friend class Table;
+        friend class TableImpl;
+        std::string m_bytes;                     // a record with the values' bytes at their places
+        std::vector<std::pair<int, int>> m_runs; // (offset, length) of each stretch of bytes they cover
+        quint64 m_fields = 0;                    // fieldsId() they were worked out for
+    };
+    // Changes whenever the places of the fields in the record do (a new open, a field added); never the same
+    // for two table objects.
+    quint64 fieldsId() const;
+    // Works out into `out` the bytes writeFields() writes for `values`; throws Error, leaving `out` of no
+    // use, for a value writeFields() refuses.
+    void prepareFields(const std::vector<FieldValue> &values, PreparedFields &out) const;
+    // writeFields() of the values `first` was prepared from followed by `values`, in one write. `first` must
+    // have been prepared for the fields the table has now (fieldsId()).
+    void writeFields(int recno, const PreparedFields &first, const std::vector<FieldValue> &values,
+                     std::string *written = nullptr);
     void setDeleted(int recno, bool deleted);
     // Writes back the stored bytes of a record as recordBytes() copied them (deletion mark included), to undo a
     // write. Memo blocks are not touched.

@@ -858,6 +858,136 @@ TEST_F(TableTest, CommonValuesWrittenFirstGiveWayToTheRowsOwn)
     }
 }
 
+// The common values of a row's write are taken as they stand at each write, though the same list comes back
+// write after write: changed in place, longer or shorter, with a value the row cannot take, with a handler
+// set on one of their fields meanwhile, or made again for the fields of a new open. Each write gives the file
+// and the row updateCurrent() gives, or its refusal.
+TEST_F(TableTest, CommonValuesAreTakenAsTheyStandAtEachWrite)
+{
+    using K = TypedValue::Kind;
+    const QString path = makeMixed(dir.filePath("MISTO.DBF"));
+    ASSERT_TRUE(QFile::copy(path, dir.filePath("A.DBF")));
+    ASSERT_TRUE(QFile::copy(path, dir.filePath("B.DBF")));
+    auto abre = [&](const char *nome) {
+        auto t = std::make_unique<Table>(QLatin1String(nome));
+        t->setDatabaseName(dir.path());
+        t->setTableName(QLatin1String(nome));
+        t->open();
+        return t;
+    };
+    std::unique_ptr<Table> porVariantes = abre("A"), tipados = abre("B");
+    struct Escrita {
+        const char *campo;
+        K kind;
+        double number;
+        QString text;
+    };
+    QList<Escrita> comuns = {{"NOME", K::Text, 0, QStringLiteral("COMUM")},
+                             {"VALOR", K::Number, 0, {}},
+                             {"QTD", K::Blank, 0, {}},
+                             {"TAXA", K::Number, 1.5, {}}};
+    int ouvidos = 0;
+    const struct {
+        const char *nome;
+        std::function<void()> muda;
+        QList<Escrita> proprias;
+        bool recusa;
+    } passos[] = {
+        {"first write", [] {}, {{"VALOR", K::Number, 5.25, {}}}, false},
+        {"a number changed", [&] { comuns[3].number = 2.5; }, {{"QTD", K::Number, 7, {}}}, false},
+        {"a text changed", [&] { comuns[0].text = QStringLiteral("OUTRO"); }, {}, false},
+        {"a kind changed",
+         [&] {
+             comuns[2] = {"QTD", K::Number, 3, {}};
+         },
+         {{"VALOR", K::Number, 1, {}}},
+         false},
+        {"a value added",
+         [&] {
+             comuns.append({"OBS", K::Text, 0, QStringLiteral("FIM")});
+         },
+         {{"NOME", K::Blank, 0, {}}},
+         false},
+        {"a value dropped", [&] { comuns.removeLast(); }, {}, false},
+        {"a value that does not fit, covered",
+         [&] { comuns[3].number = 12345678.9; },
+         {{"TAXA", K::Number, 2, {}}},
+         false},
+        {"a value that does not fit, left alone", [] {}, {{"QTD", K::Number, 1, {}}}, true},
+        {"back to one that fits", [&] { comuns[3].number = 0; }, {}, false},
+        {"a handler on a common field",
+         [&] { tipados->fieldByName("TAXA")->onChange = [&](Field &) { ++ouvidos; }; },
+         {{"VALOR", K::Number, 8, {}}},
+         false},
+        {"the handler gone", [&] { tipados->fieldByName("TAXA")->onChange = nullptr; }, {}, false},
+        {"fields made again by a new open",
+         [&] {
+             porVariantes->close();
+             tipados->close();
+             porVariantes->open();
+             tipados->open();
+         },
+         {{"QTD", K::Number, 9, {}}},
+         false},
+    };
+    std::vector<TypedValue> primeiros; // one list for every write, changed in place
+    int linha = 0;
+    for (const auto &passo : passos) {
+        SCOPED_TRACE(passo.nome);
+        passo.muda();
+        primeiros.resize(size_t(comuns.size()));
+        QList<std::pair<Field *, QVariant>> variantes;
+        std::vector<TypedValue> proprios;
+        auto variante = [](const Escrita &e) {
+            return e.kind == K::Number ? QVariant(e.number)
+                   : e.kind == K::Text ? QVariant(e.text)
+                                       : QVariant();
+        };
+        for (qsizetype i = 0; i < comuns.size(); ++i) {
+            const Escrita &e = comuns.at(i);
+            primeiros[size_t(i)] = {tipados->fieldByName(QLatin1String(e.campo)), e.kind, e.number, e.text};
+            if (std::none_of(passo.proprias.begin(), passo.proprias.end(),
+                             [&](const Escrita &p) { return std::string(p.campo) == e.campo; }))
+                variantes.append({porVariantes->fieldByName(QLatin1String(e.campo)), variante(e)});
+        }
+        for (const Escrita &e : passo.proprias) {
+            variantes.append({porVariantes->fieldByName(QLatin1String(e.campo)), variante(e)});
+            proprios.push_back({tipados->fieldByName(QLatin1String(e.campo)), e.kind, e.number, e.text});
+        }
+        linha = linha % 3 + 1;
+        porVariantes->setRecNo(linha);
+        tipados->setRecNo(linha);
+        const QByteArray antes = fileBytes(dir.filePath("B.DBF"));
+        const int ouvidosAntes = ouvidos;
+        QString erroA, erroB;
+        try {
+            porVariantes->updateCurrent(variantes);
+        } catch (const xbase::Error &e) {
+            erroA = e.message();
+        }
+        try {
+            updateCurrentTyped(*tipados, primeiros, proprios);
+        } catch (const xbase::Error &e) {
+            erroB = e.message();
+        }
+        EXPECT_EQ(erroA, erroB);
+        EXPECT_EQ(passo.recusa, !erroB.isEmpty());
+        EXPECT_EQ(fileBytes(dir.filePath("A.DBF")).mid(32), fileBytes(dir.filePath("B.DBF")).mid(32));
+        if (passo.recusa) {
+            EXPECT_EQ(fileBytes(dir.filePath("B.DBF")), antes);
+        }
+        EXPECT_EQ(tipados->state(), State::Browse);
+        EXPECT_FALSE(tipados->engine()->holdsRecord(linha));
+        for (const auto &f : tipados->fields())
+            EXPECT_EQ(f->asString(), porVariantes->fieldByName(f->name())->asString())
+                << f->name().toStdString();
+        if (std::string(passo.nome) == "a handler on a common field") {
+            EXPECT_EQ(ouvidos, ouvidosAntes + 1);
+        }
+    }
+    EXPECT_EQ(ouvidos, 1);
+}
+
 // One table edits its records one after another, posting some edits and cancelling others, reading some columns
 // before, during or after an edit and none at other times: each edit starts from its own record as the file
 // holds it, a cancel leaves the record as it was, and only the posted columns change in the file.
