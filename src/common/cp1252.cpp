@@ -2,6 +2,10 @@
 
 #include "platform/xbase/codepage.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace krd::codepage {
 namespace {
 
@@ -85,30 +89,46 @@ void appendCp1252(QByteArray &out, QStringView text, QString *unencodable)
     const qsizetype at = out.size();
     out.resize(at + text.size());
     char *o = out.data() + at;
-    // Plain ASCII, most of every line, is its own bytes: checked and copied without a way out of the loops, so
-    // that the compiler takes many characters at a time.
     const char16_t *u16 = text.utf16();
-    char16_t todos = 0;
-    for (qsizetype i = 0; i < text.size(); ++i)
-        todos |= u16[i];
-    if (todos < 0x80) {
-        for (qsizetype i = 0; i < text.size(); ++i)
-            o[i] = char(u16[i]);
-        if (unencodable)
-            unencodable->clear();
-        return;
-    }
-    const xbase::CodePage &pagina = codepage::page(codepage::Windows1252);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
-        const int b = u < 0x80 ? int(u) : pagina.byteOf(u);
+    const qsizetype n = text.size();
+    const xbase::CodePage *pagina = nullptr;
+    // One character; false when the page lacks it (what is left then written as encode() writes it).
+    const auto umPorUm = [&](qsizetype i) {
+        const char16_t u = u16[i];
+        int b = u;
+        // Windows-1252 holds ASCII and the upper half of Latin-1 at their own numbers.
+        if (u >= 0x80 && (u < 0xA0 || u > 0xFF)) {
+            if (!pagina)
+                pagina = &codepage::page(codepage::Windows1252);
+            b = pagina->byteOf(u);
+        }
         if (b < 0) {
             out.truncate(at + i);
             out += toCp1252(text.sliced(i), unencodable);
-            return;
+            return false;
         }
         o[i] = char(b);
+        return true;
+    };
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Plain ASCII, most of every line, is its own bytes: eight characters at a time, one by one in a group
+    // that holds another.
+    const __m128i alto = _mm_set1_epi16(short(0xFF80));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u16 + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, alto), _mm_setzero_si128())) == 0xFFFF) {
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(o + i), _mm_packus_epi16(v, v));
+            continue;
+        }
+        for (qsizetype k = i; k < i + 8; ++k)
+            if (!umPorUm(k))
+                return;
     }
+#endif
+    for (; i < n; ++i)
+        if (!umPorUm(i))
+            return;
     if (unencodable)
         unencodable->clear();
 }

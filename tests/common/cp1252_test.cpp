@@ -99,6 +99,17 @@ TEST(Cp1252, AppendedAsEncodedWhereverTheOtherCharactersFall)
             EXPECT_EQ(buffer, "INICIO" + toCp1252(linha, &naoCabem));
             EXPECT_EQ(naoCabemAntes, naoCabem);
         }
+    // Every character of the basic plane (surrogates aside), between plain ASCII, as encode() writes it.
+    for (char16_t c = 0x80; c < 0xFFFF; ++c) {
+        if (QChar::isSurrogate(c))
+            continue;
+        const QString linha = QStringLiteral("abcdefgh") + QChar(c) + QStringLiteral("ijk");
+        QString naoCabem, naoCabemAntes;
+        QByteArray buffer;
+        appendCp1252(buffer, linha, &naoCabemAntes);
+        ASSERT_EQ(buffer, toCp1252(linha, &naoCabem)) << int(c);
+        ASSERT_EQ(naoCabemAntes, naoCabem) << int(c);
+    }
 }
 
 } // namespace
