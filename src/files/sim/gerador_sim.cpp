@@ -370,9 +370,9 @@ bool GeradorSIM::orgaos(LinhaSIM &l, const ServidorSIM &servidor)
     const QString unidade = execucao.codigoOrgao(servidor, 1);
     if (orgao == QLatin1String("XX") || unidade == QLatin1String("XX"))
         return false;
-    if (orgao.trimmed().isEmpty())
+    if (QStringView(orgao).trimmed().isEmpty())
         critica.GravarCritica(1, QStringLiteral("Código do Órgão NÃO Informado (Vazio)."));
-    if (unidade.trimmed().isEmpty())
+    if (QStringView(unidade).trimmed().isEmpty())
         critica.GravarCritica(1, QStringLiteral("Código da Unidade Orçamentária NÃO Informado (Vazio)."));
     l.texto(4, orgao);
     l.texto(5, unidade);

@@ -180,7 +180,7 @@ const QHash<QString, LayoutSIM> &layouts()
 // Plain ASCII without a double quote or a line break (what the line carries as it is) is its own bytes: they
 // are written at `o` while the value is checked, in one pass; exactly its size is written. False when it is
 // not plain; what was written then is to be written again.
-bool copiaSimples(QStringView valor, char *o)
+[[gnu::always_inline]] inline bool copiaSimples(QStringView valor, char *o)
 {
     const char16_t *p = valor.utf16();
     const qsizetype n = valor.size();

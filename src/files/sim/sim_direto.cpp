@@ -7,6 +7,7 @@
 #include "files/sim/codigos_sim.h"
 #include "files/sim/leitura_sim.h"
 #include "platform/sql/connection.h"
+#include "platform/xbase/codepage.h"
 #include "reports/consulta_selecao.h"
 
 #include <QDir>
@@ -988,16 +989,24 @@ void escreveItemAF(GeradorSIM &g, ClassificacaoAF &af, const LinhaSIM &agente, c
     if (af.chaveAgente.isEmpty() || agente.valores() != af.valoresAgente) {
         const QByteArray prefixo = agente.montaBytes(nullptr);
         af.valoresAgente = agente.valores();
-        // Longer than the act number's place, so the item code follows as it is.
-        QString chave = QStringLiteral("\"956\"");
-        chave.reserve(5 + 24 + 34 + 1);
-        chave.append(fromCp1252(prefixo.mid(5, 24))).append(fromCp1252(prefixo.mid(50, 34))).append(u',');
+        // "956", the characters of the agent's fields 2 to 6 and 10 to 12 and ",": longer than the act
+        // number's place, so the item code follows as it is.
+        QString &chave = af.chaveAgente;
+        chave.resize(5 + 24 + 34 + 1);
+        char16_t *o = std::copy_n(u"\"956\"", 5, reinterpret_cast<char16_t *>(chave.data()));
+        const xbase::CodePage &pagina = xbase::CodePage::cp1252();
+        for (const auto &[de, n] : {std::pair{5, 24}, std::pair{50, 34}})
+            for (int i = de; i < de + n; ++i)
+                *o++ = pagina.charOf(static_cast<unsigned char>(prefixo.at(i)));
+        *o = u',';
         formaAgenteSIM(chave);
-        af.chaveAgente = std::move(chave);
+        af.chave = chave;
+        af.chave.reserve(chave.size() + 8); // its own room, the item's code in it
         af.linhaItem.emplace(agente);
     }
-    af.chave.truncate(0);
-    const QString &chave = af.chave.append(af.chaveAgente).append(codigo);
+    // The agent's part stays in the item's key; the item's code follows it.
+    af.chave.resize(af.chaveAgente.size());
+    const QString &chave = af.chave.append(codigo);
     // Looked up once: its mark is set below, no key being added in between.
     const qsizetype lugar = af.concedidos.lugar(chave);
     const int marcas = lugar < 0 ? -1 : af.concedidos.marcasEm(lugar);
