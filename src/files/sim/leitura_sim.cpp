@@ -36,9 +36,13 @@ char16_t *TextosEmBloco::lugar(qsizetype n)
         solta();
         auto [bloco, inicio] = QTypedArrayData<char16_t>::allocate(kBloco);
         Q_CHECK_PTR(bloco);
+        // The references of all the texts the block can hold (each takes two characters at least) counted at
+        // once, ours among them: a text kept takes one of them, the rest go back in solta().
+        bloco->ref_.storeRelaxed(kReservadas + 1);
         m_bloco = bloco;
         m_livre = inicio;
         m_resto = kBloco;
+        m_reservadas = kReservadas;
     }
     return m_livre;
 }
@@ -51,17 +55,22 @@ QString TextosEmBloco::fixa(qsizetype escritos)
     p[escritos] = u'\0';
     m_livre += escritos + 1;
     m_resto -= escritos + 1;
-    m_bloco->ref();
+    if (m_reservadas > 0)
+        --m_reservadas;
+    else
+        m_bloco->ref();
     return QString(QString::DataPointer(m_bloco, p, escritos));
 }
 
 void TextosEmBloco::solta()
 {
-    if (m_bloco && !m_bloco->deref())
+    // Ours and the references not handed out, at once; the block goes when no text of it is left.
+    if (m_bloco && m_bloco->ref_.fetchAndAddOrdered(-(m_reservadas + 1)) == m_reservadas + 1)
         QTypedArrayData<char16_t>::deallocate(m_bloco);
     m_bloco = nullptr;
     m_livre = nullptr;
     m_resto = 0;
+    m_reservadas = 0;
 }
 
 namespace {
@@ -199,15 +208,20 @@ private:
         return dia + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
     }
 
-    // The text read on its own, kept in the column's blocks.
+    // The text read on its own, kept in the column's blocks (a long one alone).
     QString lido(const char *registro) const
     {
-        Partilha &p = *m_partilha;
-        if (char16_t *lugar = p.textos.lugar(m_texto->length()))
-            return p.textos.fixa(m_texto->read(registro, lugar));
-        if (!m_texto->read(registro, p.rascunho)) // a long field: its texts may be kept alone
+        const int n = m_texto->size(registro);
+        if (n == 0)
             return QString(qsizetype(0), Qt::Uninitialized);
-        return p.textos.guarda(p.rascunho);
+        TextosEmBloco &textos = m_partilha->textos;
+        if (char16_t *lugar = textos.lugar(n)) {
+            m_texto->read(registro, n, lugar);
+            return textos.fixa(n);
+        }
+        QString s(n, Qt::Uninitialized);
+        m_texto->read(registro, n, reinterpret_cast<char16_t *>(s.data()));
+        return s;
     }
 
     // Reads before a column is judged: one whose value is the last record's less than once for four others is
@@ -216,7 +230,6 @@ private:
     struct Partilha {
         int inicio = 0, largura = 0; // the field's bytes in the record
         TextosEmBloco textos;        // the texts read
-        QString rascunho;            // a long field's read decoded here first
         std::string ultimoBruto;
         QString ultimo;
         size_t iguais = 0, outros = 0; // reads equal to the last one, reads of another value

@@ -58,10 +58,12 @@ private:
     void solta();
 
     static constexpr qsizetype kBloco = 512, kMaiorTexto = 128; // characters
+    static constexpr int kReservadas = int(kBloco / 2);         // the most texts a block holds
 
     QTypedArrayData<char16_t> *m_bloco = nullptr;
     char16_t *m_livre = nullptr; // the block's room not yet taken
     qsizetype m_resto = 0;
+    int m_reservadas = 0; // references of the block counted and not yet handed out
 };
 
 // The month's selected servants as ServidoresSIM() selects them (the personnel with the payroll row's OBS as

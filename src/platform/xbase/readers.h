@@ -137,11 +137,18 @@ public:
     // The same into `out`, which has room for length() characters: how many were written (0 when blank).
     int read(const char *record, char16_t *out) const
     {
-        const char *p = record + m_place.offset;
-        const int n = detail::textLength(p, m_place.length);
-        if (n > 0)
-            widen(p, n, out);
+        const int n = size(record);
+        read(record, n, out);
         return n;
+    }
+    // Or in two steps, for a text written straight into a place of its size: how many characters the read
+    // gives (0 when blank), then those into `out`, which has room for `n` of them and gets nothing beyond.
+    //   const int n = reader.size(record);  reader.read(record, n, room(n));
+    int size(const char *record) const { return detail::textLength(record + m_place.offset, m_place.length); }
+    void read(const char *record, int n, char16_t *out) const
+    {
+        if (n > 0)
+            widen(record + m_place.offset, n, out);
     }
     // The field's length in bytes, the most characters a read gives.
     int length() const { return m_place.length; }

@@ -28,11 +28,17 @@ inline QVariant readerValue(const xbase::Table &t, const std::string &record, in
         const xbase::TextReader reader(t, field);
         QString text;
         const bool read = reader.read(record.data(), text);
-        // The read into a buffer of the field's length gives the same characters.
+        // The read into a buffer of the field's length gives the same characters; so does the read into a
+        // place of the size it tells, which writes nothing beyond.
         std::u16string buffer(size_t(reader.length()), u'\0');
-        const int n = reader.read(record.data(), buffer.data());
-        if (n != (read ? text.size() : 0) || QStringView(buffer.data(), n) != QStringView(text))
-            return QStringLiteral("(the two reads of a text differ)");
+        const int lidos = reader.read(record.data(), buffer.data());
+        const int n = reader.size(record.data());
+        std::u16string lugar(size_t(n) + 8, u'\xfffe');
+        reader.read(record.data(), n, lugar.data());
+        if (lidos != (read ? text.size() : 0) || QStringView(buffer.data(), lidos) != QStringView(text) ||
+            n != lidos || QStringView(lugar.data(), n) != QStringView(text) ||
+            lugar.find_first_not_of(u'\xfffe', size_t(n)) != std::u16string::npos)
+            return QStringLiteral("(the reads of a text differ)");
         return read ? QVariant(text) : QVariant();
     }
     case FieldType::Numeric:
