@@ -839,6 +839,7 @@ std::optional<ItensServidores> itensLidos(sql::Connection &db, const QDate &inic
     struct ItemLido {
         QString matricula, codigo, TIPEXPCON, NUMEXPCON, TIPEXPSUSP, NUMEXPSUSP;
         QDate DATEXPCON, PUBEXPCON, DATEXPSUSP, PUBEXPSUSP;
+        int linhas; // its rows not yet listed: the last one takes its texts
     };
     struct Linha {
         int item, dados;
@@ -847,6 +848,9 @@ std::optional<ItensServidores> itensLidos(sql::Connection &db, const QDate &inic
     const auto &d = *datas;
     std::vector<ItemLido> lidos;
     std::vector<Linha> linhas;
+    // Room for every record (the room of those that do not join is never touched): no copy as they come.
+    lidos.reserve(size_t(itens->recordCount()));
+    linhas.reserve(size_t(itens->recordCount()));
     paraCadaRegistro(*itens, [&](const char *registro, int recno) {
         QString codigo = t[1].texto(registro);
         const auto doCodigo = codigo.isEmpty() ? porCodigo.cend() : porCodigo.constFind(codigo);
@@ -854,7 +858,8 @@ std::optional<ItensServidores> itensLidos(sql::Connection &db, const QDate &inic
             return;
         lidos.push_back({t[0].texto(registro), std::move(codigo), t[2].texto(registro), t[3].texto(registro),
                          t[4].texto(registro), t[5].texto(registro), d[0].data(registro, recno),
-                         d[1].data(registro, recno), d[2].data(registro, recno), d[3].data(registro, recno)});
+                         d[1].data(registro, recno), d[2].data(registro, recno), d[3].data(registro, recno),
+                         int(doCodigo->size())});
         for (const int i : *doCodigo)
             linhas.push_back({int(lidos.size()) - 1, i});
     });
@@ -900,11 +905,16 @@ std::optional<ItensServidores> itensLidos(sql::Connection &db, const QDate &inic
         QList<ItemServidor> &lista = out.porMatricula[matricula(*de)];
         lista.reserve(qsizetype(ate - de));
         for (auto k = de; k != ate; ++k) {
-            const ItemLido &l = lidos[size_t(linhas[*k].item)];
+            ItemLido &l = lidos[size_t(linhas[*k].item)];
             const DadosItem &dd = dados[size_t(linhas[*k].dados)];
-            ItemServidor i{l.codigo,     l.TIPEXPCON,   l.NUMEXPCON,   l.TIPEXPSUSP,  l.NUMEXPSUSP,
-                           dd.CODTCM,    dd.TIPDECRETO, dd.NUMDECRETO, l.DATEXPCON,   l.PUBEXPCON,
-                           l.DATEXPSUSP, l.PUBEXPSUSP,  dd.DATDECRETO, dd.PUBDECRETO, false};
+            // The item's last row takes its texts (its servant's rows are in order already).
+            const bool ultima = --l.linhas == 0;
+            const auto texto = [ultima](QString &s) { return ultima ? QString(std::move(s)) : QString(s); };
+            ItemServidor i{texto(l.codigo),     texto(l.TIPEXPCON),  texto(l.NUMEXPCON),
+                           texto(l.TIPEXPSUSP), texto(l.NUMEXPSUSP), dd.CODTCM,
+                           dd.TIPDECRETO,       dd.NUMDECRETO,       l.DATEXPCON,
+                           l.PUBEXPCON,         l.DATEXPSUSP,        l.PUBEXPSUSP,
+                           dd.DATDECRETO,       dd.PUBDECRETO,       false};
             i.suspensoNoMes = suspensoEntre(i.DATEXPSUSP, inicio, fim);
             lista.append(std::move(i));
         }
