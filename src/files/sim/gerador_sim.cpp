@@ -286,16 +286,27 @@ const ServidorSIM *ExecucaoSIM::servidor(const QString &matricula) const
     return it == m_servidores.cend() ? nullptr : &servidores.at(*it);
 }
 
+namespace {
+
+// The value of a hash under a key without the blanks around it: the key itself when it has none, as it mostly
+// has not, without the copy trimmed() makes of it.
+template <class T> const T *semBrancosEmVolta(const QHash<QString, T> &hash, const QString &chave)
+{
+    const bool brancos = !chave.isEmpty() && (chave.at(0).isSpace() || chave.at(chave.size() - 1).isSpace());
+    const auto it = brancos ? hash.constFind(chave.trimmed()) : hash.constFind(chave);
+    return it == hash.cend() ? nullptr : &*it;
+}
+
+} // namespace
+
 const DadosTCMSIM *ExecucaoSIM::dadosPorMatricula(const QString &matricula) const
 {
-    const auto it = m_dadosTCM.constFind(matricula.trimmed());
-    return it == m_dadosTCM.cend() ? nullptr : &*it;
+    return semBrancosEmVolta(m_dadosTCM, matricula);
 }
 
 const RegistroSIM *ExecucaoSIM::cargoPorFuncao(const QString &funcao) const
 {
-    const auto it = m_cargos.constFind(funcao.trimmed());
-    return it == m_cargos.cend() ? nullptr : &*it;
+    return semBrancosEmVolta(m_cargos, funcao);
 }
 
 QDate ExecucaoSIM::inicioMes() const

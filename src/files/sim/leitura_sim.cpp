@@ -664,9 +664,10 @@ std::optional<FolhaPorMatricula> valoresLidos(sql::Connection &db, const QString
                 blocos.textos->emplace_back();
                 continue;
             }
-            // The reader took the blanks after the text; trimmed() does the rest, only when there is any.
+            // The reader took the blanks after the text; trimmed() does the rest, only when there is any. The
+            // ends are looked at through at(): front() of a string that shares its block would copy it first.
             QString s = c->texto(registro);
-            if (!s.isEmpty() && (s.front().isSpace() || s.back().isSpace()))
+            if (!s.isEmpty() && (s.at(0).isSpace() || s.at(s.size() - 1).isSpace()))
                 s = std::move(s).trimmed();
             blocos.textos->push_back(std::move(s));
         }
