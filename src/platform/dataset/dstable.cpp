@@ -169,7 +169,8 @@ struct Table::Writing {
     std::vector<unsigned char> takes;
     quint64 takesVersion = 0;
     // The common values of the last write with them (`first`) and, while neither they nor the fields change,
-    // their bytes as the engine writes them (`commonTaken` false: it refuses one, they go value by value).
+    // their bytes as the engine writes them (`commonTaken` false: the engine refuses one, or a field of
+    // theirs was not one to write straight then; they go value by value).
     std::vector<TypedValue> common;
     quint64 commonVersion = 0;
     quint64 commonFields = 0;
@@ -200,7 +201,8 @@ inline bool toFieldValue(const TypedValue &v, int column, unsigned char takes, x
 
 const std::vector<TypedValue> kNoValues;
 
-// The same values in the same order: the same fields, kinds, texts and numbers (bit for bit).
+// The same values in the same order: the same fields, kinds, texts and numbers (bit for bit). Most common
+// values are blanks and numbers: an empty text is told at once.
 bool sameValues(const std::vector<TypedValue> &a, const std::vector<TypedValue> &b)
 {
     if (a.size() != b.size())
@@ -208,10 +210,17 @@ bool sameValues(const std::vector<TypedValue> &a, const std::vector<TypedValue> 
     for (size_t i = 0; i < a.size(); ++i) {
         const TypedValue &x = a[i], &y = b[i];
         if (x.field != y.field || x.kind != y.kind ||
-            std::bit_cast<quint64>(x.number) != std::bit_cast<quint64>(y.number) || x.text != y.text)
+            std::bit_cast<quint64>(x.number) != std::bit_cast<quint64>(y.number) ||
+            x.text.size() != y.text.size() || (!x.text.isEmpty() && x.text != y.text))
             return false;
     }
     return true;
+}
+
+// What can make a field updatesFieldDirectly() was true of not so any more while the fields stay as they are.
+inline bool takesHandlers(const Field *f)
+{
+    return f->readOnly || f->onValidate || f->onChange;
 }
 
 } // namespace
@@ -254,9 +263,8 @@ bool Table::writeCurrent(const std::vector<TypedValue> &first, const std::vector
         auto column = columns.begin();
         bool direct = true;
         for (const TypedValue &v : first) {
-            const int c = v.field && v.field->dataSet() == this ? sourceColumn(v.field) : -1;
-            if (c < 0 || c >= int(w.takes.size()) || v.field->kind() != FieldKind::Data ||
-                !toFieldValue(v, c, takes[c], *column)) {
+            const int c = updatesFieldDirectly(v.field) ? sourceColumn(v.field) : -1;
+            if (c < 0 || c >= int(w.takes.size()) || !toFieldValue(v, c, takes[c], *column)) {
                 direct = false;
                 break;
             }
@@ -273,9 +281,11 @@ bool Table::writeCurrent(const std::vector<TypedValue> &first, const std::vector
     }
     const bool prepared = !first.empty() && w.commonTaken;
     if (prepared) {
-        // Written whole under the row's own values, which cover the fields they share: the same bytes.
+        // Written whole under the row's own values, which cover the fields they share: the same bytes. Each
+        // field was one to write straight when they were worked out; only a handler set since can change
+        // that.
         for (const TypedValue &v : first)
-            if (!updatesFieldDirectly(v.field))
+            if (takesHandlers(v.field))
                 return false;
     }
     columns.resize((prepared ? 0 : first.size()) + values.size());

@@ -919,6 +919,7 @@ TEST_F(TableTest, CommonValuesAreTakenAsTheyStandAtEachWrite)
          [&] { tipados->fieldByName("TAXA")->onChange = [&](Field &) { ++ouvidos; }; },
          {{"VALOR", K::Number, 8, {}}},
          false},
+        {"common values changed while it is there", [&] { comuns[3].number = 4; }, {}, false},
         {"the handler gone", [&] { tipados->fieldByName("TAXA")->onChange = nullptr; }, {}, false},
         {"fields made again by a new open",
          [&] {
@@ -981,11 +982,9 @@ TEST_F(TableTest, CommonValuesAreTakenAsTheyStandAtEachWrite)
         for (const auto &f : tipados->fields())
             EXPECT_EQ(f->asString(), porVariantes->fieldByName(f->name())->asString())
                 << f->name().toStdString();
-        if (std::string(passo.nome) == "a handler on a common field") {
-            EXPECT_EQ(ouvidos, ouvidosAntes + 1);
-        }
+        EXPECT_EQ(ouvidos, ouvidosAntes + (tipados->fieldByName("TAXA")->onChange ? 1 : 0));
     }
-    EXPECT_EQ(ouvidos, 1);
+    EXPECT_EQ(ouvidos, 2);
 }
 
 // One table edits its records one after another, posting some edits and cancelling others, reading some columns
