@@ -315,9 +315,16 @@ QByteArray LinhaSIM::montaBytes(QStringList *erros) const
     const qsizetype campos = m_layout.campos.size();
     // The fields that have not changed since the line was last laid out stay as they are, with their errors.
     const qsizetype de = m_montada.isNull() ? 0 : std::min(m_mudou, campos);
-    qsizetype inicio = 0;
-    for (qsizetype i = 0; i < de; ++i)
-        inicio += m_layout.campos.at(i).largura + (m_layout.campos.at(i).forma == FormaSIM::Texto ? 3 : 1);
+    // Where field `de` starts: an item's line is laid out again from the same field each time.
+    if (de != m_inicioDe) {
+        qsizetype inicio = 0;
+        for (qsizetype i = 0; i < de; ++i)
+            inicio +=
+                m_layout.campos.at(i).largura + (m_layout.campos.at(i).forma == FormaSIM::Texto ? 3 : 1);
+        m_inicioDe = de;
+        m_inicio = inicio;
+    }
+    const qsizetype inicio = m_inicio;
     qsizetype errosMantidos = 0;
     while (errosMantidos < m_erros.size() && m_erros.at(errosMantidos).first < de)
         ++errosMantidos;

@@ -94,6 +94,8 @@ private:
     mutable QByteArray m_montada;
     mutable QList<std::pair<qsizetype, QString>> m_erros;
     mutable qsizetype m_mudou = 0;
+    // Where field m_inicioDe (from 0) starts in the line, once worked out.
+    mutable qsizetype m_inicioDe = -1, m_inicio = 0;
 };
 
 // An amount: the value in cents, rounded, as ten digits, "." and two (1234.56 -> "0000001234.56"); empty
