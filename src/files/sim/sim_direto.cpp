@@ -268,9 +268,10 @@ void GerarArquivoAP951(ExecucaoSIM &e, const QString &arquivo)
     enviados.reserve(enviados.size() + e.servidores.size());
     QString chave; // a line's key, laid out again in the same room
     const QString sufixo = QStringLiteral(" - Cadastro Pessoal.");
+    LinhaSIM l = g.linha(); // each servant's in turn, laid out in the same room
     for (const ServidorSIM &s : e.servidores) {
         g.registro(e.cabecalho(s));
-        LinhaSIM l = g.linha();
+        l.limpa();
         if (!g.agente(l, s))
             continue;
         const QString &matricula = s.MATRICULA;
@@ -708,6 +709,20 @@ private:
 };
 
 // The key of a concession: the agent's first 63 characters with the kind "956", "," and the item code.
+// chaveAgenteSIM of a kind's number between quotes (`tipo`, five characters) and the rest of a line's first
+// 63 characters, laid out from the line's Windows-1252 bytes in `chave` (its room used again).
+const QString &chaveDoAgente(QStringView tipo, QByteArrayView linha, QString &chave)
+{
+    const qsizetype n = std::min<qsizetype>(linha.size(), 63);
+    chave.resize(tipo.size() + std::max<qsizetype>(n - 5, 0));
+    char16_t *o = std::copy_n(tipo.utf16(), tipo.size(), reinterpret_cast<char16_t *>(chave.data()));
+    const xbase::CodePage &pagina = xbase::CodePage::cp1252();
+    for (qsizetype i = 5; i < n; ++i)
+        *o++ = pagina.charOf(static_cast<unsigned char>(linha[i]));
+    formaAgenteSIM(chave);
+    return chave;
+}
+
 QString chaveConcessao(const QString &agente63, const QString &codigo)
 {
     return chaveAgenteSIM(QStringLiteral("\"956\"") + agente63.mid(5, 58) + u',' + codigo);
@@ -737,11 +752,14 @@ void GerarArquivoCR956(ExecucaoSIM &e, const QString &arquivo)
     const QString sufixo = QStringLiteral(" - Concessão de Itens Remuneratórios");
     const QString municipio = u'"' + e.municipio + QStringLiteral("\",");
     CodigosItens codigos(e);
-    QString declarado; // the item's key among the declared ones, laid out again in the same room
-    QString chave;     // and the line's
+    QString declarado = municipio; // the item's key among the declared ones: the municipality, then the item
+    QString chave;                 // the line's key, and the agent's, laid out again in the same room
+    // Each servant's line in turn, laid out in the same room; its item fields laid out again for each item.
+    LinhaSIM l = g.linha();
     for (const ServidorSIM &s : e.servidores) {
         g.registro(e.cabecalho(s));
-        LinhaSIM agente = g.linha();
+        l.limpa();
+        LinhaSIM &agente = l;
         if (!g.agente(agente, s))
             continue;
         const QString &matricula = s.MATRICULA;
@@ -749,13 +767,10 @@ void GerarArquivoCR956(ExecucaoSIM &e, const QString &arquivo)
         const DadosTCMSIM *dados = e.dadosTCM(s);
         exigido(g, agente, 9, dados ? dados->NUMDECRETO : QString(),
                 {u"Número do Expediente de NOMEAÇÃO inválido", sufixo});
-        const QString agente63 = fromCp1252(agente.montaBytes(nullptr).left(63));
-        if (!agentes.contem(chaveAgenteSIM(QStringLiteral("\"951\"") + agente63.mid(5)))) {
+        if (!agentes.contem(chaveDoAgente(u"\"951\"", agente.montaBytes(nullptr), chave))) {
             g.critica.GravarCritica(1, QStringLiteral("Funcionário NÃO Encontrado nos Agentes Públicos Municipais."));
             continue;
         }
-        // The agent's line, its item fields laid out again for each item.
-        LinhaSIM l(agente);
         for (const ItemServidor &item : itens.value(matricula)) {
             g.critica.ErrosAntesRegistro = g.critica.QtdErros;
             for (int campo = 11; campo <= 14; ++campo)
@@ -784,8 +799,8 @@ void GerarArquivoCR956(ExecucaoSIM &e, const QString &arquivo)
                 g.critica.GravarCritica(1, item_ + QStringLiteral(" Dados da CONCESSÃO NÃO CADASTRADO para o SIM") +
                                                sufixo + u'.');
             }
-            declarado.truncate(0);
-            if (!declarados.contem(declarado.append(municipio).append(item_))) {
+            declarado.resize(municipio.size());
+            if (!declarados.contem(declarado.append(item_))) {
                 g.critica.GravarCritica(1, QStringLiteral("Item da Concessão NÃO Encontrado nos Ítens Remuneratórios."));
                 continue;
             }
