@@ -708,7 +708,6 @@ private:
     QHash<QString, std::pair<QString, QString>> m_codigos; // item -> its court code, the code
 };
 
-// The key of a concession: the agent's first 63 characters with the kind "956", "," and the item code.
 // chaveAgenteSIM of a kind's number between quotes (`tipo`, five characters) and the rest of a line's first
 // 63 characters, laid out from the line's Windows-1252 bytes in `chave` (its room used again).
 const QString &chaveDoAgente(QStringView tipo, QByteArrayView linha, QString &chave)
@@ -723,6 +722,7 @@ const QString &chaveDoAgente(QStringView tipo, QByteArrayView linha, QString &ch
     return chave;
 }
 
+// The key of a concession: the agent's first 63 characters with the kind "956", "," and the item code.
 QString chaveConcessao(const QString &agente63, const QString &codigo)
 {
     return chaveAgenteSIM(QStringLiteral("\"956\"") + agente63.mid(5, 58) + u',' + codigo);
