@@ -246,10 +246,21 @@ protected:
         // (Inline: the list is searched by code many times for each servant.)
         bool de(QStringView codigo) const
         {
+            // A code that starts with another character than a blank is told apart at once.
+            if (!textos[Codigo].isEmpty() && !codigo.isEmpty() && textos[Codigo].front() != codigo.front() &&
+                !textos[Codigo].front().isSpace())
+                return false;
             const QStringView meu = semBrancos(textos[Codigo]), outro = semBrancos(codigo);
             return meu.size() == outro.size() && std::equal(meu.begin(), meu.end(), outro.begin());
         }
-        bool de(QLatin1String codigo) const { return iguais(semBrancos(textos[Codigo]), codigo); }
+        bool de(QLatin1String codigo) const
+        {
+            // A code that starts with another character is told apart at once.
+            const QString &meu = textos[Codigo];
+            if (!meu.isEmpty() && !codigo.isEmpty() && meu.front().unicode() != codigo.front().unicode())
+                return false;
+            return iguais(semBrancos(meu), codigo);
+        }
         bool operator==(const Evento &) const = default;
 
         // Without the blanks at its right.

@@ -733,6 +733,10 @@ void CalculoEventos::FolhaParaEventos()
     };
     auto txt = [&](F::Coluna c) { return ativa ? texto(colunas.leitor[c]) : QString(); };
     const QString obs = txt(F::OBS);
+    if (m_rotinas > 0 && ativa) { // the steps that follow in the routine read it again (obsFolha())
+        m_obs[1] = obs;
+        m_obsLida[1] = true;
+    }
     auto formaObs = [&](const char *marca) {
         return contem(obs, QLatin1String(marca)) ? QStringLiteral("1") : QStringLiteral("0");
     };

@@ -140,6 +140,10 @@ void CalculoEventos::removeCodigos(const QString *codigos, qsizetype quantos)
 {
     if (quantos == 0)
         return;
+    // One code (most calls): nothing to do when no row has it, as is the rule.
+    if (quantos == 1 &&
+        std::none_of(m_lista.cbegin(), m_lista.cend(), [&](const Evento &e) { return e.de(codigos[0]); }))
+        return;
     // Codes compare as a search compares them, blanks at the right ignored and case as written.
     QVarLengthArray<QStringView, 8> alvos;
     for (qsizetype i = 0; i < quantos; ++i)

@@ -344,6 +344,34 @@ TEST(FolhaMarcasDeObs, APlainSearchFindsWhatContainsFinds)
         }
 }
 
+// A list row's code is compared as a search compares it, blanks at the right ignored: the quick test of the
+// first characters must agree with the comparison of the texts for codes that start alike, differ, or are
+// blank.
+struct ComparaCodigos : krd::CalculoEventos {
+    using krd::CalculoEventos::Evento;
+};
+
+TEST(FolhaCodigoDaLinha, TheQuickTestAgreesWithTheComparisonOfTheTexts)
+{
+    const auto semBrancosADireita = [](QString t) {
+        while (!t.isEmpty() && t.back().isSpace())
+            t.chop(1);
+        return t;
+    };
+    const char *const codigos[] = {"", "K1", "K1 ", " K1", "K", "K10", "\t", " ", "  ", "k1", "K1\t", "1"};
+    for (const char *a : codigos)
+        for (const char *b : codigos) {
+            ComparaCodigos::Evento e;
+            e.textos[ComparaCodigos::Evento::Codigo] = QString::fromLatin1(a);
+            const QString procurado = QString::fromLatin1(b);
+            EXPECT_EQ(e.de(QStringView(procurado)),
+                      semBrancosADireita(QString::fromLatin1(a)) == semBrancosADireita(procurado))
+                << "'" << a << "' / '" << b << "'";
+            EXPECT_EQ(e.de(QLatin1String(b)), semBrancosADireita(QString::fromLatin1(a)) == procurado)
+                << "'" << a << "' / '" << b << "'";
+        }
+}
+
 // ---- Events that cannot be kept ----
 
 TEST_F(FolhaDoServidor, AnEventMissingFromTheCatalogueRefusesTheSave)
