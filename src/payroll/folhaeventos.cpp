@@ -519,6 +519,11 @@ double CalculoEventos::baseCalculada(Calculada campo)
 
 void CalculoEventos::gravaBase(Base coluna, double valor)
 {
+    // Inside a routine the row a run keeps to itself is read already and has every column: set at once.
+    if (m_rotinas > 0 && SemJanela && m_bases.lidas && m_bases.proprias) {
+        m_bases.define(int(coluna), valor);
+        return;
+    }
     Rotina rotina(*this);
     garanteBase();
     leBases();
@@ -531,6 +536,11 @@ void CalculoEventos::somaBases(const Soma *somas, size_t quantas)
 {
     if (quantas == 0)
         return;
+    if (m_rotinas > 0 && SemJanela && m_bases.lidas && m_bases.proprias) { // as gravaBase()
+        for (size_t i = 0; i < quantas; ++i)
+            m_bases.define(int(somas[i].first), m_bases.valor[int(somas[i].first)] + somas[i].second);
+        return;
+    }
     Rotina rotina(*this);
     garanteBase();
     leBases();
@@ -835,8 +845,10 @@ void CalculoEventos::FolhaParaEventos()
     for (const ColunasFolha::Slot &slot : colunas.slots) {
         auto valorDe = [&](const ds::ColumnReader &c) { return ativa ? numero(c) : 0.0; };
         // A slot without a code holds no event: the month opening empties the code of an expired
-        // temporary event and leaves its values.
-        const QString codigo = ativa ? texto(slot.leCod) : QString();
+        // temporary event and leaves its values. (Most slots are empty: told without the text made.)
+        if (!ativa || slot.leCod.blankInRecord())
+            continue;
+        const QString codigo = texto(slot.leCod);
         if (!codigo.isEmpty() && valorDe(slot.leValor) != 0)
             AdicionaEvento(codigo, zero, valorDe(slot.lePerc), valorDe(slot.leTempo), valorDe(slot.leQuant),
                            valorDe(slot.leValor));

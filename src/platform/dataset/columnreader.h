@@ -47,6 +47,16 @@ public:
         return m_field ? m_field->asString() : QString();
     }
 
+    // Whether asString() gives an empty text, told from the record without the text made, where the typed
+    // reader reads it; false where only the field can tell (the text is read then).
+    bool blankInRecord() const
+    {
+        if (m_text)
+            if (const char *record = m_table->currentRecord())
+                return m_text->blank(record);
+        return false;
+    }
+
 private:
     const Field *m_field = nullptr;
     const Table *m_table = nullptr; // set when a typed reader is

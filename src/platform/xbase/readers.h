@@ -134,6 +134,12 @@ public:
         return true;
     }
 
+    // Whether the field holds nothing but blanks and zero bytes: read() gives an empty text.
+    bool blank(const char *record) const
+    {
+        return detail::textLength(record + m_place.offset, m_place.length) == 0;
+    }
+
     // The same into `out`, which has room for length() characters: how many were written (0 when blank).
     int read(const char *record, char16_t *out) const
     {
