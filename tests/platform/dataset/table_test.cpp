@@ -752,6 +752,45 @@ TEST_F(TableTest, ARequiredFieldIsCheckedByEveryWriteOfItsRow)
     EXPECT_TRUE(t.fieldByName("NOME")->isNull());
 }
 
+namespace {
+
+// One value of a row's write, for the tests that write the same row by QVariants and typed.
+struct Escrita {
+    const char *campo;
+    TypedValue::Kind kind;
+    double number;
+    QString text;
+};
+
+QVariant variante(const Escrita &e)
+{
+    return e.kind == TypedValue::Kind::Number ? QVariant(e.number)
+           : e.kind == TypedValue::Kind::Text ? QVariant(e.text)
+                                              : QVariant();
+}
+
+// Writes one table's current row by updateCurrent() and another's by `escritaTipada`, and gives the message
+// each write was refused with (empty where it wrote).
+std::pair<QString, QString> escreveDosDoisModos(Table &porVariantes,
+                                                const QList<std::pair<Field *, QVariant>> &variantes,
+                                                const std::function<void()> &escritaTipada)
+{
+    std::pair<QString, QString> erros;
+    try {
+        porVariantes.updateCurrent(variantes);
+    } catch (const xbase::Error &e) {
+        erros.first = e.message();
+    }
+    try {
+        escritaTipada();
+    } catch (const xbase::Error &e) {
+        erros.second = e.message();
+    }
+    return erros;
+}
+
+} // namespace
+
 // A row written with common values first and its own after (updateCurrentTyped of two lists) is the row
 // updateCurrent() writes from the common values its own list leaves alone followed by its own, whether
 // written straight or through the edit (a field handler): the same file, each field heard once, and a value
@@ -761,12 +800,6 @@ TEST_F(TableTest, CommonValuesWrittenFirstGiveWayToTheRowsOwn)
     using K = TypedValue::Kind;
     const QString path = makeMixed(dir.filePath("MISTO.DBF"));
     const QByteArray before = fileBytes(path);
-    struct Escrita {
-        const char *campo;
-        K kind;
-        double number;
-        QString text;
-    };
     const QList<Escrita> comuns = {{"NOME", K::Text, 0, QStringLiteral("COMUM")},
                                    {"VALOR", K::Number, 0, {}},
                                    {"QTD", K::Blank, 0, {}},
@@ -800,11 +833,6 @@ TEST_F(TableTest, CommonValuesWrittenFirstGiveWayToTheRowsOwn)
             auto tipados = abre("B.DBF");
             QList<std::pair<Field *, QVariant>> variantes;
             std::vector<TypedValue> primeiros, proprios;
-            auto variante = [](const Escrita &e) {
-                return e.kind == K::Number ? QVariant(e.number)
-                       : e.kind == K::Text ? QVariant(e.text)
-                                           : QVariant();
-            };
             for (const Escrita &e : comuns) {
                 const bool dePropria =
                     std::any_of(caso.proprias.begin(), caso.proprias.end(),
@@ -827,17 +855,8 @@ TEST_F(TableTest, CommonValuesWrittenFirstGiveWayToTheRowsOwn)
             if (ouvindo)
                 for (const auto &f : tipados->fields())
                     f->onChange = [&](Field &campo) { ++ouvidos[campo.name()]; };
-            QString erroA, erroB;
-            try {
-                porVariantes->updateCurrent(variantes);
-            } catch (const xbase::Error &e) {
-                erroA = e.message();
-            }
-            try {
-                updateCurrentTyped(*tipados, primeiros, proprios);
-            } catch (const xbase::Error &e) {
-                erroB = e.message();
-            }
+            const auto [erroA, erroB] = escreveDosDoisModos(
+                *porVariantes, variantes, [&] { updateCurrentTyped(*tipados, primeiros, proprios); });
             EXPECT_EQ(erroA, erroB);
             EXPECT_EQ(caso.recusa, !erroB.isEmpty());
             EXPECT_EQ(fileBytes(dir.filePath("A.DBF")), fileBytes(dir.filePath("B.DBF")));
@@ -876,12 +895,6 @@ TEST_F(TableTest, CommonValuesAreTakenAsTheyStandAtEachWrite)
         return t;
     };
     std::unique_ptr<Table> porVariantes = abre("A"), tipados = abre("B");
-    struct Escrita {
-        const char *campo;
-        K kind;
-        double number;
-        QString text;
-    };
     QList<Escrita> comuns = {{"NOME", K::Text, 0, QStringLiteral("COMUM")},
                              {"VALOR", K::Number, 0, {}},
                              {"QTD", K::Blank, 0, {}},
@@ -939,11 +952,6 @@ TEST_F(TableTest, CommonValuesAreTakenAsTheyStandAtEachWrite)
         primeiros.resize(size_t(comuns.size()));
         QList<std::pair<Field *, QVariant>> variantes;
         std::vector<TypedValue> proprios;
-        auto variante = [](const Escrita &e) {
-            return e.kind == K::Number ? QVariant(e.number)
-                   : e.kind == K::Text ? QVariant(e.text)
-                                       : QVariant();
-        };
         for (qsizetype i = 0; i < comuns.size(); ++i) {
             const Escrita &e = comuns.at(i);
             primeiros[size_t(i)] = {tipados->fieldByName(QLatin1String(e.campo)), e.kind, e.number, e.text};
@@ -960,17 +968,8 @@ TEST_F(TableTest, CommonValuesAreTakenAsTheyStandAtEachWrite)
         tipados->setRecNo(linha);
         const QByteArray antes = fileBytes(dir.filePath("B.DBF"));
         const int ouvidosAntes = ouvidos;
-        QString erroA, erroB;
-        try {
-            porVariantes->updateCurrent(variantes);
-        } catch (const xbase::Error &e) {
-            erroA = e.message();
-        }
-        try {
-            updateCurrentTyped(*tipados, primeiros, proprios);
-        } catch (const xbase::Error &e) {
-            erroB = e.message();
-        }
+        const auto [erroA, erroB] = escreveDosDoisModos(
+            *porVariantes, variantes, [&] { updateCurrentTyped(*tipados, primeiros, proprios); });
         EXPECT_EQ(erroA, erroB);
         EXPECT_EQ(passo.recusa, !erroB.isEmpty());
         EXPECT_EQ(fileBytes(dir.filePath("A.DBF")).mid(32), fileBytes(dir.filePath("B.DBF")).mid(32));
@@ -1117,12 +1116,6 @@ TEST_F(TableTest, TypedValuesAreWrittenAsTheirQVariantsWouldBe)
 {
     using xbase::FieldType;
     using K = TypedValue::Kind;
-    struct Escrita {
-        const char *campo;
-        K kind;
-        double number;
-        QString text;
-    };
     const QList<QList<Escrita>> cases = {
         {{"VALOR", K::Number, 0.125, {}}, {"QTD", K::Number, 2.5, {}}, {"TAXA", K::Number, -0.0005, {}}},
         {{"VALOR", K::Number, 2.675, {}}, {"QTD", K::Number, -2.5, {}}, {"TAXA", K::Number, 123456.7894, {}}},
@@ -1158,24 +1151,13 @@ TEST_F(TableTest, TypedValuesAreWrittenAsTheirQVariantsWouldBe)
         std::vector<TypedValue> valores;
         for (const Escrita &e : cases[i]) {
             Field *fa = porVariantes->fieldByName(QLatin1String(e.campo));
-            variantes.append({fa, e.kind == K::Number ? QVariant(e.number)
-                                  : e.kind == K::Text ? QVariant(e.text)
-                                                      : QVariant()});
+            variantes.append({fa, variante(e)});
             valores.push_back({tipados->fieldByName(QLatin1String(e.campo)), e.kind, e.number, e.text});
         }
         porVariantes->setRecNo(int(i) + 1);
         tipados->setRecNo(int(i) + 1);
-        QString erroA, erroB;
-        try {
-            porVariantes->updateCurrent(variantes);
-        } catch (const xbase::Error &e) {
-            erroA = e.message();
-        }
-        try {
-            EXPECT_TRUE(tipados->writeCurrent(valores));
-        } catch (const xbase::Error &e) {
-            erroB = e.message();
-        }
+        const auto [erroA, erroB] = escreveDosDoisModos(*porVariantes, variantes,
+                                                        [&] { EXPECT_TRUE(tipados->writeCurrent(valores)); });
         EXPECT_EQ(erroA, erroB);
         EXPECT_EQ(i == 8 || i == 9, !erroB.isEmpty());
         std::string a, b;
