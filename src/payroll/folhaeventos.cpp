@@ -765,46 +765,55 @@ void CalculoEventos::FolhaParaEventos()
         return codigos.de[std::find(std::begin(kCodigosFolha), std::end(kCodigosFolha), codigo) -
                           std::begin(kCodigosFolha)];
     };
+    // Most of the fixed items are zero: an item's value column is read first, and its other columns (and OBS
+    // searched for its marker) only when it is added.
     auto adiciona = [&](const char *codigo, const QString &forma, double perc, double qtd, double valor) {
         if (valor != 0)
             AdicionaEvento(codigoDe(codigo), forma, perc, 0, qtd, valor);
     };
-    // An item calculated ("1") when OBS has its marker: OBS is searched for an item that is added.
-    auto adicionaComMarca = [&](const char *codigo, const char *marca, double perc, double qtd,
-                                double valor) {
-        if (valor != 0)
-            adiciona(codigo, formaObs(marca), perc, qtd, valor);
-    };
-    // One of those the calculation removes without its marker and works out again: when it follows at once
-    // (CalculoEmSeguida), such an item is not added, only its code checked.
-    auto adicionaRefeito = [&](const char *codigo, const char *marca, double perc, double qtd, double valor) {
-        if (valor != 0 && CalculoEmSeguida && !contem(obs, QLatin1String(marca))) {
+    // An item calculated ("1") when OBS has its marker (none for `qtd` gives a quantity of 0). When the
+    // calculation follows at once (CalculoEmSeguida), an item it removes without its marker and works out
+    // again is not added, only its code checked.
+    auto adicionaRefeito = [&](const char *codigo, const char *marca, std::optional<F::Coluna> qtd,
+                               F::Coluna coluna) {
+        const double valor = num(coluna);
+        if (valor == 0)
+            return;
+        if (CalculoEmSeguida && !contem(obs, QLatin1String(marca))) {
             std::optional<LinhaCatalogo> lida;
             if (!linhaCatalogo(codigoDe(codigo), lida))
                 EventosNaoCarregados.append(descreve(codigoDe(codigo), centavos(valor)));
             return;
         }
-        adicionaComMarca(codigo, marca, perc, qtd, valor);
+        adiciona(codigo, formaObs(marca), 0, qtd ? num(*qtd) : 0.0, valor);
     };
-    // An item whose way of calculation is a text column: the text is read for an item that is added.
-    auto adicionaComForma = [&](const char *codigo, F::Coluna forma, double perc, double qtd, double valor) {
-        if (valor != 0)
-            adiciona(codigo, txt(forma), perc, qtd, valor);
+    // An item whose way of calculation is a text column.
+    auto adicionaComForma = [&](const char *codigo, F::Coluna forma, F::Coluna coluna) {
+        if (const double valor = num(coluna); valor != 0)
+            adiciona(codigo, txt(forma), 0, 0, valor);
+    };
+    // Hours typed or kept in thousandths, with their rate.
+    auto adicionaHoras = [&](const char *codigo, F::Coluna horas, double perc, F::Coluna coluna) {
+        if (const double valor = num(coluna); valor != 0)
+            adiciona(codigo, formaTipada(num(horas)), perc, qtdDeMilesimos(num(horas)), valor);
     };
 
     const double dias = num(F::DIAS);
     adiciona(Salario, dias == 99 ? QStringLiteral("1") : zero, 0, dias, num(F::SALARIO));
-    adicionaComForma(Aulas, F::TIPAULAS, 0, num(F::HORAULAS), num(F::VALAULAS));
-    adiciona(HorasExtras, formaTipada(num(F::NUMEXTRAS)), 50, qtdDeMilesimos(num(F::NUMEXTRAS)),
-             num(F::VALEXTRAS));
-    adiciona(HorasExtras, formaTipada(num(F::NUMEXTRA1)), 100, qtdDeMilesimos(num(F::NUMEXTRA1)),
-             num(F::VALEXTRA1));
-    adiciona(AdicionalNoturno, formaTipada(num(F::NUMADNOT)), num(F::PERCADNOT),
-             qtdDeMilesimos(num(F::NUMADNOT)), num(F::VALADNOT));
-    adiciona(PoDeGiz, zero, num(F::PERCGIZ), 0, num(F::POGIZ));
-    const double percAdiant =
-        mostraComo(num(F::PERCADIANT), 999.9, QLatin1String("999,9")) ? 999 : num(F::PERCADIANT);
-    adiciona(Adiantamento, zero, percAdiant, 0, num(F::ADIANTA));
+    if (const double valor = num(F::VALAULAS); valor != 0)
+        adiciona(Aulas, txt(F::TIPAULAS), 0, num(F::HORAULAS), valor);
+    adicionaHoras(HorasExtras, F::NUMEXTRAS, 50, F::VALEXTRAS);
+    adicionaHoras(HorasExtras, F::NUMEXTRA1, 100, F::VALEXTRA1);
+    if (const double valor = num(F::VALADNOT); valor != 0)
+        adiciona(AdicionalNoturno, formaTipada(num(F::NUMADNOT)), num(F::PERCADNOT),
+                 qtdDeMilesimos(num(F::NUMADNOT)), valor);
+    if (const double valor = num(F::POGIZ); valor != 0)
+        adiciona(PoDeGiz, zero, num(F::PERCGIZ), 0, valor);
+    if (const double valor = num(F::ADIANTA); valor != 0) {
+        const double percAdiant =
+            mostraComo(num(F::PERCADIANT), 999.9, QLatin1String("999,9")) ? 999 : num(F::PERCADIANT);
+        adiciona(Adiantamento, zero, percAdiant, 0, valor);
+    }
 
     if (m_f.principal)
         m_f.principal->AjustaMes(m_f.principal->MesAjuste);
@@ -826,21 +835,19 @@ void CalculoEventos::FolhaParaEventos()
         }
     }
 
-    adicionaRefeito(INSS, "/1", 0, num(F::NUMDEPSF), num(F::INSS));
-    adicionaRefeito(IRRF, "/2", 0, num(F::NUMDEPIR), num(F::IRRF));
-    adicionaRefeito(SalarioFamilia, "/5", 0, num(F::NUMDEPSF), num(F::SALFAM));
-    {
-        const double qtd = num(F::NUMFALTAS), valor = num(F::VALFALTAS);
-        if (valor != 0) {
-            const QString faltas = txt(F::TIPFALTAS);
-            const bool conhecida = faltas.size() == 1 && QStringView(u"1239").contains(faltas.front());
-            adiciona(Faltas, conhecida ? faltas : zero, 0, qtd, valor);
-        }
+    adicionaRefeito(INSS, "/1", F::NUMDEPSF, F::INSS);
+    adicionaRefeito(IRRF, "/2", F::NUMDEPIR, F::IRRF);
+    adicionaRefeito(SalarioFamilia, "/5", F::NUMDEPSF, F::SALFAM);
+    if (const double valor = num(F::VALFALTAS); valor != 0) {
+        const QString faltas = txt(F::TIPFALTAS);
+        const bool conhecida = faltas.size() == 1 && QStringView(u"1239").contains(faltas.front());
+        adiciona(Faltas, conhecida ? faltas : zero, 0, num(F::NUMFALTAS), valor);
     }
-    adicionaRefeito(Previdencia, "/3", 0, 0, num(F::IMPOSTO));
-    adicionaComMarca(ISS, "/4", 0, 0, num(F::ISS));
-    adicionaComForma(ValeTransporte, F::VALETRANSP, 0, 0, num(F::VALVT));
-    adicionaComForma(ContribuicaoSindical, F::CONTRSIND, 0, 0, num(F::VALCS));
+    adicionaRefeito(Previdencia, "/3", std::nullopt, F::IMPOSTO);
+    if (const double valor = num(F::ISS); valor != 0)
+        adiciona(ISS, formaObs("/4"), 0, 0, valor);
+    adicionaComForma(ValeTransporte, F::VALETRANSP, F::VALVT);
+    adicionaComForma(ContribuicaoSindical, F::CONTRSIND, F::VALCS);
 
     for (const ColunasFolha::Slot &slot : colunas.slots) {
         auto valorDe = [&](const ds::ColumnReader &c) { return ativa ? numero(c) : 0.0; };
@@ -848,10 +855,13 @@ void CalculoEventos::FolhaParaEventos()
         // temporary event and leaves its values. (Most slots are empty: told without the text made.)
         if (!ativa || slot.leCod.blankInRecord())
             continue;
+        const double valor = valorDe(slot.leValor);
+        if (valor == 0)
+            continue;
         const QString codigo = texto(slot.leCod);
-        if (!codigo.isEmpty() && valorDe(slot.leValor) != 0)
+        if (!codigo.isEmpty())
             AdicionaEvento(codigo, zero, valorDe(slot.lePerc), valorDe(slot.leTempo), valorDe(slot.leQuant),
-                           valorDe(slot.leValor));
+                           valor);
     }
 
     garanteBase();
