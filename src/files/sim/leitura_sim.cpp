@@ -6,6 +6,7 @@
 #include "platform/xbase/table.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -792,14 +793,23 @@ ItensServidores itensPorConsulta(sql::Connection &db, const QDate &inicio, const
         "ON (Krdw9910.CODIGO = Krdw9933.CODITEM) WHERE (Krdw9910.STATUS = \"1\") "
         "ORDER BY Krdw9933.MATRICULA, Krdw9933.CODITEM");
     // Read by position, in the order of the columns above: a month has a few items per servant.
-    ItensServidores itens;
+    QHash<QString, std::vector<ItemServidor>> porMatricula;
+    qsizetype quantos = 0;
     for (const QVariantList &r : db.select(sql).rows) {
         ItemServidor i{textoDe(r.value(1)), textoDe(r.value(2)),  textoDe(r.value(3)),  textoDe(r.value(6)),
                        textoDe(r.value(7)), textoDe(r.value(10)), textoDe(r.value(11)), textoDe(r.value(12)),
                        r.value(4).toDate(), r.value(5).toDate(),  r.value(8).toDate(),  r.value(9).toDate(),
                        r.value(13).toDate(), r.value(14).toDate(), false};
         i.suspensoNoMes = suspensoEntre(i.DATEXPSUSP, inicio, fim);
-        itens.porMatricula[textoDe(r.value(0))].append(std::move(i));
+        porMatricula[textoDe(r.value(0))].push_back(std::move(i));
+        ++quantos;
+    }
+    ItensServidores itens;
+    itens.itens.reserve(size_t(quantos));
+    itens.porMatricula.reserve(porMatricula.size());
+    for (auto it = porMatricula.begin(); it != porMatricula.end(); ++it) {
+        itens.porMatricula.insert(it.key(), {qsizetype(itens.itens.size()), qsizetype(it->size())});
+        std::move(it->begin(), it->end(), std::back_inserter(itens.itens));
     }
     return itens;
 }
@@ -864,9 +874,12 @@ std::optional<ItensServidores> itensLidos(sql::Connection &db, const QDate &inic
         for (const int i : *doCodigo)
             linhas.push_back({int(lidos.size()) - 1, i});
     });
-    // Only each servant's items are put in order (a hash holds them): the rows taken servant by servant, in the
-    // order the servants first come, each servant's in record order; then each servant's put in code order.
-    QHash<QString, int> grupos; // a servant's group, from 1
+    // Only each servant's items are put in order (a hash holds them): the rows taken servant by servant, in
+    // the order the servants first come, each servant's in record order; then each servant's put in code
+    // order. The hash of the result tells a registration's group while they are counted (its number, and a
+    // count not yet made), and where its items lie once they are.
+    ItensServidores out;
+    QHash<QString, std::pair<qsizetype, qsizetype>> &grupos = out.porMatricula;
     grupos.reserve(qsizetype(lidos.size()));
     std::vector<int> grupoDe(linhas.size()), inicioGrupo;
     int grupo = 0;
@@ -877,19 +890,23 @@ std::optional<ItensServidores> itensLidos(sql::Connection &db, const QDate &inic
     for (size_t k = 0; k < linhas.size(); ++k) {
         // A servant's rows mostly follow one another: the hash is asked when the registration changes.
         if (k == 0 || matricula(k) != matricula(k - 1)) {
-            int &doServidor = grupos[matricula(k)];
-            if (doServidor == 0) {
+            std::pair<qsizetype, qsizetype> &doServidor = grupos[matricula(k)];
+            if (doServidor.second == 0) {
+                doServidor = {qsizetype(inicioGrupo.size()), -1};
                 inicioGrupo.push_back(0);
-                doServidor = int(inicioGrupo.size());
             }
-            grupo = doServidor;
+            grupo = int(doServidor.first);
         }
-        grupoDe[k] = grupo - 1;
-        ++inicioGrupo[size_t(grupo - 1)];
+        grupoDe[k] = grupo;
+        ++inicioGrupo[size_t(grupo)];
     }
     for (size_t g = 0, soma = 0; g < inicioGrupo.size(); ++g)
         soma += std::exchange(inicioGrupo[g], int(soma));
     inicioGrupo.push_back(int(linhas.size()));
+    for (std::pair<qsizetype, qsizetype> &doServidor : grupos) {
+        const size_t g = size_t(doServidor.first);
+        doServidor = {inicioGrupo[g], inicioGrupo[g + 1] - inicioGrupo[g]};
+    }
     std::vector<size_t> ordem(linhas.size());
     {
         std::vector<int> proximo(inicioGrupo.begin(), inicioGrupo.end() - 1);
@@ -897,27 +914,22 @@ std::optional<ItensServidores> itensLidos(sql::Connection &db, const QDate &inic
             ordem[size_t(proximo[size_t(grupoDe[k])]++)] = k;
     }
     const auto antes = [&](size_t a, size_t b) { return antesNoTexto(codigo(a), codigo(b)); };
-    ItensServidores out;
-    out.porMatricula.reserve(qsizetype(grupos.size()));
+    out.itens.reserve(linhas.size());
     for (size_t g = 0; g + 1 < inicioGrupo.size(); ++g) {
         const auto de = ordem.begin() + inicioGrupo[g], ate = ordem.begin() + inicioGrupo[g + 1];
         if (!std::is_sorted(de, ate, antes))
             std::stable_sort(de, ate, antes);
-        QList<ItemServidor> &lista = out.porMatricula[matricula(*de)];
-        lista.reserve(qsizetype(ate - de));
         for (auto k = de; k != ate; ++k) {
             ItemLido &l = lidos[size_t(linhas[*k].item)];
             const DadosItem &dd = dados[size_t(linhas[*k].dados)];
             // The item's last row takes its texts (its servant's rows are in order already).
             const bool ultima = --l.linhas == 0;
             const auto texto = [ultima](QString &s) { return ultima ? QString(std::move(s)) : QString(s); };
-            ItemServidor i{texto(l.codigo),     texto(l.TIPEXPCON),  texto(l.NUMEXPCON),
-                           texto(l.TIPEXPSUSP), texto(l.NUMEXPSUSP), dd.CODTCM,
-                           dd.TIPDECRETO,       dd.NUMDECRETO,       l.DATEXPCON,
-                           l.PUBEXPCON,         l.DATEXPSUSP,        l.PUBEXPSUSP,
-                           dd.DATDECRETO,       dd.PUBDECRETO,       false};
+            ItemServidor &i = out.itens.emplace_back(
+                ItemServidor{texto(l.codigo), texto(l.TIPEXPCON), texto(l.NUMEXPCON), texto(l.TIPEXPSUSP),
+                             texto(l.NUMEXPSUSP), dd.CODTCM, dd.TIPDECRETO, dd.NUMDECRETO, l.DATEXPCON,
+                             l.PUBEXPCON, l.DATEXPSUSP, l.PUBEXPSUSP, dd.DATDECRETO, dd.PUBDECRETO, false});
             i.suspensoNoMes = suspensoEntre(i.DATEXPSUSP, inicio, fim);
-            lista.append(std::move(i));
         }
     }
     return out;

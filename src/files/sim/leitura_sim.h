@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace sql {
@@ -154,9 +156,19 @@ struct ItemServidor {
     bool suspensoNoMes = false; // DATEXPSUSP within the run's month
 };
 
-// The items by registration, each servant's in item-code order.
+// The items, each servant's together and in item-code order, and where a registration's are: one list for the
+// month, not one for each servant (a month has a few items for each of many servants).
 struct ItensServidores {
-    QHash<QString, QList<ItemServidor>> porMatricula;
+    std::vector<ItemServidor> itens;
+    QHash<QString, std::pair<qsizetype, qsizetype>> porMatricula; // the first of `itens` and how many
+    // A registration's items (none when it has none).
+    std::span<const ItemServidor> doServidor(const QString &matricula) const
+    {
+        const auto it = porMatricula.constFind(matricula);
+        if (it == porMatricula.cend())
+            return {};
+        return std::span<const ItemServidor>(itens).subspan(size_t(it->first), size_t(it->second));
+    }
 };
 
 // The items as the statement joining the two tables gives them; `inicio`..`fim` the run's month.

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -741,14 +742,11 @@ void GerarArquivoCR956(ExecucaoSIM &e, const QString &arquivo)
     GeradorSIM g(e, QStringLiteral("CR956"),
                  QStringLiteral(" Iniciando Criação do Arquivo de Concessão de Ítens Remuneratórios ... Aguarde!!!"),
                  QStringLiteral("ARQUIVO: Concessão de Itens Remuneratórios"), arquivo, int(e.servidores.size()));
-    const QHash<QString, QList<ItemServidor>> &itens = e.itens().porMatricula;
+    const ItensServidores &itens = e.itens();
     const ChavesLinhas &agentes = e.chavesGuardadas(QStringLiteral("AP951"), 1, 63, formaAgenteSIM);
     const ChavesLinhas declarados = e.armazem.chaves(QStringLiteral("IR954"), 7, 10);
     ChavesLinhas &concedidos = e.chavesGuardadas(QStringLiteral("CR956"), 1, 68, formaAgenteSIM, true);
-    qsizetype quantos = 0;
-    for (const QList<ItemServidor> &l : itens)
-        quantos += l.size();
-    concedidos.reserve(concedidos.size() + quantos);
+    concedidos.reserve(concedidos.size() + qsizetype(itens.itens.size()));
     const QString sufixo = QStringLiteral(" - Concessão de Itens Remuneratórios");
     const QString municipio = u'"' + e.municipio + QStringLiteral("\",");
     CodigosItens codigos(e);
@@ -771,7 +769,7 @@ void GerarArquivoCR956(ExecucaoSIM &e, const QString &arquivo)
             g.critica.GravarCritica(1, QStringLiteral("Funcionário NÃO Encontrado nos Agentes Públicos Municipais."));
             continue;
         }
-        for (const ItemServidor &item : itens.value(matricula)) {
+        for (const ItemServidor &item : itens.doServidor(matricula)) {
             g.critica.ErrosAntesRegistro = g.critica.QtdErros;
             for (int campo = 11; campo <= 14; ++campo)
                 l.texto(campo, QString());
@@ -827,15 +825,15 @@ void GerarArquivoSR957(ExecucaoSIM &e, const QString &arquivo)
     GeradorSIM g(e, QStringLiteral("SR957"),
                  QStringLiteral(" Iniciando Criação do Arquivo de Concessão de Ítens Remuneratórios ... Aguarde!!!"),
                  QStringLiteral("ARQUIVO: Suspensão de Itens Remuneratórios"), arquivo, int(e.servidores.size()));
-    const QHash<QString, QList<ItemServidor>> &itens = e.itens().porMatricula;
+    const ItensServidores &itens = e.itens();
     const ChavesLinhas &concedidos = e.chavesGuardadas(QStringLiteral("CR956"), 1, 68, formaAgenteSIM);
     CodigosItens codigos(e);
     for (const ServidorSIM &s : e.servidores) {
         g.registro(e.cabecalho(s));
         const QString &matricula = s.MATRICULA;
-        const auto doServidor = itens.constFind(matricula);
-        if (doServidor == itens.cend() ||
-            std::none_of(doServidor->cbegin(), doServidor->cend(), [](const ItemServidor &i) { return i.suspensoNoMes; }))
+        const std::span<const ItemServidor> doServidor = itens.doServidor(matricula);
+        if (std::none_of(doServidor.begin(), doServidor.end(),
+                         [](const ItemServidor &i) { return i.suspensoNoMes; }))
             continue;
         LinhaSIM agente = g.linha();
         if (!g.agente(agente, s))
@@ -848,7 +846,7 @@ void GerarArquivoSR957(ExecucaoSIM &e, const QString &arquivo)
         pap.texto(9, QStringLiteral("PAP") + matricula.left(6) + matricula.mid(7, 1));
         const QString agente63 = fromCp1252(agente.montaBytes(nullptr).left(63)),
                       pap63 = fromCp1252(pap.montaBytes(nullptr).left(63));
-        for (const ItemServidor &item : *doServidor) {
+        for (const ItemServidor &item : doServidor) {
             if (!item.suspensoNoMes)
                 continue;
             g.critica.ErrosAntesRegistro = g.critica.QtdErros;

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 using namespace krd::files;
 using krd::testes::acrescentaLinhas;
 using krd::testes::Row;
@@ -51,10 +53,12 @@ void confereItens(sql::Connection &conexao)
     ASSERT_EQ(lidos->porMatricula.keys().size(), consulta.porMatricula.size());
     int linhas = 0, suspensos = 0;
     for (auto it = consulta.porMatricula.cbegin(); it != consulta.porMatricula.cend(); ++it) {
-        const QList<ItemServidor> a = lidos->porMatricula.value(it.key());
-        ASSERT_EQ(a.size(), it->size()) << it.key().toStdString();
-        for (qsizetype i = 0; i < a.size(); ++i) {
-            const ItemServidor &x = a[i], &y = (*it)[i];
+        const std::span<const ItemServidor> a = lidos->doServidor(it.key()),
+                                            b = consulta.doServidor(it.key());
+        ASSERT_EQ(a.size(), b.size()) << it.key().toStdString();
+        ASSERT_EQ(a.size(), size_t(it->second)) << it.key().toStdString();
+        for (size_t i = 0; i < a.size(); ++i) {
+            const ItemServidor &x = a[i], &y = b[i];
             SCOPED_TRACE(it.key().toStdString() + " " + y.CODITEM.toStdString() + " " + y.NUMEXPCON.toStdString());
             EXPECT_EQ(x.CODITEM, y.CODITEM);
             EXPECT_EQ(x.NUMEXPCON, y.NUMEXPCON);
@@ -75,8 +79,11 @@ void confereItens(sql::Connection &conexao)
             suspensos += y.suspensoNoMes ? 1 : 0;
         }
     }
-    // Each K1 twice (two court rows), Ana's 20 twice and Bruno's once; the other codes join nothing.
+    // Each K1 twice (two court rows), Ana's 20 twice and Bruno's once; the other codes join nothing. Each
+    // item lies in one registration's place only.
     EXPECT_EQ(linhas, 11);
+    EXPECT_EQ(lidos->itens.size(), size_t(linhas));
+    EXPECT_EQ(consulta.itens.size(), size_t(linhas));
     EXPECT_EQ(suspensos, 3);
     // The suspensions are those the month's statement selects.
     const sql::Result doMes = conexao.select(
@@ -90,7 +97,7 @@ void confereItens(sql::Connection &conexao)
         esperados << r.value(0).toString() + u' ' + r.value(1).toString() + u' ' + r.value(2).toString() + u' ' +
                          r.value(3).toString();
     for (const QString &m : {QString(), QStringLiteral("000001-1"), QStringLiteral("000002-2")})
-        for (const ItemServidor &i : lidos->porMatricula.value(m))
+        for (const ItemServidor &i : lidos->doServidor(m))
             if (i.suspensoNoMes)
                 achados << m + u' ' + i.CODITEM + u' ' + i.NUMEXPCON + u' ' + i.CODTCM;
     EXPECT_EQ(achados, esperados);
