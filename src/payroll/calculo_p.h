@@ -196,6 +196,8 @@ public:
         return *this;
     }
     QString texto(int i) const { return m_ativa ? calculo::texto(m_leitor[i]) : QString(); }
+    // Whether texto(i) is empty, told from the record where it can be (most such columns are blank).
+    bool vazio(int i) const { return !m_ativa || m_leitor[i].blankInRecord() || texto(i).isEmpty(); }
     double numero(int i) const { return m_ativa ? calculo::numero(m_leitor[i]) : 0.0; }
 
 private:

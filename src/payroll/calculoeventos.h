@@ -255,9 +255,15 @@ protected:
         }
         bool de(QLatin1String codigo) const
         {
-            // A code that starts with another character is told apart at once.
             const QString &meu = textos[Codigo];
-            if (!meu.isEmpty() && !codigo.isEmpty() && meu.front().unicode() != codigo.front().unicode())
+            // A code as long as `codigo` (most rows) is it when the texts are equal, unless it ends in a
+            // blank (then it is shorter); a shorter one never is.
+            if (meu.size() == codigo.size())
+                return iguais(meu, codigo) && (meu.isEmpty() || !meu.back().isSpace());
+            if (meu.size() < codigo.size())
+                return false;
+            // A code that starts with another character is told apart at once.
+            if (!codigo.isEmpty() && meu.front().unicode() != codigo.front().unicode())
                 return false;
             return iguais(semBrancos(meu), codigo);
         }

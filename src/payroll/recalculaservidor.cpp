@@ -358,7 +358,7 @@ void CalculoServidor::CalculaSalario()
     if (linha < 0)
         return;
     Evento &e = m_lista[size_t(linha)];
-    const bool temNivel = !calculo::pessoal(m_r.pessoal).texto(calculo::ColunasPessoal::NIVEL).isEmpty();
+    const bool temNivel = !calculo::pessoal(m_r.pessoal).vazio(calculo::ColunasPessoal::NIVEL);
     double qtd = e.numero(Evento::Qtd);
     double valor = e.numero(Evento::Valor);
     QString forma;
@@ -477,7 +477,8 @@ void CalculoServidor::CalculaEventosPercentuais()
 void CalculoServidor::CalculaHorasExtras()
 {
     Rotina rotina(*this);
-    const bool semRemuneracao = daPrefeitura().horasForaDaRemuneracao;
+    // The entity's rule is read for a servant with overtime only.
+    std::optional<bool> semRemuneracao;
     for (size_t r = 0; r < m_lista.size(); ++r) {
         const Evento &e = m_lista[r];
         if (!e.textoE(Evento::Codigo, QLatin1String(CodigoItemFixo::HorasExtras)))
@@ -496,7 +497,9 @@ void CalculoServidor::CalculaHorasExtras()
             m_atual = int(r);
             gravaValor(qtd * (h + h * adicional));
         }
-        if (semRemuneracao)
+        if (!semRemuneracao)
+            semRemuneracao = daPrefeitura().horasForaDaRemuneracao;
+        if (*semRemuneracao)
             somaBase(Base::Remuneracao, -e.numero(Evento::Valor));
     }
     for (int r = 0; r < int(m_lista.size());) {

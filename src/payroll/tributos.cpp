@@ -116,9 +116,10 @@ bool CalculoEventos::regimeProprio() const
         return m_regime;
     using P = calculo::ColunasPessoal;
     const auto &pessoal = calculo::pessoal(m_f.pessoal);
+    // The servant's own marks first: the entity's row is read only for a servant who may have them.
     const bool proprio =
-        daPrefeitura().previdenciaPropria &&
-        (pessoal.texto(P::SISTEMA) == QLatin1String("2") || contem(obsPessoal(), QLatin1String("D/IMP")));
+        (pessoal.texto(P::SISTEMA) == QLatin1String("2") || contem(obsPessoal(), QLatin1String("D/IMP"))) &&
+        daPrefeitura().previdenciaPropria;
     if (m_rotinas > 0) {
         m_regime = proprio;
         m_regimeLido = true;
