@@ -145,7 +145,7 @@ struct ColunasLimpas {
     quint64 versao = 0;
     bool estendidos = false;
     bool recusadas = false;
-    Escritas escritas;
+    ds::FixedValues escritas;
     std::vector<int> indices; // field index of each write; -1: refused
 };
 
@@ -162,10 +162,11 @@ const ColunasLimpas &colunasLimpas(const ds::DataSet &folha, bool estendidos)
     if (c.folha != &folha || c.versao != folha.fieldsVersion() || c.estendidos != estendidos) {
         const QString zero = QStringLiteral("0");
         c = ColunasLimpas{&folha, folha.fieldsVersion(), estendidos, false, {}, {}};
+        Escritas escritas;
         auto limpa = [&](ds::TypedValue escrita, bool recusada) {
             c.indices.push_back(recusada ? -1 : escrita.field->index());
             c.recusadas = c.recusadas || recusada;
-            c.escritas.push_back(std::move(escrita));
+            escritas.push_back(std::move(escrita));
         };
         for (int n : SlotEvento::numeros(estendidos))
             for (const char *prefixo : {"COD", "PERC", "VALOR", "QUANT", "TEMPO"})
@@ -185,6 +186,7 @@ const ColunasLimpas &colunasLimpas(const ds::DataSet &folha, bool estendidos)
                     limpa(textoEm(f, zero), true); // refused: the save fails here, as it always did
                 }
             }
+        c.escritas = ds::FixedValues(std::move(escritas));
     }
     return c;
 }
@@ -195,16 +197,17 @@ void limpaLinha(const ds::DataSet &folha, bool estendidos, Escritas &escritas,
                 const std::vector<char> *escritasDepois = nullptr)
 {
     const ColunasLimpas &c = colunasLimpas(folha, estendidos);
+    const Escritas &limpas = c.escritas.values();
     if (!escritasDepois) {
-        escritas.insert(escritas.end(), c.escritas.cbegin(), c.escritas.cend());
+        escritas.insert(escritas.end(), limpas.cbegin(), limpas.cend());
         return;
     }
     const char *const depois = escritasDepois->data();
     const size_t marcadas = escritasDepois->size();
-    for (size_t i = 0; i < c.escritas.size(); ++i) {
+    for (size_t i = 0; i < limpas.size(); ++i) {
         const int indice = c.indices[i];
         if (indice < 0 || size_t(indice) >= marcadas || !depois[indice])
-            escritas.push_back(c.escritas[i]);
+            escritas.push_back(limpas[i]);
     }
 }
 

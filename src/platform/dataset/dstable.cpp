@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <utility>
 
@@ -33,6 +34,27 @@ FieldType fieldTypeOf(xbase::FieldType type)
         break;
     }
     return FieldType::Float;
+}
+
+FixedValues::FixedValues(std::vector<TypedValue> values) : m_values(std::move(values))
+{
+    static std::atomic<quint64> made{0};
+    if (!m_values.empty())
+        m_id = ++made;
+}
+
+FixedValues::FixedValues(FixedValues &&other) noexcept
+    : m_values(std::exchange(other.m_values, {})), m_id(std::exchange(other.m_id, 0))
+{
+}
+
+FixedValues &FixedValues::operator=(FixedValues &&other) noexcept
+{
+    if (this != &other) {
+        m_values = std::exchange(other.m_values, {});
+        m_id = std::exchange(other.m_id, 0);
+    }
+    return *this;
 }
 
 Table::Table(const QString &name) : DataSet(name) {}
@@ -168,10 +190,12 @@ struct Table::Writing {
     quint32 write = 0;
     std::vector<unsigned char> takes;
     quint64 takesVersion = 0;
-    // The common values of the last write with them (`first`) and, while neither they nor the fields change,
-    // their bytes as the engine writes them (`commonTaken` false: the engine refuses one, or a field of
-    // theirs was not one to write straight then; they go value by value).
+    // The common values of the last write with them (`first`; for a fixed set, only its number
+    // `commonId`) and, while neither they nor the fields change, their bytes as the engine writes them
+    // (`commonTaken` false: the engine refuses one, or a field of theirs was not one to write straight then;
+    // they go value by value).
     std::vector<TypedValue> common;
+    quint64 commonId = 0;
     quint64 commonVersion = 0;
     quint64 commonFields = 0;
     bool commonTaken = false;
@@ -232,6 +256,17 @@ bool Table::writeCurrent(const std::vector<TypedValue> &values)
 
 bool Table::writeCurrent(const std::vector<TypedValue> &first, const std::vector<TypedValue> &values)
 {
+    return writeCurrent(first, 0, values);
+}
+
+bool Table::writeCurrent(const FixedValues &first, const std::vector<TypedValue> &values)
+{
+    return writeCurrent(first.values(), first.id(), values);
+}
+
+bool Table::writeCurrent(const std::vector<TypedValue> &first, quint64 firstId,
+                         const std::vector<TypedValue> &values)
+{
     if (!active() || m_hasMemo || !modifiable() || !updatesCurrentDirectly())
         return false;
     if (!m_writing)
@@ -252,10 +287,15 @@ bool Table::writeCurrent(const std::vector<TypedValue> &first, const std::vector
     }
     const unsigned char *const takes = w.takes.data();
     std::vector<xbase::FieldValue> &columns = w.values;
-    if (!first.empty() && (w.commonVersion != fieldsVersion() || w.commonFields != m_table->fieldsId() ||
-                           !sameValues(w.common, first))) {
+    if (!first.empty() &&
+        (w.commonVersion != fieldsVersion() || w.commonFields != m_table->fieldsId() ||
+         (firstId != 0 ? w.commonId != firstId : w.commonId != 0 || !sameValues(w.common, first)))) {
         // The common values' bytes, worked out once for as long as they and the fields stay as they are.
-        w.common = first;
+        if (firstId != 0)
+            w.common.clear();
+        else
+            w.common = first;
+        w.commonId = firstId;
         w.commonVersion = fieldsVersion();
         w.commonFields = m_table->fieldsId();
         w.commonTaken = false;
@@ -347,11 +387,11 @@ void updateCurrentTyped(DataSet &d, const std::vector<TypedValue> &values)
     updateCurrentTyped(d, kNoValues, values);
 }
 
-void updateCurrentTyped(DataSet &d, const std::vector<TypedValue> &first,
-                        const std::vector<TypedValue> &values)
+namespace {
+
+// updateCurrent() of the QVariants the typed values stand for.
+void updateByVariants(DataSet &d, const std::vector<TypedValue> &first, const std::vector<TypedValue> &values)
 {
-    if (auto *t = dynamic_cast<Table *>(&d); t && t->writeCurrent(first, values))
-        return;
     QList<std::pair<Field *, QVariant>> variants;
     variants.reserve(qsizetype(first.size() + values.size()));
     auto add = [&](const TypedValue &v) {
@@ -366,6 +406,23 @@ void updateCurrentTyped(DataSet &d, const std::vector<TypedValue> &first,
     for (const TypedValue &v : values)
         add(v);
     d.updateCurrent(variants);
+}
+
+} // namespace
+
+void updateCurrentTyped(DataSet &d, const std::vector<TypedValue> &first,
+                        const std::vector<TypedValue> &values)
+{
+    if (auto *t = dynamic_cast<Table *>(&d); t && t->writeCurrent(first, values))
+        return;
+    updateByVariants(d, first, values);
+}
+
+void updateCurrentTyped(DataSet &d, const FixedValues &first, const std::vector<TypedValue> &values)
+{
+    if (auto *t = dynamic_cast<Table *>(&d); t && t->writeCurrent(first, values))
+        return;
+    updateByVariants(d, first.values(), values);
 }
 
 void Table::deleteRow(RowKey key)

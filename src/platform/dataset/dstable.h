@@ -32,6 +32,27 @@ struct TypedValue {
     QString text;
 };
 
+// Values that open the writes of many rows (writeCurrent(), updateCurrentTyped()), fixed once made: a table
+// works out their bytes once for each set, told apart by a number no other set made in the program has (a
+// copy keeps it, as it keeps the values; a set moved from is left empty).
+class FixedValues {
+public:
+    FixedValues() = default;
+    explicit FixedValues(std::vector<TypedValue> values);
+    FixedValues(const FixedValues &) = default;
+    FixedValues &operator=(const FixedValues &) = default;
+    FixedValues(FixedValues &&other) noexcept;
+    FixedValues &operator=(FixedValues &&other) noexcept;
+
+    const std::vector<TypedValue> &values() const { return m_values; }
+    bool empty() const { return m_values.empty(); }
+    quint64 id() const { return m_id; } // 0: empty
+
+private:
+    std::vector<TypedValue> m_values;
+    quint64 m_id = 0;
+};
+
 class Table : public DataSet {
 public:
     explicit Table(const QString &name = QString());
@@ -98,6 +119,8 @@ public:
     // `first` whose field `values` also writes (a row written first with common values, then with its own).
     // While `first` comes back with the same values write after write, their bytes are worked out once.
     bool writeCurrent(const std::vector<TypedValue> &first, const std::vector<TypedValue> &values);
+    // The same with fixed values first: their bytes are worked out once for each set, not compared.
+    bool writeCurrent(const FixedValues &first, const std::vector<TypedValue> &values);
 
 protected:
     QList<FieldDef> openSource() override;
@@ -126,6 +149,9 @@ private:
     };
     void requireClosed(const char *what) const;
     struct Writing;
+    // `firstId`: the number of the fixed set `first` is, 0 when it is a list that may have changed.
+    bool writeCurrent(const std::vector<TypedValue> &first, quint64 firstId,
+                      const std::vector<TypedValue> &values);
 
     QString m_folder;
     QString m_tableName;
@@ -144,5 +170,6 @@ void updateCurrentTyped(DataSet &d, const std::vector<TypedValue> &values);
 // `values` also writes.
 void updateCurrentTyped(DataSet &d, const std::vector<TypedValue> &first,
                         const std::vector<TypedValue> &values);
+void updateCurrentTyped(DataSet &d, const FixedValues &first, const std::vector<TypedValue> &values);
 
 } // namespace ds

@@ -880,115 +880,171 @@ TEST_F(TableTest, CommonValuesWrittenFirstGiveWayToTheRowsOwn)
 // The common values of a row's write are taken as they stand at each write, though the same list comes back
 // write after write: changed in place, longer or shorter, with a value the row cannot take, with a handler
 // set on one of their fields meanwhile, or made again for the fields of a new open. Each write gives the file
-// and the row updateCurrent() gives, or its refusal.
+// and the row updateCurrent() gives, or its refusal. The same goes for fixed sets of common values (a new set
+// for each change of the values): the same set again, a copy of it, another set between two writes of the
+// same one, and a set moved from, which writes no common values.
 TEST_F(TableTest, CommonValuesAreTakenAsTheyStandAtEachWrite)
 {
     using K = TypedValue::Kind;
     const QString path = makeMixed(dir.filePath("MISTO.DBF"));
-    ASSERT_TRUE(QFile::copy(path, dir.filePath("A.DBF")));
-    ASSERT_TRUE(QFile::copy(path, dir.filePath("B.DBF")));
-    auto abre = [&](const char *nome) {
-        auto t = std::make_unique<Table>(QLatin1String(nome));
-        t->setDatabaseName(dir.path());
-        t->setTableName(QLatin1String(nome));
-        t->open();
-        return t;
-    };
-    std::unique_ptr<Table> porVariantes = abre("A"), tipados = abre("B");
-    QList<Escrita> comuns = {{"NOME", K::Text, 0, QStringLiteral("COMUM")},
-                             {"VALOR", K::Number, 0, {}},
-                             {"QTD", K::Blank, 0, {}},
-                             {"TAXA", K::Number, 1.5, {}}};
-    int ouvidos = 0;
-    const struct {
-        const char *nome;
-        std::function<void()> muda;
-        QList<Escrita> proprias;
-        bool recusa;
-    } passos[] = {
-        {"first write", [] {}, {{"VALOR", K::Number, 5.25, {}}}, false},
-        {"a number changed", [&] { comuns[3].number = 2.5; }, {{"QTD", K::Number, 7, {}}}, false},
-        {"a text changed", [&] { comuns[0].text = QStringLiteral("OUTRO"); }, {}, false},
-        {"a kind changed",
-         [&] {
-             comuns[2] = {"QTD", K::Number, 3, {}};
-         },
-         {{"VALOR", K::Number, 1, {}}},
-         false},
-        {"a value added",
-         [&] {
-             comuns.append({"OBS", K::Text, 0, QStringLiteral("FIM")});
-         },
-         {{"NOME", K::Blank, 0, {}}},
-         false},
-        {"a value dropped", [&] { comuns.removeLast(); }, {}, false},
-        {"a value that does not fit, covered",
-         [&] { comuns[3].number = 12345678.9; },
-         {{"TAXA", K::Number, 2, {}}},
-         false},
-        {"a value that does not fit, left alone", [] {}, {{"QTD", K::Number, 1, {}}}, true},
-        {"back to one that fits", [&] { comuns[3].number = 0; }, {}, false},
-        {"a handler on a common field",
-         [&] { tipados->fieldByName("TAXA")->onChange = [&](Field &) { ++ouvidos; }; },
-         {{"VALOR", K::Number, 8, {}}},
-         false},
-        {"common values changed while it is there", [&] { comuns[3].number = 4; }, {}, false},
-        {"the handler gone", [&] { tipados->fieldByName("TAXA")->onChange = nullptr; }, {}, false},
-        {"fields made again by a new open",
-         [&] {
-             porVariantes->close();
-             tipados->close();
-             porVariantes->open();
-             tipados->open();
-         },
-         {{"QTD", K::Number, 9, {}}},
-         false},
-    };
-    std::vector<TypedValue> primeiros; // one list for every write, changed in place
-    int linha = 0;
-    for (const auto &passo : passos) {
-        SCOPED_TRACE(passo.nome);
-        passo.muda();
-        primeiros.resize(size_t(comuns.size()));
-        QList<std::pair<Field *, QVariant>> variantes;
-        std::vector<TypedValue> proprios;
-        for (qsizetype i = 0; i < comuns.size(); ++i) {
-            const Escrita &e = comuns.at(i);
-            primeiros[size_t(i)] = {tipados->fieldByName(QLatin1String(e.campo)), e.kind, e.number, e.text};
-            if (std::none_of(passo.proprias.begin(), passo.proprias.end(),
-                             [&](const Escrita &p) { return std::string(p.campo) == e.campo; }))
+    for (const bool fixos : {false, true}) {
+        SCOPED_TRACE(fixos ? "fixed sets" : "one list changed in place");
+        QFile::remove(dir.filePath("A.DBF"));
+        QFile::remove(dir.filePath("B.DBF"));
+        ASSERT_TRUE(QFile::copy(path, dir.filePath("A.DBF")));
+        ASSERT_TRUE(QFile::copy(path, dir.filePath("B.DBF")));
+        auto abre = [&](const char *nome) {
+            auto t = std::make_unique<Table>(QLatin1String(nome));
+            t->setDatabaseName(dir.path());
+            t->setTableName(QLatin1String(nome));
+            t->open();
+            return t;
+        };
+        std::unique_ptr<Table> porVariantes = abre("A"), tipados = abre("B");
+        QList<Escrita> comuns = {{"NOME", K::Text, 0, QStringLiteral("COMUM")},
+                                 {"VALOR", K::Number, 0, {}},
+                                 {"QTD", K::Blank, 0, {}},
+                                 {"TAXA", K::Number, 1.5, {}}};
+        int ouvidos = 0;
+        // How a fixed set is taken for the write: the one kept while the values stay the same (a new one when
+        // they change), a copy of it, a set of its own kept aside, or a set moved from.
+        enum Conjunto { Mantido, Copia, Aparte, Movido };
+        Conjunto conjunto = Mantido;
+        const struct {
+            const char *nome;
+            std::function<void()> muda;
+            QList<Escrita> proprias;
+            bool recusa;
+        } passos[] = {
+            {"first write", [] {}, {{"VALOR", K::Number, 5.25, {}}}, false},
+            {"the same values again", [] {}, {{"QTD", K::Number, 6, {}}}, false},
+            {"a copy of the set", [&] { conjunto = Copia; }, {{"VALOR", K::Number, 6.5, {}}}, false},
+            {"another set between",
+             [&] {
+                 comuns[3].number = 7;
+                 conjunto = Aparte;
+             },
+             {{"QTD", K::Number, 2, {}}},
+             false},
+            {"the first set again", [&] { comuns[3].number = 1.5; }, {}, false},
+            {"a set moved from", [&] { conjunto = Movido; }, {{"VALOR", K::Number, 3, {}}}, false},
+            {"a number changed", [&] { comuns[3].number = 2.5; }, {{"QTD", K::Number, 7, {}}}, false},
+            {"a text changed", [&] { comuns[0].text = QStringLiteral("OUTRO"); }, {}, false},
+            {"a kind changed",
+             [&] {
+                 comuns[2] = {"QTD", K::Number, 3, {}};
+             },
+             {{"VALOR", K::Number, 1, {}}},
+             false},
+            {"a value added",
+             [&] {
+                 comuns.append({"OBS", K::Text, 0, QStringLiteral("FIM")});
+             },
+             {{"NOME", K::Blank, 0, {}}},
+             false},
+            {"a value dropped", [&] { comuns.removeLast(); }, {}, false},
+            {"a value that does not fit, covered",
+             [&] { comuns[3].number = 12345678.9; },
+             {{"TAXA", K::Number, 2, {}}},
+             false},
+            {"a value that does not fit, left alone", [] {}, {{"QTD", K::Number, 1, {}}}, true},
+            {"back to one that fits", [&] { comuns[3].number = 0; }, {}, false},
+            {"a handler on a common field",
+             [&] { tipados->fieldByName("TAXA")->onChange = [&](Field &) { ++ouvidos; }; },
+             {{"VALOR", K::Number, 8, {}}},
+             false},
+            {"common values changed while it is there", [&] { comuns[3].number = 4; }, {}, false},
+            {"the handler gone", [&] { tipados->fieldByName("TAXA")->onChange = nullptr; }, {}, false},
+            {"fields made again by a new open",
+             [&] {
+                 porVariantes->close();
+                 tipados->close();
+                 porVariantes->open();
+                 tipados->open();
+             },
+             {{"QTD", K::Number, 9, {}}},
+             false},
+        };
+        std::vector<TypedValue> primeiros; // one list for every write, changed in place
+        FixedValues mantido;               // the set of the writes while the values stay the same
+        int linha = 0;
+        for (const auto &passo : passos) {
+            SCOPED_TRACE(passo.nome);
+            conjunto = Mantido;
+            passo.muda();
+            primeiros.resize(size_t(comuns.size()));
+            QList<std::pair<Field *, QVariant>> variantes;
+            std::vector<TypedValue> proprios;
+            for (qsizetype i = 0; i < comuns.size(); ++i) {
+                const Escrita &e = comuns.at(i);
+                primeiros[size_t(i)] = {tipados->fieldByName(QLatin1String(e.campo)), e.kind, e.number,
+                                        e.text};
+                if ((!fixos || conjunto != Movido) &&
+                    std::none_of(passo.proprias.begin(), passo.proprias.end(),
+                                 [&](const Escrita &p) { return std::string(p.campo) == e.campo; }))
+                    variantes.append({porVariantes->fieldByName(QLatin1String(e.campo)), variante(e)});
+            }
+            FixedValues proprio, movido;
+            const FixedValues *daEscrita = &mantido;
+            if (fixos && conjunto == Aparte) {
+                proprio = FixedValues(primeiros);
+                daEscrita = &proprio;
+            } else if (fixos) {
+                const std::vector<TypedValue> &antes = mantido.values();
+                if (!std::equal(antes.begin(), antes.end(), primeiros.begin(), primeiros.end(),
+                                [](const TypedValue &x, const TypedValue &y) {
+                                    return x.field == y.field && x.kind == y.kind && x.number == y.number &&
+                                           x.text == y.text;
+                                }))
+                    mantido = FixedValues(primeiros);
+                if (conjunto == Copia) {
+                    proprio = mantido;
+                    EXPECT_EQ(proprio.id(), mantido.id());
+                    daEscrita = &proprio;
+                } else if (conjunto == Movido) {
+                    proprio = mantido;
+                    movido = std::move(proprio);
+                    EXPECT_TRUE(proprio.empty());
+                    EXPECT_EQ(proprio.id(), 0u);
+                    EXPECT_EQ(movido.id(), mantido.id());
+                    daEscrita = &proprio;
+                }
+            }
+            for (const Escrita &e : passo.proprias) {
                 variantes.append({porVariantes->fieldByName(QLatin1String(e.campo)), variante(e)});
+                proprios.push_back({tipados->fieldByName(QLatin1String(e.campo)), e.kind, e.number, e.text});
+            }
+            linha = linha % 3 + 1;
+            porVariantes->setRecNo(linha);
+            tipados->setRecNo(linha);
+            const QByteArray antes = fileBytes(dir.filePath("B.DBF"));
+            const int ouvidosAntes = ouvidos;
+            const auto [erroA, erroB] = escreveDosDoisModos(*porVariantes, variantes, [&] {
+                if (fixos)
+                    updateCurrentTyped(*tipados, *daEscrita, proprios);
+                else
+                    updateCurrentTyped(*tipados, primeiros, proprios);
+            });
+            EXPECT_EQ(erroA, erroB);
+            EXPECT_EQ(passo.recusa, !erroB.isEmpty());
+            EXPECT_EQ(fileBytes(dir.filePath("A.DBF")).mid(32), fileBytes(dir.filePath("B.DBF")).mid(32));
+            if (passo.recusa) {
+                EXPECT_EQ(fileBytes(dir.filePath("B.DBF")), antes);
+            }
+            EXPECT_EQ(tipados->state(), State::Browse);
+            EXPECT_FALSE(tipados->engine()->holdsRecord(linha));
+            for (const auto &f : tipados->fields())
+                EXPECT_EQ(f->asString(), porVariantes->fieldByName(f->name())->asString())
+                    << f->name().toStdString();
+            EXPECT_EQ(ouvidos, ouvidosAntes + (tipados->fieldByName("TAXA")->onChange ? 1 : 0));
         }
-        for (const Escrita &e : passo.proprias) {
-            variantes.append({porVariantes->fieldByName(QLatin1String(e.campo)), variante(e)});
-            proprios.push_back({tipados->fieldByName(QLatin1String(e.campo)), e.kind, e.number, e.text});
-        }
-        linha = linha % 3 + 1;
-        porVariantes->setRecNo(linha);
-        tipados->setRecNo(linha);
-        const QByteArray antes = fileBytes(dir.filePath("B.DBF"));
-        const int ouvidosAntes = ouvidos;
-        const auto [erroA, erroB] = escreveDosDoisModos(
-            *porVariantes, variantes, [&] { updateCurrentTyped(*tipados, primeiros, proprios); });
-        EXPECT_EQ(erroA, erroB);
-        EXPECT_EQ(passo.recusa, !erroB.isEmpty());
-        EXPECT_EQ(fileBytes(dir.filePath("A.DBF")).mid(32), fileBytes(dir.filePath("B.DBF")).mid(32));
-        if (passo.recusa) {
-            EXPECT_EQ(fileBytes(dir.filePath("B.DBF")), antes);
-        }
-        EXPECT_EQ(tipados->state(), State::Browse);
-        EXPECT_FALSE(tipados->engine()->holdsRecord(linha));
-        for (const auto &f : tipados->fields())
-            EXPECT_EQ(f->asString(), porVariantes->fieldByName(f->name())->asString())
-                << f->name().toStdString();
-        EXPECT_EQ(ouvidos, ouvidosAntes + (tipados->fieldByName("TAXA")->onChange ? 1 : 0));
+        EXPECT_EQ(ouvidos, 2);
     }
-    EXPECT_EQ(ouvidos, 2);
 }
 
-// One table edits its records one after another, posting some edits and cancelling others, reading some columns
-// before, during or after an edit and none at other times: each edit starts from its own record as the file
-// holds it, a cancel leaves the record as it was, and only the posted columns change in the file.
+// One table edits its records one after another, posting some edits and cancelling others, reading some
+// columns before, during or after an edit and none at other times: each edit starts from its own record as
+// the file holds it, a cancel leaves the record as it was, and only the posted columns change in the file.
 TEST_F(TableTest, EditsOneAfterAnotherStartFromTheirOwnRecord)
 {
     const QString path = makeMixed(dir.filePath("MISTO.DBF"));
