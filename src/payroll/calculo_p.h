@@ -196,8 +196,15 @@ public:
         return *this;
     }
     QString texto(int i) const { return m_ativa ? calculo::texto(m_leitor[i]) : QString(); }
+    // The text with the blanks around it, for a search of a mark that has none at its ends (it finds the
+    // same as in texto(i), without a trimmed copy made).
+    QString comBrancos(int i) const { return m_ativa ? m_leitor[i].asString() : QString(); }
     // Whether texto(i) is empty, told from the record where it can be (most such columns are blank).
-    bool vazio(int i) const { return !m_ativa || m_leitor[i].blankInRecord() || texto(i).isEmpty(); }
+    bool vazio(int i) const
+    {
+        return !m_ativa || m_leitor[i].blankInRecord() ||
+               QStringView(m_leitor[i].asString()).trimmed().isEmpty();
+    }
     double numero(int i) const { return m_ativa ? calculo::numero(m_leitor[i]) : 0.0; }
 
 private:

@@ -235,7 +235,15 @@ protected:
         QString texto(Texto c) const { return textos[c].trimmed(); }
         // The same text seen in place, and whether it is `valor` (no copy made).
         QStringView vista(Texto c) const { return semBrancosEmVolta(textos[c]); }
-        bool textoE(Texto c, QLatin1String valor) const { return iguais(vista(c), valor); }
+        bool textoE(Texto c, QLatin1String valor) const
+        {
+            // A text as long as `valor` (most are) is it when the two are equal and no blank at an end of it
+            // would be removed.
+            const QString &t = textos[c];
+            if (t.size() == valor.size())
+                return iguais(t, valor) && (t.isEmpty() || (!t.front().isSpace() && !t.back().isSpace()));
+            return iguais(vista(c), valor);
+        }
         double numero(Numero c) const { return numeros[c]; }
         void define(Numero c, double v)
         {

@@ -152,12 +152,10 @@ void CalculoServidor::limpaFixos()
                       {QLatin1String(IRRF), "/2"},
                       {QLatin1String(Previdencia), "/3"},
                       {QLatin1String(SalarioFamilia), "/5"}};
-    QString removidos[std::size(calculados)];
-    qsizetype quantos = 0;
+    // One code at a time: the rows left are the same, and a code no row has (most) is passed over at once.
     for (const auto &c : calculados)
         if (!contem(obs, QLatin1String(c.marca)))
-            removidos[quantos++] = c.codigo;
-    removeCodigos(removidos, quantos);
+            removeCodigo(c.codigo);
 
     for (size_t r = 0; r < m_lista.size(); ++r) {
         const Evento &e = m_lista[r];

@@ -100,8 +100,8 @@ CalculoEventos::DaPrefeitura CalculoEventos::daPrefeitura() const
     using C = calculo::ColunasPrefeitura;
     const auto &prefeitura = calculo::prefeitura(m_f.prefeitura);
     DaPrefeitura v;
-    v.previdenciaPropria = !prefeitura.texto(C::NOMEIMPOST).isEmpty();
-    v.horasForaDaRemuneracao = contem(prefeitura.texto(C::OBS), QLatin1String("R-HA"));
+    v.previdenciaPropria = !prefeitura.vazio(C::NOMEIMPOST);
+    v.horasForaDaRemuneracao = contem(prefeitura.comBrancos(C::OBS), QLatin1String("R-HA"));
     if (m_rotinas > 0 && m_f.prefeitura && m_f.prefeitura->active()) {
         m_prefeitura = v;
         m_prefeituraLida = true;

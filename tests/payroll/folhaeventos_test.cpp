@@ -372,6 +372,21 @@ TEST(FolhaCodigoDaLinha, TheQuickTestAgreesWithTheComparisonOfTheTexts)
         }
 }
 
+// A row's text compared with a value as the routines compare them: its blanks around removed.
+TEST(FolhaTextoDaLinha, TheQuickTestAgreesWithTheComparisonOfTheTrimmedText)
+{
+    const char *const textos[] = {"",    "P",  "P ", " P", "D", "K7",  "K7 ", " K7", "K",
+                                  "K70", "\t", " ",  "  ", "p", "P\t", "\tP", " P ", "\xa0P"};
+    for (const char *a : textos)
+        for (const char *b : textos) {
+            ComparaCodigos::Evento e;
+            e.textos[ComparaCodigos::Evento::Natureza] = QString::fromLatin1(a);
+            EXPECT_EQ(e.textoE(ComparaCodigos::Evento::Natureza, QLatin1String(b)),
+                      QString::fromLatin1(a).trimmed() == QLatin1String(b))
+                << "'" << a << "' / '" << b << "'";
+        }
+}
+
 // ---- Events that cannot be kept ----
 
 TEST_F(FolhaDoServidor, AnEventMissingFromTheCatalogueRefusesTheSave)
