@@ -735,11 +735,12 @@ void CalculoEventos::FolhaParaEventos()
     // Several columns are read twice: each is read from the row once.
     double numeros[F::Quantas];
     bool lidos[F::Quantas] = {};
-    // Inline at each call: most calls read one column once.
+    // Inline at each call: most calls read one column once. Most columns hold 0: told without decoding it.
     auto num = [&](F::Coluna c) __attribute__((always_inline))
     {
         if (!lidos[c]) {
-            numeros[c] = ativa ? numero(colunas.leitor[c]) : 0.0;
+            const ds::ColumnReader &leitor = colunas.leitor[c];
+            numeros[c] = !ativa || leitor.zeroInRecord() ? 0.0 : numero(leitor);
             lidos[c] = true;
         }
         return numeros[c];

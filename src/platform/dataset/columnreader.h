@@ -35,6 +35,17 @@ public:
         return m_field ? m_field->asFloat() : 0;
     }
 
+    // Whether asFloat() gives +0 because the column is blank or holds 0 as the engine writes it, told from
+    // the record without the number decoded, where the typed reader reads it; false where only decoding
+    // tells. (Inline: a loop over columns that mostly hold 0 asks it before each asFloat().)
+    [[gnu::always_inline]] bool zeroInRecord() const
+    {
+        if (m_number)
+            if (const char *record = m_table->currentRecord())
+                return m_number->zero(record);
+        return false;
+    }
+
     // Field::asString(); a null text without a field (and for a blank column, as the field gives it).
     QString asString() const
     {

@@ -17,6 +17,7 @@
 #include <QString>
 #include <bit>
 #include <cstring>
+#include <string>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -195,6 +196,15 @@ public:
         : m_table(&table), m_field(field), m_place(table.fieldPlace(field, FieldType::Numeric, FieldType::Float))
     {
         const int length = m_place.length, decimals = m_place.decimals;
+        // 0 as the engine writes it: right-justified, with the field's decimals (none when it does not fit).
+        m_blank.assign(size_t(length), ' ');
+        const std::string zero = decimals > 0 ? "0." + std::string(size_t(decimals), '0') : std::string("0");
+        if (int(zero.size()) <= length)
+            m_zero = std::string(size_t(length) - zero.size(), ' ') + zero;
+        if (length >= 8 && length <= 16 && !m_zero.empty()) {
+            m_zeroHead = detail::load8(m_zero.data());
+            m_zeroTail = detail::load8(m_zero.data() + length - 8);
+        }
 #if defined(__SSE2__)
         m_atOnce = std::endian::native == std::endian::little && length >= 8 && length <= 16 && decimals <= 7 &&
                    decimals <= length - 2;
@@ -211,6 +221,21 @@ public:
         // Taking the point out: the bytes before it move up by one place, those after it stay.
         m_keep = decimals > 0 ? ~0ull << (8 * (8 - decimals)) : ~0ull;
         m_shift = decimals > 0 ? 8 : 0;
+    }
+
+    // Whether the field is blank or holds 0 as the engine writes it, the two forms most numbers of a payroll
+    // are in: read() gives no number or +0 for both. Told from the bytes alone; false for any other text
+    // (another form of 0 included), which read() tells.
+    [[gnu::always_inline]] bool zero(const char *record) const
+    {
+        const char *p = record + m_place.offset;
+        const int length = m_place.length;
+        if (length >= 8 && length <= 16) { // most numeric fields: two words each way
+            const quint64 head = detail::load8(p), tail = detail::load8(p + length - 8);
+            return (head == kBlanks && tail == kBlanks) || (head == m_zeroHead && tail == m_zeroTail);
+        }
+        return sameBytes(p, m_blank.data(), length) ||
+               (!m_zero.empty() && sameBytes(p, m_zero.data(), length));
     }
 
     bool read(const char *record, int recno, double &out) const
@@ -268,10 +293,22 @@ public:
     }
 
 private:
+    // The n bytes at p and q compared, eight at a time where there are eight.
+    static bool sameBytes(const char *p, const char *q, int n)
+    {
+        if (n < 8)
+            return std::memcmp(p, q, size_t(n)) == 0;
+        return detail::load8(p) == detail::load8(q) && detail::load8(p + n - 8) == detail::load8(q + n - 8) &&
+               (n <= 16 || std::memcmp(p + 8, q + 8, size_t(n - 16)) == 0);
+    }
+
     static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
     const Table *m_table;
     int m_field;
     Table::FieldPlace m_place;
+    static constexpr quint64 kBlanks = 0x2020202020202020ull;
+    std::string m_blank, m_zero; // the field blank, and 0 as written ("" when it does not fit)
+    quint64 m_zeroHead = kBlanks, m_zeroTail = kBlanks; // m_zero's first and last eight bytes (8 to 16 bytes)
     bool m_atOnce = false;
     int m_padShift = 0;
     quint64 m_padFill = 0;

@@ -706,6 +706,10 @@ TEST_F(Tables, NumberReadersGiveWhatTheFullParserGives)
                 continue;
             ASSERT_EQ(read, parsed == detail::Parse::Ok) << where();
             EXPECT_EQ(value.isValid(), read) << where();
+            // What the quick zero test takes is what read() gives no number or +0 for.
+            if (reader.zero(record.data())) {
+                EXPECT_TRUE(!read || (got == 0 && !std::signbit(got))) << where();
+            }
             if (!read)
                 continue;
             EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << got << " " << expected << " " << where();
@@ -727,6 +731,70 @@ TEST_F(Tables, NumberReadersGiveWhatTheFullParserGives)
         }
     }
     EXPECT_GT(fastForms, 50000); // the right-justified forms the readers take at once were among them
+}
+
+// The quick zero test of the number readers takes the two forms most numbers of a payroll are in, a blank
+// field and 0 as this engine writes it, in fields of every width and number of decimals (read() gives no
+// number and +0 for them), and nothing else: another number, -0, or 0 in another form is left to read().
+TEST_F(Tables, NumberReadersTellABlankOrAWrittenZeroWithoutDecoding)
+{
+    QList<FieldDef> fields;
+    for (int width = 1; width <= 20; ++width)
+        for (int decimals = 0; decimals <= std::min(width - 2, 9);
+             decimals += decimals == 0 && width < 3 ? 9 : 1)
+            fields.append(
+                {QStringLiteral("N%1_%2").arg(width).arg(decimals), FieldType::Numeric, width, decimals});
+    fields.append({QStringLiteral("F12_2"), FieldType::Float, 12, 2});
+    const QString path = file(QStringLiteral("ZEROS.DBF"));
+    {
+        auto w = Table::create(path, fields);
+        w->append(QVariantList(fields.size(), 0.0));
+        w->append({});
+        w->append(QVariantList(fields.size(), 1.0));
+    }
+    auto t = Table::open(path, OpenMode::ReadOnly);
+    std::string zero, blank, one;
+    t->recordBytes(1, zero);
+    t->recordBytes(2, blank);
+    t->recordBytes(3, one);
+    for (int f = 0; f < fields.size(); ++f) {
+        SCOPED_TRACE(fields[f].name.toStdString());
+        const NumberReader reader(*t, f);
+        double v = 42;
+        EXPECT_TRUE(reader.zero(zero.data()));
+        ASSERT_TRUE(reader.read(zero.data(), 1, v));
+        EXPECT_TRUE(v == 0 && !std::signbit(v));
+        EXPECT_TRUE(reader.zero(blank.data()));
+        EXPECT_FALSE(reader.read(blank.data(), 2, v));
+        EXPECT_FALSE(reader.zero(one.data()));
+    }
+    // Other texts of N(12,2) and N(3,0), as other programs may leave them.
+    struct Caso {
+        const char *campo, *texto;
+        bool rapido;
+    };
+    const Caso casos[] = {{"N12_2", "        0.00", true},
+                          {"N12_2", "            ", true},
+                          {"N12_2", "       -0.00", false},
+                          {"N12_2", "0.00        ", false},
+                          {"N12_2", "       00.00", false},
+                          {"N12_2", "           0", false},
+                          {"N12_2", "        0.01", false},
+                          {"N12_2", "       10.00", false},
+                          {"N12_2", "        0.0 ", false},
+                          {"N3_0", "  0", true},
+                          {"N3_0", "   ", true},
+                          {"N3_0", " -0", false},
+                          {"N3_0", "0  ", false},
+                          {"N3_0", " 00", false}};
+    for (const Caso &c : casos) {
+        const int f = t->fieldIndex(QLatin1String(c.campo));
+        ASSERT_GE(f, 0) << c.campo;
+        const int at = t->fieldPlace(f, FieldType::Numeric, FieldType::Float).offset;
+        std::string record = blank;
+        record.replace(size_t(at), std::strlen(c.texto), c.texto);
+        EXPECT_EQ(NumberReader(*t, f).zero(record.data()), c.rapido) << c.campo << " \"" << c.texto << "\"";
+    }
 }
 
 // The date readers give what value() gives (which asks QDate) for every day of the Gregorian rule's leap-year
