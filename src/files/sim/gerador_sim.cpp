@@ -13,6 +13,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
+#include <system_error>
+#include <type_traits>
 
 #include <stdexcept>
 
@@ -34,6 +37,16 @@ QList<RegistroSIM> registros(sql::Query &q)
         l.append(RegistroSIM(nomes, std::move(valores)));
     }
     return l;
+}
+
+// `f` run on another thread when one can be had, else where its result is asked for.
+template <class F> std::future<std::invoke_result_t<F &>> aParte(const F &f)
+{
+    try {
+        return std::async(std::launch::async, f);
+    } catch (const std::system_error &) {
+        return std::async(std::launch::deferred, f);
+    }
 }
 
 // The context of a run: its log open and its page's values checked.
@@ -147,15 +160,31 @@ ExecucaoSIM::ExecucaoSIM(const Context &c, const QStringList &memoVinculos)
       municipio(c.selection.sim.EditCodMunicipio.trimmed()), versao(c.selection.sim.EditVERSAOORCAMENTO.trimmed()),
       tipoFolha(QString::number(c.selection.sim.Radio_TIPOFOLHA + 1))
 {
+    // The servants' items (for CR956 and SR957) and their court data read by the typed readers on other
+    // threads meanwhile: those reads use the tables alone, not the connection, and the run writes none of
+    // them.
+    const QString pasta = c.connection->folder();
+    const QDate inicio = inicioMes(), fim = fimMes();
+    m_itensLidos = aParte([pasta, inicio, fim]() -> std::shared_ptr<const ItensServidores> {
+        std::optional<ItensServidores> lidos = itensLidos(pasta, inicio, fim);
+        return lidos ? std::make_shared<const ItensServidores>(std::move(*lidos)) : nullptr;
+    });
+    // The court data the kinds read, by the typed readers when the table lets them; the month's re-admissions
+    // in the same pass.
+    struct DadosLidos {
+        std::optional<QList<DadosTCMSIM>> dados;
+        std::optional<QList<ReingressoSIM>> reingressos;
+    };
+    std::future<DadosLidos> dadosLidos = aParte([pasta, inicio, fim] {
+        DadosLidos d;
+        d.dados = dadosTCMLidos(pasta, inicio, fim, &d.reingressos);
+        return d;
+    });
     servidores = ServidoresSIM(c);
     m_servidores.reserve(servidores.size());
     for (int i = 0; i < servidores.size(); ++i)
         m_servidores.insert(servidores.at(i).MATRICULA, i);
-    // The court data the kinds read, by the typed readers when the table lets them; the month's re-admissions
-    // in the same pass.
-    std::optional<QList<ReingressoSIM>> reingressos;
-    std::optional<QList<DadosTCMSIM>> dados =
-        dadosTCMLidos(*c.connection, inicioMes(), fimMes(), &reingressos);
+    auto [dados, reingressos] = dadosLidos.get();
     if (reingressos)
         m_reingressos = std::make_shared<const QList<ReingressoSIM>>(std::move(*reingressos));
     if (!dados) {

@@ -28,6 +28,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <future>
 #include <map>
 #include <memory>
 #include <vector>
@@ -172,6 +173,8 @@ private:
                           const std::pair<QString, QString> *orgaos = nullptr) const;
     std::vector<DoServidor> m_doServidor;
     std::shared_ptr<const ItensServidores> m_itens;
+    // The items being read meanwhile on another thread; null when the typed readers could not read them.
+    std::future<std::shared_ptr<const ItensServidores>> m_itensLidos;
     std::shared_ptr<const QList<ReingressoSIM>> m_reingressos;
     std::map<QString, ChavesLinhas> m_chaves; // a kind's set stays where it is while others are added
 };

@@ -87,10 +87,14 @@ bool antesNoTexto(const QString &a, const QString &b)
 }
 
 // A table of the connection's folder, found as the connection finds it; nullptr when there is none.
+std::unique_ptr<xbase::Table> abre(const QString &pasta, const QString &tabela)
+{
+    const QString caminho = xbase::resolvePath(pasta, tabela);
+    return xbase::Table::exists(caminho) ? xbase::Table::open(caminho, xbase::OpenMode::ReadOnly) : nullptr;
+}
 std::unique_ptr<xbase::Table> abre(const sql::Connection &db, const QString &tabela)
 {
-    const QString caminho = xbase::resolvePath(db.folder(), tabela);
-    return xbase::Table::exists(caminho) ? xbase::Table::open(caminho, xbase::OpenMode::ReadOnly) : nullptr;
+    return abre(db.folder(), tabela);
 }
 
 // One column as the SQL layer gives it: C the right-trimmed text, N and F a double (a whole number travels as
@@ -549,7 +553,13 @@ std::optional<QList<ServidorSIM>> servidoresLidos(const Context &c)
 std::optional<QList<DadosTCMSIM>> dadosTCMLidos(sql::Connection &db, const QDate &inicio, const QDate &fim,
                                                 std::optional<QList<ReingressoSIM>> *reingressos)
 {
-    const std::unique_ptr<xbase::Table> t = abre(db, QStringLiteral("KRDW9915.DBF"));
+    return dadosTCMLidos(db.folder(), inicio, fim, reingressos);
+}
+
+std::optional<QList<DadosTCMSIM>> dadosTCMLidos(const QString &pasta, const QDate &inicio, const QDate &fim,
+                                                std::optional<QList<ReingressoSIM>> *reingressos)
+{
+    const std::unique_ptr<xbase::Table> t = abre(pasta, QStringLiteral("KRDW9915.DBF"));
     if (!t)
         return std::nullopt;
     const std::optional<std::vector<std::optional<Coluna>>> colunas = colunasDos(*t, kCamposDadosTCM, false);
@@ -816,8 +826,13 @@ ItensServidores itensPorConsulta(sql::Connection &db, const QDate &inicio, const
 
 std::optional<ItensServidores> itensLidos(sql::Connection &db, const QDate &inicio, const QDate &fim)
 {
-    const std::unique_ptr<xbase::Table> itens = abre(db, QStringLiteral("KRDW9933.DBF"));
-    const std::unique_ptr<xbase::Table> eventos = abre(db, QStringLiteral("KRDW9910.DBF"));
+    return itensLidos(db.folder(), inicio, fim);
+}
+
+std::optional<ItensServidores> itensLidos(const QString &pasta, const QDate &inicio, const QDate &fim)
+{
+    const std::unique_ptr<xbase::Table> itens = abre(pasta, QStringLiteral("KRDW9933.DBF"));
+    const std::unique_ptr<xbase::Table> eventos = abre(pasta, QStringLiteral("KRDW9910.DBF"));
     if (!itens || !eventos)
         return std::nullopt;
     const auto textosEv = colunasDe(*eventos, {"CODIGO", "STATUS", "CODTCM", "TIPDECRETO", "NUMDECRETO"});
@@ -943,9 +958,13 @@ const ItensServidores &ExecucaoSIM::itens()
 {
     if (!m_itens) {
         sql::Connection &db = *contexto.connection;
-        std::optional<ItensServidores> lidos = itensLidos(db, inicioMes(), fimMes());
-        m_itens = std::make_shared<const ItensServidores>(lidos ? std::move(*lidos)
-                                                                : itensPorConsulta(db, inicioMes(), fimMes()));
+        if (m_itensLidos.valid()) {
+            m_itens = m_itensLidos.get();
+        } else if (std::optional<ItensServidores> lidos = itensLidos(db, inicioMes(), fimMes())) {
+            m_itens = std::make_shared<const ItensServidores>(std::move(*lidos));
+        }
+        if (!m_itens)
+            m_itens = std::make_shared<const ItensServidores>(itensPorConsulta(db, inicioMes(), fimMes()));
     }
     return *m_itens;
 }

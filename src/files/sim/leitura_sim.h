@@ -85,6 +85,9 @@ struct ReingressoSIM {
 std::optional<QList<DadosTCMSIM>> dadosTCMLidos(sql::Connection &db, const QDate &inicio = {},
                                                 const QDate &fim = {},
                                                 std::optional<QList<ReingressoSIM>> *reingressos = nullptr);
+// The same of a connection's folder, read without the connection (on another thread, as the run does).
+std::optional<QList<DadosTCMSIM>> dadosTCMLidos(const QString &pasta, const QDate &inicio, const QDate &fim,
+                                                std::optional<QList<ReingressoSIM>> *reingressos);
 // The same of a row the court-data query gave.
 DadosTCMSIM dadosTCMDe(const RegistroSIM &r);
 
@@ -174,5 +177,7 @@ struct ItensServidores {
 // The items as the statement joining the two tables gives them; `inicio`..`fim` the run's month.
 ItensServidores itensPorConsulta(sql::Connection &db, const QDate &inicio, const QDate &fim);
 std::optional<ItensServidores> itensLidos(sql::Connection &db, const QDate &inicio, const QDate &fim);
+// The same of a connection's folder, read without the connection.
+std::optional<ItensServidores> itensLidos(const QString &pasta, const QDate &inicio, const QDate &fim);
 
 } // namespace krd::files
