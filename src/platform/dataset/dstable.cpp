@@ -196,6 +196,7 @@ struct Table::Writing {
     // they go value by value).
     std::vector<TypedValue> common;
     quint64 commonId = 0;
+    quint64 commonRules = 0; // writeRulesSet() when their fields were last found free of rules
     quint64 commonVersion = 0;
     quint64 commonFields = 0;
     bool commonTaken = false;
@@ -299,6 +300,7 @@ bool Table::writeCurrent(const std::vector<TypedValue> &first, quint64 firstId,
         w.commonVersion = fieldsVersion();
         w.commonFields = m_table->fieldsId();
         w.commonTaken = false;
+        w.commonRules = writeRulesSet();
         columns.resize(first.size());
         auto column = columns.begin();
         bool direct = true;
@@ -320,13 +322,14 @@ bool Table::writeCurrent(const std::vector<TypedValue> &first, quint64 firstId,
         }
     }
     const bool prepared = !first.empty() && w.commonTaken;
-    if (prepared) {
+    if (prepared && w.commonRules != writeRulesSet()) {
         // Written whole under the row's own values, which cover the fields they share: the same bytes. Each
-        // field was one to write straight when they were worked out; only a handler set since can change
-        // that.
+        // field was one to write straight when they were worked out; only a rule set since can change that.
+        const quint64 rules = writeRulesSet();
         for (const TypedValue &v : first)
             if (takesHandlers(v.field))
                 return false;
+        w.commonRules = rules;
     }
     columns.resize((prepared ? 0 : first.size()) + values.size());
     auto column = columns.begin();

@@ -14,7 +14,9 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <atomic>
 #include <functional>
+#include <utility>
 
 namespace ds {
 
@@ -31,6 +33,36 @@ enum class FieldType {
 };
 
 enum class FieldKind { Data, Calculated, Lookup };
+
+namespace detail {
+inline std::atomic<quint64> writeRulesSet{0};
+}
+
+// How many times a rule on the writes of a field (Field::readOnly, onValidate, onChange) was set in the
+// program: a writer that found a set of fields free of them looks at them again only once this changed.
+inline quint64 writeRulesSet()
+{
+    return detail::writeRulesSet.load(std::memory_order_relaxed);
+}
+
+// A rule on the writes of a field, counted each time it is set (writeRulesSet()).
+template <class T> class WriteRule {
+public:
+    WriteRule() = default;
+    WriteRule(const WriteRule &) = delete;
+    WriteRule &operator=(const WriteRule &) = delete;
+    template <class U> WriteRule &operator=(U &&value)
+    {
+        m_value = std::forward<U>(value);
+        detail::writeRulesSet.fetch_add(1, std::memory_order_relaxed);
+        return *this;
+    }
+    explicit operator bool() const { return bool(m_value); }
+    template <class... A> void operator()(A &&...args) const { m_value(std::forward<A>(args)...); }
+
+private:
+    T m_value{};
+};
 
 // A column as a source describes it.
 struct FieldDef {
@@ -64,7 +96,7 @@ public:
     // The label set for this field, else the program's caption of the column name, else the name itself.
     QString displayLabel() const;
     void setDisplayLabel(const QString &label) { m_displayLabel = label; }
-    bool readOnly = false;
+    WriteRule<bool> readOnly;
     // A data field that must have a value when its record is posted.
     bool required() const { return m_required; }
     void setRequired(bool on);
@@ -84,8 +116,8 @@ public:
     // Events.
     std::function<QString(const Field &field, bool display)> onGetText;
     std::function<void(Field &field, const QString &text)> onSetText; // throws to refuse
-    std::function<void(Field &field)> onValidate;                     // throws to refuse; value already set
-    std::function<void(Field &field)> onChange;
+    WriteRule<std::function<void(Field &field)>> onValidate;          // throws to refuse; value already set
+    WriteRule<std::function<void(Field &field)>> onChange;
 
     // Reading the current record. Inactive dataset or empty dataset: null.
     QVariant value() const;

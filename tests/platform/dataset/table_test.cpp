@@ -780,10 +780,14 @@ std::pair<QString, QString> escreveDosDoisModos(Table &porVariantes,
         porVariantes.updateCurrent(variantes);
     } catch (const xbase::Error &e) {
         erros.first = e.message();
+    } catch (const ds::Error &e) {
+        erros.first = e.message();
     }
     try {
         escritaTipada();
     } catch (const xbase::Error &e) {
+        erros.second = e.message();
+    } catch (const ds::Error &e) {
         erros.second = e.message();
     }
     return erros;
@@ -879,10 +883,10 @@ TEST_F(TableTest, CommonValuesWrittenFirstGiveWayToTheRowsOwn)
 
 // The common values of a row's write are taken as they stand at each write, though the same list comes back
 // write after write: changed in place, longer or shorter, with a value the row cannot take, with a handler
-// set on one of their fields meanwhile, or made again for the fields of a new open. Each write gives the file
-// and the row updateCurrent() gives, or its refusal. The same goes for fixed sets of common values (a new set
-// for each change of the values): the same set again, a copy of it, another set between two writes of the
-// same one, and a set moved from, which writes no common values.
+// set on one of their fields meanwhile or one of them made read-only, or made again for the fields of a new
+// open. Each write gives the file and the row updateCurrent() gives, or its refusal. The same goes for fixed
+// sets of common values (a new set for each change of the values): the same set again, a copy of it, another
+// set between two writes of the same one, and a set moved from, which writes no common values.
 TEST_F(TableTest, CommonValuesAreTakenAsTheyStandAtEachWrite)
 {
     using K = TypedValue::Kind;
@@ -955,6 +959,21 @@ TEST_F(TableTest, CommonValuesAreTakenAsTheyStandAtEachWrite)
              false},
             {"common values changed while it is there", [&] { comuns[3].number = 4; }, {}, false},
             {"the handler gone", [&] { tipados->fieldByName("TAXA")->onChange = nullptr; }, {}, false},
+            {"a number changed again", [&] { comuns[3].number = 5; }, {}, false},
+            {"a common field made read-only",
+             [&] {
+                 porVariantes->fieldByName("TAXA")->readOnly = true;
+                 tipados->fieldByName("TAXA")->readOnly = true;
+             },
+             {{"VALOR", K::Number, 4, {}}},
+             true},
+            {"writable again",
+             [&] {
+                 porVariantes->fieldByName("TAXA")->readOnly = false;
+                 tipados->fieldByName("TAXA")->readOnly = false;
+             },
+             {},
+             false},
             {"fields made again by a new open",
              [&] {
                  porVariantes->close();
