@@ -370,17 +370,22 @@ bool Table::writeCurrent(const std::vector<TypedValue> &first, quint64 firstId,
     std::shared_ptr<RecordBytes> &written = w.row;
     if (!written || written.use_count() > 1)
         written = std::make_shared<RecordBytes>();
-    holdRow(key);
+    // A row of the run held (holdRecords()) is held by the run through the write: it is not taken again.
+    const bool ofTheRun = m_heldRun > 0 && key >= m_heldRun && key < RowKey(m_heldRun) + m_heldRunCount;
+    if (!ofTheRun)
+        holdRow(key);
     try {
         if (prepared)
             m_table->writeFields(int(key), w.prepared, columns, &written->bytes);
         else
             m_table->writeFields(int(key), columns, &written->bytes);
     } catch (...) {
-        releaseRow(key);
+        if (!ofTheRun)
+            releaseRow(key);
         throw;
     }
-    releaseRow(key);
+    if (!ofTheRun)
+        releaseRow(key);
     updatedDirectly(key, columns.empty() && !prepared ? nullptr : written);
     return true;
 }
@@ -435,7 +440,7 @@ void Table::deleteRow(RowKey key)
 
 void Table::closeSource()
 {
-    m_held = m_heldRun = 0;
+    m_held = m_heldRun = m_heldRunCount = 0;
     m_table.reset();
 }
 
@@ -519,6 +524,7 @@ bool Table::holdRecords(int first, int count)
     if (!m_table->lockRecords(first, count))
         return false;
     m_heldRun = first;
+    m_heldRunCount = count;
     // What was read before the hold may be older than the file.
     m_table->forgetBufferedRecords();
     if (state() == State::Browse && rowKey() >= first && rowKey() < RowKey(first) + count)
@@ -529,6 +535,7 @@ bool Table::holdRecords(int first, int count)
 void Table::releaseHeldRecords()
 {
     const int first = std::exchange(m_heldRun, 0);
+    m_heldRunCount = 0;
     if (!m_table || first <= 0)
         return;
     try {

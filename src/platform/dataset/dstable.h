@@ -160,6 +160,7 @@ private:
     bool m_hasMemo = false; // memo texts live in another file: such rows are read whole
     int m_held = 0;
     int m_heldRun = 0; // first record of the run held (0: none)
+    int m_heldRunCount = 0;
     std::unique_ptr<Writing> m_writing; // writeCurrent()'s storage
 };
 

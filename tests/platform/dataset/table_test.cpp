@@ -1185,6 +1185,72 @@ TEST_F(TableTest, RecordsHeldTogetherStayHeldThroughTheEditsOfEachOne)
                                   {"003", "C", "3.0", "<null>"}}));
 }
 
+// Rows written straight (writeCurrent) while a run of records is held together: a row of the run stays held
+// by the run after its write; a row outside it is taken for its write alone, refused while another table
+// object edits it, and let go after it. Every write that was not refused is in the file after the run's
+// release.
+TEST_F(TableTest, TypedWritesInsideAndOutsideAHeldRun)
+{
+    makeBanks({{"001", "A", 1.0, QVariant()},
+               {"002", "B", 2.0, QVariant()},
+               {"003", "C", 3.0, QVariant()},
+               {"004", "D", 4.0, QVariant()}});
+    auto run = openBanks();
+    auto other = openBanks();
+    const auto otherEdits = [&](int row) {
+        other->refresh();
+        other->setRecNo(row);
+        try {
+            other->edit();
+        } catch (const xbase::RecordInUse &) {
+            return false;
+        }
+        other->cancel();
+        return true;
+    };
+    run->first();
+    ASSERT_TRUE(run->holdRecords(2, 2));
+    const struct {
+        int row;
+        bool editedElsewhere;
+        bool refused;
+        bool heldAfter;
+    } cases[] = {
+        {2, false, false, true}, {3, false, false, true},  {1, false, false, false},
+        {4, true, true, false},  {4, false, false, false}, {1, true, true, false},
+    };
+    QList<QStringList> expected = {{"001", "A", "1.0", "<null>"},
+                                   {"002", "B", "2.0", "<null>"},
+                                   {"003", "C", "3.0", "<null>"},
+                                   {"004", "D", "4.0", "<null>"}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto &c = cases[i];
+        SCOPED_TRACE("case " + std::to_string(i));
+        if (c.editedElsewhere) {
+            other->refresh();
+            other->setRecNo(c.row);
+            other->edit();
+        }
+        run->setRecNo(c.row);
+        const double taxa = 10.0 + double(i);
+        const std::vector<TypedValue> values = {{run->fieldByName("TAXA"), TypedValue::Number, taxa, {}}};
+        if (c.refused) {
+            EXPECT_THROW(updateCurrentTyped(*run, values), xbase::RecordInUse);
+        } else {
+            EXPECT_NO_THROW(updateCurrentTyped(*run, values));
+            EXPECT_DOUBLE_EQ(run->fieldByName("TAXA")->asFloat(), taxa);
+            expected[c.row - 1][2] = QString::number(taxa, 'f', 1);
+        }
+        if (c.editedElsewhere)
+            other->cancel();
+        EXPECT_EQ(run->engine()->holdsRecord(c.row), c.heldAfter);
+        EXPECT_EQ(otherEdits(c.row), !c.heldAfter);
+    }
+    run->releaseHeldRecords();
+    EXPECT_TRUE(otherEdits(2));
+    EXPECT_EQ(records(readWithDbfread(run->path())), expected);
+}
+
 // Typed values written straight into the record (writeCurrent) give the same bytes, the same current row and
 // the same refusals as updateCurrent() of the QVariants they stand for; read back by python3-dbfread.
 TEST_F(TableTest, TypedValuesAreWrittenAsTheirQVariantsWouldBe)
