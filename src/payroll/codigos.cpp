@@ -10,7 +10,15 @@ namespace krd {
 
 bool CodigoItemFixo::pertence(const QString &codigo, const char *grupo)
 {
-    return codigo.size() == 2 && QLatin1String(grupo).contains(codigo);
+    // A plain search of the two characters among the literal's Latin-1 bytes (each the character of its own
+    // number), as QLatin1String::contains() finds them without making a text of the literal each time.
+    if (codigo.size() != 2)
+        return false;
+    const char16_t a = codigo.front().unicode(), b = codigo.back().unicode();
+    for (const char *p = grupo; p[0] != '\0' && p[1] != '\0'; ++p)
+        if (uchar(p[0]) == a && uchar(p[1]) == b)
+            return true;
+    return false;
 }
 
 QList<int> SlotEvento::numeros(bool estendidos)

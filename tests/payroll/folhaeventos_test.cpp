@@ -296,6 +296,28 @@ TEST(FolhaCodigoItemFixo, GroupMembershipNeedsAWholeCode)
     EXPECT_TRUE(pertence("YA", krd::CodigoItemFixo::ItensDecimo));
 }
 
+// Membership is found by a plain search of the code's two characters: it must find what the search of the
+// literal as a text finds, for whole codes, pieces across a separator, the ends of the literal, other letter
+// cases and characters outside ASCII.
+TEST(FolhaCodigoItemFixo, APlainSearchFindsWhatContainsFinds)
+{
+    const char *const grupos[] = {krd::CodigoItemFixo::ItensRescisao,
+                                  krd::CodigoItemFixo::ItensRescisaoFechamento,
+                                  krd::CodigoItemFixo::ItensDecimo,
+                                  "",
+                                  "W",
+                                  "\xC7\xC3"};
+    const char16_t *const codigos[] = {u"W6", u"Y5",  u"Y6", u"YC", u"6,", u",W", u"6_", u"_W",          u"W",
+                                       u"",   u"W6,", u"w6", u"y5", u"ÇÃ", u"Ç",  u"C3", u"\u0157\u0136"};
+    for (const char *g : grupos)
+        for (const char16_t *c : codigos) {
+            const QString codigo = QString::fromUtf16(c);
+            EXPECT_EQ(krd::CodigoItemFixo::pertence(codigo, g),
+                      codigo.size() == 2 && QLatin1String(g).contains(codigo))
+                << codigo.toStdString() << " / " << g;
+        }
+}
+
 // The markers of typed values and rates compare a number's text: the quick test that skips the text for a
 // number far from the marker must agree with the text for numbers at, around and far from each marker.
 TEST(FolhaMarcasDeNumero, AQuickTestAgreesWithTheText)
