@@ -66,7 +66,7 @@ inline bool mostraComo(double valor, double alvo, QLatin1String texto)
 
 // A rate text as the rate services write it ("7,65", "27,5") read as a number; 0 when it is not one. The
 // same few texts come for every servant of a run: the last ones read are remembered.
-inline double leTaxa(const QString &taxa)
+inline double leTaxa(QStringView taxa)
 {
     struct Lida {
         QString texto;
@@ -75,12 +75,12 @@ inline double leTaxa(const QString &taxa)
     thread_local Lida lidas[16];
     thread_local unsigned proxima = 0;
     for (const Lida &l : lidas)
-        if (l.texto == taxa && !l.texto.isNull())
+        if (!l.texto.isNull() && QStringView(l.texto) == taxa)
             return l.valor;
     bool ok = false;
-    const double v = QString(taxa).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
+    const double v = taxa.toString().replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
     Lida &nova = lidas[proxima++ % std::size(lidas)];
-    nova.texto = taxa.isNull() ? QStringLiteral("") : taxa;
+    nova.texto = taxa.isNull() ? QStringLiteral("") : taxa.toString();
     nova.valor = ok ? v : 0;
     return nova.valor;
 }
@@ -205,7 +205,11 @@ public:
         return !m_ativa || m_leitor[i].blankInRecord() ||
                QStringView(m_leitor[i].asString()).trimmed().isEmpty();
     }
-    double numero(int i) const { return m_ativa ? calculo::numero(m_leitor[i]) : 0.0; }
+    // (A blank column or 0 as the engine writes it, most of these numbers, is told without decoding it.)
+    double numero(int i) const
+    {
+        return m_ativa && !m_leitor[i].zeroInRecord() ? calculo::numero(m_leitor[i]) : 0.0;
+    }
 
 private:
     const char *const (&m_nomes)[N];

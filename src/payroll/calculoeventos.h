@@ -309,6 +309,8 @@ protected:
     int localiza(QLatin1String codigo);
     // Appends an empty row and makes it the current one.
     Evento &acrescenta();
+    // Appends a copy of `modelo` and makes it the current one.
+    Evento &acrescenta(const Evento &modelo);
     // Removes a row; the current row becomes the one that took its place (the last when it was the last).
     void retira(int linha);
     // Removes the rows `sai` picks, in one pass; the current row ends where retira() of each in turn leaves

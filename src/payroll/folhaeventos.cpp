@@ -574,6 +574,14 @@ CalculoEventos::Evento &CalculoEventos::acrescenta()
     return m_lista.back();
 }
 
+CalculoEventos::Evento &CalculoEventos::acrescenta(const Evento &modelo)
+{
+    m_listaAtiva = true;
+    m_lista.push_back(modelo);
+    m_atual = int(m_lista.size()) - 1;
+    return m_lista.back();
+}
+
 void CalculoEventos::retira(int linha)
 {
     m_lista.erase(m_lista.begin() + linha);
@@ -690,7 +698,7 @@ bool CalculoEventos::AdicionaEvento(const QString &codigo, const QString &forma,
     e.define(Evento::Valor, valor);
     bool descontaIrrf = doCatalogo->descontaIrrf;
     // The advance is always a discount of the net pay, whatever the catalogue says.
-    if (codigo == QLatin1String(CodigoItemFixo::Adiantamento)) {
+    if (chaveItemFixo(codigo) == chaveItemFixo(CodigoItemFixo::Adiantamento)) {
         e.textos[Evento::Natureza] = QStringLiteral("D");
         e.textos[Evento::Incide] = QStringLiteral("L");
         e.textos[Evento::IncideIrrf] = QStringLiteral("N");

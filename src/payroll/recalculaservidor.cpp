@@ -323,7 +323,9 @@ double CalculoServidor::valorNivel()
 void CalculoServidor::CalculaHorasBase()
 {
     Rotina rotina(*this);
-    const QString horas = calculo::pessoal(m_r.pessoal).texto(calculo::ColunasPessoal::HORBASE);
+    // The text seen without the blanks around it, as texto() gives it, without a copy made.
+    const QString lidas = calculo::pessoal(m_r.pessoal).comBrancos(calculo::ColunasPessoal::HORBASE);
+    const QStringView horas = QStringView(lidas).trimmed();
     if (!horas.isEmpty()) {
         HorasBase = calculo::leTaxa(horas);
     } else if (cargoDoServidor()) {

@@ -260,7 +260,8 @@ bool posiciona(ds::DataSet &d, ColunaMatricula &coluna, int linha, const QString
 {
     if (linha > 0 && linha <= d.recordCount()) {
         d.setRecNo(linha);
-        if (coluna.de(&d).texto(0) == matricula)
+        // Compared as texto() reads it, blanks around removed, without a trimmed copy made.
+        if (QStringView(coluna.de(&d).comBrancos(0)).trimmed() == matricula)
             return true;
     }
     return d.locate(QStringLiteral("MATRICULA"), matricula);

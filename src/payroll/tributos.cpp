@@ -259,7 +259,7 @@ bool CalculoEventos::IncluiEventosFixos(const QString &codigo)
 {
     // The texts of the four rows, made once: the same rows are added for servant after servant.
     struct Fixo {
-        QString textos[Evento::FormaCalc];
+        Evento linha; // the row as added: these texts, no numbers
     };
     static const std::array<Fixo, 4> kFixos = [] {
         const char *const linhas[4][5] = {
@@ -271,7 +271,7 @@ bool CalculoEventos::IncluiEventosFixos(const QString &codigo)
         std::array<Fixo, 4> fixos;
         for (size_t i = 0; i < fixos.size(); ++i) {
             const auto &[cod, descricao, natureza, incide, incideIrrf] = linhas[i];
-            QString *t = fixos[i].textos;
+            QString *t = fixos[i].linha.textos;
             t[Evento::Codigo] = QString::fromUtf8(cod);
             t[Evento::Descricao] = QString::fromUtf8(descricao);
             t[Evento::Abrevia] = QStringLiteral("*FIXO*");
@@ -286,16 +286,15 @@ bool CalculoEventos::IncluiEventosFixos(const QString &codigo)
         return fixos;
     }();
     const Fixo *fixo = std::find_if(kFixos.begin(), kFixos.end(), [&](const Fixo &f) {
-        const QString &deste = f.textos[Evento::Codigo];
+        const QString &deste = f.linha.textos[Evento::Codigo];
         return deste.size() == codigo.size() && std::equal(deste.begin(), deste.end(), codigo.begin());
     });
     if (fixo == kFixos.end())
         return false;
 
     Rotina rotina(*this);
-    removeCodigo(fixo->textos[Evento::Codigo]);
-    Evento &e = acrescenta();
-    std::copy(std::begin(fixo->textos), std::end(fixo->textos), e.textos);
+    removeCodigo(fixo->linha.textos[Evento::Codigo]);
+    acrescenta(fixo->linha);
     return true;
 }
 

@@ -17,7 +17,6 @@
 #include <QString>
 #include <bit>
 #include <cstring>
-#include <string>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -196,14 +195,17 @@ public:
         : m_table(&table), m_field(field), m_place(table.fieldPlace(field, FieldType::Numeric, FieldType::Float))
     {
         const int length = m_place.length, decimals = m_place.decimals;
-        // 0 as the engine writes it: right-justified, with the field's decimals (none when it does not fit).
-        m_blank.assign(size_t(length), ' ');
-        const std::string zero = decimals > 0 ? "0." + std::string(size_t(decimals), '0') : std::string("0");
-        if (int(zero.size()) <= length)
-            m_zero = std::string(size_t(length) - zero.size(), ' ') + zero;
-        if (length >= 8 && length <= 16 && !m_zero.empty()) {
-            m_zeroHead = detail::load8(m_zero.data());
-            m_zeroTail = detail::load8(m_zero.data() + length - 8);
+        // 0 as the engine writes it: right-justified, with the field's decimals ("0" or "0.00"); it does not
+        // fit every field.
+        m_zeroLength = decimals > 0 ? decimals + 2 : 1;
+        if (length >= 8 && length <= 16 && m_zeroLength <= length) {
+            char zero[16];
+            std::memset(zero, ' ', sizeof zero);
+            zero[length - m_zeroLength] = '0';
+            for (int i = length - m_zeroLength + 1; i < length; ++i)
+                zero[i] = i == length - m_zeroLength + 1 ? '.' : '0';
+            m_zeroHead = detail::load8(zero);
+            m_zeroTail = detail::load8(zero + length - 8);
         }
 #if defined(__SSE2__)
         m_atOnce = std::endian::native == std::endian::little && length >= 8 && length <= 16 && decimals <= 7 &&
@@ -234,8 +236,7 @@ public:
             const quint64 head = detail::load8(p), tail = detail::load8(p + length - 8);
             return (head == kBlanks && tail == kBlanks) || (head == m_zeroHead && tail == m_zeroTail);
         }
-        return sameBytes(p, m_blank.data(), length) ||
-               (!m_zero.empty() && sameBytes(p, m_zero.data(), length));
+        return zeroOfAnyWidth(p);
     }
 
     bool read(const char *record, int recno, double &out) const
@@ -293,13 +294,21 @@ public:
     }
 
 private:
-    // The n bytes at p and q compared, eight at a time where there are eight.
-    static bool sameBytes(const char *p, const char *q, int n)
+    // zero() for a field of another width, byte by byte: blanks, then nothing or 0 as written.
+    bool zeroOfAnyWidth(const char *p) const
     {
-        if (n < 8)
-            return std::memcmp(p, q, size_t(n)) == 0;
-        return detail::load8(p) == detail::load8(q) && detail::load8(p + n - 8) == detail::load8(q + n - 8) &&
-               (n <= 16 || std::memcmp(p + 8, q + 8, size_t(n - 16)) == 0);
+        const int length = m_place.length;
+        int i = 0;
+        while (i < length && p[i] == ' ')
+            ++i;
+        if (i == length)
+            return true;
+        if (i != length - m_zeroLength || p[i] != '0')
+            return false;
+        for (int k = i + 1; k < length; ++k)
+            if (p[k] != (k == i + 1 ? '.' : '0'))
+                return false;
+        return true;
     }
 
     static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
@@ -307,8 +316,9 @@ private:
     int m_field;
     Table::FieldPlace m_place;
     static constexpr quint64 kBlanks = 0x2020202020202020ull;
-    std::string m_blank, m_zero; // the field blank, and 0 as written ("" when it does not fit)
-    quint64 m_zeroHead = kBlanks, m_zeroTail = kBlanks; // m_zero's first and last eight bytes (8 to 16 bytes)
+    int m_zeroLength = 1; // the length of 0 as written ("0", "0.00")
+    quint64 m_zeroHead = kBlanks,
+            m_zeroTail = kBlanks; // its field's first and last eight bytes (8 to 16 bytes)
     bool m_atOnce = false;
     int m_padShift = 0;
     quint64 m_padFill = 0;
