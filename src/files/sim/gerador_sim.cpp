@@ -14,8 +14,6 @@
 #include <algorithm>
 #include <functional>
 #include <future>
-#include <system_error>
-#include <type_traits>
 
 #include <stdexcept>
 
@@ -37,16 +35,6 @@ QList<RegistroSIM> registros(sql::Query &q)
         l.append(RegistroSIM(nomes, std::move(valores)));
     }
     return l;
-}
-
-// `f` run on another thread when one can be had, else where its result is asked for.
-template <class F> std::future<std::invoke_result_t<F &>> aParte(const F &f)
-{
-    try {
-        return std::async(std::launch::async, f);
-    } catch (const std::system_error &) {
-        return std::async(std::launch::deferred, f);
-    }
 }
 
 // The context of a run: its log open and its page's values checked.

@@ -643,9 +643,16 @@ std::optional<FolhaPorMatricula> valoresLidos(sql::Connection &db, const QString
                                               const QStringList &numeros, const QStringList &textos,
                                               qsizetype pares)
 {
+    return valoresLidos(db.folder(), tabela, numeros, textos, pares);
+}
+
+std::optional<FolhaPorMatricula> valoresLidos(const QString &pasta, const QString &tabela,
+                                              const QStringList &numeros, const QStringList &textos,
+                                              qsizetype pares)
+{
     if (pares < 0 || pares > numeros.size() || pares > textos.size())
         return std::nullopt;
-    const std::unique_ptr<xbase::Table> t = abre(db, tabela);
+    const std::unique_ptr<xbase::Table> t = abre(pasta, tabela);
     if (!t)
         return std::nullopt;
     const std::optional<Coluna> matricula = Coluna::de(*t, "MATRICULA");
@@ -735,7 +742,12 @@ QList<ListaFolhaSIM> listasPorConsulta(sql::Connection &db, const QString &ano, 
 
 std::optional<QList<ListaFolhaSIM>> listasLidas(sql::Connection &db, const QString &ano, const QString &mes)
 {
-    const std::unique_ptr<xbase::Table> t = abre(db, QStringLiteral("KRDW9934.DBF"));
+    return listasLidas(db.folder(), ano, mes);
+}
+
+std::optional<QList<ListaFolhaSIM>> listasLidas(const QString &pasta, const QString &ano, const QString &mes)
+{
+    const std::unique_ptr<xbase::Table> t = abre(pasta, QStringLiteral("KRDW9934.DBF"));
     if (!t)
         return std::nullopt;
     const auto filtro = colunasDe(*t, {"ANOCOMP", "MESCOMP", "STATUS", "SEQUENCIAL"});

@@ -20,9 +20,12 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <future>
 #include <memory>
 #include <optional>
 #include <span>
+#include <system_error>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -31,6 +34,17 @@ class Connection;
 }
 
 namespace krd::files {
+
+// `f` run on another thread when one can be had, else where its result is asked for: for a read made from the
+// tables alone (not through a connection) while the run goes on.
+template <class F> std::future<std::invoke_result_t<F &>> aParte(const F &f)
+{
+    try {
+        return std::async(std::launch::async, f);
+    } catch (const std::system_error &) {
+        return std::async(std::launch::deferred, f);
+    }
+}
 
 // Texts kept side by side in blocks: each one a QString over its place in a block, sharing the block's count
 // of references, so that keeping a text allocates nothing of its own and dropping it frees nothing of its own
@@ -110,6 +124,7 @@ struct ListaFolhaSIM {
 // them, and by the typed readers.
 QList<ListaFolhaSIM> listasPorConsulta(sql::Connection &db, const QString &ano, const QString &mes);
 std::optional<QList<ListaFolhaSIM>> listasLidas(sql::Connection &db, const QString &ano, const QString &mes);
+std::optional<QList<ListaFolhaSIM>> listasLidas(const QString &pasta, const QString &ano, const QString &mes);
 
 // A row's values among those of all the rows of a read, which share one block (a month has many rows, each of
 // a few dozen values).
@@ -145,6 +160,9 @@ struct ValoresFolha {
 };
 using FolhaPorMatricula = QHash<QString, ValoresFolha>;
 std::optional<FolhaPorMatricula> valoresLidos(sql::Connection &db, const QString &tabela,
+                                              const QStringList &numeros, const QStringList &textos,
+                                              qsizetype pares = 0);
+std::optional<FolhaPorMatricula> valoresLidos(const QString &pasta, const QString &tabela,
                                               const QStringList &numeros, const QStringList &textos,
                                               qsizetype pares = 0);
 // The same of rows a statement selected.

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <span>
 #include <utility>
@@ -1217,9 +1218,68 @@ QStringList codigosDe(const char *const (&itens)[N][2])
 const QString kMarcadorAgenteAF =
     QStringLiteral("<<<<<< AGENTE PUBLICO NA FOLHA NÃO INFORMADO (VER AGENTES PUBLICOS) >>>>>>");
 
+// The payroll lists' rows by registration, in their order.
+QHash<QString, QList<ListaFolhaSIM>> porMatricula(QList<ListaFolhaSIM> &&linhas)
+{
+    QHash<QString, QList<ListaFolhaSIM>> listas;
+    listas.reserve(linhas.size());
+    for (ListaFolhaSIM &r : linhas) {
+        QString matricula = r.MATRICULA;
+        listas[matricula].append(std::move(r));
+    }
+    return listas;
+}
+
+// The payroll tables AF959 reads (the month's, then the complementary one where there is one) and the columns
+// of their amounts: the fixed columns, VALEXTRA1, VALOR1..VALOR17 and the codes COD1..COD17 (slots 11-17 only
+// where the table has them); a slot's amount only where it has a code.
+struct FolhasAF959 {
+    QStringList tabelas, numeros, codigos;
+};
+FolhasAF959 folhasAF959(const Context &c)
+{
+    FolhasAF959 f;
+    const QString complementar =
+        NomeTabelaEntidade(c.entityCode, 2, ExtensaoComplementar(c.numeroMes().toInt()));
+    f.tabelas << NomeTabelaEntidade(c.entityCode, 2, c.mes());
+    if (reports::existeArquivo(c.folder, complementar))
+        f.tabelas << complementar;
+    for (const auto &item : kItensFixos)
+        f.numeros << QLatin1String(item[1]);
+    f.numeros << QStringLiteral("VALEXTRA1");
+    for (int slot = 1; slot <= 17; ++slot) {
+        f.numeros << QStringLiteral("VALOR%1").arg(slot);
+        f.codigos << QStringLiteral("COD%1").arg(slot);
+    }
+    return f;
+}
+
 } // namespace
 
-bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo)
+std::future<LidosAF959> leituraAF959(const ExecucaoSIM &e)
+{
+    const Context &c = e.contexto;
+    return aParte([pasta = c.connection->folder(), ano = c.year, mes = c.numeroMes(), f = folhasAF959(c)] {
+        // A read that fails is left to AF959, which makes it again where it always did (and fails there).
+        const auto lido = [](const auto &le) -> decltype(le()) {
+            try {
+                return le();
+            } catch (...) {
+                return std::nullopt;
+            }
+        };
+        LidosAF959 l;
+        l.tabelas = f.tabelas;
+        if (std::optional<QList<ListaFolhaSIM>> listas = lido([&] { return listasLidas(pasta, ano, mes); }))
+            l.listas = porMatricula(std::move(*listas));
+        for (const QString &tabela : f.tabelas)
+            l.folhas.push_back(
+                lido([&] { return valoresLidos(pasta, tabela, f.numeros, f.codigos, f.codigos.size()); }));
+        return l;
+    });
+}
+
+bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo, std::future<LidosAF959> *lidos)
 {
     const Context &c = e.contexto;
     const selection::OpcoesArquivoSIM &o = c.selection.sim;
@@ -1247,14 +1307,19 @@ bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo)
                               QStringLiteral("\" RESCISAO WHERE (ANORESC = :ANO) AND (MESRESC = :MES)"),
                        {{QStringLiteral("ANO"), c.year}, {QStringLiteral("MES"), c.numeroMes()}}))
             rescisoes.insert(textoDe(r, "MATRICULA"), r);
+    // The payroll's lists and amounts read before, where they could be.
+    const FolhasAF959 folhas = folhasAF959(c);
+    std::optional<LidosAF959> lidosAntes;
+    if (lidos && lidos->valid())
+        lidosAntes = lidos->get();
     QHash<QString, QList<ListaFolhaSIM>> listas;
-    std::optional<QList<ListaFolhaSIM>> listasDoMes = listasLidas(*c.connection, c.year, c.numeroMes());
-    if (!listasDoMes)
-        listasDoMes = listasPorConsulta(*c.connection, c.year, c.numeroMes());
-    listas.reserve(listasDoMes->size());
-    for (ListaFolhaSIM &r : *listasDoMes) {
-        QString matricula = r.MATRICULA;
-        listas[matricula].append(std::move(r));
+    if (lidosAntes && lidosAntes->listas) {
+        listas = std::move(*lidosAntes->listas);
+    } else {
+        std::optional<QList<ListaFolhaSIM>> listasDoMes = listasLidas(*c.connection, c.year, c.numeroMes());
+        if (!listasDoMes)
+            listasDoMes = listasPorConsulta(*c.connection, c.year, c.numeroMes());
+        listas = porMatricula(std::move(*listasDoMes));
     }
 
     GeradorSIM g(e, QStringLiteral("AF959"),
@@ -1269,31 +1334,23 @@ bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo)
         af.eventos.insert(textoDe(ev, "CODEVENTO"), {textoDe(ev, "CODEVENTO"), textoDe(ev, "CODTCM"),
                                                      ev.value(QStringLiteral("FLAGS")).toString(), textoDe(ev, "NATUREZA")});
 
-    const QString complementar = NomeTabelaEntidade(c.entityCode, 2, ExtensaoComplementar(mes));
-    QStringList tabelas{NomeTabelaEntidade(c.entityCode, 2, c.mes())};
-    if (reports::existeArquivo(c.folder, complementar))
-        tabelas << complementar;
-    // The payroll's amounts the items are made of: the fixed columns, VALEXTRA1, VALOR1..VALOR17 and the
-    // codes COD1..COD17 (slots 11-17 only where the table has them); a slot's amount only where it has a
-    // code.
-    QStringList numerosFolha, codigosFolha;
-    for (const auto &item : kItensFixos)
-        numerosFolha << QLatin1String(item[1]);
-    const qsizetype extra1 = numerosFolha.size(), valor1 = extra1 + 1,
+    // The payroll's amounts the items are made of.
+    const QStringList &tabelas = folhas.tabelas, &numerosFolha = folhas.numeros,
+                      &codigosFolha = folhas.codigos;
+    const qsizetype extra1 = qsizetype(std::size(kItensFixos)), valor1 = extra1 + 1,
                     extras = numerosFolha.indexOf(QStringLiteral("VALEXTRAS")); // VALEXTRA1 added to it
-    numerosFolha << QStringLiteral("VALEXTRA1");
-    for (int slot = 1; slot <= 17; ++slot) {
-        numerosFolha << QStringLiteral("VALOR%1").arg(slot);
-        codigosFolha << QStringLiteral("COD%1").arg(slot);
-    }
     QSet<QString> colunasFolha(numerosFolha.cbegin(), numerosFolha.cend());
     colunasFolha.unite(QSet<QString>(codigosFolha.cbegin(), codigosFolha.cend())).insert(QStringLiteral("MATRICULA"));
     const QStringList itensFixos = codigosDe(kItensFixos), itensRescisao = codigosDe(kItensRescisao),
                       itensDecimo = codigosDe(kItensDecimoFinal);
     const QString competencia = c.year + c.numeroMes(), ultimoDia = DataSIM(e.fimMes());
     for (int passo = 0; passo < tabelas.size(); ++passo) {
-        std::optional<FolhaPorMatricula> lida =
-            valoresLidos(*c.connection, tabelas.at(passo), numerosFolha, codigosFolha, codigosFolha.size());
+        std::optional<FolhaPorMatricula> lida;
+        if (lidosAntes && lidosAntes->tabelas == tabelas)
+            lida = std::move(lidosAntes->folhas[size_t(passo)]);
+        if (!lida)
+            lida = valoresLidos(*c.connection, tabelas.at(passo), numerosFolha, codigosFolha,
+                                codigosFolha.size());
         if (!lida)
             lida = valoresDe(
                 seleciona(e,

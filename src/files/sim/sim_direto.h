@@ -7,8 +7,16 @@
 #pragma once
 
 #include "files/sim/gerador_sim.h"
+#include "files/sim/leitura_sim.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <future>
+#include <optional>
+#include <vector>
 
 namespace krd::files {
 
@@ -22,9 +30,20 @@ void GerarArquivoCR956(ExecucaoSIM &e, const QString &arquivo);
 void GerarArquivoSR957(ExecucaoSIM &e, const QString &arquivo);
 // Marks each header it writes as sent (the third character of FLAGFOLHA).
 void GerarArquivoFP958(ExecucaoSIM &e, const QString &arquivo);
+// AF959's reads of the month's payroll lists and amounts by the typed readers (nullopt where they could not
+// read them).
+struct LidosAF959 {
+    QStringList tabelas; // the payroll tables, in the order of the passes
+    std::optional<QHash<QString, QList<ListaFolhaSIM>>> listas; // by registration
+    std::vector<std::optional<FolhaPorMatricula>> folhas;       // those of each table
+};
+// Those reads made on another thread, from the tables alone, while the kinds before AF959 run (none of them
+// writes those tables); AF959 reads what they could not.
+std::future<LidosAF959> leituraAF959(const ExecucaoSIM &e);
 // When no line could be written over both payroll passes, the month is undone: every file of the run goes and
 // the month's rows of the ten kinds leave the line store; returns false then (after telling the operator).
-bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo);
+// `lidos`: the reads above, started before.
+bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo, std::future<LidosAF959> *lidos = nullptr);
 
 // The court's two letters of a payroll type "A".."I" ("AN", "AC", ... "PD"); empty for another.
 QString TipoFolhaTCM(const QString &tipoFolha);

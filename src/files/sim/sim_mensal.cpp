@@ -10,6 +10,8 @@
 
 #include <QDir>
 
+#include <future>
+
 namespace krd::files {
 
 QString nomeArquivoSIM(const QString &id, const QString &anoMes)
@@ -27,6 +29,8 @@ QString pastaArquivosSIM(const Context &c)
 QMap<QString, QString> geraSIM(const Context &c, const QStringList &memoVinculos, const QString &pasta)
 {
     ExecucaoSIM e(c, memoVinculos);
+    // AF959's payroll reads made meanwhile.
+    std::future<LidosAF959> folha = leituraAF959(e);
     using Gerador = void (*)(ExecucaoSIM &, const QString &);
     const struct {
         const char *id;
@@ -37,7 +41,7 @@ QMap<QString, QString> geraSIM(const Context &c, const QStringList &memoVinculos
     for (const auto &t : tipos)
         t.gera(e, pasta + nomeArquivoSIM(QLatin1String(t.id), c.anoMes()));
     // Last: it checks what the others reported, and undoes the month when it writes nothing.
-    GerarArquivoAF959(e, pasta + nomeArquivoSIM(QStringLiteral("AF959"), c.anoMes()));
+    GerarArquivoAF959(e, pasta + nomeArquivoSIM(QStringLiteral("AF959"), c.anoMes()), &folha);
     return e.ArquivosGerados;
 }
 
