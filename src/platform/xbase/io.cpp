@@ -259,6 +259,15 @@ void AtomicFile::write(const QByteArray &bytes)
         throw;
     }
     m_written += bytes.size();
+#if defined(__linux__)
+    // A large file's data is sent to the disk while it grows, each megabyte as it is written, so that
+    // commit() waits for its last part only. Only a start: commit() still syncs the file and reports whatever
+    // failed.
+    if (constexpr qint64 kEnvio = 1 << 20; m_written - m_enviado >= kEnvio) {
+        ::sync_file_range(m_fd, off_t(m_enviado), off_t(m_written - m_enviado), SYNC_FILE_RANGE_WRITE);
+        m_enviado = m_written;
+    }
+#endif
 }
 
 void AtomicFile::commit()

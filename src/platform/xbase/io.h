@@ -46,6 +46,7 @@ void link(const QString &from, const QString &to);
 // folder to the disk. Any shortfall (a full disk, an I/O error) throws xbase::Error naming the file, and the
 // former file stays as it was; an object dropped without commit() removes its temporary file. The new file
 // keeps the former one's permissions and group (a new one gets the usual ones). A symbolic link is followed.
+// A large file's data is sent to the disk while it is written, so that commit() waits for its last part only.
 //
 //   xbase::io::AtomicFile f(path);   // throws when the temporary file cannot be made
 //   f.write(bytes);
@@ -71,6 +72,7 @@ private:
     QString m_temp;
     int m_fd = -1;
     qint64 m_written = 0;
+    qint64 m_enviado = 0; // bytes whose writing to the disk has been started
 };
 
 // The whole file at once, through AtomicFile.

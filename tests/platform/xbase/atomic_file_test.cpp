@@ -6,6 +6,9 @@
 #include <QFile>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 using xbase::io::Fault;
@@ -88,6 +91,52 @@ TEST_F(AtomicFileTest, AFailureAtAnyStepLeavesTheFormerFileAndNoTemporaryFile)
     ASSERT_TRUE(QDir(dir.path()).mkdir("PASTA"));
     EXPECT_THROW(xbase::io::writeFile(file("PASTA"), novo), xbase::Error);
     EXPECT_TRUE(QFileInfo(file("PASTA")).isDir());
+}
+
+// A file of a few megabytes, written in pieces of every size (its data sent to the disk as it grows): whole
+// once committed; a failure at any step of it still leaves the former file.
+TEST_F(AtomicFileTest, ALargeFileWrittenInPiecesIsWholeOrNotThereAtAll)
+{
+    const QString path = file("AP200701.CPF");
+    QByteArray novo;
+    for (int i = 0; novo.size() < 5 * (1 << 20) + 7; ++i)
+        novo.append(QByteArray::number(i).rightJustified(9, '0')).append("\r\n");
+    const qsizetype pedacos[] = {1, 65536, (1 << 20) - 1, 2, (1 << 20) + 1, 3, 2 * (1 << 20)};
+    const auto escreve = [&] {
+        xbase::io::AtomicFile f(path);
+        qsizetype de = 0;
+        for (int i = 0; de < novo.size(); ++i) {
+            const qsizetype n = std::min(pedacos[i % std::size(pedacos)], novo.size() - de);
+            f.write(novo.mid(de, n));
+            de += n;
+        }
+        f.commit();
+    };
+    const QByteArray old = "old contents";
+    const struct {
+        Op op;
+        Fault fault;
+        int vez; // at the operation's n-th time (from 1)
+    } casos[] = {
+        {Op::Write, Fault::None, 0},  {Op::Write, Fault::Fail, 4}, {Op::Write, Fault::Short, 6},
+        {Op::Write, Fault::Short, 9}, {Op::Sync, Fault::Fail, 1},  {Op::Rename, Fault::Fail, 1},
+    };
+    for (const auto &caso : casos) {
+        writeAll(path, old);
+        int vezes = 0;
+        xbase::io::setFaultHook([&](Op op, const QString &) {
+            return op == caso.op && ++vezes == caso.vez ? caso.fault : Fault::None;
+        });
+        if (caso.fault == Fault::None) {
+            escreve();
+            EXPECT_EQ(readAll(path), novo);
+        } else {
+            EXPECT_THROW(escreve(), xbase::Error) << int(caso.op) << ' ' << caso.vez;
+            EXPECT_EQ(readAll(path), old) << int(caso.op) << ' ' << caso.vez;
+        }
+        xbase::io::setFaultHook({});
+        EXPECT_EQ(entries(), QStringList{"AP200701.CPF"}) << int(caso.op) << ' ' << caso.vez;
+    }
 }
 
 TEST_F(AtomicFileTest, AFolderThatCannotBeSyncedIsReported)
