@@ -10,6 +10,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace xbase::io {
@@ -36,6 +39,21 @@ Fault fault(Op op, const QString &path)
 QByteArray native(const QString &path)
 {
     return QFile::encodeName(path);
+}
+
+// From this size on, a file's data is sent to the disk while it is written, and a file replaced is let go of
+// apart from the caller.
+constexpr qint64 kGrande = 1 << 20;
+
+// Closes a file no longer named in a thread of its own: its last close gives its blocks back to the system,
+// which for a file of many megabytes takes milliseconds (longer on a disk that is told of every block freed).
+void fechaAParte(int fd)
+{
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error &) {
+        ::close(fd);
+    }
 }
 
 } // namespace
@@ -118,6 +136,25 @@ void remove(const QString &path)
         fail(path, "remove", EIO);
     if (::unlink(native(path).constData()) != 0)
         fail(path, "remove", errno);
+}
+
+bool onLocalDisk(int fd)
+{
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53:     // ext2, ext3, ext4
+    case 0x58465342: // xfs
+    case 0x9123683E: // btrfs
+    case 0x01021994: // tmpfs
+    case 0x794C7630: // overlayfs
+    case 0xF2F52010: // f2fs
+    case 0x2FC12FC1: // zfs
+        return true;
+    default:
+        return false;
+    }
 }
 
 qint64 size(int fd, const QString &path)
@@ -216,6 +253,8 @@ AtomicFile::AtomicFile(const QString &path) : m_path(path)
     const bool replaces = ::stat(native(m_target).constData(), &old) == 0;
     if (replaces && S_ISDIR(old.st_mode))
         fail(m_path, "create", EISDIR);
+    if (replaces && S_ISREG(old.st_mode))
+        m_anterior = qint64(old.st_size);
     if (fault(Op::Create, m_target) != Fault::None)
         fail(m_path, "create", EIO);
     for (int attempt = 0; m_fd < 0; ++attempt) {
@@ -263,7 +302,7 @@ void AtomicFile::write(const QByteArray &bytes)
     // A large file's data is sent to the disk while it grows, each megabyte as it is written, so that
     // commit() waits for its last part only. Only a start: commit() still syncs the file and reports whatever
     // failed.
-    if (constexpr qint64 kEnvio = 1 << 20; m_written - m_enviado >= kEnvio) {
+    if (m_written - m_enviado >= kGrande) {
         ::sync_file_range(m_fd, off_t(m_enviado), off_t(m_written - m_enviado), SYNC_FILE_RANGE_WRITE);
         m_enviado = m_written;
     }
@@ -274,6 +313,10 @@ void AtomicFile::commit()
 {
     if (m_fd < 0)
         throw Error(m_path, QStringLiteral("write failed: file not open"));
+    // On a local disk a large former file is kept open while its name goes to the new one, so that the system
+    // gives its blocks back at its last close, made apart (fechaAParte), not in the rename. A network share
+    // may refuse to replace a file that is open.
+    const bool soltaAParte = m_anterior >= kGrande && onLocalDisk(m_fd);
     try {
         sync(m_fd, m_path);
         // A file system that took the data without room for it shows a shorter file.
@@ -292,12 +335,17 @@ void AtomicFile::commit()
         discard();
         throw;
     }
+    const int anterior = soltaAParte ? ::open(native(m_target).constData(), O_RDONLY | O_CLOEXEC) : -1;
     try {
         rename(m_temp, m_target);
     } catch (...) {
+        if (anterior >= 0)
+            ::close(anterior);
         ::unlink(native(m_temp).constData());
         throw;
     }
+    if (anterior >= 0)
+        fechaAParte(anterior);
     syncFolder(QFileInfo(m_target).absolutePath());
 }
 

@@ -28,6 +28,10 @@ void sync(int fd, const QString &path);
 void rename(const QString &from, const QString &to);
 void remove(const QString &path);
 qint64 size(int fd, const QString &path);
+// Whether a file lies on a local disk, where a map of it shows every write at once and a file open may be
+// replaced. Network file systems keep mapped pages without asking the server again; any file system not known
+// here is taken as one.
+bool onLocalDisk(int fd);
 
 // Copies `from` to `to` through this seam (its writes and sync can be failed). The copy keeps the permissions
 // and, where the user may, the group of its source. `replace` allows an existing target (otherwise it must
@@ -46,7 +50,8 @@ void link(const QString &from, const QString &to);
 // folder to the disk. Any shortfall (a full disk, an I/O error) throws xbase::Error naming the file, and the
 // former file stays as it was; an object dropped without commit() removes its temporary file. The new file
 // keeps the former one's permissions and group (a new one gets the usual ones). A symbolic link is followed.
-// A large file's data is sent to the disk while it is written, so that commit() waits for its last part only.
+// A large file's data is sent to the disk while it is written, so that commit() waits for its last part only;
+// a large former file is given back to the system apart from the caller (see commit()).
 //
 //   xbase::io::AtomicFile f(path);   // throws when the temporary file cannot be made
 //   f.write(bytes);
@@ -73,6 +78,7 @@ private:
     int m_fd = -1;
     qint64 m_written = 0;
     qint64 m_enviado = 0; // bytes whose writing to the disk has been started
+    qint64 m_anterior = -1; // the size of the file it replaces; -1: none
 };
 
 // The whole file at once, through AtomicFile.

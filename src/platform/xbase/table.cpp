@@ -446,27 +446,6 @@ void todayBytes(unsigned char *p)
 
 using detail::textLength;
 
-// Whether a file lies on a local disk, where a map of it shows every write at once. Network file systems keep
-// mapped pages without asking the server again; any file system not known here is taken as one.
-bool onLocalDisk(int fd)
-{
-    struct statfs fs {};
-    if (::fstatfs(fd, &fs) != 0)
-        return false;
-    switch (static_cast<unsigned long>(fs.f_type)) {
-    case 0xEF53:     // ext2, ext3, ext4
-    case 0x58465342: // xfs
-    case 0x9123683E: // btrfs
-    case 0x01021994: // tmpfs
-    case 0x794C7630: // overlayfs
-    case 0xF2F52010: // f2fs
-    case 0x2FC12FC1: // zfs
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Records written to a new file in large sequential writes (pack and the column addition).
 class RecordWriter {
 public:
@@ -1378,7 +1357,7 @@ void TableImpl::load()
             memoBinary = l.length == 4;
         }
     unmap();
-    mappable = onLocalDisk(fd);
+    mappable = io::onLocalDisk(fd);
     sizeRecords = 0;
     count = 0;
     freshCount();

@@ -7,7 +7,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <iterator>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -137,6 +141,64 @@ TEST_F(AtomicFileTest, ALargeFileWrittenInPiecesIsWholeOrNotThereAtAll)
         xbase::io::setFaultHook({});
         EXPECT_EQ(entries(), QStringList{"AP200701.CPF"}) << int(caso.op) << ' ' << caso.vez;
     }
+}
+
+// The descriptors this process has open (-1 where the system does not list them).
+int descritoresAbertos()
+{
+    std::error_code erro;
+    int n = 0;
+    for (std::filesystem::directory_iterator i("/proc/self/fd", erro), fim; !erro && i != fim;
+         i.increment(erro))
+        ++n;
+    return erro ? -1 : n;
+}
+
+// A file replaced over a large one, again and again: the new one whole each time, and the former one let go
+// of (closed apart from the caller, no descriptor left behind), whether it could be opened or not, and when
+// the rename fails.
+TEST_F(AtomicFileTest, ALargeFormerFileIsLetGoOf)
+{
+    const QString path = file("CR200701.CPF");
+    const QByteArray grande(3 * (1 << 20) + 5, 'g');
+    const int antes = descritoresAbertos();
+    const struct {
+        const char *nome;
+        QByteArray anterior;
+        int modo; // of the former file
+        bool falhaRenomear;
+    } casos[] = {
+        {"large", grande, 0644, false},
+        {"large, not readable", grande, 0200, false},
+        {"small", "pequeno", 0644, false},
+        {"large, rename fails", grande, 0644, true},
+        {"large again", grande + 'x', 0644, false},
+    };
+    for (int vez = 0; vez < 3; ++vez)
+        for (const auto &caso : casos) {
+            QFile::remove(path);
+            writeAll(path, caso.anterior);
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode_t(caso.modo)), 0);
+            const QByteArray novo = QByteArray(caso.nome).repeated(1000 * (vez + 1));
+            xbase::io::setFaultHook([&](Op op, const QString &) {
+                return caso.falhaRenomear && op == Op::Rename ? Fault::Fail : Fault::None;
+            });
+            if (caso.falhaRenomear) {
+                EXPECT_THROW(xbase::io::writeFile(path, novo), xbase::Error);
+            } else {
+                xbase::io::writeFile(path, novo);
+            }
+            xbase::io::setFaultHook({});
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+            EXPECT_EQ(readAll(path), caso.falhaRenomear ? caso.anterior : novo) << caso.nome;
+            EXPECT_EQ(entries(), QStringList{"CR200701.CPF"}) << caso.nome;
+        }
+    if (antes < 0)
+        return;
+    // The former files are closed by threads of their own: given a moment.
+    for (int i = 0; i < 500 && descritoresAbertos() > antes; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(descritoresAbertos(), antes);
 }
 
 TEST_F(AtomicFileTest, AFolderThatCannotBeSyncedIsReported)
