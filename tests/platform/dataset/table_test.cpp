@@ -87,6 +87,20 @@ protected:
         t->open();
         return t;
     }
+
+    // Whether `t` can edit row `row` now, as another workstation would (the edit cancelled at once).
+    static bool editableBy(Table &t, int row)
+    {
+        t.refresh();
+        t.setRecNo(row);
+        try {
+            t.edit();
+        } catch (const xbase::RecordInUse &) {
+            return false;
+        }
+        t.cancel();
+        return true;
+    }
 };
 
 } // namespace
@@ -1136,18 +1150,7 @@ TEST_F(TableTest, RecordsHeldTogetherStayHeldThroughTheEditsOfEachOne)
     makeBanks({{"001", "A", 1.0, QVariant()}, {"002", "B", 2.0, QVariant()}, {"003", "C", 3.0, QVariant()}});
     auto run = openBanks();
     auto other = openBanks();
-    // Whether the other table object can edit row `row` now (the edit cancelled at once).
-    const auto otherEdits = [&](int row) {
-        other->refresh();
-        other->setRecNo(row);
-        try {
-            other->edit();
-        } catch (const xbase::RecordInUse &) {
-            return false;
-        }
-        other->cancel();
-        return true;
-    };
+    const auto otherEdits = [&](int row) { return editableBy(*other, row); };
 
     run->first();
     ASSERT_EQ(run->fieldByName("TAXA")->asFloat(), 1.0);
@@ -1197,17 +1200,7 @@ TEST_F(TableTest, TypedWritesInsideAndOutsideAHeldRun)
                {"004", "D", 4.0, QVariant()}});
     auto run = openBanks();
     auto other = openBanks();
-    const auto otherEdits = [&](int row) {
-        other->refresh();
-        other->setRecNo(row);
-        try {
-            other->edit();
-        } catch (const xbase::RecordInUse &) {
-            return false;
-        }
-        other->cancel();
-        return true;
-    };
+    const auto otherEdits = [&](int row) { return editableBy(*other, row); };
     run->first();
     ASSERT_TRUE(run->holdRecords(2, 2));
     const struct {
