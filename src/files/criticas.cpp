@@ -123,6 +123,17 @@ void ArquivoCriticas::escreve(QStringView inicio, QStringView resto)
         descarrega();
 }
 
+void ArquivoCriticas::anexa(QByteArrayView linhas)
+{
+    if (!m_aberto)
+        throw FileError(QStringLiteral("Arquivo de críticas não aberto para gravação"));
+    if (linhas.isEmpty())
+        return;
+    m_buffer.append(linhas);
+    if (!m_emMemoria && m_buffer.size() >= 64 * 1024)
+        descarrega();
+}
+
 // ---- Critica ----
 
 Critica::Critica(ArquivoCriticas &log, bool mostrarErros, bool mostrarAvisos, const OpcoesCritica &opcoes)

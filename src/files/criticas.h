@@ -17,6 +17,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <memory>
@@ -54,6 +55,9 @@ public:
     void escreve(QStringView inicio, QStringView resto);
     // The bytes written so far to a log in memory.
     const QByteArray &conteudo() const { return m_buffer; }
+    // Lines as another log wrote them (its bytes, line breaks included): the texts of records worked out
+    // before their turn, written in it at their turn. Throws FileError when the write fails.
+    void anexa(QByteArrayView linhas);
 
     // Errors written to the log over the whole run by the blocks that count them (the selection window's
     // QtdErrosCritica); reset by abre().

@@ -361,12 +361,17 @@ const QString &numeroLinha(int n, QString &s)
 
 } // namespace
 
+ChecagemSIM::ChecagemSIM(ExecucaoSIM &e, const LayoutSIM &layout, const Critica &critica)
+    : execucao(e), critica(critica), m_layout(layout), m_tipo(layout.id.right(3))
+{
+}
+
 GeradorSIM::GeradorSIM(ExecucaoSIM &e, const QString &id, const QString &textoInicio, const QString &titulo,
                        const QString &arquivo, int registros)
-    : execucao(e), critica(*e.contexto.criticas, e.contexto.selection.sim.Check_ERROS,
-                           e.contexto.selection.sim.Check_AVISOS),
-      m_layout(LayoutSIM::de(id)), m_id(id), m_arquivo(arquivo), m_tipo(id.right(3)),
-      m_armazena(id != QLatin1String("AF959"))
+    : ChecagemSIM(e, LayoutSIM::de(id),
+                  Critica(*e.contexto.criticas, e.contexto.selection.sim.Check_ERROS,
+                          e.contexto.selection.sim.Check_AVISOS)),
+      m_id(id), m_arquivo(arquivo), m_armazena(id != QLatin1String("AF959"))
 {
     e.armazem.limpaTipo(id);
     e.ArquivosGerados.remove(id);
@@ -381,7 +386,7 @@ void GeradorSIM::registro(const QString &cabecalho)
     critica.abreRegistro(cabecalho);
 }
 
-bool GeradorSIM::agente(LinhaSIM &l, const ServidorSIM &servidor)
+bool ChecagemSIM::agente(LinhaSIM &l, const ServidorSIM &servidor)
 {
     l.texto(1, m_tipo);
     l.texto(2, execucao.municipio);
@@ -392,7 +397,7 @@ bool GeradorSIM::agente(LinhaSIM &l, const ServidorSIM &servidor)
     return true;
 }
 
-bool GeradorSIM::orgaos(LinhaSIM &l, const ServidorSIM &servidor)
+bool ChecagemSIM::orgaos(LinhaSIM &l, const ServidorSIM &servidor)
 {
     const QString orgao = execucao.codigoOrgao(servidor, 0);
     const QString unidade = execucao.codigoOrgao(servidor, 1);
@@ -407,7 +412,7 @@ bool GeradorSIM::orgaos(LinhaSIM &l, const ServidorSIM &servidor)
     return true;
 }
 
-void GeradorSIM::cpf(LinhaSIM &l, const ServidorSIM &servidor, int campo)
+void ChecagemSIM::cpf(LinhaSIM &l, const ServidorSIM &servidor, int campo)
 {
     QString cpf;
     switch (execucao.cpf(servidor, cpf)) {
@@ -423,7 +428,7 @@ void GeradorSIM::cpf(LinhaSIM &l, const ServidorSIM &servidor, int campo)
     }
 }
 
-QByteArray GeradorSIM::monta(const LinhaSIM &l)
+QByteArray ChecagemSIM::monta(const LinhaSIM &l)
 {
     QStringList erros;
     const QByteArray linha = l.montaBytes(&erros);

@@ -182,11 +182,13 @@ private:
 // The court parameters of a servant, each still blank taken as "A".
 QString ParametrosSIM(const ExecucaoSIM &e, const ServidorSIM &servidor);
 
-// One kind's pass.
-class GeradorSIM {
+// What a kind checks and lays out of its records, apart from its file and the line store: the record's
+// critique texts, the dates as its lines take them and the fields about servants. A kind's pass is one; the
+// records of a kind worked out ahead on another thread have one of their own, over a log in memory, reading
+// only what the run keeps unchanged.
+class ChecagemSIM {
 public:
-    GeradorSIM(ExecucaoSIM &e, const QString &id, const QString &textoInicio, const QString &titulo,
-               const QString &arquivo, int registros);
+    ChecagemSIM(ExecucaoSIM &e, const LayoutSIM &layout, const Critica &critica);
 
     ExecucaoSIM &execucao;
     Critica critica;
@@ -194,8 +196,7 @@ public:
     DatasSIM datas;
 
     LinhaSIM linha() const { return LinhaSIM(m_layout); }
-    // Record opening: one step of the progress, the heading shown and kept for the log.
-    void registro(const QString &cabecalho);
+    const LayoutSIM &layout() const { return m_layout; }
     // Fields 1 to 6 of a kind about a servant, with the organ and CPF checks; false when the servant's organ
     // or budget unit is "XX" (not reported to the court: nothing is written or logged).
     bool agente(LinhaSIM &l, const ServidorSIM &servidor);
@@ -206,6 +207,20 @@ public:
     // The line built (its Windows-1252 bytes, LinhaSIM::montaBytes), each value it cannot hold an error of
     // the record.
     QByteArray monta(const LinhaSIM &l);
+
+protected:
+    const LayoutSIM &m_layout;
+    QString m_tipo; // field 1 of the kinds about servants: the kind's number
+};
+
+// One kind's pass.
+class GeradorSIM : public ChecagemSIM {
+public:
+    GeradorSIM(ExecucaoSIM &e, const QString &id, const QString &textoInicio, const QString &titulo,
+               const QString &arquivo, int registros);
+
+    // Record opening: one step of the progress, the heading shown and kept for the log.
+    void registro(const QString &cabecalho);
     // Writes the line, counts it and stores it in the line store (AF959 lines are not kept there).
     void grava(const QByteArray &linha);
     // Record closing of the kinds without keys: the line written when the record raised no error, else the
@@ -215,9 +230,7 @@ public:
     void conclui();
 
 private:
-    const LayoutSIM &m_layout;
     QString m_id, m_arquivo;
-    QString m_tipo;   // field 1 of the kinds about servants: the kind's number
     QString m_numero; // the stored line's number, laid out again in the same room
     TTorvanTXT m_txt;
     int m_passo = 0;

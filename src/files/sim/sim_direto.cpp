@@ -16,7 +16,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <future>
+#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
@@ -61,7 +64,7 @@ private:
 };
 
 // A letter code through its court table: the translation, or the error when it gives none.
-void codigo(GeradorSIM &g, LinhaSIM &l, int campo, const TabelaTribunal &t, QStringView valor,
+void codigo(ChecagemSIM &g, LinhaSIM &l, int campo, const TabelaTribunal &t, QStringView valor,
             const Erro &erro)
 {
     if (!t.aceita(valor))
@@ -70,7 +73,7 @@ void codigo(GeradorSIM &g, LinhaSIM &l, int campo, const TabelaTribunal &t, QStr
 }
 
 // A text that must be given.
-void exigido(GeradorSIM &g, LinhaSIM &l, int campo, const QString &valor, const Erro &erro)
+void exigido(ChecagemSIM &g, LinhaSIM &l, int campo, const QString &valor, const Erro &erro)
 {
     const QString texto = valor.trimmed();
     if (texto.isEmpty())
@@ -79,7 +82,7 @@ void exigido(GeradorSIM &g, LinhaSIM &l, int campo, const QString &valor, const 
 }
 
 // A date written when present; a missing one leaves its field blank (or `semData`) and gives its error.
-void data(GeradorSIM &g, LinhaSIM &l, int campo, const QDate &d, const Erro &erro,
+void data(ChecagemSIM &g, LinhaSIM &l, int campo, const QDate &d, const Erro &erro,
           const QString &semData = QString())
 {
     if (!d.isValid())
@@ -88,7 +91,7 @@ void data(GeradorSIM &g, LinhaSIM &l, int campo, const QDate &d, const Erro &err
 }
 
 // A date with the year test: "00000000" unless it is present and its year lies in 1900 .. the working year.
-void dataComAno(GeradorSIM &g, LinhaSIM &l, int campo, const QDate &d, const QString &semData,
+void dataComAno(ChecagemSIM &g, LinhaSIM &l, int campo, const QDate &d, const QString &semData,
                 const QString &anoInvalido)
 {
     l.numero(campo, QStringLiteral("00000000"));
@@ -112,7 +115,7 @@ void valor(GeradorSIM &g, LinhaSIM &l, int campo, double v, const QString &zero,
 }
 
 // Fields 7 and 8 of the kinds about servants: forma de ingresso and relação.
-void formaERelacao(GeradorSIM &g, LinhaSIM &l, const QString &parametros)
+void formaERelacao(ChecagemSIM &g, LinhaSIM &l, const QString &parametros)
 {
     codigo(g, l, 7, TabelaFormaIngresso, QStringView(parametros).mid(0, 1),
            QStringLiteral("FORMA DE INGRESSO NÃO Preenchida nas Informações TCM - Cadastro Pessoal."));
@@ -259,6 +262,261 @@ ChaveSIM confereChave(ChavesLinhas &guardadas, QStringView chave)
     return marcas < 0 ? ChaveSIM::Nova : (marcas & kDestaVez) ? ChaveSIM::DestaVez : ChaveSIM::Anterior;
 }
 
+// What a servant's record of a kind comes to when worked out ahead: his critique texts (in his block's log),
+// the counts they add, whether the heading is still to be written, and his line.
+struct ParteServidor {
+    qsizetype fimLog = 0; // where his texts end in the block's log
+    int erros = 0, avisos = 0, errosJanela = 0;
+    bool cabecalhoPendente = false;
+    bool agente = false; // false: a servant not reported (organ "XX"), nothing written or logged
+    QByteArray linha;
+    std::exception_ptr falha; // what stopped his block at him, raised at his turn
+};
+
+struct BlocoServidores {
+    ArquivoCriticas log; // in memory
+    std::vector<ParteServidor> partes;
+};
+
+// Each servant's part of a kind that depends on him alone and on what the run keeps unchanged (his checks,
+// their critique texts and his line), worked out on other threads a block of servants at a time, a few
+// blocks ahead of the pass; the pass takes them in order, writing each servant's texts into the log at his
+// turn and going on with what depends on the order (the keys, the file, the line store). Where no thread can
+// be had a block is worked out at its turn. `prepara(checagem, linha, servidor)` lays out the servant's line
+// (false when he is not reported), as the pass would, over a critique of its own.
+template <class Prepara> class AdianteServidores {
+public:
+    AdianteServidores(GeradorSIM &g, const QList<ServidorSIM> &servidores, Prepara prepara)
+        : m_gerador(g), m_servidores(servidores), m_prepara(std::move(prepara)),
+          m_mostrarErros(g.critica.MostrarErros), m_mostrarAvisos(g.critica.MostrarAvisos),
+          m_opcoes(g.critica.opcoes())
+    {
+        for (qsizetype b = 0; b < kAdiante; ++b)
+            lanca(b);
+    }
+    AdianteServidores(const AdianteServidores &) = delete;
+    AdianteServidores &operator=(const AdianteServidores &) = delete;
+
+    // Servant i's part (0, 1, 2 ... in turn), his texts written into the pass's log and his counts added to
+    // its critique, as if the pass had checked him now.
+    const ParteServidor &de(qsizetype i)
+    {
+        const qsizetype b = i / kBloco;
+        if (!m_bloco || b != m_numeroBloco) {
+            m_atual = m_blocos.front().get();
+            m_blocos.pop_front();
+            m_bloco = m_atual.get();
+            m_numeroBloco = b;
+            m_inicioLog = 0;
+            lanca(b + kAdiante);
+        }
+        const ParteServidor &p = m_bloco->partes.at(size_t(i - b * kBloco));
+        Critica &critica = m_gerador.critica;
+        critica.log().anexa(
+            QByteArrayView(m_bloco->log.conteudo()).sliced(m_inicioLog, p.fimLog - m_inicioLog));
+        m_inicioLog = p.fimLog;
+        critica.QtdErros += p.erros;
+        critica.QtdAvisos += p.avisos;
+        critica.log().QtdErrosCritica += p.errosJanela;
+        critica.CabecalhoPendente = p.cabecalhoPendente;
+        if (p.falha)
+            std::rethrow_exception(p.falha);
+        return p;
+    }
+
+private:
+    static constexpr qsizetype kBloco = 512;
+    static constexpr qsizetype kAdiante = 3;
+
+    void lanca(qsizetype b)
+    {
+        const qsizetype inicio = b * kBloco;
+        if (inicio >= m_servidores.size())
+            return;
+        const qsizetype fim = std::min(m_servidores.size(), inicio + kBloco);
+        m_blocos.push_back(aParte([this, inicio, fim] { return trabalha(inicio, fim); }));
+    }
+
+    std::shared_ptr<BlocoServidores> trabalha(qsizetype inicio, qsizetype fim) const
+    {
+        auto bloco = std::make_shared<BlocoServidores>();
+        bloco->log.abreEmMemoria();
+        bloco->partes.reserve(size_t(fim - inicio));
+        ChecagemSIM c(m_gerador.execucao, m_gerador.layout(),
+                      Critica(bloco->log, m_mostrarErros, m_mostrarAvisos, m_opcoes));
+        LinhaSIM l = c.linha(); // each servant's in turn, laid out in the same room
+        for (qsizetype i = inicio; i < fim; ++i) {
+            const ServidorSIM &s = m_servidores.at(i);
+            ParteServidor &p = bloco->partes.emplace_back();
+            const int erros = c.critica.QtdErros, avisos = c.critica.QtdAvisos,
+                      janela = bloco->log.QtdErrosCritica;
+            try {
+                c.critica.abreRegistro(c.execucao.cabecalho(s));
+                p.agente = m_prepara(c, l, s);
+                if (p.agente)
+                    p.linha = c.monta(l);
+            } catch (...) {
+                p.falha = std::current_exception();
+            }
+            p.fimLog = bloco->log.conteudo().size();
+            p.erros = c.critica.QtdErros - erros;
+            p.avisos = c.critica.QtdAvisos - avisos;
+            p.errosJanela = bloco->log.QtdErrosCritica - janela;
+            p.cabecalhoPendente = c.critica.CabecalhoPendente;
+            if (p.falha)
+                break;
+        }
+        return bloco;
+    }
+
+    GeradorSIM &m_gerador;
+    const QList<ServidorSIM> &m_servidores;
+    const Prepara m_prepara;
+    const bool m_mostrarErros, m_mostrarAvisos;
+    const OpcoesCritica m_opcoes;
+    std::deque<std::future<std::shared_ptr<BlocoServidores>>> m_blocos; // waited for when the pass stops
+    std::shared_ptr<BlocoServidores> m_atual;
+    BlocoServidores *m_bloco = nullptr;
+    qsizetype m_numeroBloco = -1, m_inicioLog = 0;
+};
+
+// An agent's line of AP951 and its checks, from the servant alone; false when he is not reported.
+bool agenteAP951(ChecagemSIM &g, LinhaSIM &l, const ServidorSIM &s)
+{
+    const ExecucaoSIM &e = g.execucao;
+    const QString sufixo = QStringLiteral(" - Cadastro Pessoal.");
+    l.limpa();
+    if (!g.agente(l, s))
+        return false;
+    const QString &matricula = s.MATRICULA;
+    const QString p = ParametrosSIM(e, s);
+    formaERelacao(g, l, p);
+    const DadosTCMSIM *dados = e.dadosTCM(s);
+    if (!dados) {
+        g.critica.GravarCritica(1, QStringLiteral("FUNC. NÃO CADASTRADO NAS INFORMAÇÕES TCM."));
+    } else {
+        const DadosTCMSIM &t = *dados;
+        exigido(g, l, 9, t.NUMDECRETO, {u"Número do EXPEDIENTE DE NOMEAÇÃO inválido", sufixo});
+        codigo(g, l, 10, TabelaTipoAto, t.TIPDECRETO, {u"Tipo do EXPEDIENTE DE NOMEAÇÃO inválido", sufixo});
+        data(g, l, 11, t.DTDECRETO, {u"Data do EXPEDIENTE DE NOMEAÇÃO INVÁLIDA", sufixo});
+        codigo(g, l, 12, TabelaTipoAmparo, t.TIPAMPARO, {u"Tipo do AMPARO LEGAL inválido", sufixo});
+        exigido(g, l, 13, t.NUMAMPARO, {u"Número do AMPARO LEGAL inválido", sufixo});
+        data(g, l, 14, t.DATAMPARO, {u"Data do AMPARO LEGAL inválido", sufixo});
+        data(g, l, 15, t.PUBAMPARO, {u"Data de Publicação do AMPARO LEGAL inválida", sufixo});
+        data(g, l, 16, t.DTPOSSE, {u"DATA DA POSSE NÃO Preenchida", sufixo}, QStringLiteral("00000000"));
+        l.texto(17, matricula);
+    }
+    codigo(g, l, 18, TabelaSituacaoFuncional, p.mid(2, 1),
+           QStringLiteral("SITUAÇÃO FUNCIONAL NÃO Preenchido nas Informações TCM - Cadastro Pessoal."));
+    codigo(g, l, 19, TabelaRegimeJuridico, p.mid(3, 1),
+           QStringLiteral("REGIME JURÍDICO NÃO Preenchido nas Informações TCM - Cadastro Pessoal."));
+    codigo(g, l, 20, TabelaRegimePrevidenciario, p.mid(4, 1),
+           QStringLiteral("REGIME PREVIDENCIÁRIO NÃO Preenchido nas Informações TCM - Cadastro Pessoal."));
+    const RegistroSIM *cargo = e.cargo(s);
+    const QString cbo = cargo ? textoDe(*cargo, "CBO").trimmed() : QString();
+    if (cbo.isEmpty())
+        g.critica.GravarCritica(1, QStringLiteral("CBO do Agente Público NÃO Informado."));
+    else if (!e.cboExiste(cbo))
+        g.critica.GravarCritica(1, QStringLiteral("CBO do Agente Público inválido."));
+    l.texto(21, cbo);
+    if (!cargo)
+        g.critica.GravarCritica(
+            1, QStringLiteral("Título do Cargo NÃO Informado nas Informações TCM - Cadastro de Cargos."));
+    else
+        l.texto(22, TituloCargoSIM(cargo->value(QStringLiteral("TCMDADOS")).toString()));
+    exigido(g, l, 23, s.IDENTIDADE, {u"Número da Identidade NÃO Informado", sufixo});
+    QString emissor = s.ORGAOIDENT.trimmed();
+    if (emissor.isEmpty()) {
+        g.critica.GravarCritica(
+            2, QStringLiteral("Órgão Emissor da Identidade NÃO Informado - Cadastro Pessoal. "
+                              "Usado Valor Padrão \"SSP\""));
+        emissor = QStringLiteral("SSP");
+    }
+    l.texto(24, emissor);
+    const QString titulo = s.TITELEITOR.left(11);
+    if (titulo.trimmed().isEmpty())
+        g.critica.GravarCritica(1, QStringLiteral("Número do Título de Eleitor NÃO Informado") + sufixo);
+    else if (titulo.size() == 11 && titulo.at(0).isDigit() && titulo == QString(11, titulo.at(0)))
+        g.critica.GravarCritica(1, QStringLiteral("Número do Título de Eleitor inválido no Funcionário."));
+    l.texto(25, titulo);
+    // Civil status: 4, 5 and 9 are the court's 3; not registered (or not a number) is 1.
+    bool ehNumero = false;
+    const int civil = s.ESTCIVIL.trimmed().toInt(&ehNumero);
+    QString estado;
+    if (!ehNumero || civil == 0) {
+        g.critica.GravarCritica(
+            2, QStringLiteral("Estado Civil do Agente Público NÃO Cadastrado. Usado Valor Padrão \"1\""));
+        estado = QStringLiteral("1");
+    } else if (civil == 4 || civil == 5 || civil == 9) {
+        estado = QStringLiteral("3");
+    } else if (civil >= 1 && civil <= 3) {
+        estado = QString::number(civil);
+    } else {
+        g.critica.GravarCritica(1, QStringLiteral("Estado Civil do Agente Público inválido "));
+    }
+    l.texto(26, estado);
+    QString instrucao = s.GRINSTR.trimmed();
+    if (instrucao.isEmpty() || instrucao == QLatin1String("0")) {
+        g.critica.GravarCritica(
+            2, QStringLiteral("Grau de Instrução do Agente Público NÃO Cadastrado.Usado Valor Padrão \"5\""));
+        instrucao = QStringLiteral("5");
+    } else if (instrucao.at(0) < u'1' || instrucao.at(0) > u'9') {
+        g.critica.GravarCritica(1, QStringLiteral("Grau de Instrução do Agente Público inválido "));
+    }
+    l.texto(27, instrucao);
+    const QString sexo = s.SEXO.trimmed();
+    if (sexo.isEmpty() || sexo == QLatin1String("0"))
+        g.critica.GravarCritica(1, QStringLiteral("Sexo do Agente Público NÃO Cadastrado."));
+    else if (sexo.at(0) != u'1' && sexo.at(0) != u'2')
+        g.critica.GravarCritica(1, QStringLiteral("Sexo do Agente Público inválido."));
+    l.texto(28, sexo);
+    exigido(g, l, 29, s.NOME, QStringLiteral("NOME do Agente Público NÃO Cadastrado."));
+    exigido(g, l, 30, s.NOMEMAE, QStringLiteral("Nome da Mãe do Agente Público NÃO Cadastrado."));
+    const QString pai = s.NOMEPAI.trimmed();
+    if (pai.isEmpty())
+        g.critica.GravarCritica(2, QStringLiteral("Nome do Pai do Agente Público NÃO Cadastrado."));
+    l.texto(31, pai);
+    // The address: a double quote is named by the first part that holds one.
+    const QString endereco = s.ENDERECO.trimmed();
+    if (endereco.isEmpty())
+        g.critica.GravarCritica(2, QStringLiteral("Endereco do Agente Público NÃO Cadastrado."));
+    const struct {
+        const QString &texto;
+        const char *nome;
+    } partes[] = {
+        {s.ENDERECO, "ENDEREÇO"}, {s.BAIRRO, "BAIRRO"}, {s.CIDADE, "CIDADE"}, {s.UF, "UF"}, {s.CEP, "CEP"}};
+    QString mensagemAspas;
+    for (const auto &parte : partes)
+        if (mensagemAspas.isEmpty() && parte.texto.contains(u'"'))
+            mensagemAspas =
+                QString::fromUtf8(parte.nome) + QStringLiteral(" do Agente Público COM CARACTER inválido.");
+    // Put together in one string of its size.
+    const QStringView enderecoPartes[] = {endereco,
+                                          u",",
+                                          QStringView(s.BAIRRO).trimmed(),
+                                          u",",
+                                          QStringView(s.CIDADE).trimmed(),
+                                          u"/",
+                                          QStringView(s.UF).trimmed(),
+                                          u",",
+                                          QStringView(s.CEP).trimmed()};
+    QString enderecoCompleto;
+    qsizetype tamanho = 0;
+    for (const QStringView p : enderecoPartes)
+        tamanho += p.size();
+    enderecoCompleto.reserve(tamanho);
+    for (const QStringView p : enderecoPartes)
+        enderecoCompleto.append(p);
+    l.texto(32, enderecoCompleto, mensagemAspas);
+    const QString &fone = s.FONE;
+    if (fone.trimmed().isEmpty())
+        g.critica.GravarCritica(2, QStringLiteral("TELEFONE do Agente Público NÃO Cadastrado."));
+    l.texto(33, u'0' + fone.left(10));
+    dataComAno(g, l, 34, s.DTNASC, QStringLiteral("DATA DE NASCIMENTO do Agente Público NÃO Cadastrado."),
+               QStringLiteral("DATA DE NASCIMENTO com Ano inválido."));
+    return true;
+}
+
 } // namespace
 
 void GerarArquivoAP951(ExecucaoSIM &e, const QString &arquivo)
@@ -269,142 +527,16 @@ void GerarArquivoAP951(ExecucaoSIM &e, const QString &arquivo)
     ChavesLinhas &enviados = e.chavesGuardadas(QStringLiteral("AP951"), 1, 63, formaAgenteSIM, true);
     enviados.reserve(enviados.size() + e.servidores.size());
     QString chave; // a line's key, laid out again in the same room
-    const QString sufixo = QStringLiteral(" - Cadastro Pessoal.");
-    LinhaSIM l = g.linha(); // each servant's in turn, laid out in the same room
-    for (const ServidorSIM &s : e.servidores) {
+    const QList<ServidorSIM> &servidores = std::as_const(e.servidores);
+    AdianteServidores adiante(g, servidores, agenteAP951);
+    for (qsizetype i = 0; i < servidores.size(); ++i) {
+        const ServidorSIM &s = servidores.at(i);
         g.registro(e.cabecalho(s));
-        l.limpa();
-        if (!g.agente(l, s))
+        const ParteServidor &parte = adiante.de(i);
+        if (!parte.agente)
             continue;
         const QString &matricula = s.MATRICULA;
-        const QString p = ParametrosSIM(e, s);
-        formaERelacao(g, l, p);
-        const DadosTCMSIM *dados = e.dadosTCM(s);
-        if (!dados) {
-            g.critica.GravarCritica(1, QStringLiteral("FUNC. NÃO CADASTRADO NAS INFORMAÇÕES TCM."));
-        } else {
-            const DadosTCMSIM &t = *dados;
-            exigido(g, l, 9, t.NUMDECRETO, {u"Número do EXPEDIENTE DE NOMEAÇÃO inválido", sufixo});
-            codigo(g, l, 10, TabelaTipoAto, t.TIPDECRETO,
-                   {u"Tipo do EXPEDIENTE DE NOMEAÇÃO inválido", sufixo});
-            data(g, l, 11, t.DTDECRETO, {u"Data do EXPEDIENTE DE NOMEAÇÃO INVÁLIDA", sufixo});
-            codigo(g, l, 12, TabelaTipoAmparo, t.TIPAMPARO, {u"Tipo do AMPARO LEGAL inválido", sufixo});
-            exigido(g, l, 13, t.NUMAMPARO, {u"Número do AMPARO LEGAL inválido", sufixo});
-            data(g, l, 14, t.DATAMPARO, {u"Data do AMPARO LEGAL inválido", sufixo});
-            data(g, l, 15, t.PUBAMPARO, {u"Data de Publicação do AMPARO LEGAL inválida", sufixo});
-            data(g, l, 16, t.DTPOSSE, {u"DATA DA POSSE NÃO Preenchida", sufixo},
-                 QStringLiteral("00000000"));
-            l.texto(17, matricula);
-        }
-        codigo(g, l, 18, TabelaSituacaoFuncional, p.mid(2, 1),
-               QStringLiteral("SITUAÇÃO FUNCIONAL NÃO Preenchido nas Informações TCM - Cadastro Pessoal."));
-        codigo(g, l, 19, TabelaRegimeJuridico, p.mid(3, 1),
-               QStringLiteral("REGIME JURÍDICO NÃO Preenchido nas Informações TCM - Cadastro Pessoal."));
-        codigo(g, l, 20, TabelaRegimePrevidenciario, p.mid(4, 1),
-               QStringLiteral("REGIME PREVIDENCIÁRIO NÃO Preenchido nas Informações TCM - Cadastro Pessoal."));
-        const RegistroSIM *cargo = e.cargo(s);
-        const QString cbo = cargo ? textoDe(*cargo, "CBO").trimmed() : QString();
-        if (cbo.isEmpty())
-            g.critica.GravarCritica(1, QStringLiteral("CBO do Agente Público NÃO Informado."));
-        else if (!e.cboExiste(cbo))
-            g.critica.GravarCritica(1, QStringLiteral("CBO do Agente Público inválido."));
-        l.texto(21, cbo);
-        if (!cargo)
-            g.critica.GravarCritica(
-                1, QStringLiteral("Título do Cargo NÃO Informado nas Informações TCM - Cadastro de Cargos."));
-        else
-            l.texto(22, TituloCargoSIM(cargo->value(QStringLiteral("TCMDADOS")).toString()));
-        exigido(g, l, 23, s.IDENTIDADE, {u"Número da Identidade NÃO Informado", sufixo});
-        QString emissor = s.ORGAOIDENT.trimmed();
-        if (emissor.isEmpty()) {
-            g.critica.GravarCritica(2, QStringLiteral("Órgão Emissor da Identidade NÃO Informado - Cadastro Pessoal. "
-                                                      "Usado Valor Padrão \"SSP\""));
-            emissor = QStringLiteral("SSP");
-        }
-        l.texto(24, emissor);
-        const QString titulo = s.TITELEITOR.left(11);
-        if (titulo.trimmed().isEmpty())
-            g.critica.GravarCritica(1, QStringLiteral("Número do Título de Eleitor NÃO Informado") + sufixo);
-        else if (titulo.size() == 11 && titulo.at(0).isDigit() && titulo == QString(11, titulo.at(0)))
-            g.critica.GravarCritica(1, QStringLiteral("Número do Título de Eleitor inválido no Funcionário."));
-        l.texto(25, titulo);
-        // Civil status: 4, 5 and 9 are the court's 3; not registered (or not a number) is 1.
-        bool ehNumero = false;
-        const int civil = s.ESTCIVIL.trimmed().toInt(&ehNumero);
-        QString estado;
-        if (!ehNumero || civil == 0) {
-            g.critica.GravarCritica(
-                2, QStringLiteral("Estado Civil do Agente Público NÃO Cadastrado. Usado Valor Padrão \"1\""));
-            estado = QStringLiteral("1");
-        } else if (civil == 4 || civil == 5 || civil == 9) {
-            estado = QStringLiteral("3");
-        } else if (civil >= 1 && civil <= 3) {
-            estado = QString::number(civil);
-        } else {
-            g.critica.GravarCritica(1, QStringLiteral("Estado Civil do Agente Público inválido "));
-        }
-        l.texto(26, estado);
-        QString instrucao = s.GRINSTR.trimmed();
-        if (instrucao.isEmpty() || instrucao == QLatin1String("0")) {
-            g.critica.GravarCritica(
-                2, QStringLiteral("Grau de Instrução do Agente Público NÃO Cadastrado.Usado Valor Padrão \"5\""));
-            instrucao = QStringLiteral("5");
-        } else if (instrucao.at(0) < u'1' || instrucao.at(0) > u'9') {
-            g.critica.GravarCritica(1, QStringLiteral("Grau de Instrução do Agente Público inválido "));
-        }
-        l.texto(27, instrucao);
-        const QString sexo = s.SEXO.trimmed();
-        if (sexo.isEmpty() || sexo == QLatin1String("0"))
-            g.critica.GravarCritica(1, QStringLiteral("Sexo do Agente Público NÃO Cadastrado."));
-        else if (sexo.at(0) != u'1' && sexo.at(0) != u'2')
-            g.critica.GravarCritica(1, QStringLiteral("Sexo do Agente Público inválido."));
-        l.texto(28, sexo);
-        exigido(g, l, 29, s.NOME, QStringLiteral("NOME do Agente Público NÃO Cadastrado."));
-        exigido(g, l, 30, s.NOMEMAE, QStringLiteral("Nome da Mãe do Agente Público NÃO Cadastrado."));
-        const QString pai = s.NOMEPAI.trimmed();
-        if (pai.isEmpty())
-            g.critica.GravarCritica(2, QStringLiteral("Nome do Pai do Agente Público NÃO Cadastrado."));
-        l.texto(31, pai);
-        // The address: a double quote is named by the first part that holds one.
-        const QString endereco = s.ENDERECO.trimmed();
-        if (endereco.isEmpty())
-            g.critica.GravarCritica(2, QStringLiteral("Endereco do Agente Público NÃO Cadastrado."));
-        const struct {
-            const QString &texto;
-            const char *nome;
-        } partes[] = {{s.ENDERECO, "ENDEREÇO"}, {s.BAIRRO, "BAIRRO"}, {s.CIDADE, "CIDADE"}, {s.UF, "UF"},
-                      {s.CEP, "CEP"}};
-        QString mensagemAspas;
-        for (const auto &parte : partes)
-            if (mensagemAspas.isEmpty() && parte.texto.contains(u'"'))
-                mensagemAspas = QString::fromUtf8(parte.nome) + QStringLiteral(" do Agente Público COM CARACTER inválido.");
-        // Put together in one string of its size.
-        const QStringView enderecoPartes[] = {endereco,
-                                              u",",
-                                              QStringView(s.BAIRRO).trimmed(),
-                                              u",",
-                                              QStringView(s.CIDADE).trimmed(),
-                                              u"/",
-                                              QStringView(s.UF).trimmed(),
-                                              u",",
-                                              QStringView(s.CEP).trimmed()};
-        QString enderecoCompleto;
-        qsizetype tamanho = 0;
-        for (const QStringView p : enderecoPartes)
-            tamanho += p.size();
-        enderecoCompleto.reserve(tamanho);
-        for (const QStringView p : enderecoPartes)
-            enderecoCompleto.append(p);
-        l.texto(32, enderecoCompleto, mensagemAspas);
-        const QString &fone = s.FONE;
-        if (fone.trimmed().isEmpty())
-            g.critica.GravarCritica(2, QStringLiteral("TELEFONE do Agente Público NÃO Cadastrado."));
-        l.texto(33, u'0' + fone.left(10));
-        dataComAno(g, l, 34, s.DTNASC,
-                   QStringLiteral("DATA DE NASCIMENTO do Agente Público NÃO Cadastrado."),
-                   QStringLiteral("DATA DE NASCIMENTO com Ano inválido."));
-
-        const QByteArray linha = g.monta(l);
+        const QByteArray &linha = parte.linha;
         if (!g.critica.registroValido()) {
             if (g.critica.MostrarErros)
                 g.critica.GravarCritica(2, matricula + QStringLiteral(" AGENTE PUBLICO NAO INFORMADO "));

@@ -409,6 +409,118 @@ TEST_F(SimDireto, MarchFilesAndLogAsTheGoldenOnesAndTheCourtTablesRead)
     krd::testes::confereGolden(kGolden + QStringLiteral("criticas_200703.txt"), criticas);
 }
 
+// A month of many agents: each one's messages in the log under his heading and his line in the file, in
+// registration order all along, and the block's totals those of every agent, however many there are.
+TEST_F(SimDireto, ManyAgentsAreLoggedAndWrittenInRegistrationOrder)
+{
+    enum Caso { Normal, Erro, Aviso, ForaDoSIM, Duplicado };
+    constexpr int kAgentes = 1300;
+    // Some of each around the 500s and the 1000s, the rest spread over the month.
+    const auto caso = [](int k) {
+        if (k == 0 || k == 511 || k == 1023 || k == 1024 || k == 1299 || k % 97 == 50)
+            return Erro;
+        if (k == 512 || k == 1022 || k % 89 == 30)
+            return Aviso;
+        if (k == 513 || k == 1025 || k % 101 == 60)
+            return ForaDoSIM;
+        if (k == 515 || k == 1027 || k % 83 == 40)
+            return Duplicado; // of the agent before him, a normal one
+        return Normal;
+    };
+    const auto cpf = [](int k) {
+        QString c = QString::number(100000000 + 7 * k);
+        for (int n = 9; n <= 10; ++n) {
+            int soma = 0;
+            for (int i = 0; i < n; ++i)
+                soma += c.at(i).digitValue() * (n + 1 - i);
+            c += QString::number(soma * 10 % 11 % 10);
+        }
+        return c;
+    };
+    const auto matricula = [](int k) { return QStringLiteral("%1-0").arg(k + 10, 6, 10, QLatin1Char('0')); };
+    QList<QVariantMap> pessoal, tcm;
+    for (int k = 0; k < kAgentes; ++k) {
+        ASSERT_TRUE(caso(k) != Duplicado || caso(k - 1) == Normal) << k;
+        const int dono = caso(k) == Duplicado ? k - 1 : k; // whose CPF and act
+        const QByteArray m = matricula(k).toLatin1(), nome = "SERVIDOR " + QByteArray::number(k),
+                         c = cpf(dono).toLatin1(), ato = "A " + QByteArray::number(dono);
+        QVariantMap outros;
+        if (caso(k) == Erro)
+            outros.insert(QStringLiteral("ESTCIVIL"), QStringLiteral("7"));
+        else if (caso(k) == Aviso)
+            outros.insert(QStringLiteral("NOMEPAI"), QString());
+        pessoal << servidor(m.constData(), nome.constData(), c.constData(),
+                            caso(k) == ForaDoSIM ? "020100" : "010100", "002", outros);
+        tcm << dadosTCM(m.constData(), ato.constData());
+    }
+    db.releaseTables();
+    for (const char *tabela : {"KRDD0101.MAR", "KRDW9915.DBF"})
+        QFile::remove(pasta + QLatin1String(tabela));
+    linhas(pasta, QStringLiteral("KRDD0101.MAR"), pessoal);
+    linhas(pasta, QStringLiteral("KRDW9915.DBF"), tcm);
+
+    const QMap<QString, QString> arquivos = roda("MAR");
+
+    QStringList esperado, cpfs;
+    int erros = 0, avisos = 0;
+    for (int k = 0; k < kAgentes; ++k) {
+        const QString cabecalho =
+            matricula(k) + QStringLiteral(" / SERVIDOR ") + QString::number(k) + QStringLiteral(" / CPF: ");
+        const QString regua(77, u'-');
+        switch (caso(k)) {
+        case Normal:
+            cpfs << cpf(k);
+            break;
+        case Erro:
+            esperado << regua << cabecalho + cpf(k)
+                     << QStringLiteral("* ERRO! *  Estado Civil do Agente Público inválido ")
+                     << QStringLiteral("= Aviso =  ") + matricula(k) +
+                            QStringLiteral(" AGENTE PUBLICO NAO INFORMADO ");
+            ++erros;
+            ++avisos;
+            break;
+        case Aviso:
+            esperado << regua << cabecalho + cpf(k)
+                     << QStringLiteral("= Aviso =  Nome do Pai do Agente Público NÃO Cadastrado.");
+            ++avisos;
+            cpfs << cpf(k);
+            break;
+        case ForaDoSIM:
+            break;
+        case Duplicado:
+            esperado << regua << cabecalho + cpf(k - 1)
+                     << QStringLiteral("= Aviso =  ") + matricula(k) +
+                            QStringLiteral(" AGENTE PUBLICO DUPLICADO ");
+            ++avisos;
+            break;
+        }
+    }
+    esperado << QString(77, u'-')
+             << QStringLiteral("Erros: %1     Avisos: %2     Registros Gravados: %3")
+                    .arg(erros, 4, 10, QLatin1Char('0'))
+                    .arg(avisos, 4, 10, QLatin1Char('0'))
+                    .arg(cpfs.size(), 4, 10, QLatin1Char('0'))
+             << QString(77, u'-');
+
+    // The block: after its title, its file and the "=" ruler, up to the ruler after its totals.
+    const QStringList log = krd::fromCp1252(criticas).split(QStringLiteral("\r\n"));
+    qsizetype titulo = 0;
+    while (titulo < log.size() &&
+           log.at(titulo).trimmed() != QStringLiteral("ARQUIVO: Agentes Públicos Municipais"))
+        ++titulo;
+    ASSERT_LT(titulo, log.size());
+    qsizetype fim = titulo + 3;
+    while (fim < log.size() && !log.at(fim).startsWith(QStringLiteral("Erros: ")))
+        ++fim;
+    ASSERT_LT(fim + 1, log.size());
+    EXPECT_EQ(log.mid(titulo + 3, fim + 2 - (titulo + 3)), esperado);
+
+    QStringList escritos;
+    for (const QStringList &campos : le(arquivos.value(QStringLiteral("AP951"))))
+        escritos << campos.value(5).trimmed();
+    EXPECT_EQ(escritos, cpfs);
+}
+
 TEST_F(SimDireto, TheCourtFormsOfTheMarchValues)
 {
     roda("FEV");
