@@ -129,11 +129,11 @@ QDate dataDe(const RegistroSIM &r, const char *coluna)
 
 namespace {
 
+// `tcmDados`: the court data of the servant's position (none when he has none).
 QString parametrosDe(const ExecucaoSIM &e, const ServidorSIM &servidor, const DadosTCMSIM *dados,
-                     const RegistroSIM *cargo)
+                     const QString &tcmDados)
 {
-    QString p = ParametrosTCMAgente(dados ? dados->PARAMTCM : QString(),
-                                    cargo ? cargo->value(QStringLiteral("TCMDADOS")).toString() : QString(),
+    QString p = ParametrosTCMAgente(dados ? dados->PARAMTCM : QString(), tcmDados,
                                     e.referencias.ParametrosVinculo, servidor.SISTEMA);
     for (QChar &c : p)
         if (c == u' ')
@@ -157,15 +157,25 @@ ExecucaoSIM::ExecucaoSIM(const Context &c, const QStringList &memoVinculos)
         std::optional<ItensServidores> lidos = itensLidos(pasta, inicio, fim);
         return lidos ? std::make_shared<const ItensServidores>(std::move(*lidos)) : nullptr;
     });
-    // The court data the kinds read, by the typed readers when the table lets them; the month's re-admissions
-    // in the same pass.
+    // The court data the kinds read by registration (the last row of a registration stays), by the typed
+    // readers when the table lets them; the month's re-admissions in the same pass.
+    const auto porMatricula = [](QList<DadosTCMSIM> &&dados) {
+        QHash<QString, DadosTCMSIM> h;
+        h.reserve(dados.size());
+        for (DadosTCMSIM &d : dados) {
+            QString matricula = d.MATRICULA;
+            h.emplace(std::move(matricula), std::move(d));
+        }
+        return h;
+    };
     struct DadosLidos {
-        std::optional<QList<DadosTCMSIM>> dados;
+        std::optional<QHash<QString, DadosTCMSIM>> dados;
         std::optional<QList<ReingressoSIM>> reingressos;
     };
-    std::future<DadosLidos> dadosLidos = aParte([pasta, inicio, fim] {
+    std::future<DadosLidos> dadosLidos = aParte([pasta, inicio, fim, porMatricula] {
         DadosLidos d;
-        d.dados = dadosTCMLidos(pasta, inicio, fim, &d.reingressos);
+        if (std::optional<QList<DadosTCMSIM>> dados = dadosTCMLidos(pasta, inicio, fim, &d.reingressos))
+            d.dados = porMatricula(std::move(*dados));
         return d;
     });
     servidores = ServidoresSIM(c);
@@ -175,35 +185,46 @@ ExecucaoSIM::ExecucaoSIM(const Context &c, const QStringList &memoVinculos)
     auto [dados, reingressos] = dadosLidos.get();
     if (reingressos)
         m_reingressos = std::make_shared<const QList<ReingressoSIM>>(std::move(*reingressos));
-    if (!dados) {
+    if (dados) {
+        m_dadosTCM = std::move(*dados);
+    } else {
         referencias.QryDadosTCM.open();
-        dados.emplace();
+        QList<DadosTCMSIM> consulta;
         for (const RegistroSIM &r : registros(referencias.QryDadosTCM))
-            dados->append(dadosTCMDe(r));
-    }
-    m_dadosTCM.reserve(dados->size());
-    for (DadosTCMSIM &d : *dados) {
-        QString matricula = d.MATRICULA;
-        m_dadosTCM.emplace(std::move(matricula), std::move(d)); // the last row of a registration stays
+            consulta.append(dadosTCMDe(r));
+        m_dadosTCM = porMatricula(std::move(consulta));
     }
     for (const RegistroSIM &r : registros(referencias.QryCargo))
         if (!m_cargos.contains(textoDe(r, "CODIGO")))
-            m_cargos.insert(textoDe(r, "CODIGO"), r);
+            m_cargos.insert(textoDe(r, "CODIGO"), {r, r.value(QLatin1String("TCMDADOS")).toString()});
     eventos = registros(referencias.QryEventos);
     const sql::Result cbos = c.connection->select(QStringLiteral("SELECT CBO FROM \"CBOTOTAL.DBF\" CBOTOTAL"));
     for (const QVariantList &l : cbos.rows)
         m_cbos.insert(l.value(0).toString().trimmed());
-    // What each kind asks of a servant, found once.
-    m_doServidor.reserve(size_t(servidores.size()));
-    // The servants of a unit share its codes.
+    // What each kind asks of a servant, found once. The servants of a unit share its codes, found first; then
+    // the servants are taken in parts, on other threads when there are many: that work only reads what was
+    // read above.
     QHash<QString, std::pair<QString, QString>> orgaos;
-    for (const ServidorSIM &s : std::as_const(servidores)) {
-        auto orgao = orgaos.constFind(s.LOTACAO);
-        if (orgao == orgaos.cend())
-            orgao = orgaos.insert(
-                s.LOTACAO, {referencias.CodigoOrgao(s.LOTACAO, 0), referencias.CodigoOrgao(s.LOTACAO, 1)});
-        m_doServidor.push_back(doServidor(s, &*orgao));
-    }
+    for (const ServidorSIM &s : std::as_const(servidores))
+        if (!orgaos.contains(s.LOTACAO))
+            orgaos.insert(s.LOTACAO,
+                          {referencias.CodigoOrgao(s.LOTACAO, 0), referencias.CodigoOrgao(s.LOTACAO, 1)});
+    m_doServidor.resize(size_t(servidores.size()));
+    const auto parte = [this, &orgaos](size_t de, size_t ate) {
+        for (size_t i = de; i < ate; ++i) {
+            const ServidorSIM &s = servidores.at(qsizetype(i));
+            m_doServidor[i] = doServidor(s, &*orgaos.constFind(s.LOTACAO));
+        }
+    };
+    constexpr size_t kPorParte = 2048, kPartes = 4;
+    const size_t n = m_doServidor.size(), partes = std::clamp<size_t>(n / kPorParte, 1, kPartes);
+    std::vector<std::future<void>> outras; // waited for before `orgaos` goes, even when this thread throws
+    for (size_t k = 1; k < partes; ++k)
+        outras.push_back(
+            aParte([parte, de = n * k / partes, ate = n * (k + 1) / partes] { parte(de, ate); }));
+    parte(0, n / partes);
+    for (std::future<void> &f : outras)
+        f.get();
 }
 
 ExecucaoSIM::DoServidor ExecucaoSIM::doServidor(const ServidorSIM &s,
@@ -212,7 +233,7 @@ ExecucaoSIM::DoServidor ExecucaoSIM::doServidor(const ServidorSIM &s,
     DoServidor d;
     d.dados = dadosPorMatricula(s.MATRICULA);
     d.cargo = cargoPorFuncao(s.FUNCAO);
-    d.parametros = parametrosDe(*this, s, d.dados, d.cargo);
+    d.parametros = parametrosDe(*this, s, d.dados, d.cargo ? d.cargo->tcmDados : QString());
     // "registration / name / CPF: cpf", laid out in one string of its size.
     const QStringView nome = QStringView(s.NOME).trimmed(), entre = u" / ", rotuloCPF = u" / CPF: ";
     d.cabecalho = QString(s.MATRICULA.size() + entre.size() + nome.size() + rotuloCPF.size() + s.CPF.size(),
@@ -245,8 +266,10 @@ qsizetype ExecucaoSIM::indice(const ServidorSIM &servidor) const
 QString ExecucaoSIM::parametros(const ServidorSIM &servidor) const
 {
     const qsizetype i = indice(servidor);
-    return i >= 0 ? m_doServidor[size_t(i)].parametros
-                  : parametrosDe(*this, servidor, dadosTCM(servidor), cargo(servidor));
+    if (i >= 0)
+        return m_doServidor[size_t(i)].parametros;
+    const Cargo *c = cargoPorFuncao(servidor.FUNCAO);
+    return parametrosDe(*this, servidor, dadosTCM(servidor), c ? c->tcmDados : QString());
 }
 
 QString ExecucaoSIM::cabecalho(const ServidorSIM &servidor) const
@@ -283,7 +306,8 @@ const DadosTCMSIM *ExecucaoSIM::dadosTCM(const ServidorSIM &servidor) const
 const RegistroSIM *ExecucaoSIM::cargo(const ServidorSIM &servidor) const
 {
     const qsizetype i = indice(servidor);
-    return i >= 0 ? m_doServidor[size_t(i)].cargo : cargoPorFuncao(servidor.FUNCAO);
+    const Cargo *c = i >= 0 ? m_doServidor[size_t(i)].cargo : cargoPorFuncao(servidor.FUNCAO);
+    return c ? &c->registro : nullptr;
 }
 
 ChavesLinhas &ExecucaoSIM::chavesGuardadas(const QString &id, int inicio, int largura, const FormaChave &forma,
@@ -321,7 +345,7 @@ const DadosTCMSIM *ExecucaoSIM::dadosPorMatricula(const QString &matricula) cons
     return semBrancosEmVolta(m_dadosTCM, matricula);
 }
 
-const RegistroSIM *ExecucaoSIM::cargoPorFuncao(const QString &funcao) const
+const ExecucaoSIM::Cargo *ExecucaoSIM::cargoPorFuncao(const QString &funcao) const
 {
     return semBrancosEmVolta(m_cargos, funcao);
 }

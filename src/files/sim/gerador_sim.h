@@ -154,17 +154,22 @@ public:
 private:
     // The index of a servant of the list above; -1 for another.
     qsizetype indice(const ServidorSIM &servidor) const;
+    // A position's row and its court data (TCMDADOS), taken once from the row.
+    struct Cargo {
+        RegistroSIM registro;
+        QString tcmDados;
+    };
     const DadosTCMSIM *dadosPorMatricula(const QString &matricula) const;
-    const RegistroSIM *cargoPorFuncao(const QString &funcao) const;
+    const Cargo *cargoPorFuncao(const QString &funcao) const;
 
     QHash<QString, int> m_servidores;
     QHash<QString, DadosTCMSIM> m_dadosTCM;
-    QHash<QString, RegistroSIM> m_cargos;
+    QHash<QString, Cargo> m_cargos;
     QSet<QString> m_cbos;
     // Per servant, found once.
     struct DoServidor {
         const DadosTCMSIM *dados = nullptr;
-        const RegistroSIM *cargo = nullptr;
+        const Cargo *cargo = nullptr;
         QString parametros, cabecalho, orgao, unidade, cpf;
         EstadoCPF estadoCPF = EstadoCPF::Vazio;
     };

@@ -925,3 +925,57 @@ TEST_F(SimDireto, AComplementaryPassWithoutLinesDoesNotUndoTheMonth)
 }
 
 } // namespace
+
+TEST_F(SimDireto, WhatTheRunKeepsOfEachOfManyServantsIsWhatHeAloneGives)
+{
+    // Enough servants for the run to work them out in parts; units with and without codes, positions with
+    // and without court data, CPFs of every state, bonds and court parameters in turn.
+    const char *const lotacoes[] = {"010100", "020100", "020000", "030100", " 10100"};
+    const char *const funcoes[] = {"001", "002", "009", "", " 02", "001"};
+    const char *const cpfs[] = {kAna, "11111111111", "", "123", " 2345678917", "23456789170", kDavi};
+    const char *const sistemas[] = {"1", "2", "", "X"};
+    const char *const parametros[] = {"C    ", "     ", "ABCDE", "  B  "};
+    constexpr int kServidores = 4500;
+    QList<QVariantMap> pessoal, dados;
+    for (int i = 0; i < kServidores; ++i) {
+        const QByteArray m = QByteArray::number(100000 + i) + '-' + QByteArray::number(i % 10);
+        pessoal << servidor(m.constData(), "NOME  ", cpfs[i % 7], lotacoes[i % 5], funcoes[i % 6],
+                            {{"SISTEMA", sistemas[i % 4]}});
+        if (i % 3 != 0)
+            dados << dadosTCM(m.constData(), "1/07", {{"PARAMTCM", parametros[i % 4]}});
+    }
+    for (const QString &tabela : {QStringLiteral("KRDD0101.MAR"), QStringLiteral("KRDW9915.DBF")})
+        ASSERT_TRUE(QFile::remove(pasta + tabela));
+    linhas(pasta, QStringLiteral("KRDD0101.MAR"), pessoal);
+    linhas(pasta, QStringLiteral("KRDW9915.DBF"), dados);
+    ArquivoCriticas log;
+    log.abreEmMemoria();
+    c.criticas = &log;
+    c.selection.periodo.ComboBoxMes = QStringLiteral("MAR");
+    const ExecucaoSIM e(c, {QStringLiteral("[VINC1]=AAAAA"), QStringLiteral("[VINC2]=BCBCB")});
+    ASSERT_EQ(e.servidores.size(), kServidores);
+    int comDados = 0, comCargo = 0, validos = 0;
+    for (const ServidorSIM &s : e.servidores) {
+        // A copy is not one of the run's servants: what the run gives of it is worked out there and then.
+        const ServidorSIM sozinho = s;
+        SCOPED_TRACE(s.MATRICULA.toStdString());
+        EXPECT_EQ(e.parametros(s), e.parametros(sozinho));
+        EXPECT_EQ(e.cabecalho(s), e.cabecalho(sozinho));
+        EXPECT_EQ(e.codigoOrgao(s, 0), e.codigoOrgao(sozinho, 0));
+        EXPECT_EQ(e.codigoOrgao(s, 1), e.codigoOrgao(sozinho, 1));
+        QString cpf, cpfSozinho;
+        EXPECT_EQ(e.cpf(s, cpf), e.cpf(sozinho, cpfSozinho));
+        EXPECT_EQ(cpf, cpfSozinho);
+        EXPECT_EQ(e.dadosTCM(s), e.dadosTCM(sozinho));
+        EXPECT_EQ(e.cargo(s), e.cargo(sozinho));
+        comDados += e.dadosTCM(s) ? 1 : 0;
+        comCargo += e.cargo(s) ? 1 : 0;
+        validos += e.cpf(s, cpf) == ExecucaoSIM::EstadoCPF::Valido ? 1 : 0;
+    }
+    EXPECT_EQ(comDados, kServidores - (kServidores + 2) / 3);
+    EXPECT_GT(comCargo, 0);
+    EXPECT_LT(comCargo, kServidores);
+    EXPECT_GT(validos, 0);
+    EXPECT_LT(validos, kServidores);
+    c.criticas = nullptr;
+}
