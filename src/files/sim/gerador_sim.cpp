@@ -227,6 +227,24 @@ ExecucaoSIM::ExecucaoSIM(const Context &c, const QStringList &memoVinculos)
         f.get();
 }
 
+ExecucaoSIM::~ExecucaoSIM()
+{
+    // A month's servants and items are many small blocks: freeing them here would hold up the end of the run.
+    // Nothing else holds them (what the kinds kept of them are copies of counted strings). The queries, the
+    // line store and a read still going on stay with this thread.
+    struct Soltos {
+        QList<ServidorSIM> servidores;
+        QHash<QString, int> indices;
+        QHash<QString, DadosTCMSIM> dadosTCM;
+        QHash<QString, Cargo> cargos;
+        std::vector<DoServidor> doServidor;
+        std::shared_ptr<const ItensServidores> itens;
+    };
+    soltaAParte(
+        std::make_shared<Soltos>(Soltos{std::move(servidores), std::move(m_servidores), std::move(m_dadosTCM),
+                                        std::move(m_cargos), std::move(m_doServidor), std::move(m_itens)}));
+}
+
 ExecucaoSIM::DoServidor ExecucaoSIM::doServidor(const ServidorSIM &s,
                                                 const std::pair<QString, QString> *orgaos) const
 {

@@ -107,6 +107,10 @@ public:
     // context's month and reads the month's selected servants and the occupation codes. The context's
     // critique log must be open.
     ExecucaoSIM(const Context &c, const QStringList &memoVinculos);
+    // The servants, their court data and items let go of on another thread (soltaAParte).
+    ~ExecucaoSIM();
+    ExecucaoSIM(const ExecucaoSIM &) = delete;
+    ExecucaoSIM &operator=(const ExecucaoSIM &) = delete;
 
     const Context &contexto;
     ReferenciasSIM referencias;

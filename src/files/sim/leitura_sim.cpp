@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -16,6 +17,21 @@
 #include <vector>
 
 namespace krd::files {
+
+void soltaAParte(std::shared_ptr<void> objetos)
+{
+    static std::mutex trava;
+    static std::future<void> anterior; // its destructor waits for the last release
+    const std::lock_guard<std::mutex> soUma(trava);
+    if (anterior.valid())
+        anterior.wait();
+    // When no thread can be had, the task that holds them goes here, and they with it.
+    try {
+        anterior = std::async(std::launch::async, [o = std::move(objetos)]() mutable { o.reset(); });
+    } catch (const std::system_error &) {
+        anterior = {};
+    }
+}
 
 // ---- texts kept in blocks ----
 

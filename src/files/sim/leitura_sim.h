@@ -46,6 +46,11 @@ template <class F> std::future<std::invoke_result_t<F &>> aParte(const F &f)
     }
 }
 
+// Large objects no other thread uses (many blocks to free: a run's servants, items ...) let go of on another
+// thread when one can be had, so that the caller goes on meanwhile; else here. One such release at a time:
+// the one before is waited for first, and the last one when the program ends.
+void soltaAParte(std::shared_ptr<void> objetos);
+
 // Texts kept side by side in blocks: each one a QString over its place in a block, sharing the block's count
 // of references, so that keeping a text allocates nothing of its own and dropping it frees nothing of its own
 // (a block goes with its last text). Every text is followed by a '\0', as in a string of its own. A text

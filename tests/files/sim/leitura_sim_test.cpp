@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <span>
+#include <thread>
 
 using namespace krd::files;
 using krd::testes::acrescentaLinhas;
@@ -442,4 +445,32 @@ TEST(TextosEmBloco, EachTextKeepsItsValueWhateverIsDoneToTheOthers)
     EXPECT_EQ(ultimo, antes + QString(100000, u'z'));
     ultimo.squeeze();
     EXPECT_EQ(ultimo.left(antes.size()), antes);
+}
+
+// Objects let go of on another thread: not on the caller's, and each release over before the next one starts
+// (a caller may count on what it gave away being gone by then).
+TEST(SoltaAParte, EachReleaseIsOverBeforeTheNextOneAndNotOnTheCallersThread)
+{
+    struct Rastro {
+        std::atomic<int> soltos{0};
+        std::thread::id onde;
+    };
+    struct Objeto {
+        explicit Objeto(Rastro &r) : rastro(r) {}
+        ~Objeto()
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            rastro.onde = std::this_thread::get_id();
+            ++rastro.soltos;
+        }
+        Rastro &rastro;
+    };
+    Rastro primeiro, segundo;
+    soltaAParte(std::make_shared<Objeto>(primeiro));
+    soltaAParte(std::make_shared<Objeto>(segundo));
+    EXPECT_EQ(primeiro.soltos, 1);
+    EXPECT_NE(primeiro.onde, std::this_thread::get_id());
+    soltaAParte(nullptr);
+    EXPECT_EQ(segundo.soltos, 1);
+    EXPECT_NE(segundo.onde, std::this_thread::get_id());
 }
