@@ -216,9 +216,9 @@ ArmazemLinhas::Registros &ArmazemLinhas::tipoDe(const char *registro)
 void ArmazemLinhas::le(int de, int ate)
 {
     const xbase::Table &t = *m_tabela;
-    // The store is large and each record is taken once: read in blocks, not through the map. The keys' reads
-    // that follow go to a few records each.
-    t.readInBlocks(true);
+    // Of each record only its mark, kind and month are wanted, a few bytes at its start of a thousand: on a
+    // local disk they are read through the map, which copies nothing, not in blocks, which would copy every
+    // record whole.
     try {
         for (int r = de; r <= ate; ++r) {
             const char *registro = t.recordData(r);
@@ -231,11 +231,9 @@ void ArmazemLinhas::le(int de, int ate)
                 {r, size_t(n) == m_mesArmazenado.size() && std::memcmp(am, m_mesArmazenado.data(), size_t(n)) == 0});
         }
     } catch (...) {
-        t.readInBlocks(false);
         esquece(); // read whole again next time
         throw;
     }
-    t.readInBlocks(false);
 }
 
 void ArmazemLinhas::esquece()
