@@ -194,11 +194,13 @@ void Critica::GravarCritica(int tipo, const QString &texto)
     if (!mostra)
         return;
     if (CabecalhoPendente) {
+        InicioCabecalho = m_log.conteudo().size();
         if (m_opcoes.reguaRegistro >= 0 && m_opcoes.reguaRegistro <= 100)
             m_log.escreve(tracos(m_opcoes.reguaRegistro), {});
         else
             m_log.escreve(regua(u'-', m_opcoes.reguaRegistro));
         m_log.escreve(CabecalhoRegistro);
+        FimCabecalho = m_log.conteudo().size();
         CabecalhoPendente = false;
     }
     m_log.escreve(prefixo, texto);

@@ -124,6 +124,9 @@ public:
     int RegistrosGravados = 0;
     QString CabecalhoRegistro;
     bool CabecalhoPendente = false;
+    // Where the last record heading (its ruler and its line) was written among the log's bytes held in
+    // memory (ArquivoCriticas::conteudo of a log in memory): from, and up to.
+    qsizetype InicioCabecalho = -1, FimCabecalho = -1;
     bool MostrarErros = false;
     bool MostrarAvisos = false;
 

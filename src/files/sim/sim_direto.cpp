@@ -262,15 +262,33 @@ ChaveSIM confereChave(ChavesLinhas &guardadas, QStringView chave)
     return marcas < 0 ? ChaveSIM::Nova : (marcas & kDestaVez) ? ChaveSIM::DestaVez : ChaveSIM::Anterior;
 }
 
-// What a servant's record of a kind comes to when worked out ahead: his critique texts (in his block's log),
-// the counts they add, whether the heading is still to be written, and his line.
-struct ParteServidor {
-    qsizetype fimLog = 0; // where his texts end in the block's log
+// A stretch of a record's critique texts worked out ahead: where it ends in its block's log, the counts it
+// adds, whether the record's heading is still to be written after it.
+struct TrechoCritica {
+    qsizetype fimLog = 0;
     int erros = 0, avisos = 0, errosJanela = 0;
     bool cabecalhoPendente = false;
+    bool fechado = false;
+    // The record's heading when the stretch wrote it (from, up to): not written again where the pass wrote
+    // it meanwhile with a text of its own.
+    qsizetype inicioCabecalho = -1, fimCabecalho = -1;
+};
+
+// What a servant's record of a kind comes to when worked out ahead: his texts up to his line (or up to his
+// first item), whether he is reported, his line, and each of his items' texts and line.
+struct ParteServidor {
+    TrechoCritica trecho;
     bool agente = false; // false: a servant not reported (organ "XX"), nothing written or logged
     QByteArray linha;
-    std::exception_ptr falha; // what stopped his block at him, raised at his turn
+    struct Item {
+        TrechoCritica trecho;
+        bool comLinha = false; // false: the item goes no further than its texts
+        QByteArray linha;
+        QString codigo, nome; // the item's court code and its own, for the pass's texts
+    };
+    std::vector<Item> itens;
+    TrechoCritica resto;      // what a failure left after the last stretch
+    std::exception_ptr falha; // what stopped his block at him, raised at his turn after his texts
 };
 
 struct BlocoServidores {
@@ -278,12 +296,53 @@ struct BlocoServidores {
     std::vector<ParteServidor> partes;
 };
 
+// Where a record's critique texts worked out ahead are cut into stretches: each closed stretch holds the
+// texts and counts since the one before.
+class TrechosCritica {
+public:
+    TrechosCritica(const Critica &critica, const ArquivoCriticas &log) : m_critica(critica), m_log(log)
+    {
+        marca();
+    }
+    void fecha(TrechoCritica &t)
+    {
+        t.fimLog = m_log.conteudo().size();
+        t.erros = m_critica.QtdErros - m_erros;
+        t.avisos = m_critica.QtdAvisos - m_avisos;
+        t.errosJanela = m_log.QtdErrosCritica - m_errosJanela;
+        t.cabecalhoPendente = m_critica.CabecalhoPendente;
+        t.fechado = true;
+        if (m_cabecalhoPendente && !m_critica.CabecalhoPendente) {
+            t.inicioCabecalho = m_critica.InicioCabecalho;
+            t.fimCabecalho = m_critica.FimCabecalho;
+        }
+        marca();
+    }
+
+private:
+    void marca()
+    {
+        m_erros = m_critica.QtdErros;
+        m_avisos = m_critica.QtdAvisos;
+        m_errosJanela = m_log.QtdErrosCritica;
+        m_cabecalhoPendente = m_critica.CabecalhoPendente;
+    }
+
+    const Critica &m_critica;
+    const ArquivoCriticas &m_log;
+    int m_erros = 0, m_avisos = 0, m_errosJanela = 0;
+    bool m_cabecalhoPendente = false;
+};
+
 // Each servant's part of a kind that depends on him alone and on what the run keeps unchanged (his checks,
-// their critique texts and his line), worked out on other threads a block of servants at a time, a few
+// their critique texts and his lines), worked out on other threads a block of servants at a time, a few
 // blocks ahead of the pass; the pass takes them in order, writing each servant's texts into the log at his
 // turn and going on with what depends on the order (the keys, the file, the line store). Where no thread can
-// be had a block is worked out at its turn. `prepara(checagem, linha, servidor)` lays out the servant's line
-// (false when he is not reported), as the pass would, over a critique of its own.
+// be had a block is worked out at its turn.
+//
+// `prepara(checagem, linha, servidor, parte, trechos)` does what the pass would do of the servant, over a
+// critique of its own: it sets parte.agente and his line, or his items (closing his own stretch before
+// them and each item's after it). A copy of it serves a block: what it keeps is the block's.
 template <class Prepara> class AdianteServidores {
 public:
     AdianteServidores(GeradorSIM &g, const QList<ServidorSIM> &servidores, Prepara prepara)
@@ -297,44 +356,76 @@ public:
     AdianteServidores(const AdianteServidores &) = delete;
     AdianteServidores &operator=(const AdianteServidores &) = delete;
 
-    // Servant i's part (0, 1, 2 ... in turn), his texts written into the pass's log and his counts added to
-    // its critique, as if the pass had checked him now.
+    // Servant i's part (0, 1, 2 ... in turn), his texts up to his first item written into the pass's log and
+    // their counts added to its critique, as if the pass had checked him now.
     const ParteServidor &de(qsizetype i)
     {
         const qsizetype b = i / kBloco;
         if (!m_bloco || b != m_numeroBloco) {
+            // The block done with is let go of by the thread that takes up the next one.
+            std::shared_ptr<BlocoServidores> feito = std::move(m_atual);
             m_atual = m_blocos.front().get();
             m_blocos.pop_front();
             m_bloco = m_atual.get();
             m_numeroBloco = b;
             m_inicioLog = 0;
-            lanca(b + kAdiante);
+            lanca(b + kAdiante, std::move(feito));
         }
         const ParteServidor &p = m_bloco->partes.at(size_t(i - b * kBloco));
-        Critica &critica = m_gerador.critica;
-        critica.log().anexa(
-            QByteArrayView(m_bloco->log.conteudo()).sliced(m_inicioLog, p.fimLog - m_inicioLog));
-        m_inicioLog = p.fimLog;
-        critica.QtdErros += p.erros;
-        critica.QtdAvisos += p.avisos;
-        critica.log().QtdErrosCritica += p.errosJanela;
-        critica.CabecalhoPendente = p.cabecalhoPendente;
-        if (p.falha)
-            std::rethrow_exception(p.falha);
+        anexa(p.trecho);
+        if (p.itens.empty())
+            conclui(p);
         return p;
+    }
+    // Item k of a servant's part (0, 1, 2 ... in turn, after de), its texts written as the item's own.
+    const ParteServidor::Item &item(const ParteServidor &p, size_t k)
+    {
+        const ParteServidor::Item &item = p.itens.at(k);
+        anexa(item.trecho);
+        if (k + 1 == p.itens.size())
+            conclui(p);
+        return item;
     }
 
 private:
     static constexpr qsizetype kBloco = 512;
     static constexpr qsizetype kAdiante = 3;
 
-    void lanca(qsizetype b)
+    void anexa(const TrechoCritica &t)
+    {
+        Critica &critica = m_gerador.critica;
+        const QByteArrayView log(m_bloco->log.conteudo());
+        if (t.inicioCabecalho >= 0 && !critica.CabecalhoPendente) {
+            // The pass wrote the heading with a text of its own after an earlier stretch of the record.
+            critica.log().anexa(log.sliced(m_inicioLog, t.inicioCabecalho - m_inicioLog));
+            critica.log().anexa(log.sliced(t.fimCabecalho, t.fimLog - t.fimCabecalho));
+        } else {
+            critica.log().anexa(log.sliced(m_inicioLog, t.fimLog - m_inicioLog));
+        }
+        m_inicioLog = t.fimLog;
+        critica.QtdErros += t.erros;
+        critica.QtdAvisos += t.avisos;
+        critica.log().QtdErrosCritica += t.errosJanela;
+        critica.CabecalhoPendente = t.cabecalhoPendente;
+    }
+    void conclui(const ParteServidor &p)
+    {
+        if (!p.falha)
+            return;
+        anexa(p.resto);
+        std::rethrow_exception(p.falha);
+    }
+
+    void lanca(qsizetype b, std::shared_ptr<BlocoServidores> feito = {})
     {
         const qsizetype inicio = b * kBloco;
         if (inicio >= m_servidores.size())
             return;
         const qsizetype fim = std::min(m_servidores.size(), inicio + kBloco);
-        m_blocos.push_back(aParte([this, inicio, fim] { return trabalha(inicio, fim); }));
+        m_blocos.push_back(aParte([this, inicio, fim, feito = std::move(feito)]() mutable {
+            feito.reset();
+            return trabalha(inicio, fim);
+        }));
     }
 
     std::shared_ptr<BlocoServidores> trabalha(qsizetype inicio, qsizetype fim) const
@@ -345,24 +436,23 @@ private:
         ChecagemSIM c(m_gerador.execucao, m_gerador.layout(),
                       Critica(bloco->log, m_mostrarErros, m_mostrarAvisos, m_opcoes));
         LinhaSIM l = c.linha(); // each servant's in turn, laid out in the same room
+        Prepara prepara = m_prepara;
         for (qsizetype i = inicio; i < fim; ++i) {
             const ServidorSIM &s = m_servidores.at(i);
             ParteServidor &p = bloco->partes.emplace_back();
-            const int erros = c.critica.QtdErros, avisos = c.critica.QtdAvisos,
-                      janela = bloco->log.QtdErrosCritica;
+            TrechosCritica trechos(c.critica, bloco->log);
             try {
                 c.critica.abreRegistro(c.execucao.cabecalho(s));
-                p.agente = m_prepara(c, l, s);
-                if (p.agente)
-                    p.linha = c.monta(l);
+                prepara(c, l, s, p, trechos);
             } catch (...) {
                 p.falha = std::current_exception();
             }
-            p.fimLog = bloco->log.conteudo().size();
-            p.erros = c.critica.QtdErros - erros;
-            p.avisos = c.critica.QtdAvisos - avisos;
-            p.errosJanela = bloco->log.QtdErrosCritica - janela;
-            p.cabecalhoPendente = c.critica.CabecalhoPendente;
+            // A failure leaves a stretch open: its texts are the stretch's, the failure raised after them.
+            if (!p.trecho.fechado)
+                trechos.fecha(p.trecho);
+            if (!p.itens.empty() && !p.itens.back().trecho.fechado)
+                trechos.fecha(p.itens.back().trecho);
+            trechos.fecha(p.resto);
             if (p.falha)
                 break;
         }
@@ -528,7 +618,13 @@ void GerarArquivoAP951(ExecucaoSIM &e, const QString &arquivo)
     enviados.reserve(enviados.size() + e.servidores.size());
     QString chave; // a line's key, laid out again in the same room
     const QList<ServidorSIM> &servidores = std::as_const(e.servidores);
-    AdianteServidores adiante(g, servidores, agenteAP951);
+    AdianteServidores adiante(
+        g, servidores,
+        [](ChecagemSIM &c, LinhaSIM &l, const ServidorSIM &s, ParteServidor &p, TrechosCritica &) {
+            p.agente = agenteAP951(c, l, s);
+            if (p.agente)
+                p.linha = c.monta(l);
+        });
     for (qsizetype i = 0; i < servidores.size(); ++i) {
         const ServidorSIM &s = servidores.at(i);
         g.registro(e.cabecalho(s));
@@ -882,40 +978,47 @@ void GerarArquivoCR956(ExecucaoSIM &e, const QString &arquivo)
     concedidos.reserve(concedidos.size() + qsizetype(itens.itens.size()));
     const QString sufixo = QStringLiteral(" - Concessão de Itens Remuneratórios");
     const QString municipio = u'"' + e.municipio + QStringLiteral("\",");
-    CodigosItens codigos(e);
-    QString declarado = municipio; // the item's key among the declared ones: the municipality, then the item
-    QString chave;                 // the line's key, and the agent's, laid out again in the same room
-    // Each servant's line in turn, laid out in the same room; its item fields laid out again for each item.
-    LinhaSIM l = g.linha();
-    for (const ServidorSIM &s : e.servidores) {
-        g.registro(e.cabecalho(s));
+    // A servant's agent fields and checks, then each of his items' fields and checks, his line laid out again
+    // for each item; what follows depends on the order of the lines (the keys).
+    const auto concessoes = [&itens, &agentes, &declarados, &sufixo, &municipio, codigos = CodigosItens(e),
+                             declarado = municipio, chave = QString()](ChecagemSIM &g, LinhaSIM &l,
+                                                                       const ServidorSIM &s, ParteServidor &p,
+                                                                       TrechosCritica &trechos) mutable {
+        // declarado: the item's key among the declared ones, the municipality and the item; chave: the
+        // agent's.
         l.limpa();
         LinhaSIM &agente = l;
-        if (!g.agente(agente, s))
-            continue;
-        const QString &matricula = s.MATRICULA;
+        p.agente = g.agente(agente, s);
+        if (!p.agente)
+            return;
+        const ExecucaoSIM &e = g.execucao;
         formaERelacao(g, agente, ParametrosSIM(e, s));
         const DadosTCMSIM *dados = e.dadosTCM(s);
         exigido(g, agente, 9, dados ? dados->NUMDECRETO : QString(),
                 {u"Número do Expediente de NOMEAÇÃO inválido", sufixo});
         if (!agentes.contem(chaveDoAgente(u"\"951\"", agente.montaBytes(nullptr), chave))) {
             g.critica.GravarCritica(1, QStringLiteral("Funcionário NÃO Encontrado nos Agentes Públicos Municipais."));
-            continue;
+            return;
         }
-        for (const ItemServidor &item : itens.doServidor(matricula)) {
+        trechos.fecha(p.trecho);
+        const std::span<const ItemServidor> doServidor = itens.doServidor(s.MATRICULA);
+        p.itens.reserve(doServidor.size());
+        for (const ItemServidor &item : doServidor) {
+            ParteServidor::Item &parte = p.itens.emplace_back();
             g.critica.ErrosAntesRegistro = g.critica.QtdErros;
             for (int campo = 11; campo <= 14; ++campo)
                 l.texto(campo, QString());
             const QString coditem = item.CODITEM;
             const QString item_ = codigos.de(coditem, item.CODTCM);
+            parte.codigo = item_;
+            parte.nome = coditem;
             l.numero(10, item_);
             if (!item.NUMEXPCON.trimmed().isEmpty()) {
                 l.texto(11, item.NUMEXPCON.trimmed());
                 codigo(g, l, 12, TabelaTipoAto, item.TIPEXPCON,
                        {u"[", coditem, u"] Tipo da CONCESSÃO inválido", sufixo});
                 data(g, l, 13, item.DATEXPCON, {u"[", coditem, u"] Data da CONCESSÃO INVÁLIDA", sufixo});
-                data(g, l, 14, item.PUBEXPCON,
-                     {u"[", coditem, u"] Data da PUBLICAÇÃO INVÁLIDA", sufixo});
+                data(g, l, 14, item.PUBEXPCON, {u"[", coditem, u"] Data da PUBLICAÇÃO INVÁLIDA", sufixo});
             } else if (!item.NUMDECRETO.trimmed().isEmpty()) {
                 // The item's own creation act stands for the concession.
                 g.critica.GravarCritica(2, item_ + QStringLiteral(" Dados da CONCESSÃO NÃO Preenchido na Concessão de "
@@ -933,21 +1036,38 @@ void GerarArquivoCR956(ExecucaoSIM &e, const QString &arquivo)
             declarado.resize(municipio.size());
             if (!declarados.contem(declarado.append(item_))) {
                 g.critica.GravarCritica(1, QStringLiteral("Item da Concessão NÃO Encontrado nos Ítens Remuneratórios."));
-                continue;
+            } else {
+                parte.linha = g.monta(l);
+                parte.comLinha = true;
             }
-            const QByteArray linha = g.monta(l);
+            trechos.fecha(parte.trecho);
+        }
+    };
+    QString chave; // the line's key, laid out again in the same room
+    const QList<ServidorSIM> &servidores = std::as_const(e.servidores);
+    AdianteServidores adiante(g, servidores, concessoes);
+    for (qsizetype i = 0; i < servidores.size(); ++i) {
+        const ServidorSIM &s = servidores.at(i);
+        g.registro(e.cabecalho(s));
+        const ParteServidor &parte = adiante.de(i);
+        for (size_t k = 0; k < parte.itens.size(); ++k) {
+            g.critica.ErrosAntesRegistro = g.critica.QtdErros;
+            const ParteServidor::Item &item = adiante.item(parte, k);
+            if (!item.comLinha)
+                continue;
             if (!g.critica.registroValido()) {
                 if (g.critica.MostrarErros)
-                    g.critica.linha(marcadorItem(item_));
+                    g.critica.linha(marcadorItem(item.codigo));
                 continue;
             }
-            if (const ChaveSIM c = confereChave(concedidos, concedidos.chaveDosBytes(linha, chave));
+            if (const ChaveSIM c = confereChave(concedidos, concedidos.chaveDosBytes(item.linha, chave));
                 c != ChaveSIM::Nova) {
                 if (c == ChaveSIM::DestaVez)
-                    g.critica.GravarCritica(1, QStringLiteral("Item <") + coditem + QStringLiteral("> CONCESSÃO Duplicado."));
+                    g.critica.GravarCritica(1, QStringLiteral("Item <") + item.nome +
+                                                   QStringLiteral("> CONCESSÃO Duplicado."));
                 continue; // or granted in an earlier month of the year
             }
-            g.grava(linha);
+            g.grava(item.linha);
         }
     }
     g.conclui();

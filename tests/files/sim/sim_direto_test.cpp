@@ -22,7 +22,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
 #include "krd_test_source_dir.h"
+#include <functional>
 
 using namespace krd::files;
 using krd::testes::linhas;
@@ -120,6 +122,40 @@ QVariantMap extincao(QDate quando)
     return {{"TIPAMPEXT", "A"},       {"NUMAMPEXT", "LEI 99"},    {"DATAMPEXT", quando},
             {"PUBAMPEXT", quando},    {"NUMDECEXT", "DEC 99"},    {"DATDECEXT", quando},
             {"PUBDECEXT", quando}};
+}
+
+// The registration and a valid CPF of servant k of a month of many.
+QString matriculaDe(int k)
+{
+    return QStringLiteral("%1-0").arg(k + 10, 6, 10, QLatin1Char('0'));
+}
+QString cpfDe(int k)
+{
+    QString c = QString::number(100000000 + 7 * k);
+    for (int n = 9; n <= 10; ++n) {
+        int soma = 0;
+        for (int i = 0; i < n; ++i)
+            soma += c.at(i).digitValue() * (n + 1 - i);
+        c += QString::number(soma * 10 % 11 % 10);
+    }
+    return c;
+}
+
+// Servant k as the agent before him: his CPF and act.
+void mesmoAgenteQueOAnterior(int k, QVariantMap &servidor, QVariantMap &dados)
+{
+    servidor.insert(QStringLiteral("CPF"), cpfDe(k - 1));
+    dados.insert(QStringLiteral("NUMDECRETO"), QStringLiteral("A ") + QString::number(k - 1));
+}
+
+// The last lines of a kind's block in the log.
+QStringList totaisDoBloco(int erros, int avisos, int gravados)
+{
+    const auto quatro = [](int n) { return QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')); };
+    return {QString(77, u'-'),
+            QStringLiteral("Erros: ") + quatro(erros) + QStringLiteral("     Avisos: ") + quatro(avisos) +
+                QStringLiteral("     Registros Gravados: ") + quatro(gravados),
+            QString(77, u'-')};
 }
 
 QVariantMap diaria(const char *matricula, const char *mes, QVariantMap outros)
@@ -329,8 +365,45 @@ protected:
         db.exec(QStringLiteral("UPDATE \"KRDW9910.DBF\" SET FLAGS = \"2 \" WHERE CODIGO = \"20\""));
     }
 
+    // March's personnel of `n` servants ("SERVIDOR k", matriculaDe(k), cpfDe(k)), each with his court data
+    // (act "A k"); `ajusta(k, servidor, dados)` makes his case.
+    void muitosServidores(int n, const std::function<void(int, QVariantMap &, QVariantMap &)> &ajusta)
+    {
+        QList<QVariantMap> pessoal, tcm;
+        for (int k = 0; k < n; ++k) {
+            const QByteArray m = matriculaDe(k).toLatin1(), nome = "SERVIDOR " + QByteArray::number(k),
+                             ato = "A " + QByteArray::number(k);
+            QVariantMap servidor_ = servidor(m.constData(), nome.constData(), cpfDe(k).toLatin1().constData(),
+                                             "010100", "002"),
+                        dados = dadosTCM(m.constData(), ato.constData());
+            ajusta(k, servidor_, dados);
+            pessoal << servidor_;
+            tcm << dados;
+        }
+        db.releaseTables();
+        for (const char *tabela : {"KRDD0101.MAR", "KRDW9915.DBF"})
+            QFile::remove(pasta + QLatin1String(tabela));
+        linhas(pasta, QStringLiteral("KRDD0101.MAR"), pessoal);
+        linhas(pasta, QStringLiteral("KRDW9915.DBF"), tcm);
+    }
+
+    // A kind's block of the log: after its title, its file and the "=" ruler, up to the ruler after its
+    // totals.
+    QStringList blocoDoLog(const QString &titulo) const
+    {
+        const QStringList log = krd::fromCp1252(criticas).split(QStringLiteral("\r\n"));
+        qsizetype i = 0;
+        while (i < log.size() && log.at(i).trimmed() != titulo)
+            ++i;
+        qsizetype fim = i + 3;
+        while (fim < log.size() && !log.at(fim).startsWith(QStringLiteral("Erros: ")))
+            ++fim;
+        return fim + 1 < log.size() ? log.mid(i + 3, fim + 2 - (i + 3)) : QStringList();
+    }
+
     // A month's run: the ten kinds, or (`todos` false) the six about agents and items alone.
-    QMap<QString, QString> roda(const char *mes, bool todos = false)
+    // `apenas`: those of the six kinds and CR956 alone, in the run's order.
+    QMap<QString, QString> roda(const char *mes, bool todos = false, const QStringList &apenas = {})
     {
         ArquivoCriticas log;
         log.abreEmMemoria();
@@ -345,9 +418,12 @@ protected:
             ExecucaoSIM e(c, memo);
             const std::pair<const char *, void (*)(ExecucaoSIM &, const QString &)> tipos[] = {
                 {"DA805", GerarArquivoDA805}, {"AP951", GerarArquivoAP951}, {"DS952", GerarArquivoDS952},
-                {"RA953", GerarArquivoRA953}, {"IR954", GerarArquivoIR954}, {"ER955", GerarArquivoER955}};
+                {"RA953", GerarArquivoRA953}, {"IR954", GerarArquivoIR954}, {"ER955", GerarArquivoER955},
+                {"CR956", GerarArquivoCR956}};
             for (const auto &[id, gera] : tipos)
-                gera(e, saida + nomeArquivoSIM(QLatin1String(id), c.anoMes()));
+                if (apenas.isEmpty() ? QLatin1String(id) != QLatin1String("CR956")
+                                     : apenas.contains(QLatin1String(id)))
+                    gera(e, saida + nomeArquivoSIM(QLatin1String(id), c.anoMes()));
             a = e.ArquivosGerados;
         }
         // The log names each file by its path, centred: the golden logs name it alone, whatever the folder.
@@ -427,37 +503,18 @@ TEST_F(SimDireto, ManyAgentsAreLoggedAndWrittenInRegistrationOrder)
             return Duplicado; // of the agent before him, a normal one
         return Normal;
     };
-    const auto cpf = [](int k) {
-        QString c = QString::number(100000000 + 7 * k);
-        for (int n = 9; n <= 10; ++n) {
-            int soma = 0;
-            for (int i = 0; i < n; ++i)
-                soma += c.at(i).digitValue() * (n + 1 - i);
-            c += QString::number(soma * 10 % 11 % 10);
-        }
-        return c;
-    };
-    const auto matricula = [](int k) { return QStringLiteral("%1-0").arg(k + 10, 6, 10, QLatin1Char('0')); };
-    QList<QVariantMap> pessoal, tcm;
-    for (int k = 0; k < kAgentes; ++k) {
-        ASSERT_TRUE(caso(k) != Duplicado || caso(k - 1) == Normal) << k;
-        const int dono = caso(k) == Duplicado ? k - 1 : k; // whose CPF and act
-        const QByteArray m = matricula(k).toLatin1(), nome = "SERVIDOR " + QByteArray::number(k),
-                         c = cpf(dono).toLatin1(), ato = "A " + QByteArray::number(dono);
-        QVariantMap outros;
+    muitosServidores(kAgentes, [&](int k, QVariantMap &servidor, QVariantMap &dados) {
         if (caso(k) == Erro)
-            outros.insert(QStringLiteral("ESTCIVIL"), QStringLiteral("7"));
+            servidor.insert(QStringLiteral("ESTCIVIL"), QStringLiteral("7"));
         else if (caso(k) == Aviso)
-            outros.insert(QStringLiteral("NOMEPAI"), QString());
-        pessoal << servidor(m.constData(), nome.constData(), c.constData(),
-                            caso(k) == ForaDoSIM ? "020100" : "010100", "002", outros);
-        tcm << dadosTCM(m.constData(), ato.constData());
-    }
-    db.releaseTables();
-    for (const char *tabela : {"KRDD0101.MAR", "KRDW9915.DBF"})
-        QFile::remove(pasta + QLatin1String(tabela));
-    linhas(pasta, QStringLiteral("KRDD0101.MAR"), pessoal);
-    linhas(pasta, QStringLiteral("KRDW9915.DBF"), tcm);
+            servidor.insert(QStringLiteral("NOMEPAI"), QString());
+        else if (caso(k) == ForaDoSIM)
+            servidor.insert(QStringLiteral("LOTACAO"), QStringLiteral("020100"));
+        else if (caso(k) == Duplicado)
+            mesmoAgenteQueOAnterior(k, servidor, dados);
+    });
+    for (int k = 1; k < kAgentes; ++k)
+        ASSERT_TRUE(caso(k) != Duplicado || caso(k - 1) == Normal) << k;
 
     const QMap<QString, QString> arquivos = roda("MAR");
 
@@ -465,60 +522,159 @@ TEST_F(SimDireto, ManyAgentsAreLoggedAndWrittenInRegistrationOrder)
     int erros = 0, avisos = 0;
     for (int k = 0; k < kAgentes; ++k) {
         const QString cabecalho =
-            matricula(k) + QStringLiteral(" / SERVIDOR ") + QString::number(k) + QStringLiteral(" / CPF: ");
+            matriculaDe(k) + QStringLiteral(" / SERVIDOR ") + QString::number(k) + QStringLiteral(" / CPF: ");
         const QString regua(77, u'-');
         switch (caso(k)) {
         case Normal:
-            cpfs << cpf(k);
+            cpfs << cpfDe(k);
             break;
         case Erro:
-            esperado << regua << cabecalho + cpf(k)
+            esperado << regua << cabecalho + cpfDe(k)
                      << QStringLiteral("* ERRO! *  Estado Civil do Agente Público inválido ")
-                     << QStringLiteral("= Aviso =  ") + matricula(k) +
+                     << QStringLiteral("= Aviso =  ") + matriculaDe(k) +
                             QStringLiteral(" AGENTE PUBLICO NAO INFORMADO ");
             ++erros;
             ++avisos;
             break;
         case Aviso:
-            esperado << regua << cabecalho + cpf(k)
+            esperado << regua << cabecalho + cpfDe(k)
                      << QStringLiteral("= Aviso =  Nome do Pai do Agente Público NÃO Cadastrado.");
             ++avisos;
-            cpfs << cpf(k);
+            cpfs << cpfDe(k);
             break;
         case ForaDoSIM:
             break;
         case Duplicado:
-            esperado << regua << cabecalho + cpf(k - 1)
-                     << QStringLiteral("= Aviso =  ") + matricula(k) +
+            esperado << regua << cabecalho + cpfDe(k - 1)
+                     << QStringLiteral("= Aviso =  ") + matriculaDe(k) +
                             QStringLiteral(" AGENTE PUBLICO DUPLICADO ");
             ++avisos;
             break;
         }
     }
-    esperado << QString(77, u'-')
-             << QStringLiteral("Erros: %1     Avisos: %2     Registros Gravados: %3")
-                    .arg(erros, 4, 10, QLatin1Char('0'))
-                    .arg(avisos, 4, 10, QLatin1Char('0'))
-                    .arg(cpfs.size(), 4, 10, QLatin1Char('0'))
-             << QString(77, u'-');
-
-    // The block: after its title, its file and the "=" ruler, up to the ruler after its totals.
-    const QStringList log = krd::fromCp1252(criticas).split(QStringLiteral("\r\n"));
-    qsizetype titulo = 0;
-    while (titulo < log.size() &&
-           log.at(titulo).trimmed() != QStringLiteral("ARQUIVO: Agentes Públicos Municipais"))
-        ++titulo;
-    ASSERT_LT(titulo, log.size());
-    qsizetype fim = titulo + 3;
-    while (fim < log.size() && !log.at(fim).startsWith(QStringLiteral("Erros: ")))
-        ++fim;
-    ASSERT_LT(fim + 1, log.size());
-    EXPECT_EQ(log.mid(titulo + 3, fim + 2 - (titulo + 3)), esperado);
+    esperado << totaisDoBloco(erros, avisos, int(cpfs.size()));
+    EXPECT_EQ(blocoDoLog(QStringLiteral("ARQUIVO: Agentes Públicos Municipais")).join(u'\n'),
+              esperado.join(u'\n'));
 
     QStringList escritos;
     for (const QStringList &campos : le(arquivos.value(QStringLiteral("AP951"))))
         escritos << campos.value(5).trimmed();
     EXPECT_EQ(escritos, cpfs);
+}
+
+// A month of many servants granted items: the texts of each one's items in the log under his heading, the
+// marker of an item left out, and the lines in the file, in registration and item order all along.
+TEST_F(SimDireto, ManyServantsItemsAreLoggedAndWrittenInRegistrationOrder)
+{
+    enum Caso { Normal, AtoInvalido, SemAtoDeConcessao, NaoDeclarado, Duplicado, ItemRepetido };
+    constexpr int kServidores = 1300;
+    // Some of each around the 500s and the 1000s, the rest spread over the month.
+    const auto caso = [](int k) {
+        if (k == 0 || k == 511 || k == 1024 || k % 97 == 50)
+            return AtoInvalido;
+        if (k == 512 || k == 1023 || k % 89 == 30)
+            return SemAtoDeConcessao;
+        if (k == 513 || k == 1299 || k % 101 == 60)
+            return NaoDeclarado;
+        if (k == 515 || k == 1026 || k % 83 == 40)
+            return Duplicado; // of the servant before him, a normal one
+        if (k == 516 || k == 1028 || k % 79 == 25)
+            return ItemRepetido; // granted twice, then an item of his own left out
+        return Normal;
+    };
+    for (int k = 1; k < kServidores; ++k)
+        ASSERT_TRUE(caso(k) != Duplicado || caso(k - 1) == Normal) << k;
+    muitosServidores(kServidores, [&](int k, QVariantMap &servidor, QVariantMap &dados) {
+        if (caso(k) == Duplicado)
+            mesmoAgenteQueOAnterior(k, servidor, dados);
+    });
+    // Item 77: court data without a catalogue event, never declared.
+    auto tcm = xbase::Table::open(pasta + QStringLiteral("KRDW9910.DBF"));
+    QList<QVariant> semEvento(tcm->fields().size());
+    semEvento[tcm->fieldIndex(QStringLiteral("CODIGO"))] = QStringLiteral("77");
+    semEvento[tcm->fieldIndex(QStringLiteral("STATUS"))] = QStringLiteral("1");
+    tcm->append(semEvento);
+    tcm.reset();
+    QList<QVariantMap> itens;
+    const auto concessao = [&](int k, const char *item, const QVariantMap &outros = {}) {
+        QVariantMap r{{"MATRICULA", matriculaDe(k)},    {"CODITEM", item},
+                      {"NUMEXPCON", "C 1/07"},          {"TIPEXPCON", "B"},
+                      {"DATEXPCON", QDate(2007, 1, 5)}, {"PUBEXPCON", QDate(2007, 1, 6)}};
+        for (auto it = outros.cbegin(); it != outros.cend(); ++it)
+            r.insert(it.key(), it.value());
+        itens << r;
+    };
+    for (int k = 0; k < kServidores; ++k) {
+        if (caso(k) == SemAtoDeConcessao) // the item's creation act stands for it
+            concessao(k, "15", {{"NUMEXPCON", ""}, {"DATEXPCON", QVariant()}, {"PUBEXPCON", QVariant()}});
+        if (caso(k) == NaoDeclarado)
+            concessao(k, "77");
+        if (caso(k) == ItemRepetido)
+            for (int vez = 0; vez < 2; ++vez)
+                concessao(k, "15");
+        concessao(k, "K1",
+                  caso(k) == AtoInvalido || caso(k) == ItemRepetido ? QVariantMap{{"TIPEXPCON", "Z"}}
+                                                                    : QVariantMap{});
+    }
+    linhas(pasta, QStringLiteral("KRDW9933.DBF"), itens);
+
+    const QMap<QString, QString> arquivos = roda("MAR", false, {"AP951", "IR954", "CR956"});
+
+    QStringList esperado, escritas;
+    int erros = 0, avisos = 0;
+    for (int k = 0; k < kServidores; ++k) {
+        const QStringList cabecalho = {
+            QString(77, u'-'), matriculaDe(k) + QStringLiteral(" / SERVIDOR ") + QString::number(k) +
+                                   QStringLiteral(" / CPF: ") + cpfDe(caso(k) == Duplicado ? k - 1 : k)};
+        const QString linhaK1 = cpfDe(k) + QStringLiteral(" 1901");
+        switch (caso(k)) {
+        case Normal:
+            escritas << linhaK1;
+            break;
+        case AtoInvalido:
+            esperado << cabecalho
+                     << QStringLiteral(
+                            "* ERRO! *  [K1] Tipo da CONCESSÃO inválido - Concessão de Itens Remuneratórios")
+                     << QStringLiteral("<<<<<<<<<<<<< ITEM NÃO GERADO PARA ARQUIVO : [1901] >>>>>>>>>>>>>");
+            ++erros;
+            break;
+        case SemAtoDeConcessao:
+            esperado << cabecalho
+                     << QStringLiteral(
+                            "= Aviso =  1012 Dados da CONCESSÃO NÃO Preenchido na Concessão de Itens "
+                            "Remuneratórios.");
+            ++avisos;
+            escritas << cpfDe(k) + QStringLiteral(" 1012") << linhaK1;
+            break;
+        case NaoDeclarado:
+            esperado << cabecalho
+                     << QStringLiteral(
+                            "* ERRO! *  Item da Concessão NÃO Encontrado nos Ítens Remuneratórios.");
+            ++erros;
+            escritas << linhaK1;
+            break;
+        case Duplicado:
+            esperado << cabecalho << QStringLiteral("* ERRO! *  Item <K1> CONCESSÃO Duplicado.");
+            ++erros;
+            break;
+        case ItemRepetido: // one heading for the whole record
+            esperado << cabecalho << QStringLiteral("* ERRO! *  Item <15> CONCESSÃO Duplicado.")
+                     << QStringLiteral(
+                            "* ERRO! *  [K1] Tipo da CONCESSÃO inválido - Concessão de Itens Remuneratórios")
+                     << QStringLiteral("<<<<<<<<<<<<< ITEM NÃO GERADO PARA ARQUIVO : [1901] >>>>>>>>>>>>>");
+            erros += 2;
+            escritas << cpfDe(k) + QStringLiteral(" 1012");
+            break;
+        }
+    }
+    esperado << totaisDoBloco(erros, avisos, int(escritas.size()));
+    EXPECT_EQ(blocoDoLog(QStringLiteral("ARQUIVO: Concessão de Itens Remuneratórios")).join(u'\n'),
+              esperado.join(u'\n'));
+
+    QStringList lidas;
+    for (const QStringList &campos : le(arquivos.value(QStringLiteral("CR956"))))
+        lidas << campos.value(5).trimmed() + u' ' + campos.value(9).trimmed();
+    EXPECT_EQ(lidas, escritas);
 }
 
 TEST_F(SimDireto, TheCourtFormsOfTheMarchValues)
