@@ -144,8 +144,11 @@ QString parametrosDe(const ExecucaoSIM &e, const ServidorSIM &servidor, const Da
 } // namespace
 
 ExecucaoSIM::ExecucaoSIM(const Context &c, const QStringList &memoVinculos)
-    : contexto(conferido(c)), referencias(c, memoVinculos, EventosReferencia::EmVigor, false), armazem(c),
-      municipio(c.selection.sim.EditCodMunicipio.trimmed()), versao(c.selection.sim.EditVERSAOORCAMENTO.trimmed()),
+    : contexto(conferido(c)),
+      m_servidoresLidos(aParte([&c, pasta = c.connection->folder()] { return servidoresLidos(c, pasta); })),
+      referencias(c, memoVinculos, EventosReferencia::EmVigor, false), armazem(c),
+      municipio(c.selection.sim.EditCodMunicipio.trimmed()),
+      versao(c.selection.sim.EditVERSAOORCAMENTO.trimmed()),
       tipoFolha(QString::number(c.selection.sim.Radio_TIPOFOLHA + 1))
 {
     // The servants' items (for CR956 and SR957) and their court data read by the typed readers on other
@@ -178,7 +181,8 @@ ExecucaoSIM::ExecucaoSIM(const Context &c, const QStringList &memoVinculos)
             d.dados = porMatricula(std::move(*dados));
         return d;
     });
-    servidores = ServidoresSIM(c);
+    std::optional<QList<ServidorSIM>> lidos = m_servidoresLidos.get();
+    servidores = lidos ? std::move(*lidos) : servidoresPorConsulta(c);
     m_servidores.reserve(servidores.size());
     for (int i = 0; i < servidores.size(); ++i)
         m_servidores.insert(servidores.at(i).MATRICULA, i);
@@ -216,8 +220,7 @@ ExecucaoSIM::ExecucaoSIM(const Context &c, const QStringList &memoVinculos)
             m_doServidor[i] = doServidor(s, &*orgaos.constFind(s.LOTACAO));
         }
     };
-    constexpr size_t kPorParte = 2048, kPartes = 4;
-    const size_t n = m_doServidor.size(), partes = std::clamp<size_t>(n / kPorParte, 1, kPartes);
+    const size_t n = m_doServidor.size(), partes = partesDe(n);
     std::vector<std::future<void>> outras; // waited for before `orgaos` goes, even when this thread throws
     for (size_t k = 1; k < partes; ++k)
         outras.push_back(

@@ -31,6 +31,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace krd::files {
@@ -113,6 +114,13 @@ public:
     ExecucaoSIM &operator=(const ExecucaoSIM &) = delete;
 
     const Context &contexto;
+
+private:
+    // The servants read from the tables alone on another thread while the reference data below are opened
+    // (started before them, so declared here); nullopt when the typed readers could not read them.
+    std::future<std::optional<QList<ServidorSIM>>> m_servidoresLidos;
+
+public:
     ReferenciasSIM referencias;
     ArmazemLinhas armazem;
     QString municipio, versao, tipoFolha; // EditCodMunicipio, EditVERSAOORCAMENTO, TipoFolhaSIM

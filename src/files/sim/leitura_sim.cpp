@@ -455,6 +455,11 @@ QList<ServidorSIM> ServidoresSIM(const Context &c)
 {
     if (std::optional<QList<ServidorSIM>> lidos = servidoresLidos(c))
         return *lidos;
+    return servidoresPorConsulta(c);
+}
+
+QList<ServidorSIM> servidoresPorConsulta(const Context &c)
+{
     const selection::SelectionState &s = c.selection;
     auto tabela = [&](const char *modelo) { return AjustaNomeTabelas(QLatin1String(modelo), c.entityCode, c.mes()); };
     QStringList colunas;
@@ -474,7 +479,31 @@ QList<ServidorSIM> ServidoresSIM(const Context &c)
     return out;
 }
 
+namespace {
+
+// The personnel's columns of a servant in a table, OBS_1 (the payroll's) left blank; nullopt when one is
+// missing or cannot be read.
+std::optional<std::vector<std::optional<Coluna>>> colunasDoPessoal(const xbase::Table &pessoal)
+{
+    std::optional<std::vector<std::optional<Coluna>>> colunas = colunasDos(pessoal, kCamposServidor, false);
+    if (!colunas)
+        return std::nullopt;
+    // Every column of the personnel must be there, as the statement names them.
+    colunas->pop_back();
+    if (std::any_of(colunas->cbegin(), colunas->cend(), [](const auto &col) { return !col.has_value(); }))
+        return std::nullopt;
+    colunas->emplace_back();
+    return colunas;
+}
+
+} // namespace
+
 std::optional<QList<ServidorSIM>> servidoresLidos(const Context &c)
+{
+    return servidoresLidos(c, c.connection->folder());
+}
+
+std::optional<QList<ServidorSIM>> servidoresLidos(const Context &c, const QString &pasta)
 {
     const selection::SelectionState &s = c.selection;
     if (!s.condicoes.CondicaoSelecao.trimmed().isEmpty())
@@ -483,18 +512,14 @@ std::optional<QList<ServidorSIM>> servidoresLidos(const Context &c)
     if (periodo && (!s.periodo.DataDiaINI.isValid() || !s.periodo.DataDiaFIM.isValid()))
         return std::nullopt;
     auto tabela = [&](const char *modelo) { return AjustaNomeTabelas(QLatin1String(modelo), c.entityCode, c.mes()); };
-    const std::unique_ptr<xbase::Table> pessoal = abre(*c.connection, tabela("KRDDXX01.MMM"));
-    const std::unique_ptr<xbase::Table> folha = abre(*c.connection, tabela("KRDDXX02.MMM"));
+    const QString tabelaPessoal = tabela("KRDDXX01.MMM");
+    const std::unique_ptr<xbase::Table> pessoal = abre(pasta, tabelaPessoal);
+    const std::unique_ptr<xbase::Table> folha = abre(pasta, tabela("KRDDXX02.MMM"));
     if (!pessoal || !folha)
         return std::nullopt;
-    std::optional<std::vector<std::optional<Coluna>>> colunas = colunasDos(*pessoal, kCamposServidor, false);
+    std::optional<std::vector<std::optional<Coluna>>> colunas = colunasDoPessoal(*pessoal);
     if (!colunas)
         return std::nullopt;
-    // Every column of the personnel must be there, as the statement names them; OBS_1 is the payroll's.
-    colunas->pop_back();
-    if (std::any_of(colunas->cbegin(), colunas->cend(), [](const auto &col) { return !col.has_value(); }))
-        return std::nullopt;
-    colunas->emplace_back();
     const Coluna &matricula = *colunas->front(), &admissao = *(*colunas)[kColunasPessoal - 2];
     const std::optional<Coluna> matriculaFolha = Coluna::de(*folha, "MATRICULA"), obsFolha = Coluna::de(*folha, "OBS");
     if (!matricula.ehTexto() || (periodo && !admissao.ehData()) || !matriculaFolha || !matriculaFolha->ehTexto() ||
@@ -555,14 +580,37 @@ std::optional<QList<ServidorSIM>> servidoresLidos(const Context &c)
     colunas->front().reset();
     QList<ServidorSIM> out(qsizetype(linhas.size()));
     ServidorSIM *servidores = out.data();
-    const EmBlocos emBlocos(*pessoal);
-    for (size_t i = 0; i < linhas.size(); ++i) {
-        const Linha &l = linhas[i];
-        ServidorSIM &v = servidores[lugar[i]];
-        v.MATRICULA = l.matricula;
-        preenche(v, *colunas, kCamposServidor, pessoal->recordData(l.pessoal), l.pessoal);
-        v.OBS_1 = obs[size_t(l.folha)];
-    }
+    const auto preencheParte = [&](const xbase::Table &t, const std::vector<std::optional<Coluna>> &cols,
+                                   size_t de, size_t ate) {
+        const EmBlocos emBlocos(t);
+        for (size_t i = de; i < ate; ++i) {
+            const Linha &l = linhas[i];
+            ServidorSIM &v = servidores[lugar[i]];
+            v.MATRICULA = l.matricula;
+            preenche(v, cols, kCamposServidor, t.recordData(l.pessoal), l.pessoal);
+            v.OBS_1 = obs[size_t(l.folha)];
+        }
+    };
+    // Many servants are read in parts, each of the others through a table object and columns of its own on
+    // another thread (a table object belongs to one thread); a part whose table cannot be had so is read here
+    // afterwards.
+    const size_t n = linhas.size(), partes = partesDe(n);
+    const auto limite = [n, partes](size_t k) { return n * k / partes; };
+    std::vector<std::future<bool>> outras; // waited for before what they read goes, even when this throws
+    for (size_t k = 1; k < partes; ++k)
+        outras.push_back(aParte([&, k] {
+            const std::unique_ptr<xbase::Table> t = abre(pasta, tabelaPessoal);
+            std::optional<std::vector<std::optional<Coluna>>> cols = t ? colunasDoPessoal(*t) : std::nullopt;
+            if (!cols)
+                return false;
+            cols->front().reset();
+            preencheParte(*t, *cols, limite(k), limite(k + 1));
+            return true;
+        }));
+    preencheParte(*pessoal, *colunas, 0, limite(1));
+    for (size_t k = 1; k < partes; ++k)
+        if (!outras[k - 1].get())
+            preencheParte(*pessoal, *colunas, limite(k), limite(k + 1));
     return out;
 }
 

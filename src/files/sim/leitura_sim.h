@@ -46,6 +46,13 @@ template <class F> std::future<std::invoke_result_t<F &>> aParte(const F &f)
     }
 }
 
+// How many parts a work over `n` items is split into, to be done at once on as many threads: one for a few
+// thousand items, at most four.
+constexpr size_t partesDe(size_t n)
+{
+    return std::clamp<size_t>(n / 2048, 1, 4);
+}
+
 // Large objects no other thread uses (many blocks to free: a run's servants, items ...) let go of on another
 // thread when one can be had, so that the caller goes on meanwhile; else here. One such release at a time:
 // the one before is waited for first, and the last one when the program ends.
@@ -90,6 +97,11 @@ private:
 // The month's selected servants as ServidoresSIM() selects them (the personnel with the payroll row's OBS as
 // OBS_1, in registration order), when the selection has no condition but the admission period.
 std::optional<QList<ServidorSIM>> servidoresLidos(const Context &c);
+// The same of the connection's folder `pasta`, read without the connection (on another thread, as the run
+// does).
+std::optional<QList<ServidorSIM>> servidoresLidos(const Context &c, const QString &pasta);
+// The same by the statement.
+QList<ServidorSIM> servidoresPorConsulta(const Context &c);
 
 // A servant's re-admission (KRDW9915) as RA953 reads it.
 struct ReingressoSIM {

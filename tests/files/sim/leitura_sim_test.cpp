@@ -187,6 +187,46 @@ TEST_F(LeituraSim, TheServantsAreThoseTheStatementSelects)
     }
 }
 
+TEST_F(LeituraSim, ManyServantsReadInPartsAreThoseTheStatementSelects)
+{
+    // Enough servants for the read to take them in parts: in reverse registration order, some with two
+    // payroll rows, some with none, some deleted on either side.
+    constexpr int kServidores = 4500;
+    QList<Row> pessoal, folha;
+    for (int i = kServidores - 1; i >= 0; --i) {
+        const QString m = QString::number(100000 + i) + u'-' + QString::number(i % 10);
+        pessoal << Row{{"MATRICULA", m},
+                       {"NOME", QStringLiteral("NOME %1").arg(i)},
+                       {"CPF", QString::number(10000000000LL + i)},
+                       {"LOTACAO", QString::number(10000 + i % 7)},
+                       {"SISTEMA", QString::number(i % 4)},
+                       {"DTADMISSAO", QDate(2000, 1, 1).addDays(i)},
+                       {"OBS", i % 5 ? QString() : QStringLiteral("OBS %1").arg(i)}};
+        if (i % 3 != 0)
+            folha << Row{{"MATRICULA", m}, {"OBS", QStringLiteral("FOLHA %1").arg(i)}};
+        if (i % 4 == 1)
+            folha << Row{{"MATRICULA", m}, {"OBS", QStringLiteral("OUTRA %1").arg(i)}};
+    }
+    acrescentaLinhas(pasta, QStringLiteral("KRDD0101.MAR"), pessoal);
+    acrescentaLinhas(pasta, QStringLiteral("KRDD0102.MAR"), folha);
+    for (const int recno : {1, 2049, 2250, 4500})
+        apaga(pasta, QStringLiteral("KRDD0101.MAR"), recno);
+    apaga(pasta, QStringLiteral("KRDD0102.MAR"), 7);
+    abre();
+    const std::optional<QList<ServidorSIM>> lidos = servidoresLidos(c);
+    ASSERT_TRUE(lidos.has_value());
+    c.selection.condicoes.CondicaoSelecao = QStringLiteral("1 = 1");
+    const QList<ServidorSIM> consulta = ServidoresSIM(c);
+    EXPECT_GT(consulta.size(), kServidores);
+    ASSERT_EQ(lidos->size(), consulta.size());
+    for (qsizetype i = 0; i < consulta.size(); ++i)
+        EXPECT_TRUE(lidos->at(i) == consulta.at(i))
+            << "row " << i << ": " << lidos->at(i).MATRICULA.toStdString() << ' '
+            << lidos->at(i).NOME.toStdString() << ' ' << lidos->at(i).OBS_1.toStdString() << " / "
+            << consulta.at(i).MATRICULA.toStdString() << ' ' << consulta.at(i).NOME.toStdString() << ' '
+            << consulta.at(i).OBS_1.toStdString();
+}
+
 TEST_F(LeituraSim, TheCourtDataAreThoseTheQueryGives)
 {
     auto dados = [](const char *matricula, const char *param, const char *decreto, QDate posse, QDate reingresso = {}) {
