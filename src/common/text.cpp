@@ -69,8 +69,11 @@ int ContaCaractere(const QString &text, QChar ch)
 
 QString TiraAcentos(const QString &text)
 {
-    static const QString from = QStringLiteral("àâêôûãõáéíóúçüÀÂÊÔÛÃÕÁÉÍÓÚÇÜº");
-    static const QString to = QStringLiteral("aaeouaoaeioucuAAEOUAOAEIOUCUm");
+    // Every accented Latin-1 letter, lower and upper case; "º" becomes the letter m, as the old texts have it.
+    static const QString from = QStringLiteral("àâêôûãõáéíóúçüÀÂÊÔÛÃÕÁÉÍÓÚÇÜº"
+                                               "äåèëìîïòöøùñýÿÄÅÈËÌÎÏÒÖØÙÑÝ");
+    static const QString to = QStringLiteral("aaeouaoaeioucuAAEOUAOAEIOUCUm"
+                                             "aaeeiiiooounyyAAEEIIIOOOUNY");
     QString out = text;
     for (QChar &c : out) {
         const qsizetype i = from.indexOf(c);

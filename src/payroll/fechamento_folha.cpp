@@ -117,6 +117,27 @@ QString DescricaoTipoFolha(const QString &letra)
     return descricoes.value(letra);
 }
 
+QString DescricaoTipoFolha(const QString &letra, int tipoFolha)
+{
+    QString d = DescricaoTipoFolha(letra);
+    if (tipoFolha == Folha13Salario)
+        d.replace(QStringLiteral("ADIANTAMENTO 13o."), QStringLiteral("13o. SALÁRIO"));
+    return d;
+}
+
+QString VinculosPorExtenso(const QString &vinculos)
+{
+    QStringList v;
+    for (const QChar c : vinculos)
+        v << QString(c);
+    if (v.isEmpty())
+        return QStringLiteral("SEM VÍNCULO ESCOLHIDO");
+    if (v.size() == 1)
+        return QStringLiteral("COM VÍNCULO ") + v.first();
+    const QString ultimo = v.takeLast();
+    return QStringLiteral("COM OS VÍNCULOS ") + v.join(QStringLiteral(", ")) + QStringLiteral(" OU ") + ultimo;
+}
+
 QString LetraTipoFolha(int categoria, int tipoFolha)
 {
     // Active A B C, pensioner G H I, inactive D E F; items 2 and 3 share the third letter.
@@ -513,6 +534,7 @@ void FechamentoFolha::fechaTipo()
 {
     Execucao &x = *m_exec;
     MemoSETORES.clear();
+    m_aceitosDoTipo.clear();
     agrupaSetores();
     if (!x.descartesRelatados)
         relataLotadosEmSecretaria();
@@ -552,10 +574,11 @@ void FechamentoFolha::fechaTipo()
         if (!comServidores[c] && !condicoes[c].isEmpty() && TipoFolha >= 0 && TipoFolha < 4)
             MemoFinaliza << kRegua
                          << QString::fromUtf8(tipos[TipoFolha]) + QStringLiteral(" - ") +
-                                QString::fromUtf8(categorias[c]) + QStringLiteral(": SEM FUNCIONÁRIOS (VÍNCULOS:") +
-                                semOr(condicoes[c]) + QStringLiteral(")");
+                                QString::fromUtf8(categorias[c]) + QStringLiteral(": SEM FUNCIONÁRIOS ") +
+                                VinculosPorExtenso(vinculosValidos(*edits[c]));
     if (ProgressoGrupos)
         ProgressoGrupos(0, 0);
+    relataDeixadosDeFora();
     if (x.ano > QLatin1String("2006")) {
         if (x.integracao)
             CalculaFolha_PContabilidade();
@@ -622,6 +645,67 @@ void FechamentoFolha::agrupaSetores()
         porChave.insert(chave, int(cds_GERAFOLHA.size()));
         cds_GERAFOLHA << g;
     }
+}
+
+// Every servant of the month's personnel table the kind's payrolls did not take in is counted under the first
+// reason that leaves him out, so that the summary tells how many and why, in words.
+void FechamentoFolha::relataDeixadosDeFora()
+{
+    Execucao &x = *m_exec;
+    std::unique_ptr<xbase::Table> pessoal;
+    try {
+        pessoal = xbase::Table::open(
+            xbase::resolvePath(m_db.folder(), QStringLiteral("KRDD") + x.entidade + QStringLiteral("01.") + x.mesCodigo),
+            xbase::OpenMode::ReadOnly);
+    } catch (const xbase::Error &) {
+        return; // the kind's selection has reported the table
+    }
+    const int fMat = pessoal->fieldIndex(QStringLiteral("MATRICULA")), fSis = pessoal->fieldIndex(QStringLiteral("SISTEMA")),
+              fLot = pessoal->fieldIndex(QStringLiteral("LOTACAO")), fObs = pessoal->fieldIndex(QStringLiteral("OBS"));
+    if (fMat < 0 || fSis < 0 || fLot < 0)
+        return;
+    const QString vinculos = vinculosValidos(VinculosAtivo) + vinculosValidos(VinculosPensionista) +
+                             vinculosValidos(VinculosInativo);
+    QSet<QString> lotacoesDosGrupos;
+    for (const Grupo &g : std::as_const(cds_GERAFOLHA))
+        for (const QString &l : g.lotacoes)
+            lotacoesDosGrupos.insert(l.trimmed());
+    const bool decimo = TipoFolha == FolhaAdiantamento13 || TipoFolha == Folha13Salario;
+    const QString motivos[] = {
+        QStringLiteral("DEMITIDO(S)"),
+        QStringLiteral("COM VÍNCULO QUE NÃO ESTÁ NAS LISTAS DE ATIVOS, PENSIONISTAS E INATIVOS (") +
+            (vinculos.isEmpty() ? QStringLiteral("NENHUMA LISTA PREENCHIDA") : VinculosPorExtenso(vinculos)) +
+            QStringLiteral(")"),
+        QStringLiteral("LOTADO(S) DIRETAMENTE EM SECRETARIA (LOTAÇÃO TERMINADA EM 000)"),
+        QStringLiteral("EM LOTAÇÃO SEM ÓRGÃO OU UNIDADE ORÇAMENTÁRIA, OU INATIVA"),
+        decimo ? QStringLiteral("SEM VALOR DO 13o. SALÁRIO NESTE MÊS") : QStringLiteral("SEM LINHA NA FOLHA DESTE TIPO")};
+    int contagem[5] = {0, 0, 0, 0, 0};
+    int total = 0;
+    for (int r : pessoal->liveRecords()) {
+        if (m_aceitosDoTipo.contains(pessoal->value(r, fMat).toString().trimmed()))
+            continue;
+        const QString sistema = pessoal->value(r, fSis).toString().trimmed();
+        const QString lotacao = pessoal->value(r, fLot).toString().trimmed();
+        int motivo = 4;
+        if (fObs >= 0 && pessoal->value(r, fObs).toString().contains(QLatin1String("DEMISSAO")))
+            motivo = 0;
+        else if (sistema.size() != 1 || !vinculos.contains(sistema))
+            motivo = 1;
+        else if (lotacao.endsWith(QLatin1String("000")))
+            motivo = 2;
+        else if (!lotacoesDosGrupos.contains(lotacao))
+            motivo = 3;
+        ++contagem[motivo];
+        ++total;
+    }
+    static const char *const tipos[] = {"FOLHA NORMAL", "FOLHA COMPLEMENTAR", "ADIANTAMENTO DO 13o. SALÁRIO",
+                                        "13o. SALÁRIO"};
+    const QString tipo = TipoFolha >= 0 && TipoFolha < 4 ? QString::fromUtf8(tipos[TipoFolha]) : QString();
+    MemoFinaliza << kRegua
+                 << tipo + QStringLiteral(": SERVIDORES DO MÊS FORA DO FECHAMENTO: ") + QString::number(total);
+    for (int i = 0; i < 5; ++i)
+        if (contagem[i] > 0)
+            MemoFinaliza << QString::number(contagem[i]).rightJustified(7) + QLatin1Char(' ') + motivos[i];
 }
 
 // The payrolls are made of sectors: a servant lodged directly in a secretaria (code ending "000") is in none of
@@ -919,6 +1003,7 @@ bool FechamentoFolha::CalculaGeral(const QString &tipoFolha, const QString &cond
         ++QtdProcessados;
         progresso(matricula, 2, QtdProcessados);
         ++QtdAceitos;
+        m_aceitosDoTipo.insert(matricula);
         // The text is made only for a window that shows it.
         progresso(Progresso ? QStringLiteral("GERANDO OU=") + grupo->ORGAO_UO + QLatin1Char(' ') + matricula +
                                   QStringLiteral(" **** ACEITO ****")
@@ -999,7 +1084,7 @@ bool FechamentoFolha::CalculaGeral(const QString &tipoFolha, const QString &cond
     }
 
     // 9. The summary.
-    DescricaoTipoFolha = krd::DescricaoTipoFolha(tipoFolha);
+    DescricaoTipoFolha = krd::DescricaoTipoFolha(tipoFolha, TipoFolha);
     if (TotalVantagens > 0 || TotalExtraOrcamentario > 0) {
         MemoFinaliza << QString() << kRegua
                      << QStringLiteral("REF. ORGAO :") + CodigoOrgaoFolha + QStringLiteral(" UNIDADE:") +

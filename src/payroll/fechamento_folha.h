@@ -24,6 +24,7 @@
 #include <QDate>
 #include <QHash>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -53,6 +54,11 @@ enum TipoFolhaFechamento {
 QString SiglaTipoFolha(const QString &letra);
 // The description of a payroll type letter ("ATIVO NORMAL" ...); "" for any other letter.
 QString DescricaoTipoFolha(const QString &letra);
+// The description a run's summary heads a payroll with: the letter's, the 13th salary's final payment named
+// as such (its letters C, F, I are the advance's).
+QString DescricaoTipoFolha(const QString &letra, int tipoFolha);
+// The bond list of a closing in words: "COM VÍNCULO 9", "COM OS VÍNCULOS 1, 2 OU 3".
+QString VinculosPorExtenso(const QString &vinculos);
 // The payroll type letter of a bond category (0 active, 1 pensioner, 2 inactive) and kind.
 QString LetraTipoFolha(int categoria, int tipoFolha);
 
@@ -185,6 +191,8 @@ private:
     void verificaIntegracao();
     void agrupaSetores();
     void relataLotadosEmSecretaria();
+    // The month's servants the kind's payrolls left out, counted by reason, into the summary.
+    void relataDeixadosDeFora();
     void excluiCabecalhosSemVantagem();
     void carimbaControle();
     PedidoFechamento pedidoSelecao(int tipoFolha) const;
@@ -214,6 +222,8 @@ private:
     qsizetype m_atual = -1;
     QVariantMap m_rescisao;
     QVariantMap m_pessoalTeste;
+    // The registrations the current kind's payrolls took in.
+    QSet<QString> m_aceitosDoTipo;
 };
 
 } // namespace krd

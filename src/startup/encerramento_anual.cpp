@@ -250,6 +250,15 @@ bool EncerramentoAnual::FazerEncerramentoAnual(const QString &textoEntrada, cons
         return false;
     }
 
+    if (confirma &&
+        !confirma(QStringLiteral("Confirma o Encerramento Anual da pasta ") + m_titulo + QStringLiteral(" (") +
+                  QString::number(ano) + QStringLiteral(")?\nSerá criado o banco de dados de ") +
+                  QString::number(novoAno) + QStringLiteral(" a partir de dezembro de ") + QString::number(ano) +
+                  QStringLiteral("; o ano de ") + QString::number(ano) + QStringLiteral(" fica como está."))) {
+        m_titulo.clear();
+        return false;
+    }
+
     // Nobody works in the closed year while it is copied.
     const QString usuario = UsuarioAtual.isEmpty() ? qEnvironmentVariable("USER") : UsuarioAtual;
     OperacaoExclusiva operacao(fechada, usuario);

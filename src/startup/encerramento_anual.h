@@ -59,6 +59,9 @@ public:
     // Called at the start of each numbered step (6 to 16) and before the final rename (17); whatever it
     // throws stops the closing like any other failure.
     std::function<void(int)> aoPasso;
+    // Asked once the closing can run, before anything is locked or written; false stops it with nothing done.
+    // None: no question (callers that asked already).
+    std::function<bool(const QString &pergunta)> confirma;
     // The command the new year's desktop shortcut starts (default: this program with its arguments).
     QStringList comandoAtalho;
 

@@ -471,7 +471,7 @@ void TFrm_Acesso::TW_ItemsDblClick()
         krd::Mensagem(4, QStringLiteral("Você Selecionou um Título!!!! selecione um Ítem"));
         throw krd::SilentAbort();
     }
-    ativaPagina(TSCAESSO, QStringLiteral("Versão do Sistema KRD"));
+    ativaPagina(TSCAESSO, QStringLiteral("Acesso ao Sistema"));
 }
 
 void TFrm_Acesso::SBExpClick()

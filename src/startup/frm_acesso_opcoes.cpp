@@ -324,6 +324,8 @@ void TFrm_Acesso::FazerEncerramentoAnual1Click()
         QCoreApplication::processEvents();
     };
     encerramento.aoPasso = [&progresso](int) { progresso.AvancaProcesso(); };
+    // A whole year is copied and the maps changed: the operator says so first.
+    encerramento.confirma = [](const QString &pergunta) { return krd::Mensagem(1, pergunta) == krd::mrYes; };
     const bool criou = encerramento.FazerEncerramentoAnual(e.numero < 0 ? QStringLiteral("*") : TituloSelecionado,
                                                            e.linhaComando);
     progresso.Timer1->stop();

@@ -71,8 +71,19 @@ TEST(EncerramentoAnualApp, TheDemoYearClosesFromTheLauncherIntoAYearItListsAndOp
     ASSERT_NE(ano2007, nullptr);
     EXPECT_EQ(noCom(acesso->TW_Items, "#2008"), nullptr);
     acesso->TW_Items->setCurrentItem(ano2007);
+    // The closing asks first; No leaves everything as it was.
+    const QString pergunta = "Confirma o Encerramento Anual da pasta PREFEITURA (2007)?\nSerá criado o banco de "
+                             "dados de 2008 a partir de dezembro de 2007; o ano de 2007 fica como está.";
+    msgs.answer(krd::mrNo);
+    acesso->FazerEncerramentoAnual1->trigger();
+    EXPECT_EQ(msgs.log(), (QList<krd::ScriptedMessages::Entry>{{1, pergunta}}));
+    EXPECT_FALSE(QFileInfo::exists(demo.pastaRaiz + "/KRD/CE0123/PM01/2008"));
+    EXPECT_EQ(noCom(acesso->TW_Items, "#2008"), nullptr);
+    msgs.clear();
+    msgs.answer(krd::mrYes);
     acesso->FazerEncerramentoAnual1->trigger();
     ASSERT_FALSE(msgs.log().isEmpty());
+    EXPECT_EQ(msgs.log().first(), (krd::ScriptedMessages::Entry{1, pergunta}));
     EXPECT_EQ(msgs.log().last(),
               (krd::ScriptedMessages::Entry{3, "Encerramento Anual da PASTA PREFEITURA Concluída com Êxito"}))
         << msgs.texts().join("\n").toStdString();

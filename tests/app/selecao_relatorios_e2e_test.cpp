@@ -265,13 +265,21 @@ TEST_F(SelecaoNaDemo, FiltersTickUntickSummaryAndEnablingPass)
     EXPECT_TRUE(w->ComboBoxMes->isEnabled());
     EXPECT_TRUE(w->CKCargo->isEnabled());
 
-    // The bank-account question.
+    // The bank-account question speaks of accounts, not of marks; No selects those without one.
+    const QString perguntaConta = QStringLiteral("Selecionar os servidores que têm conta corrente (conta "
+                                                 "bancária)?\nSIM - COM CONTA CORRENTE e NÃO - SEM CONTA CORRENTE");
+    mensagens->answer(7);
+    w->CkContaCorrente->click();
+    EXPECT_EQ(mensagens->log().last(), (krd::ScriptedMessages::Entry{1, perguntaConta}));
+    EXPECT_EQ(w->LabelContaCor->text(), "Sem Conta Corrente");
+    EXPECT_EQ(w->CBContaCor->text(), "=");
+    w->CkContaCorrente->click(); // off
+    EXPECT_TRUE(w->LabelContaCor->text().isEmpty());
     mensagens->answer(6);
-    w->CkContaCorrente->setChecked(true);
-    w->CkContaCorrenteClick();
+    w->CkContaCorrente->click();
     EXPECT_EQ(w->LabelContaCor->text(), "Com Conta Corrente");
     EXPECT_EQ(w->CBContaCor->text(), "<>");
-    EXPECT_EQ(mensagens->log().last().text, QStringLiteral("SIM - COM A MARCA   e NÃO - SEM A MARCA    "));
+    EXPECT_EQ(mensagens->log().last(), (krd::ScriptedMessages::Entry{1, perguntaConta}));
     EXPECT_TRUE(w->MemoCondicoes->toPlainText().contains("Com Conta Corrente"));
     EXPECT_TRUE(w->MemoMat->toPlainText().isEmpty()); // a ticked filter discards the typed registrations
 }

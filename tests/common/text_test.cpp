@@ -60,7 +60,16 @@ TEST(Characters, ReplaceDropCountAndStripAccents)
     EXPECT_EQ(ContaCaractere("a#b#c#", u'#'), 3);
     EXPECT_EQ(TiraAcentos(QStringLiteral("João Conceição, nº 5; ÁGUA ÜBER àâêôû")),
               QStringLiteral("Joao Conceicao, nm 5; AGUA UBER aaeou"));
-    EXPECT_EQ(TiraAcentos(QStringLiteral("ñ è")), QStringLiteral("ñ è")); // not in the table
+    // Every other accented letter of Latin-1 too, in both cases; what is no accented letter stays.
+    EXPECT_EQ(TiraAcentos(QStringLiteral("è ì ò ù ñ È Ì Ò Ù Ñ")), QStringLiteral("e i o u n E I O U N"));
+    EXPECT_EQ(TiraAcentos(QStringLiteral("äåëîïöøýÿ ÄÅËÎÏÖØÝ")), QStringLiteral("aaeiiooyy AAEIIOOY"));
+    EXPECT_EQ(TiraAcentos(QStringLiteral("ª æ ß ð € ł")), QStringLiteral("ª æ ß ð € ł"));
+    // One character in, one out: no accented letter of Latin-1 is left behind.
+    for (char16_t c = 0xC0; c <= 0xFF; ++c) {
+        const QString decomposta = QString(QChar(c)).normalized(QString::NormalizationForm_D);
+        if (decomposta.size() == 2 && decomposta[0].unicode() < 0x80)
+            EXPECT_EQ(TiraAcentos(QString(QChar(c))), decomposta.left(1)) << int(c);
+    }
 }
 
 TEST(Characters, SoNumerosReadsTheDigitsAsA64BitNumber)

@@ -132,6 +132,12 @@ TEST(TipoFolha, LettersFormsAndDescriptions)
     EXPECT_EQ(krd::SiglaTipoFolha("E"), "IC");
     EXPECT_EQ(krd::SiglaTipoFolha("Z"), "");
     EXPECT_EQ(krd::DescricaoTipoFolha("G"), "PENSIONISTA NORMAL");
+    // A summary names the 13th salary's final payment as such; its advance keeps its name.
+    EXPECT_EQ(krd::DescricaoTipoFolha("C", krd::Folha13Salario), QString::fromUtf8("ATIVO 13o. SALÁRIO"));
+    EXPECT_EQ(krd::DescricaoTipoFolha("F", krd::FolhaAdiantamento13), "INATIVO ADIANTAMENTO 13o.");
+    EXPECT_EQ(krd::DescricaoTipoFolha("A", krd::FolhaNormal), "ATIVO NORMAL");
+    EXPECT_EQ(krd::VinculosPorExtenso("9"), QString::fromUtf8("COM VÍNCULO 9"));
+    EXPECT_EQ(krd::VinculosPorExtenso("123"), QString::fromUtf8("COM OS VÍNCULOS 1, 2 OU 3"));
 }
 
 TEST_F(Fechamento, GroupsByOrganAndUnitAndWritesHeadersAndServants)
@@ -425,8 +431,24 @@ TEST_F(Fechamento, DemissaoIsTheServantsMarkerAndEmptyGroupsSayNoServants)
     const QString sem = f->MemoFinaliza.join('\n');
     const QStringList vazios = f->MemoFinaliza.filter(QString::fromUtf8("SEM FUNCIONÁRIOS"));
     EXPECT_EQ(QSet<QString>(vazios.begin(), vazios.end()).size(), vazios.size()) << sem.toStdString();
-    EXPECT_TRUE(sem.contains(QString::fromUtf8("Normal - Pensionistas: SEM FUNCIONÁRIOS (VÍNCULOS: ( sistema = \"9\"))")))
+    EXPECT_TRUE(sem.contains(QString::fromUtf8("Normal - Pensionistas: SEM FUNCIONÁRIOS COM VÍNCULO 9")))
         << sem.toStdString();
+    EXPECT_FALSE(sem.contains(QStringLiteral("sistema ="))) << sem.toStdString(); // no raw condition
+    // The servants left out are counted, each under its reason: the dismissed one, and those whose bond (3)
+    // no list holds now.
+    int bond3 = 0;
+    for (const Linha &l : servidores)
+        bond3 += l.sistema == "3" && l.matricula != demitido;
+    const QRegularExpression fora(QString::fromUtf8("FOLHA NORMAL: SERVIDORES DO MÊS FORA DO FECHAMENTO: (\\d+)"));
+    const QRegularExpressionMatch m = fora.match(sem);
+    ASSERT_TRUE(m.hasMatch()) << sem.toStdString();
+    EXPECT_GE(m.captured(1).toInt(), 1 + bond3);
+    EXPECT_TRUE(sem.contains(QString::fromUtf8("      1 DEMITIDO(S)"))) << sem.toStdString();
+    if (bond3 > 0)
+        EXPECT_TRUE(sem.contains(QString::number(bond3).rightJustified(7) +
+                                 QString::fromUtf8(" COM VÍNCULO QUE NÃO ESTÁ NAS LISTAS DE ATIVOS, PENSIONISTAS E "
+                                                   "INATIVOS (COM OS VÍNCULOS 1, 2, 9 OU 4)")))
+            << sem.toStdString();
     // Counts are numbers, zero included.
     EXPECT_FALSE(sem.contains(QRegularExpression("Descartados =\\s*$", QRegularExpression::MultilineOption)))
         << sem.toStdString();
@@ -662,6 +684,15 @@ TEST_F(Fechamento, TheThirteenthSalaryKindsCloseTheAdvanceAndTheFinalPayment)
         }
     EXPECT_GE(cabecalhosC, 2);
     EXPECT_NEAR(decimo, 300.0 + 1000.0, 0.001);
+    // The summary heads the final payment's payrolls as the 13th salary, the advance's as the advance.
+    const QString resumo = f->MemoFinaliza.join('\n');
+    EXPECT_TRUE(resumo.contains(QString::fromUtf8("TIPO:ATIVO 13o. SALÁRIO"))) << resumo.toStdString();
+    EXPECT_TRUE(resumo.contains(QString::fromUtf8("TIPO:ATIVO ADIANTAMENTO 13o."))) << resumo.toStdString();
+    // Of the final payment, every servant but the two paid this month is left out, and said why.
+    EXPECT_TRUE(resumo.contains(QString::fromUtf8("13o. SALÁRIO: SERVIDORES DO MÊS FORA DO FECHAMENTO: ") +
+                                QString::number(servidores.size() - 2)))
+        << resumo.toStdString();
+    EXPECT_TRUE(resumo.contains(QString::fromUtf8("SEM VALOR DO 13o. SALÁRIO NESTE MÊS"))) << resumo.toStdString();
 }
 
 TEST_F(Fechamento, UpTo2006NoIntegrationCheckAndHeadersWithoutEarningsStay)

@@ -263,7 +263,7 @@ TEST_F(Launcher, TitlesAreNotDatabasesAndEntriesLeadToTheLogin)
     acesso->TW_Items->setCurrentItem(no("4 "));
     acesso->TW_ItemsDblClick();
     EXPECT_EQ(acesso->PageControlOPCOES->currentWidget(), acesso->TSCAESSO);
-    EXPECT_EQ(acesso->PanelTitulo->text(), "Versão do Sistema KRD");
+    EXPECT_EQ(acesso->PanelTitulo->text(), "Acesso ao Sistema"); // the login page, however reached
     EXPECT_TRUE(acesso->MemoInforma->toPlainText().contains("Digite o nome do"));
     acesso->SButtonCancelarClick();
     enter(acesso->TW_Items);

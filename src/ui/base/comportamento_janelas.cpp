@@ -1,8 +1,10 @@
 #include "ui/base/comportamento_janelas.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
@@ -58,6 +60,15 @@ protected:
         auto *w = qobject_cast<QWidget *>(watched);
         if (!w)
             return false;
+        // The wheel over a combo or spin box the operator did not enter scrolls what holds it, never its value:
+        // the wheel gives them no focus, and reaches them only once they have it.
+        const bool comValor = qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w);
+        if (comValor && event->type() == QEvent::Polish && w->focusPolicy() == Qt::WheelFocus)
+            w->setFocusPolicy(Qt::StrongFocus);
+        if (comValor && event->type() == QEvent::Wheel && !w->hasFocus()) {
+            event->ignore(); // handed on to the parents, as an event the widget did not take
+            return true;
+        }
         if (event->type() == QEvent::Show)
             if (auto *dialogo = qobject_cast<QFileDialog *>(w);
                 dialogo && !dialogo->proxyModel() && dialogo->findChild<QFileSystemModel *>()) // Qt's own list

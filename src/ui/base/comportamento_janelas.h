@@ -2,6 +2,7 @@
 //   - a window opens inside the available area of its screen, title bar included (one larger than the area
 //     at its top left), also when it placed itself right after it was shown;
 //   - Enter on a focused button presses it, as Space does;
+//   - the mouse wheel changes no combo or spin box that has not the focus (it scrolls the page holding it);
 //   - a file dialog's list shows its dates in the program's language (Qt formats them with the system's).
 #pragma once
 

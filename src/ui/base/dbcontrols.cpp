@@ -265,6 +265,12 @@ void DBEdit::focusInEvent(QFocusEvent *event)
     QLineEdit::focusInEvent(event);
     if (!m_link.modified())
         showField();
+    // Entered by the keyboard, the field's text is selected (its edit form was shown above), so that what is
+    // typed replaces it.
+    const Qt::FocusReason r = event->reason();
+    if ((r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason) &&
+        inputMask().isEmpty())
+        selectAll();
 }
 
 void DBEdit::focusOutEvent(QFocusEvent *event)

@@ -257,7 +257,8 @@ void TFrm_AtualizacaoEvento::Bt_AtualizarClick()
         QStringLiteral("Confirma a atualização do evento ") + codigo + QStringLiteral(" - ") +
         EditDescEvento->text().trimmed() + QStringLiteral(" de todos os servidores de ") +
         TPrincipal::MesExtenso(Frm_Principal->mes()) + QLatin1Char('/') + Frm_Principal->ano() +
-        QStringLiteral(" em ") + como + QStringLiteral(" ?\nEsta atualização não pode ser desfeita.");
+        QStringLiteral(" em ") + como + QStringLiteral(" ?\nO evento de cada servidor passa a ter o novo valor; se a atualização for "
+                       "interrompida, nenhum servidor fica alterado.");
     if (krd::Mensagem(1, pergunta) != 6)
         return;
 

@@ -29,6 +29,7 @@
 #include <QPrinterInfo>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QStandardPaths>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -38,9 +39,15 @@ namespace krd {
 
 // ------------------------------------------------------------------------------------------------ dialogs
 
+QString pastaDocumentosOperador()
+{
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documentos.isEmpty() && QFileInfo(documentos).isDir() ? documentos : QDir::homePath();
+}
+
 QString PreviewDialogs::saveFileName(QWidget *parent, const QString &title, const QString &filters)
 {
-    return QFileDialog::getSaveFileName(parent, title, QString(), filters, nullptr,
+    return QFileDialog::getSaveFileName(parent, title, pastaDocumentosOperador(), filters, nullptr,
                                         QFileDialog::DontConfirmOverwrite);
 }
 
@@ -617,7 +624,8 @@ void TQzFrmReportPreview::btnSaveClick()
                    .arg(QFileInfo(name).suffix()));
         return;
     }
-    name = krd::arquivoDoOperador(name, Frm_Principal ? Frm_Principal->PastaDados() : QString(), QDir::homePath());
+    name = krd::arquivoDoOperador(name, Frm_Principal ? Frm_Principal->PastaDados() : QString(),
+                                  krd::pastaDocumentosOperador());
     if (name.isEmpty())
         return;
     if (ext == QLatin1String("QRP"))

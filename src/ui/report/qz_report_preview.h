@@ -33,6 +33,9 @@ class TQzFrmReportPreview;
 namespace krd {
 
 // The dialogs of the preview window: the platform's in the program, scripted answers in tests.
+// The operator's documents folder (his home when there is none): where the preview's "Salvar" starts.
+QString pastaDocumentosOperador();
+
 class PreviewDialogs {
 public:
     virtual ~PreviewDialogs() = default;

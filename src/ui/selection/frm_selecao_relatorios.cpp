@@ -27,6 +27,7 @@
 #include "reports/registro.h"
 #include "reports/rel_flex.h"
 #include "reports/retidos.h"
+#include "ui/base/comportamento_janelas.h"
 #include "ui/base/frm_grid_diversos.h"
 #include "ui/base/run_action.h"
 #include "ui/base/vcl_color.h"
@@ -36,6 +37,7 @@
 #include "ui/selection/painel_listagens.h"
 #include "ui/selection/painel_tribunal.h"
 
+#include <QAbstractSpinBox>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -60,10 +62,12 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 TFrm_SelecaoRelatorios *Frm_SelecaoRelatorios = nullptr;
 
@@ -75,6 +79,8 @@ const char *const kMeses[12] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN",
                                 "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
 
 const QString kPerguntaMarca = QStringLiteral("SIM - COM A MARCA   e NÃO - SEM A MARCA    ");
+const QString kPerguntaConta = QStringLiteral("Selecionar os servidores que têm conta corrente (conta bancária)?\n"
+                                              "SIM - COM CONTA CORRENTE e NÃO - SEM CONTA CORRENTE");
 const QString kDataInvalida = QStringLiteral("A data não é válida ");
 
 template <typename W> W *nomeado(W *w, const char *nome)
@@ -95,6 +101,19 @@ bool ehPrograma(const QFileInfo &info)
 bool existeNaPasta(const QString &pasta, const QString &nome)
 {
     return QFileInfo::exists(xbase::resolvePath(pasta, nome));
+}
+
+// The month's own tables a report reads that the folder lacks (the month list and the folder may disagree).
+QStringList tabelasAusentesDoMes(const QString &pasta, const QString &codigo, const QString &mes)
+{
+    QStringList faltam;
+    for (const char *n : {"01", "02", "05", "06", "25"})
+        if (const QString a = QStringLiteral("KRDD") + codigo + QLatin1String(n) + u'.' + mes; !existeNaPasta(pasta, a))
+            faltam << a;
+    for (const char *n : {"KRDD9907.", "KRDD9908.", "KRDD9909."})
+        if (const QString a = QLatin1String(n) + mes; !existeNaPasta(pasta, a))
+            faltam << a;
+    return faltam;
 }
 
 } // namespace
@@ -597,17 +616,43 @@ void TFrm_SelecaoRelatorios::showEvent(QShowEvent *event)
         return;
     m_mostrado = true;
     krd::runAction([this] { FormShow(); });
-    // As tall as the kind's options need, within the screen, once the window has its first geometry.
-    QTimer::singleShot(0, this, [this] {
-        auto *rolagem = findChild<QScrollArea *>(QStringLiteral("ScrollOpcoes"));
-        if (!rolagem || !rolagem->widget())
-            return;
-        int altura = std::max(620, height() - rolagem->viewport()->height() +
-                                       rolagem->widget()->minimumSizeHint().height());
-        if (const QScreen *tela = screen())
-            altura = std::min(altura, tela->availableGeometry().height() - 40);
-        resize(width(), altura);
-    });
+    // As wide and tall as the kind's options need, within the screen, once the window has its first geometry.
+    QTimer::singleShot(0, this, [this] { ajustaAoConteudo(); });
+}
+
+void TFrm_SelecaoRelatorios::ajustaAoConteudo()
+{
+    auto *rolagem = findChild<QScrollArea *>(QStringLiteral("ScrollOpcoes"));
+    if (!rolagem || !rolagem->widget())
+        return;
+    QWidget *conteudo = rolagem->widget();
+    // A text field is never squeezed below what a few of its characters take: a page wider than the window
+    // scrolls sideways instead of cutting its right column down.
+    const int digito = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    for (QLineEdit *e : conteudo->findChildren<QLineEdit *>()) {
+        if (e->minimumWidth() > 0 || qobject_cast<QComboBox *>(e->parentWidget()) ||
+            qobject_cast<QAbstractSpinBox *>(e->parentWidget()))
+            continue;
+        const int caracteres = std::clamp(e->maxLength(), 4, 24);
+        e->setMinimumWidth(digito * (caracteres + 1) + 12);
+    }
+    const QSize precisa = conteudo->minimumSizeHint();
+    const int barra = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    int largura = std::max(760, width() - rolagem->viewport()->width() + precisa.width() + barra);
+    int altura = std::max(620, height() - rolagem->viewport()->height() + precisa.height());
+    if (const QScreen *tela = screen()) {
+        // The frame around the window (known once it was mapped; a title bar's height before).
+        QMargins moldura;
+        if (const QWindow *nativa = windowHandle())
+            moldura = nativa->frameMargins();
+        if (moldura.isNull())
+            moldura = QMargins(4, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this), 4, 4);
+        const QRect area = tela->availableGeometry();
+        largura = std::min(largura, area.width() - moldura.left() - moldura.right());
+        altura = std::min(altura, area.height() - moldura.top() - moldura.bottom());
+    }
+    resize(largura, altura);
+    krd::encaixaNaTela(this);
 }
 
 void TFrm_SelecaoRelatorios::FormShow()
@@ -785,10 +830,10 @@ void TFrm_SelecaoRelatorios::FormClose()
 
 // ---- Month ----
 
-void TFrm_SelecaoRelatorios::RECARREGATABELAS()
+bool TFrm_SelecaoRelatorios::RECARREGATABELAS()
 {
     if (!Frm_Principal || !DM || !DM_FILTRO)
-        return;
+        return false;
     const QString pasta = Frm_Principal->PastaDados();
     const QString codigo = Frm_Principal->CodigoEntidade;
     const QString mes = ComboBoxMes->currentText();
@@ -859,6 +904,7 @@ void TFrm_SelecaoRelatorios::RECARREGATABELAS()
         if (endProgram)
             endProgram();
     }
+    return !faltou;
 }
 
 void TFrm_SelecaoRelatorios::recarregaMes()
@@ -1144,7 +1190,7 @@ void TFrm_SelecaoRelatorios::CkContaCorrenteClick()
     if (CkContaCorrente->isChecked()) {
         CBContaCor->show();
         pintaCaixa(CkContaCorrente, true);
-        if (krd::Mensagem(1, kPerguntaMarca) == 6) {
+        if (krd::Mensagem(1, kPerguntaConta) == 6) {
             LabelContaCor->setText(QStringLiteral("Com Conta Corrente"));
             CBContaCor->setText(QStringLiteral("<>"));
         } else {
@@ -1598,7 +1644,19 @@ void TFrm_SelecaoRelatorios::BitBtnVisualizarClick()
 void TFrm_SelecaoRelatorios::visualiza(const krd::reports::ReportKind &kind)
 {
     const krd::reports::ReportKind *tipo = &kind;
-    RECARREGATABELAS();
+    // A month whose tables the folder lacks is told in one message, and the window stays as it is.
+    const QString mes = ComboBoxMes->currentText();
+    if (const QStringList faltam = tabelasAusentesDoMes(Frm_Principal->PastaDados(), Frm_Principal->CodigoEntidade, mes);
+        !faltam.isEmpty()) {
+        krd::Mensagem(4, QStringLiteral("As tabelas do mês de ") + sel::monthName(mes) + QLatin1Char('/') +
+                             Frm_Principal->ano() + QStringLiteral(" não estão na pasta de dados (faltam ") +
+                             faltam.join(QStringLiteral(", ")) +
+                             QStringLiteral("). Escolha outro mês ou inicie este mês antes de visualizar."));
+        return;
+    }
+    // Another table missing ended the run (its message was shown): nothing is read from the window.
+    if (!RECARREGATABELAS())
+        return;
     // The documents follow the selection's filters too: its condition is built before their query.
     if (tipo->usaSelecao || tipo->usaDocumentos)
         GerarFiltro();

@@ -56,7 +56,7 @@ public:
     void MaskEditDataPagtoEcontas4Exit();
 
     // The month's tables: checks them and re-points the shared queries (warnings, then the program ends).
-    void RECARREGATABELAS();
+    bool RECARREGATABELAS(); // false when a table was missing (told; the run ends)
     void MONTA_SAGRES();
     void CarregaPadroesSIM();
     void InteracaoVisual(const QString &Texto, int Modo, int Valor);
@@ -303,6 +303,8 @@ protected:
 
 private:
     void montaTela();
+    // The window's size from its page (within the screen's available area), then put inside the screen.
+    void ajustaAoConteudo();
     // The selection the kind needs, then the kind itself.
     void visualiza(const krd::reports::ReportKind &tipo);
     void montaPainelContracheque(QBoxLayout *layout);

@@ -3,7 +3,10 @@
 #include "common/errors.h"
 #include "common/messages.h"
 #include "common/settings_imp.h"
+#include "data/codigos_empresa.h"
 #include "data/parametros_tribunal.h"
+#include "data/texto_erro.h"
+#include "platform/xbase/table.h"
 #include "data/principal.h"
 #include "ui/base/janela_principal.h"
 #include "ui/base/run_action.h"
@@ -373,7 +376,8 @@ void TFrm_ConfImpressao::montaTela()
         MaskEditCOD_CNAE_SEFIP = p.edit("MaskEditCOD_CNAE_SEFIP", QStringLiteral("CNAE"), 7, kDigitos);
         MaskEditCOD_GPS_SEFIP = p.edit("MaskEditCOD_GPS_SEFIP", QStringLiteral("Código GPS"), 4, kDigitos);
         MaskEditCOD_FPASGPS_SEFIP = p.edit("MaskEditCOD_FPASGPS_SEFIP", QStringLiteral("FPAS"), 3, kDigitos);
-        MaskEditAliqRAT = p.edit("MaskEditAliqRAT", QStringLiteral("Alíquota RAT"), 4, kPercentual);
+        // The company's codes as the SEFIP file takes them (RAT: two digits), kept in the entity's complement.
+        MaskEditAliqRAT = p.edit("MaskEditAliqRAT", QStringLiteral("Alíquota RAT"), 2, kDigitos);
     }
     {
         Pagina p(PageControlConfig, "TS_MANAD", QStringLiteral("MANAD"));
@@ -557,6 +561,18 @@ void TFrm_ConfImpressao::LerParametros_ConfigImpressao()
     texto(c.Ed_ComissionadoRAIS, {Ed_ComissionadoRAIS});
     texto(c.Ed_ContratadoRAIS, {Ed_ContratadoRAIS});
 
+    // The SEFIP company codes live in the entity's complement, not in the settings file.
+    try {
+        m_sefipDaCarga = krd::leCodigosEmpresa(Frm_Principal->PastaDados(), Frm_Principal->CodigoEntidade);
+    } catch (const xbase::Error &e) {
+        m_sefipDaCarga = {};
+        krd::Mensagem(4, krd::TextoErro(e));
+    }
+    MaskEditCOD_CNAE_SEFIP->setText(m_sefipDaCarga.CNAE);
+    MaskEditAliqRAT->setText(m_sefipDaCarga.RAT);
+    MaskEditCOD_FPASGPS_SEFIP->setText(m_sefipDaCarga.FPAS);
+    MaskEditCOD_GPS_SEFIP->setText(m_sefipDaCarga.GPS);
+
     m_invalidasDaCarga = c.invalidLines;
     m_linhasDaCarga = linhasDosControles();
     m_arquivoDaCarga = Frm_Principal->MemoConfiguracoes;
@@ -719,6 +735,27 @@ void TFrm_ConfImpressao::SalvarParametros_ConfigImpressao()
                           .arg(imp::nomeArquivo(), perdidos));
 }
 
+void TFrm_ConfImpressao::SalvarCodigosSEFIP()
+{
+    if (!Frm_Principal)
+        return;
+    const krd::CodigosEmpresa digitados{
+        MaskEditCOD_CNAE_SEFIP->text().trimmed(), MaskEditAliqRAT->text().trimmed(),
+        MaskEditCOD_FPASGPS_SEFIP->text().trimmed(), MaskEditCOD_GPS_SEFIP->text().trimmed()};
+    // Untouched codes are not written: another workstation's save of them stays.
+    if (digitados == m_sefipDaCarga)
+        return;
+    try {
+        krd::gravaCodigosEmpresa(Frm_Principal->PastaDados(), Frm_Principal->CodigoEntidade, digitados);
+    } catch (const xbase::Error &e) {
+        krd::Mensagem(6, QStringLiteral("Os códigos da SEFIP (CNAE, RAT, FPAS e GPS) não foram gravados.\n") +
+                             krd::TextoErro(e));
+        PageControlConfig->setCurrentWidget(TSGfip);
+        throw krd::SilentAbort();
+    }
+    m_sefipDaCarga = digitados;
+}
+
 void TFrm_ConfImpressao::SalvarParametrosTribunal()
 {
     if (!Frm_Principal)
@@ -867,6 +904,7 @@ void TFrm_ConfImpressao::SpeedButton1Click()
     if (MaskEditDiaEmissaoFolha->text() != m_diaDaCarga)
         MaskEditDiaEmissaoFolhaExit();
     SalvarParametrosTribunal();
+    SalvarCodigosSEFIP();
     SalvarParametros_ConfigImpressao();
     LerParametros_ConfigImpressao();
 }

@@ -8,9 +8,11 @@
 // written back to it and to KRDD9999.IMP only by the save button (SalvarParametros_ConfigImpressao); the file
 // format is common/settings_imp.h. The page "Parâmetros do Tribunal" shows the main window's MemoVinculos, the
 // court lines of the entity register's TEXTO (data/parametros_tribunal.h); the same button stores them there
-// (SalvarParametrosTribunal).
+// (SalvarParametrosTribunal). The SEFIP company codes of the GFIP/SEFIP page are the entity's complement
+// KRDW9903 (data/codigos_empresa.h), where the selection window's SEFIP page starts from (SalvarCodigosSEFIP).
 #pragma once
 
+#include "data/codigos_empresa.h"
 #include "selection/config_impressao.h"
 #include "ui/base/frm_pai.h"
 
@@ -40,6 +42,8 @@ public:
     // Stores the court lines when the operator changed them: a line the page refuses, or lines another
     // workstation saved meanwhile (then shown here), stop the save with a message and a silent abort.
     void SalvarParametrosTribunal();
+    // The SEFIP company codes typed on the GFIP/SEFIP page, into the entity's complement (when changed).
+    void SalvarCodigosSEFIP();
     // Hands the bond lists of group "1".."6" to the open picker Frm_Vinculo.
     void Envia_Vinculos(const QString &grupo);
     void atualizatitulo();
@@ -141,6 +145,8 @@ private:
     QString m_diaDaCarga;
     // The court lines as they were when the page was filled (or last saved from here).
     QStringList m_tribunalDaCarga;
+    // The SEFIP company codes as the complement held them when the page was filled (or last saved from here).
+    krd::CodigosEmpresa m_sefipDaCarga;
 };
 
 // The settings window of the run (nullptr before the login creates it).

@@ -6,6 +6,12 @@
 
 #include <QAbstractProxyModel>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QSpontaneKeyEvent>
+#include <QWheelEvent>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -120,6 +126,65 @@ TEST_F(ComportamentoJanelas, EnterPressesTheFocusedButtonButNotACheckBox)
     botao->setEnabled(false);
     QTest::keyClick(botao, Qt::Key_Return);
     EXPECT_EQ(cliques, 2);
+}
+
+// The wheel turned once downwards over `w`, as the window system delivers it.
+void rodaSobre(QWidget *w)
+{
+    const QPointF centro = QRectF(w->rect()).center();
+    QWheelEvent roda(centro, w->mapToGlobal(centro), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&roda);
+    qApp->notify(w, &roda); // as the window system's events come (sendEvent would make it a synthetic one)
+}
+
+// A page taller than its window, a combo and a spin box on it: the wheel over them scrolls the page and
+// changes neither while the operator has not entered them; once entered, the wheel is theirs.
+TEST_F(ComportamentoJanelas, TheWheelScrollsThePageAndChangesNoFieldTheOperatorDidNotEnter)
+{
+    QDialog janela;
+    janela.resize(300, 200);
+    auto *l = new QVBoxLayout(&janela);
+    auto *rolagem = new QScrollArea(&janela);
+    l->addWidget(rolagem);
+    auto *pagina = new QWidget;
+    auto *lp = new QVBoxLayout(pagina);
+    auto *formato = new QComboBox(pagina);
+    formato->addItems({QStringLiteral("FEBRABAN CNAB 240"), QStringLiteral("Banco do Brasil (200 posições)"),
+                       QStringLiteral("Bradesco")});
+    auto *dias = new QSpinBox(pagina);
+    dias->setValue(30);
+    auto *outro = new QPushButton(QStringLiteral("Outro"), pagina);
+    lp->addWidget(formato);
+    lp->addWidget(dias);
+    lp->addSpacing(1000);
+    lp->addWidget(outro);
+    rolagem->setWidget(pagina);
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    outro->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(formato->focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(dias->focusPolicy(), Qt::StrongFocus);
+
+    QScrollBar *barra = rolagem->verticalScrollBar();
+    ASSERT_GT(barra->maximum(), 0);
+    for (QWidget *campo : {static_cast<QWidget *>(formato), static_cast<QWidget *>(dias)}) {
+        barra->setValue(0);
+        rodaSobre(campo);
+        EXPECT_GT(barra->value(), 0) << campo->metaObject()->className(); // the page scrolled
+        EXPECT_FALSE(campo->hasFocus());
+    }
+    EXPECT_EQ(formato->currentText(), QStringLiteral("FEBRABAN CNAB 240"));
+    EXPECT_EQ(dias->value(), 30);
+
+    // Entered (by Tab or a click), the field takes the wheel as Qt's own fields do.
+    formato->setFocus(Qt::TabFocusReason);
+    rodaSobre(formato);
+    EXPECT_EQ(formato->currentIndex(), 1);
+    dias->setFocus(Qt::TabFocusReason);
+    rodaSobre(dias);
+    EXPECT_EQ(dias->value(), 29);
 }
 
 } // namespace

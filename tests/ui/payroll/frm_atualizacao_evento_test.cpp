@@ -102,6 +102,10 @@ TEST_F(JanelaAtualizacao, BadInputIsRefusedBeforeAnyRowIsTouched)
         "Confirma a atualização do evento 01 - GRATIFICAÇÃO DE FUNÇÃO de todos os servidores de "
         "JANEIRO/2007 em 10 % ?")))
         << mensagens.log().at(0).text.toStdString();
+    // A stopped pass is undone: the question says so, and no longer that nothing can be undone.
+    EXPECT_TRUE(mensagens.log().at(0).text.endsWith(
+        QStringLiteral("se a atualização for interrompida, nenhum servidor fica alterado.")));
+    EXPECT_FALSE(mensagens.log().at(0).text.contains(QStringLiteral("não pode ser desfeita")));
     EXPECT_EQ(bytes(), antes);
 }
 

@@ -191,6 +191,34 @@ TEST_F(DialogoEvento, EnterMovesToTheNextFieldInsteadOfConfirming)
     EXPECT_EQ(quantos("05"), 0);
 }
 
+// Tab from the days to the value selects the value's text: what the operator types replaces it.
+TEST_F(DialogoEvento, TabFromTheDaysSelectsTheValueSoTypingReplacesIt)
+{
+    carrega({});
+    auto dlg = inclui("K1");
+    dlg->show();
+    QApplication::setActiveWindow(dlg.get());
+    dlg->DBEdit_Dias->setFocus(Qt::MouseFocusReason);
+    dlg->DBEdit_Dias->selectAll();
+    QTest::keyClicks(dlg->DBEdit_Dias, QStringLiteral("99"));
+    QTest::keyClick(dlg->DBEdit_Dias, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), dlg->DBEdit_ValSalario);
+    QTest::keyClicks(dlg->DBEdit_ValSalario, QStringLiteral("380"));
+    // Back to the days and forward again: the value typed before is selected and replaced.
+    QTest::keyClick(dlg->DBEdit_ValSalario, Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), dlg->DBEdit_Dias);
+    EXPECT_EQ(dlg->DBEdit_Dias->selectedText(), QStringLiteral("99"));
+    QTest::keyClick(dlg->DBEdit_Dias, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), dlg->DBEdit_ValSalario);
+    EXPECT_EQ(dlg->DBEdit_ValSalario->selectedText(), dlg->DBEdit_ValSalario->text());
+    QTest::keyClicks(dlg->DBEdit_ValSalario, QStringLiteral("450"));
+    EXPECT_EQ(dlg->DBEdit_ValSalario->text(), QStringLiteral("450"));
+    QTest::keyClick(dlg->DBEdit_ValSalario, Qt::Key_Tab);
+    dlg->Bt_IncluirClick();
+    ASSERT_TRUE(naLista("K1"));
+    EXPECT_DOUBLE_EQ(item("VALOR"), 450);
+}
+
 // ---- Absences ----
 
 struct CasoDias {
