@@ -605,6 +605,17 @@ void TFrm_SelecaoRelatorios::montaTela()
     for (QPushButton *b : {Bt_VisualizarCriticas, SBVisualizarCriticas})
         connect(b, &QPushButton::clicked, this, acao(&TFrm_SelecaoRelatorios::Bt_VisualizarCriticasClick));
     krd::noAutoDefault(this);
+
+    // A text field is never squeezed below what a few of its characters take: a page wider than the window
+    // scrolls sideways instead of cutting its right column down.
+    const int digito = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    for (QLineEdit *e : conteudo->findChildren<QLineEdit *>()) {
+        if (e->minimumWidth() > 0 || qobject_cast<QComboBox *>(e->parentWidget()) ||
+            qobject_cast<QAbstractSpinBox *>(e->parentWidget()))
+            continue;
+        const int caracteres = std::clamp(e->maxLength(), 4, 24);
+        e->setMinimumWidth(digito * (caracteres + 1) + 12);
+    }
 }
 
 // ---- Showing and closing ----
@@ -626,16 +637,8 @@ void TFrm_SelecaoRelatorios::ajustaAoConteudo()
     if (!rolagem || !rolagem->widget())
         return;
     QWidget *conteudo = rolagem->widget();
-    // A text field is never squeezed below what a few of its characters take: a page wider than the window
-    // scrolls sideways instead of cutting its right column down.
-    const int digito = fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    for (QLineEdit *e : conteudo->findChildren<QLineEdit *>()) {
-        if (e->minimumWidth() > 0 || qobject_cast<QComboBox *>(e->parentWidget()) ||
-            qobject_cast<QAbstractSpinBox *>(e->parentWidget()))
-            continue;
-        const int caracteres = std::clamp(e->maxLength(), 4, 24);
-        e->setMinimumWidth(digito * (caracteres + 1) + 12);
-    }
+    // The pages shown for the kind are laid out before their size is taken.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QSize precisa = conteudo->minimumSizeHint();
     const int barra = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     int largura = std::max(760, width() - rolagem->viewport()->width() + precisa.width() + barra);
