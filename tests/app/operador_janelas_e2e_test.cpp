@@ -125,8 +125,9 @@ protected:
                 << c->objectName().toStdString() << " at " << naVista.x() << "," << naVista.y() << " "
                 << naVista.width() << "x" << naVista.height() << " in " << r->viewport()->width() << "x"
                 << r->viewport()->height();
-            if (qobject_cast<QLineEdit *>(c) || qobject_cast<QComboBox *>(c))
+            if (qobject_cast<QLineEdit *>(c) || qobject_cast<QComboBox *>(c)) {
                 EXPECT_GE(c->width(), 48) << c->objectName().toStdString();
+            }
         }
         EXPECT_GT(campos, 3);
         r->ensureWidgetVisible(pagina, 0, 0);
@@ -216,8 +217,9 @@ TEST_F(OperadorNaDemo, TheWheelScrollsTheBankPageWithoutChangingItsFormat)
     EXPECT_FALSE(formato->hasFocus());
     // Every combo and spin box of the window ignores a wheel it has not the focus for.
     for (QWidget *c : w->findChildren<QWidget *>())
-        if (qobject_cast<QComboBox *>(c) || qobject_cast<QAbstractSpinBox *>(c))
+        if (qobject_cast<QComboBox *>(c) || qobject_cast<QAbstractSpinBox *>(c)) {
             EXPECT_NE(c->focusPolicy(), Qt::WheelFocus) << c->objectName().toStdString();
+        }
 }
 
 // The employee record refuses, naming it, an e-mail with a character the file cannot hold, and writes
@@ -348,8 +350,9 @@ TEST_F(OperadorNaDemo, VisualizarOnAMonthWithoutItsTablesSaysSoAndKeepsTheWindow
     ASSERT_NE(w, nullptr);
     // The month list and the folder disagree: January's positions were taken away.
     for (const QString &f : QDir(pasta()).entryList(QDir::Files))
-        if (f.compare(QStringLiteral("KRDD0105.JAN"), Qt::CaseInsensitive) == 0)
+        if (f.compare(QStringLiteral("KRDD0105.JAN"), Qt::CaseInsensitive) == 0) {
             ASSERT_TRUE(QFile::remove(pasta() + f));
+        }
     mensagens->clear();
     int previas = 0;
     krd::setPreviewHook([&](TQzFrmReportPreview &) { ++previas; });

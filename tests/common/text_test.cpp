@@ -67,8 +67,9 @@ TEST(Characters, ReplaceDropCountAndStripAccents)
     // One character in, one out: no accented letter of Latin-1 is left behind.
     for (char16_t c = 0xC0; c <= 0xFF; ++c) {
         const QString decomposta = QString(QChar(c)).normalized(QString::NormalizationForm_D);
-        if (decomposta.size() == 2 && decomposta[0].unicode() < 0x80)
+        if (decomposta.size() == 2 && decomposta[0].unicode() < 0x80) {
             EXPECT_EQ(TiraAcentos(QString(QChar(c))), decomposta.left(1)) << int(c);
+        }
     }
 }
 

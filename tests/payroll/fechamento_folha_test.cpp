@@ -444,11 +444,12 @@ TEST_F(Fechamento, DemissaoIsTheServantsMarkerAndEmptyGroupsSayNoServants)
     ASSERT_TRUE(m.hasMatch()) << sem.toStdString();
     EXPECT_GE(m.captured(1).toInt(), 1 + bond3);
     EXPECT_TRUE(sem.contains(QString::fromUtf8("      1 DEMITIDO(S)"))) << sem.toStdString();
-    if (bond3 > 0)
+    if (bond3 > 0) {
         EXPECT_TRUE(sem.contains(QString::number(bond3).rightJustified(7) +
                                  QString::fromUtf8(" COM VÍNCULO QUE NÃO ESTÁ NAS LISTAS DE ATIVOS, PENSIONISTAS E "
                                                    "INATIVOS (COM OS VÍNCULOS 1, 2, 9 OU 4)")))
             << sem.toStdString();
+    }
     // Counts are numbers, zero included.
     EXPECT_FALSE(sem.contains(QRegularExpression("Descartados =\\s*$", QRegularExpression::MultilineOption)))
         << sem.toStdString();
