@@ -319,9 +319,13 @@ QString motivoSemCredito(const QString &contaBanco)
     QStringList faltam, letras;
     for (const auto &p : partes) {
         const QString v = p.valor.trimmed();
-        if (v.isEmpty() || v.count(QLatin1Char('0')) == v.size())
+        // Bank and agency fill their columns; the account may leave its first column (the mark) blank.
+        const QString exigido = p.valor == partes[2].valor ? p.valor.mid(1) : p.valor;
+        // Column 9 may be a format's mark ("0", "1"): the account itself is columns 10-19.
+        const QString numero = p.valor == partes[2].valor ? p.valor.mid(1).trimmed() : v;
+        if (numero.isEmpty() || numero.count(QLatin1Char('0')) == numero.size())
             faltam << QString::fromUtf8(p.nome);
-        else if (!digitos(v, v.size(), v.size()) || v.size() != p.valor.size())
+        else if (!digitos(v, 1, int(p.valor.size())) || v.size() < exigido.size())
             letras << QString::fromUtf8(p.nome);
     }
     if (!faltam.isEmpty())
