@@ -130,8 +130,8 @@ QString totalEmReais(qint64 centavos);
 bool dataValida(const QString &ddmmyyyy);
 
 // Why a servant cannot be credited, empty when he can: CONTABANCO's bank (columns 1-3), agency (4-7) and
-// account (9-19, columns 10-19 not all zeros) must each be present (not blank, not all zeros) and digits only. A credit file never pays
-// into bank, agency or account zero nor reduces a typed account to its digits.
+// account (9-19; 10-19 not all zeros, column 9 being some formats' mark) must each be present and digits
+// only. A credit file never pays into bank, agency or account zero nor reduces a typed account to digits.
 QString motivoSemCredito(const QString &contaBanco);
 
 // The servants a credit file leaves out, named in its completion message with their net.
