@@ -404,6 +404,101 @@ TEST_F(Cnab240, ANegativeAmountOrAFailingWriteLeavesNoFile)
     EXPECT_EQ(int(mensagens.log().size()), antes);
 }
 
+// A state payroll: 120,000 servants for bank 104 (segments A and B) need 240,000 details, more than one
+// batch's five-digit sequence holds. The file opens further batches, each numbered from 1 with its own
+// trailer, and the file trailer counts the batches and records; the reader checks every one of them.
+TEST(Cnab240Grande, AFurtherBatchOpensBeforeTheSequencePasses99999)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pasta = dir.path() + QLatin1Char('/');
+    linhas(pasta, QStringLiteral("KRDD9903.DBF"),
+           {{{"CODIGO", "01"}, {"DESCRICAO", "GOVERNO DO ESTADO DO TESTE"}, {"CGC", "11222333000181"},
+             {"CIDADE", "TERESINA"}, {"CEP", "64000000"}, {"UF", "PI"}}});
+    linhas(pasta, QStringLiteral("KRDD9911.DBF"), {{{"NUMBANCO", "104"}, {"NOMEBANCO", "CAIXA"}}});
+    linhas(pasta, QStringLiteral("KRDD0105.JAN"), {{{"CODIGO", "001"}, {"CARGO", "PROFESSOR"}}});
+    constexpr int kServidores = 120000;
+    {
+        auto pessoal = krd::createTable(pasta, QStringLiteral("KRDD0101.JAN"));
+        auto folha = krd::createTable(pasta, QStringLiteral("KRDD0102.JAN"));
+        const auto coluna = [](const xbase::Table &t, const char *nome) { return t.fieldIndex(QLatin1String(nome)); };
+        const int matP = coluna(*pessoal, "MATRICULA"), nome = coluna(*pessoal, "NOME"), cpf = coluna(*pessoal, "CPF"),
+                  conta = coluna(*pessoal, "CONTABANCO"), funcao = coluna(*pessoal, "FUNCAO");
+        const int matF = coluna(*folha, "MATRICULA"), liquido = coluna(*folha, "LIQUIDO");
+        // The first servant through append(); the others copied from his records' bytes, their keys changed.
+        QList<QVariant> p(pessoal->fields().size()), f(folha->fields().size());
+        p[funcao] = QStringLiteral("001");
+        p[cpf] = QStringLiteral("52998224725");
+        p[conta] = QStringLiteral("10400123000000123456");
+        p[matP] = f[matF] = QStringLiteral("000001-0");
+        p[nome] = QStringLiteral("SERVIDOR 000001");
+        f[liquido] = 1234.56;
+        pessoal->append(p);
+        folha->append(f);
+        std::string rp, rf;
+        pessoal->recordBytes(1, rp);
+        folha->recordBytes(1, rf);
+        std::string bp, bf;
+        bp.reserve(rp.size() * kServidores);
+        bf.reserve(rf.size() * kServidores);
+        for (int i = 1; i < kServidores; ++i) {
+            const QString matricula = QStringLiteral("%1-0").arg(i + 1, 6, 10, QLatin1Char('0'));
+            pessoal->putText(rp.data(), matP, matricula);
+            pessoal->putText(rp.data(), nome, QStringLiteral("SERVIDOR %1").arg(i + 1, 6, 10, QLatin1Char('0')));
+            folha->putText(rf.data(), matF, matricula);
+            bp += rp;
+            bf += rf;
+        }
+        pessoal->appendRecords(std::move(bp));
+        folha->appendRecords(std::move(bf));
+    }
+    sql::Connection db(pasta);
+    Context ctx;
+    ctx.connection = &db;
+    ctx.folder = pasta;
+    ctx.entityCode = QStringLiteral("01");
+    ctx.year = QStringLiteral("2024");
+    ctx.selection.periodo.ComboBoxMes = QStringLiteral("JAN");
+    ctx.selection.periodo.Ano = ctx.year;
+    ctx.relogio = [] { return QDateTime(QDate(2024, 1, 25), QTime(14, 5, 9)); };
+    krd::ScriptedMessages mensagens;
+    selection::OpcoesArquivosBanco o;
+    o.MaskEditCodBancoPAGTOonline = QStringLiteral("104");
+    o.MaskEditCodAgenciaPAGTOonline = QStringLiteral("01234-5");
+    o.MaskEditContacorrentePAGTOonline = QStringLiteral("001000987654-3");
+    o.MaskEditDigitoContaPAGTOonline = QStringLiteral("7");
+    o.MaskEditConvenioPAGTOonline = QStringLiteral("123456");
+    o.MaskEditRemessaPAGTOonline = QStringLiteral("42");
+    o.MaskEditDataArquivoPAGTOonline = QStringLiteral("25012024");
+    o.MaskEditDataPagtoPAGTOonline = QStringLiteral("31012024");
+    o.MaskEditCompromissoPAGTOonline = QStringLiteral("0003");
+    o.MaskEditTransmissaoPAGTOonline = QStringLiteral("01");
+    o.ComboBoxTipo = QStringLiteral("Teste");
+    const QString arquivo = pasta + QStringLiteral("ESTADO.REM");
+    const ResultadoArquivoBanco r =
+        GerarArquivoFebraban(ctx, parametrosArquivoBanco(o, VarianteCredito::Mensal), arquivo);
+    EXPECT_EQ(r.servidores, kServidores);
+    // 49,999 servants a batch (99,998 details): three batches, 240,000 details, 3 x 2 + 2 other records.
+    EXPECT_EQ(r.registros, 2 * kServidores + 3 * 2 + 2);
+
+    const Leitura l = krd::testes::le(kReader, {arquivo, QStringLiteral("--resumo")});
+    EXPECT_EQ(l.falhas, QString());
+    const QJsonArray lotes = l.resumo.value(QStringLiteral("batches")).toArray();
+    ASSERT_EQ(lotes.size(), 3);
+    const int ultimas[] = {99998, 99998, 2 * kServidores - 2 * 99998};
+    qint64 total = 0;
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject lote = lotes.at(i).toObject();
+        EXPECT_EQ(lote.value(QStringLiteral("lot")).toInt(), i + 1);
+        EXPECT_EQ(lote.value(QStringLiteral("last_sequence")).toInt(), ultimas[i]);
+        EXPECT_EQ(lote.value(QStringLiteral("records")).toInt(), ultimas[i] + 2);
+        total += qint64(lote.value(QStringLiteral("total")).toDouble());
+    }
+    EXPECT_EQ(total, r.ValorTotalArquivo);
+    EXPECT_EQ(l.resumo.value(QStringLiteral("records")).toInt(), r.registros);
+    EXPECT_EQ(l.resumo.value(QStringLiteral("details_count")).toInt(), kServidores);
+}
+
 TEST(ArquivoBanco, AmountDateAndMessageForms)
 {
     EXPECT_EQ(centavos(1234.56), 123456);
