@@ -70,4 +70,53 @@ bool ValidaCNPJ(const QString &cnpj)
     return checks(cnpj, 12, d1, d2);
 }
 
+bool ValidaPIS(const QString &pis)
+{
+    if (pis.size() != 11 || !allDigits(pis) || pis == QLatin1String("00000000000"))
+        return false;
+    return digit(pis, 10) == mod11(pis, {3, 2, 9, 8, 7, 6, 5, 4, 3, 2});
+}
+
+QString DigitosIdentificador(const QString &identificador)
+{
+    QString d;
+    for (QChar c : identificador)
+        if (c != u'.' && c != u'-' && c != u'/' && !c.isSpace())
+            d += c;
+    return d;
+}
+
+namespace {
+
+QString problema(const QString &texto, qsizetype tamanho, bool (*valida)(const QString &))
+{
+    const QString d = DigitosIdentificador(texto);
+    if (d.isEmpty())
+        return QStringLiteral("não informado");
+    if (!allDigits(d))
+        return QStringLiteral("com caracteres que não são dígitos");
+    if (d.size() != tamanho)
+        return QStringLiteral("com quantidade de dígitos errada");
+    if (d == QString(tamanho, d.front()) || !valida(d))
+        return QStringLiteral("com dígito verificador errado");
+    return {};
+}
+
+} // namespace
+
+QString ProblemaCPF(const QString &cpf)
+{
+    return problema(cpf, 11, ValidaCPF);
+}
+
+QString ProblemaCNPJ(const QString &cnpj)
+{
+    return problema(cnpj, 14, ValidaCNPJ);
+}
+
+QString ProblemaPIS(const QString &pis)
+{
+    return problema(pis, 11, ValidaPIS);
+}
+
 } // namespace krd

@@ -5,9 +5,42 @@
 #include "platform/xbase/io.h"
 #include "platform/xbase/table.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace krd {
+
+namespace {
+
+// The operator's words for why a file could not be written: the file layer says it in the system's terms.
+QString motivo(const xbase::Error &e)
+{
+    const QString &m = e.message();
+    const struct {
+        int erro;
+        const char *texto;
+    } conhecidos[] = {
+        {ENOSPC, "não há espaço livre no disco"},
+        {EDQUOT, "a cota de disco do usuário acabou"},
+        {EIO, "erro de entrada e saída no disco"},
+        {EACCES, "sem permissão para gravar na pasta"},
+        {EPERM, "sem permissão para gravar na pasta"},
+        {EROFS, "o disco só permite leitura"},
+        {ENOENT, "a pasta não existe"},
+        {ENOTDIR, "o caminho não é uma pasta"},
+        {ELOOP, "o nome é um atalho (link), que não é seguido"},
+        {EFBIG, "o arquivo passa do tamanho que o disco aceita"},
+    };
+    for (const auto &k : conhecidos)
+        if (m.endsWith(QString::fromLocal8Bit(std::strerror(k.erro))))
+            return QString::fromUtf8(k.texto);
+    // A file the disk took shorter than it was written: the disk ran out of room.
+    if (m.contains(QLatin1String("bytes stored")))
+        return QStringLiteral("o disco não guardou o arquivo inteiro (falta de espaço)");
+    return QStringLiteral("falha do sistema de arquivos (%1)").arg(m);
+}
+
+} // namespace
 
 // A file not closed by FecharArquivo is an interrupted one: it is dropped, the former file stays.
 TTorvanTXT::~TTorvanTXT() = default;
@@ -19,7 +52,7 @@ void TTorvanTXT::AbrirArquivo(const QString &fileName)
     try {
         m_file = std::make_unique<xbase::io::AtomicFile>(fileName);
     } catch (const xbase::Error &e) {
-        throw FileError(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(fileName, e.message()));
+        throw FileError(QStringLiteral("Não foi possível criar o arquivo %1: %2.").arg(fileName, motivo(e)));
     }
     m_fileName = fileName;
     m_pending.clear();
@@ -42,7 +75,8 @@ void TTorvanTXT::FecharArquivo()
         m_pending.clear();
         file->commit();
     } catch (const xbase::Error &e) {
-        throw FileError(QStringLiteral("Erro ao gravar o arquivo %1: %2").arg(m_fileName, e.message()));
+        throw FileError(QStringLiteral("Erro ao gravar o arquivo %1: %2. Nenhum arquivo foi gerado.")
+                            .arg(m_fileName, motivo(e)));
     }
 }
 
@@ -52,7 +86,8 @@ void TTorvanTXT::flush()
         m_file->write(m_pending);
     } catch (const xbase::Error &e) {
         m_file.reset();
-        throw FileError(QStringLiteral("Erro ao gravar o arquivo %1: %2").arg(m_fileName, e.message()));
+        throw FileError(QStringLiteral("Erro ao gravar o arquivo %1: %2. Nenhum arquivo foi gerado.")
+                            .arg(m_fileName, motivo(e)));
     }
     m_pending.resize(0); // its room kept for the next lines
 }

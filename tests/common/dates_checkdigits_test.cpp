@@ -92,4 +92,34 @@ TEST(CheckDigits, CpfAndCnpjTestOnlyTheCheckDigits)
     EXPECT_FALSE(ValidaCNPJ(""));
 }
 
+// The one check the bank and federal files make: a table of identifiers and what the operator is told.
+TEST(CheckDigits, IdentifiersOfTheFilesSayWhatIsWrong)
+{
+    EXPECT_TRUE(ValidaPIS("12056412545"));
+    EXPECT_FALSE(ValidaPIS("12056412547"));
+    EXPECT_FALSE(ValidaPIS("00000000000"));
+    EXPECT_FALSE(ValidaPIS("1205641254"));
+
+    const QString certo, vazio = "não informado", letras = "com caracteres que não são dígitos",
+                         tamanho = "com quantidade de dígitos errada", digito = "com dígito verificador errado";
+    struct Caso {
+        QString (*checa)(const QString &);
+        const char *valor;
+        QString esperado;
+    } casos[] = {
+        {ProblemaCPF, "52998224725", certo},       {ProblemaCPF, "529.982.247-25", certo},
+        {ProblemaCPF, "", vazio},                  {ProblemaCPF, "   ", vazio},
+        {ProblemaCPF, "123ABC78901", letras},      {ProblemaCPF, "5299822472", tamanho},
+        {ProblemaCPF, "52998224715", digito},      {ProblemaCPF, "11111111111", digito},
+        {ProblemaCPF, "00000000000", digito},      {ProblemaCNPJ, "11.222.333/0001-81", certo},
+        {ProblemaCNPJ, "11222333000182", digito},  {ProblemaCNPJ, "00000000000000", digito},
+        {ProblemaCNPJ, "", vazio},                 {ProblemaCNPJ, "112223330001", tamanho},
+        {ProblemaPIS, "120.56412.54-5", certo},    {ProblemaPIS, "12056412548", digito},
+        {ProblemaPIS, "1205641254X", letras},      {ProblemaPIS, "", vazio},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(c.checa(QString::fromUtf8(c.valor)), c.esperado) << c.valor;
+    EXPECT_EQ(DigitosIdentificador("529.982.247-25"), "52998224725");
+}
+
 } // namespace

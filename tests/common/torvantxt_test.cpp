@@ -1,6 +1,7 @@
 #include "common/cp1252.h"
 #include "common/errors.h"
 #include "common/torvantxt.h"
+#include "platform/xbase/io.h"
 
 #include <QDir>
 #include <QFile>
@@ -279,6 +280,38 @@ TEST_F(TorvanTXTFile, FileErrorsAreThrownWithTheFileName)
     t.NovaLinha();
     EXPECT_THROW(t.GravarLinha(), FileError); // no file open
     EXPECT_NO_THROW(t.FecharArquivo());
+}
+
+// A full disk (the file layer's write cut short, or a sync or rename refused) is told in the operator's words,
+// and neither the file nor a temporary is left.
+TEST_F(TorvanTXTFile, AFullDiskIsToldInPortugueseAndLeavesNoFile)
+{
+    using xbase::io::Fault;
+    using xbase::io::Op;
+    const QString file = path("SEFIP.RE");
+    const struct {
+        Op op;
+        Fault falha;
+        const char *esperado;
+    } casos[] = {{Op::Write, Fault::Short, "não há espaço livre no disco"},
+                 {Op::Write, Fault::Fail, "erro de entrada e saída no disco"}};
+    for (const auto &caso : casos) {
+        xbase::io::setFaultHook([&](Op op, const QString &) { return op == caso.op ? caso.falha : Fault::None; });
+        try {
+            TTorvanTXT t;
+            t.AbrirArquivo(file);
+            t.DefinirTamanho(10);
+            t.NovaLinha();
+            t.GravarLinha();
+            t.FecharArquivo();
+            ADD_FAILURE() << "no error";
+        } catch (const FileError &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(caso.esperado))) << e.what();
+            EXPECT_FALSE(e.message().contains(QLatin1String("failed"))) << e.what();
+        }
+        xbase::io::setFaultHook({});
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
 }
 
 // A generation that stops halfway (an error thrown between the lines) leaves the former file as it was and

@@ -1,5 +1,6 @@
 #include "files/bank/arquivo_banco.h"
 
+#include "common/checkdigits.h"
 #include "common/messages.h"
 #include "common/numberformat.h"
 #include "common/text.h"
@@ -156,6 +157,17 @@ DadosEmpresa dadosEmpresa(const Context &c)
     return d;
 }
 
+void confereCNPJEmpresa(const Context &c, const DadosEmpresa &d)
+{
+    const QString problema = ProblemaCNPJ(d.CGC);
+    if (problema.isEmpty())
+        return;
+    const QString origem = c.selection.filtro.CheckBoxDadosSercretarias
+                               ? QStringLiteral("da entidade ou da secretaria (dados do órgão)")
+                               : QStringLiteral("da entidade (cadastro da entidade)");
+    recusa(QStringLiteral("CNPJ %1 %2: \"%3\". Corrija-o antes de gerar o arquivo.").arg(origem, problema, d.CGC));
+}
+
 ConsultaServidores consultaServidores(const Context &c, VarianteCredito v)
 {
     const selection::SelectionState &s = c.selection;
@@ -295,6 +307,51 @@ bool dataValida(const QString &ddmmyyyy)
 {
     static const QRegularExpression re(QStringLiteral("^\\d{8}$"));
     return re.match(ddmmyyyy).hasMatch() && QDate::fromString(ddmmyyyy, QStringLiteral("ddMMyyyy")).isValid();
+}
+
+QString motivoSemCredito(const QString &contaBanco)
+{
+    const QString conta = contaBanco.leftJustified(20, QLatin1Char(' '), true);
+    const struct {
+        QString valor;
+        const char *nome;
+    } partes[] = {{conta.left(3), "banco"}, {conta.mid(3, 4), "agência"}, {conta.mid(8, 11), "conta"}};
+    QStringList faltam, letras;
+    for (const auto &p : partes) {
+        const QString v = p.valor.trimmed();
+        // Bank and agency fill their columns; the account may leave its first column (the mark) blank.
+        const QString exigido = p.valor == partes[2].valor ? p.valor.mid(1) : p.valor;
+        // Column 9 may be a format's mark ("0", "1"): the account itself is columns 10-19.
+        const QString numero = p.valor == partes[2].valor ? p.valor.mid(1).trimmed() : v;
+        if (numero.isEmpty() || numero.count(QLatin1Char('0')) == numero.size())
+            faltam << QString::fromUtf8(p.nome);
+        else if (!digitos(v, 1, int(p.valor.size())) || v.size() < exigido.size())
+            letras << QString::fromUtf8(p.nome);
+    }
+    if (!faltam.isEmpty())
+        return QStringLiteral("sem ") + faltam.join(QStringLiteral(", ")) + QStringLiteral(" na conta bancária");
+    if (!letras.isEmpty())
+        return letras.join(QStringLiteral(", ")) + QStringLiteral(" da conta bancária com caracteres que não são "
+                                                                  "dígitos (\"") +
+               contaBanco.trimmed() + QStringLiteral("\")");
+    return {};
+}
+
+void ForaDoCredito::acrescenta(const QString &servidor, const QString &motivo, qint64 centavos)
+{
+    m_linhas << servidor + QStringLiteral(": ") + motivo + QStringLiteral(" - líquido ") + totalEmReais(centavos);
+    m_total += centavos;
+}
+
+QString ForaDoCredito::texto() const
+{
+    if (m_linhas.isEmpty())
+        return {};
+    return QStringLiteral("\n\nServidores não creditados (%1, líquido total %2); corrija o cadastro e gere "
+                          "um arquivo para eles:\n")
+               .arg(m_linhas.size())
+               .arg(totalEmReais(m_total)) +
+           m_linhas.join(u'\n');
 }
 
 QString mensagemConclusao(int registros, qint64 totalCentavos, bool semGerados)

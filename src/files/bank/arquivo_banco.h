@@ -89,6 +89,8 @@ struct DadosEmpresa {
     QString DESCRICAO, CGC, ENDERECO, BAIRRO, CEP, CIDADE, UF;
 };
 DadosEmpresa dadosEmpresa(const Context &c);
+// The header's CNPJ with its check digits: throws Recusa naming the register it came from.
+void confereCNPJEmpresa(const Context &c, const DadosEmpresa &d);
 
 // The statement of the run's servants and its parameters (see the header comment).
 struct ConsultaServidores {
@@ -126,6 +128,25 @@ qint64 centavos(double valor);
 QString totalEmReais(qint64 centavos);
 // A DDMMYYYY text that names a real date.
 bool dataValida(const QString &ddmmyyyy);
+
+// Why a servant cannot be credited, empty when he can: CONTABANCO's bank (columns 1-3), agency (4-7) and
+// account (9-19; 10-19 not all zeros, column 9 being some formats' mark) must each be present and digits
+// only. A credit file never pays into bank, agency or account zero nor reduces a typed account to digits.
+QString motivoSemCredito(const QString &contaBanco);
+
+// The servants a credit file leaves out, named in its completion message with their net.
+class ForaDoCredito {
+public:
+    void acrescenta(const QString &servidor, const QString &motivo, qint64 centavos);
+    bool vazio() const { return m_linhas.isEmpty(); }
+    int quantidade() const { return int(m_linhas.size()); }
+    // "\n\nServidores não creditados (N, líquido total R$ ...):\n000012-3 ANA: conta não informada - líquido 987,65"
+    QString texto() const;
+
+private:
+    QStringList m_linhas;
+    qint64 m_total = 0;
+};
 
 // "Gerados = 2 RegistrosValor Total de = 1.234,56" (the pieces joined as they are); without "Gerados = "
 // when `semGerados`.

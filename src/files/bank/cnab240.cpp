@@ -1,12 +1,17 @@
 #include "files/bank/cnab240.h"
 
+#include "common/checkdigits.h"
 #include "common/messages.h"
 #include "common/text.h"
 #include "common/torvantxt.h"
 #include "files/layout.h"
+#include "platform/sql/connection.h"
 #include "platform/sql/query.h"
+#include "reports/consulta_selecao.h"
 
 #include <QStringList>
+
+#include <vector>
 
 namespace krd::files::bank {
 
@@ -74,7 +79,7 @@ Layout headerArquivo(Banco b)
 Layout headerLote(Banco b)
 {
     Layout l = {
-        {"BANCO", 1, 3, Texto},        {nullptr, 4, 4, Fixo, "0001"}, {nullptr, 8, 1, Fixo, "1"},
+        {"BANCO", 1, 3, Texto},        {"LOTE", 4, 4, Numero},        {nullptr, 8, 1, Fixo, "1"},
         {nullptr, 9, 1, Fixo, "C"},    {nullptr, 10, 2, Fixo, "30"},  {nullptr, 12, 2, Fixo, "01"},
         {nullptr, 14, 3, Fixo, "030"}, {nullptr, 18, 1, Fixo, "2"},   {"CNPJ", 19, 14, Texto},
         {"EMPRESA", 73, 30, Texto},    {"ENDERECO", 143, 30, Texto},  {nullptr, 173, 5, Fixo, "00000"},
@@ -87,7 +92,7 @@ Layout segmentoA(Banco b)
 {
     Layout l = {
         {"BANCO", 1, 3, Texto},
-        {nullptr, 4, 4, Fixo, "0001"},
+        {"LOTE", 4, 4, Numero},
         {nullptr, 8, 1, Fixo, "3"},
         {"SEQUENCIA", 9, 5, Numero},
         {nullptr, 14, 1, Fixo, "A"},
@@ -134,7 +139,7 @@ Layout segmentoA(Banco b)
 
 const Layout kSegmentoB = {
     {"BANCO", 1, 3, Texto},
-    {nullptr, 4, 4, Fixo, "0001"},
+    {"LOTE", 4, 4, Numero},
     {nullptr, 8, 1, Fixo, "3"},
     {"SEQUENCIA", 9, 5, Numero},
     {nullptr, 14, 1, Fixo, "B"},
@@ -159,7 +164,7 @@ Layout trailerLote(Banco b)
 {
     Layout l = {
         {"BANCO", 1, 3, Texto},
-        {nullptr, 4, 4, Fixo, "0001"},
+        {"LOTE", 4, 4, Numero},
         {nullptr, 8, 1, Fixo, "5"},
         {"QUANTIDADE", 18, 6, Numero},
     };
@@ -172,7 +177,7 @@ Layout trailerLote(Banco b)
 
 const Layout kTrailerArquivo = {
     {"BANCO", 1, 3, Texto},           {nullptr, 4, 4, Fixo, "9999"}, {nullptr, 8, 1, Fixo, "9"},
-    {nullptr, 18, 6, Fixo, "000001"}, {"QUANTIDADE", 24, 6, Numero}, {nullptr, 30, 6, Fixo, "000000"},
+    {"LOTES", 18, 6, Numero},         {"QUANTIDADE", 24, 6, Numero}, {nullptr, 30, 6, Fixo, "000000"},
 };
 
 qint64 digitosDe(const QString &texto)
@@ -214,6 +219,22 @@ struct Servidor {
     }
 };
 
+// A bank missing from the banks register leaves the header's bank name blank: the operator is told first.
+void avisaBancoForaDoCadastro(const Context &c, const QString &codigo)
+{
+    bool cadastrado = false;
+    if (reports::existeArquivo(c.folder, QStringLiteral("KRDD9911.DBF"))) {
+        const sql::Result r = c.connection->select(
+            QStringLiteral("SELECT NUMBANCO FROM \"KRDD9911.DBF\" Bancos WHERE Bancos.NUMBANCO = :NUMBANCO"),
+            {{QStringLiteral("NUMBANCO"), codigo}});
+        cadastrado = !r.rows.isEmpty();
+    }
+    if (!cadastrado)
+        Mensagem(4, QStringLiteral("O banco %1 não está no cadastro de bancos: o nome do banco fica em branco "
+                                   "no header do arquivo.")
+                        .arg(codigo));
+}
+
 } // namespace
 
 ResultadoArquivoBanco GerarArquivoFebraban(const Context &c, const ParametrosArquivoBanco &p,
@@ -223,23 +244,43 @@ ResultadoArquivoBanco GerarArquivoFebraban(const Context &c, const ParametrosArq
                                                             : QStringLiteral("Qry_Auxpagto13"));
     abreServidores(q, c, v);
     const Servidor s(q, consultaServidores(c, v).coluna);
+    const Banco b = bancoDe(p.CodigoBanco);
+    const bool comSegmentoB = b != Banco::Outro;
 
-    // A credit the layout cannot carry refuses the run before the file exists.
+    // A credit the layout cannot carry refuses the run before the file exists; a servant the bank cannot
+    // credit (no account, letters in it, a wrong CPF in segment B) is left out and named at the end.
     QStringList negativos;
-    for (q.first(); !q.eof(); q.next())
-        if (centavos(s.VALOR->asFloat()) < 0)
-            negativos << s.MATRICULA->asString().trimmed() + QLatin1Char(' ') + s.NOME->asString().trimmed();
+    ForaDoCredito fora;
+    std::vector<char> entra;
+    entra.reserve(size_t(q.recordCount()));
+    for (q.first(); !q.eof(); q.next()) {
+        const qint64 valor = centavos(s.VALOR->asFloat());
+        const QString servidor = s.MATRICULA->asString().trimmed() + QLatin1Char(' ') + s.NOME->asString().trimmed();
+        if (valor < 0)
+            negativos << servidor;
+        QString motivo = motivoSemCredito(s.CONTABANCO->asString());
+        if (motivo.isEmpty() && comSegmentoB) {
+            const QString cpf = ProblemaCPF(s.CPF->asString());
+            if (!cpf.isEmpty())
+                motivo = QStringLiteral("CPF ") + cpf;
+        }
+        if (!motivo.isEmpty() && valor >= 0)
+            fora.acrescenta(servidor, motivo, valor);
+        entra.push_back(motivo.isEmpty() ? 1 : 0);
+    }
     if (!negativos.isEmpty())
         throw Recusa(
             QStringLiteral("Valor a creditar negativo; corrija a folha antes de gerar o arquivo:\n") +
             negativos.join(u'\n'));
-
-    const Banco b = bancoDe(p.CodigoBanco);
     const DadosEmpresa e = dadosEmpresa(c);
+    confereCNPJEmpresa(c, e);
+    avisaBancoForaDoCadastro(c, p.CodigoBanco);
+
     const Layout lHeaderArquivo = headerArquivo(b), lHeaderLote = headerLote(b), lSegmentoA = segmentoA(b),
                  lTrailerLote = trailerLote(b);
-    const bool comSegmentoB = b != Banco::Outro;
     const qint64 bancoPagador = p.CodigoBanco.toLongLong();
+    // A batch numbers its details in five digits: a further batch opens before the sequence would pass it.
+    const int porServidor = comSegmentoB ? 2 : 1;
 
     c.progress(QString(), 0, q.recordCount());
     TTorvanTXT txt;
@@ -250,7 +291,7 @@ ResultadoArquivoBanco GerarArquivoFebraban(const Context &c, const ParametrosArq
 
     Registro h(lHeaderArquivo, QStringLiteral("header de arquivo"));
     h.numero("BANCO_NUMERO", bancoPagador)
-        .texto("CNPJ", e.CGC)
+        .texto("CNPJ", DigitosIdentificador(e.CGC))
         .texto("EMPRESA", e.DESCRICAO)
         .texto("NOME_BANCO", p.NomeBanco)
         .texto("DATA_ARQUIVO", p.DataArquivo)
@@ -262,41 +303,57 @@ ResultadoArquivoBanco GerarArquivoFebraban(const Context &c, const ParametrosArq
 
     Registro l(lHeaderLote, QStringLiteral("header de lote"));
     l.texto("BANCO", p.CodigoBanco)
-        .texto("CNPJ", e.CGC)
+        .texto("CNPJ", DigitosIdentificador(e.CGC))
         .texto("EMPRESA", e.DESCRICAO)
         .texto("ENDERECO", e.ENDERECO.left(30))
         .texto("CIDADE", e.CIDADE)
         .numero("CEP", digitosDe(e.CEP))
         .texto("UF", e.UF);
     preencheContaPagadora(l, b, p, true);
-    l.grava(txt);
-    ++contador;
+    Registro t(lTrailerLote, QStringLiteral("trailer de lote"));
+    t.texto("BANCO", p.CodigoBanco);
+
+    int lote = 0, sequencia = 0;
+    qint64 totalLote = 0;
+    auto abreLote = [&] {
+        ++lote;
+        sequencia = 0;
+        totalLote = 0;
+        l.numero("LOTE", lote);
+        l.grava(txt);
+        ++contador;
+    };
+    auto fechaLote = [&] {
+        // The batch's records: its header, details and this trailer.
+        t.numero("LOTE", lote).numero("QUANTIDADE", sequencia + 2).numero("TOTAL", totalLote);
+        t.grava(txt);
+        ++contador;
+    };
+    abreLote();
 
     Registro a(lSegmentoA, QStringLiteral("segmento A")), bb(kSegmentoB, QStringLiteral("segmento B"));
-    int sequencia = 0;
+    size_t linha = 0;
     for (q.first(); !q.eof(); q.next()) {
+        if (!entra[linha++])
+            continue;
         const QString matricula = s.MATRICULA->asString().trimmed();
         const QString nome = s.NOME->asString().trimmed();
         ++r.servidores;
         c.progress(QStringLiteral(" Mat.:") + matricula + QLatin1Char(' ') + nome, 2, r.servidores);
         const QString conta = s.CONTABANCO->asString().leftJustified(20, QLatin1Char(' '), true);
         const qint64 valor = centavos(s.VALOR->asFloat());
+        if (sequencia + porServidor > 99999) {
+            fechaLote();
+            abreLote();
+        }
 
-        // The servant's bank and agency fall back on the paying account's when missing.
-        const QString bancoServidor = conta.left(3).trimmed();
-        const qint64 banco = bancoServidor.isEmpty() || bancoServidor == QLatin1String("000")
-                                 ? bancoPagador
-                                 : digitosDe(bancoServidor);
-        const QString agenciaServidor = conta.mid(3, 4).trimmed();
-        const qint64 agencia = agenciaServidor.isEmpty() || agenciaServidor == QLatin1String("0000")
-                                   ? p.AgenciaEmpresa
-                                   : digitosDe(agenciaServidor);
+        const qint64 banco = digitosDe(conta.left(3));
         const QString digitoAgencia = conta.mid(7, 1).trimmed();
-
         a.texto("BANCO", p.CodigoBanco)
+            .numero("LOTE", lote)
             .numero("SEQUENCIA", ++sequencia)
             .numero("BANCO_FAVORECIDO", banco)
-            .numero("AGENCIA_FAVORECIDO", agencia)
+            .numero("AGENCIA_FAVORECIDO", digitosDe(conta.mid(3, 4)))
             .numero("CONTA_FAVORECIDO", digitosDe(conta.mid(8, 11)))
             .texto("DV_CONTA_FAVORECIDO", conta.mid(19, 1))
             .texto("NOME", nome)
@@ -307,7 +364,7 @@ ResultadoArquivoBanco GerarArquivoFebraban(const Context &c, const ParametrosArq
         } else {
             a.texto("DV_AGENCIA_FAVORECIDO", digitoAgencia.isEmpty() ? p.DigitoAgenciaEmpresa : digitoAgencia)
                 .texto("MATRICULA", matricula.left(6));
-            // The bank actually written in 21-23 decides: a servant without a bank is paid by this one.
+            // The bank written in 21-23 decides: the paying bank's own accounts take no transfer.
             if (b == Banco::Caixa104)
                 a.texto("FINALIDADE", banco == bancoPagador ? QStringLiteral("00") : QStringLiteral("06"));
         }
@@ -317,8 +374,9 @@ ResultadoArquivoBanco GerarArquivoFebraban(const Context &c, const ParametrosArq
         if (comSegmentoB) {
             const QString endereco = s.ENDERECO->asString();
             bb.texto("BANCO", p.CodigoBanco)
+                .numero("LOTE", lote)
                 .numero("SEQUENCIA", ++sequencia)
-                .numero("CPF", digitosDe(s.CPF->asString()))
+                .numero("CPF", digitosDe(DigitosIdentificador(s.CPF->asString())))
                 .texto("LOGRADOURO", endereco.left(30))
                 .numero("NUMERO", digitosDe(endereco.mid(29, 5)))
                 .texto("BAIRRO", s.BAIRRO->asString().trimmed())
@@ -330,21 +388,18 @@ ResultadoArquivoBanco GerarArquivoFebraban(const Context &c, const ParametrosArq
             ++contador;
         }
         r.ValorTotalArquivo += valor;
+        totalLote += valor;
     }
-
-    Registro t(lTrailerLote, QStringLiteral("trailer de lote"));
-    t.texto("BANCO", p.CodigoBanco).numero("QUANTIDADE", contador).numero("TOTAL", r.ValorTotalArquivo);
-    t.grava(txt);
-    contador += 2;
+    fechaLote();
+    ++contador;
     Registro f(kTrailerArquivo, QStringLiteral("trailer de arquivo"));
-    f.texto("BANCO", p.CodigoBanco).numero("QUANTIDADE", contador);
+    f.texto("BANCO", p.CodigoBanco).numero("LOTES", lote).numero("QUANTIDADE", contador);
     f.grava(txt);
     txt.FecharArquivo();
 
     r.registros = contador;
-    // The monthly file counts the query's rows and leaves out "Gerados = ".
-    r.mensagem = mensagemConclusao(v == VarianteCredito::Mensal ? q.recordCount() : r.servidores,
-                                   r.ValorTotalArquivo, v == VarianteCredito::Mensal);
+    // The monthly file counts the servants written and leaves out "Gerados = ".
+    r.mensagem = mensagemConclusao(r.servidores, r.ValorTotalArquivo, v == VarianteCredito::Mensal) + fora.texto();
     Mensagem(3, r.mensagem);
     c.progress(QString(), 3, 0);
     return r;

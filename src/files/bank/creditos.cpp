@@ -1,5 +1,6 @@
 #include "files/bank/creditos.h"
 
+#include "common/checkdigits.h"
 #include "common/messages.h"
 #include "common/text.h"
 #include "common/torvantxt.h"
@@ -141,6 +142,7 @@ struct Escrita {
     int tamanho = 0;
     std::function<bool(const Linha &)> entra;       // empty: every row
     std::function<QString(const Linha &)> invalido; // why the layout cannot carry the row; empty when it can
+    bool comCPF = false;                            // the detail writes the servant's CPF
     std::function<void(Registro &)> cabecalho;
     std::function<void(Registro &, const Linha &, int registro)> detalhe;
     std::function<void(Registro &, int registro, int servidores, qint64 total)> rodape;
@@ -175,16 +177,31 @@ ResultadoArquivoBanco gera(const Context &c, VarianteCredito v, const QString &a
     const QList<Linha> linhas = leServidores(c, v);
     auto entra = [&](const Linha &l) { return !e.entra || e.entra(l); };
 
-    // What the layout cannot carry refuses the run before the file exists.
+    // A negative amount refuses the run before the file exists; a servant the bank cannot credit (no
+    // account, letters where a number belongs, a wrong CPF) is left out and named in the completion message.
     QStringList recusados;
-    for (const Linha &l : linhas) {
+    ForaDoCredito fora;
+    QList<bool> credita(linhas.size(), false);
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        const Linha &l = linhas[i];
         if (!entra(l))
             continue;
-        const QString motivo = l.valor < 0  ? QStringLiteral("valor a creditar negativo")
-                               : e.invalido ? e.invalido(l)
-                                            : QString();
-        if (!motivo.isEmpty())
-            recusados << servidor(l) + QStringLiteral(": ") + motivo;
+        if (l.valor < 0) {
+            recusados << servidor(l) + QStringLiteral(": valor a creditar negativo");
+            continue;
+        }
+        QString motivo = motivoSemCredito(l.conta);
+        if (motivo.isEmpty() && e.comCPF) {
+            const QString cpf = ProblemaCPF(l.cpf);
+            if (!cpf.isEmpty())
+                motivo = QStringLiteral("CPF ") + cpf;
+        }
+        if (motivo.isEmpty() && e.invalido)
+            motivo = e.invalido(l);
+        if (motivo.isEmpty())
+            credita[i] = true;
+        else
+            fora.acrescenta(servidor(l), motivo, l.valor);
     }
     if (!recusados.isEmpty())
         throw Recusa(QStringLiteral("O arquivo não pode levar estes servidores; corrija-os antes de gerar o "
@@ -201,8 +218,9 @@ ResultadoArquivoBanco gera(const Context &c, VarianteCredito v, const QString &a
     h.grava(txt);
     int registro = 1;
     ResultadoArquivoBanco r;
-    for (const Linha &l : linhas) {
-        if (!entra(l))
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        const Linha &l = linhas[i];
+        if (!credita[i])
             continue;
         ++r.servidores;
         c.progress(QStringLiteral(" Mat.:") + l.matricula + QLatin1Char(' ') + l.nome, 2, r.servidores);
@@ -216,7 +234,7 @@ ResultadoArquivoBanco gera(const Context &c, VarianteCredito v, const QString &a
     txt.FecharArquivo();
 
     r.registros = registro;
-    r.mensagem = mensagemConclusao(r.servidores, r.ValorTotalArquivo);
+    r.mensagem = mensagemConclusao(r.servidores, r.ValorTotalArquivo) + fora.texto();
     Mensagem(3, r.mensagem);
     if (e.listaSemArquivo) {
         QStringList fora;
@@ -242,13 +260,6 @@ bool soDigitos(const QString &t)
 {
     static const QRegularExpression re(QStringLiteral("^\\d*$"));
     return re.match(t).hasMatch();
-}
-
-// The servant's agency is missing when CONTABANCO's characters 4-8 are zeros or blank.
-bool semAgencia(const Linha &l)
-{
-    const QString a = l.conta.mid(3, 5);
-    return a == QLatin1String("00000") || a.trimmed().isEmpty();
 }
 
 } // namespace
@@ -344,9 +355,6 @@ ResultadoArquivoBanco GerarArquivoBB(const Context &c, const ParametrosArquivoBa
 {
     const DadosEmpresa emp = dadosEmpresa(c);
     const bool tipo1 = p.TipoCreditoBB == QLatin1String("1");
-    // The page's agency (four digits and the digit) for a servant whose account has none.
-    const QString agenciaPagina =
-        QStringLiteral("%1").arg(p.AgenciaEmpresa, 4, 10, QLatin1Char('0')) + p.DigitoAgenciaEmpresa;
     Escrita e;
     e.tamanho = 200;
     e.lCabecalho = &kHeaderBB;
@@ -361,11 +369,10 @@ ResultadoArquivoBanco GerarArquivoBB(const Context &c, const ParametrosArquivoBa
             .numero("CONVENIO", p.CodigoConvenio)
             .numero("SEQUENCIA", 1);
     };
+    e.comCPF = true;
     e.detalhe = [&](Registro &r, const Linha &l, int registro) {
-        const QString agencia =
-            semAgencia(l) ? agenciaPagina
-                          : QStringLiteral("%1").arg(SoNumeros(l.conta.mid(3, 4)), 4, 10, QLatin1Char('0')) +
-                                l.conta.mid(7, 1);
+        const QString agencia = l.conta.mid(3, 4) + l.conta.mid(7, 1);
+        const QString cpf = DigitosIdentificador(l.cpf);
         qint64 conta = SoNumeros(l.conta.mid(8, 11));
         QString codigo = QStringLiteral("001");
         if (tipo1) {
@@ -375,8 +382,8 @@ ResultadoArquivoBanco GerarArquivoBB(const Context &c, const ParametrosArquivoBa
             codigo = QStringLiteral("800");
         }
         r.texto("TIPO", tipo1 ? QStringLiteral("8") : QStringLiteral("1"))
-            .texto("CPF", QStringLiteral("000") + l.cpf.left(9))
-            .texto("DV_CPF", l.cpf.mid(9, 2))
+            .texto("CPF", QStringLiteral("000") + cpf.left(9))
+            .texto("DV_CPF", cpf.mid(9, 2))
             .texto("AGENCIA", agencia)
             .numero("CONTA", conta)
             .texto("DV_CONTA", l.conta.mid(19, 1))
@@ -395,7 +402,6 @@ ResultadoArquivoBanco GerarArquivoBradesco(const Context &c, const ParametrosArq
                                            const QString &arquivo, VarianteCredito v)
 {
     const DadosEmpresa emp = dadosEmpresa(c);
-    const QString agenciaPagina = QStringLiteral("%1").arg(p.AgenciaEmpresa, 4, 10, QLatin1Char('0'));
     Escrita e;
     e.tamanho = 200;
     e.lCabecalho = &kHeaderBradesco;
@@ -416,7 +422,7 @@ ResultadoArquivoBanco GerarArquivoBradesco(const Context &c, const ParametrosArq
             .numero("SEQUENCIA", 1);
     };
     e.detalhe = [&](Registro &r, const Linha &l, int registro) {
-        r.texto("AGENCIA", QLatin1Char('0') + (semAgencia(l) ? agenciaPagina : l.conta.mid(3, 4)))
+        r.texto("AGENCIA", QLatin1Char('0') + l.conta.mid(3, 4))
             .numero("CONTA", SoNumeros(l.conta.mid(12, 8)))
             .texto("NOME", l.nome)
             .texto("MATRICULA", l.matricula.left(6))
@@ -433,9 +439,7 @@ ResultadoArquivoBanco GerarArquivoPagamento500(const Context &c, const Parametro
                                                const QString &arquivo, VarianteCredito v)
 {
     const DadosEmpresa emp = dadosEmpresa(c);
-    if (!soDigitos(emp.CGC))
-        throw Recusa(QStringLiteral("O CNPJ da entidade deve ter somente dígitos para este arquivo: \"%1\".")
-                         .arg(emp.CGC));
+    confereCNPJEmpresa(c, emp);
     const QString hora = c.agora().toString(QStringLiteral("HHmmss"));
     Escrita e;
     e.tamanho = 500;
@@ -444,13 +448,10 @@ ResultadoArquivoBanco GerarArquivoPagamento500(const Context &c, const Parametro
     e.lRodape = &kTrailer500;
     e.entra = [](const Linha &l) { return l.marca() == QLatin1String("1"); };
     e.listaSemArquivo = v == VarianteCredito::Mensal;
-    e.invalido = [](const Linha &l) {
-        return soDigitos(l.cpf) ? QString() : QStringLiteral("CPF com caracteres que não são dígitos");
-    };
+    e.comCPF = true;
     e.cabecalho = [&](Registro &r) {
         r.numero("CONVENIO", p.CodigoConvenio)
-            .texto("CNPJ",
-                   emp.CGC.isEmpty() ? QString() : QStringLiteral("%1").arg(emp.CGC, 15, QLatin1Char('0')))
+            .texto("CNPJ", QStringLiteral("%1").arg(DigitosIdentificador(emp.CGC), 15, QLatin1Char('0')))
             .texto("EMPRESA", emp.DESCRICAO)
             .numero("REMESSA", p.NumeroRemessa)
             .texto("DATA_ARQUIVO", amd(p.DataArquivo))
@@ -462,8 +463,8 @@ ResultadoArquivoBanco GerarArquivoPagamento500(const Context &c, const Parametro
     };
     e.detalhe = [&](Registro &r, const Linha &l, int registro) {
         r.texto("NOME", l.nome)
-            .numero("CPF", SoNumeros(l.cpf.left(9)))
-            .numero("DV_CPF", SoNumeros(l.cpf.mid(9, 2)))
+            .numero("CPF", SoNumeros(DigitosIdentificador(l.cpf).left(9)))
+            .numero("DV_CPF", SoNumeros(DigitosIdentificador(l.cpf).mid(9, 2)))
             .numero("PARAMETRO", p.ParametroTransmissao)
             .texto("DATA_PAGAMENTO", amd(p.DataPagamento))
             .numero("CONTA", SoNumeros(l.conta.mid(13, 7)))
@@ -497,10 +498,9 @@ ResultadoArquivoBanco GerarArquivoCredito(const Context &c, const ParametrosArqu
             .texto("DATA_PAGAMENTO", amd(p.DataPagamento));
     };
     e.detalhe = [](Registro &r, const Linha &l, int) {
-        const QString banco = l.conta.left(3);
         r.texto("MATRICULA", l.matricula.left(6))
             .texto("DV_MATRICULA", l.matricula.mid(7, 1))
-            .texto("BANCO", banco.trimmed().isEmpty() ? QStringLiteral("000") : banco)
+            .texto("BANCO", l.conta.left(3))
             .texto("AGENCIA", l.conta.mid(3, 4))
             .texto("CONTA", l.conta.mid(10, 10))
             .numero("VALOR", l.valor);

@@ -1,5 +1,7 @@
 #include "files/bank/dirf.h"
 
+#include "common/checkdigits.h"
+
 #include "common/messages.h"
 #include "common/text.h"
 #include "common/torvantxt.h"
@@ -49,23 +51,19 @@ QString soDigitos(const QString &valor, const QString &nome, int maximo)
     return t;
 }
 
+// A CPF the declaration needs: present, eleven digits, its check digits right.
 QString cpfDigitado(const QString &valor, const QString &nome)
 {
-    const QString t = soDigitos(valor, nome, 11);
-    if (!t.isEmpty() && t.size() != 11)
-        recusa(QStringLiteral("%1 deve ter 11 dígitos: \"%2\".")
-                   .arg(nome.left(1).toUpper() + nome.mid(1), valor.trimmed()));
-    return t;
+    const QString problema = ProblemaCPF(valor);
+    if (!problema.isEmpty())
+        recusa(QStringLiteral("%1 %2: \"%3\".").arg(nome.left(1).toUpper() + nome.mid(1), problema, valor.trimmed()));
+    return DigitosIdentificador(valor);
 }
 
-// The CPF of a servant as digits; empty when it has none (blank or zeros).
+// The CPF of a servant as digits; empty when it is missing or wrong (letters, length, check digits).
 QString cpfDoServidor(const QString &cpf)
 {
-    QString d;
-    for (QChar ch : cpf)
-        if (ch.isDigit())
-            d += ch;
-    return d.count(QLatin1Char('0')) == d.size() ? QString() : d;
+    return ProblemaCPF(cpf).isEmpty() ? DigitosIdentificador(cpf) : QString();
 }
 
 // One month of a beneficiary: the payroll sums of his registrations and what the events add to them.
@@ -358,6 +356,8 @@ ParametrosDirf parametrosDirf(const selection::OpcoesArquivosBanco &o)
         recusa(QStringLiteral("Informe o número do recibo da declaração retificada."));
     p.cpfDeclarante = cpfDigitado(o.MaskEditCPFDeclarante, QStringLiteral("o CPF do declarante"));
     p.nomeDeclarante = o.MaskEditNomeDeclarante.trimmed();
+    if (p.nomeDeclarante.isEmpty())
+        recusa(QStringLiteral("Informe o nome do declarante (responsável pelo preenchimento)."));
     const QString fone = soDigitos(o.MaskEditFoneDeclarante, QStringLiteral("o telefone"), 10);
     p.ddd = fone.left(2).toLongLong();
     p.telefone = fone.mid(2, 8).toLongLong();
@@ -390,9 +390,11 @@ ResultadoDirf GerarArquivoDIRF(const Context &c, const ParametrosDirf &p, const 
             reports::deducaoPorDependente(*c.connection, c.folder, QLatin1String(kMeses[size_t(m)]));
     const double deducaoIRAP = deducaoIRAPDaEntidade(c);
     const DadosEmpresa e = dadosEmpresa(c);
-    const qint64 cnpj = SoNumeros(e.CGC);
-    if (cnpj == 0)
-        recusa(QStringLiteral("O CNPJ do declarante não está cadastrado."));
+    if (const QString problema = ProblemaCNPJ(e.CGC); !problema.isEmpty())
+        recusa(QStringLiteral("CNPJ do declarante (cadastro da entidade) %1: \"%2\".").arg(problema, e.CGC));
+    if (e.DESCRICAO.isEmpty())
+        recusa(QStringLiteral("O nome do declarante (descrição no cadastro da entidade) não está informado."));
+    const qint64 cnpj = SoNumeros(DigitosIdentificador(e.CGC));
 
     c.progress(QString(), 0, int(lista.size()));
     TTorvanTXT txt;
@@ -463,8 +465,9 @@ ResultadoDirf GerarArquivoDIRF(const Context &c, const ParametrosDirf &p, const 
     for (qsizetype i = 0; i < lista.size();) {
         const QString cpf = cpfDoServidor(lista[i].cpf);
         if (cpf.isEmpty()) {
-            // Without a CPF nobody can be declared, and two such servants are not one person.
-            res.semCPF << lista[i].matricula + QLatin1Char(' ') + lista[i].nome;
+            // Without a right CPF nobody can be declared, and two such servants are not one person.
+            res.semCPF << lista[i].matricula + QLatin1Char(' ') + lista[i].nome + QStringLiteral(": CPF ") +
+                              ProblemaCPF(lista[i].cpf);
             ++i;
             continue;
         }
@@ -492,7 +495,7 @@ ResultadoDirf GerarArquivoDIRF(const Context &c, const ParametrosDirf &p, const 
 
     QStringList avisos;
     if (!res.semCPF.isEmpty())
-        avisos << QStringLiteral("Servidores sem CPF, não incluídos na DIRF:") << res.semCPF;
+        avisos << QStringLiteral("Servidores sem CPF válido, não incluídos na DIRF:") << res.semCPF;
     if (!res.recusados.isEmpty())
         avisos << QStringLiteral("Servidores com valores que o arquivo não comporta, não incluídos na DIRF:")
                << res.recusados;

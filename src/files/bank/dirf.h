@@ -7,7 +7,8 @@
 //
 // The servants are the selection's, one beneficiary per CPF (registrations of one CPF are summed, the name of
 // the last one written). A servant without a CPF cannot be declared: he is never merged with another, he is
-// left out and named to the operator. The year is gathered from the month tables, the 13th-salary table and
+// left out and named to the operator, as is one whose CPF is wrong (letters, length, check digits). The
+// entity (declarant) must have a right CNPJ and a name, or the run is refused before the file exists. The year is gathered from the month tables, the 13th-salary table and
 // the terminations table as the financial record gathers it.
 #pragma once
 
@@ -34,14 +35,14 @@ struct ParametrosDirf {
     qint64 limiteCentavos = 0;
 };
 
-// Throws Recusa with the operator's message for a year that is not four digits, a CPF that is not eleven
-// digits, a phone, extension or fax that is not a number, or, with the threshold option ticked, a threshold
+// Throws Recusa with the operator's message for a year that is not four digits, a responsible's or
+// declarant's CPF missing or wrong (check digits included), a declarant's name missing, a phone, extension or fax that is not a number, or, with the threshold option ticked, a threshold
 // that is not a number.
 ParametrosDirf parametrosDirf(const selection::OpcoesArquivosBanco &o);
 
 struct ResultadoDirf {
     int beneficiarios = 0; // written (two records each)
-    QStringList semCPF;    // "MATRICULA NOME" of the servants left out for lack of a CPF
+    QStringList semCPF;    // "MATRICULA NOME: CPF ..." of the servants left out for a missing or wrong CPF
     QStringList recusados; // beneficiaries whose amounts the layout cannot hold
     QString mensagem;      // the completion message shown
 };

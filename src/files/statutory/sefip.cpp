@@ -1,5 +1,7 @@
 #include "files/statutory/sefip.h"
 
+#include "common/checkdigits.h"
+
 #include "common/messages.h"
 #include "common/text.h"
 #include "common/torvantxt.h"
@@ -438,7 +440,8 @@ ResultadoSEFIP GerarArquivoSEFIP(const Context &c, const TrabalhadoresSEFIP &t, 
     Critica critica(log, o.Check_ERROS_SEFIP, o.Check_AVISOS_SEFIP, {50, 50, false, false});
     QStringList errosEmpresa;
     Escrita w{critica, &errosEmpresa};
-    const bool cnpjValido = !e.CGC.trimmed().isEmpty() && digitosDe(e.CGC) != 0;
+    // The federal program checks the CNPJ's digits: a wrong one is no CNPJ.
+    const bool cnpjValido = ProblemaCNPJ(e.CGC).isEmpty();
 
     c.progress(QStringLiteral(" Iniciando Criação do Arquivo de REGISTRO ... Aguarde!!!"), 5, 0);
     c.progress(QStringLiteral(" Criando Arq 00 "), 5, 0);
@@ -692,6 +695,21 @@ ResultadoSEFIP GerarArquivoSEFIP(const Context &c, const TrabalhadoresSEFIP &t, 
         }
     }
 
+    // A file that declares nobody is refused by the federal program: none is left, and the operator is told
+    // why (the unfinished file under its temporary name goes with the writer).
+    if (res.registros30 == 0) {
+        const QString motivo =
+            comp13 ? (decimo.isEmpty() ? QStringLiteral("a competência 13 não tem linhas na tabela do 13º salário "
+                                                        "do ano")
+                                       : QStringLiteral("nenhum trabalhador selecionado tem 13º salário a declarar"))
+                   : t.CDS_Pessoal.isEmpty() ? QStringLiteral("a seleção não tem trabalhadores na folha do mês")
+                                             : QStringLiteral("nenhum trabalhador da seleção pôde ser declarado "
+                                                              "(mês não calculado ou erros na crítica)");
+        log.escreve(QStringLiteral("Nenhum trabalhador a declarar: ") + motivo + QLatin1Char('.'));
+        critica.fechaBloco();
+        throw Recusa(QStringLiteral("Nenhum trabalhador a declarar: ") + motivo +
+                     QStringLiteral(". O arquivo SEFIP não foi gerado."));
+    }
     Registro(kRegistro90, QStringLiteral("90")).monta(txt);
     txt.GravarLinha();
     txt.FecharArquivo();
@@ -830,7 +848,11 @@ void GerarSEFIP(reports::Context &rc)
         arquivo = arquivoDaPagina(c, o.MemoCaminhoSEFIP, o.EditSEFIP);
         const DadosSEFIP dados = leDadosSEFIP(c);
         ArquivoCriticas log;
-        caminhoLog = caminhoCriticas(c, QStringLiteral("SEFIP"));
+        // Competence 13 keeps its own log beside the months' (SEFIP_<ano>13.TXT).
+        caminhoLog = competencia13(o) ? caminhoCriticas(c, QStringLiteral("SEFIP"))
+                                            .replace(QStringLiteral("_") + c.anoMes() + QStringLiteral(".TXT"),
+                                                     QStringLiteral("_") + c.year + QStringLiteral("13.TXT"))
+                                      : caminhoCriticas(c, QStringLiteral("SEFIP"));
         log.abre(caminhoLog);
         c.criticas = &log;
         // A refused run keeps its log too (the log's own destructor): it tells what to correct.
@@ -838,6 +860,10 @@ void GerarSEFIP(reports::Context &rc)
         log.fecha();
     });
     if (feito) {
+        // The totals the file carries: competence 13 declares no family or maternity allowance.
+        const bool comp13 = competencia13(o);
+        const double familia = comp13 ? 0.0 : t.TotalSalarioFamiliaSEFIP;
+        const double maternidade = comp13 ? 0.0 : t.TotalSalarioMaternidadeSEFIP;
         Mensagem(3, QStringLiteral("Arquivo SEFIP gerado: %1\n"
                                    "Trabalhadores (registro 30): %2     Movimentações (registro 32): %3\n"
                                    "Salário-família: %4     Salário-maternidade: %5\n"
@@ -846,8 +872,8 @@ void GerarSEFIP(reports::Context &rc)
                         .arg(arquivo)
                         .arg(res.registros30)
                         .arg(res.registros32)
-                        .arg(bank::totalEmReais(bank::centavos(t.TotalSalarioFamiliaSEFIP)),
-                             bank::totalEmReais(bank::centavos(t.TotalSalarioMaternidadeSEFIP)))
+                        .arg(bank::totalEmReais(bank::centavos(familia)),
+                             bank::totalEmReais(bank::centavos(maternidade)))
                         .arg(res.erros)
                         .arg(res.avisos)
                         .arg(caminhoLog));

@@ -3,11 +3,13 @@
 (file header 0, batch header 1, detail segments A and B 3, batch trailer 5, file trailer 9), independent of
 the program's writer.
 
-    cnab240_reader.py FILE        prints a JSON summary; exit status 1 and the faults on stderr when the
-                                  file breaks the layout.
+    cnab240_reader.py FILE [--resumo]   prints a JSON summary (with --resumo the batches and counts, not
+                                        every detail); exit status 1 and the faults on stderr when the file
+                                        breaks the layout.
 
-Checked: 240 characters + CR LF per line (Windows-1252), record order 0, 1, 3..., 5, 9, lot numbers,
-the detail sequence, segment B right after its A (banks 104 and 399), the batch count and the sum of the
+Checked: 240 characters + CR LF per line (Windows-1252), record order 0, then batches 1, 3..., 5, then 9,
+lot numbers 1, 2, ..., the detail sequence from 1 in each batch, the company CNPJ's and each servant's CPF's
+check digits, no servant credited to bank, agency or account zero, segment B right after its A (banks 104 and 399), the batch count and the sum of the
 segment A amounts in the batch trailer, the file trailer's counts, dates that exist, times that exist, and
 digits in every numeric field.
 """
@@ -23,8 +25,31 @@ def field(line, first, last):
     return line[first - 1:last]
 
 
+def mod11(digits, weights):
+    r = sum(int(d) * w for d, w in zip(digits, weights)) % 11
+    return 0 if r < 2 else 11 - r
+
+
+def cpf_ok(v):
+    """Eleven digits, not one digit repeated, both check digits right (Receita's rule)."""
+    if len(v) != 11 or not v.isdigit() or v == v[0] * 11:
+        return False
+    d1 = mod11(v[:9], range(10, 1, -1))
+    d2 = mod11(v[:9] + str(d1), range(11, 1, -1))
+    return v[9:] == "%d%d" % (d1, d2)
+
+
+def cnpj_ok(v):
+    if len(v) != 14 or not v.isdigit() or v == v[0] * 14:
+        return False
+    d1 = mod11(v[:12], [5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2])
+    d2 = mod11(v[:12] + str(d1), [6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2])
+    return v[12:] == "%d%d" % (d1, d2)
+
+
 class Reader:
-    def __init__(self, data):
+    def __init__(self, data, summary_only=False):
+        self.summary_only = summary_only
         self.faults = []
         self.records = []
         if not data.endswith(b"\r\n"):
@@ -70,73 +95,42 @@ class Reader:
         except ValueError:
             self.fault(n, "%s (%d-%d) is no time HHMMSS: %r" % (name, first, first + 5, v))
 
-    def read(self):
+    def cnpj(self, n, line, first, name):
+        v = field(line, first, first + 13)
+        if not cnpj_ok(v):
+            self.fault(n, "%s (%d-%d) is no valid CNPJ: %r" % (name, first, first + 13, v))
+
+    def batch(self, out, lot, hsbc, at, details):
         r = self.records
-        out = {"bank": "", "records": len(r), "details": [], "batch_total": 0, "header": {}, "batch": {}}
-        if len(r) < 4:
-            self.fault(len(r), "fewer than four records (file header, batch header, trailers)")
-            return out
-        kinds = "".join(line[7] for line in r)
-        if kinds[0] != "0" or kinds[1] != "1" or kinds[-2] != "5" or kinds[-1] != "9" or \
-                any(k != "3" for k in kinds[2:-2]):
-            self.fault(0, "record order %r instead of 0 1 3... 5 9" % kinds)
-        bank = field(r[0], 1, 3)
-        out["bank"] = bank
-        hsbc = bank == "399"
-        # Every record carries the same bank.
-        for n, line in enumerate(r, 1):
-            if field(line, 1, 3) != bank:
-                self.fault(n, "bank %r differs from the file header's %r" % (field(line, 1, 3), bank))
-
-        # File header.
-        h = r[0]
-        self.digits(1, h, 1, 3, "bank code")
-        if field(h, 4, 7) != "0000":
-            self.fault(1, "file header lot %r" % field(h, 4, 7))
-        if field(h, 18, 18) != "2":
-            self.fault(1, "inscription type %r" % field(h, 18, 18))
-        self.digits(1, h, 53, 57, "agency")
-        self.digits(1, h, 59, 70, "account")
-        if field(h, 143, 143) != "1":
-            self.fault(1, "remittance code %r" % field(h, 143, 143))
-        out["header"] = {
-            "cnpj": field(h, 19, 32), "agreement": field(h, 33, 52), "agency": field(h, 53, 57),
-            "agency_digit": field(h, 58, 58), "account": field(h, 59, 70), "account_digit": field(h, 71, 71),
-            "company": field(h, 73, 102).rstrip(), "bank_name": field(h, 103, 132).rstrip(),
-            "date": self.date(1, h, 144, "file date"), "sequence": self.digits(1, h, 158, 163, "file sequence"),
-            "version": field(h, 164, 166), "density": field(h, 167, 171),
-        }
-        self.time(1, h, 152, "generation time")
-        if field(h, 164, 166) != ("020" if hsbc else "050"):
-            self.fault(1, "layout version %r" % field(h, 164, 166))
-        if field(h, 167, 171) != "01600":
-            self.fault(1, "density %r" % field(h, 167, 171))
-
-        # Batch header.
-        b = r[1]
-        if field(b, 4, 7) != "0001":
-            self.fault(2, "batch header lot %r" % field(b, 4, 7))
+        lot_text = "%04d" % lot
+        b = r[at]
+        n = at + 1
+        if field(b, 4, 7) != lot_text:
+            self.fault(n, "batch header lot %r instead of %s" % (field(b, 4, 7), lot_text))
         if field(b, 9, 16) != "C3001030":
-            self.fault(2, "operation/service/form/version %r instead of C 30 01 030" % field(b, 9, 16))
-        self.digits(2, b, 53, 57, "agency")
-        self.digits(2, b, 59, 70, "account")
-        self.digits(2, b, 173, 177, "number")
-        self.digits(2, b, 213, 220, "CEP")
-        out["batch"] = {
+            self.fault(n, "operation/service/form/version %r instead of C 30 01 030" % field(b, 9, 16))
+        self.cnpj(n, b, 19, "company CNPJ")
+        self.digits(n, b, 53, 57, "agency")
+        self.digits(n, b, 59, 70, "account")
+        self.digits(n, b, 173, 177, "number")
+        self.digits(n, b, 213, 220, "CEP")
+        header = {
             "cnpj": field(b, 19, 32), "company": field(b, 73, 102).rstrip(), "address": field(b, 143, 172).rstrip(),
             "city": field(b, 193, 212).rstrip(), "cep": field(b, 213, 220), "uf": field(b, 221, 222),
         }
+        if lot == 1:
+            out["batch"] = header
+        elif header != out["batch"]:
+            self.fault(n, "batch header %d differs from the first one" % lot)
 
-        # Details.
         total = 0
         expected_seq = 1
-        details = r[2:-2]
         i = 0
         while i < len(details):
-            n = i + 3
+            n = at + i + 2
             d = details[i]
-            if field(d, 4, 7) != "0001":
-                self.fault(n, "detail lot %r" % field(d, 4, 7))
+            if field(d, 4, 7) != lot_text:
+                self.fault(n, "detail lot %r instead of %s" % (field(d, 4, 7), lot_text))
             seq = self.digits(n, d, 9, 13, "sequence")
             if seq != expected_seq:
                 self.fault(n, "sequence %d instead of %d" % (seq, expected_seq))
@@ -152,6 +146,10 @@ class Reader:
             self.digits(n, d, 21, 23, "servant's bank")
             self.digits(n, d, 24, 28, "servant's agency")
             self.digits(n, d, 30, 41, "servant's account")
+            for first, last, name in ((21, 23, "servant's bank"), (24, 28, "servant's agency"),
+                                      (30, 41, "servant's account")):
+                if field(d, first, last).strip("0") == "":
+                    self.fault(n, "%s (%d-%d) is zero: nobody is credited there" % (name, first, last))
             pay_date = self.date(n, d, 94, "payment date")
             if hsbc:
                 self.blank(n, d, 120, 121, "amount head")
@@ -170,10 +168,10 @@ class Reader:
             }
             i += 1
             if i < len(details) and field(details[i], 14, 14) == "B":
-                n = i + 3
+                n = at + i + 2
                 e = details[i]
-                if field(e, 4, 7) != "0001":
-                    self.fault(n, "detail lot %r" % field(e, 4, 7))
+                if field(e, 4, 7) != lot_text:
+                    self.fault(n, "detail lot %r instead of %s" % (field(e, 4, 7), lot_text))
                 seq = self.digits(n, e, 9, 13, "sequence")
                 if seq != expected_seq:
                     self.fault(n, "sequence %d instead of %d" % (seq, expected_seq))
@@ -181,6 +179,8 @@ class Reader:
                 if field(e, 18, 18) != "1":
                     self.fault(n, "inscription type %r" % field(e, 18, 18))
                 detail["cpf"] = self.digits(n, e, 19, 32, "CPF")
+                if not cpf_ok(field(e, 22, 32)) or field(e, 19, 21) != "000":
+                    self.fault(n, "CPF (19-32) is no valid CPF: %r" % field(e, 19, 32))
                 detail["street"] = field(e, 33, 62).rstrip()
                 detail["house"] = self.digits(n, e, 63, 67, "house number")
                 detail["district"] = field(e, 83, 97).rstrip()
@@ -191,18 +191,16 @@ class Reader:
                 for first in (136, 151, 166, 181, 196):
                     self.digits(n, e, first, first + 14, "amount")
                 i += 1
-            out["details"].append(detail)
-        if bank in ("104", "399"):
-            if any("cpf" not in d for d in out["details"]):
-                self.fault(0, "bank %s needs a segment B after every segment A" % bank)
-        elif any("cpf" in d for d in out["details"]):
-            self.fault(0, "bank %s writes no segment B" % bank)
+            out["details_count"] += 1
+            out["with_b"] += "cpf" in detail
+            if not self.summary_only:
+                out["details"].append(detail)
 
         # Batch trailer.
-        n = len(r) - 1
-        t = r[-2]
-        if field(t, 4, 7) != "0001":
-            self.fault(n, "batch trailer lot %r" % field(t, 4, 7))
+        n = at + len(details) + 2
+        t = r[at + len(details) + 1]
+        if field(t, 4, 7) != lot_text:
+            self.fault(n, "batch trailer lot %r instead of %s" % (field(t, 4, 7), lot_text))
         count = self.digits(n, t, 18, 23, "batch record count")
         if count != len(details) + 2:
             self.fault(n, "batch record count %d instead of %d" % (count, len(details) + 2))
@@ -215,15 +213,84 @@ class Reader:
             self.digits(n, t, 60, 65, "debit notice number")
         if batch_total != total:
             self.fault(n, "sum of amounts %d, segment A amounts add up to %d" % (batch_total, total))
-        out["batch_total"] = batch_total
+        out["batches"].append({"lot": lot, "records": count, "total": batch_total, "last_sequence": expected_seq - 1})
+
+    def read(self):
+        r = self.records
+        out = {"bank": "", "records": len(r), "details": [], "details_count": 0, "with_b": 0, "batch_total": 0, "header": {}, "batch": {}}
+        if len(r) < 4:
+            self.fault(len(r), "fewer than four records (file header, batch header, trailers)")
+            return out
+        kinds = "".join(line[7] for line in r)
+        if kinds[0] != "0" or kinds[-1] != "9":
+            self.fault(0, "record order %r instead of 0 (1 3... 5)... 9" % kinds[:8])
+        bank = field(r[0], 1, 3)
+        out["bank"] = bank
+        hsbc = bank == "399"
+        # Every record carries the same bank.
+        for n, line in enumerate(r, 1):
+            if field(line, 1, 3) != bank:
+                self.fault(n, "bank %r differs from the file header's %r" % (field(line, 1, 3), bank))
+
+        # File header.
+        h = r[0]
+        self.digits(1, h, 1, 3, "bank code")
+        if field(h, 4, 7) != "0000":
+            self.fault(1, "file header lot %r" % field(h, 4, 7))
+        if field(h, 18, 18) != "2":
+            self.fault(1, "inscription type %r" % field(h, 18, 18))
+        self.cnpj(1, h, 19, "company CNPJ")
+        self.digits(1, h, 53, 57, "agency")
+        self.digits(1, h, 59, 70, "account")
+        if field(h, 143, 143) != "1":
+            self.fault(1, "remittance code %r" % field(h, 143, 143))
+        out["header"] = {
+            "cnpj": field(h, 19, 32), "agreement": field(h, 33, 52), "agency": field(h, 53, 57),
+            "agency_digit": field(h, 58, 58), "account": field(h, 59, 70), "account_digit": field(h, 71, 71),
+            "company": field(h, 73, 102).rstrip(), "bank_name": field(h, 103, 132).rstrip(),
+            "date": self.date(1, h, 144, "file date"), "sequence": self.digits(1, h, 158, 163, "file sequence"),
+            "version": field(h, 164, 166), "density": field(h, 167, 171),
+        }
+        self.time(1, h, 152, "generation time")
+        if field(h, 164, 166) != ("020" if hsbc else "050"):
+            self.fault(1, "layout version %r" % field(h, 164, 166))
+        if field(h, 167, 171) != "01600":
+            self.fault(1, "density %r" % field(h, 167, 171))
+
+        # Batches: a header 1, details 3 numbered from 1 within the batch (at most 99,999), a trailer 5.
+        out["batches"] = []
+        i = 1
+        lot = 0
+        while i < len(r) - 1:
+            lot += 1
+            first = i
+            if kinds[i] != "1":
+                self.fault(i + 1, "record kind %r where batch header %d belongs" % (kinds[i], lot))
+                break
+            j = i + 1
+            while j < len(r) - 1 and kinds[j] == "3":
+                j += 1
+            if j >= len(r) - 1 or kinds[j] != "5":
+                self.fault(j + 1, "batch %d has no trailer" % lot)
+                break
+            self.batch(out, lot, hsbc, first, r[first + 1:j])
+            i = j + 1
+        if not out["batches"]:
+            self.fault(0, "no batch")
+        if bank in ("104", "399"):
+            if out["with_b"] != out["details_count"]:
+                self.fault(0, "bank %s needs a segment B after every segment A" % bank)
+        elif out["with_b"]:
+            self.fault(0, "bank %s writes no segment B" % bank)
+        out["batch_total"] = sum(b["total"] for b in out["batches"])
 
         # File trailer.
         n = len(r)
         f = r[-1]
         if field(f, 4, 7) != "9999":
             self.fault(n, "file trailer lot %r" % field(f, 4, 7))
-        if self.digits(n, f, 18, 23, "batches") != 1:
-            self.fault(n, "batches %r instead of 000001" % field(f, 18, 23))
+        if self.digits(n, f, 18, 23, "batches") != len(out["batches"]):
+            self.fault(n, "batches %r, the file holds %d" % (field(f, 18, 23), len(out["batches"])))
         records = self.digits(n, f, 24, 29, "records")
         if records != len(r):
             self.fault(n, "records %d, the file holds %d" % (records, len(r)))
@@ -232,8 +299,9 @@ class Reader:
 
 
 def main():
+    summary_only = "--resumo" in sys.argv[2:]
     with open(sys.argv[1], "rb") as fh:
-        reader = Reader(fh.read())
+        reader = Reader(fh.read(), summary_only)
     out = reader.read()
     print(json.dumps(out, ensure_ascii=False, sort_keys=True))
     if reader.faults:

@@ -13,6 +13,8 @@
 #include "platform/xbase/table.h"
 
 #include <QDir>
+
+#include <algorithm>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -55,8 +57,10 @@ protected:
                  {"CEP", "64000000"},
                  {"CIDADE", "SÃO JOÃO DO TESTE"},
                  {"UF", "PI"}}});
-        // Ana: her own bank 104, agency 0012-3. José: an account without bank and agency ("000", "0000",
-        // blank digit), paid through the paying bank and agency. Rita: nothing to credit, left out.
+        // Ana: her own bank 104, agency 0012-3. José: bank 001, agency 0012 without its digit (the paying
+        // agency's digit is written). Kleber has no account, Lucas letters in his, Maria letters in her CPF:
+        // none of them is credited where the file would carry what the bank refuses; each is named with his
+        // net. Rita: nothing to credit, left out.
         const QString ruaAna = QStringLiteral("RUA DAS FLORES").leftJustified(29) + QStringLiteral("123 ");
         linhas(pasta, QStringLiteral("KRDD0101.JAN"),
                {{{"MATRICULA", "000012-3"},
@@ -74,7 +78,7 @@ protected:
                 {{"MATRICULA", "000020-4"},
                  {"NOME", "JOSÉ CARLOS LIMA"},
                  {"CPF", "98765432100"},
-                 {"CONTABANCO", "0000000 000000543210"},
+                 {"CONTABANCO", "0010012 000000543210"},
                  {"FUNCAO", "002"},
                  {"LOTACAO", "001001"},
                  {"SISTEMA", "2"},
@@ -83,6 +87,27 @@ protected:
                  {"CIDADE", "SÃO JOÃO DO TESTE"},
                  {"CEP", "64000000"},
                  {"UF", "PI"}},
+                {{"MATRICULA", "000047-0"},
+                 {"NOME", "KLEBER SEM CONTA"},
+                 {"CPF", "52998224725"},
+                 {"CONTABANCO", "0000000 000000000000"},
+                 {"FUNCAO", "001"},
+                 {"LOTACAO", "001001"},
+                 {"SISTEMA", "1"}},
+                {{"MATRICULA", "000048-9"},
+                 {"NOME", "LUCAS CONTA COM LETRAS"},
+                 {"CPF", "52998224725"},
+                 {"CONTABANCO", "1040012300000ABC1234"},
+                 {"FUNCAO", "001"},
+                 {"LOTACAO", "001001"},
+                 {"SISTEMA", "1"}},
+                {{"MATRICULA", "000049-7"},
+                 {"NOME", "MARIA CPF COM LETRAS"},
+                 {"CPF", "123ABC78901"},
+                 {"CONTABANCO", "23700451000000067890"},
+                 {"FUNCAO", "001"},
+                 {"LOTACAO", "001001"},
+                 {"SISTEMA", "1"}},
                 {{"MATRICULA", "000039-0"},
                  {"NOME", "RITA SEM PAGAMENTO"},
                  {"CPF", "11144477735"},
@@ -94,7 +119,15 @@ protected:
         linhas(pasta, QStringLiteral("KRDD0102.JAN"),
                {{{"MATRICULA", "000012-3"}, {"LIQUIDO", 987.654}, {"REMUNTOT", 1200.0}},
                 {{"MATRICULA", "000020-4"}, {"LIQUIDO", 1234.56}, {"REMUNTOT", 1500.0}},
+                {{"MATRICULA", "000047-0"}, {"LIQUIDO", 500.0}, {"REMUNTOT", 500.0}},
+                {{"MATRICULA", "000048-9"}, {"LIQUIDO", 600.0}, {"REMUNTOT", 600.0}},
+                {{"MATRICULA", "000049-7"}, {"LIQUIDO", 700.0}, {"REMUNTOT", 700.0}},
                 {{"MATRICULA", "000039-0"}, {"LIQUIDO", 0.0}, {"REMUNTOT", 0.0}}});
+        // The banks register knows 001, 104 and 237, not 399.
+        linhas(pasta, QStringLiteral("KRDD9911.DBF"),
+               {{{"NUMBANCO", "001"}, {"NOMEBANCO", "BANCO DO BRASIL"}},
+                {{"NUMBANCO", "104"}, {"NOMEBANCO", "CAIXA"}},
+                {{"NUMBANCO", "237"}, {"NOMEBANCO", "BRADESCO"}}});
         linhas(pasta, QStringLiteral("KRDD0105.JAN"),
                {{{"CODIGO", "001"}, {"CARGO", "PROFESSOR"}}, {{"CODIGO", "002"}, {"CARGO", "MOTORISTA"}}});
         linhas(pasta, QStringLiteral("KRDD0106.JAN"),
@@ -184,31 +217,53 @@ protected:
 
 TEST_F(Cnab240, MonthlyFilesOfEachBankMatchTheirGoldenFilesAndTheLayout)
 {
+    // Banks 001 and 237 write no CPF: Maria is credited there; 104 and 399 leave her out (segment B).
     struct Caso {
         const char *arquivo, *banco;
         int registros;
+        bool comMaria;
     } casos[] = {
-        {"cnab240_001_mensal.rem", "001", 6},
-        {"cnab240_104_mensal.rem", "104", 8},
-        {"cnab240_237_mensal.rem", "237", 6},
-        {"cnab240_399_mensal.rem", "399", 8},
+        {"cnab240_001_mensal.rem", "001", 7, true},
+        {"cnab240_104_mensal.rem", "104", 8, false},
+        {"cnab240_237_mensal.rem", "237", 7, true},
+        {"cnab240_399_mensal.rem", "399", 8, false},
     };
+    const QString fora = QStringLiteral("000047-0 KLEBER SEM CONTA: sem banco, agência, conta na conta bancária - "
+                                        "líquido 500,00\n"
+                                        "000048-9 LUCAS CONTA COM LETRAS: conta da conta bancária com caracteres "
+                                        "que não são dígitos (\"1040012300000ABC1234\") - líquido 600,00");
     for (const Caso &c : casos) {
         ResultadoArquivoBanco r;
         const Leitura l = caso(QLatin1String(c.arquivo), c.banco, VarianteCredito::Mensal, &r);
         EXPECT_EQ(r.registros, c.registros) << c.arquivo;
         EXPECT_EQ(l.resumo.value(QStringLiteral("records")).toInt(), c.registros) << c.arquivo;
         // Names in order; Ana's net rounded to cents first (987.654 -> 98765), José's 1234.56.
-        EXPECT_EQ(valores(l), (QList<qint64>{98765, 123456})) << c.arquivo;
-        EXPECT_EQ(qint64(l.resumo.value(QStringLiteral("batch_total")).toDouble()), 222221) << c.arquivo;
-        EXPECT_EQ(r.ValorTotalArquivo, 222221);
+        const QList<qint64> esperados =
+            c.comMaria ? QList<qint64>{98765, 123456, 70000} : QList<qint64>{98765, 123456};
+        EXPECT_EQ(valores(l), esperados) << c.arquivo;
+        const qint64 total = c.comMaria ? 292221 : 222221;
+        EXPECT_EQ(qint64(l.resumo.value(QStringLiteral("batch_total")).toDouble()), total) << c.arquivo;
+        EXPECT_EQ(r.ValorTotalArquivo, total);
+        // Nobody is credited to account zero nor to the digits of a text: named with his net instead.
+        const QString texto = mensagens.log().last().text;
+        EXPECT_TRUE(texto.contains(fora)) << texto.toStdString();
+        EXPECT_EQ(texto.contains(QStringLiteral("000049-7 MARIA CPF COM LETRAS: CPF com caracteres que não são "
+                                                "dígitos - líquido 700,00")),
+                  !c.comMaria)
+            << texto.toStdString();
     }
-    // The monthly message: the query's rows, without "Gerados = ", the pieces joined as they are.
-    EXPECT_EQ(mensagens.log().last(),
-              (krd::ScriptedMessages::Entry{3, QStringLiteral("2 RegistrosValor Total de = 2.222,21")}));
+    // The monthly message: the servants written, without "Gerados = ", the pieces joined as they are.
+    EXPECT_TRUE(mensagens.log().last().text.startsWith(QStringLiteral(
+        "2 RegistrosValor Total de = 2.222,21\n\nServidores não creditados (3, líquido total 1.800,00)")));
+    // Bank 399 is not in the banks register: the operator is told before the file.
+    const auto &log = mensagens.log();
+    EXPECT_EQ(log.at(log.size() - 2),
+              (krd::ScriptedMessages::Entry{4, QStringLiteral("O banco 399 não está no cadastro de bancos: o nome "
+                                                              "do banco fica em branco no header do arquivo.")}));
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const auto &e) { return e.kind == 4; }), 1);
 }
 
-TEST_F(Cnab240, Bank104NumbersItsSegmentsAndPaysTheServantWithoutABankThroughItself)
+TEST_F(Cnab240, Bank104NumbersItsSegmentsAndMarksTransfersToOtherBanks)
 {
     const Leitura l = caso(QStringLiteral("cnab240_104_mensal.rem"), "104", VarianteCredito::Mensal);
     QFile f(kGolden + QStringLiteral("cnab240_104_mensal.rem"));
@@ -227,9 +282,9 @@ TEST_F(Cnab240, Bank104NumbersItsSegmentsAndPaysTheServantWithoutABankThroughIts
     EXPECT_EQ(r[0].mid(32, 20), "12345601T    0000   ");
     EXPECT_EQ(r[0].mid(58, 13), "0001000009877");
     EXPECT_EQ(r[1].mid(32, 20), "12345602000301      ");
-    // José: no bank, agency or digit of his own.
-    EXPECT_EQ(r[4].mid(20, 9), "104012345");
-    EXPECT_EQ(r[4].mid(217, 2), "00");
+    // José: bank 001, agency 0012, the paying agency's digit; another bank, so a transfer ("06").
+    EXPECT_EQ(r[4].mid(20, 9), "001000125");
+    EXPECT_EQ(r[4].mid(217, 2), "06");
     EXPECT_EQ(r[4].mid(119, 15), "000000000123456");
     // Ana's segment B: CPF, street, house number from characters 30-34, CEP.
     const QJsonObject ana = l.resumo.value(QStringLiteral("details")).toArray().at(0).toObject();
@@ -347,6 +402,101 @@ TEST_F(Cnab240, ANegativeAmountOrAFailingWriteLeavesNoFile)
     EXPECT_THROW(GerarArquivoFebraban(ctx, p, pasta + QStringLiteral("NAO/EXISTE/A.REM")), krd::FileError);
     EXPECT_FALSE(QFile::exists(pasta + QStringLiteral("NAO/EXISTE/A.REM")));
     EXPECT_EQ(int(mensagens.log().size()), antes);
+}
+
+// A state payroll: 120,000 servants for bank 104 (segments A and B) need 240,000 details, more than one
+// batch's five-digit sequence holds. The file opens further batches, each numbered from 1 with its own
+// trailer, and the file trailer counts the batches and records; the reader checks every one of them.
+TEST(Cnab240Grande, AFurtherBatchOpensBeforeTheSequencePasses99999)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pasta = dir.path() + QLatin1Char('/');
+    linhas(pasta, QStringLiteral("KRDD9903.DBF"),
+           {{{"CODIGO", "01"}, {"DESCRICAO", "GOVERNO DO ESTADO DO TESTE"}, {"CGC", "11222333000181"},
+             {"CIDADE", "TERESINA"}, {"CEP", "64000000"}, {"UF", "PI"}}});
+    linhas(pasta, QStringLiteral("KRDD9911.DBF"), {{{"NUMBANCO", "104"}, {"NOMEBANCO", "CAIXA"}}});
+    linhas(pasta, QStringLiteral("KRDD0105.JAN"), {{{"CODIGO", "001"}, {"CARGO", "PROFESSOR"}}});
+    constexpr int kServidores = 120000;
+    {
+        auto pessoal = krd::createTable(pasta, QStringLiteral("KRDD0101.JAN"));
+        auto folha = krd::createTable(pasta, QStringLiteral("KRDD0102.JAN"));
+        const auto coluna = [](const xbase::Table &t, const char *nome) { return t.fieldIndex(QLatin1String(nome)); };
+        const int matP = coluna(*pessoal, "MATRICULA"), nome = coluna(*pessoal, "NOME"), cpf = coluna(*pessoal, "CPF"),
+                  conta = coluna(*pessoal, "CONTABANCO"), funcao = coluna(*pessoal, "FUNCAO");
+        const int matF = coluna(*folha, "MATRICULA"), liquido = coluna(*folha, "LIQUIDO");
+        // The first servant through append(); the others copied from his records' bytes, their keys changed.
+        QList<QVariant> p(pessoal->fields().size()), f(folha->fields().size());
+        p[funcao] = QStringLiteral("001");
+        p[cpf] = QStringLiteral("52998224725");
+        p[conta] = QStringLiteral("10400123000000123456");
+        p[matP] = f[matF] = QStringLiteral("000001-0");
+        p[nome] = QStringLiteral("SERVIDOR 000001");
+        f[liquido] = 1234.56;
+        pessoal->append(p);
+        folha->append(f);
+        std::string rp, rf;
+        pessoal->recordBytes(1, rp);
+        folha->recordBytes(1, rf);
+        std::string bp, bf;
+        bp.reserve(rp.size() * kServidores);
+        bf.reserve(rf.size() * kServidores);
+        for (int i = 1; i < kServidores; ++i) {
+            const QString matricula = QStringLiteral("%1-0").arg(i + 1, 6, 10, QLatin1Char('0'));
+            pessoal->putText(rp.data(), matP, matricula);
+            pessoal->putText(rp.data(), nome, QStringLiteral("SERVIDOR %1").arg(i + 1, 6, 10, QLatin1Char('0')));
+            folha->putText(rf.data(), matF, matricula);
+            bp += rp;
+            bf += rf;
+        }
+        pessoal->appendRecords(std::move(bp));
+        folha->appendRecords(std::move(bf));
+    }
+    sql::Connection db(pasta);
+    Context ctx;
+    ctx.connection = &db;
+    ctx.folder = pasta;
+    ctx.entityCode = QStringLiteral("01");
+    ctx.year = QStringLiteral("2024");
+    ctx.selection.periodo.ComboBoxMes = QStringLiteral("JAN");
+    ctx.selection.periodo.Ano = ctx.year;
+    ctx.relogio = [] { return QDateTime(QDate(2024, 1, 25), QTime(14, 5, 9)); };
+    krd::ScriptedMessages mensagens;
+    selection::OpcoesArquivosBanco o;
+    o.MaskEditCodBancoPAGTOonline = QStringLiteral("104");
+    o.MaskEditCodAgenciaPAGTOonline = QStringLiteral("01234-5");
+    o.MaskEditContacorrentePAGTOonline = QStringLiteral("001000987654-3");
+    o.MaskEditDigitoContaPAGTOonline = QStringLiteral("7");
+    o.MaskEditConvenioPAGTOonline = QStringLiteral("123456");
+    o.MaskEditRemessaPAGTOonline = QStringLiteral("42");
+    o.MaskEditDataArquivoPAGTOonline = QStringLiteral("25012024");
+    o.MaskEditDataPagtoPAGTOonline = QStringLiteral("31012024");
+    o.MaskEditCompromissoPAGTOonline = QStringLiteral("0003");
+    o.MaskEditTransmissaoPAGTOonline = QStringLiteral("01");
+    o.ComboBoxTipo = QStringLiteral("Teste");
+    const QString arquivo = pasta + QStringLiteral("ESTADO.REM");
+    const ResultadoArquivoBanco r =
+        GerarArquivoFebraban(ctx, parametrosArquivoBanco(o, VarianteCredito::Mensal), arquivo);
+    EXPECT_EQ(r.servidores, kServidores);
+    // 49,999 servants a batch (99,998 details): three batches, 240,000 details, 3 x 2 + 2 other records.
+    EXPECT_EQ(r.registros, 2 * kServidores + 3 * 2 + 2);
+
+    const Leitura l = krd::testes::le(kReader, {arquivo, QStringLiteral("--resumo")});
+    EXPECT_EQ(l.falhas, QString());
+    const QJsonArray lotes = l.resumo.value(QStringLiteral("batches")).toArray();
+    ASSERT_EQ(lotes.size(), 3);
+    const int ultimas[] = {99998, 99998, 2 * kServidores - 2 * 99998};
+    qint64 total = 0;
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject lote = lotes.at(i).toObject();
+        EXPECT_EQ(lote.value(QStringLiteral("lot")).toInt(), i + 1);
+        EXPECT_EQ(lote.value(QStringLiteral("last_sequence")).toInt(), ultimas[i]);
+        EXPECT_EQ(lote.value(QStringLiteral("records")).toInt(), ultimas[i] + 2);
+        total += qint64(lote.value(QStringLiteral("total")).toDouble());
+    }
+    EXPECT_EQ(total, r.ValorTotalArquivo);
+    EXPECT_EQ(l.resumo.value(QStringLiteral("records")).toInt(), r.registros);
+    EXPECT_EQ(l.resumo.value(QStringLiteral("details_count")).toInt(), kServidores);
 }
 
 TEST(ArquivoBanco, AmountDateAndMessageForms)

@@ -66,8 +66,8 @@ protected:
                  {"CIDADE", "SÃO JOÃO DO TESTE"},
                  {"UF", "PI"}}});
         // CONTABANCO: bank 1-3, agency 4-7 and its digit 8, the mark 9 ("0" current account, "1" the
-        // 500-column accounts), account 10-19, its digit 20. Ana "0"; José "1" without an agency; Maria "0";
-        // Rita: no bank, a blank mark and no CPF.
+        // 500-column accounts), account 10-19, its digit 20. Ana "0"; José "1"; Maria "0"; Rita: no bank, a
+        // blank mark and no CPF: never credited (no file pays into bank zero), named with her net.
         linhas(pasta, QStringLiteral("KRDD0101.JAN"),
                {{{"MATRICULA", "000012-3"},
                  {"NOME", "ANA MARIA DE SOUZA ALBUQUERQUE CAVALCAN"},
@@ -79,7 +79,7 @@ protected:
                 {{"MATRICULA", "000020-4"},
                  {"NOME", "JOSÉ CARLOS LIMA"},
                  {"CPF", "98765432100"},
-                 {"CONTABANCO", "23700000100000543210"},
+                 {"CONTABANCO", "23756780100000543210"},
                  {"OBS", "#AG.56789#"},
                  {"FUNCAO", "002"},
                  {"LOTACAO", "001001"},
@@ -87,7 +87,7 @@ protected:
                 {{"MATRICULA", "000031-1"},
                  {"NOME", "MARIA DAS DORES"},
                  {"CPF", "11144477735"},
-                 {"CONTABANCO", "00000000000000098765"},
+                 {"CONTABANCO", "00143219000000098765"},
                  {"FUNCAO", "001"},
                  {"LOTACAO", "002001"},
                  {"SISTEMA", "1"}},
@@ -208,7 +208,8 @@ protected:
 TEST_F(Creditos, EachFormatAndPayrollMatchesItsGoldenFileAndCreditsItsServants)
 {
     const auto M = VarianteCredito::Mensal, D = VarianteCredito::Decimo, A = VarianteCredito::Adiantamento;
-    const QList<Servidor> todos = {Ana, Jose, Maria, Rita};
+    // Rita has no bank: no format credits her.
+    const QList<Servidor> todos = {Ana, Jose, Maria};
     struct Caso {
         const char *formato;
         VarianteCredito v;
@@ -249,12 +250,21 @@ TEST_F(Creditos, EachFormatAndPayrollMatchesItsGoldenFileAndCreditsItsServants)
         EXPECT_EQ(r.servidores, c.servidores.size()) << nome.toStdString();
         EXPECT_EQ(l.resumo.value(QStringLiteral("registros")).toInt(), c.servidores.size() + 2)
             << nome.toStdString();
-        EXPECT_EQ(mensagens.log().last().kind == 4 ? mensagens.log().at(mensagens.log().size() - 2).text
-                                                   : mensagens.log().last().text,
-                  QStringLiteral("Gerados = %1 RegistrosValor Total de = %2")
-                      .arg(c.servidores.size())
-                      .arg(totalEmReais(total)))
-            << nome.toStdString();
+        const QString texto = mensagens.log().last().kind == 4
+                                  ? mensagens.log().at(mensagens.log().size() - 2).text
+                                  : mensagens.log().last().text;
+        EXPECT_TRUE(texto.startsWith(QStringLiteral("Gerados = %1 RegistrosValor Total de = %2")
+                                         .arg(c.servidores.size())
+                                         .arg(totalEmReais(total))))
+            << nome.toStdString() << texto.toStdString();
+        // Rita is named with her net wherever the format would have taken her (the 500-column file and the
+        // monthly Bradesco file take marked accounts only).
+        const bool tomaRita = QLatin1String(c.formato) != QLatin1String("500") &&
+                              !(QLatin1String(c.formato) == QLatin1String("bradesco") && c.v == M);
+        EXPECT_EQ(texto.contains(QStringLiteral("000047-8 RITA SEM MARCA: sem banco na conta bancária - líquido %1")
+                                     .arg(totalEmReais(valoresDe(c.v)[Rita]))),
+                  tomaRita)
+            << nome.toStdString() << texto.toStdString();
     }
 }
 
@@ -264,7 +274,7 @@ TEST_F(Creditos, BancoDoBrasilAccountCodesAgencyAndDate)
     Leitura l =
         caso(QStringLiteral("credito_bb_mensal.rem"), QStringLiteral("bb"), VarianteCredito::Mensal, o);
     const QJsonArray d = detalhes(l);
-    ASSERT_EQ(d.size(), 4);
+    ASSERT_EQ(d.size(), 3);
     struct Esperado {
         Servidor s;
         const char *tipo, *agencia;
@@ -272,8 +282,8 @@ TEST_F(Creditos, BancoDoBrasilAccountCodesAgencyAndDate)
         const char *codigo;
     } esperados[] = {
         {Ana, "1", "12345", 123456, "001"}, // mark "0": characters 9-19
-        {Jose, "1", "12345", 54321, "800"}, // mark "1": characters 10-19; no agency: the page's
-        {Rita, "1", "43219", 77777, "001"}, // blank mark
+        {Jose, "1", "56780", 54321, "800"}, // mark "1": characters 10-19
+        {Maria, "1", "43219", 9876, "001"},
     };
     for (const Esperado &e : esperados) {
         const QJsonObject x = d.at(int(e.s)).toObject();
@@ -319,10 +329,11 @@ TEST_F(Creditos, HeadersCarryTheirReferenceAndKind)
                      pagina());
     EXPECT_EQ(l.resumo.value(QStringLiteral("tipo_pagamento")).toString(), QStringLiteral("07"));
     EXPECT_EQ(l.resumo.value(QStringLiteral("referencia")).toString(), QStringLiteral("202413"));
-    // Rita has no bank code: "000"; the account is characters 11-20 as stored.
-    EXPECT_EQ(detalhes(l).at(3).toObject().value(QStringLiteral("banco")).toString(), QStringLiteral("000"));
-    EXPECT_EQ(detalhes(l).at(3).toObject().value(QStringLiteral("conta")).toString(),
-              QStringLiteral("0000777775"));
+    // The account is characters 11-20 as stored; Rita, without a bank, is not written with bank "000".
+    ASSERT_EQ(detalhes(l).size(), 3);
+    EXPECT_EQ(detalhes(l).at(2).toObject().value(QStringLiteral("banco")).toString(), QStringLiteral("001"));
+    EXPECT_EQ(detalhes(l).at(2).toObject().value(QStringLiteral("conta")).toString(),
+              QStringLiteral("0000098765"));
     // A blank payment kind is written "00" and the page keeps its blank.
     selection::OpcoesArquivosBanco o = pagina();
     o.MaskEditTipoPag.clear();
@@ -381,7 +392,7 @@ TEST_F(Creditos, FpgIdentifiesTheServantAsTheTwoChoicesSay)
         EXPECT_EQ(qint64(ana.value(QStringLiteral("identificador")).toDouble()), c.identificador)
             << c.digito << c.tipo;
         EXPECT_EQ(ana.value(QStringLiteral("dv")).toString(), QLatin1String(c.dv)) << c.digito << c.tipo;
-        EXPECT_EQ(l.resumo.value(QStringLiteral("quantidade")).toInt(), 4);
+        EXPECT_EQ(l.resumo.value(QStringLiteral("quantidade")).toInt(), 3);
     }
 }
 
@@ -411,23 +422,7 @@ TEST_F(Creditos, WhatAFileCannotCarryIsRefusedBeforeTheFileExists)
         {"fpg", VarianteCredito::Adiantamento,
          [](auto &o, sql::Connection &) { o.MaskEditConvenioPAGTOBEC13.clear(); },
          QStringLiteral("Informe o convênio do FPG.")},
-        // Rows: a CPF that is no number (the 500-column file reads it as one), an account identifier with a
-        // letter, a negative amount, an entity CNPJ with punctuation.
-        {"500", VarianteCredito::Mensal,
-         [](auto &, sql::Connection &db) {
-             db.exec(QStringLiteral(
-                 "UPDATE \"KRDD0101.JAN\" SET CPF = '987.654.321' WHERE MATRICULA = '000020-4'"));
-         },
-         QStringLiteral("O arquivo não pode levar estes servidores; corrija-os antes de gerar o arquivo:\n"
-                        "000020-4 JOSÉ CARLOS LIMA: CPF com caracteres que não são dígitos")},
-        {"fpg", VarianteCredito::Mensal,
-         [](auto &o, sql::Connection &db) {
-             o.RadioGroupTipo_PagtoonLine = 1;
-             db.exec(QStringLiteral("UPDATE \"KRDD0101.JAN\" SET CONTABANCO = '23709871000000X98765' WHERE "
-                                    "MATRICULA = '000031-1'"));
-         },
-         QStringLiteral("O arquivo não pode levar estes servidores; corrija-os antes de gerar o arquivo:\n"
-                        "000031-1 MARIA DAS DORES: identificador \"000000X9876\" não é um número")},
+        // Rows: a negative amount, an entity CNPJ that is not one.
         {"bradesco", VarianteCredito::Mensal,
          [](auto &, sql::Connection &db) {
              db.exec(
@@ -439,8 +434,14 @@ TEST_F(Creditos, WhatAFileCannotCarryIsRefusedBeforeTheFileExists)
          [](auto &, sql::Connection &db) {
              db.exec(QStringLiteral("UPDATE \"KRDD9903.DBF\" SET CGC = '12.345.678/001'"));
          },
-         QStringLiteral(
-             "O CNPJ da entidade deve ter somente dígitos para este arquivo: \"12.345.678/001\".")},
+         QStringLiteral("CNPJ da entidade (cadastro da entidade) com quantidade de dígitos errada: "
+                        "\"12.345.678/001\". Corrija-o antes de gerar o arquivo.")},
+        {"500", VarianteCredito::Mensal,
+         [](auto &, sql::Connection &db) {
+             db.exec(QStringLiteral("UPDATE \"KRDD9903.DBF\" SET CGC = '12345678000194'"));
+         },
+         QStringLiteral("CNPJ da entidade (cadastro da entidade) com dígito verificador errado: "
+                        "\"12345678000194\". Corrija-o antes de gerar o arquivo.")},
     };
     for (Caso &c : casos) {
         SCOPED_TRACE(c.mensagem.toStdString());
@@ -457,6 +458,69 @@ TEST_F(Creditos, WhatAFileCannotCarryIsRefusedBeforeTheFileExists)
         }
         EXPECT_FALSE(QFile::exists(arquivo));
         EXPECT_TRUE(mensagens.log().isEmpty());
+    }
+}
+
+// A servant whose identifiers the bank would refuse (a CPF with letters or a wrong check digit, letters in
+// the account that identifies him) is left out of the file, never reduced to his digits, and named with his
+// net in the completion message; the others are credited.
+TEST_F(Creditos, WhatTheBankWouldRefuseLeavesTheServantOutNamed)
+{
+    using Ajuste = std::function<void(selection::OpcoesArquivosBanco &, sql::Connection &)>;
+    struct Caso {
+        const char *formato;
+        Ajuste ajuste;
+        int servidores;
+        QString fora;
+    } casos[] = {
+        {"500",
+         [](auto &, sql::Connection &db) {
+             db.exec(QStringLiteral("UPDATE \"KRDD0101.JAN\" SET CPF = '987.654.321' WHERE MATRICULA = '000020-4'"));
+         },
+         0, QStringLiteral("000020-4 JOSÉ CARLOS LIMA: CPF com quantidade de dígitos errada - líquido 987,65")},
+        {"bb",
+         [](auto &, sql::Connection &db) {
+             db.exec(QStringLiteral("UPDATE \"KRDD0101.JAN\" SET CPF = '123ABC78901' WHERE MATRICULA = '000012-3'"));
+         },
+         2, QStringLiteral("000012-3 ANA MARIA DE SOUZA ALBUQUERQUE CAVALCAN: CPF com caracteres que não são dígitos "
+                           "- líquido 1.234,56")},
+        {"bb",
+         [](auto &, sql::Connection &db) {
+             db.exec(QStringLiteral("UPDATE \"KRDD0101.JAN\" SET CPF = '11144477736' WHERE MATRICULA = '000031-1'"));
+         },
+         2, QStringLiteral("000031-1 MARIA DAS DORES: CPF com dígito verificador errado - líquido 2.500,00")},
+        {"fpg",
+         [](auto &o, sql::Connection &db) {
+             o.RadioGroupTipo_PagtoonLine = 1;
+             db.exec(QStringLiteral("UPDATE \"KRDD0101.JAN\" SET CONTABANCO = '23709871000000X98765' WHERE "
+                                    "MATRICULA = '000031-1'"));
+         },
+         2, QStringLiteral("000031-1 MARIA DAS DORES: conta da conta bancária com caracteres que não são dígitos "
+                           "(\"23709871000000X98765\") - líquido 2.500,00")},
+        {"120",
+         [](auto &, sql::Connection &db) {
+             db.exec(QStringLiteral("UPDATE \"KRDD0101.JAN\" SET CONTABANCO = '2375678010000000000 ' WHERE "
+                                    "MATRICULA = '000020-4'"));
+         },
+         2, QStringLiteral("000020-4 JOSÉ CARLOS LIMA: sem conta na conta bancária - líquido 987,65")},
+    };
+    for (Caso &c : casos) {
+        SCOPED_TRACE(c.fora.toStdString());
+        QTemporaryDir limpa;
+        monta(limpa.path() + QLatin1Char('/'));
+        selection::OpcoesArquivosBanco o = pagina();
+        c.ajuste(o, *db);
+        const QString arquivo = pasta + QStringLiteral("credito.rem");
+        const ResultadoArquivoBanco r = gera(QLatin1String(c.formato), VarianteCredito::Mensal, o, arquivo);
+        EXPECT_EQ(r.servidores, c.servidores);
+        const Leitura l = krd::testes::le(kReader, {QLatin1String(c.formato), arquivo});
+        EXPECT_EQ(l.falhas, QString());
+        EXPECT_EQ(detalhes(l).size(), c.servidores);
+        const auto &log = mensagens.log();
+        const auto conclusao = std::find_if(log.begin(), log.end(), [](const auto &e) { return e.kind == 3; });
+        ASSERT_NE(conclusao, log.end());
+        EXPECT_TRUE(conclusao->text.contains(c.fora)) << conclusao->text.toStdString();
+        mensagens.clear();
     }
 }
 
@@ -562,7 +626,8 @@ TEST_F(Creditos, PaymentListsMatchTheirGoldenPagesAndTheCreditFilesTotals)
         for (const QString &t : totais)
             soma +=
                 QString(t).remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-        EXPECT_EQ(std::llround(soma * 100), r.ValorTotalArquivo);
+        // The list shows Rita, whom no credit file pays (she has no bank): the file names her instead.
+        EXPECT_EQ(std::llround(soma * 100), r.ValorTotalArquivo + valoresDe(v)[Rita]);
     }
     krd::reports::setPreviewHandler({});
 }
@@ -609,7 +674,7 @@ TEST_F(Creditos, PaymentListPagesAreNumberedAgainForEachDepartment)
         folha << QVariantMap{{"MATRICULA", mat}, {"LIQUIDO", 100.0}};
     }
     pessoal << QVariantMap{{"MATRICULA", "000031-1"}, {"NOME", "MARIA DAS DORES"},
-                           {"CONTABANCO", "00000000000000098765"}, {"LOTACAO", "002001"}, {"SISTEMA", "1"}};
+                           {"CONTABANCO", "00143219000000098765"}, {"LOTACAO", "002001"}, {"SISTEMA", "1"}};
     folha << QVariantMap{{"MATRICULA", "000031-1"}, {"LIQUIDO", 2500.0}};
     db.reset();
     for (const char *t : {"KRDD0101.JAN", "KRDD0102.JAN"})

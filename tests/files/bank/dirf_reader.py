@@ -23,6 +23,26 @@ def fault(text):
     faults.append(text)
 
 
+def mod11(digits, weights):
+    r = sum(int(d) * w for d, w in zip(digits, weights)) % 11
+    return 0 if r < 2 else 11 - r
+
+
+def cpf_ok(v):
+    """Receita's CPF rule: eleven digits, not one digit repeated, both check digits right."""
+    if len(v) != 11 or not v.isdigit() or v == v[0] * 11:
+        return False
+    d1 = mod11(v[:9], range(10, 1, -1))
+    return v[9:] == "%d%d" % (d1, mod11(v[:9] + str(d1), range(11, 1, -1)))
+
+
+def cnpj_ok(v):
+    if len(v) != 14 or not v.isdigit() or v == v[0] * 14:
+        return False
+    d1 = mod11(v[:12], [5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2])
+    return v[12:] == "%d%d" % (d1, mod11(v[:12] + str(d1), [6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2]))
+
+
 def col(line, first, last):
     return line[first - 1:last]
 
@@ -94,6 +114,15 @@ def read(path):
         "extension": number(d, 489, 494, w), "fax": number(d, 495, 502, w), "email": col(d, 503, 552).rstrip(),
     }
 
+    if not cnpj_ok(col(d, 10, 23)):
+        fault(f"{w}: CNPJ {col(d, 10, 23)!r} is no valid CNPJ")
+    for first, last, what in ((103, 113, "responsible's CPF"), (406, 416, "declarant's CPF")):
+        if not cpf_ok(col(d, first, last)):
+            fault(f"{w}: {what} {col(d, first, last)!r} is no valid CPF")
+    for first, last, what in ((43, 102, "name"), (417, 476, "declarant's name")):
+        if not col(d, first, last).strip():
+            fault(f"{w}: {what} ({first}-{last}) is mandatory")
+
     body = text[1:-1]
     if len(body) % 2:
         fault("an odd number of beneficiary records")
@@ -105,6 +134,8 @@ def read(path):
             fixed(l, 24, 28, "05611", w)
             fixed(l, 29, 31, "000", w)
             number(l, 29, 42, w)
+            if not cpf_ok(col(l, 32, 42)):
+                fault(f"{w}: beneficiary CPF {col(l, 32, 42)!r} is no valid CPF")
             fixed(l, 688, 688, "0", w)
             fixed(l, 689, 689, str(p), w)
             blank(l, 690, 729, w)

@@ -19,6 +19,8 @@
 #include "krd_test_source_dir.h"
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace krd::files;
 using namespace krd::files::bank;
 namespace selection = krd::selection;
@@ -116,8 +118,10 @@ protected:
                  {"OBS", m == 1 ? "S/IR" : ""}},
                 {{"MATRICULA", "000040-4"}, {"NOME", "DANIEL SEM CPF"}, {"CPF", ""}},
                 {{"MATRICULA", "000041-2"}, {"NOME", "EDUARDA SEM CPF"}, {"CPF", "00000000000"}},
-                {{"MATRICULA", "000050-5"}, {"NOME", "FÁBIO ABAIXO DO LIMITE"}, {"CPF", "55566677788"}},
-                {{"MATRICULA", "000030-3"}, {"NOME", "CARLOS DESLIGADO"}, {"CPF", "33344455566"}},
+                {{"MATRICULA", "000050-5"}, {"NOME", "FÁBIO ABAIXO DO LIMITE"}, {"CPF", "55566677720"}},
+                {{"MATRICULA", "000030-3"}, {"NOME", "CARLOS DESLIGADO"}, {"CPF", "33344455508"}},
+                {{"MATRICULA", "000060-0"}, {"NOME", "GILDA CPF COM LETRAS"}, {"CPF", "123ABC78901"}},
+                {{"MATRICULA", "000061-9"}, {"NOME", "HUGO CPF ERRADO"}, {"CPF", "11144477736"}},
             };
             linhas(pasta, QStringLiteral("KRDD0101.") + mes, pessoal);
 
@@ -287,17 +291,21 @@ TEST_F(Dirf, TheYearIsDeclaredAsTheTablesSayAndTheTotalsAreTheRecordsSums)
     EXPECT_EQ(qint64(a.value(QStringLiteral("deductions13")).toArray().at(0).toDouble()), 42000);
 
     // Carlos: the termination once, in June (vacation 2000 taxable, its tax 80); July carries nothing.
-    const QJsonObject c = beneficiario(l, "33344455566");
+    const QJsonObject c = beneficiario(l, "33344455508");
     EXPECT_EQ(valor(c, "income", 5, 0), 450000);
     EXPECT_EQ(valor(c, "income", 5, 2), 14000);
     EXPECT_EQ(valor(c, "income", 6, 0), 0);
     EXPECT_EQ(valor(c, "income", 6, 2), 0);
     EXPECT_EQ(qint64(c.value(QStringLiteral("income13")).toArray().at(0).toDouble()), 125000);
 
-    // Fábio has no tax withheld; Daniel and Eduarda have no CPF: neither merged nor declared, but named.
-    EXPECT_TRUE(beneficiario(l, "55566677788").isEmpty());
-    EXPECT_EQ(r.semCPF, (QStringList{QStringLiteral("000040-4 DANIEL SEM CPF"),
-                                     QStringLiteral("000041-2 EDUARDA SEM CPF")}));
+    // Fábio has no tax withheld; Daniel and Eduarda have no CPF, Gilda and Hugo a wrong one: neither merged
+    // nor declared, but named.
+    EXPECT_TRUE(beneficiario(l, "55566677720").isEmpty());
+    EXPECT_EQ(r.semCPF, (QStringList{QStringLiteral("000040-4 DANIEL SEM CPF: CPF não informado"),
+                                     QStringLiteral("000041-2 EDUARDA SEM CPF: CPF com dígito verificador errado"),
+                                     QStringLiteral("000061-9 HUGO CPF ERRADO: CPF com dígito verificador errado"),
+                                     QStringLiteral("000060-0 GILDA CPF COM LETRAS: CPF com caracteres que não são "
+                                                    "dígitos")}));
     EXPECT_EQ(r.beneficiarios, 3);
     ASSERT_GE(mensagens.log().size(), 2);
     EXPECT_EQ(mensagens.log().at(mensagens.log().size() - 2).kind, 4);
@@ -307,7 +315,7 @@ TEST_F(Dirf, TheYearIsDeclaredAsTheTablesSayAndTheTotalsAreTheRecordsSums)
     EXPECT_EQ(mensagens.log().last(),
               (krd::ScriptedMessages::Entry{3, QStringLiteral("Gerados = 6 Registros")}));
     // The panel after each pass, and the progress cleared at the end.
-    EXPECT_TRUE(progresso.contains(QStringLiteral("5|5|000030-3 Restando 2")));
+    EXPECT_TRUE(progresso.contains(QStringLiteral("5|5|000030-3 Restando 4")));
     EXPECT_EQ(progresso.last(), QStringLiteral("3|0|"));
 }
 
@@ -346,7 +354,13 @@ TEST_F(Dirf, BadInputsAreRefusedBeforeAnyFileExists)
         {[](auto &o) { o.MaskEditAno_Calendario = QStringLiteral("24"); },
          "O ano-calendário deve ter quatro dígitos: \"24\"."},
         {[](auto &o) { o.MaskEditCPFRESP = QStringLiteral("123"); },
-         "O CPF do responsável deve ter 11 dígitos: \"123\"."},
+         "O CPF do responsável com quantidade de dígitos errada: \"123\"."},
+        {[](auto &o) { o.MaskEditCPFRESP = QString(); }, "O CPF do responsável não informado: \"\"."},
+        {[](auto &o) { o.MaskEditCPFRESP = QStringLiteral("12345678900"); },
+         "O CPF do responsável com dígito verificador errado: \"12345678900\"."},
+        {[](auto &o) { o.MaskEditCPFDeclarante = QStringLiteral("   "); }, "O CPF do declarante não informado: \"\"."},
+        {[](auto &o) { o.MaskEditNomeDeclarante = QStringLiteral("  "); },
+         "Informe o nome do declarante (responsável pelo preenchimento)."},
         {[](auto &o) { o.MaskEditFoneDeclarante = QStringLiteral("(86) 3222-ABCD"); },
          "O telefone deve ter somente dígitos, no máximo 10: \"(86) 3222-ABCD\"."},
         {[](auto &o) { o.MaskEditRamalDeclarante = QStringLiteral("1234567"); },
@@ -368,6 +382,27 @@ TEST_F(Dirf, BadInputsAreRefusedBeforeAnyFileExists)
         } catch (const Recusa &r) {
             EXPECT_EQ(r.mensagem(), QString::fromUtf8(k.mensagem));
         }
+    }
+    // The entity declares: without a right CNPJ or a name nothing is written.
+    for (const auto &[coluna, valor, mensagem] :
+         {std::tuple{"CGC", "12345678000194",
+                     "CNPJ do declarante (cadastro da entidade) com dígito verificador errado: \"12345678000194\"."},
+          std::tuple{"CGC", "", "CNPJ do declarante (cadastro da entidade) não informado: \"\"."},
+          std::tuple{"DESCRICAO", "", "O nome do declarante (descrição no cadastro da entidade) não está informado."}}) {
+        {
+            auto t = xbase::Table::open(pasta + QStringLiteral("KRDD9903.DBF"));
+            const int campo = t->fieldIndex(QLatin1String(coluna));
+            const QVariant antes = t->value(1, campo);
+            t->setValue(1, campo, QString::fromUtf8(valor));
+            try {
+                GerarArquivoDIRF(ctx, parametrosDirf(pagina()), pasta + QStringLiteral("X.TXT"));
+                ADD_FAILURE() << mensagem;
+            } catch (const Recusa &r) {
+                EXPECT_EQ(r.mensagem(), QString::fromUtf8(mensagem));
+            }
+            t->setValue(1, campo, antes);
+        }
+        EXPECT_FALSE(QFile::exists(pasta + QStringLiteral("X.TXT")));
     }
     // A month not prepared: nothing is written.
     ctx.selection.periodo.ComboBoxMes = QStringLiteral("ABR");

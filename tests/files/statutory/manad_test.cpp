@@ -78,7 +78,7 @@ FolhaMANAD folha(const char *matricula, int mes, double salario, double inss,
 DadosMANAD dados()
 {
     DadosMANAD d;
-    d.entidade = {QStringLiteral("PREFEITURA MUNICIPAL DE SÃO JOÃO"), QStringLiteral("07654321000120"),
+    d.entidade = {QStringLiteral("PREFEITURA MUNICIPAL DE SÃO JOÃO"), QStringLiteral("07654321000159"),
                   QStringLiteral("CE"), QStringLiteral("061234567"), QStringLiteral("2312908")};
     d.servidores = {
         servidor("000010-1", "ANA MARIA DE SOUZA", "2"),

@@ -73,7 +73,7 @@ double remuneracao(int i, int m)
 DadosRAIS dados()
 {
     DadosRAIS d;
-    d.entidade = {QStringLiteral("07654321000120"),
+    d.entidade = {QStringLiteral("07654321000159"),
                   QStringLiteral("PREFEITURA MUNICIPAL DE SÃO JOÃO"),
                   QStringLiteral("RUA CORONEL JOAQUIM BEZERRA").leftJustified(35) + QStringLiteral("00120"),
                   QStringLiteral("CENTRO"),

@@ -19,6 +19,23 @@ LINE = 360
 TEXT = re.compile(r"^([A-Z0-9]+( [A-Z0-9]+)*)? *$")
 
 
+def mod11(digits, weights):
+    r = sum(int(d) * w for d, w in zip(digits, weights)) % 11
+    return 0 if r < 2 else 11 - r
+
+
+def cnpj_ok(v):
+    if len(v) != 14 or not v.isdigit() or v == v[0] * 14:
+        return False
+    d1 = mod11(v[:12], [5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2])
+    return v[12:] == "%d%d" % (d1, mod11(v[:12] + str(d1), [6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2]))
+
+
+def pis_ok(v):
+    """PIS/PASEP: eleven digits, the last the mod-11 digit of the first ten (weights 3 2 9 8 7 6 5 4 3 2)."""
+    return len(v) == 11 and v.isdigit() and v != "0" * 11 and int(v[10]) == mod11(v[:10], [3, 2, 9, 8, 7, 6, 5, 4, 3, 2])
+
+
 def field(line, first, last):
     """Columns first..last, 1-based and inclusive, as the layout tables give them."""
     return line[first - 1:last]
@@ -87,7 +104,13 @@ class Reader:
         return v.strip()
 
     # Records.
+    def cnpj(self, n, l, first, name):
+        if not cnpj_ok(field(l, first, first + 13)):
+            self.fault(n, "%s (%d-%d) is no valid CNPJ: %r" % (name, first, first + 13, field(l, first, first + 13)))
+
     def header(self, n, l):
+        self.cnpj(n, l, 56, "CNPJ")
+        self.cnpj(n, l, 328, "supplier's CNPJ")
         self.blank(n, l, 3, 53, "blanks")
         self.const(n, l, 54, 54, "1", "kind of registration")
         self.const(n, l, 55, 55, "1", "kind of sender")
@@ -132,6 +155,7 @@ class Reader:
         return h
 
     def company(self, n, l):
+        self.cnpj(n, l, 4, "CNPJ")
         self.const(n, l, 3, 3, "1", "kind of registration")
         self.const(n, l, 18, 53, "0" * 36, "zeros")
         self.const(n, l, 206, 206, "N", "address change")
@@ -164,6 +188,9 @@ class Reader:
         }
 
     def worker(self, n, l):
+        self.cnpj(n, l, 4, "CNPJ")
+        if not pis_ok(field(l, 33, 43)):
+            self.fault(n, "PIS/PASEP (33-43) is no valid PIS: %r" % field(l, 33, 43))
         self.const(n, l, 3, 3, "1", "kind of registration")
         self.blank(n, l, 18, 32, "blanks")
         self.blank(n, l, 198, 199, "blanks")
@@ -193,6 +220,7 @@ class Reader:
         }
 
     def movement(self, n, l):
+        self.cnpj(n, l, 4, "CNPJ")
         self.const(n, l, 3, 3, "1", "kind of registration")
         self.blank(n, l, 18, 32, "blanks")
         self.const(n, l, 134, 134, "N", "FGTS indicator")

@@ -111,7 +111,7 @@ QList<LinhaSEFIP> mes()
 
 EmpresaSEFIP empresa()
 {
-    return {QStringLiteral("07.654.321/0001-20"), QStringLiteral("PREFEITURA MUNICIPAL DE SÃO JOÃO"),
+    return {QStringLiteral("07.654.321/0001-59"), QStringLiteral("PREFEITURA MUNICIPAL DE SÃO JOÃO"),
             QStringLiteral("RUA CORONEL JOAQUIM BEZERRA").leftJustified(35) + QStringLiteral("00120"),
             QStringLiteral("CENTRO"), QStringLiteral("63500000"), QStringLiteral("SÃO JOÃO D'OESTE"),
             QStringLiteral("CE"), QStringLiteral("8835210100")};
@@ -305,7 +305,7 @@ TEST_F(Sefip, TheMonthlyFileMatchesItsGoldenFilesAndTheLayout)
     const QJsonObject h = f.value(QStringLiteral("header")).toObject();
     EXPECT_EQ(h.value(QStringLiteral("competence")).toString(), QStringLiteral("200703"));
     EXPECT_EQ(h.value(QStringLiteral("collection_code")).toString(), QStringLiteral("115"));
-    EXPECT_EQ(h.value(QStringLiteral("cnpj")).toString(), QStringLiteral("07654321000120"));
+    EXPECT_EQ(h.value(QStringLiteral("cnpj")).toString(), QStringLiteral("07654321000159"));
     EXPECT_EQ(h.value(QStringLiteral("name")).toString(), QStringLiteral("PREFEITURA MUNICIPAL DE SAO JO")); // 30 columns
     EXPECT_EQ(h.value(QStringLiteral("contact")).toString(), QStringLiteral("JOSE DA CONCEICAO"));
     EXPECT_EQ(h.value(QStringLiteral("address")).toString(), QStringLiteral("RUA CORONEL JOAQUIM BEZERRA 00120"));
@@ -387,6 +387,36 @@ TEST_F(Sefip, TheThirteenthCompetenceDeclaresOnlyTheYearsThirteenthSalary)
     EXPECT_EQ(r.registros32, 0);
 }
 
+// A run that would declare nobody (competence 13 with an empty 13th-salary table, or no worker the month can
+// declare) writes no file, no temporary, and says why; a former file of the name stays as it was.
+TEST_F(Sefip, NoWorkerToDeclareWritesNoFile)
+{
+    struct Caso {
+        const char *nome;
+        int indicador13;
+        QList<LinhaSEFIP> linhas;
+        const char *motivo;
+    } casos[] = {
+        {"competence 13 without 13th rows", 1, mes(), "a competência 13 não tem linhas na tabela do 13º salário do ano"},
+        {"an empty selection", 0, {}, "a seleção não tem trabalhadores na folha do mês"},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        c.selection.sefip.RGIndRec13oSEFIP = k.indicador13;
+        c.selection.sefip.CBTIPO13SEFIP = k.indicador13 ? 4 : 0;
+        decimo.clear();
+        const TrabalhadoresSEFIP t = PrepararTrabalhadoresSEFIP(k.linhas, c.config, c);
+        try {
+            GerarArquivoSEFIP(c, t, decimo, empresa(), arquivo());
+            ADD_FAILURE() << "a file of no worker was written";
+        } catch (const Recusa &r) {
+            EXPECT_EQ(r.mensagem(), QStringLiteral("Nenhum trabalhador a declarar: %1. O arquivo SEFIP não foi gerado.")
+                                        .arg(QString::fromUtf8(k.motivo)));
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("SEFIP*")}, QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
 TEST_F(Sefip, AFinalInstalmentBelowTheAdvanceIsAnErrorOfTheWorker)
 {
     c.selection.sefip.RGIndRec13oSEFIP = 1;
@@ -408,6 +438,8 @@ TEST_F(Sefip, BadCompanyDataRefusesTheRunBeforeTheFileExists)
         const char *erro;
     } casos[] = {
         {"no CNPJ", [](EmpresaSEFIP &e, selection::OpcoesSEFIP &) { e.CGC.clear(); }, "CNPJ INVÁLIDO."},
+        {"a CNPJ with a wrong check digit",
+         [](EmpresaSEFIP &e, selection::OpcoesSEFIP &) { e.CGC = "07.654.321/0001-20"; }, "CNPJ INVÁLIDO."},
         {"no contact", [](EmpresaSEFIP &, selection::OpcoesSEFIP &o) { o.MaskEditNomeRespSEFIP = "  "; },
          "CONTATO NÃO INFORMADO."},
         {"no district", [](EmpresaSEFIP &e, selection::OpcoesSEFIP &) { e.BAIRRO.clear(); }, "BAIRRO NÃO INFORMADO."},
