@@ -38,15 +38,16 @@ public:
     explicit BloqueioMesSIM(const Context &c)
     {
         const QString mes = c.numeroMes() + u'/' + c.year;
-        const QString pasta = pastaNoBanco(c, QStringLiteral("SIM/") + c.anoMes());
+        const QString pasta = pastaNoBanco(c, QStringLiteral("SIM"));
+        const QString arquivo = QStringLiteral(".GERACAO_") + c.anoMes() + QStringLiteral(".LCK");
         const Sessao *s = SessaoAtual();
         QString motivo;
         if (!m_bloqueio.adquire(pasta, BloqueioBanco::Exclusivo, s ? s->usuario() : QString(), &motivo,
-                                QLatin1String(kArquivo))) {
+                                arquivo)) {
             // The file could not be opened or locked at all: the system's reason.
             if (!motivo.startsWith(BloqueioBanco::mensagemRecusa({}).left(13)))
                 throw Recusa(motivo);
-            const BloqueioBanco::Detentor d = BloqueioBanco::detentor(pasta, QLatin1String(kArquivo));
+            const BloqueioBanco::Detentor d = BloqueioBanco::detentor(pasta, arquivo);
             throw Recusa(QStringLiteral("O SIM de %1 está sendo gerado por %2. Tente novamente mais tarde.")
                              .arg(mes, d.usuario.isEmpty() ? QStringLiteral("outra estação") : d.descricao()));
         }
@@ -65,7 +66,6 @@ public:
     void conclui() { m_bloqueio.libera(); }
 
 private:
-    static constexpr const char *kArquivo = "GERACAO.LCK";
     BloqueioBanco m_bloqueio;
     int m_excecoes = std::uncaught_exceptions();
 };

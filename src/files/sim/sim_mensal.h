@@ -25,7 +25,7 @@ QString pastaArquivosSIM(const Context &c);
 // Runs every kind into `pasta` (with its trailing separator); c.criticas open. Returns kind -> file written
 // (nothing when the payroll agents' file wrote no line and the month was undone).
 // Throws Recusa before any file exists when the page's values cannot make the files.
-// The month is held meanwhile (its folder's "GERACAO.LCK"): another workstation's run of it is refused with
+// The month is held meanwhile ("SIM/.GERACAO_<AM>.LCK" of the database folder, out of the month's listing): another workstation's run of it is refused with
 // its holder's name (Recusa); a former run of the month that stopped before its end is told first.
 QMap<QString, QString> geraSIM(const Context &c, const QStringList &memoVinculos, const QString &pasta);
 // The run itself, under a hold the caller took.

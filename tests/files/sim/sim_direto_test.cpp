@@ -978,7 +978,6 @@ TEST_F(SimDireto, LinksInTheDatabaseFolderAreNeverFollowed)
     QFile::remove(sim + QStringLiteral("AP200703.CPF"));
     // The month's folder and the critique folder leading elsewhere.
     c.selection.periodo.ComboBoxMes = QStringLiteral("MAR");
-    ASSERT_TRUE(QDir(sim + QStringLiteral("200703")).removeRecursively());
     ASSERT_TRUE(QFile::link(fora.path(), sim + QStringLiteral("200703")));
     ASSERT_TRUE(QFile::link(fora.path(), pasta + QStringLiteral("CRITICAS")));
     for (const QString &caminho : {pasta + QStringLiteral("SIM/200703"), pasta + QStringLiteral("CRITICAS")}) {
@@ -988,7 +987,7 @@ TEST_F(SimDireto, LinksInTheDatabaseFolderAreNeverFollowed)
             if (caminho.endsWith(QLatin1String("CRITICAS")))
                 caminhoCriticas(c, QStringLiteral("SIM"));
             else
-                roda("MAR", true);
+                pastaArquivosSIM(c);
             ADD_FAILURE() << "not refused";
         } catch (const Recusa &r) {
             EXPECT_TRUE(r.mensagem().contains(QStringLiteral("link simbólico"))) << r.mensagem().toStdString();
