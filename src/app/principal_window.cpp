@@ -17,6 +17,7 @@
 #include "files/statutory/manad.h"
 #include "files/statutory/rais.h"
 #include "files/statutory/sefip.h"
+#include "payroll/atualizacao_evento.h"
 #include "payroll/calculoeventos.h"
 #include "registry/frm_cadcargos.h"
 #include "registry/frm_cadlotacoes.h"
@@ -318,6 +319,7 @@ void TFrm_Principal::criaMenus()
     krd::files::bank::registraListasPagamentoBanco();
     krd::files::registraItensRemuneracao();
     krd::files::registraTabelasSIM();
+    krd::registraDesfazAtualizacoesAoAbrir();
     for (const auto &m : menus) {
         QMenu *menu = nullptr;
         auto adiciona = [&](const QString &item, const std::function<void()> &funcao) {

@@ -70,6 +70,11 @@ QString recusaArquivoDoOperador(const QString &digitado, const QString &pastaBan
     // A link is judged by where it leads, even when that file is not there yet.
     if (dentroDe(caminho, pastaBanco) || (info.isSymLink() && dentroDe(info.symLinkTarget(), pastaBanco)))
         return QStringLiteral("O arquivo não pode ser gravado na pasta do banco de dados: ") + caminho;
+    // The writer never follows a link: what the operator named would stay, and a file elsewhere change.
+    if (info.isSymLink())
+        return QStringLiteral("O arquivo %1 é um link simbólico (atalho) para %2 e não será substituído. "
+                              "Informe outro nome de arquivo.")
+            .arg(caminho, info.symLinkTarget());
     return QString();
 }
 
@@ -80,8 +85,9 @@ QString arquivoDoOperador(const QString &digitado, const QString &pastaBanco, co
         return QString();
     }
     const QString caminho = caminhoDoOperador(digitado, pastaBase);
+    // The question names the file that would be replaced, through whatever links its folders are.
     if (QFileInfo::exists(caminho) &&
-        Mensagem(11, QStringLiteral("O arquivo ") + caminho + QStringLiteral(" já existe. Deseja substituí-lo?")) !=
+        Mensagem(11, QStringLiteral("O arquivo ") + real(caminho) + QStringLiteral(" já existe. Deseja substituí-lo?")) !=
             mrYes)
         return QString();
     return caminho;

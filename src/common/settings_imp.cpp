@@ -14,6 +14,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
 
 namespace krd::imp {
 
@@ -370,6 +376,38 @@ QString gravaArquivo(const QString &caminho, const QStringList &linhas)
         throw FileError(QStringLiteral("Erro ao gravar o arquivo %1: %2").arg(caminho, e.message()));
     }
     return naoCodificados;
+}
+
+QStringList mudaArquivo(const QString &caminho, const QStringList &inicial,
+                        const std::function<void(QStringList &linhas)> &muda)
+{
+    const QString trava = caminho + QStringLiteral(".LCK");
+    const int fd = ::open(QFile::encodeName(trava).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0)
+        throw FileError(QStringLiteral("Erro ao gravar o arquivo %1: o arquivo de bloqueio %2 não pôde ser "
+                                       "aberto (%3)")
+                            .arg(caminho, trava, QString::fromLocal8Bit(std::strerror(errno))));
+    struct Fecha {
+        int fd;
+        ~Fecha() { ::close(fd); } // lets the lock go
+    } fecha{fd};
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    for (int tentativa = 0; ::fcntl(fd, F_OFD_SETLK, &fl) != 0; ++tentativa) {
+        if ((errno != EAGAIN && errno != EACCES) || tentativa >= 50)
+            throw FileError(QStringLiteral("Erro ao gravar o arquivo %1: ele está sendo gravado por outra estação. "
+                                           "Tente novamente.")
+                                .arg(caminho));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const bool existe = QFileInfo(caminho).isFile();
+    const QStringList antes = existe ? leArquivo(caminho) : inicial;
+    QStringList linhas = antes;
+    muda(linhas);
+    if (!existe || linhas != antes)
+        gravaArquivo(caminho, linhas);
+    return linhas;
 }
 
 void AtualizaArquivo(const QString &pasta, QStringList &memoConfig)

@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace krd::imp {
 
 constexpr int kUltimaLinha = 75;
@@ -92,6 +94,13 @@ QStringList leArquivo(const QString &caminho);
 // Writes each line followed by CR LF through a temporary file renamed over `caminho`. Returns the characters
 // Windows-1252 cannot hold (written as "?"), each once; throws FileError when the file cannot be written.
 QString gravaArquivo(const QString &caminho, const QStringList &linhas);
+// A file several workstations change (TORVAN.INI): read again under its lock (the file `caminho` + ".LCK"
+// beside it, waited on a few seconds), handed to `muda` (`inicial` when there is no file), and written only
+// when its lines changed, so that what another workstation wrote meanwhile stays. Returns the lines as the
+// file holds them afterwards. Throws FileError when the lock is not had in time or the file cannot be read
+// or written.
+QStringList mudaArquivo(const QString &caminho, const QStringList &inicial,
+                        const std::function<void(QStringList &linhas)> &muda);
 
 // The selection window's completion, run each time it is shown: a missing file gets the message kind 4
 // "Configuração de Impressão não Encontrado Novo Arquivo Será Criado" and is created; a blank line 0 becomes

@@ -50,7 +50,7 @@ void TTorvanTXT::AbrirArquivo(const QString &fileName)
     if (m_file)
         FecharArquivo();
     try {
-        m_file = std::make_unique<xbase::io::AtomicFile>(fileName);
+        m_file = std::make_unique<xbase::io::AtomicFile>(fileName, xbase::io::Acesso::Sigiloso);
     } catch (const xbase::Error &e) {
         throw FileError(QStringLiteral("Não foi possível criar o arquivo %1: %2.").arg(fileName, motivo(e)));
     }

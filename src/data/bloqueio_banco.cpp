@@ -16,9 +16,9 @@ namespace {
 // The locked byte lies beyond the holder text, so reading the text never meets the lock.
 constexpr off_t kRegiao = off_t(1) << 30;
 
-QString caminho(const QString &pasta)
+QString caminho(const QString &pasta, const QString &arquivo)
 {
-    return QDir(pasta).filePath(QString::fromLatin1(BloqueioBanco::kArquivo));
+    return QDir(pasta).filePath(arquivo);
 }
 
 struct flock regiao(short tipo)
@@ -47,11 +47,13 @@ BloqueioBanco::~BloqueioBanco()
     libera();
 }
 
-bool BloqueioBanco::adquire(const QString &pasta, Modo modo, const QString &usuario, QString *motivo)
+bool BloqueioBanco::adquire(const QString &pasta, Modo modo, const QString &usuario, QString *motivo,
+                            const QString &nome)
 {
     libera();
-    const QString arquivo = caminho(pasta);
-    const int fd = ::open(QFile::encodeName(arquivo).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const QString arquivo = caminho(pasta, nome);
+    // A link planted under the lock's name is never followed.
+    const int fd = ::open(QFile::encodeName(arquivo).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) {
         if (motivo)
             *motivo = QStringLiteral("Não foi possível abrir o arquivo de bloqueio %1: %2")
@@ -60,7 +62,9 @@ bool BloqueioBanco::adquire(const QString &pasta, Modo modo, const QString &usua
     }
     m_fd = fd;
     m_pasta = pasta;
+    m_arquivo = nome;
     m_usuario = limpo(usuario);
+    m_interrompido = {};
     if (!trava(modo, motivo)) {
         ::close(m_fd);
         m_fd = -1;
@@ -90,11 +94,11 @@ bool BloqueioBanco::trava(Modo modo, QString *motivo)
                 struct flock quem = regiao(modo == Exclusivo ? F_WRLCK : F_RDLCK);
                 Detentor d;
                 if (::fcntl(m_fd, F_OFD_GETLK, &quem) == 0 && quem.l_type == F_WRLCK)
-                    d = detentor(m_pasta);
+                    d = detentor(m_pasta, m_arquivo);
                 *motivo = mensagemRecusa(d);
             } else {
                 *motivo = QStringLiteral("Não foi possível bloquear o banco de dados %1: %2")
-                              .arg(caminho(m_pasta), QString::fromLocal8Bit(std::strerror(erro)));
+                              .arg(caminho(m_pasta, m_arquivo), QString::fromLocal8Bit(std::strerror(erro)));
             }
         }
         // A failed conversion keeps the former lock, and with it the holder text of an exclusive one.
@@ -103,9 +107,23 @@ bool BloqueioBanco::trava(Modo modo, QString *motivo)
         return false;
     }
     m_modo = modo;
-    if (modo == Exclusivo)
+    if (modo == Exclusivo) {
+        char linha[1024];
+        const ssize_t n = ::pread(m_fd, linha, sizeof linha, 0);
+        if (n > 0)
+            m_interrompido = leDetentor(QByteArray(linha, int(n)).split('\n').value(0));
         escreveDetentor();
+    }
     return true;
+}
+
+void BloqueioBanco::abandona()
+{
+    if (m_fd < 0)
+        return;
+    ::close(m_fd);
+    m_fd = -1;
+    m_modo = Compartilhado;
 }
 
 void BloqueioBanco::libera()
@@ -164,9 +182,9 @@ void BloqueioBanco::limpaDetentor()
     (void)!::ftruncate(m_fd, 0);
 }
 
-BloqueioBanco::Detentor BloqueioBanco::detentor(const QString &pasta)
+BloqueioBanco::Detentor BloqueioBanco::detentor(const QString &pasta, const QString &arquivo)
 {
-    QFile f(caminho(pasta));
+    QFile f(caminho(pasta, arquivo));
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return leDetentor(f.readLine(1024));

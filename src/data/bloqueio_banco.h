@@ -52,17 +52,26 @@ public:
     // Takes the lock of `pasta` (never waits). Returns false when another holder refuses it or the lock file
     // cannot be opened; `motivo` (when given) then receives the message for the operator. An object already
     // holding a lock releases it first. `usuario` is the name written for an exclusive lock.
-    bool adquire(const QString &pasta, Modo modo, const QString &usuario, QString *motivo = nullptr);
+    // `arquivo` names another lock file of the folder, for a hold on a part of the database (a SIM month);
+    // the message for a refusal is then the caller's (detentor()).
+    bool adquire(const QString &pasta, Modo modo, const QString &usuario, QString *motivo = nullptr,
+                 const QString &arquivo = QString::fromLatin1(kArquivo));
     // Changes the mode of the held lock (a session's shared lock raised for a long operation and lowered
     // after it); false with `motivo` when others refuse it, the lock then staying as it was.
     bool altera(Modo modo, QString *motivo = nullptr);
     void libera();
+    // Lets the lock go leaving the holder's text in the file: the next exclusive holder learns that this one
+    // stopped before its end (interrompido()).
+    void abandona();
+    // When the exclusive lock was taken: the holder whose text was still in the file, one that died or
+    // stopped before its end (an empty usuario: none).
+    const Detentor &interrompido() const { return m_interrompido; }
 
     bool ativo() const { return m_fd >= 0; }
     Modo modo() const { return m_modo; }
 
     // The holder named by the lock file of `pasta`; an empty usuario when none is written.
-    static Detentor detentor(const QString &pasta);
+    static Detentor detentor(const QString &pasta, const QString &arquivo = QString::fromLatin1(kArquivo));
     // The operator's message for a refusal by `d` (an empty usuario: shared holders).
     static QString mensagemRecusa(const Detentor &d);
 
@@ -74,7 +83,9 @@ private:
     int m_fd = -1;
     Modo m_modo = Compartilhado;
     QString m_pasta;
+    QString m_arquivo;
     QString m_usuario;
+    Detentor m_interrompido;
 };
 
 } // namespace krd

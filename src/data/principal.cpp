@@ -686,6 +686,15 @@ bool TPrincipal::abrePasta(const QString &pasta, const QString &mes)
         }
     }
 
+    // A pass of an upper layer killed half way (the mass update's journal) is undone before the session reads
+    // the folder.
+    try {
+        for (const QString &texto : krd::RecuperaAoAbrir(m_sessao.pasta()))
+            Mensagem(7, texto);
+    } catch (const std::exception &e) {
+        Mensagem(6, QStringLiteral("Uma operação interrompida não pôde ser desfeita: ") + QString::fromUtf8(e.what()));
+    }
+
     const QString entidade = xbase::resolvePath(m_sessao.pasta(), kTabelaEntidade);
     if (xbase::Table::exists(entidade)) {
         auto tabela = xbase::Table::open(entidade, xbase::OpenMode::ReadOnly);

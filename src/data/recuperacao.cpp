@@ -369,4 +369,27 @@ void GravaLista(const QString &caminho, const QStringList &linhas)
     ::close(fd);
 }
 
+namespace {
+
+QList<RecuperacaoAoAbrir> &recuperacoesAoAbrir()
+{
+    static QList<RecuperacaoAoAbrir> r;
+    return r;
+}
+
+} // namespace
+
+void registraRecuperacaoAoAbrir(RecuperacaoAoAbrir recupera)
+{
+    recuperacoesAoAbrir().append(std::move(recupera));
+}
+
+QStringList RecuperaAoAbrir(const QString &pasta)
+{
+    QStringList textos;
+    for (const RecuperacaoAoAbrir &r : std::as_const(recuperacoesAoAbrir()))
+        textos << r(pasta);
+    return textos;
+}
+
 } // namespace krd

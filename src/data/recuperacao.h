@@ -39,6 +39,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace krd {
 
 inline constexpr char kPastaAbertura[] = ".KRDABERTURA.TMP";
@@ -64,6 +66,13 @@ bool HaOperacaoInterrompida(const QString &pasta);
 // there was nothing). Throws xbase::Error when a file cannot be moved; the leftover then stays for a later
 // run, never removed with the only copy of a file.
 QStringList RecuperaOperacaoInterrompida(const QString &pasta);
+
+// What an operation of an upper layer left half done in a database folder and undoes itself (the payroll's
+// mass update and its journal): registered once by the program, run by the session's opening of a folder after
+// the leftovers above. Each returns the operator's texts.
+using RecuperacaoAoAbrir = std::function<QStringList(const QString &pasta)>;
+void registraRecuperacaoAoAbrir(RecuperacaoAoAbrir recupera);
+QStringList RecuperaAoAbrir(const QString &pasta);
 
 // The restore's part of RecuperaOperacaoInterrompida alone (the backup and the restore run it first).
 QStringList recoverInterruptedRestore(const QString &pasta);

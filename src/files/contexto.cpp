@@ -1,5 +1,6 @@
 #include "files/contexto.h"
 
+#include "platform/xbase/io.h"
 #include "reports/registro.h"
 
 namespace krd::files {
@@ -13,6 +14,9 @@ Context Context::from(const reports::Context &c)
     f.year = c.year;
     f.selection = c.selection;
     f.config = c.config;
+    // The run's files holding CPFs and accounts are no more readable than this database's tables.
+    if (!f.folder.isEmpty())
+        xbase::io::defineModoSigiloso(xbase::io::modoDasTabelas(f.folder));
     return f;
 }
 

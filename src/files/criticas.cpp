@@ -53,7 +53,7 @@ void ArquivoCriticas::abre(const QString &caminho)
     if (m_aberto)
         fecha();
     try {
-        m_arquivo = std::make_unique<xbase::io::AtomicFile>(caminho);
+        m_arquivo = std::make_unique<xbase::io::AtomicFile>(caminho, xbase::io::Acesso::Sigiloso);
     } catch (const xbase::Error &e) {
         throw FileError(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(caminho, e.message()));
     }

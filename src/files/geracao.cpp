@@ -3,9 +3,14 @@
 #include "common/arquivo_operador.h"
 #include "common/messages.h"
 #include "common/torvantxt.h"
+#include "platform/xbase/io.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace krd::files {
 
@@ -15,6 +20,8 @@ bool executaGeracao(const Context &c, const std::function<void()> &gera)
         const Context &c;
         ~LimpaProgresso() { c.progress(QString(), 3, 0); }
     } limpa{c};
+    if (!c.folder.isEmpty())
+        xbase::io::defineModoSigiloso(xbase::io::modoDasTabelas(c.folder));
     try {
         gera();
         return true;
@@ -46,11 +53,30 @@ QString arquivoDaPagina(const Context &c, const QString &pasta, const QString &n
     return arquivo;
 }
 
+QString pastaNoBanco(const Context &c, const QString &relativa)
+{
+    QString pasta = QDir(c.folder).absolutePath();
+    for (const QString &parte : relativa.split(u'/', Qt::SkipEmptyParts)) {
+        pasta += u'/' + parte;
+        struct stat st {};
+        if (::lstat(QFile::encodeName(pasta).constData(), &st) != 0) {
+            if (::mkdir(QFile::encodeName(pasta).constData(), 0777) != 0 && errno != EEXIST)
+                throw Recusa(QStringLiteral("Não foi possível criar a pasta %1: %2")
+                                 .arg(QDir::toNativeSeparators(pasta), QString::fromLocal8Bit(std::strerror(errno))));
+            if (::lstat(QFile::encodeName(pasta).constData(), &st) != 0)
+                st.st_mode = 0;
+        }
+        if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode))
+            throw Recusa(QStringLiteral("%1 não é uma pasta comum da pasta do banco de dados (é um link simbólico "
+                                        "ou um arquivo). Nenhum arquivo foi gravado; remova-o e gere novamente.")
+                             .arg(QDir::toNativeSeparators(pasta)));
+    }
+    return pasta + u'/';
+}
+
 QString caminhoCriticas(const Context &c, const QString &tipo)
 {
-    const QString pasta = c.folder + QStringLiteral("CRITICAS/");
-    QDir().mkpath(pasta);
-    return pasta + tipo + u'_' + c.anoMes() + QStringLiteral(".TXT");
+    return pastaNoBanco(c, QStringLiteral("CRITICAS")) + tipo + u'_' + c.anoMes() + QStringLiteral(".TXT");
 }
 
 } // namespace krd::files

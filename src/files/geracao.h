@@ -39,6 +39,11 @@ bool concluiArquivo(TTorvanTXT &txt, const QString &caminho, bool removeSemLinha
 // replaced only after the operator's yes. On a refusal told there or a no, the run ends silently (SilentAbort).
 QString arquivoDaPagina(const Context &c, const QString &pasta, const QString &nome);
 
+// The folder `relativa` ("SIM/202403") of the database folder, made when missing, with its trailing separator.
+// A part of it that is a link (or no folder) is refused (Recusa): what a run writes there never lands
+// elsewhere.
+QString pastaNoBanco(const Context &c, const QString &relativa);
+
 // Where a run keeps its critique log: the database folder's "CRITICAS" folder (created when missing), the
 // kind and the run's year and month ("CRITICAS/SIM_202403.TXT").
 QString caminhoCriticas(const Context &c, const QString &tipo);

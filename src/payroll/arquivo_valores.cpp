@@ -166,7 +166,8 @@ void gravaTexto(const QString &caminho, const QStringList &linhas)
         bytes += "\r\n";
     }
     try {
-        xbase::io::writeFile(caminho, bytes);
+        // Its lines name servants by CPF: no more readable than the tables.
+        xbase::io::writeFile(caminho, bytes, xbase::io::Acesso::Sigiloso);
     } catch (const xbase::Error &e) {
         throw FileError(QStringLiteral("Não foi possível gravar o arquivo ") + caminho + QStringLiteral(": ") +
                         e.message());
@@ -589,14 +590,19 @@ void Processamento::compoe(Resultado &r, const QString &arquivoEntrada, QStringL
 Resultado Processamento::executa(const QString &pasta, const QString &entidade, const QString &arquivoEntrada,
                                  const QString &nome)
 {
-    QFile entrada(arquivoEntrada);
-    if (!entrada.open(QIODevice::ReadOnly))
+    QFile entrada;
+    try {
+        // A pipe or a device under the name is refused, never waited on.
+        xbase::io::abreParaLeitura(entrada, arquivoEntrada);
+    } catch (const xbase::Error &e) {
         throw FileError(QStringLiteral("Não foi possível ler o arquivo ") + arquivoEntrada +
-                        QStringLiteral(": ") + entrada.errorString());
+                        QStringLiteral(": ") + e.message());
+    }
     const Leitura leitura = leArquivo(m_o.tipo, linhasDoArquivo(entrada.readAll()));
     entrada.close();
 
     DadosMes dados = carregaDadosMes(pasta, entidade, m_o.mes, m_o.estendidos);
+    xbase::io::defineModoSigiloso(xbase::io::modoDasTabelas(pasta));
     Resultado r = decide(leitura, dados);
     if (r.parado)
         return r;

@@ -9,13 +9,17 @@
 #include "data/dm_cad.h"
 #include "data/principal.h"
 #include "data/reserva_registro.h"
+#include "data/texto_erro.h"
 #include "platform/dataset/dstable.h"
+#include "platform/xbase/table.h"
 
 #include <QDate>
 
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace krd {
 
@@ -259,10 +263,53 @@ ResultadoATS ProcessamentoATS::ProcessaATS()
     const QList<int> slots = SlotEvento::numeros(estendidos());
     r.total = f.recordCount();
 
-    // The rows are held one after the other: whoever is refused one meanwhile is told who runs the pass.
+    // All or nothing: every row is held before the first is written (one held elsewhere refuses the pass,
+    // naming who holds it), and a stop or a failure puts back the rows already written. Whoever is refused a
+    // row meanwhile is told who runs the pass.
     std::optional<NotaReserva> nota;
-    if (const auto *tabela = dynamic_cast<const ds::Table *>(&f))
+    auto *tabela = dynamic_cast<ds::Table *>(&f);
+    xbase::Table *t = tabela ? tabela->engine() : nullptr;
+    if (tabela)
         nota.emplace(tabela->path(), principal->sessao().usuario(), QList<int>());
+    const int registros = t ? t->recordCount() : 0;
+    std::vector<std::string> antes; // each row's stored bytes as held
+    QList<int> escritas;            // the rows written
+    if (t && registros > 0) {
+        if (!tabela->holdRecords(1, registros)) {
+            // Which row, and who holds it.
+            for (int recno = 1; recno <= registros; ++recno) {
+                try {
+                    t->lockRecord(recno);
+                    t->unlockRecord(recno);
+                } catch (const std::exception &e) {
+                    r.erro = QStringLiteral("Nada foi gravado: ") + TextoErro(e);
+                    r.interrompido = true;
+                    return r;
+                }
+            }
+            r.erro = QStringLiteral("Nada foi gravado: os registros da folha estão sendo alterados em outra "
+                                    "estação ou janela. Tente novamente quando a alteração terminar.");
+            r.interrompido = true;
+            return r;
+        }
+        antes.resize(size_t(registros));
+        for (int recno = 1; recno <= registros; ++recno)
+            t->recordBytes(recno, antes[size_t(recno - 1)]);
+    }
+    // Every row written goes back to what it held; false when that failed too.
+    auto desfaz = [&]() -> bool {
+        bool feito = true;
+        for (qsizetype i = escritas.size() - 1; i >= 0; --i) {
+            try {
+                t->restoreRecord(escritas.at(i), antes[size_t(escritas.at(i) - 1)]);
+            } catch (const std::exception &) {
+                feito = false;
+            }
+        }
+        escritas.clear();
+        r.linhasGravadas = r.gravados = 0;
+        return feito;
+    };
     int feitos = 0;
     for (f.first(); !f.eof(); f.next()) {
         const QString matricula = texto(&f, kMatricula);
@@ -362,20 +409,33 @@ ResultadoATS ProcessamentoATS::ProcessaATS()
             }
 
             if (alterada) {
+                if (t)
+                    escritas.append(tabela->physicalRecNo());
                 f.post();
                 ++r.linhasGravadas;
             }
         } catch (const std::exception &e) {
             if (f.state() == ds::State::Edit || f.state() == ds::State::Insert)
                 f.cancel();
-            r.erro = (servidor.isEmpty() ? matricula : servidor) + QStringLiteral(": ") +
-                     QString::fromUtf8(e.what());
+            r.erro = (servidor.isEmpty() ? matricula : servidor) + QStringLiteral(": ") + TextoErro(e);
             r.interrompido = true;
             break;
         }
         if (interromper && interromper()) {
             r.interrompido = feitos < r.total;
             break;
+        }
+    }
+    if (t && registros > 0) {
+        if (r.interrompido && !escritas.isEmpty() && !desfaz())
+            r.erro += QStringLiteral("\nNão foi possível desfazer o que já fora gravado; confira a folha do mês.");
+        try {
+            // The held rows reach the file here, all of them or, on a failure, none.
+            tabela->releaseHeldRecords();
+        } catch (const std::exception &e) {
+            r.erro = QStringLiteral("Nada foi gravado: ") + TextoErro(e);
+            r.interrompido = true;
+            r.linhasGravadas = r.gravados = 0;
         }
     }
     if (progresso && !r.interrompido)

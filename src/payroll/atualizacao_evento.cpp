@@ -6,6 +6,7 @@
 
 #include "common/numberformat.h"
 #include "data/principal.h"
+#include "data/recuperacao.h"
 #include "data/reserva_registro.h"
 #include "data/texto_erro.h"
 #include "platform/dataset/dstable.h"
@@ -187,6 +188,8 @@ QString desfazDiario(xbase::Table &t, const QString &caminho)
         throw;
     }
     solta();
+    // The rows put back are on the disk before the journal that could put them back again goes.
+    xbase::io::syncFile(t.path());
     QFile::remove(caminho);
     QString texto = QStringLiteral("A Atualização de Evento %1 interrompida antes foi desfeita: %2 registro(s) "
                                    "da folha voltaram ao que eram.")
@@ -209,6 +212,47 @@ QString desfazInterrompidas(xbase::Table &t)
 }
 
 } // namespace
+
+QStringList DesfazAtualizacoesInterrompidas(const QString &pasta)
+{
+    const QString marca = QStringLiteral(".KRDATUALIZA.");
+    QStringList tabelas;
+    for (const QString &nome :
+         QDir(pasta).entryList({marca + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
+        // ".KRDATUALIZA.<table>" or ".KRDATUALIZA.<table>.<pass>": the table's name holds one dot.
+        const QStringList partes = nome.mid(marca.size()).split(QLatin1Char('.'));
+        if (partes.size() < 2)
+            continue;
+        const QString tabela = partes[0] + QLatin1Char('.') + partes[1];
+        if (!tabelas.contains(tabela))
+            tabelas << tabela;
+    }
+    QStringList textos;
+    for (const QString &nome : std::as_const(tabelas)) {
+        const QString caminho = QDir(pasta).filePath(nome);
+        try {
+            if (!xbase::Table::exists(caminho))
+                continue;
+            auto t = xbase::Table::open(caminho);
+            if (const QString texto = desfazInterrompidas(*t); !texto.isEmpty())
+                textos << texto;
+        } catch (const std::exception &e) {
+            textos << QStringLiteral("Uma Atualização de Evento interrompida em %1 não pôde ser desfeita agora "
+                                     "(a próxima Atualização de Evento tentará de novo): %2")
+                          .arg(nome, TextoErro(e));
+        }
+    }
+    return textos;
+}
+
+void registraDesfazAtualizacoesAoAbrir()
+{
+    static const bool registrado = [] {
+        registraRecuperacaoAoAbrir(DesfazAtualizacoesInterrompidas);
+        return true;
+    }();
+    (void)registrado;
+}
 
 AtualizacaoEventoMes::AtualizacaoEventoMes(ds::DataSet &folha, TPrincipal &principal)
     : m_folha(folha), m_principal(principal)
@@ -341,6 +385,16 @@ ResultadoAtualizacaoEvento AtualizacaoEventoMes::executa(const QString &codigoEv
         } catch (const std::exception &d) {
             r.erro += QStringLiteral("\nNão foi possível desfazer a atualização: ") + TextoErro(d);
             caminhoDiario.clear(); // kept: the next pass puts the rows back
+        }
+    }
+    // The rows written reach the disk before their journal goes: a power cut after its removal would lose
+    // them with nothing left to tell.
+    if (!caminhoDiario.isEmpty()) {
+        try {
+            xbase::io::syncFile(t->path());
+        } catch (const std::exception &e) {
+            r.erro = QStringLiteral("A atualização não pôde ser gravada no disco: ") + TextoErro(e);
+            caminhoDiario.clear(); // kept: the next start puts the rows back
         }
     }
     // The journal of a pass that ended must not be taken for a killed one's: the next pass would put its rows back.

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -40,6 +41,13 @@ struct ResultadoAtualizacaoEvento {
     // A pass killed before was undone first: what was put back, for the operator ("" when none).
     QString desfeita;
 };
+
+// Undoes the passes killed half way on every payroll table of `pasta` (their journals), as the next pass
+// would; the session's opening runs it. The texts for the operator, one per pass undone or that could not be
+// undone now (its journal then stays for the next pass).
+QStringList DesfazAtualizacoesInterrompidas(const QString &pasta);
+// Has the session's opening of a folder run DesfazAtualizacoesInterrompidas (once, whatever the calls).
+void registraDesfazAtualizacoesAoAbrir();
 
 class AtualizacaoEventoMes {
 public:

@@ -182,7 +182,9 @@ ResultadoArquivoDeclaracao gravaArquivoDeclaracao(const QString &pasta, const QS
         ++r.linhas;
     }
     try {
-        xbase::io::writeFile(caminho, dados);
+        // It names the servants by CPF: no more readable than the tables.
+        xbase::io::defineModoSigiloso(xbase::io::modoDasTabelas(pastaBanco));
+        xbase::io::writeFile(caminho, dados, xbase::io::Acesso::Sigiloso);
     } catch (const xbase::Error &e) {
         r.mensagem = QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, e.message());
         r.linhas = 0;

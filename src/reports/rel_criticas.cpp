@@ -3,6 +3,8 @@
 #include "common/cp1252.h"
 #include "common/errors.h"
 #include "platform/sql/connection.h"
+#include "platform/xbase/io.h"
+#include "platform/xbase/table.h"
 
 #include <QFile>
 
@@ -12,9 +14,13 @@ namespace krd::reports {
 
 QStringList LinhasArquivoCriticas(const QString &caminho)
 {
-    QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(caminho, arquivo.errorString()));
+    QFile arquivo;
+    try {
+        // A pipe or a device under a log's name is refused, never waited on.
+        xbase::io::abreParaLeitura(arquivo, caminho);
+    } catch (const xbase::Error &e) {
+        throw FileError(QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(caminho, e.message()));
+    }
     const QByteArray bytes = arquivo.readAll();
     if (arquivo.error() != QFileDevice::NoError)
         throw FileError(QStringLiteral("Erro ao ler o arquivo %1: %2").arg(caminho, arquivo.errorString()));

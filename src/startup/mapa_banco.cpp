@@ -129,9 +129,13 @@ QString juntaGravado(std::initializer_list<QString> partes)
 bool LeArquivoMapa(const QString &path, QStringList &lines)
 {
     lines.clear();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    try {
+        // A pipe or a device under the map's name is refused, never waited on.
+        xbase::io::abreParaLeitura(f, path);
+    } catch (const xbase::Error &) {
         return false;
+    }
     QString text = fromCp1252(f.readAll());
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));

@@ -232,10 +232,10 @@ bool AlteraMesIntegracao(TPrincipal &principal, const QString &mes, QString *err
     }
     const QString arquivo = shell::resolveCase(ins + QStringLiteral("/TORVAN.INI"));
     try {
-        QStringList linhas = existe(arquivo) ? imp::leArquivo(arquivo) : LinhasPadraoInstalacao();
-        GuardaMesIntegracao(linhas, PrefixoIntegracaoDe(principal), codigo);
-        imp::gravaArquivo(arquivo, linhas);
-        principal.MemoInstalacao = linhas;
+        const QString prefixo = PrefixoIntegracaoDe(principal);
+        principal.MemoInstalacao = imp::mudaArquivo(arquivo, LinhasPadraoInstalacao(), [&](QStringList &linhas) {
+            GuardaMesIntegracao(linhas, prefixo, codigo);
+        });
     } catch (const FileError &e) {
         *erro = QStringLiteral("O mês de integração não pode ser guardado: ") + e.message();
         return false;
@@ -458,9 +458,16 @@ void PreparacaoAcesso::GravaConfiguracoes(const QString &usuario, const QString 
     try {
         imp::gravaArquivo(imp::caminhoArquivo(pastaDados), principal.MemoConfiguracoes);
         const QString ins = naRaiz(QStringLiteral("INS"));
-        if (QFileInfo(ins).isDir())
-            imp::gravaArquivo(shell::resolveCase(ins + QStringLiteral("/TORVAN.INI")),
-                              principal.MemoInstalacao);
+        // Written only when it lacked default lines, read again under its lock: a login never puts back
+        // what it read before, over a month or a responsible party another workstation set meanwhile.
+        if (QFileInfo(ins).isDir()) {
+            const QStringList padrao = LinhasPadraoInstalacao();
+            principal.MemoInstalacao = imp::mudaArquivo(
+                shell::resolveCase(ins + QStringLiteral("/TORVAN.INI")), padrao, [&](QStringList &linhas) {
+                    for (qsizetype i = linhas.size(); i < padrao.size(); ++i)
+                        linhas << padrao[i];
+                });
+        }
     } catch (const FileError &e) {
         principal.Mensagem(6, e.message());
     }

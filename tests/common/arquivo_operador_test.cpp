@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -96,6 +97,38 @@ TEST(ArquivoDoOperador, AnExistingFileIsReplacedOnlyAfterAConfirmation)
     const QString pergunta = "O arquivo " + casa + "/relatorio.txt já existe. Deseja substituí-lo?";
     EXPECT_EQ(msgs.log(), (QList<ScriptedMessages::Entry>{{11, pergunta}, {11, pergunta}}));
     EXPECT_EQ(le(casa + "/relatorio.txt"), "ANTIGO");
+}
+
+// A link at the name is never followed: refused, naming where it leads. Through a folder that is a link, the
+// question names the file that would really be replaced.
+TEST(ArquivoDoOperador, ALinkAtTheNameIsRefusedAndTheQuestionNamesTheRealFile)
+{
+    QTemporaryDir dir;
+    const QString casa = dir.filePath("casa");
+    const QString outra = dir.filePath("outra");
+    ASSERT_TRUE(QDir().mkpath(casa));
+    ASSERT_TRUE(QDir().mkpath(outra));
+    grava(outra + "/folha.txt", "ALHEIO");
+    ASSERT_TRUE(QFile::link(outra + "/folha.txt", casa + "/banco.txt"));
+    ASSERT_TRUE(QFile::link(outra + "/nova.txt", casa + "/pendente.txt"));
+    for (const char *nome : {"banco.txt", "pendente.txt"}) {
+        ScriptedMessages msgs;
+        msgs.answer(krd::mrYes);
+        EXPECT_TRUE(krd::arquivoDoOperador(nome, dir.filePath("dados"), casa).isEmpty()) << nome;
+        ASSERT_EQ(msgs.log().size(), 1);
+        EXPECT_EQ(msgs.log()[0].kind, 4);
+        EXPECT_TRUE(msgs.log()[0].text.contains("link simbólico")) << msgs.log()[0].text.toStdString();
+        EXPECT_TRUE(msgs.log()[0].text.contains(outra)) << msgs.log()[0].text.toStdString();
+    }
+    EXPECT_EQ(le(outra + "/folha.txt"), "ALHEIO");
+
+    ASSERT_TRUE(QFile::link(outra, casa + "/atalho"));
+    ScriptedMessages msgs;
+    msgs.answer(krd::mrNo);
+    EXPECT_TRUE(krd::arquivoDoOperador("atalho/folha.txt", dir.filePath("dados"), casa).isEmpty());
+    EXPECT_EQ(msgs.log(), (QList<ScriptedMessages::Entry>{
+                              {11, "O arquivo " + QFileInfo(outra).canonicalFilePath() +
+                                       "/folha.txt já existe. Deseja substituí-lo?"}}));
 }
 
 } // namespace

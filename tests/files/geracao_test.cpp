@@ -3,12 +3,16 @@
 #include "common/errors.h"
 #include "common/messages.h"
 #include "common/torvantxt.h"
+#include "files/criticas.h"
+#include "platform/xbase/io.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace krd::files;
 
@@ -101,4 +105,47 @@ TEST(Geracao, TheLogOfARunLivesInTheFoldersCritiqueFolder)
     c.selection.periodo.ComboBoxMes = QStringLiteral("MAR");
     EXPECT_EQ(caminhoCriticas(c, QStringLiteral("SIM")), c.folder + QStringLiteral("CRITICAS/SIM_202403.TXT"));
     EXPECT_TRUE(QDir(c.folder + QStringLiteral("CRITICAS")).exists());
+}
+
+// Under a umask that opens new files to everyone, a run's files and its log are no more readable than the
+// database's tables (0640 here); the next run of a file removes the temporary file a killed one left beside it.
+TEST(Geracao, TheFilesOfARunAreNoMoreReadableThanTheTablesWhateverTheUmask)
+{
+    QTemporaryDir dir;
+    const QString pasta = dir.path() + u'/';
+    for (const char *tabela : {"KRDD0101.MAR", "KRDW9935.DBF", "KRDW9903.DBF"}) {
+        QFile f(pasta + QLatin1String(tabela));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    }
+    QTemporaryDir saida;
+    const QString banco = saida.filePath(QStringLiteral("CREDITO.TXT"));
+    {
+        QFile f(banco + QStringLiteral(".1a2b3c.tmp")); // a killed run's
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("12345678909");
+    }
+    const mode_t antes = ::umask(022);
+    Context c;
+    c.folder = pasta;
+    c.selection.periodo.ComboBoxMes = QStringLiteral("MAR");
+    c.year = QStringLiteral("2024");
+    QString log;
+    EXPECT_TRUE(executaGeracao(c, [&] {
+        krd::TTorvanTXT txt;
+        escreve(txt, banco, 2);
+        concluiArquivo(txt, banco, true);
+        ArquivoCriticas criticas;
+        log = caminhoCriticas(c, QStringLiteral("SEFIP"));
+        criticas.abre(log);
+        criticas.fecha();
+    }));
+    ::umask(antes);
+    xbase::io::defineModoSigiloso(0600);
+    for (const QString &arquivo : {banco, log}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(arquivo).constData(), &st), 0) << arquivo.toStdString();
+        EXPECT_EQ(st.st_mode & 0777, 0640u) << arquivo.toStdString();
+    }
+    EXPECT_EQ(QDir(saida.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("CREDITO.TXT")});
 }

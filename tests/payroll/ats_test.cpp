@@ -4,6 +4,7 @@
 
 #include "data/reserva_registro.h"
 #include "platform/xbase/io.h"
+#include "platform/dataset/dstable.h"
 
 #include <QFile>
 #include <QProcess>
@@ -329,41 +330,68 @@ TEST_F(ATS, AnEntityWithoutBonusesChangesNothing)
     EXPECT_EQ(bytesFolha(), antes);
 }
 
-TEST_F(ATS, AStopOrAFailureLeavesEveryRowWholeAndSaysHowManyWereWritten)
+// All or nothing: a failure or a stop puts back every row already written; a row held elsewhere refuses the
+// whole pass before any is written, naming the holder in the operator's words.
+TEST_F(ATS, AStopAFailureOrAHeldRowLeavesThePayrollAsItWas)
 {
     for (int s = 0; s < 3; ++s)
         servidor(s, {{"SISTEMA", "2"}, {"DTADMISSAO", QDate(1998, 1, 5)}});
+    const QByteArray antes = bytesFolha();
 
-    // Writes to the payroll file fail from the third row on.
+    // One write to the payroll file fails once the third row is reached.
     bool falhar = false;
     const QString caminho = demo.databaseFolder + arquivo("02");
     xbase::io::setFaultHook([&](xbase::io::Op op, const QString &path) {
-        return falhar && op == xbase::io::Op::Write && path.compare(caminho, Qt::CaseInsensitive) == 0
-                   ? xbase::io::Fault::Fail
-                   : xbase::io::Fault::None;
+        if (falhar && op == xbase::io::Op::Write && path.compare(caminho, Qt::CaseInsensitive) == 0) {
+            falhar = false;
+            return xbase::io::Fault::Fail;
+        }
+        return xbase::io::Fault::None;
     });
     dm->Qry_Proventos.closeIfActive();
     krd::ProcessamentoATS ats(krd::fontesATSDosModulos());
-    ats.progresso = [&](int feitos, int, const QString &) { falhar = feitos >= 2; };
+    ats.progresso = [&](int feitos, int, const QString &) {
+        if (feitos == 2)
+            falhar = true;
+    };
     krd::ResultadoATS r = ats.ProcessaATS();
     xbase::io::setFaultHook({});
     EXPECT_TRUE(r.interrompido);
-    EXPECT_EQ(r.linhasGravadas, 2);
+    EXPECT_EQ(r.linhasGravadas, 0);
     EXPECT_FALSE(r.erro.isEmpty());
-    EXPECT_EQ(slotsDe(1).size(), 3);
-    EXPECT_TRUE(slotsDe(2).isEmpty());
+    EXPECT_EQ(bytesFolha(), antes);
     EXPECT_FALSE(cad->ApolloTabFolhaDOS.active()); // given back closed, as it was
 
     // A stop after the first row.
-    folha(0, {{"SALARIO", 1000.0}});
-    folha(1, {{"SALARIO", 1000.0}});
     krd::ProcessamentoATS parar(krd::fontesATSDosModulos());
     parar.interromper = [] { return true; };
     r = parar.ProcessaATS();
     EXPECT_TRUE(r.interrompido);
-    EXPECT_EQ(r.linhasGravadas, 1);
-    EXPECT_EQ(slotsDe(0).size(), 3);
-    EXPECT_TRUE(slotsDe(1).isEmpty());
+    EXPECT_EQ(r.linhasGravadas, 0);
+    EXPECT_EQ(bytesFolha(), antes);
+
+    // The third row held by another workstation's events page.
+    {
+        ds::Table outra;
+        outra.setDatabaseName(demo.databaseFolder);
+        outra.setTableName(arquivo("02"));
+        outra.open();
+        outra.setRecNo(3);
+        krd::ReservaRegistro reserva;
+        reserva.reserva(outra, QStringLiteral("MARIA"));
+        r = roda();
+        EXPECT_TRUE(r.erro.startsWith(QStringLiteral("Nada foi gravado: "))) << r.erro.toStdString();
+        EXPECT_TRUE(r.erro.contains(QStringLiteral("está sendo alterado por MARIA na estação "))) << r.erro.toStdString();
+        EXPECT_FALSE(r.erro.contains(QStringLiteral("in use"))) << r.erro.toStdString();
+        EXPECT_EQ(r.linhasGravadas, 0);
+        EXPECT_EQ(bytesFolha(), antes);
+    }
+    // Free again: every row gets its bonuses.
+    r = roda();
+    EXPECT_TRUE(r.erro.isEmpty()) << r.erro.toStdString();
+    EXPECT_EQ(r.linhasGravadas, 3);
+    for (int s = 0; s < 3; ++s)
+        EXPECT_EQ(slotsDe(s).size(), 3);
 }
 
 // While the bonus runs, a refusal of any row of the payroll names who runs it; nobody once it ended.

@@ -324,6 +324,28 @@ TEST_F(AtualizacaoEvento, APassKilledHalfWayIsUndoneByTheNext)
     EXPECT_TRUE(diarios().isEmpty());
 }
 
+// A pass killed half way is undone when a session next opens the folder, not only by the next pass.
+TEST_F(AtualizacaoEvento, APassKilledHalfWayIsUndoneAtTheNextLogin)
+{
+    for (int s = 0; s < 3; ++s)
+        folha(s, {{"COD1", "01"}, {"VALOR1", 100.0}});
+    ASSERT_NO_FATAL_FAILURE(mataPassagem("01", 2));
+    ASSERT_EQ(diarios().size(), 1);
+    krd::registraDesfazAtualizacoesAoAbrir();
+    krd::registraDesfazAtualizacoesAoAbrir(); // once, however often it is asked
+    mensagens.clear();
+    ASSERT_TRUE(sessao.abrePasta(demo.databaseFolder));
+    EXPECT_TRUE(diarios().isEmpty());
+    for (int s = 0; s < 3; ++s)
+        EXPECT_DOUBLE_EQ(valor(s, "VALOR1"), 100) << s;
+    QStringList textos;
+    for (const auto &m : mensagens.log())
+        if (m.text.contains(QStringLiteral("interrompida antes foi desfeita")))
+            textos << m.text;
+    EXPECT_EQ(textos, QStringList{QStringLiteral("A Atualização de Evento 01 interrompida antes foi desfeita: 2 "
+                                                 "registro(s) da folha voltaram ao que eram.")});
+}
+
 // Two passes of different events killed at once (each began before the other's journal was on the disk) leave a
 // journal each; the next pass undoes both.
 TEST_F(AtualizacaoEvento, TwoPassesKilledAtOnceAreBothUndone)

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <sys/stat.h>
+
 using namespace krd;
 using namespace krd::teste;
 
@@ -432,6 +434,26 @@ TEST_F(Preparacao, DatabaseVersionReported)
 
 // Each database keeps its integration month in the installation file; another database's line and lines
 // another workstation wrote meanwhile stay.
+// A login writes TORVAN.INI only when it lacks lines, after reading it again: what another workstation kept
+// there meanwhile stays.
+TEST_F(Preparacao, ALoginKeepsWhatAnotherWorkstationWroteInTheInstallationFile)
+{
+    const QStringList padrao = LinhasPadraoInstalacao();
+    const QString outra = "JUL     = MÊS DE INTEGRAÇÃO 99990107";
+    gravaTexto(ini(), padrao);
+    auto p = prep();
+    p.CompletaInstalacao();
+    gravaTexto(ini(), padrao + QStringList{outra}); // meanwhile
+    struct stat antes {};
+    ASSERT_EQ(::stat(QFile::encodeName(ini()).constData(), &antes), 0);
+    p.GravaConfiguracoes("ADMIN", "linha");
+    EXPECT_EQ(imp::leArquivo(ini()), padrao + QStringList{outra});
+    EXPECT_EQ(principal.MemoInstalacao, padrao + QStringList{outra});
+    struct stat depois {};
+    ASSERT_EQ(::stat(QFile::encodeName(ini()).constData(), &depois), 0);
+    EXPECT_EQ(depois.st_ino, antes.st_ino); // not written again
+}
+
 TEST_F(Preparacao, TheIntegrationMonthIsKeptPerDatabaseInTheInstallationFile)
 {
     const QStringList padrao = LinhasPadraoInstalacao();

@@ -206,7 +206,7 @@ void copia(const QStringList &arquivos, const QString &destino, const QString &m
             if (f.open(QIODevice::ReadOnly)) {
                 const QByteArray bytes = f.readAll();
                 try {
-                    xbase::io::writeFile(alvo, bytes);
+                    xbase::io::writeFile(alvo, bytes, xbase::io::Acesso::Sigiloso);
                     feito = f.error() == QFileDevice::NoError;
                 } catch (const xbase::Error &) {
                 }

@@ -6,6 +6,7 @@
 #include "files/sim/sim_mensal.h"
 #include "platform/shell/pathmap.h"
 #include "platform/sql/connection.h"
+#include "platform/xbase/io.h"
 #include "platform/xbase/table.h"
 
 #include <QDir>
@@ -52,10 +53,13 @@ QString pastaSIM(const QString &raiz)
 ArquivoLido leArquivoSIM(const QString &id, const QString &am, const QString &caminho)
 {
     ArquivoLido a{id, am, caminho, {}, {}};
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly))
-        throw Recusa(
-            QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(nativo(caminho), f.errorString()));
+    QFile f;
+    try {
+        // A pipe or a device under an expected name is refused, never waited on.
+        xbase::io::abreParaLeitura(f, caminho);
+    } catch (const xbase::Error &e) {
+        throw Recusa(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(nativo(caminho), e.message()));
+    }
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw Recusa(

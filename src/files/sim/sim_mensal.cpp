@@ -1,15 +1,19 @@
 #include "files/sim/sim_mensal.h"
 
 #include "common/messages.h"
+#include "data/bloqueio_banco.h"
 #include "data/principal.h"
+#include "data/sessao.h"
 #include "files/criticas.h"
 #include "files/geracao.h"
 #include "files/sim/gerador_sim.h"
 #include "files/sim/sim_direto.h"
+#include "platform/xbase/io.h"
 #include "reports/registro.h"
 
 #include <QDir>
 
+#include <exception>
 #include <future>
 
 namespace krd::files {
@@ -21,12 +25,70 @@ QString nomeArquivoSIM(const QString &id, const QString &anoMes)
 
 QString pastaArquivosSIM(const Context &c)
 {
-    const QString pasta = c.folder + QStringLiteral("SIM/") + c.anoMes() + u'/';
-    QDir().mkpath(pasta);
-    return pasta;
+    return pastaNoBanco(c, QStringLiteral("SIM/") + c.anoMes());
 }
 
+namespace {
+
+// The hold of a SIM month: one workstation at a time generates it (its files and its rows of the line store).
+// Let go at the run's end; a run that stops before its end leaves its text in the file, which the next run
+// of the month tells.
+class BloqueioMesSIM {
+public:
+    explicit BloqueioMesSIM(const Context &c)
+    {
+        const QString mes = c.numeroMes() + u'/' + c.year;
+        const QString pasta = pastaNoBanco(c, QStringLiteral("SIM"));
+        const QString arquivo = QStringLiteral(".GERACAO_") + c.anoMes() + QStringLiteral(".LCK");
+        const Sessao *s = SessaoAtual();
+        QString motivo;
+        if (!m_bloqueio.adquire(pasta, BloqueioBanco::Exclusivo, s ? s->usuario() : QString(), &motivo,
+                                arquivo)) {
+            // The file could not be opened or locked at all: the system's reason.
+            if (!motivo.startsWith(BloqueioBanco::mensagemRecusa({}).left(13)))
+                throw Recusa(motivo);
+            const BloqueioBanco::Detentor d = BloqueioBanco::detentor(pasta, arquivo);
+            throw Recusa(QStringLiteral("O SIM de %1 está sendo gerado por %2. Tente novamente mais tarde.")
+                             .arg(mes, d.usuario.isEmpty() ? QStringLiteral("outra estação") : d.descricao()));
+        }
+        const BloqueioBanco::Detentor &i = m_bloqueio.interrompido();
+        if (!i.usuario.isEmpty())
+            Mensagem(3, QStringLiteral("A geração anterior do SIM de %1 (%2) foi interrompida antes do fim: os "
+                                       "arquivos e as linhas do mês podem estar incompletos. O mês será gerado "
+                                       "novamente por inteiro.")
+                            .arg(mes, i.descricao()));
+    }
+    ~BloqueioMesSIM()
+    {
+        if (std::uncaught_exceptions() > m_excecoes)
+            m_bloqueio.abandona();
+    }
+    void conclui() { m_bloqueio.libera(); }
+
+private:
+    BloqueioBanco m_bloqueio;
+    int m_excecoes = std::uncaught_exceptions();
+};
+
+} // namespace
+
 QMap<QString, QString> geraSIM(const Context &c, const QStringList &memoVinculos, const QString &pasta)
+{
+    BloqueioMesSIM bloqueio(c);
+    // Its files name servants by CPF: no more readable than this database's tables.
+    xbase::io::defineModoSigiloso(xbase::io::modoDasTabelas(c.folder));
+    QMap<QString, QString> gerados;
+    try {
+        gerados = geraMesSIM(c, memoVinculos, pasta);
+    } catch (const Recusa &) {
+        bloqueio.conclui(); // refused before any file: the month is as it was
+        throw;
+    }
+    bloqueio.conclui();
+    return gerados;
+}
+
+QMap<QString, QString> geraMesSIM(const Context &c, const QStringList &memoVinculos, const QString &pasta)
 {
     ExecucaoSIM e(c, memoVinculos);
     // AF959's payroll reads made meanwhile.

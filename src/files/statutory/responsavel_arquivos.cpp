@@ -97,10 +97,8 @@ bool gravaResponsavel(TPrincipal &principal, const selection::ResponsavelArquivo
     }
     const QString arquivo = shell::resolveCase(ins + QStringLiteral("/TORVAN.INI"));
     try {
-        QStringList linhas = QFileInfo::exists(arquivo) ? imp::leArquivo(arquivo) : principal.MemoInstalacao;
-        guardaResponsavel(linhas, r);
-        imp::gravaArquivo(arquivo, linhas);
-        principal.MemoInstalacao = linhas;
+        principal.MemoInstalacao = imp::mudaArquivo(arquivo, principal.MemoInstalacao,
+                                                    [&](QStringList &linhas) { guardaResponsavel(linhas, r); });
     } catch (const FileError &e) {
         *erro = QStringLiteral("O responsável pelos arquivos não pode ser guardado: ") + e.message();
         return false;

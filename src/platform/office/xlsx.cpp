@@ -1,5 +1,8 @@
 #include "platform/office/xlsx.h"
 
+#include "platform/xbase/io.h"
+#include "platform/xbase/table.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -142,11 +145,6 @@ QString temporaryBeside(const QString &path)
 {
     QFileInfo fi(path);
     return fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".krdtmp");
-}
-
-bool renameOver(const QString &from, const QString &to)
-{
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 // The decompressed text of one part of a package, read in pieces (a sheet's text can be far larger than the
@@ -1158,10 +1156,24 @@ bool Workbook::save(const QString &path, QString *error)
         QFile::remove(tmp);
         return fail(why);
     }
-    if (!renameOver(tmp, path)) {
+    // The package made, it replaces the workbook through the program's writer: on the disk before its name
+    // moves, never through a link at the name, the former file's permissions kept.
+    try {
+        QFile pronto(tmp);
+        if (!pronto.open(QIODevice::ReadOnly))
+            throw xbase::Error(tmp, pronto.errorString());
+        xbase::io::AtomicFile destino(path);
+        QByteArray pedaco;
+        while (!(pedaco = pronto.read(1 << 20)).isEmpty())
+            destino.write(pedaco);
+        if (pronto.error() != QFileDevice::NoError)
+            throw xbase::Error(tmp, pronto.errorString());
+        destino.commit();
+    } catch (const xbase::Error &e) {
         QFile::remove(tmp);
-        return fail(QStringLiteral("não foi possível substituir o arquivo"));
+        return fail(e.message());
     }
+    QFile::remove(tmp);
     // What is on disk now is the package; a later save starts from it.
     QFile back(path);
     if (back.open(QIODevice::ReadOnly)) {

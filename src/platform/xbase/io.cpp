@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <dirent.h>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -243,33 +246,157 @@ void link(const QString &from, const QString &to)
         fail(to, "link", errno);
 }
 
-AtomicFile::AtomicFile(const QString &path) : m_path(path)
+namespace {
+
+std::atomic<int> g_modoSigiloso{0600};
+
+// The name of a temporary file of `alvo`: "<alvo>.<six hex digits>.tmp".
+bool ehTemporarioDe(const QString &nome, const QString &alvo)
 {
-    QFileInfo info(path);
-    if (info.isSymLink())
-        info = QFileInfo(info.symLinkTarget());
-    m_target = info.absoluteFilePath();
+    if (nome.size() != alvo.size() + 11 || !nome.startsWith(alvo) || nome[alvo.size()] != u'.' ||
+        !nome.endsWith(QLatin1String(".tmp")))
+        return false;
+    for (qsizetype i = alvo.size() + 1; i < alvo.size() + 7; ++i)
+        if (!isxdigit(nome[i].unicode() < 128 ? int(nome[i].unicode()) : 'x'))
+            return false;
+    return true;
+}
+
+// Holds an open file against every other holder (an OFD lock: dropped when the file is closed or its process
+// dies); false when another holds it.
+bool segura(int fd, short tipo = F_WRLCK)
+{
+    struct flock fl {};
+    fl.l_type = tipo;
+    fl.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+QString recusaAlvo(const struct stat &st)
+{
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("é um link simbólico (atalho) para outro arquivo; ele não é seguido nem "
+                              "substituído. O arquivo não foi gravado.");
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("é uma pasta. O arquivo não foi gravado.");
+    return QStringLiteral("não é um arquivo comum (dispositivo ou canal). O arquivo não foi gravado.");
+}
+
+} // namespace
+
+int modoDasTabelas(const QString &pasta)
+{
+    int modo = 0666;
+    bool alguma = false;
+    const QDir d(pasta);
+    for (const QString &nome : d.entryList({QStringLiteral("*.dbf"), QStringLiteral("*.DBF")}, QDir::Files)) {
+        struct stat st {};
+        if (::stat(native(d.filePath(nome)).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        modo &= int(st.st_mode & 0666);
+        alguma = true;
+    }
+    // The owner always reads and writes what he made.
+    return alguma ? (modo | 0600) : 0600;
+}
+
+void defineModoSigiloso(int modo)
+{
+    g_modoSigiloso = (modo & 0666) | 0600;
+}
+
+int modoSigiloso()
+{
+    return g_modoSigiloso;
+}
+
+void abreParaLeitura(QFile &f, const QString &path)
+{
+    // Not blocking at the opening: a pipe with no writer would wait for one for ever.
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        throw Error(path, QStringLiteral("não foi possível ler o arquivo: ") + systemError(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw Error(path, QStringLiteral("não é um arquivo comum (uma pasta, um dispositivo ou um canal) e não "
+                                         "foi lido."));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw Error(path, QStringLiteral("não foi possível ler o arquivo: ") + f.errorString());
+    }
+}
+
+void removeTemporariosAbandonados(const QString &path)
+{
+    const QFileInfo alvo(path);
+    const QByteArray pasta = native(alvo.absolutePath());
+    const QString nome = alvo.fileName();
+    const QByteArray prefixo = native(nome) + '.';
+    // Read with the system's calls: every write of a file of a large folder passes here.
+    DIR *d = ::opendir(pasta.constData());
+    if (!d)
+        return;
+    QList<QByteArray> candidatos;
+    while (const dirent *e = ::readdir(d)) {
+        const size_t n = std::strlen(e->d_name);
+        if (n == size_t(prefixo.size()) + 10 &&
+            std::memcmp(e->d_name, prefixo.constData(), size_t(prefixo.size())) == 0 &&
+            std::strcmp(e->d_name + n - 4, ".tmp") == 0)
+            candidatos << QByteArray(e->d_name, qsizetype(n));
+    }
+    ::closedir(d);
+    for (const QByteArray &c : std::as_const(candidatos)) {
+        if (!ehTemporarioDe(QFile::decodeName(c), nome))
+            continue;
+        const QByteArray caminho = pasta + '/' + c;
+        const int fd = ::open(caminho.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat aberto {}, agora {};
+        // Held by a live writer: his. Otherwise removed while held, when the name still is this file.
+        if (::fstat(fd, &aberto) == 0 && S_ISREG(aberto.st_mode) && segura(fd, F_RDLCK) &&
+            ::lstat(caminho.constData(), &agora) == 0 && agora.st_ino == aberto.st_ino &&
+            agora.st_dev == aberto.st_dev)
+            ::unlink(caminho.constData());
+        ::close(fd);
+    }
+}
+
+AtomicFile::AtomicFile(const QString &path, Acesso acesso) : m_path(path)
+{
+    m_target = QFileInfo(path).absoluteFilePath();
     struct stat old {};
-    const bool replaces = ::stat(native(m_target).constData(), &old) == 0;
-    if (replaces && S_ISDIR(old.st_mode))
-        fail(m_path, "create", EISDIR);
-    if (replaces && S_ISREG(old.st_mode))
+    const bool replaces = ::lstat(native(m_target).constData(), &old) == 0;
+    if (replaces && !S_ISREG(old.st_mode))
+        throw Error(m_path, recusaAlvo(old));
+    if (replaces)
         m_anterior = qint64(old.st_size);
     if (fault(Op::Create, m_target) != Fault::None)
         fail(m_path, "create", EIO);
+    removeTemporariosAbandonados(m_target);
     for (int attempt = 0; m_fd < 0; ++attempt) {
         m_temp = QStringLiteral("%1.%2.tmp")
                      .arg(m_target)
                      .arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16, QLatin1Char('0'));
-        m_fd = ::open(native(m_temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // A private file is never readable by others, not even for the moment before its mode is set.
+        m_fd = ::open(native(m_temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                      acesso == Acesso::Sigiloso ? 0600 : 0666);
         if (m_fd < 0 && (errno != EEXIST || attempt > 100))
             fail(m_path, "create", errno);
     }
+    // Held while written: the next writer of the target leaves it alone meanwhile.
+    segura(m_fd);
+    const int limite = acesso == Acesso::Sigiloso ? modoSigiloso() : 07777;
     if (replaces) {
         if (::fchown(m_fd, uid_t(-1), old.st_gid) != 0) {
             // not a member of that group: the folder's default stays
         }
-        ::fchmod(m_fd, old.st_mode & 07777);
+        ::fchmod(m_fd, old.st_mode & 07777 & mode_t(limite));
+    } else if (acesso == Acesso::Sigiloso) {
+        ::fchmod(m_fd, mode_t(limite));
     }
 }
 
@@ -349,9 +476,9 @@ void AtomicFile::commit()
     syncFolder(QFileInfo(m_target).absolutePath());
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
+void writeFile(const QString &path, const QByteArray &bytes, Acesso acesso)
 {
-    AtomicFile f(path);
+    AtomicFile f(path, acesso);
     f.write(bytes);
     f.commit();
 }

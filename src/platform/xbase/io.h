@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+class QFile;
+
 namespace xbase::io {
 
 enum class Op { Write, Truncate, Sync, Rename, Remove, Link, Create };
@@ -45,11 +47,37 @@ void syncFolder(const QString &path);
 // A second name for a file (a hard link); fails where the file system has none.
 void link(const QString &from, const QString &to);
 
+// The permission bits every table (".DBF") of `pasta` allows, 0600 when it has none: the most a file holding
+// CPFs, PIS or accounts made from that database may allow.
+int modoDasTabelas(const QString &pasta);
+// The mode of the files holding CPFs, PIS or accounts the process writes (AtomicFile's Sigiloso); 0600 until
+// a run sets its database's (modoDasTabelas).
+void defineModoSigiloso(int modo);
+int modoSigiloso();
+
+// Opens `path` for reading into `f` only when it is a regular file (a link is followed to what it names): a
+// pipe, a device or a folder is refused at once, never waited on. Throws xbase::Error naming the file, with
+// the operator's text.
+void abreParaLeitura(QFile &f, const QString &path);
+
+// How readable a file AtomicFile writes may be.
+enum class Acesso {
+    Usual,    // the former file's permissions; a new one gets the usual ones
+    Sigiloso, // it holds CPFs, PIS or accounts: never more than modoSigiloso(), whatever the umask
+};
+
+// Removes the temporary files AtomicFile left beside `path` in a run that died (a process killed midway); a
+// temporary file a live writer holds is kept. Every AtomicFile does so for its own target when it starts.
+void removeTemporariosAbandonados(const QString &path);
+
 // A small file replaced whole or not at all. The data goes to a temporary file beside the target; commit()
 // writes it to the disk, checks that the file holds every byte, renames it over the target and writes the
 // folder to the disk. Any shortfall (a full disk, an I/O error) throws xbase::Error naming the file, and the
 // former file stays as it was; an object dropped without commit() removes its temporary file. The new file
-// keeps the former one's permissions and group (a new one gets the usual ones). A symbolic link is followed.
+// keeps the former one's permissions and group (a new one gets the usual ones). A symbolic link, a folder, a
+// pipe or a device at the target is refused (xbase::Error), never followed nor replaced: what replaces the
+// target is always the plain file written. The temporary file is held (an OFD lock) while it is written, so
+// that the next writer of the same target removes those of a dead one, and only those.
 // A large file's data is sent to the disk while it is written, so that commit() waits for its last part only;
 // a large former file is given back to the system apart from the caller (see commit()).
 //
@@ -58,7 +86,7 @@ void link(const QString &from, const QString &to);
 //   f.commit();
 class AtomicFile {
 public:
-    explicit AtomicFile(const QString &path);
+    explicit AtomicFile(const QString &path, Acesso acesso = Acesso::Usual);
     ~AtomicFile();
     AtomicFile(const AtomicFile &) = delete;
     AtomicFile &operator=(const AtomicFile &) = delete;
@@ -73,7 +101,7 @@ public:
 
 private:
     QString m_path;
-    QString m_target; // the path with a symbolic link followed
+    QString m_target; // the absolute path
     QString m_temp;
     int m_fd = -1;
     qint64 m_written = 0;
@@ -82,6 +110,6 @@ private:
 };
 
 // The whole file at once, through AtomicFile.
-void writeFile(const QString &path, const QByteArray &bytes);
+void writeFile(const QString &path, const QByteArray &bytes, Acesso acesso = Acesso::Usual);
 
 } // namespace xbase::io

@@ -16,7 +16,10 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TFrm_VisualizarCriticas *Frm_VisualizarCriticas = nullptr;
 
@@ -44,6 +47,9 @@ EstiloCritica estiloLinhaCritica(const QString &linha)
 } // namespace krd
 
 namespace {
+
+// Lines shown at the opening and at each later turn: a few thousand keep every turn to a few milliseconds.
+constexpr qsizetype kLinhasPorVez = 3000;
 
 template <typename W> W *nomeado(W *w, const char *nome)
 {
@@ -106,6 +112,9 @@ TFrm_VisualizarCriticas::TFrm_VisualizarCriticas(QWidget *parent) : TFrm_Pai(par
     connect(BitBtn1, &QPushButton::clicked, this, [this] { krd::runAction([this] { BitBtn1Click(); }); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
     connect(Sair1, &QAction::triggered, this, [this] { BitBtn2Click(); });
+    m_carga = new QTimer(this);
+    m_carga->setInterval(0);
+    connect(m_carga, &QTimer::timeout, this, [this] { acrescentaLinhas(kLinhasPorVez); });
     krd::noAutoDefault(this);
     Frm_VisualizarCriticas = this;
 }
@@ -132,22 +141,59 @@ void TFrm_VisualizarCriticas::Bt_AbrirClick()
 void TFrm_VisualizarCriticas::AbreArquivo(const QString &caminho)
 {
     // Read whole first: a file that fails leaves the log shown before as it was.
-    const QStringList linhas = krd::reports::LinhasArquivoCriticas(caminho);
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    mm_Criticas->setUpdatesEnabled(false);
+    QStringList linhas = krd::reports::LinhasArquivoCriticas(caminho);
+    m_carga->stop();
     mm_Criticas->clear();
     m_paragrafos = 0;
-    QTextCursor bloco(mm_Criticas->document());
-    bloco.beginEditBlock();
-    for (const QString &linha : linhas)
-        AdcionarLinhaRichText(linha);
-    bloco.endEditBlock();
+    m_pendentes = std::move(linhas);
+    m_proxima = 0;
+    acrescentaLinhas(kLinhasPorVez);
     mm_Criticas->moveCursor(QTextCursor::Start);
-    mm_Criticas->setUpdatesEnabled(true);
-    QGuiApplication::restoreOverrideCursor();
+    if (carregando())
+        m_carga->start();
     m_caminho = caminho;
     Label_NomeArquivo->setText(caminho);
     BitBtn1->setEnabled(true);
+}
+
+bool TFrm_VisualizarCriticas::carregando() const
+{
+    return m_proxima < m_pendentes.size();
+}
+
+void TFrm_VisualizarCriticas::acrescentaLinhas(qsizetype quantas)
+{
+    const qsizetype fim = std::min(m_pendentes.size(), m_proxima + quantas);
+    QTextCursor c(mm_Criticas->document());
+    c.movePosition(QTextCursor::End);
+    c.beginEditBlock();
+    // Lines of one style one after the other go in together: one insertion makes their paragraphs.
+    for (qsizetype i = m_proxima; i < fim;) {
+        const krd::EstiloCritica estilo = krd::estiloLinhaCritica(m_pendentes.at(i));
+        qsizetype j = i + 1;
+        while (j < fim && krd::estiloLinhaCritica(m_pendentes.at(j)) == estilo)
+            ++j;
+        QTextCharFormat formato;
+        formato.setForeground(estilo.cor);
+        formato.setFontPointSize(estilo.tamanho);
+        if (m_paragrafos == 0)
+            c.setBlockCharFormat(formato);
+        else
+            c.insertBlock(QTextBlockFormat(), formato);
+        QString texto = m_pendentes.at(i);
+        for (qsizetype k = i + 1; k < j; ++k)
+            texto += QChar::ParagraphSeparator + m_pendentes.at(k);
+        c.insertText(texto, formato);
+        m_paragrafos += int(j - i);
+        i = j;
+    }
+    c.endEditBlock();
+    m_proxima = fim;
+    if (!carregando()) {
+        m_carga->stop();
+        m_pendentes.clear();
+        m_proxima = 0;
+    }
 }
 
 void TFrm_VisualizarCriticas::AdcionarLinhaRichText(const QString &linha)

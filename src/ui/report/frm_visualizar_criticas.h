@@ -16,6 +16,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QTextEdit;
+class QTimer;
 
 namespace krd {
 class FileChooser;
@@ -39,8 +40,11 @@ public:
     // Asks for a log and shows it; a cancelled dialog changes nothing.
     void Bt_AbrirClick();
     // Shows the log at `caminho` in place of what was shown. A file that cannot be read is told (krd::FileError)
-    // and the log shown before stays, with its name.
+    // and the log shown before stays, with its name. Its first lines are shown at once; the rest of a long log
+    // is added while the window is shown (carregando()), a block of lines at a time between events.
     void AbreArquivo(const QString &caminho);
+    // Lines of the open log still to be added.
+    bool carregando() const;
     // Appends one line as a paragraph in its colour and size.
     void AdcionarLinhaRichText(const QString &linha);
     // Prints the open log (the button is enabled once a log is shown).
@@ -60,7 +64,13 @@ public:
     QTextEdit *mm_Criticas;
 
 private:
+    // Adds up to `quantas` of the lines still to be shown; the rest waits for the next turn of the events.
+    void acrescentaLinhas(qsizetype quantas);
+
     krd::FileChooser *m_chooser = nullptr;
+    QStringList m_pendentes; // the open log's lines
+    qsizetype m_proxima = 0; // the first of them not shown yet
+    QTimer *m_carga = nullptr;
     QString m_caminho; // the log shown
     int m_paragrafos = 0;
 };

@@ -12,6 +12,8 @@
 #include "common/messages.h"
 #include "common/cp1252.h"
 #include "platform/sql/connection.h"
+#include "platform/xbase/io.h"
+#include "files/geracao.h"
 
 #include "../linhas_dbfread.h"
 
@@ -20,11 +22,18 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QProcessEnvironment>
+
+#include <iostream>
 
 #include <gtest/gtest.h>
 
 #include "krd_test_source_dir.h"
 #include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace krd::files;
 using krd::testes::linhas;
@@ -181,6 +190,22 @@ QVariantMap diaria(const char *matricula, const char *mes, QVariantMap outros)
     return m;
 }
 
+// The run's context on the folder the fixture made.
+Context contextoDaPasta(const QString &pasta, sql::Connection &db)
+{
+    Context c;
+    c.connection = &db;
+    c.folder = pasta;
+    c.entityCode = QStringLiteral("01");
+    c.year = QStringLiteral("2007");
+    c.selection.sim.EditCodMunicipio = QStringLiteral("123");
+    c.selection.sim.EditVERSAOORCAMENTO = QStringLiteral("200700");
+    c.selection.sim.Check_ERROS = true;
+    c.selection.sim.Check_AVISOS = true;
+    c.relogio = [] { return QDateTime(QDate(2007, 4, 2), QTime(9, 15)); };
+    return c;
+}
+
 class SimDireto : public ::testing::Test {
 protected:
     void SetUp() override
@@ -259,15 +284,7 @@ protected:
         linhas(pasta, QStringLiteral("KRDW9935.DBF"), {});
 
         db.open(pasta);
-        c.connection = &db;
-        c.folder = pasta;
-        c.entityCode = QStringLiteral("01");
-        c.year = QStringLiteral("2007");
-        c.selection.sim.EditCodMunicipio = QStringLiteral("123");
-        c.selection.sim.EditVERSAOORCAMENTO = QStringLiteral("200700");
-        c.selection.sim.Check_ERROS = true;
-        c.selection.sim.Check_AVISOS = true;
-        c.relogio = [] { return QDateTime(QDate(2007, 4, 2), QTime(9, 15)); };
+        c = contextoDaPasta(pasta, db);
     }
 
     // March's new items: one declared, one refused for the quote in its description, two extinctions.
@@ -855,6 +872,184 @@ TEST_F(SimDireto, PageValuesTheFilesCannotHoldAreRefusedBeforeAnyFile)
     EXPECT_TRUE(QDir(pasta + QStringLiteral("SIM")).isEmpty());
 }
 
+// The month's rows of the line store by kind, as an independent reader counts them.
+QString linhasDoMes(const QString &pasta)
+{
+    return python(QStringLiteral("import sys, collections, dbfread\n"
+                                 "c = collections.Counter(r['ID'] for r in dbfread.DBF(sys.argv[1]) if r['AM'] == '200703')\n"
+                                 "print(sorted(c.items()))"),
+                  {pasta + QStringLiteral("KRDW9935.DBF")})
+        .trimmed();
+}
+
+// Another workstation's run of March on the folder `pasta`, in a process of its own (this program, running
+// the test SimDiretoEstacao.UmaGeracaoDeMarco). `acao`: "pausa" stops as its first file goes to the disk
+// until `sinais`/segue exists (after making `sinais`/parou); "mata" ends it there as by a kill.
+QProcess *outraEstacao(const QString &pasta, const QString &acao, const QString &sinais)
+{
+    auto *p = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KRD_TESTE_ESTACAO"), pasta);
+    env.insert(QStringLiteral("KRD_TESTE_ACAO"), acao);
+    env.insert(QStringLiteral("KRD_TESTE_SINAIS"), sinais);
+    p->setProcessEnvironment(env);
+    p->start(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
+             {QStringLiteral("--gtest_filter=SimDiretoEstacao.UmaGeracaoDeMarco")});
+    return p;
+}
+
+// What the other workstation's run ended with ("gerado", "recusa: ...", "erro: ..."; "" when it died).
+QString resultado(QProcess *p)
+{
+    EXPECT_TRUE(p->waitForFinished(120000));
+    const QString saida = QString::fromUtf8(p->readAllStandardOutput());
+    delete p;
+    const qsizetype i = saida.indexOf(QStringLiteral("RESULTADO="));
+    return i < 0 ? QString() : saida.mid(i + 10).section(u'\n', 0, 0);
+}
+
+bool espera(const QString &arquivo)
+{
+    for (int i = 0; i < 12000 && !QFileInfo::exists(arquivo); ++i)
+        QThread::msleep(10);
+    return QFileInfo::exists(arquivo);
+}
+
+// Two workstations on one month: the second, started while the first runs, is refused naming the month and
+// the holder, and the store holds the lines of one run.
+TEST_F(SimDireto, ASecondWorkstationOnTheSameMonthIsRefusedAndTheStoreHoldsOneRun)
+{
+    roda("FEV");
+    folhaDeMarco();
+    roda("MAR", true);
+    const QString umaGeracao = linhasDoMes(pasta);
+    ASSERT_TRUE(umaGeracao.contains(QStringLiteral("AP951"))) << umaGeracao.toStdString();
+    db.releaseTables();
+
+    QTemporaryDir sinais;
+    QProcess *primeira = outraEstacao(pasta, QStringLiteral("pausa"), sinais.path());
+    ASSERT_TRUE(espera(sinais.filePath(QStringLiteral("parou"))));
+    const QString segunda = resultado(outraEstacao(pasta, QString(), sinais.path()));
+    QFile segue(sinais.filePath(QStringLiteral("segue")));
+    ASSERT_TRUE(segue.open(QIODevice::WriteOnly));
+    segue.close();
+    EXPECT_EQ(resultado(primeira), QStringLiteral("gerado"));
+    EXPECT_TRUE(segunda.startsWith(QStringLiteral("recusa: O SIM de 03/2007 está sendo gerado por ")))
+        << segunda.toStdString();
+    EXPECT_EQ(linhasDoMes(pasta), umaGeracao);
+}
+
+// Links planted inside the database folder: nothing outside it is written, no table is made through them,
+// and the run says so.
+TEST_F(SimDireto, LinksInTheDatabaseFolderAreNeverFollowed)
+{
+    roda("FEV");
+    folhaDeMarco();
+    QTemporaryDir fora;
+    const QString alheio = fora.filePath(QStringLiteral("alheio.txt"));
+    {
+        QFile f(alheio);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("de outro");
+    }
+    const auto intacto = [&] {
+        QFile f(alheio);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "de outro");
+        EXPECT_EQ(QDir(fora.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{QStringLiteral("alheio.txt")});
+        EXPECT_FALSE(QFileInfo::exists(pasta + QStringLiteral("KRDSENHA.DBF")));
+    };
+    const QString sim = pasta + QStringLiteral("SIM/");
+    // A file's name leading to a table not there yet, and to a file elsewhere.
+    ASSERT_TRUE(QFile::link(pasta + QStringLiteral("KRDSENHA.DBF"), sim + QStringLiteral("DA200703.OUT")));
+    ASSERT_TRUE(QFile::link(alheio, sim + QStringLiteral("AP200703.CPF")));
+    {
+        krd::ScriptedMessages m;
+        EXPECT_THROW(roda("MAR", true), std::exception);
+    }
+    intacto();
+    QFile::remove(sim + QStringLiteral("DA200703.OUT"));
+    {
+        krd::ScriptedMessages m;
+        EXPECT_THROW(roda("MAR", true), std::exception);
+    }
+    intacto();
+    QFile::remove(sim + QStringLiteral("AP200703.CPF"));
+    // The month's folder and the critique folder leading elsewhere.
+    c.selection.periodo.ComboBoxMes = QStringLiteral("MAR");
+    ASSERT_TRUE(QFile::link(fora.path(), sim + QStringLiteral("200703")));
+    ASSERT_TRUE(QFile::link(fora.path(), pasta + QStringLiteral("CRITICAS")));
+    for (const QString &caminho : {pasta + QStringLiteral("SIM/200703"), pasta + QStringLiteral("CRITICAS")}) {
+        SCOPED_TRACE(caminho.toStdString());
+        try {
+            krd::ScriptedMessages m;
+            if (caminho.endsWith(QLatin1String("CRITICAS")))
+                caminhoCriticas(c, QStringLiteral("SIM"));
+            else
+                pastaArquivosSIM(c);
+            ADD_FAILURE() << "not refused";
+        } catch (const Recusa &r) {
+            EXPECT_TRUE(r.mensagem().contains(QStringLiteral("link simbólico"))) << r.mensagem().toStdString();
+        }
+        intacto();
+    }
+}
+
+// A run killed half way leaves its temporary files; the month's next run removes them and tells that the
+// former one stopped before its end.
+TEST_F(SimDireto, AKilledRunsLeftoversGoWithTheNextRunWhichTellsOfIt)
+{
+    roda("FEV");
+    folhaDeMarco();
+    db.releaseTables();
+    const QString sim = pasta + QStringLiteral("SIM/");
+    QTemporaryDir sinais;
+    EXPECT_EQ(resultado(outraEstacao(pasta, QStringLiteral("mata"), sinais.path())), QString());
+    const QStringList deixados = QDir(sim).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
+    ASSERT_FALSE(deixados.isEmpty());
+
+    krd::ScriptedMessages m;
+    const QMap<QString, QString> a = roda("MAR", true);
+    EXPECT_TRUE(a.contains(QStringLiteral("CR956")));
+    EXPECT_EQ(QDir(sim).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden), QStringList());
+    ASSERT_FALSE(m.log().isEmpty());
+    EXPECT_EQ(m.log().constFirst().kind, 3);
+    EXPECT_TRUE(m.log().constFirst().text.startsWith(QStringLiteral("A geração anterior do SIM de 03/2007")))
+        << m.log().constFirst().text.toStdString();
+    // Told once: the run that ended leaves nothing to tell.
+    m.clear();
+    roda("MAR", true);
+    for (const auto &e : m.log())
+        EXPECT_FALSE(e.text.contains(QStringLiteral("interrompida"))) << e.text.toStdString();
+}
+
+// Files holding CPFs are no more readable than the tables, whatever the umask.
+TEST_F(SimDireto, TheFilesAndTheLogAreNoMoreReadableThanTheTables)
+{
+    roda("FEV");
+    folhaDeMarco();
+    const mode_t antes = ::umask(022);
+    for (const QString &t : QDir(pasta).entryList({QStringLiteral("*.DBF"), QStringLiteral("KRDD*")}, QDir::Files))
+        ::chmod(QFile::encodeName(pasta + t).constData(), 0640);
+    const QMap<QString, QString> a = roda("MAR", true);
+    ArquivoCriticas log;
+    c.selection.periodo.ComboBoxMes = QStringLiteral("MAR");
+    const QString caminhoLog = caminhoCriticas(c, QStringLiteral("SIM"));
+    log.abre(caminhoLog);
+    log.fecha();
+    ::umask(antes);
+    ASSERT_FALSE(a.isEmpty());
+    QStringList arquivos = a.values();
+    arquivos << caminhoLog;
+    for (const QString &arquivo : std::as_const(arquivos)) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(arquivo).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u) << arquivo.toStdString();
+    }
+    xbase::io::defineModoSigiloso(0600);
+}
+
 TEST(SimFormas, AmountsCountsTitlesKeysAndItemKinds)
 {
     DatasSIM datas; // a pass's dates, each day's text made once
@@ -1078,6 +1273,50 @@ TEST_F(SimDireto, AComplementaryPassWithoutLinesDoesNotUndoTheMonth)
     EXPECT_EQ(log.count(QStringLiteral("ARQUIVO: Agentes Públicos da Folha")), 2);
     EXPECT_TRUE(log.endsWith(QStringLiteral("Registros Gravados: 0000\r\n") + QString(77, u'-') + QStringLiteral("\r\n")))
         << log.right(300).toStdString();
+}
+
+// One workstation's run of March for the tests above, in a process of its own; skipped when not asked for.
+TEST(SimDiretoEstacao, UmaGeracaoDeMarco)
+{
+    const QString pasta = qEnvironmentVariable("KRD_TESTE_ESTACAO");
+    if (pasta.isEmpty())
+        GTEST_SKIP() << "run by the tests of two workstations";
+    const QString acao = qEnvironmentVariable("KRD_TESTE_ACAO");
+    const QString sinais = qEnvironmentVariable("KRD_TESTE_SINAIS");
+    sql::Connection db;
+    db.open(pasta);
+    Context c = contextoDaPasta(pasta, db);
+    c.selection.periodo.ComboBoxMes = QStringLiteral("MAR");
+    ArquivoCriticas log;
+    log.abreEmMemoria();
+    c.criticas = &log;
+    krd::ScriptedMessages m;
+    bool parou = false;
+    xbase::io::setFaultHook([&](xbase::io::Op op, const QString &caminho) {
+        if (!parou && op == xbase::io::Op::Sync && caminho.endsWith(QLatin1String("DA200703.OUT"))) {
+            parou = true;
+            if (acao == QLatin1String("mata"))
+                ::_exit(9);
+            if (acao == QLatin1String("pausa")) {
+                QFile f(sinais + QStringLiteral("/parou"));
+                (void)f.open(QIODevice::WriteOnly);
+                f.close();
+                espera(sinais + QStringLiteral("/segue"));
+            }
+        }
+        return xbase::io::Fault::None;
+    });
+    QString fim;
+    try {
+        geraSIM(c, {QStringLiteral("[VINC1]=AAAAA")}, pasta + QStringLiteral("SIM/"));
+        fim = QStringLiteral("gerado");
+    } catch (const Recusa &r) {
+        fim = QStringLiteral("recusa: ") + r.mensagem();
+    } catch (const std::exception &e) {
+        fim = QStringLiteral("erro: ") + QString::fromUtf8(e.what());
+    }
+    xbase::io::setFaultHook({});
+    std::cout << "RESULTADO=" << fim.toStdString() << std::endl;
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "platform/office/xlsx.h"
+#include "platform/xbase/io.h"
+#include "platform/xbase/table.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -208,6 +211,39 @@ TEST(OfficeXlsx, RefusalsLeaveTheFileAsItWas)
     // A folder that cannot be written: no file appears, no temporary is left.
     EXPECT_FALSE(w.save(dir.filePath(QStringLiteral("nao/existe/X.xlsx")), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("não pôde ser gravada"))) << error.toStdString();
+}
+
+// The workbook is saved through the program's writer: a save whose data cannot be put on the disk is an
+// error and the former workbook stays; a link at its name is neither followed nor replaced.
+TEST(OfficeXlsx, ASaveIsOnTheDiskBeforeItReplacesTheWorkbook)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("DADOSCONT.xlsx"));
+    office::Workbook w = office::Workbook::create();
+    w.setText(1, 1, QStringLiteral("A"));
+    QString error;
+    ASSERT_TRUE(w.save(path, &error)) << error.toStdString();
+    const QByteArray before = readAll(path);
+
+    w.setText(2, 1, QStringLiteral("B"));
+    xbase::io::setFaultHook([&](xbase::io::Op op, const QString &p) {
+        return op == xbase::io::Op::Sync && p == path ? xbase::io::Fault::Fail : xbase::io::Fault::None;
+    });
+    EXPECT_FALSE(w.save(path, &error));
+    xbase::io::setFaultHook({});
+    EXPECT_TRUE(error.contains(QStringLiteral("não pôde ser gravada"))) << error.toStdString();
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("DADOSCONT.xlsx")});
+
+    QTemporaryDir fora;
+    const QString alheio = fora.filePath(QStringLiteral("alheio.xlsx"));
+    ASSERT_TRUE(QFile::copy(path, alheio));
+    const QString atalho = dir.filePath(QStringLiteral("ATALHO.xlsx"));
+    ASSERT_TRUE(QFile::link(alheio, atalho));
+    EXPECT_FALSE(w.save(atalho, &error));
+    EXPECT_TRUE(QFileInfo(atalho).isSymLink());
+    EXPECT_EQ(readAll(alheio), before);
+    ASSERT_TRUE(w.save(path, &error)) << error.toStdString();
 }
 
 TEST(OfficeXlsx, RemovingRowsAndOverwritingKeepsOrder)

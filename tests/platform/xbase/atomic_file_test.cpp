@@ -4,7 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -55,13 +59,123 @@ TEST_F(AtomicFileTest, ReplacesTheFileKeepingItsPermissions)
     EXPECT_EQ(readAll(path), QByteArray());
 }
 
-TEST_F(AtomicFileTest, ALinkIsFollowed)
+// A link, a pipe or a device at the target is refused: nothing it leads to is written or made, and what
+// stands under the name stays.
+TEST_F(AtomicFileTest, ALinkOrASpecialFileAtTheTargetIsRefused)
 {
-    writeAll(file("ALVO.INI"), "old");
-    ASSERT_TRUE(QFile::link(file("ALVO.INI"), file("ATALHO.INI")));
-    xbase::io::writeFile(file("ATALHO.INI"), "new");
-    EXPECT_EQ(readAll(file("ALVO.INI")), "new");
+    QTemporaryDir fora;
+    const QString alvo = fora.filePath("ALVO.INI");
+    writeAll(alvo, "old");
+    ASSERT_TRUE(QFile::link(alvo, file("ATALHO.INI")));
+    ASSERT_TRUE(QFile::link(fora.filePath("NOVA.DBF"), file("PENDENTE.OUT"))); // to a file not there yet
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), file("ZERO.TXT")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file("CANAL.TXT")).constData(), 0600), 0);
+    for (const char *nome : {"ATALHO.INI", "PENDENTE.OUT", "ZERO.TXT", "CANAL.TXT"}) {
+        SCOPED_TRACE(nome);
+        const auto inicio = std::chrono::steady_clock::now();
+        try {
+            xbase::io::writeFile(file(nome), "new");
+            ADD_FAILURE() << "written";
+        } catch (const xbase::Error &e) {
+            EXPECT_FALSE(e.message().isEmpty());
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(1));
+    }
+    EXPECT_EQ(readAll(alvo), "old");
+    EXPECT_EQ(QDir(fora.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"ALVO.INI"});
     EXPECT_TRUE(QFileInfo(file("ATALHO.INI")).isSymLink());
+    EXPECT_EQ(entries(), (QStringList{"ATALHO.INI", "CANAL.TXT", "PENDENTE.OUT", "ZERO.TXT"}));
+}
+
+// Files holding CPFs are never more readable than the tables, whatever the umask; others keep the usual
+// modes.
+TEST_F(AtomicFileTest, APrivateFileGetsTheTablesModeWhateverTheUmask)
+{
+    const mode_t antes = ::umask(022);
+    struct Volta {
+        mode_t m;
+        ~Volta()
+        {
+            ::umask(m);
+            xbase::io::defineModoSigiloso(0600);
+        }
+    } volta{antes};
+    const auto modo = [&](const char *nome) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(file(nome)).constData(), &st), 0) << nome;
+        return st.st_mode & 07777;
+    };
+    // The tables' mode: what every table allows.
+    EXPECT_EQ(xbase::io::modoDasTabelas(dir.path()), 0600);
+    for (const auto &[nome, m] : {std::pair{"KRDD0101.MAR", 0640}, std::pair{"KRDW9935.DBF", 0640},
+                                  std::pair{"KRDSENHA.DBF", 0660}}) {
+        writeAll(file(nome), "t");
+        ASSERT_EQ(::chmod(QFile::encodeName(file(nome)).constData(), mode_t(m)), 0);
+    }
+    EXPECT_EQ(xbase::io::modoDasTabelas(dir.path()), 0640);
+
+    xbase::io::defineModoSigiloso(xbase::io::modoDasTabelas(dir.path()));
+    xbase::io::writeFile(file("BANCO.TXT"), "cpf", xbase::io::Acesso::Sigiloso);
+    EXPECT_EQ(modo("BANCO.TXT"), 0640u);
+    // A former file more open than that is replaced by one that is not.
+    writeAll(file("SEFIP.RE"), "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(file("SEFIP.RE")).constData(), 0666), 0);
+    xbase::io::writeFile(file("SEFIP.RE"), "cpf", xbase::io::Acesso::Sigiloso);
+    EXPECT_EQ(modo("SEFIP.RE"), 0640u);
+    // Without a database's mode: the owner alone.
+    xbase::io::defineModoSigiloso(0600);
+    xbase::io::writeFile(file("DIRF.TXT"), "cpf", xbase::io::Acesso::Sigiloso);
+    EXPECT_EQ(modo("DIRF.TXT"), 0600u);
+    xbase::io::writeFile(file("MAPA.INI"), "usual");
+    EXPECT_EQ(modo("MAPA.INI"), 0644u);
+}
+
+// A writer killed before its commit leaves its temporary file; the next write of the same file removes it,
+// never the temporary file of a writer still at work nor that of another file.
+TEST_F(AtomicFileTest, TheNextWriteOfAFileRemovesTheTemporaryFilesOfAKilledOne)
+{
+    const QString alvo = file("AP200703.CPF");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        xbase::io::AtomicFile f(alvo, xbase::io::Acesso::Sigiloso);
+        f.write("12345678909");
+        ::_exit(0); // as by a kill: no commit, no destructor
+    }
+    int estado = 0;
+    ASSERT_EQ(::waitpid(pid, &estado, 0), pid);
+    writeAll(alvo + ".a1b2c3.tmp", "12345678909");                // as an earlier killed run's
+    writeAll(file("DA200703.OUT.00beef.tmp"), "another file's"); // of another target
+    ASSERT_EQ(entries().filter(QStringLiteral("AP200703.CPF.")).size(), 2);
+
+    xbase::io::AtomicFile emCurso(alvo); // a writer still at work
+    xbase::io::writeFile(alvo, "new");
+    EXPECT_EQ(readAll(alvo), "new");
+    const QStringList restantes = entries();
+    EXPECT_EQ(restantes.filter(QStringLiteral("AP200703.CPF.")).size(), 1); // the live writer's
+    EXPECT_TRUE(restantes.contains(QStringLiteral("DA200703.OUT.00beef.tmp")));
+    emCurso.discard();
+    EXPECT_EQ(entries(), (QStringList{"AP200703.CPF", "DA200703.OUT.00beef.tmp"}));
+}
+
+// Files the program expects to read: a pipe, a device or a folder is refused at once.
+TEST_F(AtomicFileTest, AReaderRefusesWhatIsNotARegularFile)
+{
+    writeAll(file("MAPA.TXT"), "linha");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file("CANAL.TXT")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), file("ZERO.TXT")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("PASTA"));
+    {
+        QFile f;
+        xbase::io::abreParaLeitura(f, file("MAPA.TXT"));
+        EXPECT_EQ(f.readAll(), "linha");
+    }
+    for (const char *nome : {"CANAL.TXT", "ZERO.TXT", "PASTA", "NADA.TXT"}) {
+        const auto inicio = std::chrono::steady_clock::now();
+        QFile f;
+        EXPECT_THROW(xbase::io::abreParaLeitura(f, file(nome)), xbase::Error) << nome;
+        EXPECT_FALSE(f.isOpen());
+        EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(1)) << nome;
+    }
 }
 
 TEST_F(AtomicFileTest, AFailureAtAnyStepLeavesTheFormerFileAndNoTemporaryFile)

@@ -10,6 +10,12 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <algorithm>
+#include <sys/stat.h>
 
 namespace {
 
@@ -205,6 +211,72 @@ TEST_F(VisualizarCriticas, ACancelledDialogOrAnUnreadableFileKeepsWhatWasShown)
         EXPECT_EQ(janela->mm_Criticas->toPlainText(), antes);
         EXPECT_EQ(janela->Label_NomeArquivo->text(), caminho);
         EXPECT_TRUE(janela->BitBtn1->isEnabled());
+    }
+}
+
+// A log of a large month (10 MB) is shown within a second, its first lines at once and the rest while the
+// window is shown; every line ends in its paragraph with its style.
+TEST_F(VisualizarCriticas, ALargeLogIsShownAtOnceAndLoadedWhileShown)
+{
+    const QStringList bloco = criticastest::logDeDuasGeracoes();
+    QStringList linhas;
+    qsizetype bytes = 0;
+    while (bytes < 10 * 1024 * 1024) {
+        for (const QString &l : bloco) {
+            linhas << l;
+            bytes += l.size() + 2;
+        }
+    }
+    const QString caminho = grava(QStringLiteral("SIM_200703.TXT"), linhas);
+    janela->show();
+    QElapsedTimer relogio;
+    relogio.start();
+    abre(caminho);
+    QCoreApplication::processEvents();
+    EXPECT_LT(relogio.elapsed(), 1000);
+    EXPECT_TRUE(mensagens.log().isEmpty());
+    EXPECT_TRUE(janela->carregando());
+    EXPECT_TRUE(janela->mm_Criticas->toPlainText().startsWith(bloco.join(u'\n')));
+    // The rest arrives between events, each turn short.
+    qint64 maisLonga = 0;
+    for (int voltas = 0; janela->carregando() && voltas < 100000; ++voltas) {
+        QElapsedTimer volta;
+        volta.start();
+        QCoreApplication::processEvents();
+        maisLonga = std::max(maisLonga, volta.elapsed());
+    }
+    EXPECT_FALSE(janela->carregando());
+    EXPECT_LT(maisLonga, 1000);
+    EXPECT_EQ(janela->mm_Criticas->document()->blockCount(), linhas.size());
+    const QList<Paragrafo> p = paragrafos(*janela->mm_Criticas);
+    ASSERT_EQ(p.size(), linhas.size());
+    for (qsizetype i = 0; i < p.size(); i += 997) {
+        const EstiloCritica e = krd::estiloLinhaCritica(linhas.at(i));
+        EXPECT_EQ(p.at(i).texto, linhas.at(i));
+        EXPECT_EQ(p.at(i).cor, e.cor) << i;
+        EXPECT_EQ(p.at(i).tamanho, e.tamanho) << i;
+    }
+}
+
+// A pipe or a device under a log's name is refused at once, the log shown before staying.
+TEST_F(VisualizarCriticas, APipeOrADeviceIsRefusedAtOnce)
+{
+    const QString caminho = grava(QStringLiteral("A.TXT"), criticastest::logDeDuasGeracoes());
+    abre(caminho);
+    const QString antes = janela->mm_Criticas->toPlainText();
+    const QString canal = dir.filePath(QStringLiteral("CANAL.TXT"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(canal).constData(), 0600), 0);
+    const QString zero = dir.filePath(QStringLiteral("ZERO.TXT"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    for (const QString &ruim : {canal, zero}) {
+        mensagens.clear();
+        QElapsedTimer relogio;
+        relogio.start();
+        abre(ruim);
+        EXPECT_LT(relogio.elapsed(), 1000);
+        ASSERT_EQ(mensagens.log().size(), 1);
+        EXPECT_TRUE(mensagens.log().first().text.contains(ruim)) << mensagens.log().first().text.toStdString();
+        EXPECT_EQ(janela->mm_Criticas->toPlainText(), antes);
     }
 }
 
