@@ -51,9 +51,11 @@ struct TrabalhadorSEFIP {
     double VALDESC = 0, REMUN = 0;
     QDate DTNASC, DTOPCAO, DTADM;
     int DIAS = 0;
-    // A second registration of the same PIS, admission and category "01", summed into the worker before it:
+    // A further registration of the same PIS, admission and category, summed into the worker before it:
     // it gives no record and no critique line.
     bool fundido = false;
+    // The registrations summed into this worker after his own (their 13th salary is his too).
+    QStringList outrasMatriculas;
 };
 
 struct TrabalhadoresSEFIP {
