@@ -876,6 +876,37 @@ ResultadoSEFIP geraSEFIP(const Context &c, const DadosSEFIP &d, const QString &a
     return GerarArquivoSEFIP(c, t, d.decimo, d.empresa, arquivo);
 }
 
+QString caminhoCriticasSEFIP(const Context &c)
+{
+    // Competence 13 keeps its own log beside the months' (SEFIP_<ano>13.TXT).
+    QString caminho = caminhoCriticas(c, QStringLiteral("SEFIP"));
+    if (competencia13(c.selection.sefip))
+        caminho.replace(QStringLiteral("_") + c.anoMes() + QStringLiteral(".TXT"),
+                        QStringLiteral("_") + c.year + QStringLiteral("13.TXT"));
+    return caminho;
+}
+
+QString mensagemSEFIP(const Context &c, const TrabalhadoresSEFIP &t, const ResultadoSEFIP &res,
+                      const QString &arquivo, const QString &caminhoLog)
+{
+    // The totals the file carries: competence 13 declares no family or maternity allowance.
+    const bool comp13 = competencia13(c.selection.sefip);
+    const double familia = comp13 ? 0.0 : t.TotalSalarioFamiliaSEFIP;
+    const double maternidade = comp13 ? 0.0 : t.TotalSalarioMaternidadeSEFIP;
+    return QStringLiteral("Arquivo SEFIP gerado: %1\n"
+                          "Trabalhadores (registro 30): %2     Movimentações (registro 32): %3\n"
+                          "Salário-família: %4     Salário-maternidade: %5\n"
+                          "Erros: %6     Avisos: %7\n"
+                          "Críticas: %8")
+        .arg(arquivo)
+        .arg(res.registros30)
+        .arg(res.registros32)
+        .arg(bank::totalEmReais(bank::centavos(familia)), bank::totalEmReais(bank::centavos(maternidade)))
+        .arg(res.erros)
+        .arg(res.avisos)
+        .arg(caminhoLog);
+}
+
 void GerarSEFIP(reports::Context &rc)
 {
     Context c = Context::from(rc);
@@ -890,36 +921,15 @@ void GerarSEFIP(reports::Context &rc)
         arquivo = arquivoDaPagina(c, o.MemoCaminhoSEFIP, o.EditSEFIP);
         const DadosSEFIP dados = leDadosSEFIP(c);
         ArquivoCriticas log;
-        // Competence 13 keeps its own log beside the months' (SEFIP_<ano>13.TXT).
-        caminhoLog = competencia13(o) ? caminhoCriticas(c, QStringLiteral("SEFIP"))
-                                            .replace(QStringLiteral("_") + c.anoMes() + QStringLiteral(".TXT"),
-                                                     QStringLiteral("_") + c.year + QStringLiteral("13.TXT"))
-                                      : caminhoCriticas(c, QStringLiteral("SEFIP"));
+        caminhoLog = caminhoCriticasSEFIP(c);
         log.abre(caminhoLog);
         c.criticas = &log;
         // A refused run keeps its log too (the log's own destructor): it tells what to correct.
         res = geraSEFIP(c, dados, arquivo, &t);
         log.fecha();
     });
-    if (feito) {
-        // The totals the file carries: competence 13 declares no family or maternity allowance.
-        const bool comp13 = competencia13(o);
-        const double familia = comp13 ? 0.0 : t.TotalSalarioFamiliaSEFIP;
-        const double maternidade = comp13 ? 0.0 : t.TotalSalarioMaternidadeSEFIP;
-        Mensagem(3, QStringLiteral("Arquivo SEFIP gerado: %1\n"
-                                   "Trabalhadores (registro 30): %2     Movimentações (registro 32): %3\n"
-                                   "Salário-família: %4     Salário-maternidade: %5\n"
-                                   "Erros: %6     Avisos: %7\n"
-                                   "Críticas: %8")
-                        .arg(arquivo)
-                        .arg(res.registros30)
-                        .arg(res.registros32)
-                        .arg(bank::totalEmReais(bank::centavos(familia)),
-                             bank::totalEmReais(bank::centavos(maternidade)))
-                        .arg(res.erros)
-                        .arg(res.avisos)
-                        .arg(caminhoLog));
-    }
+    if (feito)
+        Mensagem(3, mensagemSEFIP(c, t, res, arquivo, caminhoLog));
     if (!caminhoLog.isEmpty() && rc.criticas)
         rc.criticas(caminhoLog);
 }

@@ -451,6 +451,36 @@ TEST_F(Sefip, NamesAndContactHoldLettersAndSingleBlanks)
     }
 }
 
+// Competence 13 keeps its own log, and the completion message shows the totals the file carries (none of
+// family or maternity allowance in competence 13).
+TEST_F(Sefip, TheLogAndTheMessageOfEachCompetence)
+{
+    c.folder = dir.path() + u'/';
+    const TrabalhadoresSEFIP t = PrepararTrabalhadoresSEFIP(mes(), c.config, c);
+    ResultadoSEFIP r;
+    r.registros30 = 6;
+    r.registros32 = 2;
+    const struct {
+        int indicador13, tipo13;
+        const char *log, *totais;
+    } casos[] = {
+        {0, 0, "CRITICAS/SEFIP_200703.TXT", "Salário-família: 39,34     Salário-maternidade: 1.000,00"},
+        {1, 2, "CRITICAS/SEFIP_200703.TXT", "Salário-família: 39,34     Salário-maternidade: 1.000,00"},
+        {1, 4, "CRITICAS/SEFIP_200713.TXT", "Salário-família: 0,00     Salário-maternidade: 0,00"},
+    };
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.log);
+        c.selection.sefip.RGIndRec13oSEFIP = k.indicador13;
+        c.selection.sefip.CBTIPO13SEFIP = k.tipo13;
+        const QString log = caminhoCriticasSEFIP(c);
+        EXPECT_EQ(log, c.folder + QLatin1String(k.log));
+        const QString m = mensagemSEFIP(c, t, r, arquivo(), log);
+        EXPECT_TRUE(m.contains(QString::fromUtf8(k.totais))) << m.toStdString();
+        EXPECT_TRUE(m.contains(QStringLiteral("Trabalhadores (registro 30): 6     Movimentações (registro 32): 2")))
+            << m.toStdString();
+    }
+}
+
 // A run that would declare nobody (competence 13 with an empty 13th-salary table, or no worker the month can
 // declare) writes no file, no temporary, and says why; a former file of the name stays as it was.
 TEST_F(Sefip, NoWorkerToDeclareWritesNoFile)
