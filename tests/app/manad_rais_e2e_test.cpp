@@ -51,7 +51,12 @@ protected:
             EXPECT_TRUE(w->PanelResponsavelArquivos->isVisibleTo(w));
             w->EditRespNome->setText(QStringLiteral("JOSÉ DA CONCEIÇÃO"));
             w->EditRespCargo->setText(QStringLiteral("CONTADOR"));
+            w->EditRespData->setText(QStringLiteral("15012007"));
             w->EditRespCNPJ->setText(QStringLiteral("11222333000181"));
+            w->EditRespLogradouro->setText(QStringLiteral("RUA DAS FLORES"));
+            w->EditRespBairro->setText(QStringLiteral("CENTRO"));
+            w->EditRespMunicipio->setText(QStringLiteral("FORTALEZA"));
+            w->EditRespUF->setText(QStringLiteral("CE"));
             w->EditRespRazaoSocial->setText(QStringLiteral("CONTABILIDADE EXEMPLO LTDA"));
             w->EditRespCEP->setText(QStringLiteral("60000000"));
             w->EditRespEmail->setText(QStringLiteral("contador@exemplo.com.br"));
@@ -134,6 +139,15 @@ TEST_F(ArquivosFederaisNaDemo, TheManadFileSummarisesEachDeclaredServantsPay)
     w->BitBtnVisualizar->click();
     EXPECT_FALSE(QFile::exists(arquivo));
     EXPECT_EQ(todas(), QStringLiteral("O mês inicial do arquivo MANAD não pode ser posterior ao mês final."));
+
+    // So is a responsible party without its date.
+    w->ComboBox_MesInicioMANAD->setCurrentText(QStringLiteral("JAN"));
+    w->EditRespData->clear();
+    mensagens->clear();
+    w->BitBtnVisualizar->click();
+    EXPECT_FALSE(QFile::exists(arquivo));
+    EXPECT_EQ(todas(), QStringLiteral("O arquivo MANAD não foi gerado: corrija os dados do responsável pelo arquivo "
+                                      "(data não informada)."));
 }
 
 TEST_F(ArquivosFederaisNaDemo, TheRaisFileDeclaresEachServantsMonthAndTouchesNoIndex)

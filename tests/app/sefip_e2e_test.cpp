@@ -155,3 +155,30 @@ TEST_F(SefipNaDemo, ARefusedRunLeavesNoFile)
         << todas().toStdString();
     EXPECT_FALSE(QFile::exists(pasta() + QStringLiteral("SEFIP.RE")));
 }
+
+// Competence 13 keeps its own critique log beside the month's, whatever the run finds.
+TEST_F(SefipNaDemo, TheThirteenthCompetenceKeepsItsOwnLog)
+{
+    const QString logMes = pasta() + QStringLiteral("CRITICAS/SEFIP_200701.TXT");
+    const QString log13 = pasta() + QStringLiteral("CRITICAS/SEFIP_200713.TXT");
+    mensagens->clear();
+    w->BitBtnVisualizar->click();
+    ASSERT_TRUE(QFile::exists(logMes)) << todas().toStdString();
+    if (Frm_VisualizarCriticas)
+        Frm_VisualizarCriticas->close();
+    QFile mes(logMes);
+    ASSERT_TRUE(mes.open(QIODevice::ReadOnly));
+    const QByteArray antes = mes.readAll();
+    mes.close();
+
+    w->EditSEFIP->setText(QStringLiteral("SEFIP13.RE"));
+    w->RGIndRec13oSEFIP->setCurrentIndex(1);
+    w->CBTIPO13SEFIP->setCurrentIndex(4);
+    mensagens->clear();
+    w->BitBtnVisualizar->click();
+    EXPECT_TRUE(QFile::exists(log13)) << todas().toStdString();
+    ASSERT_TRUE(mes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mes.readAll(), antes);
+    if (Frm_VisualizarCriticas)
+        Frm_VisualizarCriticas->close();
+}

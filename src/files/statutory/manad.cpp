@@ -1,5 +1,6 @@
 #include "files/statutory/manad.h"
 
+#include "common/checkdigits.h"
 #include "common/messages.h"
 #include "common/torvantxt.h"
 #include "data/principal.h"
@@ -204,6 +205,7 @@ void confereOpcoesMANAD(const selection::OpcoesMANAD &o)
     if (!data.isEmpty() && !bank::dataValida(data))
         throw Recusa(
             QStringLiteral("A data do responsável pelo arquivo não é uma data válida (DDMMAAAA): \"%1\".").arg(data));
+    confereResponsavel(o.responsavel, QStringLiteral("MANAD"));
 }
 
 QString nomeCriticaMANAD(const QString &pasta, const QString &ano, const QString &extensao)
@@ -227,7 +229,12 @@ ResultadoMANAD GerarArquivoMANAD(const Context &c, const DadosMANAD &d, const QS
     const QString dataInicio = QStringLiteral("01") + doisDigitos(inicio) + c.year;
     const QString dataFim = doisDigitos(QDate(ano, fim, 1).daysInMonth()) + doisDigitos(fim) + c.year;
     const EntidadeMANAD &e = d.entidade;
-    const QString cgc = campo(e.CGC);
+    // The inspection reads every register by the entity's CNPJ: without a valid one there is no file.
+    const QString problemaCnpj = ProblemaCNPJ(e.CGC);
+    if (!problemaCnpj.isEmpty())
+        throw Recusa(QStringLiteral("O arquivo MANAD não foi gerado: CNPJ da entidade %1 (cadastro da entidade).")
+                         .arg(problemaCnpj));
+    const QString cgc = DigitosIdentificador(e.CGC);
 
     QHash<QString, const ServidorMANAD *> servidores;
     for (const ServidorMANAD &s : d.servidores)
@@ -244,7 +251,7 @@ ResultadoMANAD GerarArquivoMANAD(const Context &c, const DadosMANAD &d, const QS
            QStringLiteral("1"), dataInicio, dataFim, QStringLiteral("003"), QStringLiteral("62"),
            QStringLiteral("2")});
     l.add(QStringLiteral("0001"), {QStringLiteral("0")});
-    l.add(QStringLiteral("0100"), {campo(r.nome), campo(r.cargo), campo(r.data), QString(), campo(r.cnpj),
+    l.add(QStringLiteral("0100"), {campo(r.nome), campo(r.cargo), campo(r.data), QString(), DigitosIdentificador(r.cnpj),
                                    QString(), campo(r.ddd + r.fone), campo(r.fax), campo(r.email)});
     l.add(QStringLiteral("0990"), {QStringLiteral("4")});
     // Block I.
@@ -277,12 +284,17 @@ ResultadoMANAD GerarArquivoMANAD(const Context &c, const DadosMANAD &d, const QS
         }
         if (cat.categoria.isEmpty())
             critica(s, QStringLiteral("VÍNCULO NAO INFORMADO."));
+        // The identifiers the inspection checks, as SEFIP does.
+        if (const QString p = ProblemaCPF(s.CPF); !p.isEmpty())
+            critica(s, QStringLiteral("CPF INVÁLIDO (%1).").arg(p));
+        if (const QString p = ProblemaPIS(s.PISPASEP); !p.isEmpty())
+            critica(s, QStringLiteral("PISPASEP INVÁLIDO (%1).").arg(p));
         if (s.DTADMISSAO.isValid() && demissao.isValid() && s.DTADMISSAO > demissao)
             critica(s, QStringLiteral("DATA DE DEMISSÃO NÃO PODE SER ANTERIOR À DATA DE ADMISSÃO."));
         if (recusados.contains(s.MATRICULA.trimmed()))
             continue;
         l.add(QStringLiteral("K050"),
-              {cgc, dataInicio, campo(s.MATRICULA), campo(s.CPF), campo(s.PISPASEP), cat.categoria, campo(s.NOME),
+              {cgc, dataInicio, campo(s.MATRICULA), DigitosIdentificador(s.CPF), DigitosIdentificador(s.PISPASEP), cat.categoria, campo(s.NOME),
                ddmmaaaa(s.DTNASC), ddmmaaaa(s.DTADMISSAO), ddmmaaaa(demissao), cat.indicador, QString(), QString()},
               true);
     }
@@ -310,6 +322,15 @@ ResultadoMANAD GerarArquivoMANAD(const Context &c, const DadosMANAD &d, const QS
         return b < 0 ? 0.0 : b;
     };
     passo = 0;
+    ResultadoMANAD res;
+    if (std::none_of(d.folhas.cbegin(), d.folhas.cend(),
+                     [&](const FolhaMANAD &f) { return f.mes >= inicio && f.mes <= fim; }))
+        res.avisos << QStringLiteral("O período não tem folha de pagamento: o arquivo não declara remunerações.");
+    if (o.CheckBox_Gerar13 && fim != 12)
+        res.avisos << QStringLiteral("O 13º salário é declarado na competência de dezembro: o período não chega a "
+                                     "dezembro e o 13º salário não foi incluído.");
+    else if (o.CheckBox_Gerar13 && !d.decimo)
+        res.avisos << QStringLiteral("O ano não tem tabela do 13º salário: o 13º salário não foi incluído.");
     for (const FolhaMANAD &f : d.folhas) {
         const QString matricula = f.MATRICULA.trimmed();
         c.progress(QStringLiteral("Copiando Registros do Tipo K250 e K300 - MATRÍCULA ") + matricula, 5, ++passo);
@@ -464,7 +485,6 @@ ResultadoMANAD GerarArquivoMANAD(const Context &c, const DadosMANAD &d, const QS
     bloco.fechaBloco();
 
     txt.FecharArquivo();
-    ResultadoMANAD res;
     res.linhas = int(l.total());
     res.K050 = l.conta(QStringLiteral("K050"));
     res.K100 = l.conta(QStringLiteral("K100"));
@@ -665,12 +685,13 @@ void GerarMANAD(reports::Context &rc)
                                    "Funcionários (K050): %2     Resumos da folha (K250): %3     Rubricas (K300): %4\n"
                                    "Funcionários não informados: %5\n"
                                    "Críticas: %6")
-                        .arg(arquivo)
-                        .arg(res.K050)
-                        .arg(res.K250)
-                        .arg(res.K300)
-                        .arg(res.criticas)
-                        .arg(caminhoLog));
+                            .arg(arquivo)
+                            .arg(res.K050)
+                            .arg(res.K250)
+                            .arg(res.K300)
+                            .arg(res.criticas)
+                            .arg(caminhoLog) +
+                        (res.avisos.isEmpty() ? QString() : QStringLiteral("\nAtenção: ") + res.avisos.join(u' ')));
     if (feito && rc.criticas)
         rc.criticas(caminhoLog);
 }

@@ -92,9 +92,11 @@ struct DadosMANAD {
 
 struct ResultadoMANAD {
     int linhas = 0, K050 = 0, K100 = 0, K150 = 0, K250 = 0, K300 = 0, criticas = 0;
+    QStringList avisos; // what the operator is told beside the file (no payroll, the 13th left out)
 };
 
-// The page's period and responsible party a file cannot be made with: Recusa with the operator's message.
+// The page's period and responsible party a file cannot be made with (the party's name, CNPJ, date and
+// address are required): Recusa with the operator's message.
 void confereOpcoesMANAD(const selection::OpcoesMANAD &o);
 
 // Reads the run's tables for `servidores` (the selection): the entity, the terminations, the run month's
@@ -103,7 +105,8 @@ void confereOpcoesMANAD(const selection::OpcoesMANAD &o);
 DadosMANAD leDadosMANAD(const Context &c, const QList<ServidorMANAD> &servidores);
 
 // Writes the file `arquivo` from the page's options (c.selection.manad) and the critique log into `log`
-// (opened by the caller; its heading, the refused servants and the totals).
+// (opened by the caller; its heading, the refused servants and the totals). An entity without a valid CNPJ
+// is refused before any file; a servant whose CPF or PIS/PASEP is wrong is refused in the log.
 ResultadoMANAD GerarArquivoMANAD(const Context &c, const DadosMANAD &d, const QString &arquivo,
                                  ArquivoCriticas &log);
 

@@ -1,5 +1,6 @@
 #include "files/statutory/rais.h"
 
+#include "common/checkdigits.h"
 #include "common/cp1252.h"
 #include "common/messages.h"
 #include "common/torvantxt.h"
@@ -255,6 +256,7 @@ void confereOpcoesRAIS(const selection::OpcoesRAIS &o)
                              .arg(n.maximo)
                              .arg(t));
     }
+    confereResponsavel(r, QStringLiteral("RAIS"));
 }
 
 QString nomeCriticaRAIS(const QString &pasta, const QString &ano, const QString &mes)
@@ -331,7 +333,8 @@ TabelasRAIS GerarTabelasRAIS(const Context &c, const DadosRAIS &d, const QString
     k.abreRegistro(QStringLiteral("INFORMAÇÕES DO REGISTO TIPO 1"));
     auto vazio = [&](const char *campo) { return t1.value(QLatin1String(campo)).trimmed().isEmpty(); };
     auto numerico = [&](const char *campo) { return soDigitos(t1.value(QLatin1String(campo)).trimmed()); };
-    if (vazio("CNPJ"))
+    // The ministry checks the CNPJ's digits: a wrong one is no CNPJ.
+    if (!ProblemaCNPJ(e.CGC).isEmpty())
         rel.erro(QStringLiteral("CNPJ INVÁLIDO."));
     if (vazio("RSOCIAL"))
         rel.erro(QStringLiteral("RAZÃO SOCIAL NÃO INFORMADA."));
@@ -403,11 +406,13 @@ TabelasRAIS GerarTabelasRAIS(const Context &c, const DadosRAIS &d, const QString
 
         // Termination.
         QString codDesliga = QStringLiteral("00"), dtDesliga = QStringLiteral("0000");
+        bool semRescisao = false; // a leaver whose termination row is missing: no code nor date to declare
         if (s.OBS.contains(QLatin1String("DEMISSAO")) || s.OBS_1.contains(QLatin1String("RESCISAO"))) {
             codDesliga.clear();
             dtDesliga.clear();
             const auto r = d.rescisoes.constFind(matricula);
-            if (r != d.rescisoes.cend()) {
+            semRescisao = r == d.rescisoes.cend();
+            if (!semRescisao) {
                 codDesliga = r->CODAFAST.trimmed();
                 const bool semData = codDesliga == QLatin1String("71") || codDesliga == QLatin1String("78");
                 dtDesliga = semData || !r->DTAFAST.isValid() ? QStringLiteral("0000")
@@ -419,7 +424,7 @@ TabelasRAIS GerarTabelasRAIS(const Context &c, const DadosRAIS &d, const QString
                   {"CNPJ", e.CGC.trimmed()},
                   {"PREFESTAB", QStringLiteral("00")},
                   {"TPREG", QStringLiteral("2")},
-                  {"PISPASEP", s.PISPASEP.trimmed()},
+                  {"PISPASEP", DigitosIdentificador(s.PISPASEP)},
                   {"NOMEEMP", s.NOME.trimmed()},
                   {"CPF", cpf},
                   {"SEXO", s.SEXO.trimmed()},
@@ -515,8 +520,11 @@ TabelasRAIS GerarTabelasRAIS(const Context &c, const DadosRAIS &d, const QString
         auto v = [&](const char *campo) { return l.value(QLatin1String(campo)); };
         if (v("CNPJ").isEmpty())
             rel.erro(QStringLiteral("CNPJ INVÁLIDO."));
-        if (v("PISPASEP").isEmpty() || v("PISPASEP") == QLatin1String("11111111111") || v("PISPASEP").size() < 11)
+        // The ministry checks the PIS/PASEP's digit, as the SEFIP program does.
+        if (v("PISPASEP") == QLatin1String("11111111111") || !ProblemaPIS(s.PISPASEP).isEmpty())
             rel.erro(QStringLiteral("PISPASEP INVÁLIDO. = ") + s.PISPASEP);
+        if (semRescisao)
+            rel.erro(QStringLiteral("NÃO LOCALIZADA NA TABELA DE DEMISSAO."));
         if (v("NOMEEMP").isEmpty())
             rel.erro(QStringLiteral("NOME INVÁLIDO."));
         // The file's code page: a character it lacks would not reach the ministry as typed.
@@ -540,6 +548,9 @@ TabelasRAIS GerarTabelasRAIS(const Context &c, const DadosRAIS &d, const QString
                 rel.erro(QStringLiteral("CPF INVÁLIDO. = ") + s.CPF);
                 rel.erro(QStringLiteral("SÉRIE CTPS INVÁLIDA. = ") + v("CTPSSERIE"));
             }
+        } else if (!ProblemaCPF(cpf).isEmpty()) {
+            // A CPF given is checked to its digits.
+            rel.erro(QStringLiteral("CPF INVÁLIDO. = ") + s.CPF);
         }
         const QString nasc = v("DTNASC");
         if (nasc.isEmpty() || nasc == QLatin1String("30121899") || nasc.size() < 8 ||

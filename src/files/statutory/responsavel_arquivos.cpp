@@ -1,9 +1,12 @@
 #include "files/statutory/responsavel_arquivos.h"
 
+#include "common/checkdigits.h"
 #include "common/errors.h"
 #include "common/messages.h"
 #include "common/settings_imp.h"
 #include "data/principal.h"
+#include "files/bank/arquivo_banco.h"
+#include "files/contexto.h"
 #include "platform/shell/pathmap.h"
 
 #include <QDir>
@@ -113,6 +116,32 @@ void mantemResponsavel(const selection::ResponsavelArquivos &r)
     QString erro;
     if (!gravaResponsavel(*Frm_Principal, r, &erro))
         Mensagem(4, erro);
+}
+
+void confereResponsavel(const selection::ResponsavelArquivos &r, const QString &arquivo)
+{
+    QStringList faltas;
+    auto exige = [&](const QString &valor, const char *item) {
+        if (valor.trimmed().isEmpty())
+            faltas << QString::fromUtf8(item) + QStringLiteral(" não informado");
+    };
+    exige(r.nome, "nome");
+    const QString cnpj = ProblemaCNPJ(r.cnpj);
+    if (!cnpj.isEmpty())
+        faltas << QStringLiteral("CNPJ ") + cnpj;
+    const QString data = r.data.trimmed();
+    if (data.isEmpty())
+        faltas << QStringLiteral("data não informada");
+    else if (!bank::dataValida(data))
+        faltas << QStringLiteral("data \"%1\" não é uma data válida (DDMMAAAA)").arg(data);
+    exige(r.logradouro, "logradouro");
+    exige(r.bairro, "bairro");
+    exige(r.cep, "CEP");
+    exige(r.municipio, "município");
+    exige(r.uf, "UF");
+    if (!faltas.isEmpty())
+        throw Recusa(QStringLiteral("O arquivo %1 não foi gerado: corrija os dados do responsável pelo arquivo (%2).")
+                         .arg(arquivo, faltas.join(QStringLiteral("; "))));
 }
 
 } // namespace krd::files::statutory

@@ -26,5 +26,9 @@ bool gravaResponsavel(TPrincipal &principal, const selection::ResponsavelArquivo
 // What a run does with the party typed on its page: when it differs from the installation's it is kept there
 // (a file that cannot be written is told to the operator, kind 4, and the run goes on).
 void mantemResponsavel(const selection::ResponsavelArquivos &r);
+// The party a federal file declares must be complete before any file exists: name, CNPJ (check digits
+// included), date (DDMMAAAA) and address (street, district, CEP, municipality, UF). Throws Recusa naming every
+// item missing or wrong; `arquivo` names the file ("MANAD", "RAIS").
+void confereResponsavel(const selection::ResponsavelArquivos &r, const QString &arquivo);
 
 } // namespace krd::files::statutory

@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 
 namespace krd::files::statutory {
 
@@ -130,19 +131,23 @@ const QString kMarcaRegistro00 =
 const QString kMarcaEmpresa = QStringLiteral(">>>>>>>>>>>>>>>>>>>> INFORMAÇÕES DA EMPRESA NÃO INFORMADA.");
 const QString kMarcaFuncionario = QStringLiteral(">>>>>>>>>>>>>>>>>>>> FUNCIONÁRIO NÃO INFORMADO.");
 
-// A text the federal program accepts: capitals without accents, digits and single blanks.
-QString textoSEFIP(const QString &texto)
+// A text the federal program accepts: capitals without accents, digits and single blanks. A removed
+// character leaves a blank, so that words never run together; names and contacts take letters only.
+QString textoSEFIP(const QString &texto, bool soLetras = false)
 {
     QString out;
     out.reserve(texto.size());
     bool branco = false;
     for (QChar ch : texto.normalized(QString::NormalizationForm_D).toUpper()) {
-        if ((ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9')) {
+        const bool digito = ch >= u'0' && ch <= u'9';
+        if ((ch >= u'A' && ch <= u'Z') || (digito && !soLetras)) {
             if (branco && !out.isEmpty())
                 out += u' ';
             branco = false;
             out += ch;
-        } else if (ch == u' ') {
+        } else if (digito || ch.category() == QChar::Mark_NonSpacing) {
+            // an accent, or a digit where letters alone belong: dropped
+        } else {
             branco = true;
         }
     }
@@ -201,9 +206,9 @@ struct Escrita {
     void aviso(const QString &texto) { critica.GravarCritica(2, texto); }
 
     // A required text field: filled when present, else the error.
-    void texto(Registro &r, const char *campo, const QString &valor, const QString &mensagem)
+    void texto(Registro &r, const char *campo, const QString &valor, const QString &mensagem, bool soLetras = false)
     {
-        const QString t = textoSEFIP(valor);
+        const QString t = textoSEFIP(valor, soLetras);
         if (t.isEmpty())
             erro(mensagem);
         else
@@ -285,9 +290,11 @@ TrabalhadoresSEFIP PrepararTrabalhadoresSEFIP(const QList<LinhaSEFIP> &linhas, c
                             // A third registration goes to the same worker, not to this one.
                             lista[alvo].VALDESC += prox->INSS;
                             lista[alvo].REMUN += prox->REMUNTOT;
+                            lista[alvo].outrasMatriculas << prox->MATRICULA.trimmed();
                         } else {
                             t.VALDESC = l.INSS + prox->INSS;
                             t.REMUN = l.REMUNTOT + prox->REMUNTOT;
+                            t.outrasMatriculas << prox->MATRICULA.trimmed();
                             alvo = int(lista.size());
                         }
                         fundido = true;
@@ -348,6 +355,30 @@ TrabalhadoresSEFIP PrepararTrabalhadoresSEFIP(const QList<LinhaSEFIP> &linhas, c
             return a.DTADM < b.DTADM;
         return a.CATEGORIA < b.CATEGORIA;
     });
+    // The federal program takes one record 30 per PIS, admission date and category: registrations that still
+    // share that key (a category other than 01) are summed into the first, as a pair of 01 is.
+    qsizetype anterior = -1;
+    for (qsizetype i = 0; i < lista.size(); ++i) {
+        TrabalhadorSEFIP &w = lista[i];
+        if (w.fundido)
+            continue;
+        if (anterior >= 0) {
+            TrabalhadorSEFIP &a = lista[anterior];
+            if (!w.PISPASEP.isEmpty() && w.PISPASEP == a.PISPASEP && w.DTADM == a.DTADM &&
+                w.CATEGORIA == a.CATEGORIA && w.CATEGORIA != QLatin1String("00")) {
+                a.REMUN += w.REMUN;
+                a.VALDESC += w.VALDESC;
+                a.OCORRENCIA = QStringLiteral("05");
+                a.outrasMatriculas << w.MATRICULA << w.outrasMatriculas;
+                // The worker leaves only when every registration of the key leaves.
+                if (w.RESCISAO.isEmpty())
+                    a.RESCISAO.clear();
+                w.fundido = true;
+                continue;
+            }
+        }
+        anterior = i;
+    }
     return r;
 }
 
@@ -458,7 +489,7 @@ ResultadoSEFIP GerarArquivoSEFIP(const Context &c, const TrabalhadoresSEFIP &t, 
         w.erro(QStringLiteral("CNPJ DO FORNEC. DA FOLHA INVÁLIDO."));
     }
     w.texto(r00, "NOME", e.DESCRICAO, QStringLiteral("DESCRIÇÃO NÃO INFORMADA."));
-    w.texto(r00, "CONTATO", o.MaskEditNomeRespSEFIP, QStringLiteral("CONTATO NÃO INFORMADO."));
+    w.texto(r00, "CONTATO", o.MaskEditNomeRespSEFIP, QStringLiteral("CONTATO NÃO INFORMADO."), true);
     w.texto(r00, "ENDERECO", enderecoEmpresa(e.ENDERECO), QStringLiteral("ENDEREÇO NÃO INFORMADO."));
     w.texto(r00, "BAIRRO", e.BAIRRO, QStringLiteral("BAIRRO NÃO INFORMADO."));
     w.numero(r00, "CEP", e.CEP, QStringLiteral("CEP NÃO INFORMADO."));
@@ -555,8 +586,19 @@ ResultadoSEFIP GerarArquivoSEFIP(const Context &c, const TrabalhadoresSEFIP &t, 
         const QString &cat = f.CATEGORIA;
         const bool autonomo = cat == QLatin1String("13") || cat == QLatin1String("15");
         const bool celetista = cat == QLatin1String("01");
-        const auto d = decimo.constFind(f.MATRICULA);
-        const bool comDecimo = d != decimo.cend() && d->SALARIO13 > 0;
+        // A merged worker's 13th salary is the sum of his registrations'.
+        std::optional<DecimoTrabalhador> d;
+        for (const QString &m : QStringList{f.MATRICULA} + f.outrasMatriculas) {
+            const auto k = decimo.constFind(m);
+            if (k == decimo.cend())
+                continue;
+            if (!d)
+                d.emplace();
+            d->ADIANTA13 += k->ADIANTA13;
+            d->SALARIO13 += k->SALARIO13;
+            d->INSS13 += k->INSS13;
+        }
+        const bool comDecimo = d && d->SALARIO13 > 0;
         if (cnpjValido)
             r30.numero("CNPJ", digitosDe(e.CGC));
         else
@@ -576,7 +618,7 @@ ResultadoSEFIP GerarArquivoSEFIP(const Context &c, const TrabalhadoresSEFIP &t, 
             w.erro(QStringLiteral("CATEGORIA NÃO INFORMADA."));
         else
             r30.texto("CATEGORIA", cat);
-        w.texto(r30, "NOME", f.NOME, QStringLiteral("NOME INVÁLIDO."));
+        w.texto(r30, "NOME", f.NOME, QStringLiteral("NOME INVÁLIDO."), true);
         if (!autonomo) {
             const QString m = QString(f.MATRICULA).remove(u'-');
             if (soDigitos(m))
@@ -620,7 +662,7 @@ ResultadoSEFIP GerarArquivoSEFIP(const Context &c, const TrabalhadoresSEFIP &t, 
         r30.numero("REMUNERACAO", remuneracao);
 
         qint64 remuneracao13 = 0;
-        if (o.RGIndRec13oSEFIP == 1 && celetista && d != decimo.cend()) {
+        if (o.RGIndRec13oSEFIP == 1 && celetista && d) {
             switch (o.CBTIPO13SEFIP) {
             case 0:
             case 1:
@@ -677,7 +719,7 @@ ResultadoSEFIP GerarArquivoSEFIP(const Context &c, const TrabalhadoresSEFIP &t, 
             else
                 r32.texto("ADMISSAO", ddmmaaaa(f.DTADM));
             r32.texto("CATEGORIA", cat);
-            w.texto(r32, "NOME", f.NOME, QStringLiteral("NOME INVÁLIDO."));
+            w.texto(r32, "NOME", f.NOME, QStringLiteral("NOME INVÁLIDO."), true);
             // Left with pay: the month's end; without: the previous month's.
             int a = ano, m = mes;
             if (f.REMUN == 0 && --m == 0) {
@@ -834,6 +876,37 @@ ResultadoSEFIP geraSEFIP(const Context &c, const DadosSEFIP &d, const QString &a
     return GerarArquivoSEFIP(c, t, d.decimo, d.empresa, arquivo);
 }
 
+QString caminhoCriticasSEFIP(const Context &c)
+{
+    // Competence 13 keeps its own log beside the months' (SEFIP_<ano>13.TXT).
+    QString caminho = caminhoCriticas(c, QStringLiteral("SEFIP"));
+    if (competencia13(c.selection.sefip))
+        caminho.replace(QStringLiteral("_") + c.anoMes() + QStringLiteral(".TXT"),
+                        QStringLiteral("_") + c.year + QStringLiteral("13.TXT"));
+    return caminho;
+}
+
+QString mensagemSEFIP(const Context &c, const TrabalhadoresSEFIP &t, const ResultadoSEFIP &res,
+                      const QString &arquivo, const QString &caminhoLog)
+{
+    // The totals the file carries: competence 13 declares no family or maternity allowance.
+    const bool comp13 = competencia13(c.selection.sefip);
+    const double familia = comp13 ? 0.0 : t.TotalSalarioFamiliaSEFIP;
+    const double maternidade = comp13 ? 0.0 : t.TotalSalarioMaternidadeSEFIP;
+    return QStringLiteral("Arquivo SEFIP gerado: %1\n"
+                          "Trabalhadores (registro 30): %2     Movimentações (registro 32): %3\n"
+                          "Salário-família: %4     Salário-maternidade: %5\n"
+                          "Erros: %6     Avisos: %7\n"
+                          "Críticas: %8")
+        .arg(arquivo)
+        .arg(res.registros30)
+        .arg(res.registros32)
+        .arg(bank::totalEmReais(bank::centavos(familia)), bank::totalEmReais(bank::centavos(maternidade)))
+        .arg(res.erros)
+        .arg(res.avisos)
+        .arg(caminhoLog);
+}
+
 void GerarSEFIP(reports::Context &rc)
 {
     Context c = Context::from(rc);
@@ -848,36 +921,15 @@ void GerarSEFIP(reports::Context &rc)
         arquivo = arquivoDaPagina(c, o.MemoCaminhoSEFIP, o.EditSEFIP);
         const DadosSEFIP dados = leDadosSEFIP(c);
         ArquivoCriticas log;
-        // Competence 13 keeps its own log beside the months' (SEFIP_<ano>13.TXT).
-        caminhoLog = competencia13(o) ? caminhoCriticas(c, QStringLiteral("SEFIP"))
-                                            .replace(QStringLiteral("_") + c.anoMes() + QStringLiteral(".TXT"),
-                                                     QStringLiteral("_") + c.year + QStringLiteral("13.TXT"))
-                                      : caminhoCriticas(c, QStringLiteral("SEFIP"));
+        caminhoLog = caminhoCriticasSEFIP(c);
         log.abre(caminhoLog);
         c.criticas = &log;
         // A refused run keeps its log too (the log's own destructor): it tells what to correct.
         res = geraSEFIP(c, dados, arquivo, &t);
         log.fecha();
     });
-    if (feito) {
-        // The totals the file carries: competence 13 declares no family or maternity allowance.
-        const bool comp13 = competencia13(o);
-        const double familia = comp13 ? 0.0 : t.TotalSalarioFamiliaSEFIP;
-        const double maternidade = comp13 ? 0.0 : t.TotalSalarioMaternidadeSEFIP;
-        Mensagem(3, QStringLiteral("Arquivo SEFIP gerado: %1\n"
-                                   "Trabalhadores (registro 30): %2     Movimentações (registro 32): %3\n"
-                                   "Salário-família: %4     Salário-maternidade: %5\n"
-                                   "Erros: %6     Avisos: %7\n"
-                                   "Críticas: %8")
-                        .arg(arquivo)
-                        .arg(res.registros30)
-                        .arg(res.registros32)
-                        .arg(bank::totalEmReais(bank::centavos(familia)),
-                             bank::totalEmReais(bank::centavos(maternidade)))
-                        .arg(res.erros)
-                        .arg(res.avisos)
-                        .arg(caminhoLog));
-    }
+    if (feito)
+        Mensagem(3, mensagemSEFIP(c, t, res, arquivo, caminhoLog));
     if (!caminhoLog.isEmpty() && rc.criticas)
         rc.criticas(caminhoLog);
 }

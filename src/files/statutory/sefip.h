@@ -51,9 +51,11 @@ struct TrabalhadorSEFIP {
     double VALDESC = 0, REMUN = 0;
     QDate DTNASC, DTOPCAO, DTADM;
     int DIAS = 0;
-    // A second registration of the same PIS, admission and category "01", summed into the worker before it:
+    // A further registration of the same PIS, admission and category, summed into the worker before it:
     // it gives no record and no critique line.
     bool fundido = false;
+    // The registrations summed into this worker after his own (their 13th salary is his too).
+    QStringList outrasMatriculas;
 };
 
 struct TrabalhadoresSEFIP {
@@ -117,6 +119,12 @@ ResultadoSEFIP geraSEFIP(const Context &c, const DadosSEFIP &d, const QString &a
 
 // The kind "SEFIP" of the Arquivos menu, and its run: the page checked, the month's selection, the year's
 // 13th salary when the page declares it, the file and its critique log (CRITICAS/SEFIP_<AM>.TXT).
+// The run's critique log: the month's SEFIP_<ano><mês>.TXT, competence 13 its own SEFIP_<ano>13.TXT.
+QString caminhoCriticasSEFIP(const Context &c);
+// The completion message: file, records, the family and maternity totals the file carries, errors, log.
+QString mensagemSEFIP(const Context &c, const TrabalhadoresSEFIP &t, const ResultadoSEFIP &res,
+                      const QString &arquivo, const QString &caminhoLog);
+
 void registraSEFIP();
 void GerarSEFIP(reports::Context &c);
 

@@ -10,7 +10,8 @@ by "|"), independent of the program's writer.
 Checked: CR LF line ends (Windows-1252), each line's field count for its register, the order of the blocks and
 of the registers of block K, every count of block 9 (9900 per register, 9990, 9999), 0990, I990, K990 and
 L990, dates DDMMYYYY that exist, amounts "0,00", indicators from their lists, every K300 under a K250 of its
-servant and competence, every K250 servant in a K050.
+servant and competence, every K250 servant in a K050, the check digits of the entity's CNPJ (0000), the
+responsible's CNPJ (0100) and every servant's CPF and PIS/PASEP (K050).
 """
 import datetime
 import json
@@ -29,6 +30,30 @@ ORDER = ["0000", "0001", "0100", "0990", "I001", "I990", "K001", "K050", "K100",
          "K990", "L001", "L990", "9001", "9900", "9990", "9999"]
 SINGLE = {"0000", "0001", "0100", "0990", "I001", "I990", "K001", "K990", "L001", "L990", "9001", "9990", "9999"}
 AMOUNT = re.compile(r"^-?\d+,\d\d$")
+
+
+def mod11(digits, weights):
+    r = sum(int(d) * w for d, w in zip(digits, weights)) % 11
+    return 0 if r < 2 else 11 - r
+
+
+def cnpj_ok(v):
+    if len(v) != 14 or not v.isdigit() or v == v[0] * 14:
+        return False
+    d1 = mod11(v[:12], [5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2])
+    return v[12:] == "%d%d" % (d1, mod11(v[:12] + str(d1), [6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2]))
+
+
+def cpf_ok(v):
+    if len(v) != 11 or not v.isdigit() or v == v[0] * 11:
+        return False
+    d1 = mod11(v[:9], range(10, 1, -1))
+    return v[9:] == "%d%d" % (d1, mod11(v[:9] + str(d1), range(11, 1, -1)))
+
+
+def pis_ok(v):
+    """PIS/PASEP: eleven digits, the last the mod-11 digit of the first ten (weights 3 2 9 8 7 6 5 4 3 2)."""
+    return len(v) == 11 and v.isdigit() and v != "0" * 11 and int(v[10]) == mod11(v[:10], [3, 2, 9, 8, 7, 6, 5, 4, 3, 2])
 
 
 class Reader:
@@ -115,6 +140,10 @@ class Reader:
             self.fault(3, "0100 empty fields: %r" % r)
         if r[3]:
             self.date(3, r[3], "0100 date")
+        if not cnpj_ok(h[2]):
+            self.fault(1, "0000 entity CNPJ %r has wrong check digits" % h[2])
+        if not cnpj_ok(r[5]):
+            self.fault(3, "0100 responsible CNPJ %r has wrong check digits" % r[5])
         consts = {"0001": "0", "0990": "4", "I001": "1", "I990": "2", "K001": "0", "L001": "1", "L990": "2",
                   "9001": "0"}
         for reg, v in consts.items():
@@ -133,6 +162,10 @@ class Reader:
                 self.fault(n, "K050 category and indicator %r %r" % (f[6], f[11]))
             if f[12:] != ["", "", ""]:
                 self.fault(n, "K050 last fields not empty")
+            if not cpf_ok(f[4]):
+                self.fault(n, "K050 CPF %r has wrong check digits" % f[4])
+            if not pis_ok(f[5]):
+                self.fault(n, "K050 PIS/PASEP %r has a wrong check digit" % f[5])
             servants.add(f[3])
         for n, f in self.registers.get("K100", []):
             if f[1] != h[12] or f[3] != cnpj or f[5] != "":

@@ -16,6 +16,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 #include "krd_test_source_dir.h"
 
@@ -139,6 +141,21 @@ DadosMANAD dados()
         {QStringLiteral("000030-1"), {900, 450, 0, 0, 450, 72, 0, 0}},
     };
     return d;
+}
+
+// A party with every item a file requires.
+selection::ResponsavelArquivos responsavelCompleto()
+{
+    selection::ResponsavelArquivos r;
+    r.nome = QStringLiteral("JOSÉ DA CONCEIÇÃO");
+    r.data = QStringLiteral("10012008");
+    r.cnpj = QStringLiteral("11.222.333/0001-81");
+    r.logradouro = QStringLiteral("RUA DO ROSÁRIO");
+    r.bairro = QStringLiteral("CENTRO");
+    r.cep = QStringLiteral("63500000");
+    r.municipio = QStringLiteral("SÃO JOÃO");
+    r.uf = QStringLiteral("CE");
+    return r;
 }
 
 class Manad : public ::testing::Test {
@@ -378,7 +395,121 @@ TEST(ManadOpcoes, APeriodOrDateThatIsNoneIsRefused)
     selection::OpcoesMANAD o;
     o.ComboBox_MesInicioMANAD = QStringLiteral("JAN");
     o.ComboBox_MesFimMANAD = QStringLiteral("JAN");
+    o.responsavel = responsavelCompleto();
     EXPECT_NO_THROW(confereOpcoesMANAD(o));
+}
+
+// The responsible party is checked before any file, the message naming every item missing or wrong.
+TEST(ManadOpcoes, AnIncompleteResponsiblePartyIsRefusedNamingWhatIsMissing)
+{
+    const struct {
+        const char *nome;
+        std::function<void(selection::ResponsavelArquivos &)> muda;
+        const char *mensagem;
+    } casos[] = {
+        {"no party at all", [](selection::ResponsavelArquivos &r) { r = {}; },
+         "(nome não informado; CNPJ não informado; data não informada; logradouro não informado; bairro não "
+         "informado; CEP não informado; município não informado; UF não informado)"},
+        {"a CNPJ with a wrong check digit", [](selection::ResponsavelArquivos &r) { r.cnpj = "11222333000182"; },
+         "(CNPJ com dígito verificador errado)"},
+        {"no date nor street", [](selection::ResponsavelArquivos &r) { r.data.clear(), r.logradouro = " "; },
+         "(data não informada; logradouro não informado)"},
+    };
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.nome);
+        selection::OpcoesMANAD o;
+        o.ComboBox_MesInicioMANAD = QStringLiteral("JAN");
+        o.ComboBox_MesFimMANAD = QStringLiteral("JAN");
+        o.responsavel = responsavelCompleto();
+        k.muda(o.responsavel);
+        try {
+            confereOpcoesMANAD(o);
+            ADD_FAILURE() << "accepted";
+        } catch (const Recusa &r) {
+            EXPECT_EQ(r.mensagem(),
+                      QStringLiteral("O arquivo MANAD não foi gerado: corrija os dados do responsável pelo arquivo ") +
+                          QString::fromUtf8(k.mensagem) + u'.');
+        }
+    }
+}
+
+// An entity without a valid CNPJ is refused before any file, like SEFIP and RAIS.
+TEST_F(Manad, AnEntityWithoutAValidCnpjIsRefusedBeforeAnyFile)
+{
+    for (const auto &[cnpj, problema] : {std::pair{"", "não informado"},
+                                         std::pair{"07654321000120", "com dígito verificador errado"}}) {
+        SCOPED_TRACE(cnpj);
+        DadosMANAD d = dados();
+        d.entidade.CGC = QLatin1String(cnpj);
+        ArquivoCriticas log;
+        log.abreEmMemoria();
+        try {
+            GerarArquivoMANAD(c, d, arquivo(), log);
+            ADD_FAILURE() << "accepted";
+        } catch (const Recusa &r) {
+            EXPECT_EQ(r.mensagem(), QStringLiteral("O arquivo MANAD não foi gerado: CNPJ da entidade %1 (cadastro da "
+                                                   "entidade).")
+                                        .arg(QString::fromUtf8(problema)));
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
+// A servant whose PIS/PASEP or CPF is wrong is a critique error, left out of K050 and of his summaries.
+TEST_F(Manad, AWrongPisOrCpfLeavesTheServantOutAndNamed)
+{
+    for (const auto &[pis, cpf, linha] :
+         {std::tuple{"10000000017", "12345678909",
+                     "000010-1 ANA MARIA DE SOUZA-PISPASEP INVÁLIDO (com dígito verificador errado)."},
+          std::tuple{"", "12345678909", "000010-1 ANA MARIA DE SOUZA-PISPASEP INVÁLIDO (não informado)."},
+          std::tuple{"10000000016", "12345678900",
+                     "000010-1 ANA MARIA DE SOUZA-CPF INVÁLIDO (com dígito verificador errado)."}}) {
+        SCOPED_TRACE(linha);
+        DadosMANAD d = dados();
+        d.servidores[0].PISPASEP = QLatin1String(pis);
+        d.servidores[0].CPF = QLatin1String(cpf);
+        QByteArray criticas;
+        ResultadoMANAD res;
+        const QJsonObject r = gera(d, &res, &criticas);
+        EXPECT_TRUE(krd::fromCp1252(criticas).contains(QString::fromUtf8(linha))) << criticas.toStdString();
+        EXPECT_EQ(res.criticas, 4);
+        for (const QJsonValue &v : r.value(QStringLiteral("summaries")).toArray())
+            EXPECT_NE(v.toObject().value(QStringLiteral("servant")).toString(), QStringLiteral("000010-1"));
+        EXPECT_FALSE(krd::fromCp1252(bytes()).contains(QStringLiteral("|000010-1|")));
+    }
+}
+
+// The operator is told when the 13th salary ticked cannot go in, and when the period has no payroll.
+TEST_F(Manad, TheOperatorIsToldWhatThePeriodLacks)
+{
+    const struct {
+        const char *inicio, *fim;
+        bool marcado, semDecimo;
+        const char *aviso;
+    } casos[] = {
+        {"OUT", "DEZ", true, false, nullptr},
+        {"OUT", "NOV", true, false, "o período não chega a dezembro e o 13º salário não foi incluído"},
+        {"OUT", "NOV", false, false, nullptr},
+        {"OUT", "DEZ", true, true, "O ano não tem tabela do 13º salário"},
+        {"FEV", "MAR", false, false, "O período não tem folha de pagamento"},
+    };
+    for (const auto &k : casos) {
+        SCOPED_TRACE(std::string(k.inicio) + k.fim);
+        c.selection.manad.ComboBox_MesInicioMANAD = QLatin1String(k.inicio);
+        c.selection.manad.ComboBox_MesFimMANAD = QLatin1String(k.fim);
+        c.selection.manad.CheckBox_Gerar13 = k.marcado;
+        DadosMANAD d = dados();
+        if (k.semDecimo)
+            d.decimo.reset();
+        ResultadoMANAD res;
+        gera(d, &res);
+        if (!k.aviso) {
+            EXPECT_EQ(res.avisos, QStringList());
+        } else {
+            ASSERT_EQ(res.avisos.size(), 1);
+            EXPECT_TRUE(res.avisos[0].contains(QString::fromUtf8(k.aviso))) << res.avisos[0].toStdString();
+        }
+    }
 }
 
 TEST(ResponsavelArquivos, TheItemsAreKeptBesideTheInstallationsOtherLines)

@@ -8,7 +8,9 @@ program's writer.
 
 Checked: 428 characters + CR LF per line (Windows-1252), the sequence 1..n in columns 1-6, the record order
 0, 1, 2 ..., 9, constants and blanks where the tables have them, digits in the numeric fields, dates that
-exist, the closing record's count of records 2, the same entity CNPJ in every record.
+exist, the closing record's count of records 2, the same entity CNPJ in every record, the check digits of
+the entity's and the responsible's CNPJ and of every servant's PIS/PASEP and CPF (a CPF may be absent, blank or
+zeros, when the work card is given).
 """
 import datetime
 import json
@@ -51,6 +53,30 @@ R2 += [("advance_13", 296, 304, "n"), (None, 305, 307, "   "), ("advance_13_mont
 
 R9 = [("cnpj", 7, 20, "t"), (None, 21, 22, "00"), (None, 23, 23, "9"), (None, 24, 29, "000001"),
       ("records_2", 30, 35, "n"), (None, 36, 428, " " * 393)]
+
+
+def mod11(digits, weights):
+    r = sum(int(d) * w for d, w in zip(digits, weights)) % 11
+    return 0 if r < 2 else 11 - r
+
+
+def cnpj_ok(v):
+    if len(v) != 14 or not v.isdigit() or v == v[0] * 14:
+        return False
+    d1 = mod11(v[:12], [5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2])
+    return v[12:] == "%d%d" % (d1, mod11(v[:12] + str(d1), [6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2]))
+
+
+def cpf_ok(v):
+    if len(v) != 11 or not v.isdigit() or v == v[0] * 11:
+        return False
+    d1 = mod11(v[:9], range(10, 1, -1))
+    return v[9:] == "%d%d" % (d1, mod11(v[:9] + str(d1), range(11, 1, -1)))
+
+
+def pis_ok(v):
+    """PIS/PASEP: eleven digits, the last the mod-11 digit of the first ten (weights 3 2 9 8 7 6 5 4 3 2)."""
+    return len(v) == 11 and v.isdigit() and v != "0" * 11 and int(v[10]) == mod11(v[:10], [3, 2, 9, 8, 7, 6, 5, 4, 3, 2])
 
 
 class Reader:
@@ -119,6 +145,15 @@ class Reader:
         for r in [result["establishment"], result["closing"]] + result["servants"]:
             if r["cnpj"] != cnpj:
                 self.fault(0, "a record's entity CNPJ %r differs from %r" % (r["cnpj"], cnpj))
+        if not cnpj_ok(cnpj):
+            self.fault(1, "the entity's CNPJ %r has wrong check digits" % cnpj)
+        if not cnpj_ok(result["responsible"]["responsible_cnpj"]):
+            self.fault(1, "the responsible's CNPJ %r has wrong check digits" % result["responsible"]["responsible_cnpj"])
+        for n, s in enumerate(result["servants"], 3):
+            if not pis_ok(s["pis"]):
+                self.fault(n, "PIS/PASEP %r has a wrong check digit" % s["pis"])
+            if s["cpf"].strip("0 ") and not cpf_ok(s["cpf"]):
+                self.fault(n, "CPF %r has wrong check digits" % s["cpf"])
         return result
 
 

@@ -15,6 +15,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 #include "krd_test_source_dir.h"
 
@@ -91,15 +93,15 @@ DadosRAIS dados()
         // "N/R": no trace.
         servidor("000030-1", "CARLA DIAS", "11111111111", "40", "N/R"),
         // No pay in the year: left out silently, whatever its checks found.
-        servidor("000040-9", "DAVI ROCHA", "22222222222", "40"),
+        servidor("000040-9", "DAVI ROCHA", "22233344405", "40"),
         // No CPF and a bad work-card series.
         servidor("000050-6", "ELZA PIRES", "", "40"),
         // No CPF, a good work card; 44 weekly hours; terminated by the payroll note.
         servidor("000060-3", "FABIO NUNES", "", "44", "", "RESCISAO"),
         // Hours that are no number.
-        servidor("000070-0", "GIL SOUTO", "33333333333", "8H"),
+        servidor("000070-0", "GIL SOUTO", "33344455508", "8H"),
         // A remuneration wider than its field.
-        servidor("000080-8", "HELENA MOTA", "44444444444", "40"),
+        servidor("000080-8", "HELENA MOTA", "44455566619", "40"),
     };
     d.servidores[3].SEXO = QStringLiteral("X");
     d.servidores[4].CARTPROF = QStringLiteral("1234567ABCDE");
@@ -339,6 +341,92 @@ TEST(RaisOpcoes, InputsTheFileCannotHoldAreRefused)
             EXPECT_TRUE(r.mensagem().contains(QString::fromUtf8(k.mensagem))) << r.mensagem().toStdString();
         }
     }
+}
+
+// The responsible party is checked before any file, the message naming every item missing or wrong.
+TEST(RaisOpcoes, AnIncompleteResponsiblePartyIsRefusedNamingWhatIsMissing)
+{
+    const struct {
+        const char *nome;
+        std::function<void(selection::ResponsavelArquivos &)> muda;
+        const char *itens;
+    } casos[] = {
+        {"no party at all", [](selection::ResponsavelArquivos &r) { r = {}; },
+         "nome não informado; CNPJ não informado; data não informada; logradouro não informado; bairro não "
+         "informado; CEP não informado; município não informado; UF não informado"},
+        {"a CNPJ with a wrong check digit and no district",
+         [](selection::ResponsavelArquivos &r) { r.cnpj = "11222333000182", r.bairro.clear(); },
+         "CNPJ com dígito verificador errado; bairro não informado"},
+        {"a date that is none", [](selection::ResponsavelArquivos &r) { r.data = "30022008"; },
+         "data \"30022008\" não é uma data válida (DDMMAAAA)"},
+    };
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.nome);
+        selection::OpcoesRAIS o;
+        o.ComboBox_MesBaseRAIS = QStringLiteral("JAN");
+        selection::ResponsavelArquivos &r = o.responsavel;
+        r.nome = QStringLiteral("JOSÉ DA CONCEIÇÃO");
+        r.data = QStringLiteral("20022008");
+        r.cnpj = QStringLiteral("11222333000181");
+        r.logradouro = QStringLiteral("RUA DAS FLORES");
+        r.bairro = QStringLiteral("CENTRO");
+        r.cep = QStringLiteral("60000000");
+        r.municipio = QStringLiteral("FORTALEZA");
+        r.uf = QStringLiteral("CE");
+        EXPECT_NO_THROW(confereOpcoesRAIS(o));
+        k.muda(r);
+        try {
+            confereOpcoesRAIS(o);
+            ADD_FAILURE() << "accepted";
+        } catch (const Recusa &x) {
+            EXPECT_EQ(x.mensagem(), QStringLiteral("O arquivo RAIS não foi gerado: corrija os dados do responsável "
+                                                   "pelo arquivo (%1).")
+                                        .arg(QString::fromUtf8(k.itens)));
+        }
+    }
+}
+
+// A servant whose PIS/PASEP or CPF is wrong, or who left with no termination row, is an error of the report:
+// left out of the file and named.
+TEST_F(Rais, AWrongIdentifierOrAMissingTerminationLeavesTheServantOut)
+{
+    const struct {
+        const char *pis, *cpf, *obs, *erro;
+    } casos[] = {
+        {"10000000017", "12345678909", "", "PISPASEP INVÁLIDO. = 10000000017"},
+        {"", "12345678909", "", "PISPASEP INVÁLIDO. = "},
+        {"10000000016", "12345678900", "", "CPF INVÁLIDO. = 12345678900"},
+        {"10000000016", "12345678909", "DEMISSAO", "NÃO LOCALIZADA NA TABELA DE DEMISSAO."},
+    };
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.erro);
+        DadosRAIS d = dados();
+        d.servidores = {d.servidores[0]};
+        d.servidores[0].PISPASEP = QLatin1String(k.pis);
+        d.servidores[0].CPF = QLatin1String(k.cpf);
+        d.servidores[0].OBS = QLatin1String(k.obs);
+        QByteArray relatorio;
+        const TabelasRAIS t = gera(d, &relatorio);
+        const QString texto = krd::fromCp1252(relatorio);
+        EXPECT_TRUE(texto.contains(QStringLiteral("000010-1 - ANA MARIA DE SOUZA"))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(k.erro))) << texto.toStdString();
+        EXPECT_EQ(t.RegistrosGravados, 0);
+        const krd::testes::Leitura l = krd::testes::le(kReader, {arquivo()});
+        EXPECT_TRUE(l.falhas.isEmpty()) << l.falhas.toStdString();
+        EXPECT_TRUE(l.resumo.value(QStringLiteral("servants")).toArray().isEmpty());
+    }
+}
+
+// An entity CNPJ with a wrong check digit stops the run before any file.
+TEST_F(Rais, AnEntityCnpjWithAWrongCheckDigitStopsTheRun)
+{
+    DadosRAIS d = dados();
+    d.entidade.CGC = QStringLiteral("07654321000120");
+    QByteArray relatorio;
+    const TabelasRAIS t = gera(d, &relatorio);
+    EXPECT_FALSE(t.estabelecimentoValido);
+    EXPECT_FALSE(QFile::exists(arquivo()));
+    EXPECT_TRUE(krd::fromCp1252(relatorio).contains(QStringLiteral("CNPJ INVÁLIDO.")));
 }
 
 TEST_F(Rais, ANameTheFilesCodePageLacksKeepsTheServantOut)

@@ -17,6 +17,7 @@ import sys
 
 LINE = 360
 TEXT = re.compile(r"^([A-Z0-9]+( [A-Z0-9]+)*)? *$")
+LETTERS = re.compile(r"^([A-Z]+( [A-Z]+)*)? *$")
 
 
 def mod11(digits, weights):
@@ -87,6 +88,13 @@ class Reader:
             self.fault(n, "%s (%d-%d) holds more than A-Z, 0-9 and single blanks: %r" % (name, first, last, v))
         return v.rstrip()
 
+    def letters(self, n, line, first, last, name):
+        # Names of people and the contact: letters and single blanks only.
+        v = field(line, first, last)
+        if not LETTERS.match(v):
+            self.fault(n, "%s (%d-%d) holds more than A-Z and single blanks: %r" % (name, first, last, v))
+        return v.rstrip()
+
     def date(self, n, line, first, name):
         v = field(line, first, first + 7)
         if not v.strip():
@@ -117,7 +125,7 @@ class Reader:
         h = {
             "cnpj": field(l, 56, 69),
             "name": self.text(n, l, 70, 99, "name"),
-            "contact": self.text(n, l, 100, 119, "contact"),
+            "contact": self.letters(n, l, 100, 119, "contact"),
             "address": self.text(n, l, 120, 169, "address"),
             "district": self.text(n, l, 170, 189, "district"),
             "cep": field(l, 190, 197),
@@ -205,7 +213,7 @@ class Reader:
             "pis": field(l, 33, 43),
             "admission": self.date(n, l, 44, "admission"),
             "category": category,
-            "name": self.text(n, l, 54, 123, "name"),
+            "name": self.letters(n, l, 54, 123, "name"),
             "registration": self.digits_or_blank(n, l, 124, 134, "registration"),
             "ctps": self.digits_or_blank(n, l, 135, 141, "CTPS"),
             "ctps_series": self.digits_or_blank(n, l, 142, 146, "CTPS series"),
@@ -230,7 +238,7 @@ class Reader:
             "pis": field(l, 33, 43),
             "admission": self.date(n, l, 44, "admission"),
             "category": field(l, 52, 53),
-            "name": self.text(n, l, 54, 123, "name"),
+            "name": self.letters(n, l, 54, 123, "name"),
             "code": field(l, 124, 125),
             "date": self.date(n, l, 126, "movement date"),
         }

@@ -216,6 +216,9 @@ TEST(SefipTrabalhadores, RegistrationsOfOnePisAreMergedOrMarkedAsTheRulesSay)
         {"same admission and a category other than 01: the first becomes 12",
          {linha("1", "B", "3", "11000000022", kAdm1, 110, 1000), linha("2", "B", "3", "11000000022", kAdm1, 55, 500)},
          {{"1", "12", "05", 1000, 110, false}, {"2", "20", "05", 500, 55, false}}},
+        {"same admission, both of category 12: one worker, summed (never two records of one key)",
+         {linha("1", "B", "4", "11000000022", kAdm1, 110, 1000), linha("2", "B", "4", "11000000022", kAdm1, 55, 500)},
+         {{"1", "12", "05", 1500, 165, false}, {"2", "12", "05", 500, 55, true}}},
         {"a merged pair does not take the next PIS's last registration with it",
          {linha("1", "A", "1", "10000000016", kAdm1, 80, 1000), linha("2", "A", "1", "10000000016", kAdm1, 40, 500),
           linha("3", "B", "3", "11000000022", kAdm1, 110, 1000), linha("4", "B", "3", "11000000022", kAdm2, 55, 500)},
@@ -309,7 +312,7 @@ TEST_F(Sefip, TheMonthlyFileMatchesItsGoldenFilesAndTheLayout)
     EXPECT_EQ(h.value(QStringLiteral("name")).toString(), QStringLiteral("PREFEITURA MUNICIPAL DE SAO JO")); // 30 columns
     EXPECT_EQ(h.value(QStringLiteral("contact")).toString(), QStringLiteral("JOSE DA CONCEICAO"));
     EXPECT_EQ(h.value(QStringLiteral("address")).toString(), QStringLiteral("RUA CORONEL JOAQUIM BEZERRA 00120"));
-    EXPECT_EQ(h.value(QStringLiteral("city")).toString(), QStringLiteral("SAO JOAO DOESTE"));
+    EXPECT_EQ(h.value(QStringLiteral("city")).toString(), QStringLiteral("SAO JOAO D OESTE"));
     EXPECT_EQ(h.value(QStringLiteral("modality")).toString(), QString());
     EXPECT_EQ(h.value(QStringLiteral("fgts_indicator")).toString(), QStringLiteral("1"));
 
@@ -385,6 +388,97 @@ TEST_F(Sefip, TheThirteenthCompetenceDeclaresOnlyTheYearsThirteenthSalary)
     EXPECT_TRUE(f.value(QStringLiteral("movements")).toArray().isEmpty());
     EXPECT_EQ(r.registros30, 1);
     EXPECT_EQ(r.registros32, 0);
+}
+
+// A merged pair declares the 13th salary of both registrations, as it sums their month's pay: the instalment
+// of column 183 in a month, the INSS (202) and the 13th salary (232) in competence 13.
+TEST_F(Sefip, AMergedPairDeclaresTheThirteenthOfBothRegistrations)
+{
+    decimo.insert(QStringLiteral("000011-0"), {200, 500, 40});
+    struct Caso {
+        const char *nome;
+        int tipo13;
+        const char *col183, *col202, *col232;
+    } casos[] = {
+        {"month, whole 13th salary", 3, "000000000200000", "000000000012000", "000000000000000"},
+        {"month, final instalment", 2, "000000000120000", "000000000012000", "000000000000000"},
+        {"competence 13", 4, "000000000000000", "000000000016000", "000000000200000"},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        c.selection.sefip.RGIndRec13oSEFIP = 1;
+        c.selection.sefip.CBTIPO13SEFIP = k.tipo13;
+        const TrabalhadoresSEFIP t = PrepararTrabalhadoresSEFIP(mes().mid(0, 2), c.config, c);
+        GerarArquivoSEFIP(c, t, decimo, empresa(), arquivo());
+        QFile f(arquivo());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QList<QByteArray> r30;
+        for (const QByteArray &l : f.readAll().split('\n'))
+            if (l.startsWith("30"))
+                r30 << l;
+        ASSERT_EQ(r30.size(), 1);
+        EXPECT_EQ(r30[0].mid(182, 15), k.col183);
+        EXPECT_EQ(r30[0].mid(201, 15), k.col202);
+        EXPECT_EQ(r30[0].mid(231, 15), k.col232);
+    }
+}
+
+// Names and the contact hold letters and single blanks: a removed character leaves a blank, digits are dropped.
+TEST_F(Sefip, NamesAndContactHoldLettersAndSingleBlanks)
+{
+    struct Caso {
+        const char *nome, *contato, *nomeEsperado, *contatoEsperado;
+    } casos[] = {
+        {"JOÃO D'ÁVILA-SÃO", "José da Conceição", "JOAO D AVILA SAO", "JOSE DA CONCEICAO"},
+        {"Maria  2ª  Souza", "Ana-Lúcia 85 3521", "MARIA SOUZA", "ANA LUCIA"},
+        {"Zé (Filho) / Neto", " Maria--do  Céu ", "ZE FILHO NETO", "MARIA DO CEU"},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        c.selection.sefip.MaskEditNomeRespSEFIP = QString::fromUtf8(k.contato);
+        // A leaver, so that record 32 carries the name too.
+        QList<LinhaSEFIP> l = {linha("000050-6", k.nome, "3", "14000000051", kAdm2, 50, 700, "RESCISAO")};
+        const TrabalhadoresSEFIP t = PrepararTrabalhadoresSEFIP(l, c.config, c);
+        GerarArquivoSEFIP(c, t, decimo, empresa(), arquivo());
+        QFile f(arquivo());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> linhas = f.readAll().split('\n');
+        ASSERT_GE(linhas.size(), 5);
+        EXPECT_EQ(linhas[0].mid(99, 20).trimmed(), k.contatoEsperado);
+        EXPECT_EQ(linhas[2].mid(53, 70).trimmed(), k.nomeEsperado);
+        ASSERT_TRUE(linhas[3].startsWith("32"));
+        EXPECT_EQ(linhas[3].mid(53, 70).trimmed(), k.nomeEsperado);
+    }
+}
+
+// Competence 13 keeps its own log, and the completion message shows the totals the file carries (none of
+// family or maternity allowance in competence 13).
+TEST_F(Sefip, TheLogAndTheMessageOfEachCompetence)
+{
+    c.folder = dir.path() + u'/';
+    const TrabalhadoresSEFIP t = PrepararTrabalhadoresSEFIP(mes(), c.config, c);
+    ResultadoSEFIP r;
+    r.registros30 = 6;
+    r.registros32 = 2;
+    const struct {
+        int indicador13, tipo13;
+        const char *log, *totais;
+    } casos[] = {
+        {0, 0, "CRITICAS/SEFIP_200703.TXT", "Salário-família: 39,34     Salário-maternidade: 1.000,00"},
+        {1, 2, "CRITICAS/SEFIP_200703.TXT", "Salário-família: 39,34     Salário-maternidade: 1.000,00"},
+        {1, 4, "CRITICAS/SEFIP_200713.TXT", "Salário-família: 0,00     Salário-maternidade: 0,00"},
+    };
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.log);
+        c.selection.sefip.RGIndRec13oSEFIP = k.indicador13;
+        c.selection.sefip.CBTIPO13SEFIP = k.tipo13;
+        const QString log = caminhoCriticasSEFIP(c);
+        EXPECT_EQ(log, c.folder + QLatin1String(k.log));
+        const QString m = mensagemSEFIP(c, t, r, arquivo(), log);
+        EXPECT_TRUE(m.contains(QString::fromUtf8(k.totais))) << m.toStdString();
+        EXPECT_TRUE(m.contains(QStringLiteral("Trabalhadores (registro 30): 6     Movimentações (registro 32): 2")))
+            << m.toStdString();
+    }
 }
 
 // A run that would declare nobody (competence 13 with an empty 13th-salary table, or no worker the month can
