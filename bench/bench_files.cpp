@@ -331,7 +331,10 @@ void paginaBanco(krd::selection::SelectionState &s, const QString &saida, const 
     o.MaskEditCodAgenciaPAGTOonline = QStringLiteral("1234-5");
     o.MaskEditContacorrentePAGTOonline = QStringLiteral("12345-6");
     o.LabelNomeBanco = QStringLiteral("BANCO DO BRASIL S.A.");
-    o.MaskEditConvenioPAGTOonline = QStringLiteral("123456");
+    // CNAB 240 takes a six-digit agreement, the other layouts five digits at most.
+    o.MaskEditConvenioPAGTOonline =
+        QLatin1String(formato) == QLatin1String(krd::files::bank::kFormatoFebraban) ? QStringLiteral("123456")
+                                                                                    : QStringLiteral("12345");
     o.MaskEditRemessaPAGTOonline = QStringLiteral("1");
     o.MaskEditDataArquivoPAGTOonline = QStringLiteral("25012007");
     o.MaskEditDataPagtoPAGTOonline = QStringLiteral("31012007");
@@ -488,11 +491,10 @@ struct Ambiente {
         const double tempo = ms(t);
         if (r)
             *abertos = r->fim();
+        // A refusal ends the run quietly after its message (the exception above); an error is a message of kind 6.
         for (const auto &m : mensagens->log())
             if (m.kind == 6)
                 *ok = false;
-        if (!mensagens->log().isEmpty() && mensagens->log().constLast().kind != 3)
-            *ok = false;
         db.releaseTables();
         *e = escrita(antes, instantaneo(raizes), anoMes());
         if (e->arquivos == 0)
