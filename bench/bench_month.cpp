@@ -114,7 +114,11 @@ int main(int argc, char **argv)
         pagina(c.selection);
         try {
             krd::reports::findKind(QLatin1String(kind))->run(c);
+        } catch (const std::exception &e) {
+            std::printf("%s: %s\n", kind, e.what());
+            return false;
         } catch (...) {
+            std::printf("%s: stopped\n", kind);
             return false;
         }
         return !mensagens.log().isEmpty() && mensagens.log().constLast().kind == 3;

@@ -793,11 +793,16 @@ TEST(ConsultaSelecaoPorRegistro, RowsReadByTheirRecordNumbersAreTheSelectionsRow
     feita->sqlLinhaAmbos = c.sqlLinhaAmbos;
     feita->sqlLinhaPessoal = c.sqlLinhaPessoal;
     feita->sqlLinhaFolha = c.sqlLinhaFolha;
-    const qint64 rp0 = feita->chaves.valor(0, QStringLiteral("RP")).toLongLong();
+    qsizetype ambos = 0; // a row of both tables
+    while (ambos < feita->chaves.size() && (feita->chaves.valor(ambos, QStringLiteral("RP")).isNull() ||
+                                            feita->chaves.valor(ambos, QStringLiteral("RF")).isNull()))
+        ++ambos;
+    ASSERT_LT(ambos + 1, feita->chaves.size());
+    const qint64 rp0 = feita->chaves.valor(ambos, QStringLiteral("RP")).toLongLong();
     ASSERT_GT(rp0, 0);
     db.releaseTables();
     xbase::Table::open(arquivo("01"))->setDeleted(int(rp0), true);
-    const rp::LinhasPorRegistro fonte(db, feita, {0, 1});
+    const rp::LinhasPorRegistro fonte(db, feita, {ambos, ambos + 1});
     EXPECT_TRUE(fonte.falta(0));
     EXPECT_FALSE(fonte.falta(1));
     EXPECT_TRUE(fonte.mudou());

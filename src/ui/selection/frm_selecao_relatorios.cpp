@@ -1507,10 +1507,11 @@ void TFrm_SelecaoRelatorios::GerarFiltro()
     abreCom(DM_FILTRO->Qry_Aux_Pessoal, c.sqlAuxPessoal, c.parametros); // opened by the court files
     InteracaoVisual(QStringLiteral(" Montando Seleção do Filtro,    AGUARDE...."), 5, 40);
     // The selected rows are counted by their record numbers and the columns they are ordered by, which the
-    // kind is handed to read each row's columns when it reaches it; a selection in another order is run whole.
+    // kind is handed to read each row's columns when it reaches it; a selection in another order, and that of
+    // the Excel export (which reads DM->Qry_Pessoal), is run whole.
     SelecaoFeita.reset();
     DM->Qry_Pessoal.closeIfActive();
-    if (!c.sqlChaves.isEmpty()) {
+    if (!c.sqlChaves.isEmpty() && TipoRelatorio != QLatin1String(krd::reports::kTipoExcel)) {
         auto feita = std::make_shared<krd::reports::SelecaoFeita>();
         feita->texto = e.condicoes.SQLSelecao;
         feita->parametros = c.parametros;

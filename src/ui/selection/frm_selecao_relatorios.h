@@ -88,8 +88,8 @@ public:
 
     // ---- the selection ----
     // Builds and runs the selection (its rows by their record numbers, for the kind; DM->Qry_Pessoal for a
-    // selection in another order than by name), and the companion queries; after a warning it stops the calling
-    // command silently. On return the selection holds at least one row.
+    // selection in another order than by name and for the Excel export), and the companion queries; after a
+    // warning it stops the calling command silently. On return the selection holds at least one row.
     void GerarFiltro();
     // The documents query DM_FILTRO->Qry_GeraArqWord (and DM->Qry_Comp_Dep), by the current selection.
     void Selecao();
