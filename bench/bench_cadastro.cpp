@@ -1,11 +1,14 @@
-// Opening one servant's record in the employee record window and finding a servant by registration in the
-// employee search dialog, over a demo month (goal: each under 50 ms at 50,000 servants).
+// The employee record window over a demo month (goals at 50,000 servants: the window open from the menu under
+// 150 ms, its first look-up under 50 ms, each later one too):
+//   open_ms   the window made and shown as the menu does it, the first of the process (what the operator meets
+//             after a login);
+//   first_ms  the first servant opened in it (registration typed, Selecionar);
+// then servants spread over the table opened one after another as the operator does (registration typed,
+// Selecionar, Retornar) and looked for by registration in the search dialog, and, last, ms=<the larger of
+// the two medians, in milliseconds>. A second and a third window, opened and closed the same way, give their
+// open and first look-up too (printed, not judged).
 //
 //   bench_cadastro [servants]     (default 50000 servants)
-//
-// Servants spread over the table are opened one after another as the operator does (registration typed,
-// Selecionar, Retornar) and looked for by registration in the search dialog; the medians are printed, the
-// last line is ms=<the larger of the two medians, in milliseconds>.
 #include "demo_com_sessao.h"
 
 #include "common/messages.h"
@@ -26,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -62,12 +66,30 @@ int main(int argc, char **argv)
     }
 
     std::vector<double> aberturas, buscas;
+    double abreJanela = 0, primeira = 0;
     QElapsedTimer t;
-    try {
-        TFrm_CadPessoal cadastro;
+    // A window opened and its first servant shown: the milliseconds of each.
+    auto janela = [&](TFrm_CadPessoal *&cadastro, const QString &matricula, double &abre, double &busca) {
         t.start();
-        cadastro.show();
-        std::printf("record window of %d servants at showing: %.3f s\n", servants, t.nsecsElapsed() / 1e9);
+        cadastro = new TFrm_CadPessoal();
+        cadastro->show();
+        QCoreApplication::processEvents();
+        abre = t.nsecsElapsed() / 1e6;
+        cadastro->ed_MATRICULA->setText(matricula);
+        t.restart();
+        cadastro->Bt_SelecionarClick();
+        busca = t.nsecsElapsed() / 1e6;
+        if (DM_Cad->ApolloTabPessoalDOS.fieldByName(QStringLiteral("MATRICULA"))->asString() != matricula) {
+            std::fprintf(stderr, "%s: another servant shown\n", qPrintable(matricula));
+            std::exit(1);
+        }
+        cadastro->Bt_RetornarClick();
+    };
+    try {
+        TFrm_CadPessoal *primeiraJanela = nullptr;
+        janela(primeiraJanela, matriculas[Servants / 2], abreJanela, primeira);
+        std::unique_ptr<TFrm_CadPessoal> dona(primeiraJanela);
+        TFrm_CadPessoal &cadastro = *primeiraJanela;
         for (int run = 0; run < Runs; ++run) {
             for (const QString &m : std::as_const(matriculas)) {
                 {
@@ -96,6 +118,15 @@ int main(int argc, char **argv)
             }
         }
         cadastro.BitBtn1Click();
+        dona.reset();
+        for (int i = 0; i < 2; ++i) {
+            TFrm_CadPessoal *outra = nullptr;
+            double abre = 0, busca = 0;
+            janela(outra, matriculas[i * 5 + 1], abre, busca);
+            outra->BitBtn1Click();
+            delete outra;
+            std::printf("window %d: open %.1f ms, first look-up %.1f ms\n", i + 2, abre, busca);
+        }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
@@ -107,6 +138,8 @@ int main(int argc, char **argv)
     }
     const double abertura = median(aberturas) / 1e3, busca = median(buscas) / 1e3;
     std::printf("servants=%d\n", servants);
+    std::printf("open_ms=%.1f\n", abreJanela);
+    std::printf("first_ms=%.1f\n", primeira);
     std::printf("opening one record by registration: %.1f ms (median of %d, slowest %.1f ms)\n", abertura,
                 int(aberturas.size()), *std::max_element(aberturas.begin(), aberturas.end()) / 1e3);
     std::printf("search of one registration: %.1f ms (median of %d, slowest %.1f ms)\n", busca,

@@ -1,61 +1,264 @@
-// File generators' base over a month: a demo installation of N servants (50,000 by default), then
-//   1. the floor: the month's personnel table read once through the table engine, the same log bytes and the
-//      same output bytes written in one piece each, and the same line-store rows appended to KRDW9935;
-//   2. a generator run through the base: the personnel rows through SQL, one critique block per servant
-//      (heading and a warning) into the critique log, one line per servant through TTorvanTXT and its
-//      line-store row through ArmazemLinhas (the kind's rows of the month cleared first, the keys of the
-//      stored months loaded).
-// and the month's salary credit file (CNAB 240 of bank 001: a segment A for every servant; with a segment B
-// as well, banks 104 and 399 number at most 49,999 servants in their one batch):
-//   3. the floor: the month's personnel and payroll tables read once through the table engine and the same
-//      file bytes written in one piece (median of three);
-//   4. the generator as the Arquivos Bancários kind runs it: its query of the month's servants (the join with
-//      the positions, the selection's order), every record laid out and written through TTorvanTXT (median
-//      of three);
-// and the month's SEFIP file (the payroll rows given their INSS, remuneration and family allowance first):
-//   5. the floor: the same two tables read once, the file's and its critique log's bytes written in one piece;
-//   6. the generator as the SEFIP kind runs it: the month's selection, the worker list, every record checked
-//      into the critique log and written through TTorvanTXT.
-// and, last, the month's SIM run (bench_files_sim.cpp): the month closed, its items granted, the ten files of the
-// direct route against the tables it reads decoded by the typed readers and the bytes it writes.
-// Prints the times and each ratio; the last line is ratio=<the largest> (aim: 3 or less).
+// Every generator of the Arquivos menu over a demo month of N servants (50,000 and 200,000 by default), each
+// run as the selection window runs it (its registered kind with the page's options, the selection included),
+// against the honest floor of the same work: every table the run opens (traced by inotify on the
+// installation's folders during a first run), each field of each record decoded once by the engine's typed
+// readers, and as many bytes as the run writes (its files, its critique log, the line-store rows of the month,
+// what the tables it changes grew by) written through a reused buffer. Runs and floors alternate, three of
+// each after a first run that warms the caches; the medians are compared. Before the kinds, the generators'
+// base (personnel rows through SQL, a critique block per servant, a line through TTorvanTXT and a line-store
+// row each); last, the month's SIM run (bench_files_sim.cpp), on a month closed and its items granted.
 //
-//   bench_files [--servants N]
+// Per kind and size: run and floor in ms, the microseconds per servant and "ratio_<kind>_<servants>=". The
+// last line is ratio=<the largest> (aim: 3 or less).
+//
+//   bench_files [--servants N[,M...]] [--kinds k1,k2,...]     a quick run: --servants 50000 --kinds cnab240,sefip
+//
+// Kinds: base cnab240 bb bradesco 500 120 fpg mcif460 cadastro conjuge edo001 impressao fpgcadastro dirf sefip
+// sagres econtas siai manad rais sim.
 #include "common/cp1252.h"
+#include "common/errors.h"
 #include "common/messages.h"
+#include "common/settings_imp.h"
 #include "common/torvantxt.h"
 #include "data/demo.h"
-#include "files/bank/cnab240.h"
+#include "data/principal.h"
+#include "data/tablenames.h"
 #include "files/armazem_linhas.h"
+#include "files/bank/arquivos_bancarios.h"
+#include "files/bank/dirf.h"
 #include "files/contexto.h"
+#include "files/court/econtas.h"
+#include "files/court/sagres.h"
+#include "files/court/siai.h"
 #include "files/criticas.h"
+#include "files/statutory/manad.h"
+#include "files/statutory/rais.h"
+#include "files/statutory/responsavel_arquivos.h"
 #include "files/statutory/sefip.h"
 #include "platform/sql/connection.h"
+#include "platform/xbase/readers.h"
 #include "platform/xbase/table.h"
+#include "reports/registro.h"
 
 #include "bench_files_sim.h"
 #include "engine_floor.h"
 
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
-const QString kId = QStringLiteral("AP951");
+double ms(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
 
-struct Saida {
-    QByteArray log, arquivo;
-    QList<QVariantList> linhas; // the line-store rows
+// ---- What a run opens and what it writes ----
+
+// The files opened in the watched folders while it runs (inotify IN_OPEN), by path.
+class Rastreio {
+public:
+    explicit Rastreio(const QStringList &raizes)
+    {
+        m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        for (const QString &raiz : raizes) {
+            QStringList pastas{raiz};
+            QDirIterator it(raiz, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                pastas << it.next();
+            for (const QString &p : std::as_const(pastas))
+                if (const int wd = inotify_add_watch(m_fd, QFile::encodeName(p).constData(), IN_OPEN); wd >= 0)
+                    m_pastas[wd] = p;
+        }
+        m_leitor = std::thread([this] {
+            while (!m_fim.load())
+                le(50);
+        });
+    }
+    ~Rastreio()
+    {
+        if (m_leitor.joinable())
+            fim();
+        ::close(m_fd);
+    }
+    QSet<QString> fim()
+    {
+        m_fim.store(true);
+        m_leitor.join();
+        le(0);
+        std::lock_guard g(m_m);
+        return m_abertos;
+    }
+
+private:
+    void le(int espera)
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, espera) <= 0)
+            return;
+        alignas(inotify_event) char buf[64 * 1024];
+        for (ssize_t n; (n = ::read(m_fd, buf, sizeof buf)) > 0;) {
+            std::lock_guard g(m_m);
+            for (char *c = buf; c < buf + n;) {
+                const auto *e = reinterpret_cast<const inotify_event *>(c);
+                if (e->len > 0)
+                    m_abertos.insert(m_pastas[e->wd] + QLatin1Char('/') + QFile::decodeName(e->name));
+                c += sizeof(inotify_event) + e->len;
+            }
+        }
+    }
+    int m_fd = -1;
+    std::map<int, QString> m_pastas;
+    std::thread m_leitor;
+    std::atomic<bool> m_fim{false};
+    std::mutex m_m;
+    QSet<QString> m_abertos;
 };
 
-// The run through the base; fills `saida` with what it wrote, read back, for the floor.
-qint64 geracao(const QString &pasta, const krd::DemoInstallation &demo, const QDateTime &agora, int *servidores)
+struct Estado {
+    qint64 tamanho = 0, alterado = 0;
+};
+using Instantaneo = QHash<QString, Estado>;
+
+Instantaneo instantaneo(const QStringList &raizes)
+{
+    Instantaneo r;
+    for (const QString &raiz : raizes) {
+        QDirIterator it(raiz, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo f = it.nextFileInfo();
+            r.insert(f.absoluteFilePath(), {f.size(), f.lastModified().toMSecsSinceEpoch()});
+        }
+    }
+    return r;
+}
+
+bool ehTabela(const QString &caminho)
+{
+    try {
+        xbase::Table::open(caminho, xbase::OpenMode::ReadOnly);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The bytes of the line store's rows of a month, as stored.
+qint64 linhasDoMes(const QString &tabela, const QString &anoMes)
+{
+    auto t = xbase::Table::open(tabela, xbase::OpenMode::ReadOnly);
+    const xbase::TextReader am(*t, t->fieldIndex(QStringLiteral("AM")));
+    qint64 tamanho = 1; // the deletion mark
+    for (const xbase::FieldDef &f : t->fields())
+        tamanho += f.length;
+    QString valor;
+    qint64 bytes = 0;
+    for (int r = 1, n = t->recordCount(); r <= n; ++r) {
+        const char *rec = t->recordData(r);
+        if (rec[0] != '*' && am.read(rec, valor) && valor == anoMes)
+            bytes += tamanho;
+    }
+    return bytes;
+}
+
+struct Escrita {
+    qint64 bytes = 0;     // what the floor writes
+    int arquivos = 0;     // files left by the run (outputs and logs)
+    QStringList tabelas;  // tables it changed
+};
+
+// What changed between two snapshots; the new files that are no tables (the outputs and logs) are removed, so
+// that every run starts from the same folders.
+Escrita escrita(const Instantaneo &antes, const Instantaneo &depois, const QString &anoMes)
+{
+    Escrita e;
+    for (auto it = depois.cbegin(); it != depois.cend(); ++it) {
+        const auto a = antes.constFind(it.key());
+        const bool novo = a == antes.cend();
+        if (!novo && a->tamanho == it->tamanho && a->alterado == it->alterado)
+            continue;
+        if (!ehTabela(it.key())) {
+            e.bytes += it->tamanho;
+            ++e.arquivos;
+            if (novo)
+                QFile::remove(it.key());
+            continue;
+        }
+        e.tabelas << QFileInfo(it.key()).fileName();
+        if (QFileInfo(it.key()).fileName().compare(QStringLiteral("KRDW9935.DBF"), Qt::CaseInsensitive) == 0)
+            e.bytes += linhasDoMes(it.key(), anoMes);
+        else
+            e.bytes += std::max<qint64>(0, it->tamanho - (novo ? 0 : a->tamanho));
+    }
+    return e;
+}
+
+// ---- The demo month ----
+
+// The month as a recalculation leaves it: every payroll row with three earnings and three deductions, its
+// remuneration, INSS, income tax (the higher salaries), family allowance (one in five) and net pay.
+void folhaCalculada(const krd::DemoInstallation &demo)
+{
+    auto t = xbase::Table::open(xbase::resolvePath(demo.databaseFolder, QStringLiteral("KRDD") + demo.entidade +
+                                                                            QStringLiteral("02.") + demo.mes),
+                                xbase::OpenMode::Exclusive);
+    auto campo = [&](const QString &nome) { return t->fieldIndex(nome); };
+    const int sal = campo(QStringLiteral("SALARIO")), rem = campo(QStringLiteral("REMUNTOT")),
+              liq = campo(QStringLiteral("LIQUIDO")), inss = campo(QStringLiteral("INSS")),
+              irrf = campo(QStringLiteral("IRRF")), salfam = campo(QStringLiteral("SALFAM"));
+    int cod[6], val[6];
+    for (int e = 0; e < 6; ++e) {
+        cod[e] = campo(QStringLiteral("COD%1").arg(e + 1));
+        val[e] = campo(QStringLiteral("VALOR%1").arg(e + 1));
+    }
+    const std::pair<const char *, double> eventos[] = {{"01", 120}, {"02", 80}, {"03", 45},
+                                                       {"50", 60},  {"51", 90}, {"52", 15}};
+    for (int r = 1; r <= t->recordCount(); ++r) {
+        QList<QVariant> linha = t->record(r);
+        const double bruto = linha[sal].toDouble() + 200 + 12.34 * (r % 97);
+        const double previdencia = std::round(bruto * 8.0) / 100.0;
+        const double imposto = bruto > 2000 ? std::round(bruto * 5.0) / 100.0 : 0;
+        for (int e = 0; e < 6; ++e) {
+            linha[cod[e]] = QLatin1String(eventos[e].first);
+            linha[val[e]] = eventos[e].second;
+        }
+        linha[rem] = bruto;
+        linha[inss] = previdencia;
+        linha[irrf] = imposto;
+        linha[salfam] = r % 5 == 0 ? 23.08 : 0.0;
+        linha[liq] = bruto + 245 - previdencia - imposto - 165;
+        t->update(r, linha);
+    }
+}
+
+// ---- The generators' base ----
+
+const QString kId = QStringLiteral("AP951");
+
+// The run through the base.
+double geracaoBase(const QString &pasta, const krd::DemoInstallation &demo, const QDateTime &agora, int *servidores)
 {
     QElapsedTimer t;
     t.start();
@@ -108,155 +311,215 @@ qint64 geracao(const QString &pasta, const krd::DemoInstallation &demo, const QD
     txt.FecharArquivo();
     log.fecha();
     *servidores = n;
-    return t.elapsed();
+    return ms(t);
 }
 
-// The same bytes and rows, written by the engine alone after one read of the table.
-qint64 piso(const QString &pasta, const krd::DemoInstallation &demo, const Saida &s)
-{
-    QElapsedTimer t;
-    t.start();
-    qint64 soma = 0;
-    {
-        auto p = xbase::Table::open(xbase::resolvePath(pasta, QStringLiteral("KRDD") + demo.entidade +
-                                                                  QStringLiteral("01.") + demo.mes),
-                                    xbase::OpenMode::Shared);
-        for (int r = 1; r <= p->recordCount(); ++r)
-            soma += p->record(r).size();
-    }
-    for (const auto &[nome, bytes] : {std::pair{QStringLiteral("PISO.TXT"), &s.log},
-                                      std::pair{QStringLiteral("PISO.CPF"), &s.arquivo}}) {
-        QFile f(pasta + nome);
-        if (!f.open(QIODevice::WriteOnly) || f.write(*bytes) != bytes->size())
-            std::abort();
-    }
-    {
-        auto t9935 = xbase::Table::open(xbase::resolvePath(pasta, QStringLiteral("PISO9935.DBF")),
-                                        xbase::OpenMode::Exclusive);
-        for (const QVariantList &r : s.linhas)
-            t9935->append(r);
-    }
-    const qint64 ms = t.elapsed();
-    return soma >= 0 ? ms : 0;
-}
+// ---- The kinds ----
 
-// The net pay the month's recalculation would leave, so that every servant has something to credit.
-void preencheLiquidos(const QString &pasta, const krd::DemoInstallation &demo)
-{
-    auto f = xbase::Table::open(xbase::resolvePath(pasta, QStringLiteral("KRDD") + demo.entidade +
-                                                              QStringLiteral("02.") + demo.mes),
-                                xbase::OpenMode::Exclusive);
-    const int liquido = f->fieldIndex(QStringLiteral("LIQUIDO"));
-    for (int r = 1; r <= f->recordCount(); ++r)
-        f->setValue(r, liquido, 900.0 + (r * 37 % 500000) / 100.0);
-}
+struct Caso {
+    const char *nome; // of the ratio's key
+    const char *tipo; // the registered kind
+    std::function<void(krd::selection::SelectionState &, const QString &saida)> pagina;
+};
 
-qint64 arquivoBanco(const QString &pasta, const krd::DemoInstallation &demo, const QDateTime &agora,
-                    const QString &arquivo, int *servidores)
+void paginaBanco(krd::selection::SelectionState &s, const QString &saida, const char *formato, const char *nome)
 {
-    namespace bank = krd::files::bank;
-    QElapsedTimer t;
-    t.start();
-    sql::Connection db(pasta);
-    krd::files::Context c;
-    c.connection = &db;
-    c.folder = pasta;
-    c.entityCode = demo.entidade;
-    c.year = QString::number(demo.ano);
-    c.selection.periodo.ComboBoxMes = demo.mes;
-    c.relogio = [&] { return agora; };
-    krd::selection::OpcoesArquivosBanco o;
+    krd::selection::OpcoesArquivosBanco &o = s.banco;
+    o.OpcaoArquivoBanco = QString::fromUtf8(formato);
+    o.TipoFolhaBanco = 0;
     o.MaskEditCodBancoPAGTOonline = QStringLiteral("001");
-    o.MaskEditCodAgenciaPAGTOonline = QStringLiteral("01234-5");
-    o.MaskEditContacorrentePAGTOonline = QStringLiteral("98765-4");
+    o.MaskEditCodAgenciaPAGTOonline = QStringLiteral("1234-5");
+    o.MaskEditContacorrentePAGTOonline = QStringLiteral("12345-6");
     o.LabelNomeBanco = QStringLiteral("BANCO DO BRASIL S.A.");
-    o.MaskEditConvenioPAGTOonline = QStringLiteral("123456");
+    // CNAB 240 takes a six-digit agreement, the other layouts five digits at most.
+    o.MaskEditConvenioPAGTOonline =
+        QLatin1String(formato) == QLatin1String(krd::files::bank::kFormatoFebraban) ? QStringLiteral("123456")
+                                                                                    : QStringLiteral("12345");
     o.MaskEditRemessaPAGTOonline = QStringLiteral("1");
     o.MaskEditDataArquivoPAGTOonline = QStringLiteral("25012007");
     o.MaskEditDataPagtoPAGTOonline = QStringLiteral("31012007");
-    const bank::ResultadoArquivoBanco r =
-        bank::GerarArquivoFebraban(c, bank::parametrosArquivoBanco(o, bank::VarianteCredito::Mensal), arquivo);
-    *servidores = r.servidores;
-    return t.elapsed();
+    o.MaskEditTransmissaoPAGTOonline = QStringLiteral("1");
+    o.MaskEditCompromissoPAGTOonline = QStringLiteral("3");
+    o.MaskEditConvenioPAGTOBEC = QStringLiteral("4321");
+    o.MaskEditRemessaPAGTOBEC = QStringLiteral("01");
+    o.MaskEditCodServPPAGTOBEC = QStringLiteral("011");
+    o.MaskEditDataPagtoPAGTOBEC = QStringLiteral("31012007");
+    o.MaskEditFimPAGTOBEC = QStringLiteral("31012007");
+    o.MaskEditProcesso = QStringLiteral("12");
+    o.EditVinculosGrupo1 = QStringLiteral("12");
+    o.EditVinculosGrupo2 = QStringLiteral("3");
+    o.EditPastaArquivoBanco = saida;
+    o.EditNomeArquivoBanco = QLatin1String(nome);
 }
 
-// The tables the file is made of, read once by the engine, and the file's bytes written in one piece.
-qint64 pisoArquivoBanco(const QString &pasta, const krd::DemoInstallation &demo, const QByteArray &bytes)
+std::vector<Caso> casos()
 {
-    QElapsedTimer t;
-    t.start();
-    qint64 soma = 0;
-    for (const char *tabela : {"01.", "02."}) {
-        auto p = xbase::Table::open(xbase::resolvePath(pasta, QStringLiteral("KRDD") + demo.entidade +
-                                                                  QLatin1String(tabela) + demo.mes),
-                                    xbase::OpenMode::Shared);
-        for (int r = 1; r <= p->recordCount(); ++r)
-            soma += p->record(r).size();
+    namespace b = krd::files::bank;
+    using S = krd::selection::SelectionState;
+    std::vector<Caso> v;
+    const struct {
+        const char *nome, *formato, *arquivo;
+    } bancos[] = {{"cnab240", b::kFormatoFebraban, "CNAB240.REM"},
+                  {"bb", b::kFormatoBB, "BB.REM"},
+                  {"bradesco", b::kFormatoBradesco, "BRADESCO.REM"},
+                  {"500", b::kFormato500, "CREDITO500.REM"},
+                  {"120", b::kFormato120, "CREDITO120.REM"},
+                  {"fpg", b::kFormatoFPG, "FPG.TXT"},
+                  {"mcif460", b::kFormatoMcif460, "MCIF460.TXT"},
+                  {"cadastro", b::kFormatoCadastro, "CADASTRO.TXT"},
+                  {"conjuge", b::kFormatoConjuge, "CONJUGE.TXT"},
+                  {"edo001", b::kFormatoContracheque, "EDO001.TXT"},
+                  {"impressao", b::kFormatoImpressao, "CONTRACHEQUE.TXT"},
+                  {"fpgcadastro", b::kFormatoCadastroFPG, "CADFPG.TXT"}};
+    for (const auto &f : bancos)
+        v.push_back({f.nome, b::kArquivosBancariosKind,
+                     [f](S &s, const QString &saida) { paginaBanco(s, saida, f.formato, f.arquivo); }});
+    v.push_back({"dirf", b::kDirfKind, [](S &s, const QString &saida) {
+                     krd::selection::OpcoesArquivosBanco &o = s.banco;
+                     o.MaskEditAno_Calendario = QStringLiteral("2007");
+                     o.ComboBoxNatureza_Dirf = QStringLiteral("1 - Pessoa jurídica de direito público");
+                     o.MaskEditCPFRESP = QStringLiteral("12345678909");
+                     o.MaskEditCPFDeclarante = QStringLiteral("12345678909");
+                     o.MaskEditNomeDeclarante = QStringLiteral("RESPONSÁVEL PELO RH");
+                     o.MaskEditFoneDeclarante = QStringLiteral("32221234");
+                     o.RBACIMA_DIRF = true;
+                     o.Memo_ValRendAcima_DIRF = QStringLiteral("0,01");
+                     o.EditPastaArquivoDirf = saida;
+                     o.EditNomeArquivoDirf = QStringLiteral("DIRF.TXT");
+                 }});
+    v.push_back({"sefip", krd::files::statutory::kSefipKind, [](S &s, const QString &saida) {
+                     krd::selection::OpcoesSEFIP &o = s.sefip;
+                     o.MaskEditNomeRespSEFIP = QStringLiteral("RESPONSAVEL");
+                     o.CBCodRecSEFIP = krd::files::statutory::codigosRecolhimentoSEFIP().first();
+                     o.MaskEditCOD_CNAE_SEFIP = QStringLiteral("8411600");
+                     o.MaskEditCOD_FPASGPS_SEFIP = QStringLiteral("582");
+                     o.MaskEditCOD_GPS_SEFIP = QStringLiteral("2402");
+                     o.MaskEditAliqRAT = QStringLiteral("10");
+                     o.MemoCaminhoSEFIP = saida;
+                     o.EditSEFIP = QStringLiteral("SEFIP.RE");
+                 }});
+    v.push_back({"sagres", krd::files::court::kSagresKind, [](S &s, const QString &saida) {
+                     s.tribunal.MemoCaminhoSAGRES = saida;
+                     s.tribunal.CBoxSagres.fill(true);
+                     s.tribunal.ArquivosSagres =
+                         krd::selection::MONTA_SAGRES(QStringLiteral("01"), QStringLiteral("2007"));
+                 }});
+    v.push_back({"econtas", krd::files::court::kEContasKind, [](S &s, const QString &saida) {
+                     krd::selection::OpcoesEContas &o = s.econtas;
+                     o.ComboBoxCompECONTAS = 0;
+                     o.EditVERSAOORCAMENTOECONTAS = QStringLiteral("200700");
+                     o.EditCodMunicipioECONTAS = QStringLiteral("57");
+                     o.EditCodOrgaoRespECONTAS = QStringLiteral("1234");
+                     o.MaskEditDataPagtoEcontas = QStringLiteral("31012007");
+                     o.MaskEditDataPagtoEcontas2 = QStringLiteral("28022007");
+                     o.MaskEditDataPagtoEcontas3 = QStringLiteral("30032007");
+                     o.MaskEditDataPagtoEcontas4 = QStringLiteral("30042007");
+                     o.MemoCaminhoECONTAS = saida;
+                     o.EditEcontas = QStringLiteral("ECONTAS.TXT");
+                 }});
+    v.push_back({"siai", krd::files::court::kSiaiKind, [](S &s, const QString &saida) {
+                     s.siai.COMB_COMP_SIAI = 0;
+                     s.siai.MemoCaminhoSIAI = saida;
+                     s.siai.Edit_NomeSiai = QStringLiteral("SIAI.TXT");
+                 }});
+    v.push_back({"manad", krd::files::statutory::kManadKind, [](S &s, const QString &saida) {
+                     s.manad.ComboBox_MesInicioMANAD = QStringLiteral("JAN");
+                     s.manad.ComboBox_MesFimMANAD = QStringLiteral("JAN");
+                     s.manad.MemoCaminhoMANAD = saida;
+                     s.manad.EditMANAD = QStringLiteral("MANAD.TXT");
+                     if (Frm_Principal)
+                         s.manad.responsavel = krd::files::statutory::leResponsavel(Frm_Principal->MemoInstalacao);
+                 }});
+    v.push_back({"rais", krd::files::statutory::kRaisKind, [](S &s, const QString &saida) {
+                     s.rais.ComboBox_MesBaseRAIS = QStringLiteral("JAN");
+                     s.rais.MemoCaminhoRAIS = saida;
+                     s.rais.EditRAIS = QStringLiteral("RAIS.TXT");
+                     if (Frm_Principal)
+                         s.rais.responsavel = krd::files::statutory::leResponsavel(Frm_Principal->MemoInstalacao);
+                 }});
+    return v;
+}
+
+struct Resultado {
+    double run = 0, piso = 0;
+    bool ok = false;
+};
+
+struct Ambiente {
+    krd::DemoInstallation demo;
+    QString saida;            // the page's folder for the files
+    QStringList raizes;       // what is watched and snapshot
+    krd::PrintSettings config; // as the login loads them
+    QDateTime agora;
+    krd::ScriptedMessages *mensagens = nullptr;
+
+    QString anoMes() const { return QString::number(demo.ano) + krd::MesNumero(demo.mes); }
+
+    // One run of the kind: its time, what it opened (with `rastreio`), what it wrote.
+    double roda(const Caso &k, QSet<QString> *abertos, Escrita *e, bool *ok)
+    {
+        const krd::reports::ReportKind *tipo = krd::reports::findKind(QLatin1String(k.tipo));
+        sql::Connection db(demo.databaseFolder);
+        krd::reports::Context c;
+        c.connection = &db;
+        c.folder = demo.databaseFolder;
+        c.entityCode = demo.entidade;
+        c.year = QString::number(demo.ano);
+        c.config = config;
+        c.selection.TipoRelatorio = QLatin1String(k.tipo);
+        c.selection.periodo.ComboBoxMes = demo.mes;
+        c.selection.periodo.NomeMesSelecionado = QStringLiteral("JANEIRO");
+        c.selection.periodo.NumeroMesSelecionado = krd::MesNumero(demo.mes);
+        c.selection.periodo.Ano = c.year;
+        k.pagina(c.selection, saida);
+        const Instantaneo antes = instantaneo(raizes);
+        mensagens->clear();
+        std::unique_ptr<Rastreio> r;
+        if (abertos)
+            r = std::make_unique<Rastreio>(raizes);
+        QElapsedTimer t;
+        t.start();
+        *ok = tipo != nullptr;
+        try {
+            if (tipo)
+                tipo->run(c);
+        } catch (const std::exception &) {
+            *ok = false;
+        } catch (...) {
+            *ok = false;
+        }
+        const double tempo = ms(t);
+        if (r)
+            *abertos = r->fim();
+        // A refusal ends the run quietly after its message (the exception above); an error is a message of kind 6.
+        for (const auto &m : mensagens->log())
+            if (m.kind == 6)
+                *ok = false;
+        db.releaseTables();
+        *e = escrita(antes, instantaneo(raizes), anoMes());
+        if (e->arquivos == 0)
+            *ok = false;
+        return tempo;
     }
-    QFile f(pasta + QStringLiteral("PISO.REM"));
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        std::abort();
-    f.close();
-    const qint64 ms = t.elapsed();
-    return soma >= 0 ? ms : 0;
+};
+
+// The tables among the files a run opened.
+QStringList tabelasLidas(const QSet<QString> &abertos)
+{
+    QStringList r;
+    for (const QString &c : abertos)
+        if (QFile::exists(c) && ehTabela(c))
+            r << c;
+    r.sort();
+    return r;
 }
 
-// The month's payroll as a recalculation leaves it, enough for the SEFIP: INSS, REMUNTOT and SALFAM.
-void folhaCalculada(const QString &pasta, const krd::DemoInstallation &demo)
+QString nomes(const QStringList &caminhos)
 {
-    auto f = xbase::Table::open(xbase::resolvePath(pasta, QStringLiteral("KRDD") + demo.entidade +
-                                                              QStringLiteral("02.") + demo.mes),
-                                xbase::OpenMode::Exclusive);
-    const int salario = f->fieldIndex(QStringLiteral("SALARIO")), inss = f->fieldIndex(QStringLiteral("INSS")),
-              remuntot = f->fieldIndex(QStringLiteral("REMUNTOT")),
-              salfam = f->fieldIndex(QStringLiteral("SALFAM"));
-    for (int r = 1; r <= f->recordCount(); ++r) {
-        const double v = f->value(r, salario).toDouble();
-        f->setValue(r, remuntot, v);
-        f->setValue(r, inss, std::round(v * 8.0) / 100.0);
-        f->setValue(r, salfam, r % 5 == 0 ? 23.08 : 0.0);
-    }
-}
-
-// The SEFIP run as its kind makes it; the file and the log are `arquivo` and `criticas`.
-qint64 sefip(const QString &pasta, const krd::DemoInstallation &demo, const QDateTime &agora,
-             const QString &arquivo, const QString &criticas, int *trabalhadores)
-{
-    namespace st = krd::files::statutory;
-    QElapsedTimer t;
-    t.start();
-    sql::Connection db(pasta);
-    krd::files::Context c;
-    c.connection = &db;
-    c.folder = pasta;
-    c.entityCode = demo.entidade;
-    c.year = QString::number(demo.ano);
-    c.selection.periodo.ComboBoxMes = demo.mes;
-    c.relogio = [&] { return agora; };
-    c.config.Ed_Celetista = QStringLiteral("1");
-    c.config.Ed_Comissionado = QStringLiteral("3");
-    c.config.Ed_DemaisAg = QStringLiteral("4");
-    c.config.Ed_Agente = QStringLiteral("7");
-    krd::selection::OpcoesSEFIP &o = c.selection.sefip;
-    o.MaskEditNomeRespSEFIP = QStringLiteral("RESPONSAVEL");
-    o.CBCodRecSEFIP = st::codigosRecolhimentoSEFIP().first();
-    o.MaskEditCOD_CNAE_SEFIP = QStringLiteral("8411600");
-    o.MaskEditCOD_FPASGPS_SEFIP = QStringLiteral("582");
-    o.MaskEditCOD_GPS_SEFIP = QStringLiteral("2402");
-    o.MaskEditAliqRAT = QStringLiteral("10");
-    krd::files::ArquivoCriticas log;
-    log.abre(criticas);
-    c.criticas = &log;
-    const st::ResultadoSEFIP r = st::geraSEFIP(c, st::leDadosSEFIP(c), arquivo);
-    log.fecha();
-    *trabalhadores = r.registros30;
-    return t.elapsed();
-}
-
-QByteArray conteudo(const QString &caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    QStringList n;
+    for (const QString &c : caminhos)
+        n << QFileInfo(c).fileName();
+    return n.join(u',');
 }
 
 } // namespace
@@ -264,77 +527,138 @@ QByteArray conteudo(const QString &caminho)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    int servants = 50000;
+    std::vector<int> tamanhos{50000, 200000};
+    QSet<QString> escolhidos;
     const QStringList args = app.arguments();
-    if (const qsizetype i = args.indexOf(QStringLiteral("--servants")); i >= 0 && i + 1 < args.size())
-        servants = args[i + 1].toInt();
-    QTemporaryDir dir;
-    krd::DemoOptions o;
-    o.servants = servants;
-    const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path(), o);
-    const QString pasta = demo.databaseFolder;
-    std::printf("servants=%d folder=%s\n", servants, qPrintable(pasta));
-    const QDateTime agora(QDate(demo.ano, 1, 31), QTime(10, 30));
-
-    // Twice, so the second run also clears the first one's rows: that is the run measured.
-    int n = 0;
-    geracao(pasta, demo, agora, &n);
-    const qint64 run = geracao(pasta, demo, agora, &n);
-
-    Saida s;
-    s.log = conteudo(pasta + QStringLiteral("CRITICAS.TXT"));
-    s.arquivo = conteudo(pasta + QStringLiteral("AP") + QString::number(demo.ano) + QStringLiteral("01.CPF"));
-    {
-        sql::Connection db(pasta);
-        s.linhas = db.select(QStringLiteral("SELECT ID, AM, DT, LI, C1, C2, C3, C4 FROM \"KRDW9935.DBF\" K")).rows;
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--servants")) {
+            tamanhos.clear();
+            for (const QString &n : args[i + 1].split(u',', Qt::SkipEmptyParts))
+                tamanhos.push_back(n.toInt());
+        } else if (args[i] == QLatin1String("--kinds")) {
+            for (const QString &k : args[i + 1].split(u',', Qt::SkipEmptyParts))
+                escolhidos.insert(k.trimmed().toLower());
+        }
     }
-    QFile::copy(xbase::resolvePath(pasta, QStringLiteral("KRDW9935.DBF")), pasta + QStringLiteral("PISO9935.DBF"));
-    {
-        auto t = xbase::Table::open(pasta + QStringLiteral("PISO9935.DBF"), xbase::OpenMode::Exclusive);
-        t->zap();
+    auto escolhido = [&](const char *k) { return escolhidos.isEmpty() || escolhidos.contains(QLatin1String(k)); };
+    krd::reports::registerStandardKinds();
+    krd::files::bank::registraArquivosBancarios();
+    krd::files::bank::registraDirf();
+    krd::files::statutory::registraSEFIP();
+    krd::files::statutory::registraMANAD();
+    krd::files::statutory::registraRAIS();
+    krd::files::court::registraSagres();
+    krd::files::court::registraSIAI();
+    krd::files::court::registraEContas();
+
+    double maior = 0;
+    bool falhou = false;
+    for (const int servants : tamanhos) {
+        QTemporaryDir dir, saida;
+        krd::DemoOptions o;
+        o.servants = servants;
+        QElapsedTimer t;
+        t.start();
+        const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path(), o);
+        folhaCalculada(demo);
+        const QString pasta = demo.databaseFolder;
+        double carga[1] = {0};
+        getloadavg(carga, 1);
+        std::printf("servants=%d demo_s=%.1f load=%.1f\n", servants, ms(t) / 1e3, carga[0]);
+        std::fflush(stdout);
+        const QDateTime agora(QDate(demo.ano, 1, 31), QTime(10, 30));
+        auto relata = [&](const QString &nome, const std::vector<double> &runs, const std::vector<double> &pisos,
+                          const QString &detalhe) {
+            const double run = bench::median(runs), piso = bench::median(pisos);
+            const double razao = piso > 0 ? run / piso : 0;
+            std::printf("%s: run_ms=%.0f floor_ms=%.0f us_per_servant=%.1f %s\n", qPrintable(nome), run, piso,
+                        run * 1e3 / servants, qPrintable(detalhe));
+            std::printf("ratio_%s_%d=%.2f\n", qPrintable(nome), servants, razao);
+            std::fflush(stdout);
+            maior = std::max(maior, razao);
+        };
+
+        if (escolhido("base")) {
+            // Twice first, so that the runs measured also clear a former run's rows.
+            int n = 0;
+            geracaoBase(pasta, demo, agora, &n);
+            std::vector<double> runs, pisos;
+            for (int i = 0; i < 3; ++i) {
+                runs.push_back(geracaoBase(pasta, demo, agora, &n));
+                const qint64 bytes = QFileInfo(pasta + QStringLiteral("CRITICAS.TXT")).size() +
+                                     QFileInfo(pasta + QStringLiteral("AP") + QString::number(demo.ano) +
+                                               QStringLiteral("01.CPF"))
+                                         .size() +
+                                     linhasDoMes(xbase::resolvePath(pasta, QStringLiteral("KRDW9935.DBF")),
+                                                 QString::number(demo.ano) + QStringLiteral("01"));
+                pisos.push_back(1e3 * bench::honestFloor({xbase::resolvePath(pasta, QStringLiteral("KRDD") +
+                                                                                        demo.entidade +
+                                                                                        QStringLiteral("01.") +
+                                                                                        demo.mes)},
+                                                         bytes, pasta + QStringLiteral("PISO.TMP")));
+            }
+            // The line store as the kinds find it.
+            xbase::Table::open(xbase::resolvePath(pasta, krd::files::ArmazemLinhas::kTabela),
+                               xbase::OpenMode::Exclusive)
+                ->zap();
+            QFile::remove(pasta + QStringLiteral("CRITICAS.TXT"));
+            QFile::remove(pasta + QStringLiteral("AP") + QString::number(demo.ano) + QStringLiteral("01.CPF"));
+            relata(QStringLiteral("base"), runs, pisos, QStringLiteral("servants_written=%1").arg(n));
+        }
+
+        {
+            krd::ScriptedMessages mensagens;
+            TPrincipal sessao;
+            if (!sessao.abrePasta(pasta, demo.mes)) {
+                std::fprintf(stderr, "the demo folder did not open\n");
+                return 1;
+            }
+            Frm_Principal = &sessao;
+            Ambiente a;
+            a.demo = demo;
+            a.saida = saida.path();
+            a.raizes = {demo.root, saida.path()};
+            a.config = krd::PrintSettings::read(krd::imp::leArquivo(krd::imp::caminhoArquivo(pasta)));
+            a.agora = agora;
+            a.mensagens = &mensagens;
+            for (const Caso &k : casos()) {
+                if (!escolhido(k.nome))
+                    continue;
+                QSet<QString> abertos;
+                Escrita e;
+                bool ok = false;
+                a.roda(k, &abertos, &e, &ok);
+                if (!ok) {
+                    std::printf("%s: refused or failed: %s\n", k.nome,
+                                qPrintable(mensagens.texts().join(u'|').left(300)));
+                    std::fflush(stdout);
+                    falhou = true;
+                    continue;
+                }
+                const QStringList lidas = tabelasLidas(abertos);
+                std::vector<double> runs, pisos;
+                for (int i = 0; i < 3; ++i) {
+                    runs.push_back(a.roda(k, nullptr, &e, &ok));
+                    pisos.push_back(1e3 * bench::honestFloor(lidas, e.bytes, saida.filePath(QStringLiteral("PISO.TMP"))));
+                }
+                relata(QLatin1String(k.nome), runs, pisos,
+                       QStringLiteral("written_bytes=%1 files=%2 tables_read=%3 tables_changed=%4")
+                           .arg(e.bytes)
+                           .arg(e.arquivos)
+                           .arg(nomes(lidas), e.tabelas.join(u',')));
+            }
+            Frm_Principal = nullptr;
+        }
+
+        if (escolhido("sim")) {
+            const double r = bench::simMensal(demo, agora);
+            std::printf("ratio_sim_%d=%.2f\n", servants, r);
+            std::fflush(stdout);
+            maior = std::max(maior, r);
+        }
     }
-    const qint64 floor = piso(pasta, demo, s);
-    std::printf("floor (table read once, the same log, file and rows written): %lld ms\n", floor);
-    std::printf("generator run (%d servants, log %lld bytes, %lld line-store rows): %lld ms\n", n,
-                qint64(s.log.size()), qint64(s.linhas.size()), run);
-    const double ratio = floor > 0 ? double(run) / double(floor) : 0.0;
-    std::printf("generator base ratio=%.2f\n", ratio);
-
-    // The salary credit file: a first run to warm up, then the median of three runs and of three floors (a
-    // few seconds each, so that one slow moment of a busy machine does not decide the ratio).
-    preencheLiquidos(pasta, demo);
-    krd::ScriptedMessages mensagens; // its completion message, without a window
-    const QString rem = dir.path() + QStringLiteral("/CNAB240.REM");
-    arquivoBanco(pasta, demo, agora, rem, &n);
-    std::vector<double> runs, floors;
-    QByteArray bytes;
-    for (int i = 0; i < 3; ++i) {
-        runs.push_back(double(arquivoBanco(pasta, demo, agora, rem, &n)));
-        bytes = conteudo(rem);
-        floors.push_back(double(pisoArquivoBanco(pasta, demo, bytes)));
-    }
-    QFile::remove(rem);
-    const double runBanco = bench::median(runs), floorBanco = bench::median(floors);
-    std::printf("floor (personnel and payroll read once, the same file written): %.0f ms\n", floorBanco);
-    std::printf("CNAB 240 of bank 001 (%d servants, %lld bytes): %.0f ms\n", n, qint64(bytes.size()), runBanco);
-    const double ratioBanco = floorBanco > 0 ? runBanco / floorBanco : 0.0;
-    std::printf("CNAB 240 ratio=%.2f\n", ratioBanco);
-
-    // The SEFIP file: twice as well, the second run measured.
-    folhaCalculada(pasta, demo);
-    const QString re = dir.path() + QStringLiteral("/SEFIP.RE"), log = dir.path() + QStringLiteral("/SEFIP.TXT");
-    sefip(pasta, demo, agora, re, log, &n);
-    const qint64 runSefip = sefip(pasta, demo, agora, re, log, &n);
-    const QByteArray bytesSefip = conteudo(re) + conteudo(log);
-    const qint64 floorSefip = pisoArquivoBanco(pasta, demo, bytesSefip);
-    std::printf("floor (personnel and payroll read once, the same file and log written): %lld ms\n", floorSefip);
-    std::printf("SEFIP (%d records 30, %lld bytes with the log): %lld ms\n", n, qint64(bytesSefip.size()),
-                runSefip);
-    const double ratioSefip = floorSefip > 0 ? double(runSefip) / double(floorSefip) : 0.0;
-    std::printf("SEFIP ratio=%.2f\n", ratioSefip);
-
-    // The SIM run of the month, on the payroll the SEFIP case left.
-    const double ratioSim = bench::simMensal(demo, agora);
-    std::printf("ratio=%.2f\n", std::max({ratio, ratioBanco, ratioSefip, ratioSim}));
-    return 0;
+    if (falhou)
+        std::printf("a kind was refused or failed\n");
+    std::printf("ratio=%.2f\n", maior);
+    return falhou ? 1 : 0;
 }

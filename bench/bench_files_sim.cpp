@@ -1,7 +1,8 @@
 // The month's SIM run (the ten files of the direct route, its critique log, its line-store rows and the
 // payroll headers marked sent) against the floor the table engine sets for the same work: every table the run
-// reads, each field of each record decoded once by the engine's typed readers, and the bytes the run writes
-// (the ten files, the log, the line store's rows of the month) written in one piece each.
+// reads, each field of each record decoded once by the engine's typed readers, and as many bytes as the run
+// writes (the ten files, the log, the line store's rows of the month) written through a reused buffer. Medians
+// of three runs and three floors.
 #include "bench_files_sim.h"
 
 #include "engine_floor.h"
@@ -37,52 +38,6 @@ double segundos(const QElapsedTimer &t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-// Every field of every record of a table through the typed readers; a sum of what was read, so that nothing
-// is left out.
-qint64 leTabela(const QString &caminho)
-{
-    auto t = xbase::Table::open(caminho, xbase::OpenMode::Shared);
-    std::vector<xbase::TextReader> textos;
-    std::vector<xbase::NumberReader> numeros;
-    std::vector<xbase::DateReader> datas;
-    std::vector<xbase::LogicalReader> logicos;
-    for (int i = 0; i < t->fields().size(); ++i) {
-        switch (t->fields().at(i).type) {
-        case xbase::FieldType::Character:
-            textos.emplace_back(*t, i);
-            break;
-        case xbase::FieldType::Numeric:
-        case xbase::FieldType::Float:
-            numeros.emplace_back(*t, i);
-            break;
-        case xbase::FieldType::Date:
-            datas.emplace_back(*t, i);
-            break;
-        case xbase::FieldType::Logical:
-            logicos.emplace_back(*t, i);
-            break;
-        default:
-            break;
-        }
-    }
-    qint64 soma = 0;
-    QString texto;
-    double numero = 0;
-    int data = 0;
-    for (int r = 1, n = t->recordCount(); r <= n; ++r) {
-        const char *registro = t->recordData(r);
-        for (const auto &l : textos)
-            soma += l.read(registro, texto) ? texto.size() : 0;
-        for (const auto &l : numeros)
-            soma += l.read(registro, r, numero) && numero > 0 ? 1 : 0;
-        for (const auto &l : datas)
-            soma += l.read(registro, r, data) ? 1 : 0;
-        for (const auto &l : logicos)
-            soma += int(l.read(registro, r));
-    }
-    return soma;
-}
-
 // The tables of the month the run reads (found by tracing a run's opens), those that exist.
 QStringList tabelasLidas(const krd::DemoInstallation &demo, const QString &cbo)
 {
@@ -108,23 +63,6 @@ struct Escrito {
     QList<QByteArray> arquivos; // the ten files' bytes and the log's
     QByteArray linhas;          // the month's rows of the line store, as stored
 };
-
-double piso(const QStringList &tabelas, const Escrito &escrito, const QString &destino)
-{
-    QElapsedTimer t;
-    t.start();
-    qint64 soma = 0;
-    for (const QString &c : tabelas)
-        soma += leTabela(c);
-    const QList<QByteArray> bytes = escrito.arquivos + QList<QByteArray>{escrito.linhas};
-    for (int i = 0; i < bytes.size(); ++i) {
-        QFile f(destino + QStringLiteral("PISO%1.TXT").arg(i));
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes[i]) != bytes[i].size())
-            std::abort();
-    }
-    const double ms = segundos(t);
-    return soma >= 0 ? ms : 0;
-}
 
 // The bytes the run wrote: its files, its log, and the line store's rows of the month.
 Escrito escritoPelaExecucao(const krd::DemoInstallation &demo, const QMap<QString, QString> &arquivos,
@@ -154,10 +92,12 @@ Escrito escritoPelaExecucao(const krd::DemoInstallation &demo, const QMap<QStrin
     return e;
 }
 
+} // namespace
+
 // The items the month's payroll pays granted to each servant, as the items' check grants them: each fixed
 // column above zero and each event of the slots, when the servant does not have it yet (the check itself
 // looks each servant up on its own, too slow for a month of this size).
-void concedeItens(const krd::DemoInstallation &demo)
+void concedeItensDoMes(const krd::DemoInstallation &demo)
 {
     static const char *const fixos[][2] = {
         {"K1", "SALARIO"}, {"K2", "VALAULAS"}, {"K3", "VALEXTRAS"}, {"K3", "VALEXTRA1"}, {"K4", "VALADNOT"},
@@ -194,8 +134,6 @@ void concedeItens(const krd::DemoInstallation &demo)
     }
 }
 
-} // namespace
-
 double simMensal(const krd::DemoInstallation &demo, const QDateTime &agora)
 {
     const QString pasta = demo.databaseFolder;
@@ -223,7 +161,7 @@ double simMensal(const krd::DemoInstallation &demo, const QDateTime &agora)
             std::exit(1);
         }
     }
-    concedeItens(demo);
+    concedeItensDoMes(demo);
     // The line store as the month's delivery finds it: the rows the other cases of this benchmark left there
     // (their kind's lines of the month, written twice) are not the SIM run's and would only lengthen its reads.
     xbase::Table::open(xbase::resolvePath(pasta, krd::files::ArmazemLinhas::kTabela), xbase::OpenMode::Exclusive)->zap();
@@ -261,28 +199,28 @@ double simMensal(const krd::DemoInstallation &demo, const QDateTime &agora)
         return segundos(r);
     };
     roda();
-    const double execucao = roda();
+    std::vector<double> execucoes;
+    for (int i = 0; i < 3; ++i)
+        execucoes.push_back(roda());
+    const double execucao = median(execucoes);
     Frm_Principal = nullptr;
 
     const Escrito escrito = escritoPelaExecucao(demo, arquivos, caminhoLog);
     const QStringList tabelas = tabelasLidas(demo, cbo);
-    const QString destino = pasta + QStringLiteral("PISO_SIM/");
-    QDir().mkpath(destino);
-    std::vector<double> pisos;
-    for (int i = 0; i < 3; ++i)
-        pisos.push_back(piso(tabelas, escrito, destino));
-    QDir(destino).removeRecursively();
-    const double chao = median(pisos);
-
     qint64 bytes = escrito.linhas.size();
     for (const QByteArray &b : escrito.arquivos)
         bytes += b.size();
+    std::vector<double> pisos;
+    for (int i = 0; i < 3; ++i)
+        pisos.push_back(1e3 * honestFloor(tabelas, bytes, pasta + QStringLiteral("PISO_SIM.TMP")));
+    const double chao = median(pisos);
+
     std::printf("floor (%lld tables read by the typed readers, %lld bytes written): %.0f ms\n",
                 qint64(tabelas.size()), bytes, chao);
     std::printf("SIM run (%lld files, %d critique errors, %lld line-store bytes): %.0f ms\n",
                 qint64(arquivos.size()), erros, qint64(escrito.linhas.size()), execucao);
     const double razao = chao > 0 ? execucao / chao : 0.0;
-    std::printf("SIM ratio=%.2f\n", razao);
+    std::printf("SIM run / floor: %.2f\n", razao);
     return razao;
 }
 

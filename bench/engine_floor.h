@@ -113,29 +113,44 @@ inline qint64 typedScan(const QString &path)
     return sum;
 }
 
-// Writes `bytes` bytes into a new file at `path` in one plain write (no sync).
+// The buffer the plain writes and copies go through: 1 MiB, made once and reused, as a writer that streams its
+// output does (one buffer of a whole file would cost its allocation and page faults, which no writer pays).
+inline QByteArray &bufferPlano()
+{
+    static QByteArray b(1 << 20, ' ');
+    return b;
+}
+
+// Writes `bytes` bytes into a new file at `path` through the reused buffer (no sync).
 inline void plainWrite(const QString &path, qint64 bytes)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
-    const QByteArray data(bytes, ' ');
-    f.write(data);
+    const QByteArray &b = bufferPlano();
+    for (qint64 resta = bytes; resta > 0;) {
+        const qint64 n = std::min<qint64>(resta, b.size());
+        if (f.write(b.constData(), n) != n)
+            return;
+        resta -= n;
+    }
 }
 
-// Reads the files at `from` and writes them into the existing folder `to` (plain copies, no sync); returns the
-// bytes written.
+// Reads the files at `from` and writes them into the existing folder `to` through the reused buffer (plain
+// copies, no sync); returns the bytes written.
 inline qint64 plainCopy(const QStringList &from, const QString &to)
 {
     qint64 bytes = 0;
+    QByteArray &b = bufferPlano();
     for (const QString &path : from) {
         QFile in(path);
         if (!in.open(QIODevice::ReadOnly))
             continue;
-        const QByteArray data = in.readAll();
         QFile out(to + QLatin1Char('/') + QFileInfo(path).fileName());
-        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            bytes += out.write(data);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            continue;
+        for (qint64 n; (n = in.read(b.data(), b.size())) > 0;)
+            bytes += out.write(b.constData(), n);
     }
     return bytes;
 }

@@ -8,6 +8,7 @@
 #include "data/principal.h"
 #include "data/rotulos_colunas.h"
 #include "platform/shell/pathmap.h"
+#include "platform/xbase/readers.h"
 #include "platform/xbase/table.h"
 #include "registry/atualizacao_cadastro.h"
 #include "registry/frm_cadpessoal_consultas.h"
@@ -37,6 +38,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -861,21 +863,42 @@ void TFrm_CadPessoal::FormShow()
     for (ds::Table *t : {&DM_Cad->ApolloTabPessoalDOS, &DM_Cad->ApolloTabFolhaDOS})
         t->setDatabaseName(pasta);
 
-    // The servants of the month for the name list: name, then the registration at 46-53.
+    // The servants of the month for the name list: name, then the registration at 46-53. Read by the typed
+    // readers and handed to the list in one step: filled item by item, a list of tens of thousands of servants
+    // makes the window slow to open.
     Combo_FUNCIONARIO->clear();
     try {
         auto t = xbase::Table::open(xbase::resolvePath(pasta, tabelaMes(QStringLiteral("01"))),
                                     xbase::OpenMode::ReadOnly);
-        const int fm = t->fieldIndex(QStringLiteral("MATRICULA"));
-        const int fn = t->fieldIndex(QStringLiteral("NOME"));
+        const xbase::TextReader fm(*t, t->fieldIndex(QStringLiteral("MATRICULA")));
+        const xbase::TextReader fn(*t, t->fieldIndex(QStringLiteral("NOME")));
         QList<std::pair<QString, QString>> nomes;
-        for (int r = 1; r <= t->recordCount(); ++r)
-            if (!t->isDeleted(r))
-                nomes.append({t->value(r, fn).toString(), t->value(r, fm).toString()});
+        const int n = t->recordCount();
+        nomes.reserve(n);
+        QString nome, mat;
+        for (int r = 1; r <= n; ++r) {
+            const char *registro = t->recordData(r);
+            if (registro[0] == '*')
+                continue;
+            if (!fn.read(registro, nome))
+                nome.clear();
+            if (!fm.read(registro, mat))
+                mat.clear();
+            nomes.append({nome, mat});
+        }
         std::sort(nomes.begin(), nomes.end());
-        Combo_FUNCIONARIO->addItem(QString());
-        for (const auto &[nome, mat] : nomes)
-            Combo_FUNCIONARIO->addItem(nome.leftJustified(45, QLatin1Char(' ')) + mat, mat);
+        QList<QStandardItem *> itens;
+        itens.reserve(nomes.size() + 1);
+        itens << new QStandardItem(QString());
+        for (const auto &[nomeServidor, matricula] : std::as_const(nomes)) {
+            auto *item = new QStandardItem(nomeServidor.leftJustified(45, QLatin1Char(' ')) + matricula);
+            item->setData(matricula, Qt::UserRole);
+            itens << item;
+        }
+        if (auto *modelo = qobject_cast<QStandardItemModel *>(Combo_FUNCIONARIO->model()))
+            modelo->invisibleRootItem()->appendRows(itens);
+        else
+            qDeleteAll(itens);
     } catch (const xbase::Error &) {
         // The list is a convenience: the registration edit still works.
     }

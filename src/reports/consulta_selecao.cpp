@@ -540,6 +540,21 @@ ConsultaSelecao GerarFiltro(sel::SelectionState &s, sql::Connection &db, const A
     }
     r.sqlPessoal = linhas.join(u'\n');
     r.sqlAuxPessoal = aux.join(u'\n');
+    // The same rows by their record numbers, then one row by those numbers (each table read at its record:
+    // the same columns, the same values as the join gives).
+    if (r.sqlPessoal == c.SQLSelecao + QStringLiteral("\n ORDER BY NOME")) {
+        const QString t01 = tabela(ent, "01", mes), t02 = tabela(ent, "02", mes);
+        QString resto = c.SQLSelecao.mid(c.SQLColunas.size());
+        r.sqlChaves = QStringLiteral("SELECT PESSOAL.rowid AS RP, FOLHA.rowid AS RF, PESSOAL.NOME, PESSOAL.LOTACAO, "
+                                     "PESSOAL.CODESC") +
+                      resto + QStringLiteral("\n ORDER BY NOME");
+        r.sqlLinhaAmbos = c.SQLColunas + QStringLiteral("\nFROM ") + t02 + QStringLiteral(" FOLHA, ") + t01 +
+                          QStringLiteral(" PESSOAL WHERE FOLHA.rowid = :RF AND PESSOAL.rowid = :RP");
+        r.sqlLinhaPessoal = c.SQLColunas + QStringLiteral("\nFROM ") + t01 + QStringLiteral(" PESSOAL LEFT JOIN ") +
+                            t02 + QStringLiteral(" FOLHA ON FOLHA.rowid = 0 WHERE PESSOAL.rowid = :RP");
+        r.sqlLinhaFolha = c.SQLColunas + QStringLiteral("\nFROM ") + t02 + QStringLiteral(" FOLHA LEFT JOIN ") + t01 +
+                          QStringLiteral(" PESSOAL ON PESSOAL.rowid = 0 WHERE FOLHA.rowid = :RF");
+    }
     return r;
 }
 

@@ -51,6 +51,13 @@ struct ConsultaSelecao {
     QString sqlNovosEventos; // Qry_NovosEventos; empty without extended events
     QVariantMap parametros;  // DIAINI/DIAFIM when the admission period is used
     QString sqlSecretaria;   // the departments of a whole secretaria (lotação filter ending "000")
+    // The selected rows as sqlPessoal gives them, each by the record numbers of its personnel and payroll rows
+    // (RP, RF; null for the side a row lacks), with NOME, LOTACAO and CODESC, in sqlPessoal's order; empty when
+    // that order is not by name.
+    QString sqlChaves;
+    // One selected row by its record numbers (:RP, :RF), the columns of sqlPessoal: the row of both tables, of
+    // the personnel table alone (the payroll's columns null), of the payroll table alone.
+    QString sqlLinhaAmbos, sqlLinhaPessoal, sqlLinhaFolha;
     bool ok() const { return mensagem.isEmpty(); }
 };
 

@@ -12,6 +12,8 @@
 #include "reports/registro.h"
 #include "reports/regras_documentos.h"
 
+#include <numeric>
+
 namespace krd::reports {
 
 namespace {
@@ -469,11 +471,24 @@ void TRel_ContCheque::adiciona(LinhasSelecionadas linhas)
             adiciona(linhas.mapa(i));
         return;
     }
+    // The servants' data set makes each row when it is read, rather than holding one of values a servant; rows
+    // added afterwards join it at the layout.
     m_linhas = std::move(linhas);
     const LinhasSelecionadas::Coluna nome = m_linhas.coluna(QStringLiteral("NOME")),
                                      matricula = m_linhas.coluna(QStringLiteral("MATRICULA"));
-    for (qsizetype i = 0; i < m_linhas.size(); ++i)
-        CDS_Pessoal.appendRecord({int(i), m_linhas.valor(i, nome), m_linhas.valor(i, matricula)});
+    m_posicoes = std::make_unique<LinhasPorPosicao>(
+        QStringLiteral("CDS_Pessoal"), QList<ds::FieldDef>{{QStringLiteral("INDICE"), ds::FieldType::Integer},
+                                                           {QStringLiteral("NOME"), ds::FieldType::String, 60},
+                                                           {QStringLiteral("MATRICULA"), ds::FieldType::String, 10}});
+    m_posicoes->linha = [this, nome, matricula](qsizetype i) {
+        return QVariantList{int(i), m_linhas.valor(i, nome), m_linhas.valor(i, matricula)};
+    };
+    dataSet = m_posicoes.get();
+    beforePrint = [this](report::Report &) {
+        m_posicoes->close();
+        m_posicoes->total = m_linhas.size();
+        m_posicoes->open();
+    };
 }
 
 void TRel_ContCheque::adiciona(std::shared_ptr<FonteLinhas> fonte)
@@ -558,9 +573,20 @@ DadosContracheque dadosDoContexto(Context &c)
 
 void TRel_ContCheque::run(Context &c)
 {
-    LinhasSelecionadas servidores = linhasSelecionadas(c);
+    // The servants the window selected are read as they are printed; without the window, the selection's rows.
+    const std::shared_ptr<const SelecaoFeita> feita =
+        c.selecionadas ? selecaoDaJanela(c, consultaSelecionada(c)) : nullptr;
+    LinhasSelecionadas servidores;
+    if (!feita)
+        servidores = linhasSelecionadas(c);
     TRel_ContCheque rel(dadosDoContexto(c), c.config.CheckBoxContaCor_13o /* line 24: the payslip shows it */);
-    rel.adiciona(std::move(servidores));
+    if (feita) {
+        std::vector<qsizetype> ordem(size_t(feita->chaves.size()));
+        std::iota(ordem.begin(), ordem.end(), qsizetype(0));
+        rel.adiciona(std::make_shared<LinhasPorRegistro>(*c.connection, feita, std::move(ordem)));
+    } else {
+        rel.adiciona(std::move(servidores));
+    }
     preview(rel);
 }
 

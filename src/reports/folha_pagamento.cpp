@@ -17,6 +17,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <numeric>
 #include <optional>
 #include <tuple>
 
@@ -247,6 +248,35 @@ public:
         return linhas.texto(ordem[size_t(posicao)], coluna);
     }
     QVariantMap mapa(qsizetype posicao) const override { return linhas.mapa(ordem[size_t(posicao)]); }
+};
+
+// The rows the selection window selected, each read when the sheet reaches it, with the extended slots of the
+// servant's payroll row merged into his map as FonteConsulta merges them.
+class FonteJanela final : public FonteLinhas {
+public:
+    FonteJanela(std::unique_ptr<LinhasPorRegistro> linhas, std::optional<QHash<QString, QVariantMap>> estendidos)
+        : m_linhas(std::move(linhas)), m_estendidos(std::move(estendidos))
+    {
+    }
+    qsizetype size() const override { return m_linhas->size(); }
+    QString texto(qsizetype posicao, const QString &coluna) const override { return m_linhas->texto(posicao, coluna); }
+    QVariantMap mapa(qsizetype posicao) const override
+    {
+        QVariantMap m = m_linhas->mapa(posicao);
+        if (m_estendidos && !m.contains(QStringLiteral("VALOR11"))) {
+            const auto it = m_estendidos->constFind(m.value(QStringLiteral("MATRICULA")).toString().trimmed());
+            if (it != m_estendidos->constEnd())
+                for (auto c = it->constBegin(); c != it->constEnd(); ++c)
+                    m.insert(c.key(), c.value());
+        }
+        return m;
+    }
+    bool falta(qsizetype posicao) const override { return m_linhas->falta(posicao); }
+    bool mudou() const override { return m_linhas->mudou(); }
+
+private:
+    std::unique_ptr<LinhasPorRegistro> m_linhas;
+    std::optional<QHash<QString, QVariantMap>> m_estendidos;
 };
 
 // The selection's query read while the sheet is laid out, with the extended slots of the servant's payroll row
@@ -717,6 +747,42 @@ std::unique_ptr<TRel_Folha> TRel_Folha::monta(Context &c)
 void TRel_Folha::leSelecao(Context &c, const ConsultaSelecionada &consulta)
 {
     selection::SelectionState &s = c.selection;
+    // The rows the window selected: put in the sheet's order here (the order the query below gives: the
+    // selection's rows come by name, and the sort keeps that order for equal keys), each read when reached.
+    if (const std::shared_ptr<const SelecaoFeita> feita = selecaoDaJanela(c, consulta)) {
+        const LinhasSelecionadas &chaves = feita->chaves;
+        std::vector<qsizetype> ordem;
+        if (s.opcoes.RG_TipoResumo_Folha != 1) {
+            const LinhasSelecionadas::Coluna nome = chaves.coluna(QStringLiteral("NOME")),
+                                             grupo = chaves.coluna(m_ordem == 1 ? QStringLiteral("CODESC")
+                                                                                : QStringLiteral("LOTACAO"));
+            const bool escola = m_ordem == 1;
+            // As SQL orders COALESCE(SUBSTR(CODESC, 1, 3), '') or COALESCE(TRIM(LOTACAO), ''), then NOME.
+            ordem = ordemPorChave(chaves, [&](qsizetype i) {
+                QString g = chaves.texto(i, grupo);
+                if (escola) {
+                    g.truncate(3);
+                } else {
+                    qsizetype a = 0, b = g.size();
+                    while (a < b && g[a] == u' ')
+                        ++a;
+                    while (b > a && g[b - 1] == u' ')
+                        --b;
+                    g = g.mid(a, b - a);
+                }
+                return g + QChar(0) + chaves.texto(i, nome);
+            });
+        } else {
+            ordem.resize(size_t(chaves.size()));
+            std::iota(ordem.begin(), ordem.end(), qsizetype(0));
+        }
+        std::optional<QHash<QString, QVariantMap>> estendidos;
+        if (Frm_Principal && Frm_Principal->EventosEstendidos)
+            estendidos = eventosEstendidos(*c.connection, c.entityCode, s.periodo.ComboBoxMes);
+        m_fonte = std::make_unique<FonteJanela>(std::make_unique<LinhasPorRegistro>(*c.connection, feita, std::move(ordem)),
+                                                std::move(estendidos));
+        return;
+    }
     const qsizetype total =
         c.connection->select(QStringLiteral("SELECT COUNT(*) FROM (") + consulta.texto + QStringLiteral(")"), consulta.parametros)
             .rows.value(0)

@@ -1,5 +1,7 @@
 #include "reports/linhas_da_consulta.h"
 
+#include "reports/linhas_selecao.h"
+
 #include <numeric>
 
 namespace krd::reports {
@@ -90,6 +92,75 @@ const LinhasDaConsulta::Linha &LinhasDaConsulta::linha(qsizetype posicao) const
         }
     }
     return m_janela[size_t(posicao - m_inicio)];
+}
+
+LinhasPorRegistro::LinhasPorRegistro(sql::Connection &db, std::shared_ptr<const SelecaoFeita> selecao,
+                                     std::vector<qsizetype> ordem)
+    : m_selecao(std::move(selecao)), m_ordem(std::move(ordem)), m_ambos(db.prepare(m_selecao->sqlLinhaAmbos)),
+      m_pessoal(db.prepare(m_selecao->sqlLinhaPessoal)), m_folha(db.prepare(m_selecao->sqlLinhaFolha))
+{
+    m_rp = m_selecao->chaves.coluna(QStringLiteral("RP")).indice;
+    m_rf = m_selecao->chaves.coluna(QStringLiteral("RF")).indice;
+    const QList<sql::Column> &colunas = m_ambos.columns();
+    for (int i = 0; i < colunas.size(); ++i) {
+        const QString nome = colunas[i].name.toUpper();
+        m_primeira.push_back(!m_indice.contains(nome));
+        m_nomes << nome;
+        if (m_primeira.back())
+            m_indice.insert(nome, i);
+    }
+}
+
+QString LinhasPorRegistro::texto(qsizetype posicao, const QString &coluna) const
+{
+    const int i = m_indice.value(coluna.toUpper(), -1);
+    return i < 0 ? QString() : linha(posicao).valores.value(i).toString();
+}
+
+QVariantMap LinhasPorRegistro::mapa(qsizetype posicao) const
+{
+    const QVariantList &v = linha(posicao).valores;
+    QVariantMap m;
+    for (int i = 0; i < v.size(); ++i)
+        if (m_primeira[size_t(i)])
+            m.insert(m_nomes[i], v[i]);
+    return m;
+}
+
+const LinhasPorRegistro::Linha &LinhasPorRegistro::linha(qsizetype posicao) const
+{
+    for (const Linha &l : m_guardadas)
+        if (l.posicao == posicao)
+            return l;
+    Linha l;
+    l.posicao = posicao;
+    if (posicao >= 0 && posicao < size()) {
+        const qsizetype i = m_ordem[size_t(posicao)];
+        const LinhasSelecionadas &chaves = m_selecao->chaves;
+        const QVariant rp = chaves.valor(i, LinhasSelecionadas::Coluna{m_rp}),
+                       rf = chaves.valor(i, LinhasSelecionadas::Coluna{m_rf});
+        sql::Statement &st = rp.isNull() ? m_folha : rf.isNull() ? m_pessoal : m_ambos;
+        st.reset();
+        if (!rp.isNull())
+            st.bind(QStringLiteral("RP"), rp);
+        if (!rf.isNull())
+            st.bind(QStringLiteral("RF"), rf);
+        if (st.next()) {
+            l.valores = st.row();
+            st.reset();
+        } else {
+            l.falta = true;
+            m_mudou = true;
+        }
+    } else {
+        l.falta = true;
+    }
+    if (l.falta && !m_guardadas.empty())
+        l.valores = m_guardadas.back().valores; // the last one's values keep the group, and nothing prints
+    m_guardadas.push_back(std::move(l));
+    if (m_guardadas.size() > kGuardadas)
+        m_guardadas.pop_front();
+    return m_guardadas.back();
 }
 
 LinhasPorPosicao::LinhasPorPosicao(const QString &nome, QList<ds::FieldDef> campos)

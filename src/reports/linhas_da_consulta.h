@@ -18,6 +18,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -86,6 +87,42 @@ private:
     mutable bool m_fim = false;
     mutable bool m_mudou = false;
     mutable std::optional<Linha> m_primeiraLinha;
+};
+
+struct SelecaoFeita;
+
+// The rows of a selection the window handed (SelecaoFeita) in the order given (numbers of its rows), each row's
+// columns read by its record numbers when it is asked for (the last few kept). A row whose records are gone or
+// deleted since the selection is one the source could not give.
+class LinhasPorRegistro : public FonteLinhas {
+public:
+    LinhasPorRegistro(sql::Connection &db, std::shared_ptr<const SelecaoFeita> selecao,
+                      std::vector<qsizetype> ordem);
+
+    qsizetype size() const override { return qsizetype(m_ordem.size()); }
+    QString texto(qsizetype posicao, const QString &coluna) const override;
+    QVariantMap mapa(qsizetype posicao) const override;
+    bool falta(qsizetype posicao) const override { return linha(posicao).falta; }
+    bool mudou() const override { return m_mudou; }
+
+private:
+    struct Linha {
+        qsizetype posicao = -1;
+        QVariantList valores;
+        bool falta = false;
+    };
+    static constexpr size_t kGuardadas = 16;
+    const Linha &linha(qsizetype posicao) const;
+
+    std::shared_ptr<const SelecaoFeita> m_selecao;
+    std::vector<qsizetype> m_ordem;
+    mutable sql::Statement m_ambos, m_pessoal, m_folha;
+    int m_rp = -1, m_rf = -1;
+    QStringList m_nomes;          // upper case
+    std::vector<bool> m_primeira; // the first column of its name
+    QHash<QString, int> m_indice;
+    mutable std::deque<Linha> m_guardadas;
+    mutable bool m_mudou = false;
 };
 
 // A read-only data set of `total` rows with the fields given, each row made by `linha` when it is read (the

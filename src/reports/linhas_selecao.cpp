@@ -366,6 +366,14 @@ ConsultaSelecionada consultaSelecionada(Context &c)
     return q;
 }
 
+std::shared_ptr<const SelecaoFeita> selecaoDaJanela(const Context &c, const ConsultaSelecionada &q)
+{
+    if (!c.selecionadas || q.executadaAqui || c.selecionadas->texto != q.texto ||
+        c.selecionadas->parametros != q.parametros)
+        return {};
+    return c.selecionadas;
+}
+
 LinhasSelecionadas linhasSelecionadas(Context &c)
 {
     const ConsultaSelecionada q = consultaSelecionada(c);

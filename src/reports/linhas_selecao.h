@@ -90,6 +90,18 @@ private:
     std::vector<std::shared_ptr<Dados>> m_colunas;
     qsizetype m_linhas = 0;
 };
+
+// The selection as the selection window ran it for a run (Context::selecionadas): the query's text before its
+// order and its parameters, and the selected rows in the selection's order (by name), each by the record numbers
+// of its personnel and payroll rows (RP, RF: null for a side it lacks) with NOME, LOTACAO and CODESC; a row's
+// columns are read by those numbers with one of the three statements (ConsultaSelecao::sqlLinha...).
+struct SelecaoFeita {
+    QString texto;
+    QVariantMap parametros;
+    LinhasSelecionadas chaves;
+    QString sqlLinhaAmbos, sqlLinhaPessoal, sqlLinhaFolha;
+};
+
 // The selection's query as linhasSelecionadas runs it, before its order: its text, its parameters, and whether
 // the selection was run here (no selection window: the caller sets QtdRegistrosSelecao and warns when nobody
 // was selected). Runs the selection when the state holds none; a selection that stops shows its warning and
@@ -105,6 +117,8 @@ ConsultaSelecionada consultaSelecionada(Context &c);
 // (a report built without the window); a selection that stops shows its warning and ends the command quietly.
 // Nobody selected gives no rows and no message.
 LinhasSelecionadas linhasSelecionadas(Context &c);
+// The selection the window handed for the query `q` (same text and parameters); none when it handed none.
+std::shared_ptr<const SelecaoFeita> selecaoDaJanela(const Context &c, const ConsultaSelecionada &q);
 
 // The same rows, one map per row (column names in upper case). Runs the selection first when the state holds none
 // (a report built without the window); a selection that stops or finds nobody shows its warning and ends the

@@ -18,12 +18,15 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace sql {
 class Connection;
 }
 
 namespace krd::reports {
+
+struct SelecaoFeita;
 
 struct Context {
     sql::Connection *connection = nullptr; // the session's connection
@@ -42,6 +45,10 @@ struct Context {
     std::function<void(const QString &)> mensagem;
     // Shows a generator's critique log once the run ends (the selection window's viewer; nothing when unset).
     std::function<void(const QString &caminho)> criticas;
+    // The selection the window ran for this run (reports/linhas_selecao.h: the selected rows by their record
+    // numbers, in the selection's order): the sheet and the payslips read each row when they reach it instead
+    // of running the selection's query again. None without the window.
+    std::shared_ptr<const SelecaoFeita> selecionadas;
 };
 
 struct ReportKind {

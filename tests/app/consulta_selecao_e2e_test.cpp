@@ -4,6 +4,7 @@
 
 #include "data/dm.h"
 #include "data/dm_filtro.h"
+#include "reports/linhas_selecao.h"
 #include "reports/registro.h"
 #include "ui/base/run_action.h"
 #include "ui/selection/frm_selecao_relatorios.h"
@@ -28,7 +29,7 @@ protected:
                                     [this](krd::reports::Context &c) {
                                         ++execucoes;
                                         recebido = c.selection;
-                                        linhas = DM->Qry_Pessoal.recordCount();
+                                        linhas = c.selecionadas ? int(c.selecionadas->chaves.size()) : -1;
                                     },
                                     true});
         ProgramaNaDemo::SetUp();
@@ -89,7 +90,7 @@ TEST_F(SelecaoConsultaNaDemo, TheKindRunsOnTheServantsTheFiltersSelect)
     for (const QString &s : sistemas)
         esperado += (s == QLatin1String("1") || s == QLatin1String("3") || s == QLatin1String("5")) ? 1 : 0;
     EXPECT_EQ(linhas, esperado);
-    EXPECT_EQ(DM->Qry_Pessoal.recordCount(), esperado);
+    EXPECT_EQ(w->QtdRegistrosSelecao, esperado);
 }
 
 TEST_F(SelecaoConsultaNaDemo, WarningsStopTheKindAndTypedTextIsRefused)
@@ -133,7 +134,7 @@ TEST_F(SelecaoConsultaNaDemo, DocumentsTerminationAndYearQueriesOfTheWindow)
     w->RadioMatDigitadas->setChecked(true);
     w->MemoMat->setPlainText(matriculas[0] + u'\n' + matriculas[1]);
     ASSERT_TRUE(krd::runAction([&] { w->GerarFiltro(); })) << todas().toStdString();
-    EXPECT_EQ(DM->Qry_Pessoal.recordCount(), 2);
+    EXPECT_EQ(w->QtdRegistrosSelecao, 2);
     ASSERT_TRUE(krd::runAction([&] { w->Selecao(); })) << todas().toStdString();
     EXPECT_EQ(DM_FILTRO->Qry_GeraArqWord.recordCount(), 2);
     EXPECT_EQ(DM_FILTRO->Qry_GeraArqWord.fieldCount(), 133 + 3); // and CODSECRETARIA, CODSETOR, SECRETARIA

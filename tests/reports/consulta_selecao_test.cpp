@@ -2,6 +2,8 @@
 // on the demo month and run through the SQL layer; the rows they return are counted by hand from the table
 // files.
 #include "reports/consulta_selecao.h"
+#include "reports/linhas_da_consulta.h"
+#include "reports/linhas_selecao.h"
 
 #include "data/demo.h"
 #include "platform/sql/connection.h"
@@ -16,6 +18,8 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
+#include <numeric>
 
 #include <gtest/gtest.h>
 
@@ -711,4 +715,95 @@ TEST_F(ConsultaSelecaoNaDemo, MarksSelectOrExcludeTheirCarriers)
     for (const QString &m : {a, b})
         w.exec(QStringLiteral("UPDATE ") + pes + QStringLiteral(" SET OBS = '' WHERE MATRICULA = :M"),
                {{QStringLiteral("M"), m}});
+}
+
+// The selection window hands the sheet and the payslips the selected rows by their record numbers: read back
+// one by one, they are the selection's rows in its order, column for column, for a servant of both tables, of
+// the personnel table alone and of the payroll table alone; a record deleted since is a row the source lacks.
+TEST(ConsultaSelecaoPorRegistro, RowsReadByTheirRecordNumbersAreTheSelectionsRows)
+{
+    QTemporaryDir dir;
+    const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path());
+    auto arquivo = [&](const char *numero) {
+        return xbase::resolvePath(demo.databaseFolder,
+                                  QStringLiteral("KRDD") + demo.entidade + QLatin1String(numero) + u'.' + demo.mes);
+    };
+    {
+        // A personnel row without its payroll row, and a payroll row of nobody.
+        auto p = xbase::Table::open(arquivo("01"));
+        QList<QVariant> linha = p->record(1);
+        linha[p->fieldIndex(QStringLiteral("MATRICULA"))] = QStringLiteral("990001");
+        linha[p->fieldIndex(QStringLiteral("NOME"))] = QStringLiteral("AAA SEM FOLHA");
+        p->append(linha);
+        auto f = xbase::Table::open(arquivo("02"));
+        QList<QVariant> folha = f->record(1);
+        folha[f->fieldIndex(QStringLiteral("MATRICULA"))] = QStringLiteral("990002");
+        f->append(folha);
+    }
+    sql::Connection db(demo.databaseFolder);
+    for (const bool demitidos : {true, false}) {
+        SCOPED_TRACE(demitidos);
+        sel::SelectionState s;
+        s.TipoRelatorio = QStringLiteral("FOLHA");
+        s.periodo.ComboBoxMes = demo.mes;
+        s.periodo.ComboBoxMesImp = demo.mes;
+        s.periodo.Ano = QString::number(demo.ano);
+        s.filtro.CheckBoxDemissao = demitidos;
+        const rp::ConsultaSelecao c = rp::GerarFiltro(s, db, {demo.databaseFolder, demo.entidade, false, 1});
+        ASSERT_TRUE(c.ok()) << c.mensagem.toStdString();
+        ASSERT_FALSE(c.sqlChaves.isEmpty());
+        const rp::LinhasSelecionadas todas =
+            rp::LinhasSelecionadas::deResultado(db.select(c.sqlPessoal, c.parametros));
+        auto feita = std::make_shared<rp::SelecaoFeita>();
+        feita->texto = s.condicoes.SQLSelecao;
+        feita->parametros = c.parametros;
+        feita->chaves = rp::LinhasSelecionadas::deConsulta(db, c.sqlChaves, c.parametros);
+        feita->sqlLinhaAmbos = c.sqlLinhaAmbos;
+        feita->sqlLinhaPessoal = c.sqlLinhaPessoal;
+        feita->sqlLinhaFolha = c.sqlLinhaFolha;
+        ASSERT_EQ(feita->chaves.size(), todas.size());
+        std::vector<qsizetype> ordem(size_t(todas.size()));
+        std::iota(ordem.begin(), ordem.end(), qsizetype(0));
+        const rp::LinhasPorRegistro fonte(db, feita, ordem);
+        ASSERT_EQ(fonte.size(), todas.size());
+        QSet<QString> lados;
+        for (qsizetype i = 0; i < todas.size(); ++i) {
+            ASSERT_FALSE(fonte.falta(i)) << i;
+            EXPECT_EQ(fonte.mapa(i), todas.mapa(i)) << i;
+            EXPECT_EQ(fonte.texto(i, QStringLiteral("nome")), todas.texto(i, QStringLiteral("NOME"))) << i;
+            lados << QStringLiteral("%1%2").arg(feita->chaves.valor(i, QStringLiteral("RP")).isNull() ? 0 : 1)
+                         .arg(feita->chaves.valor(i, QStringLiteral("RF")).isNull() ? 0 : 1);
+        }
+        EXPECT_TRUE(lados.contains(QStringLiteral("11")));
+        if (demitidos) {
+            EXPECT_EQ(lados, (QSet<QString>{QStringLiteral("11"), QStringLiteral("10"), QStringLiteral("01")}));
+        }
+        EXPECT_FALSE(fonte.mudou());
+    }
+
+    // A record deleted after the selection: its row is one the source cannot give.
+    sel::SelectionState s;
+    s.TipoRelatorio = QStringLiteral("FOLHA");
+    s.periodo.ComboBoxMes = demo.mes;
+    s.periodo.Ano = QString::number(demo.ano);
+    s.filtro.CheckBoxDemissao = true;
+    const rp::ConsultaSelecao c = rp::GerarFiltro(s, db, {demo.databaseFolder, demo.entidade, false, 1});
+    auto feita = std::make_shared<rp::SelecaoFeita>();
+    feita->chaves = rp::LinhasSelecionadas::deConsulta(db, c.sqlChaves, c.parametros);
+    feita->sqlLinhaAmbos = c.sqlLinhaAmbos;
+    feita->sqlLinhaPessoal = c.sqlLinhaPessoal;
+    feita->sqlLinhaFolha = c.sqlLinhaFolha;
+    qsizetype ambos = 0; // a row of both tables
+    while (ambos < feita->chaves.size() && (feita->chaves.valor(ambos, QStringLiteral("RP")).isNull() ||
+                                            feita->chaves.valor(ambos, QStringLiteral("RF")).isNull()))
+        ++ambos;
+    ASSERT_LT(ambos + 1, feita->chaves.size());
+    const qint64 rp0 = feita->chaves.valor(ambos, QStringLiteral("RP")).toLongLong();
+    ASSERT_GT(rp0, 0);
+    db.releaseTables();
+    xbase::Table::open(arquivo("01"))->setDeleted(int(rp0), true);
+    const rp::LinhasPorRegistro fonte(db, feita, {ambos, ambos + 1});
+    EXPECT_TRUE(fonte.falta(0));
+    EXPECT_FALSE(fonte.falta(1));
+    EXPECT_TRUE(fonte.mudou());
 }

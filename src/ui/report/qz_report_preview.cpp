@@ -66,6 +66,7 @@ namespace {
 
 PreviewDialogs *g_dialogs = nullptr;
 PreviewHook g_hook;
+std::function<void(int)> g_pageHook;
 
 PreviewDialogs &platformDialogs()
 {
@@ -105,6 +106,11 @@ void setPreviewDialogs(PreviewDialogs *dialogs)
 void setPreviewHook(PreviewHook hook)
 {
     g_hook = std::move(hook);
+}
+
+void setPreviewPageHook(std::function<void(int page)> hook)
+{
+    g_pageHook = std::move(hook);
 }
 
 TQzFrmReportPreview *previewReport(report::Report &report, bool waitForClose)
@@ -748,6 +754,8 @@ void TQzFrmReportPreview::Gerar()
     hooks.pageAvailable = [&](int page) {
         if (self)
             QzQRPreviewPageAvailable(page + 1);
+        if (krd::g_pageHook)
+            krd::g_pageHook(page + 1);
     };
     hooks.progress = [&](int percent) {
         if (!self)

@@ -53,6 +53,8 @@ void setPreviewDialogs(PreviewDialogs *dialogs);
 // layout), and the window is freed when it returns.
 using PreviewHook = std::function<void(TQzFrmReportPreview &window)>;
 void setPreviewHook(PreviewHook hook);
+// Benchmarks: when set, told each page's number (from 1) as the layout hands it to a preview window.
+void setPreviewPageHook(std::function<void(int page)> hook);
 
 // Shows the report in a new preview window and lays it out; returns when the window was closed (waitForClose)
 // or at once, leaving the window to the operator. A layout error is shown as an error message.

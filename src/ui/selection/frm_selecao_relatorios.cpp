@@ -18,6 +18,7 @@
 #include "reports/anexo_tribunal.h"
 #include "reports/consulta_selecao.h"
 #include "reports/exporta_excel.h"
+#include "reports/linhas_selecao.h"
 #include "reports/contratos.h"
 #include "reports/recibos.h"
 #include "reports/relatorios_tribunal.h"
@@ -1554,16 +1555,33 @@ void TFrm_SelecaoRelatorios::GerarFiltro()
     InteracaoVisual(QStringLiteral(" Verificando o Filtro Selecionado,    AGUARDE...."), 5, 30);
     abreCom(DM_FILTRO->Qry_Aux_Pessoal, c.sqlAuxPessoal, c.parametros); // opened by the court files
     InteracaoVisual(QStringLiteral(" Montando Seleção do Filtro,    AGUARDE...."), 5, 40);
-    abreCom(DM->Qry_Pessoal, c.sqlPessoal, c.parametros);
-    DM->Qry_Pessoal.open();
-    QtdRegistrosSelecao = DM->Qry_Pessoal.recordCount();
+    // The selected rows are counted by their record numbers and the columns they are ordered by, which the
+    // kind is handed to read each row's columns when it reaches it; a selection in another order, and that of
+    // the Excel export (which reads DM->Qry_Pessoal), is run whole.
+    SelecaoFeita.reset();
+    DM->Qry_Pessoal.closeIfActive();
+    if (!c.sqlChaves.isEmpty() && TipoRelatorio != QLatin1String(krd::reports::kTipoExcel)) {
+        auto feita = std::make_shared<krd::reports::SelecaoFeita>();
+        feita->texto = e.condicoes.SQLSelecao;
+        feita->parametros = c.parametros;
+        feita->chaves = krd::reports::LinhasSelecionadas::deConsulta(DM->DB_KRD, c.sqlChaves, c.parametros);
+        feita->sqlLinhaAmbos = c.sqlLinhaAmbos;
+        feita->sqlLinhaPessoal = c.sqlLinhaPessoal;
+        feita->sqlLinhaFolha = c.sqlLinhaFolha;
+        QtdRegistrosSelecao = int(feita->chaves.size());
+        SelecaoFeita = std::move(feita);
+    } else {
+        abreCom(DM->Qry_Pessoal, c.sqlPessoal, c.parametros);
+        DM->Qry_Pessoal.open();
+        QtdRegistrosSelecao = DM->Qry_Pessoal.recordCount();
+    }
     repaint();
     if (QtdRegistrosSelecao == 0) {
+        SelecaoFeita.reset();
         krd::Mensagem(4, QString::fromUtf8(krd::reports::kSemRegistros));
         InteracaoVisual(QString(), 3, 0);
         throw krd::SilentAbort();
     }
-    DM->Qry_Pessoal.first();
     QCoreApplication::processEvents();
 }
 
@@ -1660,6 +1678,7 @@ void TFrm_SelecaoRelatorios::visualiza(const krd::reports::ReportKind &kind)
     // Another table missing ended the run (its message was shown): nothing is read from the window.
     if (!RECARREGATABELAS())
         return;
+    SelecaoFeita.reset();
     // The documents follow the selection's filters too: its condition is built before their query.
     if (tipo->usaSelecao || tipo->usaDocumentos)
         GerarFiltro();
@@ -1672,6 +1691,8 @@ void TFrm_SelecaoRelatorios::visualiza(const krd::reports::ReportKind &kind)
     c.year = Frm_Principal->ano();
     c.selection = fillSelectionState();
     c.config = Frm_Principal->printSettings;
+    c.selecionadas = std::move(SelecaoFeita); // held by the run alone, let go of with it
+    SelecaoFeita.reset();
     // The photos: IMG of the installation root in the newer arrangement of folders, else the database folder.
     if (Frm_Principal->NovaEstrutura) {
         const QString raiz = Frm_Principal->ParametrosAcesso[3];

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class QBoxLayout;
 class QButtonGroup;
@@ -38,6 +39,7 @@ class PainelListagens;
 class PainelTribunal;
 namespace krd::reports {
 struct ReportKind;
+struct SelecaoFeita;
 }
 
 class TFrm_SelecaoRelatorios : public TFrm_Pai, public TSelecaoRelatoriosBase {
@@ -85,8 +87,9 @@ public:
     void Bt_VisualizarCriticasClick();
 
     // ---- the selection ----
-    // Builds and opens the selection (DM->Qry_Pessoal, and the companion queries); after a warning it stops
-    // the calling command silently. On return the selection holds at least one row.
+    // Builds and runs the selection (its rows by their record numbers, for the kind; DM->Qry_Pessoal for a
+    // selection in another order than by name and for the Excel export), and the companion queries; after a
+    // warning it stops the calling command silently. On return the selection holds at least one row.
     void GerarFiltro();
     // The documents query DM_FILTRO->Qry_GeraArqWord (and DM->Qry_Comp_Dep), by the current selection.
     void Selecao();
@@ -119,6 +122,9 @@ public:
     QString TipoRelatorio;
     int Tag = 0; // the report sub-kind, set by the command that creates a report
     int QtdRegistrosSelecao = 0;
+    // The last selection's rows by their record numbers, handed to the kind that runs next (and then let go
+    // of); none when its order is not the selection's by name.
+    std::shared_ptr<const krd::reports::SelecaoFeita> SelecaoFeita;
     std::array<QString, 9> NomesVinculos;
     QStringList MemoLEG; // the legend file's lines
     QString NomeMesSelecionado, NumeroMesSelecionado, NomeMesImpSelecionado, NumeroMesImpSelecionado;

@@ -1,0 +1,2 @@
+krd_bench(month SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/bench_month.cpp ${CMAKE_CURRENT_SOURCE_DIR}/bench_files_sim.cpp
+           DEPS krd_files krd_data krd_payroll krd_reports)
