@@ -209,7 +209,7 @@ TEST_F(ArquivosBancariosNaDemo, TheThirteenthSalaryFilesCreditTheYearsRows)
         EXPECT_EQ(esperado.size(), c.adiantamento ? 2 : 3);
         EXPECT_EQ(creditado, esperado);
         EXPECT_EQ(qint64(resumo.value(QStringLiteral("batch_total")).toDouble()), total);
-        EXPECT_EQ(mensagens->log().constLast().text,
+        EXPECT_EQ(mensagens->log().constLast().text.section(u'\n', 0, 0),
                   QStringLiteral("Gerados = %1 RegistrosValor Total de = ").arg(esperado.size()) +
                       QLocale(QLocale::Portuguese, QLocale::Brazil).toString(double(total) / 100, 'f', 2));
     }

@@ -344,7 +344,7 @@ ResultadoArquivoBanco GerarArquivoFebraban(const Context &c, const ParametrosArq
     r.registros = contador;
     // The monthly file counts the query's rows and leaves out "Gerados = ".
     r.mensagem = mensagemConclusao(v == VarianteCredito::Mensal ? q.recordCount() : r.servidores,
-                                   r.ValorTotalArquivo, v == VarianteCredito::Mensal);
+                                   r.ValorTotalArquivo, v == VarianteCredito::Mensal, arquivo);
     Mensagem(3, r.mensagem);
     c.progress(QString(), 3, 0);
     return r;

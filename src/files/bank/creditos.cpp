@@ -216,7 +216,7 @@ ResultadoArquivoBanco gera(const Context &c, VarianteCredito v, const QString &a
     txt.FecharArquivo();
 
     r.registros = registro;
-    r.mensagem = mensagemConclusao(r.servidores, r.ValorTotalArquivo);
+    r.mensagem = mensagemConclusao(r.servidores, r.ValorTotalArquivo, false, arquivo);
     Mensagem(3, r.mensagem);
     if (e.listaSemArquivo) {
         QStringList fora;

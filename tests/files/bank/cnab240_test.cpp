@@ -203,9 +203,14 @@ TEST_F(Cnab240, MonthlyFilesOfEachBankMatchTheirGoldenFilesAndTheLayout)
         EXPECT_EQ(qint64(l.resumo.value(QStringLiteral("batch_total")).toDouble()), 222221) << c.arquivo;
         EXPECT_EQ(r.ValorTotalArquivo, 222221);
     }
-    // The monthly message: the query's rows, without "Gerados = ", the pieces joined as they are.
-    EXPECT_EQ(mensagens.log().last(),
-              (krd::ScriptedMessages::Entry{3, QStringLiteral("2 RegistrosValor Total de = 2.222,21")}));
+    // The monthly message: the query's rows, without "Gerados = ", the pieces joined as they are; then the
+    // file written and its folder.
+    EXPECT_EQ(mensagens.log().last().kind, 3);
+    const QStringList conclusao = mensagens.log().last().text.split(u'\n');
+    ASSERT_EQ(conclusao.size(), 3) << mensagens.log().last().text.toStdString();
+    EXPECT_EQ(conclusao[0], QStringLiteral("2 RegistrosValor Total de = 2.222,21"));
+    EXPECT_TRUE(conclusao[1].startsWith(QStringLiteral("Arquivo: "))) << conclusao[1].toStdString();
+    EXPECT_TRUE(conclusao[2].startsWith(QStringLiteral("Pasta: "))) << conclusao[2].toStdString();
 }
 
 TEST_F(Cnab240, Bank104NumbersItsSegmentsAndPaysTheServantWithoutABankThroughItself)
@@ -245,10 +250,10 @@ TEST_F(Cnab240, ThirteenthSalaryAndAdvanceCreditTheirAmounts)
     ResultadoArquivoBanco r;
     Leitura l = caso(QStringLiteral("cnab240_104_decimo.rem"), "104", VarianteCredito::Decimo, &r);
     EXPECT_EQ(valores(l), (QList<qint64>{110000, 80010}));
-    EXPECT_EQ(mensagens.log().last().text, QStringLiteral("Gerados = 2 RegistrosValor Total de = 1.900,10"));
+    EXPECT_EQ(mensagens.log().last().text.section(u'\n', 0, 0), QStringLiteral("Gerados = 2 RegistrosValor Total de = 1.900,10"));
     l = caso(QStringLiteral("cnab240_001_adiantamento.rem"), "001", VarianteCredito::Adiantamento, &r);
     EXPECT_EQ(valores(l), (QList<qint64>{55450, 40000}));
-    EXPECT_EQ(mensagens.log().last().text, QStringLiteral("Gerados = 2 RegistrosValor Total de = 954,50"));
+    EXPECT_EQ(mensagens.log().last().text.section(u'\n', 0, 0), QStringLiteral("Gerados = 2 RegistrosValor Total de = 954,50"));
     // Progress: started with the rows, one step per servant, left idle.
     EXPECT_EQ(progresso.first(), QStringLiteral("0|2|"));
     EXPECT_TRUE(
@@ -263,7 +268,7 @@ TEST_F(Cnab240, AnEmptySelectionWritesHeadersAndTrailersOnly)
     const Leitura l = caso(QStringLiteral("cnab240_001_vazio.rem"), "001", VarianteCredito::Mensal, &r);
     EXPECT_EQ(r.registros, 4);
     EXPECT_EQ(l.resumo.value(QStringLiteral("details")).toArray().size(), 0);
-    EXPECT_EQ(mensagens.log().last().text, QStringLiteral("0 RegistrosValor Total de = 0,00"));
+    EXPECT_EQ(mensagens.log().last().text.section(u'\n', 0, 0), QStringLiteral("0 RegistrosValor Total de = 0,00"));
 }
 
 TEST_F(Cnab240, OrganDataReplaceTheEntitysWhenTheSecretariaHasThem)
@@ -361,4 +366,7 @@ TEST(ArquivoBanco, AmountDateAndMessageForms)
     EXPECT_FALSE(dataValida(QStringLiteral("2902202")));
     EXPECT_EQ(mensagemConclusao(2, 123456), QStringLiteral("Gerados = 2 RegistrosValor Total de = 1.234,56"));
     EXPECT_EQ(mensagemConclusao(2, 123456, true), QStringLiteral("2 RegistrosValor Total de = 1.234,56"));
+    EXPECT_EQ(mensagemConclusao(2, 123456, false, QStringLiteral("/tmp/saida/CNAB240.REM")),
+              QStringLiteral("Gerados = 2 RegistrosValor Total de = 1.234,56\nArquivo: CNAB240.REM\nPasta: ") +
+                  QDir::toNativeSeparators(QStringLiteral("/tmp/saida")));
 }

@@ -249,8 +249,9 @@ TEST_F(Creditos, EachFormatAndPayrollMatchesItsGoldenFileAndCreditsItsServants)
         EXPECT_EQ(r.servidores, c.servidores.size()) << nome.toStdString();
         EXPECT_EQ(l.resumo.value(QStringLiteral("registros")).toInt(), c.servidores.size() + 2)
             << nome.toStdString();
-        EXPECT_EQ(mensagens.log().last().kind == 4 ? mensagens.log().at(mensagens.log().size() - 2).text
-                                                   : mensagens.log().last().text,
+        EXPECT_EQ((mensagens.log().last().kind == 4 ? mensagens.log().at(mensagens.log().size() - 2).text
+                                                    : mensagens.log().last().text)
+                      .section(u'\n', 0, 0),
                   QStringLiteral("Gerados = %1 RegistrosValor Total de = %2")
                       .arg(c.servidores.size())
                       .arg(totalEmReais(total)))
