@@ -143,6 +143,7 @@ TEST_F(ArquivosBancariosNaDemo, TheThirteenthSalaryFilesCreditTheYearsRows)
     // The year's 13th-salary rows as the employee records leave them: a servant with nothing to receive, one
     // whose advance was partly deducted; no deduction is left blank, as rows written without it have it.
     const QString decimo = xbase::resolvePath(pasta(), QStringLiteral("KRDD0114.D07"));
+    esvaziaDecimo();
     {
         auto p = xbase::Table::open(xbase::resolvePath(pasta(), QStringLiteral("KRDD0101.JAN")),
                                     xbase::OpenMode::ReadOnly);

@@ -9,6 +9,7 @@
 
 #include "common/messages.h"
 #include "startup/frm_acesso.h"
+#include "platform/xbase/table.h"
 #include "startup/preparacao.h"
 
 #include <QAction>
@@ -137,6 +138,14 @@ public:
         acesso->TSCAESSO->findChild<QLineEdit *>(QStringLiteral("edt_usu"))->setText(usuario);
         acesso->TSCAESSO->findChild<QLineEdit *>(QStringLiteral("edt_sen"))->setText(senha);
         acesso->ImageContinua->click();
+    }
+
+    // The year's 13th-salary rows the demo ships, deleted: for a test that lays out rows of its own.
+    void esvaziaDecimo()
+    {
+        auto t = xbase::Table::open(xbase::resolvePath(pasta(), QStringLiteral("KRDD0114.D07")));
+        for (int r = 1; r <= t->recordCount(); ++r)
+            t->setDeleted(r, true);
     }
 
     QAction *menu(const QString &texto)
