@@ -5,7 +5,7 @@
 // lines) against a table. The SAGRES court's files are made in the demo's second entity, which reports to it.
 //
 // With KRD_SHOTS=<folder> (under xvfb-run, QT_QPA_PLATFORM=xcb) each completion message is also shown in the
-// program's message window and the screen saved as <folder>/<entry>.png.
+// program's message window and the screen (the root window) saved as <folder>/<entry>.png.
 #include "selecao_na_demo.h"
 
 #include "ui/base/mens_atencao.h"
@@ -16,9 +16,11 @@
 #include <QComboBox>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHash>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -193,8 +195,8 @@ protected:
         }
         QString nome = entrada;
         nome.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
-        apptest::executa(QStringLiteral("import"),
-                         {QStringLiteral("-window"), QStringLiteral("root"), pastaFotos + u'/' + nome + QStringLiteral(".png")});
+        // The whole screen (the root window), as the operator sees it.
+        QGuiApplication::primaryScreen()->grabWindow(0).save(pastaFotos + u'/' + nome + QStringLiteral(".png"));
         m.hide();
     }
 
