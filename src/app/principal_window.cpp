@@ -389,12 +389,14 @@ bool TFrm_Principal::abreLinhaComando(const QStringList &arguments)
         if (parser.isSet(demo)) {
             const QString raizDemo = QDir(parser.value(demo)).absolutePath();
             if (!QFileInfo::exists(raizDemo + QStringLiteral("/TORVAN"))) {
-                const krd::DemoInstallation criada = krd::createDemoInstallation(raizDemo);
-                // The demo's administrator gets the password documented in README.md.
+                krd::DemoOptions opcoesDemo;
+                opcoesDemo.completa = true;
+                const krd::DemoInstallation criada = krd::createDemoInstallation(raizDemo, opcoesDemo);
+                // The demo's administrator gets the password documented in README.md, in both entities.
                 QString erro;
-                if (!krd::DefineSenha(criada.databaseFolder, criada.administrator, QStringLiteral("admin"),
-                                      &erro))
-                    Mensagem(6, erro);
+                for (const QString &pasta : {criada.databaseFolder, criada.sagresDatabaseFolder})
+                    if (!krd::DefineSenha(pasta, criada.administrator, QStringLiteral("admin"), &erro))
+                        Mensagem(6, erro);
                 // And the installation's text-file editor its own (README.md).
                 if (!krd::DefineSenhaEditor(criada.pastaRaiz, QStringLiteral("EDITA"), &erro))
                     Mensagem(6, erro);

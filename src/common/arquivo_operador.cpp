@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace krd {
 
@@ -91,6 +92,12 @@ QString arquivoDoOperador(const QString &digitado, const QString &pastaBanco, co
             mrYes)
         return QString();
     return caminho;
+}
+
+QString pastaPropostaArquivos()
+{
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documentos.isEmpty() && QFileInfo(documentos).isDir() ? documentos : QDir::homePath();
 }
 
 } // namespace krd

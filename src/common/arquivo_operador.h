@@ -28,4 +28,8 @@ QString recusaNomeNaPasta(const QString &pasta, const QString &nome);
 // `digitado` as a clean absolute path (relative names inside `pastaBase`).
 QString caminhoDoOperador(const QString &digitado, const QString &pastaBase);
 
+// The folder a page proposes for the files the operator writes: his documents folder, or his home folder
+// when he has none.
+QString pastaPropostaArquivos();
+
 } // namespace krd

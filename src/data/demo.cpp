@@ -5,6 +5,7 @@
 #include "common/settings_imp.h"
 #include "data/catalog.h"
 #include "data/tablenames.h"
+#include "platform/shell/zip_archive.h"
 #include "selection/config_impressao.h"
 
 #include <QDate>
@@ -14,6 +15,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <stdexcept>
 
@@ -34,9 +36,54 @@ const QString kRaizGravada = QStringLiteral("C:\\TORVAN");
 const QString kCep = QStringLiteral("63999000");
 const QString kAdministrador = QStringLiteral("ADMIN");
 constexpr int kAno = 2007;
+
+// An entity of the demo and the court it reports to: the first (of the state court of municipalities, SIM)
+// keeps its position types as letters and its act numbers as "045/1990"; the second reports to the SAGRES
+// court, which takes position types 1-5 and act numbers of digits.
+struct Entidade {
+    QString uf, municipio, pastaMunicipio, pastaEntidade, entidade, cidade, nome, titulo, cep;
+    QString cnpjBase;  // the entity's CNPJ without its check digits
+    QString tribunal;  // the court's code of the municipality
+    QString logradouro;
+    bool sagres = false;
+};
+
+const Entidade &entidadePrincipal()
+{
+    static const Entidade e{kUf, kMunicipio, kPastaMunicipio, kPastaEntidade, kEntidade, kCidade, kNomeEntidade,
+                            kTituloMapa, kCep, QStringLiteral("076543210001"), QStringLiteral("123"),
+                            QStringLiteral("RUA CORONEL JOAQUIM BEZERRA"), false};
+    return e;
+}
+
+const Entidade &entidadeSagres()
+{
+    static const Entidade e{QStringLiteral("PB"),
+                            QStringLiteral("0456"),
+                            QStringLiteral("PB0456"),
+                            QStringLiteral("PM01"),
+                            QStringLiteral("01"),
+                            QStringLiteral("SERRA DEMONSTRACAO"),
+                            QStringLiteral("PREFEITURA MUNICIPAL DE SERRA DEMONSTRACAO"),
+                            kTituloMapa,
+                            QStringLiteral("58999000"),
+                            QStringLiteral("087654320001"),
+                            QStringLiteral("456"),
+                            QStringLiteral("AVENIDA PRESIDENTE JOAO PESSOA"),
+                            true};
+    return e;
+}
+
+QString pastaBanco(const QString &root, const Entidade &e)
+{
+    return QDir(root).absolutePath() + QStringLiteral("/TORVAN/KRD/") + e.pastaMunicipio + QLatin1Char('/') +
+           e.pastaEntidade + QLatin1Char('/') + QString::number(kAno) + QLatin1Char('/');
+}
 // Registrations are two digits of the admission year (1985-2006) and a four-digit sequence: 22 x 9999
 // numbers.
 constexpr int kMaxServants = 200000;
+// The SAGRES entity's registry: enough for every file of that court.
+constexpr int kServidoresSagres = 12;
 
 // Fills one record by column name and appends it; unnamed columns stay blank.
 class RowWriter {
@@ -109,6 +156,13 @@ QString newCpf(Dice &dice)
     do
         base = dice.digits(9);
     while (base == QString(9, base.at(0)));
+    base += QString::number(mod11(base, {10, 9, 8, 7, 6, 5, 4, 3, 2}));
+    return base + QString::number(mod11(base, {11, 10, 9, 8, 7, 6, 5, 4, 3, 2}));
+}
+
+// The CPF of nine given digits.
+QString cpfFixo(QString base)
+{
     base += QString::number(mod11(base, {10, 9, 8, 7, 6, 5, 4, 3, 2}));
     return base + QString::number(mod11(base, {11, 10, 9, 8, 7, 6, 5, 4, 3, 2}));
 }
@@ -289,6 +343,9 @@ const Bank kBanks[] = {
     {"001", "BANCO DO BRASIL S.A.", "1234", "VILA DEMONSTRACAO", "RUA DO COMERCIO, 120"},
     {"104", "CAIXA ECONOMICA FEDERAL", "0567", "VILA DEMONSTRACAO", "PRACA DA MATRIZ, 45"},
     {"237", "BANCO BRADESCO S.A.", "2345", "CENTRO VILA DEMONSTRACAO", "AVENIDA CENTRAL, 300"},
+    // Registered, though no servant is paid there yet: the credit files of these banks name them.
+    {"341", "BANCO ITAU S.A.", "0789", "VILA DEMONSTRACAO", "RUA DO COMERCIO, 88"},
+    {"399", "HSBC BANK BRASIL S.A.", "0456", "VILA DEMONSTRACAO", "AVENIDA CENTRAL, 510"},
 };
 
 QString agencia(const Bank &b)
@@ -400,8 +457,7 @@ QStringList courtParameters()
 
 class Builder {
 public:
-    Builder(const QString &root, const DemoOptions &options)
-        : m_opt(options), m_dice(options.seed), m_tribunal(options.seed ^ 0x7C3Bu)
+    Builder(const QString &root, const DemoOptions &options) : m_opt(options), m_dice(0), m_tribunal(0)
     {
         m_out.root = QDir(root).absolutePath();
         m_out.pastaRaiz = m_out.root + QStringLiteral("/TORVAN");
@@ -409,9 +465,7 @@ public:
         m_out.entidade = kEntidade;
         m_out.mes = NomeMes(options.month);
         m_out.ano = kAno;
-        m_out.prefixo = kMunicipio + kPastaEntidade.mid(2, 2) + QString::number(kAno).mid(2, 2);
         m_out.administrator = kAdministrador;
-        m_naming = {kEntidade, m_out.mes, kAno, m_out.prefixo};
     }
 
     DemoInstallation run()
@@ -437,15 +491,41 @@ public:
 private:
     void build()
     {
+        m_entidades = {&entidadePrincipal()};
+        if (m_opt.completa)
+            m_entidades << &entidadeSagres();
         const QString exe = m_out.pastaRaiz + QStringLiteral("/EXE");
-        if (!QDir().mkpath(m_out.databaseFolder) ||
-            !QDir().mkpath(exe + QLatin1Char('/') + QString::number(kAno)))
+        if (!QDir().mkpath(exe + QLatin1Char('/') + QString::number(kAno)))
             throw std::runtime_error("cannot create the demo folders under " + m_out.root.toStdString());
         installation(exe);
         createTemplates(m_out.pastaRaiz + QStringLiteral("/INS"));
-        createEmptyTables();
         // The court's SIM tables the tables route fills: the court's program keeps them outside the database.
         createSimTables(m_out.pastaRaiz + QStringLiteral("/TABELAS_SIM"));
+        for (const Entidade *e : std::as_const(m_entidades)) {
+            const bool principal = e == m_entidades.constFirst();
+            banco(*e, principal ? m_opt.servants : std::min(m_opt.servants, kServidoresSagres),
+                  principal ? m_opt.seed : m_opt.seed ^ 0x5A9Eu);
+            if (!principal)
+                m_out.sagresDatabaseFolder = m_pasta;
+        }
+    }
+
+    // The database folder of one entity, its registry drawn from `seed`.
+    void banco(const Entidade &e, int servidores, quint32 seed)
+    {
+        m_e = &e;
+        m_dice = Dice(seed);
+        // The court data has dice of its own, so that the registry stays the same for a seed.
+        m_tribunal = Dice(seed ^ 0x7C3Bu);
+        m_servidores.clear();
+        m_pasta = pastaBanco(m_out.root, e);
+        m_prefixo = e.municipio + e.pastaEntidade.mid(2, 2) + QString::number(kAno).mid(2, 2);
+        if (&e == m_entidades.constFirst())
+            m_out.prefixo = m_prefixo;
+        m_naming = {e.entidade, m_out.mes, kAno, m_prefixo};
+        if (!QDir().mkpath(m_pasta))
+            throw std::runtime_error("cannot create the demo folders under " + m_out.root.toStdString());
+        createEmptyTables();
         entity();
         users();
         monthControl();
@@ -455,8 +535,12 @@ private:
         schools();
         positions();
         departmentsTables();
-        registry();
+        registry(servidores);
         courtRecords();
+        if (m_opt.completa) {
+            decimoTerceiro();
+            modeloDocumento();
+        }
         legends();
         printSettings();
     }
@@ -493,13 +577,28 @@ private:
         c.EditInativo_Econtas = QStringLiteral("5");
         c.EditPensionista_Econtas = QStringLiteral("6");
         c.EditTemporarioCV_Econtas = QStringLiteral("4");
+        if (m_e->sagres) {
+            // The SAGRES court's bonds of each kind of admission act.
+            c.EditEfetivo_Econtas = QStringLiteral("2");
+            c.EditTemporarioCV_Econtas = QStringLiteral("14");
+        }
         c.EditATIVO_SIAI = QStringLiteral("12347");
         c.EditINATIVO_SIAI = QStringLiteral("5");
         c.EditPensionista_SIAI = QStringLiteral("6");
         c.Edit_CODORGAO_SIAI = QStringLiteral("0001");
-        c.Edit_NOMEORGAO_SIAI = kNomeEntidade;
+        c.Edit_NOMEORGAO_SIAI = m_e->nome;
         c.write(linhas);
-        krd::imp::gravaArquivo(krd::imp::caminhoArquivo(m_out.databaseFolder), linhas);
+        krd::imp::gravaArquivo(krd::imp::caminhoArquivo(m_pasta), linhas);
+    }
+
+    // An act's number as the entity writes it: "045/1990", or only digits ("0451990") for the SAGRES court,
+    // which reads act numbers as numbers.
+    QString numeroAto(int numero, int ano) const
+    {
+        return QStringLiteral("%1%2%3")
+            .arg(numero, 3, 10, QLatin1Char('0'))
+            .arg(m_e->sagres ? QString() : QStringLiteral("/"))
+            .arg(ano);
     }
 
     // The dates of the demo month.
@@ -508,7 +607,7 @@ private:
     // The mark legend file the login loads: the three sections, with a meaning for a servants' mark.
     void legends()
     {
-        writeTextFile(m_out.databaseFolder + QStringLiteral("KRDD9999.LEG"),
+        writeTextFile(m_pasta + QStringLiteral("KRDD9999.LEG"),
                       {QStringLiteral(" >>>> LEGENDA DE CARGOS <<<"), QStringLiteral(" FIM"),
                        QStringLiteral(" >>>> LEGENDA DE LOTAÇÕES <<<"), QStringLiteral(" FIM"),
                        QStringLiteral(" >>>> LEGENDA DE SERVIDORES <<<"),
@@ -521,33 +620,39 @@ private:
     }
     std::unique_ptr<xbase::Table> open(const char *model) const
     {
-        return xbase::Table::open(m_out.databaseFolder + fileName(model));
+        return xbase::Table::open(m_pasta + fileName(model));
     }
 
     void installation(const QString &exe)
     {
-        m_out.mapLine = kTituloMapa + QLatin1Char('=') + kRaizGravada + QStringLiteral("\\EXE\\") +
-                        QString::number(kAno) + QStringLiteral("\\KRD.BAT ") + QString::number(kAno) +
-                        QLatin1Char(' ') + kRaizGravada + QLatin1Char(' ') + kPastaMunicipio +
-                        QLatin1Char(' ') + kPastaEntidade;
-        const QStringList map = {
-            QString(), QLatin1Char('*') + kCidade + QLatin1Char(' ') + kUf + QStringLiteral(" ="),
-            QLatin1Char('#') + QString::number(kAno) + QStringLiteral(" ="), m_out.mapLine};
+        // The map: each entity under its municipality and year; the first one's line is the demo's entry.
+        QStringList map = {QString()};
+        for (const Entidade *e : std::as_const(m_entidades)) {
+            const QString linha = e->titulo + QLatin1Char('=') + kRaizGravada + QStringLiteral("\\EXE\\") +
+                                  QString::number(kAno) + QStringLiteral("\\KRD.BAT ") + QString::number(kAno) +
+                                  QLatin1Char(' ') + kRaizGravada + QLatin1Char(' ') + e->pastaMunicipio +
+                                  QLatin1Char(' ') + e->pastaEntidade;
+            if (m_out.mapLine.isEmpty())
+                m_out.mapLine = linha;
+            map << QLatin1Char('*') + e->cidade + QLatin1Char(' ') + e->uf + QStringLiteral(" =")
+                << QLatin1Char('#') + QString::number(kAno) + QStringLiteral(" =") << linha;
+        }
         writeTextFile(exe + QStringLiteral("/FP0000.BNC"), map);
         writeTextFile(exe + QStringLiteral("/KRD.MAP"), map);
 
         create(exe, QStringLiteral("KRD.INT")); // empty: the accounting integration is off
-        {
-            auto t = create(exe, QStringLiteral("MUNICBR.DBF"));
-            RowWriter(*t).set("CDMUNI", kMunicipio).set("CIDADE", kCidade).set("UFMUNI", kUf).append();
-        }
+        const auto municipios = [&](xbase::Table &t) {
+            RowWriter w(t);
+            for (const Entidade *e : std::as_const(m_entidades))
+                w.set("CDMUNI", e->municipio).set("CIDADE", e->cidade).set("UFMUNI", e->uf).append();
+        };
+        municipios(*create(exe, QStringLiteral("MUNICBR.DBF")));
         // The update folder of the year-end closing, with the municipality table it hands to a new year.
         {
             const QString fecha = m_out.pastaRaiz + QStringLiteral("/TMP/FECHA");
             if (!QDir().mkpath(fecha))
                 throw std::runtime_error("cannot create " + fecha.toStdString());
-            auto t = create(fecha, QStringLiteral("MUNICBR.DBF"));
-            RowWriter(*t).set("CDMUNI", kMunicipio).set("CIDADE", kCidade).set("UFMUNI", kUf).append();
+            municipios(*create(fecha, QStringLiteral("MUNICBR.DBF")));
         }
         {
             auto t = create(exe, QStringLiteral("CBOTOTAL.DBF"));
@@ -557,7 +662,9 @@ private:
         }
         {
             auto t = create(exe, QStringLiteral("TAB_TRCE.DBF"));
-            RowWriter(*t).set("COD", kMunicipio).set("CD_TRIB", QStringLiteral("123")).append();
+            RowWriter w(*t);
+            for (const Entidade *e : std::as_const(m_entidades))
+                w.set("COD", e->municipio).set("CD_TRIB", e->tribunal).append();
         }
         // Text-mode printing: the contact line that closes each page of the payroll summary file.
         writeTextFile(exe + QStringLiteral("/IMPTEXTO.INI"),
@@ -569,7 +676,25 @@ private:
                        QStringLiteral("00000="),
                        kNomeEntidade.leftJustified(70, QLatin1Char(' ')) + QStringLiteral("= NOME LOCAL "),
                        QStringLiteral("00000000= VERSAO DO SISTEMA "),
-                       QStringLiteral("00000000= VERSAO DO BANCO ")});
+                       QStringLiteral("00000000= VERSAO DO BANCO "),
+                       // The accountant who answers for the federal files (MANAD, RAIS, DIRF).
+                       QStringLiteral("ANTONIO CARLOS BEZERRA LIMA= RESPONSÁVEL NOME"),
+                       QStringLiteral("CONTADOR= RESPONSÁVEL CARGO"),
+                       QStringLiteral("02012007= RESPONSÁVEL DATA"),
+                       cpfFixo(QStringLiteral("123456789")) + QStringLiteral("= RESPONSÁVEL CPF"),
+                       cnpj(QStringLiteral("012345670001")) + QStringLiteral("= RESPONSÁVEL CNPJ"),
+                       QStringLiteral("BEZERRA LIMA CONTABILIDADE= RESPONSÁVEL RAZÃO SOCIAL"),
+                       QStringLiteral("RUA DO COMERCIO= RESPONSÁVEL LOGRADOURO"),
+                       QStringLiteral("250= RESPONSÁVEL NÚMERO"),
+                       QStringLiteral("SALA 2= RESPONSÁVEL COMPLEMENTO"),
+                       QStringLiteral("CENTRO= RESPONSÁVEL BAIRRO"),
+                       kCep + QStringLiteral("= RESPONSÁVEL CEP"),
+                       QStringLiteral("2399999= RESPONSÁVEL CÓDIGO DO MUNICÍPIO"),
+                       kCidade + QStringLiteral("= RESPONSÁVEL MUNICÍPIO"),
+                       kUf + QStringLiteral("= RESPONSÁVEL UF"),
+                       QStringLiteral("88= RESPONSÁVEL DDD"),
+                       QStringLiteral("35210150= RESPONSÁVEL FONE"),
+                       QStringLiteral("contabil@vilademonstracao.example= RESPONSÁVEL E-MAIL")});
     }
 
     // Every catalogue table of the folder; the complementary payroll and the older-arrangement marker are
@@ -584,7 +709,7 @@ private:
             case TableScope::Folder:
             case TableScope::FolderMonth:
             case TableScope::Sim:
-                create(m_out.databaseFolder, tableFileName(t, m_naming));
+                create(m_pasta, tableFileName(t, m_naming));
                 break;
             default:
                 break;
@@ -596,17 +721,17 @@ private:
     {
         auto t = open("KRDD9903.DBF");
         RowWriter w(*t);
-        w.set("CODIGO", kEntidade)
-            .set("DESCRICAO", kNomeEntidade)
+        w.set("CODIGO", m_e->entidade)
+            .set("DESCRICAO", m_e->nome)
             .set("ENDERECO",
-                 QStringLiteral("RUA CORONEL JOAQUIM BEZERRA").leftJustified(35, QLatin1Char(' ')) +
+                 m_e->logradouro.leftJustified(35, QLatin1Char(' ')) +
                      QStringLiteral("00120"))
             .set("BAIRRO", QStringLiteral("CENTRO"))
-            .set("CEP", kCep)
-            .set("CIDADE", kCidade)
-            .set("UF", kUf)
+            .set("CEP", m_e->cep)
+            .set("CIDADE", m_e->cidade)
+            .set("UF", m_e->uf)
             .set("FONE", QStringLiteral("8835210100"))
-            .set("CGC", cnpj(QStringLiteral("076543210001")))
+            .set("CGC", cnpj(m_e->cnpjBase))
             .set("CGF", QStringLiteral("ISENTO"))
             .set("PREFEITO", QStringLiteral("FRANCISCO DAS CHAGAS MOREIRA"))
             .set("SEQFGTS", QStringLiteral("2007.00"))
@@ -636,20 +761,20 @@ private:
             .set("ANO", QString::number(kAno))
             .set("OPVSAL", QStringLiteral("N"))
             .set("SEQMATRIC", 0)
-            .set("CODMUNIC", kMunicipio)
-            .set("OBS", QStringLiteral("TCM=123")) // the court's code of the municipality (SIM page)
+            .set("CODMUNIC", m_e->municipio)
+            .set("OBS", QStringLiteral("TCM=") + m_e->tribunal) // the court's code of the municipality (SIM page)
             .set("TEXTO", courtParameters().join(QStringLiteral("\r\n")))
             .append();
 
         auto c = open("KRDW9903.DBF");
         RowWriter wc(*c);
-        wc.set("CODIGO", kEntidade)
-            .set("CODTCM", QStringLiteral("123"))
+        wc.set("CODIGO", m_e->entidade)
+            .set("CODTCM", m_e->tribunal)
             .set("CODGPS", QStringLiteral("2402"))
-            .set("CODMUN", kMunicipio)
+            .set("CODMUN", m_e->municipio)
             .set("CNAE", QStringLiteral("8411600"))
             .set("NATJUR", QStringLiteral("1244"))
-            .set("CODIBGE", QStringLiteral("2399999"))
+            .set("CODIBGE", m_e->sagres ? QStringLiteral("2599999") : QStringLiteral("2399999"))
             .set("RAT", QStringLiteral("10"))
             .set("FPAS", QStringLiteral("582"))
             .set("CODANUENIO", QStringLiteral("04")) // the yearly bonus of the statutory servants
@@ -795,21 +920,21 @@ private:
                 .set("DESCTOTAL", QString::fromUtf8(e.descricao))
                 .set("FLAGS", flags)
                 .set("STATUS", QStringLiteral("1"))
-                .set("TIPAMPARO", QStringLiteral("A"))
-                .set("NUMAMPARO", QStringLiteral("123/1990"))
+                .set("TIPAMPARO", QStringLiteral("1"))
+                .set("NUMAMPARO", numeroAto(123, 1990))
                 .set("DATAMPARO", QDate(1990, 3, 15))
                 .set("PUBAMPARO", QDate(1990, 3, 16))
-                .set("TIPDECRETO", QStringLiteral("A"))
-                .set("NUMDECRETO", QStringLiteral("045/1990"))
+                .set("TIPDECRETO", QStringLiteral("2"))
+                .set("NUMDECRETO", numeroAto(45, 1990))
                 .set("DATDECRETO", QDate(1990, 4, 2))
                 .set("PUBDECRETO", QDate(1990, 4, 3));
             if (qstrcmp(e.codigo, "05") == 0)
-                wc.set("TIPAMPEXT", QStringLiteral("A"))
-                    .set("NUMAMPEXT", QStringLiteral("321/") + QString::number(kAno))
+                wc.set("TIPAMPEXT", QStringLiteral("1"))
+                    .set("NUMAMPEXT", numeroAto(321, kAno))
                     .set("DATAMPEXT", inMonth(5))
                     .set("PUBAMPEXT", inMonth(6))
-                    .set("TIPDECEXT", QStringLiteral("A"))
-                    .set("NUMDECEXT", QStringLiteral("077/") + QString::number(kAno))
+                    .set("TIPDECEXT", QStringLiteral("2"))
+                    .set("NUMDECEXT", numeroAto(77, kAno))
                     .set("DATDECEXT", inMonth(10))
                     .set("PUBDECEXT", inMonth(11));
             wc.append();
@@ -825,11 +950,11 @@ private:
                 .set("NOMEBANCO", QString::fromLatin1(b.nome))
                 .set("NUMAGENCIA", agencia(b))
                 .set("NOMAGENCIA", QString::fromLatin1(b.nomeAgencia))
-                .set("CIDBANCO", kCidade)
-                .set("UFBANCO", kUf)
+                .set("CIDBANCO", m_e->cidade)
+                .set("UFBANCO", m_e->uf)
                 .set("ENDBANCO", QString::fromLatin1(b.endereco))
                 .set("BAIBANCO", QStringLiteral("CENTRO"))
-                .set("CEPBANCO", kCep)
+                .set("CEPBANCO", m_e->cep)
                 .append();
     }
 
@@ -871,20 +996,22 @@ private:
             const QString titulo(QChar(u'A' + n % 12));
             wc.set("CODIGO", QString::fromLatin1(p.codigo))
                 .set("STATUS", QStringLiteral("1"))
-                .set("TIPOCARGO", secretario ? QStringLiteral("E") : QStringLiteral("B"))
+                // SAGRES takes the type as a digit 1-5, SIAI as a letter.
+                .set("TIPOCARGO", m_e->sagres ? (secretario ? QStringLiteral("2") : QStringLiteral("1"))
+                                              : (secretario ? QStringLiteral("E") : QStringLiteral("B")))
                 .set("TCMDADOS", secretario ? QStringLiteral("BCCE") : n % 2 ? QStringLiteral("AAA") + titulo
                                                                               : QStringLiteral("   ") + titulo)
                 .set("CODTCM", QString::fromLatin1(p.codigo))
                 .set("NUMVAGAS", secretario ? 5 : 100)
                 .set("NIVELESC", QString::fromLatin1(p.cbo).startsWith(QLatin1Char('2')) ? QStringLiteral("9")
                                                                                         : QStringLiteral("5"))
-                .set("TIPCRIA", QStringLiteral("A"))
+                .set("TIPCRIA", QStringLiteral("1"))
                 .set("LEICRIA", QStringLiteral("12"))
                 .set("DATCRIA", QDate(1990, 2, 20))
-                .set("TIPREGJUR", QStringLiteral("A"))
+                .set("TIPREGJUR", QStringLiteral("1"))
                 .set("LEIREGJUR", QStringLiteral("123"))
                 .set("DATREGJUR", QDate(1990, 3, 15))
-                .set("TIPREGPREV", QStringLiteral("A"))
+                .set("TIPREGPREV", QStringLiteral("1"))
                 .set("LEIREGPREV", QStringLiteral("210"))
                 .set("DATREGPREV", QDate(1993, 12, 20))
                 .append();
@@ -898,29 +1025,40 @@ private:
         RowWriter w(*t);
         RowWriter wc(*c);
         for (const Department &d : departments()) {
+            // The budget line of the fundamental education, shown by the listings by department.
             w.set("CODIGO", QString::fromLatin1(d.codigo))
                 .set("DESCRICAO", QString::fromUtf8(d.descricao))
+                .set("OBS", qstrcmp(d.codigo, "002001") == 0 ? QStringLiteral("DOT=0201.12361.0012") : QString())
                 .append();
             // The accounting units: each secretaria a managing unit, each sector a budget unit of it.
             const QString codigo = QString::fromLatin1(d.codigo);
             const bool secretaria = codigo.endsWith(QLatin1String("000"));
             const QString ug = QStringLiteral("00001") + codigo.mid(1, 2);
             wc.set("CODIGO", codigo)
-                .set("CIDADE", kCidade)
-                .set("UF", kUf)
+                .set("CIDADE", m_e->cidade)
+                .set("UF", m_e->uf)
                 .set("CODORGAO", QString::fromLatin1(d.orgao))
                 .set("STATUS", QStringLiteral("1"))
                 .set("TIPOORGAO", codigo == QLatin1String("005000") ? QStringLiteral("A") : QStringLiteral("C"))
                 .set("NUMCONTAB", secretaria ? QStringLiteral("UG=") + ug
                                              : QStringLiteral("UG=") + ug + QStringLiteral(" UO=00") +
                                                    codigo.mid(1, 2) + codigo.right(3))
-                .set("CGC", secretaria ? cnpj(QStringLiteral("07654321") + codigo.left(4)) : QString())
-                .append();
+                .set("CGC", secretaria ? cnpj(m_e->cnpjBase.left(8) + codigo.left(4)) : QString());
+            // A secretaria answers at its own address.
+            if (secretaria)
+                wc.set("ENDERECO", (m_e->logradouro.left(30)).leftJustified(35, QLatin1Char(' ')) +
+                                       QStringLiteral("%1").arg(100 + codigo.mid(1, 2).toInt() * 10, 5, 10,
+                                                                QLatin1Char('0')))
+                    .set("BAIRRO", QStringLiteral("CENTRO"))
+                    .set("CEP", m_e->cep)
+                    .set("FONE", QStringLiteral("88352101") + codigo.mid(1, 2))
+                    .set("GESTOR", QStringLiteral("MARIA DO SOCORRO FEITOSA"));
+            wc.append();
         }
     }
 
     // The servants, their payroll rows, complements and dependants.
-    void registry()
+    void registry(int servidores)
     {
         auto pessoal = open("KRDDXX01.MMM");
         auto folha = open("KRDDXX02.MMM");
@@ -938,7 +1076,7 @@ private:
         int maxSequence = 0;
         const QDate reference(kAno, m_opt.month, 1);
 
-        for (int i = 0; i < m_opt.servants; ++i) {
+        for (int i = 0; i < servidores; ++i) {
             int roll = m_dice.below(totalWeight);
             const Department *dep = nullptr;
             for (const Department &d : departments()) {
@@ -1025,17 +1163,17 @@ private:
                 .set("NOMEPAI", personName(m_dice, false))
                 .set("NOMEMAE", personName(m_dice, true))
                 .set("DTNASC", nascimento)
-                .set("CIDNASC", m_dice.chance(70) ? kCidade : QStringLiteral("FORTALEZA"))
-                .set("UFNASC", kUf)
+                .set("CIDNASC", m_dice.chance(70) ? m_e->cidade : QStringLiteral("FORTALEZA"))
+                .set("UFNASC", m_e->uf)
                 .set("ENDERECO",
                      (QStringLiteral("RUA ") + m_dice.pick(surnames()) + QLatin1Char(' ') +
                       m_dice.pick(surnames()))
                              .leftJustified(30, QLatin1Char(' '), true) +
                          QStringLiteral("%1").arg(m_dice.between(1, 1999), 5, 10, QLatin1Char('0')))
                 .set("BAIRRO", m_dice.chance(50) ? QStringLiteral("CENTRO") : QStringLiteral("SÃO FRANCISCO"))
-                .set("CEP", kCep)
-                .set("CIDADE", kCidade)
-                .set("UF", kUf)
+                .set("CEP", m_e->cep)
+                .set("CIDADE", m_e->cidade)
+                .set("UF", m_e->uf)
                 .set("FONE", QStringLiteral("883521") + m_dice.digits(4))
                 .set("SEXO", female ? QStringLiteral("2") : QStringLiteral("1"))
                 .set("ESTCIVIL", QString::number(m_dice.between(1, 3)))
@@ -1050,7 +1188,7 @@ private:
                 .set("ORGAOIDENT", QStringLiteral("SSP/CE"))
                 .set("DTIDENT", nascimento.addYears(18))
                 .set("CPF", newCpf(m_dice))
-                .set("CARTPROF", m_dice.digits(7) + m_dice.digits(4) + kUf)
+                .set("CARTPROF", m_dice.digits(7) + m_dice.digits(4) + m_e->uf)
                 .set("TITELEITOR", newVoterCard(m_dice))
                 .set("CONTABANCO", contaBanco)
                 .set("HORTRAB", QString::fromLatin1(pos.horTrab))
@@ -1072,6 +1210,9 @@ private:
                 .set("CONTRSIND", QStringLiteral("0"))
                 .set("NUMDEPSF", depSf)
                 .set("NUMDEPIR", depIr);
+            // One absence in the month: two days of the second servant.
+            if (i == 1)
+                wf.set("NUMFALTAS", 2.0);
             int slot = 1;
             QStringList eventos;
             auto event = [&](const char *code, double perc, double valor) {
@@ -1091,7 +1232,7 @@ private:
             if (m_dice.chance(15))
                 event("50", 0.0, double(m_dice.between(5, 25)) * 10.0);
             wf.append();
-            m_servidores.append({matricula, admissao, eventos});
+            m_servidores.append({matricula, admissao, eventos, sistema, pos.salario, depIr, i == 1});
 
             wc.set("MATRICULA", matricula)
                 .set("BRASILEIRO", QStringLiteral("S"))
@@ -1113,16 +1254,20 @@ private:
             // The appointment act and its legal basis; a third of the servants carry their own court letters
             // (PARAMTCM: situação, forma, relação, regime jurídico, regime previdenciário).
             const QDate ato = admissao.addDays(-m_tribunal.between(3, 20));
-            wc.set("TIPDECRETO", QStringLiteral("B"))
-                .set("NUMDECRETO", QStringLiteral("%1/%2").arg(seq, 3, 10, QLatin1Char('0')).arg(admissao.year()))
+            wc.set("TIPDECRETO", QStringLiteral("2"))
+                .set("NUMDECRETO", numeroAto(seq, admissao.year()))
                 .set("DTDECRETO", ato)
-                .set("TIPAMPARO", QStringLiteral("A"))
-                .set("NUMAMPARO", QStringLiteral("123/1990"))
+                .set("TIPAMPARO", QStringLiteral("1"))
+                .set("NUMAMPARO", numeroAto(123, 1990))
                 .set("DATAMPARO", QDate(1990, 3, 15))
                 .set("PUBAMPARO", QDate(1990, 3, 16));
+            // Every servant carries them, his situation that of his bond: commissioned ("B") or in a post
+            // ("A"). (The dice are drawn as before, so that the rest of the court data stays the same.)
             if (m_tribunal.chance(33))
-                wc.set("PARAMTCM", QString(QChar(u'A' + m_tribunal.below(3))) + QStringLiteral("AA") +
-                                       (sistema == QLatin1String("2") ? QStringLiteral("BB") : QStringLiteral("AA")));
+                m_tribunal.below(3);
+            const QChar situacao = sistema == QLatin1String("3") ? QChar(u'B') : QChar(u'A');
+            wc.set("PARAMTCM", QString(situacao) + QStringLiteral("AA") +
+                                   (sistema == QLatin1String("2") ? QStringLiteral("BB") : QStringLiteral("AA")));
             wc.append();
         }
 
@@ -1135,11 +1280,38 @@ private:
         QString matricula;
         QDate admissao;
         QStringList eventos; // the codes of the payroll row's events that are items of the servant
+        QString sistema;     // the bond
+        double salario = 0;
+        int depIr = 0;
+        bool faltas = false; // absent some days of the month
     };
 
+    // The general regime (INSS) for celetistas, commissioned, contracted and political agents; the
+    // municipality's own pension for the rest (the entity's VINCnINSS / VINCnPREV).
+    static bool regimeGeral(const QString &sistema)
+    {
+        return sistema == QLatin1String("1") || sistema == QLatin1String("3") || sistema == QLatin1String("4") ||
+               sistema == QLatin1String("7");
+    }
+
+    // The fixed items the month's calculation may pay a servant (the salary, the contribution of his regime,
+    // the income tax, the family allowance, the absences), besides the events of his payroll row: all of
+    // them are granted to him, so that no paid item goes to the court without its concession.
+    static QStringList itensPagos(const Servidor &s)
+    {
+        QStringList itens = {QStringLiteral("K1"), regimeGeral(s.sistema) ? QStringLiteral("K8") : QStringLiteral("W1"),
+                             QStringLiteral("K9"), QStringLiteral("W5")};
+        if (s.faltas)
+            itens << QStringLiteral("K7");
+        for (const QString &e : s.eventos)
+            if (!itens.contains(e))
+                itens << e;
+        return itens;
+    }
+
     // The court's own records of a few servants, so that every court file has something to say: daily
-    // allowances, leaves, termination acts, a re-admission and the remuneration items with their acts. The
-    // first servants keep none (their windows start empty).
+    // allowances, leaves, termination acts, a re-admission; the first servants keep none (their windows start
+    // empty). Every servant's paid items are granted, with their acts.
     void courtRecords()
     {
         constexpr int kPrimeiros = 10;
@@ -1156,9 +1328,10 @@ private:
         const QString mes = MesNumero(m_out.mes);
         int diaria = 0, afastamento = 0, desligamento = 0;
         bool reingresso = false;
-        for (int i = kPrimeiros; i < m_servidores.size(); ++i) {
+        for (int i = 0; i < m_servidores.size(); ++i) {
             const Servidor &s = m_servidores.at(i);
-            if (i % 7 == 3 && diaria < 4) {
+            const bool atosProprios = i >= kPrimeiros;
+            if (atosProprios && i % 7 == 3 && diaria < 4) {
                 ++diaria;
                 const QDate saida = inMonth(2 + 5 * diaria);
                 const int quantas = m_tribunal.between(1, 3);
@@ -1169,7 +1342,7 @@ private:
                     .set("NUMATO", QStringLiteral("%1/%2").arg(20 + diaria, 3, 10, QLatin1Char('0')).arg(ano))
                     .set("DTATO", saida.addDays(-2))
                     .set("MOTIVO", QStringLiteral("PARTICIPAÇÃO EM CAPACITAÇÃO DA SECRETARIA"))
-                    .set("DESTINO", QStringLiteral("FORTALEZA").leftJustified(44, QLatin1Char(' ')) + kUf)
+                    .set("DESTINO", QStringLiteral("FORTALEZA").leftJustified(44, QLatin1Char(' ')) + m_e->uf)
                     .set("DTINICIO", saida)
                     .set("DTFIM", saida.addDays(quantas))
                     .set("OBS", diaria == 2 ? QStringLiteral("#.5") : QString())
@@ -1182,7 +1355,7 @@ private:
                     .set("NOTAPAGAM", QStringLiteral("%1").arg(500 + diaria, 8, 10, QLatin1Char('0')))
                     .append();
             }
-            if (i % 11 == 5 && afastamento < 2) {
+            if (atosProprios && i % 11 == 5 && afastamento < 2) {
                 ++afastamento;
                 wa.set("MATRICULA", s.matricula)
                     .set("ANOREF", ano)
@@ -1193,31 +1366,31 @@ private:
                     .set("DTRETORNO", inMonth(18))
                     .set("MOTIVO", QStringLiteral("LICENÇA PARA TRATAMENTO DE SAÚDE"))
                     .set("DTPUBLIC", inMonth(4))
-                    .set("NUMDECRETO", QStringLiteral("%1/%2").arg(40 + afastamento, 3, 10, QLatin1Char('0')).arg(ano))
+                    .set("NUMDECRETO", numeroAto(40 + afastamento, kAno))
                     .set("TEMPSERV", QStringLiteral("S"))
                     .set("CODTIPOATO", QStringLiteral("02"))
                     .append();
             }
             // Termination acts: one of the month, and an older one of a servant re-admitted this month.
-            if (i % 13 == 12 && desligamento < 1) {
+            if (atosProprios && i % 13 == 12 && desligamento < 1) {
                 ++desligamento;
                 wt.set("MATRICULA", s.matricula)
                     .set("ANORESC", ano)
                     .set("MESRESC", mes)
                     .set("TIPDESLIG", QStringLiteral("D"))
-                    .set("EXPDESLIG", QStringLiteral("B"))
-                    .set("NUMDESLIG", QStringLiteral("090/") + ano)
+                    .set("EXPDESLIG", QStringLiteral("2"))
+                    .set("NUMDESLIG", numeroAto(90, kAno))
                     .set("DATDESLIG", inMonth(20))
                     .set("PUBDESLIG", inMonth(21))
                     .append();
-            } else if (i % 13 == 6 && !reingresso && s.admissao.year() < kAno - 2) {
+            } else if (atosProprios && i % 13 == 6 && !reingresso && s.admissao.year() < kAno - 2) {
                 reingresso = true;
                 wt.set("MATRICULA", s.matricula)
                     .set("ANORESC", QString::number(kAno - 1))
                     .set("MESRESC", QStringLiteral("06"))
                     .set("TIPDESLIG", QStringLiteral("D"))
-                    .set("EXPDESLIG", QStringLiteral("B"))
-                    .set("NUMDESLIG", QStringLiteral("051/") + QString::number(kAno - 1))
+                    .set("EXPDESLIG", QStringLiteral("2"))
+                    .set("NUMDESLIG", numeroAto(51, kAno - 1))
                     .set("DATDESLIG", QDate(kAno - 1, 6, 10))
                     .set("PUBDESLIG", QDate(kAno - 1, 6, 11))
                     .append();
@@ -1229,30 +1402,30 @@ private:
                             return v[complemento->fieldIndex(QLatin1String(nome))];
                         };
                         campo("TPREINGRES") = QStringLiteral("A");
-                        campo("EXREINGRES") = QStringLiteral("B");
-                        campo("NUREINGRES") = QStringLiteral("012/") + ano;
+                        campo("EXREINGRES") = QStringLiteral("2");
+                        campo("NUREINGRES") = numeroAto(12, kAno);
                         campo("DTREINGRES") = inMonth(2);
                         campo("PUREINGRES") = inMonth(3);
-                        campo("EXAMPREING") = QStringLiteral("A");
-                        campo("NUAMPREING") = QStringLiteral("123/1990");
+                        campo("EXAMPREING") = QStringLiteral("1");
+                        campo("NUAMPREING") = numeroAto(123, 1990);
                         campo("DTAMPREING") = QDate(1990, 3, 15);
                         campo("PUAMPREING") = QDate(1990, 3, 16);
                     });
             }
-            // The items of the payroll row, granted by an ordinance after the admission; one is suspended in
+            // The items paid, granted by an ordinance after the admission; a servant's events are suspended in
             // the month.
-            for (const QString &codigo : s.eventos) {
+            for (const QString &codigo : itensPagos(s)) {
                 const QDate concessao = s.admissao.addDays(30);
                 wi.set("MATRICULA", s.matricula)
                     .set("CODITEM", codigo)
-                    .set("TIPEXPCON", QStringLiteral("B"))
+                    .set("TIPEXPCON", QStringLiteral("2"))
                     // The number fits its 10 characters past the 99,999th servant too.
-                    .set("NUMEXPCON", QStringLiteral("%1/%2").arg(i % 100000, 3, 10, QLatin1Char('0')).arg(concessao.year()))
+                    .set("NUMEXPCON", numeroAto(i % 100000, concessao.year()))
                     .set("DATEXPCON", concessao)
                     .set("PUBEXPCON", concessao.addDays(1));
-                if (i % 17 == 9)
-                    wi.set("TIPEXPSUSP", QStringLiteral("B"))
-                        .set("NUMEXPSUSP", QStringLiteral("099/") + ano)
+                if (atosProprios && i % 17 == 9 && s.eventos.contains(codigo))
+                    wi.set("TIPEXPSUSP", QStringLiteral("2"))
+                        .set("NUMEXPSUSP", numeroAto(99, kAno))
                         .set("DATEXPSUSP", inMonth(15))
                         .set("PUBEXPSUSP", inMonth(16));
                 wi.append();
@@ -1260,9 +1433,95 @@ private:
         }
     }
 
+    // The year's 13th salary of every servant, as the year's closing of December would leave it: the
+    // competence 13 of SEFIP and the 13th-salary parts of MANAD and RAIS have their rows.
+    void decimoTerceiro()
+    {
+        auto t = open("KRDDXX14.DYY");
+        RowWriter w(*t);
+        // The brackets of the month's tables (see taxTables).
+        const auto inss = [](double base) {
+            const double faixas[4][2] = {{868.29, 7.65}, {1140.00, 8.65}, {1447.14, 9.00}, {2894.28, 11.00}};
+            for (const auto &f : faixas)
+                if (base <= f[0])
+                    return base * f[1] / 100.0;
+            return 318.37;
+        };
+        const auto irrf = [](double base) {
+            if (base <= 1313.69)
+                return 0.0;
+            return base <= 2625.12 ? base * 0.15 - 197.05 : base * 0.275 - 525.19;
+        };
+        const auto centavos = [](double v) { return std::round(v * 100.0) / 100.0; };
+        for (const Servidor &s : std::as_const(m_servidores)) {
+            const double salario = s.salario;
+            const double contribuicao = centavos(regimeGeral(s.sistema) ? inss(salario) : salario * 0.11);
+            const double imposto = centavos(std::max(0.0, irrf(salario - contribuicao - 132.05 * s.depIr)));
+            w.set("MATRICULA", s.matricula)
+                .set("SALARIO1", salario)
+                .set("AVOS1", 12)
+                .set("SALARIO13", salario)
+                .set("INSS13", regimeGeral(s.sistema) ? contribuicao : 0.0)
+                .set("IMPOSTO13", regimeGeral(s.sistema) ? 0.0 : contribuicao)
+                .set("IRRF13", imposto)
+                .set("LIQUIDO13", centavos(salario - contribuicao - imposto))
+                .append();
+        }
+    }
+
+    // A document model in the documents folder, so that contracts and other documents can be made at once.
+    void modeloDocumento()
+    {
+        const QString documentos = m_pasta + QStringLiteral("DOCUMENTOS");
+        const QString fonte = m_pasta + QStringLiteral(".MODELO.TMP");
+        QDir(fonte).removeRecursively();
+        if (!QDir().mkpath(documentos) || !QDir().mkpath(fonte + QStringLiteral("/_rels")) ||
+            !QDir().mkpath(fonte + QStringLiteral("/word")))
+            throw std::runtime_error("cannot create " + documentos.toStdString());
+        const auto grava = [&](const QString &nome, const QString &texto) {
+            QFile f(fonte + u'/' + nome);
+            const QByteArray bytes = texto.toUtf8();
+            if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+                throw std::runtime_error("cannot write " + f.fileName().toStdString());
+        };
+        grava(QStringLiteral("[Content_Types].xml"),
+              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                             "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                             "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                             "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                             "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+                             "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"));
+        grava(QStringLiteral("_rels/.rels"),
+              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                             "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                             "relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>"));
+        QString corpo;
+        for (const QString &p : {QStringLiteral("CONTRATO DE PRESTAÇÃO DE SERVIÇOS"),
+                                 QStringLiteral("Contratante: ") + m_e->nome,
+                                 QStringLiteral("Contratado(a): «NOME», matrícula «MATRICULA», CPF «CPF»."),
+                                 QStringLiteral("Cargo: «CARGO». Admissão: «DTADMISSAO»."),
+                                 m_e->cidade + QStringLiteral(", «DATA».")})
+            corpo += QStringLiteral("<w:p><w:r><w:t xml:space=\"preserve\">") + p.toHtmlEscaped() +
+                     QStringLiteral("</w:t></w:r></w:p>");
+        grava(QStringLiteral("word/document.xml"),
+              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                             "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                             "<w:body>") +
+                  corpo + QStringLiteral("</w:body></w:document>"));
+        const shell::ZipResult r = shell::writeZip(fonte, documentos + QStringLiteral("/CONTRATO.docx"), {});
+        QDir(fonte).removeRecursively();
+        if (!r.ok())
+            throw std::runtime_error("cannot write the document model: " + r.error.toStdString());
+    }
+
     DemoOptions m_opt;
+    QList<const Entidade *> m_entidades;
+    // The entity being built, its folder and its dice.
+    const Entidade *m_e = nullptr;
+    QString m_pasta;
+    QString m_prefixo;
     Dice m_dice;
-    // The court data has dice of its own, so that the registry stays the same for a seed.
     Dice m_tribunal;
     QList<Servidor> m_servidores;
     DemoInstallation m_out;
@@ -1278,8 +1537,7 @@ DemoInstallation createDemoInstallation(const QString &root, const DemoOptions &
 
 QString demoDatabaseFolder(const QString &root)
 {
-    return QDir(root).absolutePath() + QStringLiteral("/TORVAN/KRD/") + kPastaMunicipio + QLatin1Char('/') +
-           kPastaEntidade + QLatin1Char('/') + QString::number(kAno) + QLatin1Char('/');
+    return pastaBanco(root, entidadePrincipal());
 }
 
 } // namespace krd

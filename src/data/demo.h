@@ -9,6 +9,7 @@
 //   root/TORVAN/TMP/FECHA/             the update folder of the year-end closing (MUNICBR.DBF)
 //   root/TORVAN/INS/                   TORVAN.INI; INT_CONT/ and KRDW/ with the table templates
 //   root/TORVAN/KRD/CE0123/PM01/2007/  the database folder
+//   root/TORVAN/KRD/PB0456/PM01/2007/  the SAGRES entity's database folder (DemoOptions::entidadeSagres)
 // The data are generated from a seed, so the same options always give the same files.
 #pragma once
 
@@ -21,6 +22,10 @@ struct DemoOptions {
     int servants = 40;   // number of servants of the registry, 0..200000
     int month = 1;       // the demo month (its monthly tables are created), 1..12
     quint32 seed = 2007; // seed of the generated data
+    // What the program's own demo creates besides: a second municipality whose entity reports to the SAGRES
+    // court (root/TORVAN/KRD/PB0456/PM01/2007/, at most 12 servants), the year's 13th-salary rows of every
+    // servant and a document model (DOCUMENTOS/CONTRATO.docx) in each database folder.
+    bool completa = false;
 };
 
 struct DemoInstallation {
@@ -34,6 +39,7 @@ struct DemoInstallation {
     QString prefixo;        // PrefixoIntegracao of the folder: "01230107"
     QString administrator;  // the user row created for the administrator ("ADMIN"); it has no password yet
     int servants = 0;
+    QString sagresDatabaseFolder; // the SAGRES entity's database folder, when asked for; else empty
 };
 
 // Creates the demo installation under `root` (created when missing). Throws std::runtime_error when

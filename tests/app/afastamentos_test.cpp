@@ -336,12 +336,18 @@ TEST_F(Afastamentos, TheItemsOfTheYearAreBuiltOnceAndTheActsCarriedOverFromTheYe
     const QString itensAnteriores = xbase::resolvePath(anterior, "KRDW9933.DBF");
     QFile::remove(itensAnteriores);
     ASSERT_TRUE(QFile::copy(itens, itensAnteriores));
-    QString codigo;
+    QString codigo, quem;
     {
         auto t = xbase::Table::open(itensAnteriores, xbase::OpenMode::Shared);
-        // Last year knew only this one item.
+        // Last year knew only this one item, an event of a servant's (the fixed items the demo grants are
+        // left out).
+        const auto evento = [&](int r) {
+            const QString c = t->value(r, t->fieldIndex("CODITEM")).toString().trimmed();
+            return !c.isEmpty() && !QStringLiteral("KWY").contains(c.at(0));
+        };
         for (int r = 1; r <= t->recordCount(); ++r)
-            if (codigo.isEmpty() && t->value(r, t->fieldIndex("MATRICULA")).toString().trimmed() == a) {
+            if (codigo.isEmpty() && evento(r)) {
+                quem = t->value(r, t->fieldIndex("MATRICULA")).toString().trimmed();
                 codigo = t->value(r, t->fieldIndex("CODITEM")).toString().trimmed();
                 t->setValue(r, t->fieldIndex("NUMEXPCON"), QStringLiteral("123/2006"));
             } else {
@@ -349,8 +355,16 @@ TEST_F(Afastamentos, TheItemsOfTheYearAreBuiltOnceAndTheActsCarriedOverFromTheYe
             }
     }
     ASSERT_FALSE(codigo.isEmpty());
+    {
+        // This year's row of that item has no act yet (the demo grants each item with its act).
+        auto t = xbase::Table::open(itens, xbase::OpenMode::Shared);
+        for (int r = 1; r <= t->recordCount(); ++r)
+            if (t->value(r, t->fieldIndex("MATRICULA")).toString().trimmed() == quem &&
+                t->value(r, t->fieldIndex("CODITEM")).toString().trimmed() == codigo)
+                t->setValue(r, t->fieldIndex("NUMEXPCON"), QString());
+    }
     naJanela<TFrm_CadItemRemuneratorio>(QString::fromUtf8("Itens Remuneratórios"), [&](TFrm_CadItemRemuneratorio &w) {
-        seleciona(w, a);
+        seleciona(w, quem);
         w.aoChecar = [&](TFrm_ChecarItemRemuneratorio &c) {
             mensagens->clear();
             c.bt_todosClick();
@@ -367,7 +381,7 @@ TEST_F(Afastamentos, TheItemsOfTheYearAreBuiltOnceAndTheActsCarriedOverFromTheYe
         for (int r = 1; r <= t->recordCount(); ++r)
             if (t->value(r, t->fieldIndex("NUMEXPCON")).toString().trimmed() == QStringLiteral("123/2006")) {
                 ++comAto;
-                EXPECT_EQ(t->value(r, t->fieldIndex("MATRICULA")).toString().trimmed(), a);
+                EXPECT_EQ(t->value(r, t->fieldIndex("MATRICULA")).toString().trimmed(), quem);
                 EXPECT_EQ(t->value(r, t->fieldIndex("CODITEM")).toString().trimmed(), codigo);
             }
     }

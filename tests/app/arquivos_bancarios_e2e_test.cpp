@@ -143,6 +143,7 @@ TEST_F(ArquivosBancariosNaDemo, TheThirteenthSalaryFilesCreditTheYearsRows)
     // The year's 13th-salary rows as the employee records leave them: a servant with nothing to receive, one
     // whose advance was partly deducted; no deduction is left blank, as rows written without it have it.
     const QString decimo = xbase::resolvePath(pasta(), QStringLiteral("KRDD0114.D07"));
+    esvaziaDecimo();
     {
         auto p = xbase::Table::open(xbase::resolvePath(pasta(), QStringLiteral("KRDD0101.JAN")),
                                     xbase::OpenMode::ReadOnly);
@@ -209,7 +210,7 @@ TEST_F(ArquivosBancariosNaDemo, TheThirteenthSalaryFilesCreditTheYearsRows)
         EXPECT_EQ(esperado.size(), c.adiantamento ? 2 : 3);
         EXPECT_EQ(creditado, esperado);
         EXPECT_EQ(qint64(resumo.value(QStringLiteral("batch_total")).toDouble()), total);
-        EXPECT_EQ(mensagens->log().constLast().text,
+        EXPECT_EQ(mensagens->log().constLast().text.section(u'\n', 0, 0),
                   QStringLiteral("Gerados = %1 RegistrosValor Total de = ").arg(esperado.size()) +
                       QLocale(QLocale::Portuguese, QLocale::Brazil).toString(double(total) / 100, 'f', 2));
     }

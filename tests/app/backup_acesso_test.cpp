@@ -175,6 +175,8 @@ TEST(BackupPeloAcesso, TheLauncherBacksUpAndRestoresTheDemoAndTheLoginOpensItAft
     auto restaurado = snapshot(municipio), esperado = original;
     restaurado.remove("KRDWIN.LCK");
     esperado.remove("KRDWIN.LCK");
+    // The archive holds the folder's own files, not its subfolders (the documents' models).
+    esperado.removeIf([](const auto &e) { return e.key().contains(u'/'); });
     EXPECT_EQ(restaurado, esperado);
     // A code that is not four digits restores nothing.
     b->PedeCodigoMunicipio = [&] {

@@ -96,6 +96,7 @@ TEST_F(ContrachequeNaDemoE2E, TheThirteenthSalaryPayslipAndTheReceiptOptions)
 {
     ASSERT_NO_FATAL_FAILURE(loga());
     // Three servants with a row of the year's 13th salary.
+    esvaziaDecimo();
     const sql::Result mats = DM->DB_KRD.select(QStringLiteral("SELECT MATRICULA FROM \"KRDD0102.JAN\" F ORDER BY MATRICULA"));
     ASSERT_GE(mats.rows.size(), 3);
     for (int i = 0; i < 3; ++i)

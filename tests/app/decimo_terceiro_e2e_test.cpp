@@ -24,6 +24,7 @@ TEST_F(DecimoNoPrograma, TheEmployeeWindowShowsTheTypedPercentageAndThePostUsesT
     const QString pessoal = xbase::resolvePath(pasta(), "KRDD0101.JAN");
     const QString matricula = xbase::Table::open(pessoal, xbase::OpenMode::ReadOnly)->value(2, 0).toString();
     const QString decimo = xbase::resolvePath(pasta(), "KRDD0114.D07");
+    esvaziaDecimo();
     {
         auto t = xbase::Table::open(decimo);
         QList<QVariant> r(t->fields().size());

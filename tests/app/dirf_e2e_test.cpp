@@ -74,7 +74,11 @@ TEST_F(DirfNaDemo, TheYearsFileDeclaresWhatTheTablesHold)
     const int n = resumo.value(QStringLiteral("recomputed")).toInt();
     EXPECT_GT(n, 0);
     EXPECT_EQ(resumo.value(QStringLiteral("type2")).toInt(), 2 * n);
-    EXPECT_EQ(mensagens->log().constLast().text, QStringLiteral("Gerados = %1 Registros").arg(2 * n));
+    // The message names the file and its folder.
+    EXPECT_EQ(mensagens->log().constLast().text,
+              QStringLiteral("Gerados = %1 Registros\nArquivo: DIRF.TXT\nPasta: %2")
+                  .arg(2 * n)
+                  .arg(QDir::toNativeSeparators(w->EditPastaArquivoDirf->text())));
     EXPECT_TRUE(w->PanelMensagem->text().isEmpty());
 }
 

@@ -61,8 +61,10 @@ TEST_F(ImportacaoSimNaDemo, TheYearsFilesOfTheDrivesTreeReachTheLineStore)
 {
     const QString base =
         dir.path() + QStringLiteral("/SIM/") + w->EditCodMunicipio->text() + QStringLiteral("/2007/AAAA/");
-    ASSERT_NO_FATAL_FAILURE(escreve(base + QStringLiteral("01/AP200701.CPF"), "AGENTE 1\r\nAGENTE 2\r\n"));
-    ASSERT_NO_FATAL_FAILURE(escreve(base + QStringLiteral("02/FP200702.CPF"), "FOLHA\r\n"));
+    // Lines past every kind's key part (blanks after the text).
+    const auto l = [](const QByteArray &t) { return t.leftJustified(70, ' ') + "\r\n"; };
+    ASSERT_NO_FATAL_FAILURE(escreve(base + QStringLiteral("01/AP200701.CPF"), l("AGENTE 1") + l("AGENTE 2")));
+    ASSERT_NO_FATAL_FAILURE(escreve(base + QStringLiteral("02/FP200702.CPF"), l("FOLHA")));
     // Imported twice: the second time the year's rows are there, and the operator has them replaced.
     for (int vez = 1; vez <= 2; ++vez) {
         SCOPED_TRACE(vez);
@@ -142,4 +144,43 @@ TEST_F(ImportacaoSimNaDemo, TheCopyFolderIsTypedOrChosenAndCancelKeepsIt)
                   d.BtOk1->click();
               }),
               QString());
+}
+
+// The organ's folder is checked before anything is asked; a cut file is not imported, and the operator is told
+// which file and line.
+TEST_F(ImportacaoSimNaDemo, AMissingFolderIsToldBeforeTheQuestionAndACutFileIsNotImported)
+{
+    mensagens->clear();
+    EXPECT_TRUE(apptest::naJanela<TFrm_ImportacaoSIM>([&] { w->Bt_ImportarSIM->click(); },
+                                                      [&](TFrm_ImportacaoSIM &j) {
+                                                          j.Combo_ORGAO->setCurrentText(QStringLiteral("ZZZZ"));
+                                                          j.Bt_Importar->click();
+                                                          j.BitBtn1->click();
+                                                      }));
+    ASSERT_EQ(mensagens->log().size(), 1) << todas().toStdString();
+    EXPECT_EQ(mensagens->log().first().kind, 4);
+    EXPECT_TRUE(todas().startsWith(QString::fromUtf8("Pasta dos arquivos do SIM não encontrada"))) << todas().toStdString();
+
+    const QString base =
+        dir.path() + QStringLiteral("/SIM/") + w->EditCodMunicipio->text() + QStringLiteral("/2007/AAAA/");
+    const QString cortado = base + QStringLiteral("01/AP200701.CPF");
+    ASSERT_NO_FATAL_FAILURE(escreve(cortado, QByteArray(70, 'A') + "\r\n" + QByteArray(40, 'A') + "\r\n"));
+    ASSERT_NO_FATAL_FAILURE(escreve(base + QStringLiteral("02/FP200702.CPF"), QByteArray(70, 'F') + "\r\n"));
+    mensagens->clear();
+    mensagens->answer(krd::mrOk);
+    EXPECT_TRUE(apptest::naJanela<TFrm_ImportacaoSIM>([&] { w->Bt_ImportarSIM->click(); },
+                                                      [&](TFrm_ImportacaoSIM &j) {
+                                                          EXPECT_EQ(j.Combo_ORGAO->currentText(), QStringLiteral("AAAA"));
+                                                          j.Bt_Importar->click();
+                                                          j.BitBtn1->click();
+                                                      }));
+    ASSERT_EQ(mensagens->log().size(), 2) << todas().toStdString();
+    EXPECT_EQ(mensagens->log().at(1).kind, 4);
+    EXPECT_TRUE(mensagens->log().at(1).text.contains(QDir::toNativeSeparators(cortado) + QStringLiteral(", linha 2")))
+        << todas().toStdString();
+    EXPECT_EQ(apptest::python(QStringLiteral("import dbfread,sys\n"
+                                             "for r in dbfread.DBF(sys.argv[1], encoding='cp1252'):\n"
+                                             "  print(r['ID'], r['AM'], r['LI'])\n"),
+                              {linhas()}),
+              QStringLiteral("FP958 200702 000001\n"));
 }

@@ -9,6 +9,7 @@
 
 #include "common/messages.h"
 #include "startup/frm_acesso.h"
+#include "platform/xbase/table.h"
 #include "startup/preparacao.h"
 
 #include <QAction>
@@ -89,7 +90,10 @@ public:
         programa->inicia();
     }
     TFrm_Principal &janela() { return programa->janela(); }
-    QString pasta() const { return dir.path() + QStringLiteral("/TORVAN/KRD/CE0123/PM01/2007/"); }
+    // The database folder of the entity logged in: the first municipality's, or the SAGRES entity's after
+    // loga(..., kCidadeSagres).
+    QString pasta() const { return dir.path() + QStringLiteral("/TORVAN/KRD/") + municipio + QStringLiteral("/PM01/2007/"); }
+    QString municipio = QStringLiteral("CE0123");
     QString folha(const char *mes) const
     {
         return pasta() + QStringLiteral("KRDD0102.") + QLatin1String(mes);
@@ -104,23 +108,44 @@ public:
         return nullptr;
     }
 
-    // What the operator does at the launcher: the demo's entry of the tree, then user and password.
+    // The municipality of the demo's second entity, which reports to the SAGRES court.
+    static constexpr const char *kCidadeSagres = "SERRA DEMONSTRACAO";
+
+    // What the operator does at the launcher: the demo's entry of the tree (the city hall of `cidade`), then
+    // user and password.
     void loga(const QString &usuario = QStringLiteral("ADMIN"),
-              const QString &senha = QStringLiteral("admin"))
+              const QString &senha = QStringLiteral("admin"),
+              const QString &cidade = QStringLiteral("VILA DEMONSTRACAO"))
     {
         TFrm_Acesso *acesso = lancador();
         ASSERT_NE(acesso, nullptr);
         QTreeWidgetItem *entrada = nullptr;
+        const auto naCidade = [&](QTreeWidgetItem *i) {
+            for (QTreeWidgetItem *p = i->parent(); p; p = p->parent())
+                if (p->text(0).contains(cidade))
+                    return true;
+            return false;
+        };
         for (QTreeWidgetItemIterator it(acesso->TW_Items); *it; ++it)
-            if ((*it)->childCount() == 0 && (*it)->text(0).contains(QLatin1String("PREFEITURA")))
+            if ((*it)->childCount() == 0 && (*it)->text(0).contains(QLatin1String("PREFEITURA")) && naCidade(*it))
                 entrada = *it;
         ASSERT_NE(entrada, nullptr);
+        if (cidade == QLatin1String(kCidadeSagres))
+            municipio = QStringLiteral("PB0456");
         acesso->TW_Items->setCurrentItem(entrada);
         acesso->TW_ItemsDblClick();
         ASSERT_EQ(acesso->PageControlOPCOES->currentWidget(), acesso->TSCAESSO);
         acesso->TSCAESSO->findChild<QLineEdit *>(QStringLiteral("edt_usu"))->setText(usuario);
         acesso->TSCAESSO->findChild<QLineEdit *>(QStringLiteral("edt_sen"))->setText(senha);
         acesso->ImageContinua->click();
+    }
+
+    // The year's 13th-salary rows the demo ships, deleted: for a test that lays out rows of its own.
+    void esvaziaDecimo()
+    {
+        auto t = xbase::Table::open(xbase::resolvePath(pasta(), QStringLiteral("KRDD0114.D07")));
+        for (int r = 1; r <= t->recordCount(); ++r)
+            t->setDeleted(r, true);
     }
 
     QAction *menu(const QString &texto)

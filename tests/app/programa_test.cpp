@@ -661,7 +661,7 @@ TEST_F(ProgramaNaDemo, TheIntegrationMonthIsSetInTheMainWindowAndReadAtTheNextSt
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QList<QByteArray> linhas = f.readAll().split('\n');
     ASSERT_GE(linhas.size(), 6);
-    EXPECT_EQ(linhas[5], QByteArray("MAR     = M\xCAS DE INTEGRA\xC7\xC3O 01230107\r"));
+    EXPECT_TRUE(linhas.contains(QByteArray("MAR     = M\xCAS DE INTEGRA\xC7\xC3O 01230107\r")));
 
     // The next start reads it for this database.
     mensagens.reset();

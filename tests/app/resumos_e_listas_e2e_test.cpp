@@ -52,6 +52,7 @@ protected:
         auto p = xbase::Table::open(xbase::resolvePath(pasta(), "KRDD0101.JAN"), xbase::OpenMode::ReadOnly);
         for (int r = 1; r <= servidores; ++r)
             matriculas << p->value(r, p->fieldIndex("MATRICULA")).toString();
+        esvaziaDecimo();
         auto t = xbase::Table::open(xbase::resolvePath(pasta(), "KRDD0114.D07"));
         for (int i = 0; i < servidores; ++i) {
             QList<QVariant> v(t->fields().size());

@@ -1,13 +1,10 @@
 // The court personnel files as the operator reaches them: Arquivos › SAGRES, the page filled, the fourteen files
 // of the month read back by the reader written from the court's record tables; the earnings and deductions of
 // each CPF compared with the payroll as python3-dbfread reads it; the keys in the line store; the critique log
-// shown. The demo's positions and acts are put in the forms this court takes (a position type 1-5, act numbers
-// of digits) before the program opens them.
+// shown. The demo's second entity reports to this court: its positions and acts are in the forms the court
+// takes (a position type 1-5, act numbers of digits), as the demo ships them.
 #include "selecao_na_demo.h"
 
-#include "common/settings_imp.h"
-#include "platform/xbase/table.h"
-#include "selection/config_impressao.h"
 #include "ui/report/frm_visualizar_criticas.h"
 #include "ui/selection/frm_selecao_relatorios.h"
 
@@ -28,37 +25,12 @@
 
 namespace {
 
-// Every record's text field rewritten.
-void reescreve(const QString &arquivo, const char *campo, const std::function<QString(const QString &)> &novo)
-{
-    auto t = xbase::Table::open(arquivo);
-    const int f = t->fieldIndex(QLatin1String(campo));
-    ASSERT_GE(f, 0);
-    for (int r = 1; r <= t->recordCount(); ++r)
-        t->setValue(r, f, novo(t->value(r, f).toString()));
-}
-
 class SagresNaDemo : public apptest::SelecaoNaDemo {
 protected:
     void SetUp() override
     {
         SelecaoNaDemo::SetUp();
-        reescreve(pasta() + QStringLiteral("KRDW9905.DBF"), "TIPOCARGO", [](const QString &) { return QStringLiteral("1"); });
-        const auto soDigitos = [](const QString &t) { return QString(t).remove(u'/'); };
-        reescreve(pasta() + QStringLiteral("KRDW9915.DBF"), "NUMDECRETO", soDigitos);
-        reescreve(pasta() + QStringLiteral("KRDW9917.DBF"), "NUMDECRETO", soDigitos);
-        ASSERT_NO_FATAL_FAILURE(loga());
-        // The bonds of each kind of admission act (the settings' court bond lists).
-        const QString imp = krd::imp::caminhoArquivo(pasta());
-        QStringList linhas = krd::imp::leArquivo(imp);
-        krd::PrintSettings s = krd::PrintSettings::read(linhas);
-        s.EditEfetivo_Econtas = QStringLiteral("2");
-        s.EditComis_Econtas = QStringLiteral("37");
-        s.EditInativo_Econtas = QStringLiteral("5");
-        s.EditPensionista_Econtas = QStringLiteral("6");
-        s.EditTemporarioCV_Econtas = QStringLiteral("14");
-        s.write(linhas);
-        krd::imp::gravaArquivo(imp, linhas);
+        ASSERT_NO_FATAL_FAILURE(loga(QStringLiteral("ADMIN"), QStringLiteral("admin"), QLatin1String(kCidadeSagres)));
         QAction *a = menu(QStringLiteral("SAGRES"));
         ASSERT_NE(a, nullptr);
         a->trigger();

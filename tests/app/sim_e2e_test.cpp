@@ -7,6 +7,7 @@
 
 #include "ui/payroll/frm_folha.h"
 #include "ui/report/frm_visualizar_criticas.h"
+#include "ui/selection/frm_caminho_arquivo.h"
 #include "ui/selection/frm_selecao_relatorios.h"
 
 #include <QButtonGroup>
@@ -22,6 +23,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextEdit>
 
 #include "krd_test_source_dir.h"
@@ -109,9 +111,54 @@ TEST_F(SimNaDemo, TheMonthsFilesAreWrittenReadBackAndStored)
         QStringLiteral("ARQUIVO: Agentes Públicos Municipais")));
     Frm_VisualizarCriticas->close();
 
-    // Run again: the agents and items went in this month's first run, which the second replaces.
+    // No copy folder on the page: the message says so.
+    EXPECT_TRUE(todas().contains(QString::fromUtf8("Pasta de cópia dos arquivos não informada"))) << todas().toStdString();
+
+    // Run again, with a copy folder: the agents and items went in this month's first run, which the second
+    // replaces; the finished files go to the folder too, and the message says how many and where.
+    QTemporaryDir copias;
+    krd::PastaDestinoSIM() = copias.path();
+    mensagens->clear();
     w->BitBtnVisualizar->click();
+    krd::PastaDestinoSIM().clear();
     EXPECT_EQ(saida.entryList(QDir::Files, QDir::Name), arquivos);
+    const QStringList copiados = QDir(copias.path()).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(copiados, arquivos);
+    for (const QString &a : copiados) {
+        QFile original(saida.filePath(a)), copia(QDir(copias.path()).filePath(a));
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly) && copia.open(QIODevice::ReadOnly));
+        EXPECT_EQ(original.readAll(), copia.readAll()) << a.toStdString();
+    }
+    EXPECT_TRUE(todas().contains(QStringLiteral("Arquivos copiados para %1%2: %3")
+                                     .arg(QDir::toNativeSeparators(copias.path()), QDir::separator())
+                                     .arg(copiados.size())))
+        << todas().toStdString();
+}
+
+// Before the month's payroll is generated there is nothing to declare: the operator is told to generate it
+// first, and nothing is written (no file, no line stored).
+class SimAntesDoFechamento : public apptest::SelecaoNaDemo {};
+
+TEST_F(SimAntesDoFechamento, VisualizarSaysToGenerateThePayrollFirstAndWritesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(loga());
+    menu(QString::fromUtf8("Cálculo da Folha"))->trigger();
+    menu(QStringLiteral("SIM"))->trigger();
+    TFrm_SelecaoRelatorios *w = Frm_SelecaoRelatorios;
+    ASSERT_NE(w, nullptr);
+    const QByteArray armazem = [&] {
+        QFile f(pasta() + QStringLiteral("KRDW9935.DBF"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    mensagens->clear();
+    w->BitBtnVisualizar->click();
+    ASSERT_EQ(mensagens->log().size(), 1) << todas().toStdString();
+    EXPECT_EQ(mensagens->log().first().kind, 4);
+    EXPECT_TRUE(todas().contains(QString::fromUtf8("(Fechamento › Gerar Folha)"))) << todas().toStdString();
+    EXPECT_TRUE(QDir(pasta() + QStringLiteral("SIM/200701")).entryList(QDir::Files).isEmpty());
+    QFile f(pasta() + QStringLiteral("KRDW9935.DBF"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), armazem);
 }
 
 TEST_F(SimNaDemo, ABudgetVersionTheFilesCannotHoldIsRefused)

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -273,7 +274,7 @@ TEST_F(DemoTest, EventsBanksUsersAndMonthControl)
         ASSERT_EQ(ag.size(), 5);
         EXPECT_EQ(ag.mid(4), DigitoModulo11(ag.left(4)));
     }
-    EXPECT_EQ(banks, QStringList({"001", "104", "237"}));
+    EXPECT_EQ(banks, QStringList({"001", "104", "237", "341", "399"}));
 
     for (const char *users : {"KRDD9904.DBF", "KRDW9904.DBF"}) {
         auto t = table(users);
@@ -334,7 +335,7 @@ def s(v): return '' if v is None else str(v).strip()
 out = {}
 out['texto'] = rows('KRDD9903.DBF')[0]['TEXTO'].split('\r\n')
 comp = rows('KRDW9915.DBF')
-out['comAto'] = sum(1 for r in comp if s(r['NUMDECRETO']) and r['DTDECRETO'] and s(r['TIPDECRETO']) == 'B')
+out['comAto'] = sum(1 for r in comp if s(r['NUMDECRETO']) and r['DTDECRETO'] and s(r['TIPDECRETO']) == '2')
 out['paramtcm'] = [r['PARAMTCM'] for r in comp if s(r['PARAMTCM'])]
 out['reingresso'] = [[s(r['MATRICULA']), r['DTREINGRES'].isoformat()] for r in comp if r['DTREINGRES']]
 out['orgaos'] = {s(r['CODIGO']): [s(r['CODORGAO']), s(r['NUMCONTAB']), s(r['TIPOORGAO'])] for r in rows('KRDW9906.DBF')}
@@ -348,7 +349,9 @@ out['desligamentos'] = [[s(r['MATRICULA']), s(r['ANORESC']) + s(r['MESRESC']), s
 folha = {s(r['MATRICULA']): [s(r['COD%d' % i]) for i in range(1, 10)] for r in rows('KRDD0102.JAN')}
 itens = rows('KRDW9933.DBF')
 out['itens'] = len(itens)
-out['itensForaDaFolha'] = [s(r['MATRICULA']) + ' ' + s(r['CODITEM']) for r in itens if s(r['CODITEM']) not in folha.get(s(r['MATRICULA']), [])]
+out['itensForaDaFolha'] = [s(r['MATRICULA']) + ' ' + s(r['CODITEM']) for r in itens if s(r['CODITEM']) not in folha.get(s(r['MATRICULA']), []) and s(r['CODITEM'])[0] not in 'KWY']
+out['semSalario'] = sorted(set(folha) - {s(r['MATRICULA']) for r in itens if s(r['CODITEM']) == 'K1'})
+out['decimo'] = len(rows('KRDD0114.D07'))
 out['suspensos'] = [r['DATEXPSUSP'].isoformat() for r in itens if r['DATEXPSUSP']]
 print(json.dumps(out))
 )";
@@ -366,10 +369,10 @@ print(json.dumps(out))
     EXPECT_EQ(texto[7].toString(), QStringLiteral("[41]=00000123115031990DIARIO OFICIAL DO MUNICIPIO"));
     EXPECT_TRUE(texto[12].toString().startsWith(QStringLiteral("[46]=")));
 
-    // Every servant has an appointment act; some have their own court letters, all valid.
+    // Every servant has an appointment act and his court letters, all valid.
     EXPECT_EQ(o.value("comAto").toInt(), 40);
     const QJsonArray param = lista("paramtcm");
-    EXPECT_GE(param.size(), 5);
+    EXPECT_EQ(param.size(), 40);
     for (const QJsonValue &v : param)
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Q][A-J][A-I][A-F][AB]$")).match(v.toString()).hasMatch())
             << v.toString().toStdString();
@@ -413,7 +416,11 @@ print(json.dumps(out))
     EXPECT_EQ(reingresso[0].toArray()[0].toString(), desligamentos[1].toArray()[0].toString());
     EXPECT_EQ(reingresso[0].toArray()[1].toString(), QStringLiteral("2007-01-02"));
     EXPECT_GE(o.value("itens").toInt(), 5);
+    // The items granted are the payroll row's events and the fixed items: every servant has his salary's.
     EXPECT_TRUE(lista("itensForaDaFolha").isEmpty());
+    EXPECT_TRUE(lista("semSalario").isEmpty());
+    // The year's 13th salary is left to the program's own demo (DemoOptions::completa).
+    EXPECT_EQ(o.value("decimo").toInt(), 0);
     EXPECT_GE(lista("suspensos").size(), 1);
 }
 
@@ -497,4 +504,45 @@ TEST(Demo, TwoThousandServantsInReasonableTime)
     for (int r = 1; r <= 2000; ++r)
         registrations.insert(text(*pessoal, r, "MATRICULA"));
     EXPECT_EQ(registrations.size(), 2000);
+}
+
+// The program's demo has a second municipality whose entity reports to the SAGRES court: its own map entry and
+// folder, position types as digits 1-5 and act numbers of digits; the first entity keeps the letters.
+TEST(Demo, TheSagresEntityHasDigitTypesAndNumericActs)
+{
+    QTemporaryDir dir;
+    DemoOptions o;
+    o.completa = true;
+    const DemoInstallation d = createDemoInstallation(dir.path(), o);
+    ASSERT_EQ(d.sagresDatabaseFolder, dir.path() + QStringLiteral("/TORVAN/KRD/PB0456/PM01/2007/"));
+    EXPECT_EQ(readLines(dir.path() + "/TORVAN/EXE/KRD.MAP"),
+              QStringList({"", "*VILA DEMONSTRACAO CE =", "#2007 =", d.mapLine, "*SERRA DEMONSTRACAO PB =", "#2007 =",
+                           "PREFEITURA MUNICIPAL=C:\\TORVAN\\EXE\\2007\\KRD.BAT 2007 C:\\TORVAN PB0456 PM01", ""}));
+    auto cargos = xbase::Table::open(d.sagresDatabaseFolder + "KRDW9905.DBF");
+    for (int r = 1; r <= cargos->recordCount(); ++r)
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[1-5]$")).match(text(*cargos, r, "TIPOCARGO")).hasMatch());
+    auto complemento = xbase::Table::open(d.sagresDatabaseFolder + "KRDW9915.DBF");
+    EXPECT_EQ(complemento->recordCount(), 12);
+    for (int r = 1; r <= complemento->recordCount(); ++r)
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+$")).match(text(*complemento, r, "NUMDECRETO")).hasMatch())
+            << text(*complemento, r, "NUMDECRETO").toStdString();
+    auto entidade = xbase::Table::open(d.sagresDatabaseFolder + "KRDD9903.DBF");
+    EXPECT_EQ(text(*entidade, 1, "UF"), "PB");
+    EXPECT_TRUE(ValidaCNPJ(text(*entidade, 1, "CGC")));
+    auto primeira = xbase::Table::open(d.databaseFolder + "KRDW9905.DBF");
+    EXPECT_EQ(text(*primeira, 1, "TIPOCARGO"), "B");
+    // The year's 13th salary of every servant, read by python3-dbfread; the document model.
+    for (const QString &pasta : {d.databaseFolder, d.sagresDatabaseFolder}) {
+        QProcess py;
+        py.start("/usr/bin/python3",
+                 {"-c",
+                  "import sys\nfrom dbfread import DBF\n"
+                  "r = list(DBF(sys.argv[1] + 'KRDD0114.D07'))\n"
+                  "print(len(r), all(x['SALARIO13'] >= 350 and 0 < x['LIQUIDO13'] <= x['SALARIO13'] for x in r))",
+                  pasta});
+        ASSERT_TRUE(py.waitForFinished(60000));
+        EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(),
+                  pasta == d.databaseFolder ? QStringLiteral("40 True") : QStringLiteral("12 True"));
+        EXPECT_TRUE(QFileInfo(pasta + "DOCUMENTOS/CONTRATO.docx").size() > 0);
+    }
 }

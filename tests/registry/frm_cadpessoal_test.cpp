@@ -459,6 +459,7 @@ TEST_F(CadPessoal, AChangedServantIsSavedToBothTablesAndThePayrollTags)
 {
     const QString m = matriculas[0];
     gravaCampo(folha, m, "OBS", "/2RESCISAO");
+    gravaCampo(complemento, m, "PARAMTCM", ""); // the letters the window sets, and no other
     abre();
     TFrm_CadPessoal &w = mostra();
     seleciona(m);

@@ -416,7 +416,10 @@ TEST_F(Encerramento, AFailingCallOfTheSystemLeavesTheYearAsBeforeOrWholeAndIsRep
         const interrupcao::Falha r =
             interrupcao::falhaNaChamada(raiz, chamadas, alvo, erro, 0, fecha, relato);
         EXPECT_TRUE(r.alcancada);
-        if (mapaNomeia() == 0) {
+        // Undone, unless the new year's folder was renamed in with its pending mark (the map could not be
+        // written): then a rerun completes it, as below.
+        const bool pendente = QFileInfo::exists(entidade + "/2008/.ENCERRAMENTO.PENDENTE");
+        if (mapaNomeia() == 0 && !pendente) {
             ++desfeitos;
             // The map's safety copy is the first thing written: it holds the map as it is.
             interrupcao::Arquivos agora = interrupcao::instantaneo(raiz, fora);
@@ -431,15 +434,15 @@ TEST_F(Encerramento, AFailingCallOfTheSystemLeavesTheYearAsBeforeOrWholeAndIsRep
             EXPECT_FALSE(r.relato.contains("Êxito")) << r.relato.toStdString();
             EXPECT_TRUE(r.relato.contains("interrompido")) << r.relato.toStdString();
         } else {
-            EXPECT_EQ(mapaNomeia(), 1);
+            EXPECT_TRUE(mapaNomeia() == 1 || pendente);
             interrupcao::Arquivos ano = interrupcao::instantaneo(entidade + "/2008");
             // A mark left for the rerun, which completes the closing.
             if (ano.remove(".ENCERRAMENTO.PENDENTE")) {
                 EXPECT_FALSE(r.ok);
                 EXPECT_TRUE(fecha()) << relato().toStdString();
                 ano = interrupcao::instantaneo(entidade + "/2008");
-                EXPECT_EQ(mapaNomeia(), 1);
             }
+            EXPECT_EQ(mapaNomeia(), 1);
             EXPECT_EQ(ano, feito);
             EXPECT_EQ(QDir(entidade).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
                       (QStringList{"2007", "2008"}));

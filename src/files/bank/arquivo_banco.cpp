@@ -11,6 +11,8 @@
 #include "reports/consulta_selecao.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -354,10 +356,20 @@ QString ForaDoCredito::texto() const
            m_linhas.join(u'\n');
 }
 
-QString mensagemConclusao(int registros, qint64 totalCentavos, bool semGerados)
+QString mensagemConclusao(int registros, qint64 totalCentavos, bool semGerados, const QString &arquivo)
 {
     return (semGerados ? QString() : QStringLiteral("Gerados = ")) + QString::number(registros) +
-           QStringLiteral(" Registros") + QStringLiteral("Valor Total de = ") + totalEmReais(totalCentavos);
+           QStringLiteral(" Registros") + QStringLiteral("Valor Total de = ") + totalEmReais(totalCentavos) +
+           ondeGravado(arquivo);
+}
+
+QString ondeGravado(const QString &arquivo)
+{
+    if (arquivo.isEmpty())
+        return {};
+    const QFileInfo f(arquivo);
+    return QStringLiteral("\nArquivo: ") + f.fileName() + QStringLiteral("\nPasta: ") +
+           QDir::toNativeSeparators(f.absolutePath());
 }
 
 } // namespace krd::files::bank

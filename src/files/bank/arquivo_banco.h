@@ -148,8 +148,11 @@ private:
     qint64 m_total = 0;
 };
 
-// "Gerados = 2 RegistrosValor Total de = 1.234,56" (the pieces joined as they are); without "Gerados = "
-// when `semGerados`.
-QString mensagemConclusao(int registros, qint64 totalCentavos, bool semGerados = false);
+// "Gerados = 2 RegistrosValor Total de = 1.234,56" (the pieces joined as they are) and, given the file
+// written, its name and folder on lines of their own; without "Gerados = " when `semGerados`.
+QString mensagemConclusao(int registros, qint64 totalCentavos, bool semGerados = false,
+                          const QString &arquivo = QString());
+// "\nArquivo: NOME\nPasta: PASTA" of a file written, for the completion messages of the generators.
+QString ondeGravado(const QString &arquivo);
 
 } // namespace krd::files::bank

@@ -399,7 +399,8 @@ ResultadoArquivoBanco GerarArquivoFebraban(const Context &c, const ParametrosArq
 
     r.registros = contador;
     // The monthly file counts the servants written and leaves out "Gerados = ".
-    r.mensagem = mensagemConclusao(r.servidores, r.ValorTotalArquivo, v == VarianteCredito::Mensal) + fora.texto();
+    r.mensagem = mensagemConclusao(r.servidores, r.ValorTotalArquivo, v == VarianteCredito::Mensal, arquivo) +
+                 fora.texto();
     Mensagem(3, r.mensagem);
     c.progress(QString(), 3, 0);
     return r;

@@ -234,7 +234,7 @@ ResultadoArquivoBanco gera(const Context &c, VarianteCredito v, const QString &a
     txt.FecharArquivo();
 
     r.registros = registro;
-    r.mensagem = mensagemConclusao(r.servidores, r.ValorTotalArquivo) + fora.texto();
+    r.mensagem = mensagemConclusao(r.servidores, r.ValorTotalArquivo, false, arquivo) + fora.texto();
     Mensagem(3, r.mensagem);
     if (e.listaSemArquivo) {
         QStringList fora;

@@ -501,8 +501,8 @@ ResultadoDirf GerarArquivoDIRF(const Context &c, const ParametrosDirf &p, const 
                << res.recusados;
     if (!avisos.isEmpty())
         Mensagem(4, avisos.join(u'\n'));
-    res.mensagem =
-        QStringLiteral("Gerados = ") + QString::number(2 * res.beneficiarios) + QStringLiteral(" Registros");
+    res.mensagem = QStringLiteral("Gerados = ") + QString::number(2 * res.beneficiarios) +
+                   QStringLiteral(" Registros") + ondeGravado(arquivo);
     Mensagem(3, res.mensagem);
     c.progress(QString(), 3, 0);
     return res;

@@ -56,7 +56,11 @@ QString TabelaTribunal::letras() const
 bool TabelaTribunal::aceita(QStringView codigo) const
 {
     const QStringView c = codigo.trimmed();
-    return !c.isEmpty() && c.at(0) >= u'A' && c.at(0).unicode() < u'A' + qstrlen(codigos);
+    if (c.isEmpty())
+        return false;
+    const char16_t u = c.at(0).unicode();
+    const size_t n = qstrlen(codigos);
+    return (u >= u'A' && u < u'A' + n) || (u >= u'1' && u <= u'9' && size_t(u - u'0') <= n);
 }
 
 QString TraduzirCodigo(const TabelaTribunal &tabela, QStringView codigo)

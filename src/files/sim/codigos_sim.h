@@ -19,7 +19,8 @@ struct TabelaTribunal {
     const char *codigos;
     // The letters the registry may store for this code: "A" up to the table's last letter.
     QString letras() const;
-    // `codigo` is one of those letters (its first character, after trimming).
+    // `codigo` is one of those letters (its first character, after trimming), or the digit of one of those
+    // places ("1" for "A" ...), as the registry's windows store the kinds of acts.
     bool aceita(QStringView codigo) const;
 };
 

@@ -450,6 +450,22 @@ OpcoesExportacaoSIM opcoesExportacaoSIM(const Context &contexto, const QString &
     return o;
 }
 
+QString copiaArquivosSIM(const QStringList &arquivos, const QString &pastaDestino)
+{
+    if (pastaDestino.trimmed().isEmpty())
+        return QStringLiteral("Pasta de cópia dos arquivos não informada: nenhuma cópia feita.");
+    ResultadoExportacaoSIM r;
+    const QString destino = shell::pathMap().toLocal(pastaDestino.trimmed());
+    QString mostrado = nativo(pastaDestino.trimmed());
+    if (!mostrado.endsWith(QDir::separator()))
+        mostrado += QDir::separator();
+    copia(arquivos, destino, mostrado, r);
+    QString s = QStringLiteral("Arquivos copiados para %1: %2").arg(mostrado).arg(r.copiados);
+    for (const QString &f : std::as_const(r.falhas))
+        s += u'\n' + f;
+    return s;
+}
+
 QString resumoExportacaoSIM(const ResultadoExportacaoSIM &r, const QString &pastaDestino)
 {
     int linhas = 0;

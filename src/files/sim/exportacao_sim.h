@@ -64,6 +64,9 @@ private:
 // The options of the session's installation: its root and municipality folder (the main window's start-up
 // parameters), the accounting integration, and the SIM page's copy folder.
 OpcoesExportacaoSIM opcoesExportacaoSIM(const Context &contexto, const QString &pastaTabelas);
+// Copies the direct route's finished files to the SIM page's copy folder; what the operator is told of it:
+// how many went where, the failures, or that no folder is set.
+QString copiaArquivosSIM(const QStringList &arquivos, const QString &pastaDestino);
 // What the operator is told of an export: where the files went, what was left out, copied or failed.
 QString resumoExportacaoSIM(const ResultadoExportacaoSIM &r, const QString &pastaDestino);
 

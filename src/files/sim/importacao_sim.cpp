@@ -3,6 +3,7 @@
 #include "common/cp1252.h"
 #include "common/messages.h"
 #include "files/armazem_linhas.h"
+#include "files/sim/linha_sim.h"
 #include "files/sim/sim_mensal.h"
 #include "platform/shell/pathmap.h"
 #include "platform/sql/connection.h"
@@ -12,7 +13,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace krd::files::sim {
 
@@ -50,9 +54,25 @@ QString pastaSIM(const QString &raiz)
 
 } // namespace
 
+int tamanhoChaveSIM(const QString &id)
+{
+    // The key fields of each kind: the agent and his act (AP951, DS952, RA953), the item (IR954, ER955), the
+    // agent and the item (CR956, SR957), the allowance and the payroll up to their months.
+    static const QHash<QString, int> campos = {
+        {QStringLiteral("DA805"), 9}, {QStringLiteral("AP951"), 9},  {QStringLiteral("DS952"), 10},
+        {QStringLiteral("RA953"), 11}, {QStringLiteral("IR954"), 4}, {QStringLiteral("ER955"), 4},
+        {QStringLiteral("CR956"), 10}, {QStringLiteral("SR957"), 10}, {QStringLiteral("FP958"), 9}};
+    const LayoutSIM &l = LayoutSIM::de(id);
+    const int n = int(std::min<qsizetype>(campos.value(id, int(l.campos.size())), l.campos.size()));
+    int tamanho = n - 1;
+    for (int i = 0; i < n; ++i)
+        tamanho += l.campos.at(i).largura + (l.campos.at(i).forma == FormaSIM::Texto ? 2 : 0);
+    return tamanho;
+}
+
 ArquivoLido leArquivoSIM(const QString &id, const QString &am, const QString &caminho)
 {
-    ArquivoLido a{id, am, caminho, {}, {}};
+    ArquivoLido a{id, am, caminho, {}, {}, {}};
     QFile f;
     try {
         // A pipe or a device under an expected name is refused, never waited on.
@@ -76,8 +96,26 @@ ArquivoLido leArquivoSIM(const QString &id, const QString &am, const QString &ca
         if (a.linhas.size() > kMaxLinhas)
             throw Recusa(
                 QStringLiteral("O arquivo %1 tem mais de %2 linhas.").arg(nativo(caminho)).arg(kMaxLinhas));
-        if (a.linhas.constLast().size() > kCaracteresLinha)
+        const QString &linha = a.linhas.constLast();
+        if (linha.size() > kCaracteresLinha)
             a.linhasLongas << int(a.linhas.size());
+        if (a.recusa.isEmpty()) {
+            const auto controle = std::find_if(linha.cbegin(), linha.cend(), [](QChar ch) { return ch.unicode() < 0x20; });
+            if (controle != linha.cend())
+                a.recusa = QStringLiteral("Arquivo %1, linha %2: caracter de controle (código %3) na coluna %4; "
+                                          "o arquivo não foi importado.")
+                               .arg(nativo(caminho))
+                               .arg(a.linhas.size())
+                               .arg(controle->unicode())
+                               .arg(controle - linha.cbegin() + 1);
+            else if (const int chave = tamanhoChaveSIM(id); linha.size() < chave)
+                a.recusa = QStringLiteral("Arquivo %1, linha %2: %3 caracteres, menos que os %4 da identificação "
+                                          "do registro; o arquivo não foi importado.")
+                               .arg(nativo(caminho))
+                               .arg(a.linhas.size())
+                               .arg(linha.size())
+                               .arg(chave);
+        }
         if (fim < n && texto[fim] == QLatin1Char('\r') && fim + 1 < n && texto[fim + 1] == QLatin1Char('\n'))
             ++fim;
         inicio = fim + 1;
@@ -141,7 +179,10 @@ int gravaArquivosLidos(sql::Connection &db, const std::function<bool(const QStri
 
 int ImportarArquivoSIM(sql::Connection &db, const QString &ID, const QString &AM, const QString &NomeArquivo)
 {
-    return gravaArquivosLidos(db, {}, {leArquivoSIM(ID, AM, NomeArquivo)});
+    const ArquivoLido a = leArquivoSIM(ID, AM, NomeArquivo);
+    if (!a.recusa.isEmpty())
+        throw Recusa(a.recusa);
+    return gravaArquivosLidos(db, {}, {a});
 }
 
 ImportacaoSIM::ImportacaoSIM(sql::Connection &db, const PedidoImportacaoSIM &pedido)
@@ -187,6 +228,7 @@ QStringList ImportacaoSIM::importa(bool substitui, const Progresso &progresso)
 {
     QStringList resumo;
     QList<ArquivoLido> lidos;
+    m_recusados.clear();
     for (int mes = 1; mes <= 12; ++mes) {
         const QString mm = QStringLiteral("%1").arg(mes, 2, 10, QLatin1Char('0'));
         const QString pasta = pastaMes(mes);
@@ -206,7 +248,13 @@ QStringList ImportacaoSIM::importa(bool substitui, const Progresso &progresso)
                     resumo << nativo(arquivo) + QStringLiteral(" - Arquivo não Existe.");
                     continue;
                 }
-                lidos << leArquivoSIM(id, m_pedido.ano + mm, arquivo);
+                ArquivoLido lido = leArquivoSIM(id, m_pedido.ano + mm, arquivo);
+                if (!lido.recusa.isEmpty()) {
+                    resumo << nativo(arquivo) + QStringLiteral(" - Arquivo NÃO Importado.") << QStringLiteral("    ") + lido.recusa;
+                    m_recusados << lido.recusa;
+                    continue;
+                }
+                lidos << std::move(lido);
                 const ArquivoLido &a = lidos.constLast();
                 resumo << nativo(arquivo) + QStringLiteral(" - %1 Registros Importados.")
                                                 .arg(a.linhas.size(), 5, 10, QLatin1Char('0'));

@@ -39,10 +39,16 @@ struct ArquivoLido {
     QString id, am, caminho;
     QStringList linhas;      // without their line ends (CR LF, LF or CR); Windows-1252
     QList<int> linhasLongas; // numbers (from 1) of lines longer than kCaracteresLinha
+    // Why the file is not imported: its first line shorter than its kind's key part or holding a byte below
+    // 0x20 (a cut or binary file would later turn the agent's items into "NÃO Concedido"); empty when sound.
+    QString recusa;
 };
 
+// The characters of a kind's line that identify it (its key fields): AP951 63, IR954 20, CR956 68 ...
+int tamanhoChaveSIM(const QString &id);
+
 // Reads a file. Throws Recusa with the operator's message when it cannot be read or has more lines than LI
-// can number.
+// can number; a line shorter than the kind's key part or holding a control character sets `recusa`.
 ArquivoLido leArquivoSIM(const QString &id, const QString &am, const QString &caminho);
 
 // Replaces, in one step, the rows of the line store that `apaga` selects (by AM; empty: none) by the lines of
@@ -54,7 +60,8 @@ int gravaArquivosLidos(sql::Connection &db, const std::function<bool(const QStri
 
 // Stores every line of one file in the line store under ID and AM: LI the line's number "000001", C1..C4
 // its characters 1-250 ... 751-1000. Returns the number of lines. The caller has checked that the file
-// exists and removed earlier rows of the key when it wants them gone.
+// exists and removed earlier rows of the key when it wants them gone. A file with a short or binary line is
+// refused (Recusa naming file and line) and nothing of it is stored.
 int ImportarArquivoSIM(sql::Connection &db, const QString &ID, const QString &AM, const QString &NomeArquivo);
 
 // What the import window asks: the folder of the chosen drive, the municipality code of the SIM page, the
@@ -83,8 +90,11 @@ public:
     int contaGravados() const;
     // Reads every file of the twelve months (progress per file), then stores their lines in one step, in
     // place of the counted rows when `substitui` (the operator agreed to their removal). Returns the summary,
-    // a line per entry. A file that cannot be read throws Recusa before anything changed.
+    // a line per entry. A file that cannot be read throws Recusa before anything changed; a file with a short
+    // or binary line is left out (its summary line says why) and listed in recusados().
     QStringList importa(bool substitui, const Progresso &progresso = {});
+    // The files the last import left out, each with its file and line.
+    const QStringList &recusados() const { return m_recusados; }
 
     // The organ folders under municipality and year of a root, for the window's list.
     static QStringList orgaos(const QString &raiz, const QString &municipio, const QString &ano);
@@ -95,6 +105,7 @@ private:
     sql::Connection &m_db;
     PedidoImportacaoSIM m_pedido;
     QString m_base;
+    QStringList m_recusados;
 };
 
 } // namespace krd::files::sim

@@ -6,8 +6,10 @@
 #include "data/sessao.h"
 #include "files/criticas.h"
 #include "files/geracao.h"
+#include "files/sim/exportacao_sim.h"
 #include "files/sim/gerador_sim.h"
 #include "files/sim/sim_direto.h"
+#include "platform/sql/connection.h"
 #include "platform/xbase/io.h"
 #include "reports/registro.h"
 
@@ -107,6 +109,26 @@ QMap<QString, QString> geraMesSIM(const Context &c, const QStringList &memoVincu
     return e.ArquivosGerados;
 }
 
+namespace {
+
+// The month's payroll headers are what the files declare and what marks the month as closed: before the
+// closing a run would only write what its end then undoes.
+void confereFolhaGerada(const Context &c)
+{
+    if (!c.connection)
+        return;
+    const sql::Result r = c.connection->select(
+        QStringLiteral("SELECT COUNT(*) FROM \"KRDW9919.DBF\" KRDW9919 WHERE (ANOREF = :ANO) AND (MESREF = :MES)"),
+        {{QStringLiteral("ANO"), c.year}, {QStringLiteral("MES"), c.numeroMes()}});
+    if (!r.rows.isEmpty() && r.rows.first().value(0).toInt() > 0)
+        return;
+    throw Recusa(QStringLiteral("A folha de %1/%2 ainda não foi gerada: gere a folha primeiro (Fechamento › "
+                                "Gerar Folha) e depois os arquivos do SIM.\nNenhum arquivo foi gravado.")
+                     .arg(c.numeroMes(), c.year));
+}
+
+} // namespace
+
 void GerarSIM(reports::Context &rc)
 {
     Context c = Context::from(rc);
@@ -116,6 +138,7 @@ void GerarSIM(reports::Context &rc)
     int erros = 0;
     const bool feito = executaGeracao(c, [&] {
         confereOpcoesSIM(c);
+        confereFolhaGerada(c);
         const QStringList memo = Frm_Principal ? Frm_Principal->MemoVinculos : QStringList();
         ArquivoCriticas log;
         caminhoLog = caminhoCriticas(c, QStringLiteral("SIM"));
@@ -130,11 +153,13 @@ void GerarSIM(reports::Context &rc)
         QStringList linhas;
         for (const QString &arquivo : std::as_const(arquivos))
             linhas << QDir::toNativeSeparators(arquivo);
-        Mensagem(3, QStringLiteral("Arquivos do SIM gerados: %1\n%2\nErros nas críticas: %3\nCríticas: %4")
+        // The finished files go to the page's copy folder too, as the tables route's do.
+        const QString copia = copiaArquivosSIM(arquivos.values(), c.selection.sim.PastaDestinoSIM);
+        Mensagem(3, QStringLiteral("Arquivos do SIM gerados: %1\n%2\nErros nas críticas: %3\nCríticas: %4\n%5")
                         .arg(arquivos.size())
                         .arg(linhas.isEmpty() ? QStringLiteral("(nenhum arquivo com registros)") : linhas.join(u'\n'))
                         .arg(erros)
-                        .arg(QDir::toNativeSeparators(caminhoLog)));
+                        .arg(QDir::toNativeSeparators(caminhoLog), copia));
     }
     if (!caminhoLog.isEmpty() && rc.criticas)
         rc.criticas(caminhoLog);

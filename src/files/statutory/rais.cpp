@@ -774,7 +774,8 @@ void GerarRAIS(reports::Context &rc)
     });
     if (feito)
         Mensagem(3, QStringLiteral("Geração da ") + anoBase + QStringLiteral(" concluída com ") +
-                        quatroDigitos(t.RegistrosGravados) + QStringLiteral(" funcionário(s)"));
+                        quatroDigitos(t.RegistrosGravados) + QStringLiteral(" funcionário(s)") +
+                        bank::ondeGravado(arquivo));
     if (!caminhoLog.isEmpty() && QFileInfo::exists(caminhoLog) && rc.criticas)
         rc.criticas(caminhoLog);
 }

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QFrame>
@@ -79,6 +80,14 @@ TFrm_ImportacaoSIM::TFrm_ImportacaoSIM(QWidget *parent, const QString &municipio
                 shell::pathMap().driveFolder(QChar(c)));
     if (const int c = Combo_Drive->findText(QStringLiteral("C:"), Qt::MatchStartsWith); c >= 0)
         Combo_Drive->setCurrentIndex(c);
+    // The installation's own folder, where the tables route writes the court's tree: chosen when it has the
+    // municipality's year there.
+    if (Frm_Principal && !Frm_Principal->PastaRaiz.isEmpty()) {
+        const QString raiz = Frm_Principal->PastaRaiz;
+        Combo_Drive->insertItem(0, QStringLiteral("Instalação (%1)").arg(QDir::toNativeSeparators(raiz)), raiz);
+        if (!sim::ImportacaoSIM::orgaos(raiz, m_municipio, Frm_Principal->ano()).isEmpty())
+            Combo_Drive->setCurrentIndex(0);
+    }
     Label3->setText(QStringLiteral("Município (TCM): %1    Ano: %2")
                         .arg(m_municipio, Frm_Principal ? Frm_Principal->ano() : QString()));
     listaOrgaos();
@@ -110,9 +119,22 @@ void TFrm_ImportacaoSIM::BitBtn1Click()
 
 void TFrm_ImportacaoSIM::Bt_ImportarClick()
 {
-    if (krd::Mensagem(5, QStringLiteral("Deseja Importar os Arquivos do Sim?")) != krd::mrOk)
-        return;
     if (!DM || !Frm_Principal)
+        return;
+    // The folder first: nothing is asked about a tree that is not there.
+    try {
+        const sim::ImportacaoSIM pedido(DM->DB_KRD, {raizEscolhida(), m_municipio, Frm_Principal->ano(),
+                                                    Combo_ORGAO->currentText().trimmed(), false});
+        if (!QFileInfo(pedido.pastaBase()).isDir()) {
+            krd::Mensagem(4, QStringLiteral("Pasta dos arquivos do SIM não encontrada: %1")
+                                 .arg(QDir::toNativeSeparators(pedido.pastaBase())));
+            return;
+        }
+    } catch (const krd::files::Recusa &r) {
+        krd::Mensagem(4, r.mensagem());
+        return;
+    }
+    if (krd::Mensagem(5, QStringLiteral("Deseja Importar os Arquivos do Sim?")) != krd::mrOk)
         return;
     // Nothing else of the window runs while it imports.
     Bt_Importar->setEnabled(false);
@@ -146,6 +168,8 @@ void TFrm_ImportacaoSIM::importa()
     mm_Resumo->clear();
     try {
         mm_Resumo->setPlainText(importacao.importa(substitui, m_progresso).join(QLatin1Char('\n')));
+        if (!importacao.recusados().isEmpty())
+            krd::Mensagem(4, QStringLiteral("Arquivos não importados:\n") + importacao.recusados().join(QLatin1Char('\n')));
     } catch (...) {
         if (m_progresso)
             m_progresso(QString(), 3, 0);

@@ -1,5 +1,6 @@
 #include "ui/selection/frm_selecao_relatorios.h"
 
+#include "common/arquivo_operador.h"
 #include "common/dates.h"
 #include "common/errors.h"
 #include "common/messages.h"
@@ -767,7 +768,7 @@ void TFrm_SelecaoRelatorios::FormShow()
         calclula_qtdcarc(); // the line's width for the choices shown
     // The statement's file is the operator's: it goes to his own folder, never the database's.
     if (EditPastaArquivoDec->text().isEmpty())
-        EditPastaArquivoDec->setText(QDir::homePath());
+        EditPastaArquivoDec->setText(krd::pastaPropostaArquivos());
 }
 
 void TFrm_SelecaoRelatorios::closeEvent(QCloseEvent *event)

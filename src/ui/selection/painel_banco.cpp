@@ -2,6 +2,7 @@
 // SelectionState::banco; the generators check it before any file exists.
 #include "ui/selection/frm_selecao_relatorios.h"
 
+#include "common/arquivo_operador.h"
 #include "data/dm.h"
 #include "data/principal.h"
 #include "files/bank/arquivos_bancarios.h"
@@ -236,7 +237,7 @@ void TFrm_SelecaoRelatorios::mostraPainelBanco()
         return;
     poeDadosOrgao(PanelArquivosBanco, m_formBanco);
     if (EditPastaArquivoBanco->text().isEmpty())
-        EditPastaArquivoBanco->setText(QDir::homePath());
+        EditPastaArquivoBanco->setText(krd::pastaPropostaArquivos());
     // Each format shows what it takes; the monthly file pays through the page's account, the 13th-salary
     // files through its "13" twins.
     const bool mensal = ComboBoxFolhaBanco->currentIndex() == 0;

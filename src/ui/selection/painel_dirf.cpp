@@ -3,6 +3,7 @@
 // file exists.
 #include "ui/selection/frm_selecao_relatorios.h"
 
+#include "common/arquivo_operador.h"
 #include "data/dm.h"
 #include "data/principal.h"
 #include "files/bank/dirf.h"
@@ -98,7 +99,7 @@ void TFrm_SelecaoRelatorios::mostraPainelDirf()
         return;
     poeDadosOrgao(PanelDirf, m_formDirf);
     if (EditPastaArquivoDirf->text().isEmpty())
-        EditPastaArquivoDirf->setText(QDir::homePath());
+        EditPastaArquivoDirf->setText(krd::pastaPropostaArquivos());
 }
 
 void TFrm_SelecaoRelatorios::lePainelDirf(krd::selection::SelectionState &e) const

@@ -3,6 +3,7 @@
 // installation's settings; the run keeps what the operator typed there.
 #include "ui/selection/frm_selecao_relatorios.h"
 
+#include "common/arquivo_operador.h"
 #include "data/principal.h"
 #include "data/tablenames.h"
 #include "files/statutory/manad.h"
@@ -143,7 +144,7 @@ void TFrm_SelecaoRelatorios::mostraPainelMANADRAIS()
         return;
     for (QLineEdit *pasta : {MemoCaminhoMANAD, MemoCaminhoRAIS})
         if (pasta->text().isEmpty())
-            pasta->setText(QDir::homePath());
+            pasta->setText(krd::pastaPropostaArquivos());
     if (ComboBox_MesFimMANAD->currentIndex() == 0)
         ComboBox_MesFimMANAD->setCurrentIndex(11);
     if (!Frm_Principal)

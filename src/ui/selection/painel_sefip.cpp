@@ -2,6 +2,7 @@
 // SelectionState::sefip; the generator checks it before any file exists.
 #include "ui/selection/frm_selecao_relatorios.h"
 
+#include "common/arquivo_operador.h"
 #include "data/dm.h"
 #include "data/principal.h"
 #include "files/statutory/sefip.h"
@@ -124,7 +125,7 @@ void TFrm_SelecaoRelatorios::mostraPainelSEFIP()
     if (!sefip)
         return;
     if (MemoCaminhoSEFIP->text().isEmpty())
-        MemoCaminhoSEFIP->setText(QDir::homePath());
+        MemoCaminhoSEFIP->setText(krd::pastaPropostaArquivos());
     if (DM && Frm_Principal && MaskEditCOD_CNAE_SEFIP->text().isEmpty() &&
         MaskEditCOD_FPASGPS_SEFIP->text().isEmpty() && MaskEditCOD_GPS_SEFIP->text().isEmpty()) {
         const krd::files::statutory::CodigosEmpresaSEFIP k =

@@ -2,6 +2,7 @@
 // into SelectionState::siai and ::econtas; the generators check them before any file exists.
 #include "ui/selection/frm_selecao_relatorios.h"
 
+#include "common/arquivo_operador.h"
 #include "data/principal.h"
 #include "files/court/econtas.h"
 #include "files/court/siai.h"
@@ -118,7 +119,7 @@ void TFrm_SelecaoRelatorios::mostraPaineisSIAIEContas()
     PanelEContas->setVisible(econtas);
     for (QLineEdit *pasta : {siai ? MemoCaminhoSIAI : nullptr, econtas ? MemoCaminhoECONTAS : nullptr})
         if (pasta && pasta->text().isEmpty())
-            pasta->setText(QDir::homePath());
+            pasta->setText(krd::pastaPropostaArquivos());
     if (econtas && EditVERSAOORCAMENTOECONTAS->text().isEmpty() && Frm_Principal)
         EditVERSAOORCAMENTOECONTAS->setText(Frm_Principal->ano() + QStringLiteral("00"));
 }

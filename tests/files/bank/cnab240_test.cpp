@@ -252,9 +252,17 @@ TEST_F(Cnab240, MonthlyFilesOfEachBankMatchTheirGoldenFilesAndTheLayout)
                   !c.comMaria)
             << texto.toStdString();
     }
-    // The monthly message: the servants written, without "Gerados = ", the pieces joined as they are.
-    EXPECT_TRUE(mensagens.log().last().text.startsWith(QStringLiteral(
-        "2 RegistrosValor Total de = 2.222,21\n\nServidores não creditados (3, líquido total 1.800,00)")));
+    // The monthly message: the servants written, without "Gerados = ", the pieces joined as they are; then the
+    // file written and its folder, then whoever was left out.
+    EXPECT_EQ(mensagens.log().last().kind, 3);
+    const QString conclusao = mensagens.log().last().text;
+    const QStringList linhas = conclusao.split(u'\n');
+    ASSERT_GE(linhas.size(), 3) << conclusao.toStdString();
+    EXPECT_EQ(linhas[0], QStringLiteral("2 RegistrosValor Total de = 2.222,21"));
+    EXPECT_TRUE(linhas[1].startsWith(QStringLiteral("Arquivo: "))) << linhas[1].toStdString();
+    EXPECT_TRUE(linhas[2].startsWith(QStringLiteral("Pasta: "))) << linhas[2].toStdString();
+    EXPECT_TRUE(conclusao.contains(QStringLiteral("\n\nServidores não creditados (3, líquido total 1.800,00)")))
+        << conclusao.toStdString();
     // Bank 399 is not in the banks register: the operator is told before the file.
     const auto &log = mensagens.log();
     EXPECT_EQ(log.at(log.size() - 2),
@@ -300,10 +308,10 @@ TEST_F(Cnab240, ThirteenthSalaryAndAdvanceCreditTheirAmounts)
     ResultadoArquivoBanco r;
     Leitura l = caso(QStringLiteral("cnab240_104_decimo.rem"), "104", VarianteCredito::Decimo, &r);
     EXPECT_EQ(valores(l), (QList<qint64>{110000, 80010}));
-    EXPECT_EQ(mensagens.log().last().text, QStringLiteral("Gerados = 2 RegistrosValor Total de = 1.900,10"));
+    EXPECT_EQ(mensagens.log().last().text.section(u'\n', 0, 0), QStringLiteral("Gerados = 2 RegistrosValor Total de = 1.900,10"));
     l = caso(QStringLiteral("cnab240_001_adiantamento.rem"), "001", VarianteCredito::Adiantamento, &r);
     EXPECT_EQ(valores(l), (QList<qint64>{55450, 40000}));
-    EXPECT_EQ(mensagens.log().last().text, QStringLiteral("Gerados = 2 RegistrosValor Total de = 954,50"));
+    EXPECT_EQ(mensagens.log().last().text.section(u'\n', 0, 0), QStringLiteral("Gerados = 2 RegistrosValor Total de = 954,50"));
     // Progress: started with the rows, one step per servant, left idle.
     EXPECT_EQ(progresso.first(), QStringLiteral("0|2|"));
     EXPECT_TRUE(
@@ -318,7 +326,7 @@ TEST_F(Cnab240, AnEmptySelectionWritesHeadersAndTrailersOnly)
     const Leitura l = caso(QStringLiteral("cnab240_001_vazio.rem"), "001", VarianteCredito::Mensal, &r);
     EXPECT_EQ(r.registros, 4);
     EXPECT_EQ(l.resumo.value(QStringLiteral("details")).toArray().size(), 0);
-    EXPECT_EQ(mensagens.log().last().text, QStringLiteral("0 RegistrosValor Total de = 0,00"));
+    EXPECT_EQ(mensagens.log().last().text.section(u'\n', 0, 0), QStringLiteral("0 RegistrosValor Total de = 0,00"));
 }
 
 TEST_F(Cnab240, OrganDataReplaceTheEntitysWhenTheSecretariaHasThem)
@@ -511,4 +519,7 @@ TEST(ArquivoBanco, AmountDateAndMessageForms)
     EXPECT_FALSE(dataValida(QStringLiteral("2902202")));
     EXPECT_EQ(mensagemConclusao(2, 123456), QStringLiteral("Gerados = 2 RegistrosValor Total de = 1.234,56"));
     EXPECT_EQ(mensagemConclusao(2, 123456, true), QStringLiteral("2 RegistrosValor Total de = 1.234,56"));
+    EXPECT_EQ(mensagemConclusao(2, 123456, false, QStringLiteral("/tmp/saida/CNAB240.REM")),
+              QStringLiteral("Gerados = 2 RegistrosValor Total de = 1.234,56\nArquivo: CNAB240.REM\nPasta: ") +
+                  QDir::toNativeSeparators(QStringLiteral("/tmp/saida")));
 }

@@ -257,6 +257,7 @@ TEST_F(Creditos, EachFormatAndPayrollMatchesItsGoldenFileAndCreditsItsServants)
                                          .arg(c.servidores.size())
                                          .arg(totalEmReais(total))))
             << nome.toStdString() << texto.toStdString();
+        EXPECT_EQ(texto.section(u'\n', 1, 1).left(9), QStringLiteral("Arquivo: ")) << texto.toStdString();
         // Rita is named with her net wherever the format would have taken her (the 500-column file and the
         // monthly Bradesco file take marked accounts only).
         const bool tomaRita = QLatin1String(c.formato) != QLatin1String("500") &&

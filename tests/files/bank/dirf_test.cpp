@@ -312,8 +312,9 @@ TEST_F(Dirf, TheYearIsDeclaredAsTheTablesSayAndTheTotalsAreTheRecordsSums)
     EXPECT_TRUE(mensagens.log()
                     .at(mensagens.log().size() - 2)
                     .text.contains(QStringLiteral("000040-4 DANIEL SEM CPF")));
-    EXPECT_EQ(mensagens.log().last(),
-              (krd::ScriptedMessages::Entry{3, QStringLiteral("Gerados = 6 Registros")}));
+    EXPECT_EQ(mensagens.log().last().kind, 3);
+    EXPECT_TRUE(mensagens.log().last().text.startsWith(QStringLiteral("Gerados = 6 Registros\nArquivo: ")))
+        << mensagens.log().last().text.toStdString();
     // The panel after each pass, and the progress cleared at the end.
     EXPECT_TRUE(progresso.contains(QStringLiteral("5|5|000030-3 Restando 4")));
     EXPECT_EQ(progresso.last(), QStringLiteral("3|0|"));
@@ -341,7 +342,7 @@ TEST_F(Dirf, TheThresholdDeclaresWhoReachesIt)
         EXPECT_EQ(
             l.resumo.value(QStringLiteral("declarant")).toObject().value(QStringLiteral("kind")).toString(),
             QStringLiteral("R"));
-        EXPECT_EQ(mensagens.log().last().text, QStringLiteral("Gerados = %1 Registros").arg(k.registros));
+        EXPECT_EQ(mensagens.log().last().text.section(u'\n', 0, 0), QStringLiteral("Gerados = %1 Registros").arg(k.registros));
     }
 }
 

@@ -94,18 +94,20 @@ protected:
     }
     // January with three kinds (the payroll-agents file beside them is not read), March with one whose name
     // is in small letters; the other months have no folder.
+    // A line of the tree: the text, then blanks up to 100 characters (past every kind's key part).
+    static QByteArray l(const QByteArray &texto) { return texto.leftJustified(100, ' ') + "\r\n"; }
     QString montaArvore(bool comPastaSIM)
     {
         const QString base =
             raiz + (comPastaSIM ? QStringLiteral("/SIM") : QString()) + QStringLiteral("/2211/2024/AAAA/");
-        escreve(base + QStringLiteral("01/DA202401.OUT"), "DA1\r\nDA2\r\n");
-        escreve(base + QStringLiteral("01/AP202401.CPF"), "AP1\r\nAP2\r\nAP3\r\n");
+        escreve(base + QStringLiteral("01/DA202401.OUT"), l("DA1") + l("DA2"));
+        escreve(base + QStringLiteral("01/AP202401.CPF"), l("AP1") + l("AP2") + l("AP3"));
         QByteArray fp;
         for (int i = 1; i <= 12; ++i)
-            fp += "FP" + QByteArray::number(i) + "\r\n";
+            fp += l("FP" + QByteArray::number(i));
         escreve(base + QStringLiteral("01/FP202401.CPF"), fp);
-        escreve(base + QStringLiteral("01/AF202401.CPF"), "AF1\r\n");
-        escreve(base + QStringLiteral("03/ir202403.cpf"), "IR\xC7\xC3O\r\n");
+        escreve(base + QStringLiteral("01/AF202401.CPF"), l("AF1"));
+        escreve(base + QStringLiteral("03/ir202403.cpf"), l("IR\xC7\xC3O"));
         return base;
     }
     PedidoImportacaoSIM pedido(bool apagaTodos = false) const
@@ -120,11 +122,14 @@ protected:
 
 } // namespace
 
-// Each line becomes a row: its number, the imported mark and its characters in four pieces of 250.
+// Each line becomes a row: its number, the imported mark and its characters in four pieces of 250. Every line
+// holds at least the kind's key part (IR954: 20 characters).
 TEST_F(Importacao, EachLineOfAFileIsARowInPiecesOf250)
 {
     const QString a250 = repete('A', 250), b250 = repete('B', 250), c250 = repete('C', 250),
                   d250 = repete('D', 250);
+    const QString k = repete('K', 20);
+    const QByteArray kb = k.toLatin1();
     const struct {
         const char *caso;
         QByteArray conteudo;
@@ -132,7 +137,7 @@ TEST_F(Importacao, EachLineOfAFileIsARowInPiecesOf250)
         QList<int> longas;
     } casos[] = {
         {"empty file", "", {}, {}},
-        {"three lines", "1\r\n22\r\n333\r\n", {"000001|1|||", "000002|22|||", "000003|333|||"}, {}},
+        {"three lines", kb + "1\r\n" + kb + "22\r\n" + kb + "333\r\n", {"000001|" + k + "1|||", "000002|" + k + "22|||", "000003|" + k + "333|||"}, {}},
         {"260 characters",
          (a250 + repete('B', 10)).toLatin1() + "\r\n",
          {"000001|" + a250 + "|" + repete('B', 10) + "||"},
@@ -142,13 +147,12 @@ TEST_F(Importacao, EachLineOfAFileIsARowInPiecesOf250)
          {"000001|" + a250 + "|" + b250 + "|" + c250 + "|" + d250},
          {}},
         {"1001 characters",
-         (a250 + b250 + c250 + d250 + "E\r\nX\r\n").toLatin1(),
-         {"000001|" + a250 + "|" + b250 + "|" + c250 + "|" + d250, "000002|X|||"},
+         (a250 + b250 + c250 + d250 + "E\r\n" + k + "X\r\n").toLatin1(),
+         {"000001|" + a250 + "|" + b250 + "|" + c250 + "|" + d250, "000002|" + k + "X|||"},
          {1}},
-        {"empty middle line", "X\r\n\r\nY\r\n", {"000001|X|||", "000002||||", "000003|Y|||"}, {}},
-        {"line feeds, last line without its end", "X\nY", {"000001|X|||", "000002|Y|||"}, {}},
-        {"carriage returns", "X\rY\r", {"000001|X|||", "000002|Y|||"}, {}},
-        {"Windows-1252", "A\xC7\xC3O\r\n", {QStringLiteral("000001|AÇÃO|||")}, {}},
+        {"line feeds, last line without its end", kb + "X\n" + kb + "Y", {"000001|" + k + "X|||", "000002|" + k + "Y|||"}, {}},
+        {"carriage returns", kb + "X\r" + kb + "Y\r", {"000001|" + k + "X|||", "000002|" + k + "Y|||"}, {}},
+        {"Windows-1252", kb + "A\xC7\xC3O\r\n", {QStringLiteral("000001|") + k + QStringLiteral("AÇÃO|||")}, {}},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
@@ -157,14 +161,14 @@ TEST_F(Importacao, EachLineOfAFileIsARowInPiecesOf250)
         sql::Connection banco(d.path() + u'/');
         const QString arquivo = d.path() + QStringLiteral("/AP202403.CPF");
         escreve(arquivo, c.conteudo);
-        EXPECT_EQ(leArquivoSIM(QStringLiteral("AP951"), QStringLiteral("202403"), arquivo).linhasLongas,
+        EXPECT_EQ(leArquivoSIM(QStringLiteral("IR954"), QStringLiteral("202403"), arquivo).linhasLongas,
                   c.longas);
-        EXPECT_EQ(ImportarArquivoSIM(banco, QStringLiteral("AP951"), QStringLiteral("202403"), arquivo),
+        EXPECT_EQ(ImportarArquivoSIM(banco, QStringLiteral("IR954"), QStringLiteral("202403"), arquivo),
                   c.linhas.size());
         banco.releaseTables();
         QStringList esperado{QStringLiteral("%1 0").arg(c.linhas.size())};
         for (const QString &l : c.linhas)
-            esperado << QStringLiteral("AP951|202403|999999999999|") + l;
+            esperado << QStringLiteral("IR954|202403|999999999999|") + l;
         EXPECT_EQ(lidoPeloDbfread(xbase::resolvePath(d.path(), ArmazemLinhas::kTabela)), esperado);
     }
 }
@@ -378,4 +382,43 @@ TEST_F(Importacao, AFailureLeavesTheStoreAsItWas)
         poe(tabela(), antes);
     }
     EXPECT_GT(alvo, 4); // the replacement's writes, its sync and its rename were each reached
+}
+
+// A line shorter than its kind's key part (a cut file) or holding a control byte (a binary one) refuses its
+// file, named with the line; the other files of the tree are imported.
+TEST_F(Importacao, AShortOrBinaryLineRefusesItsFileNamingFileAndLine)
+{
+    EXPECT_EQ(tamanhoChaveSIM(QStringLiteral("AP951")), 63);
+    EXPECT_EQ(tamanhoChaveSIM(QStringLiteral("IR954")), 20);
+    EXPECT_EQ(tamanhoChaveSIM(QStringLiteral("CR956")), 68);
+    const QString base = montaArvore(true);
+    const struct {
+        const char *caso;
+        QByteArray conteudo;
+        const char *motivo;
+    } casos[] = {
+        {"an agent cut at his key", l("AP1") + QByteArray(62, 'A') + "\r\n" + l("AP3"), "linha 2: 62 caracteres"},
+        {"an empty line", l("AP1") + "\r\n" + l("AP3"), "linha 2: 0 caracteres"},
+        {"NUL bytes", l("AP1") + QByteArray(633, '\0') + "\r\n", "linha 2: caracter de controle (código 0)"},
+        {"a tab", l("AP1") + l("AP2\tX"), "linha 2: caracter de controle (código 9)"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString arquivo = base + QStringLiteral("01/AP202401.CPF");
+        escreve(arquivo, c.conteudo);
+        EXPECT_THROW(ImportarArquivoSIM(db, QStringLiteral("AP951"), QStringLiteral("202401"), arquivo), Recusa);
+        db.releaseTables();
+        ImportacaoSIM imp(db, pedido(true));
+        const QStringList resumo = imp.importa(true);
+        ASSERT_EQ(imp.recusados().size(), 1);
+        EXPECT_TRUE(imp.recusados().first().contains(QDir::toNativeSeparators(arquivo))) << imp.recusados().first().toStdString();
+        EXPECT_TRUE(imp.recusados().first().contains(QString::fromUtf8(c.motivo))) << imp.recusados().first().toStdString();
+        EXPECT_TRUE(resumo.contains(QDir::toNativeSeparators(arquivo) + QString::fromUtf8(" - Arquivo NÃO Importado.")));
+        // Nothing of the agents' file; the others are there (2 + 12 + 1 lines).
+        const QStringList lidas = lidoPeloDbfread(tabela());
+        ASSERT_FALSE(lidas.isEmpty());
+        EXPECT_EQ(lidas.first(), QStringLiteral("15 0"));
+        for (const QString &r : lidas)
+            EXPECT_FALSE(r.startsWith(QLatin1String("AP951"))) << r.toStdString();
+    }
 }
