@@ -15,7 +15,11 @@ digits in every numeric field.
 """
 import datetime
 import json
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from digitos_verificadores import cnpj_ok, cpf_ok  # noqa: E402
 
 LINE = 240
 
@@ -23,28 +27,6 @@ LINE = 240
 def field(line, first, last):
     """Columns first..last, 1-based and inclusive, as the layout tables give them."""
     return line[first - 1:last]
-
-
-def mod11(digits, weights):
-    r = sum(int(d) * w for d, w in zip(digits, weights)) % 11
-    return 0 if r < 2 else 11 - r
-
-
-def cpf_ok(v):
-    """Eleven digits, not one digit repeated, both check digits right (Receita's rule)."""
-    if len(v) != 11 or not v.isdigit() or v == v[0] * 11:
-        return False
-    d1 = mod11(v[:9], range(10, 1, -1))
-    d2 = mod11(v[:9] + str(d1), range(11, 1, -1))
-    return v[9:] == "%d%d" % (d1, d2)
-
-
-def cnpj_ok(v):
-    if len(v) != 14 or not v.isdigit() or v == v[0] * 14:
-        return False
-    d1 = mod11(v[:12], [5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2])
-    d2 = mod11(v[:12] + str(d1), [6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2])
-    return v[12:] == "%d%d" % (d1, d2)
 
 
 class Reader:

@@ -15,8 +15,12 @@ responsible's CNPJ (0100) and every servant's CPF and PIS/PASEP (K050).
 """
 import datetime
 import json
+import os
 import re
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from digitos_verificadores import cnpj_ok, cpf_ok, pis_ok  # noqa: E402
 
 # Register: number of fields after splitting on "|" (a final "|" gives an empty last field).
 FIELDS = {
@@ -30,30 +34,6 @@ ORDER = ["0000", "0001", "0100", "0990", "I001", "I990", "K001", "K050", "K100",
          "K990", "L001", "L990", "9001", "9900", "9990", "9999"]
 SINGLE = {"0000", "0001", "0100", "0990", "I001", "I990", "K001", "K990", "L001", "L990", "9001", "9990", "9999"}
 AMOUNT = re.compile(r"^-?\d+,\d\d$")
-
-
-def mod11(digits, weights):
-    r = sum(int(d) * w for d, w in zip(digits, weights)) % 11
-    return 0 if r < 2 else 11 - r
-
-
-def cnpj_ok(v):
-    if len(v) != 14 or not v.isdigit() or v == v[0] * 14:
-        return False
-    d1 = mod11(v[:12], [5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2])
-    return v[12:] == "%d%d" % (d1, mod11(v[:12] + str(d1), [6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2]))
-
-
-def cpf_ok(v):
-    if len(v) != 11 or not v.isdigit() or v == v[0] * 11:
-        return False
-    d1 = mod11(v[:9], range(10, 1, -1))
-    return v[9:] == "%d%d" % (d1, mod11(v[:9] + str(d1), range(11, 1, -1)))
-
-
-def pis_ok(v):
-    """PIS/PASEP: eleven digits, the last the mod-11 digit of the first ten (weights 3 2 9 8 7 6 5 4 3 2)."""
-    return len(v) == 11 and v.isdigit() and v != "0" * 11 and int(v[10]) == mod11(v[:10], [3, 2, 9, 8, 7, 6, 5, 4, 3, 2])
 
 
 class Reader:

@@ -14,7 +14,11 @@ zeros, when the work card is given).
 """
 import datetime
 import json
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from digitos_verificadores import cnpj_ok, cpf_ok, pis_ok  # noqa: E402
 
 LINE = 428
 
@@ -53,30 +57,6 @@ R2 += [("advance_13", 296, 304, "n"), (None, 305, 307, "   "), ("advance_13_mont
 
 R9 = [("cnpj", 7, 20, "t"), (None, 21, 22, "00"), (None, 23, 23, "9"), (None, 24, 29, "000001"),
       ("records_2", 30, 35, "n"), (None, 36, 428, " " * 393)]
-
-
-def mod11(digits, weights):
-    r = sum(int(d) * w for d, w in zip(digits, weights)) % 11
-    return 0 if r < 2 else 11 - r
-
-
-def cnpj_ok(v):
-    if len(v) != 14 or not v.isdigit() or v == v[0] * 14:
-        return False
-    d1 = mod11(v[:12], [5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2])
-    return v[12:] == "%d%d" % (d1, mod11(v[:12] + str(d1), [6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2]))
-
-
-def cpf_ok(v):
-    if len(v) != 11 or not v.isdigit() or v == v[0] * 11:
-        return False
-    d1 = mod11(v[:9], range(10, 1, -1))
-    return v[9:] == "%d%d" % (d1, mod11(v[:9] + str(d1), range(11, 1, -1)))
-
-
-def pis_ok(v):
-    """PIS/PASEP: eleven digits, the last the mod-11 digit of the first ten (weights 3 2 9 8 7 6 5 4 3 2)."""
-    return len(v) == 11 and v.isdigit() and v != "0" * 11 and int(v[10]) == mod11(v[:10], [3, 2, 9, 8, 7, 6, 5, 4, 3, 2])
 
 
 class Reader:

@@ -12,29 +12,16 @@ dates that exist, text fields of A-Z, 0-9 and single blanks only.
 """
 import datetime
 import json
+import os
 import re
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from digitos_verificadores import cnpj_ok, pis_ok  # noqa: E402
 
 LINE = 360
 TEXT = re.compile(r"^([A-Z0-9]+( [A-Z0-9]+)*)? *$")
 LETTERS = re.compile(r"^([A-Z]+( [A-Z]+)*)? *$")
-
-
-def mod11(digits, weights):
-    r = sum(int(d) * w for d, w in zip(digits, weights)) % 11
-    return 0 if r < 2 else 11 - r
-
-
-def cnpj_ok(v):
-    if len(v) != 14 or not v.isdigit() or v == v[0] * 14:
-        return False
-    d1 = mod11(v[:12], [5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2])
-    return v[12:] == "%d%d" % (d1, mod11(v[:12] + str(d1), [6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2]))
-
-
-def pis_ok(v):
-    """PIS/PASEP: eleven digits, the last the mod-11 digit of the first ten (weights 3 2 9 8 7 6 5 4 3 2)."""
-    return len(v) == 11 and v.isdigit() and v != "0" * 11 and int(v[10]) == mod11(v[:10], [3, 2, 9, 8, 7, 6, 5, 4, 3, 2])
 
 
 def field(line, first, last):
