@@ -6,12 +6,8 @@
 
 namespace krd::reports {
 
-LinhasDaConsulta::LinhasDaConsulta(sql::Connection &db, const QString &texto, const QVariantMap &parametros,
-                                   qsizetype total, std::function<bool(const sql::Statement &)> aceita)
-    : m_consulta(db.prepare(texto)), m_total(total), m_aceita(std::move(aceita))
+NomesColunas::NomesColunas(const QList<sql::Column> &colunas)
 {
-    m_consulta.bindAll(parametros);
-    const QList<sql::Column> &colunas = m_consulta.columns();
     for (int i = 0; i < colunas.size(); ++i) {
         const QString nome = colunas[i].name.toUpper();
         m_primeira.push_back(!m_indice.contains(nome));
@@ -19,6 +15,22 @@ LinhasDaConsulta::LinhasDaConsulta(sql::Connection &db, const QString &texto, co
         if (m_primeira.back())
             m_indice.insert(nome, i);
     }
+}
+
+QVariantMap NomesColunas::mapa(const QVariantList &valores) const
+{
+    QVariantMap m;
+    for (int i = 0; i < valores.size() && i < m_nomes.size(); ++i)
+        if (m_primeira[size_t(i)])
+            m.insert(m_nomes[i], valores[i]);
+    return m;
+}
+
+LinhasDaConsulta::LinhasDaConsulta(sql::Connection &db, const QString &texto, const QVariantMap &parametros,
+                                   qsizetype total, std::function<bool(const sql::Statement &)> aceita)
+    : m_consulta(db.prepare(texto)), m_total(total), m_aceita(std::move(aceita)), m_nomes(m_consulta.columns())
+{
+    m_consulta.bindAll(parametros);
 }
 
 QString LinhasDaConsulta::texto(qsizetype posicao, const QString &coluna) const
@@ -29,12 +41,7 @@ QString LinhasDaConsulta::texto(qsizetype posicao, const QString &coluna) const
 
 QVariantMap LinhasDaConsulta::mapa(qsizetype posicao) const
 {
-    const QVariantList &v = linha(posicao).valores;
-    QVariantMap m;
-    for (int i = 0; i < v.size(); ++i)
-        if (m_primeira[size_t(i)])
-            m.insert(m_nomes[i], v[i]);
-    return m;
+    return m_nomes.mapa(linha(posicao).valores);
 }
 
 void LinhasDaConsulta::reinicia()
@@ -97,34 +104,22 @@ const LinhasDaConsulta::Linha &LinhasDaConsulta::linha(qsizetype posicao) const
 LinhasPorRegistro::LinhasPorRegistro(sql::Connection &db, std::shared_ptr<const SelecaoFeita> selecao,
                                      std::vector<qsizetype> ordem)
     : m_selecao(std::move(selecao)), m_ordem(std::move(ordem)), m_ambos(db.prepare(m_selecao->sqlLinhaAmbos)),
-      m_pessoal(db.prepare(m_selecao->sqlLinhaPessoal)), m_folha(db.prepare(m_selecao->sqlLinhaFolha))
+      m_pessoal(db.prepare(m_selecao->sqlLinhaPessoal)), m_folha(db.prepare(m_selecao->sqlLinhaFolha)),
+      m_nomes(m_ambos.columns())
 {
     m_rp = m_selecao->chaves.coluna(QStringLiteral("RP")).indice;
     m_rf = m_selecao->chaves.coluna(QStringLiteral("RF")).indice;
-    const QList<sql::Column> &colunas = m_ambos.columns();
-    for (int i = 0; i < colunas.size(); ++i) {
-        const QString nome = colunas[i].name.toUpper();
-        m_primeira.push_back(!m_indice.contains(nome));
-        m_nomes << nome;
-        if (m_primeira.back())
-            m_indice.insert(nome, i);
-    }
 }
 
 QString LinhasPorRegistro::texto(qsizetype posicao, const QString &coluna) const
 {
-    const int i = m_indice.value(coluna.toUpper(), -1);
+    const int i = m_nomes.indice(coluna);
     return i < 0 ? QString() : linha(posicao).valores.value(i).toString();
 }
 
 QVariantMap LinhasPorRegistro::mapa(qsizetype posicao) const
 {
-    const QVariantList &v = linha(posicao).valores;
-    QVariantMap m;
-    for (int i = 0; i < v.size(); ++i)
-        if (m_primeira[size_t(i)])
-            m.insert(m_nomes[i], v[i]);
-    return m;
+    return m_nomes.mapa(linha(posicao).valores);
 }
 
 const LinhasPorRegistro::Linha &LinhasPorRegistro::linha(qsizetype posicao) const

@@ -44,6 +44,21 @@ public:
     virtual void reinicia() {}
 };
 
+// A result's column names in upper case: a name repeated in the result is found, and mapped, by its first
+// column.
+class NomesColunas {
+public:
+    explicit NomesColunas(const QList<sql::Column> &colunas);
+    // The first column of that name (case ignored); -1 when none.
+    int indice(const QString &nome) const { return m_indice.value(nome.toUpper(), -1); }
+    QVariantMap mapa(const QVariantList &valores) const;
+
+private:
+    QStringList m_nomes;
+    std::vector<bool> m_primeira; // the first column of its name
+    QHash<QString, int> m_indice;
+};
+
 // A query read while the report is laid out: a window of the rows around the one asked for is held, and the
 // first row (a layout goes back to it at its end); asking for an earlier row runs the query again. `total`
 // is how many rows the caller counted; rows that `aceita` refuses are skipped and take no position.
@@ -54,7 +69,7 @@ public:
 
     qsizetype size() const override { return m_total; }
     // The first column of that name (case ignored); -1 when none.
-    int coluna(const QString &nome) const { return m_indice.value(nome.toUpper(), -1); }
+    int coluna(const QString &nome) const { return m_nomes.indice(nome); }
     const QVariantList &valores(qsizetype posicao) const { return linha(posicao).valores; }
     QString texto(qsizetype posicao, const QString &coluna) const override;
     QVariantMap mapa(qsizetype posicao) const override;
@@ -79,9 +94,7 @@ private:
     mutable sql::Statement m_consulta;
     qsizetype m_total;
     std::function<bool(const sql::Statement &)> m_aceita;
-    QStringList m_nomes;          // upper case
-    std::vector<bool> m_primeira; // the first column of its name
-    QHash<QString, int> m_indice;
+    NomesColunas m_nomes;
     mutable std::deque<Linha> m_janela;
     mutable qsizetype m_inicio = 0; // the position of the window's first row
     mutable bool m_fim = false;
@@ -118,9 +131,7 @@ private:
     std::vector<qsizetype> m_ordem;
     mutable sql::Statement m_ambos, m_pessoal, m_folha;
     int m_rp = -1, m_rf = -1;
-    QStringList m_nomes;          // upper case
-    std::vector<bool> m_primeira; // the first column of its name
-    QHash<QString, int> m_indice;
+    NomesColunas m_nomes;
     mutable std::deque<Linha> m_guardadas;
     mutable bool m_mudou = false;
 };
