@@ -9,7 +9,6 @@
 #include "selecao_na_demo.h"
 
 #include "ui/base/mens_atencao.h"
-#include "ui/payroll/frm_folha.h"
 #include "ui/report/frm_visualizar_criticas.h"
 
 #include <QButtonGroup>
@@ -56,18 +55,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(loga(QStringLiteral("ADMIN"), QStringLiteral("admin"), cidade));
         ASSERT_EQ(lancador(), nullptr) << todas().toStdString();
-        menu(QString::fromUtf8("Cálculo da Folha"))->trigger();
-        ASSERT_TRUE(todas().contains(QString::fromUtf8("Recálculo Completo concluído"))) << todas().toStdString();
-        QTimer::singleShot(0, [] {
-            auto *f = qobject_cast<TFrm_Folha *>(QApplication::activeModalWidget());
-            ASSERT_NE(f, nullptr);
-            f->SBFOLHA_GERAL->click();
-            f->SpeedButtonFechar->click();
-        });
-        menu(QStringLiteral("Fechamento da Folha"))->trigger();
-        ASSERT_TRUE(mensagens->texts().contains(QString::fromUtf8("Geração do Arquivo Concluída")))
-            << todas().toStdString();
-        mensagens->clear();
+        ASSERT_NO_FATAL_FAILURE(calculaEFechaMes());
     }
 
     // Every file of the places the entries write to, with its size and time.

@@ -59,18 +59,7 @@ TEST_F(DemoPelosMenus, EveryEntryOpensOrRunsWithNothingMissing)
     } pessoal;
     ASSERT_NO_FATAL_FAILURE(loga());
     ASSERT_EQ(lancador(), nullptr) << todas().toStdString();
-    // The month computed and closed first, as an operator does before the reports and the court's files.
-    menu(QString::fromUtf8("Cálculo da Folha"))->trigger();
-    ASSERT_TRUE(todas().contains(QString::fromUtf8("Recálculo Completo concluído"))) << todas().toStdString();
-    QTimer::singleShot(0, [] {
-        auto *f = qobject_cast<TFrm_Folha *>(QApplication::activeModalWidget());
-        ASSERT_NE(f, nullptr);
-        f->SBFOLHA_GERAL->click();
-        f->SpeedButtonFechar->click();
-    });
-    menu(QStringLiteral("Fechamento da Folha"))->trigger();
-    ASSERT_TRUE(mensagens->texts().contains(QString::fromUtf8("Geração do Arquivo Concluída"))) << todas().toStdString();
-    mensagens->clear();
+    ASSERT_NO_FATAL_FAILURE(calculaEFechaMes());
 
     // A window an entry holds open modally is closed as soon as it shows.
     QStringList modais;

@@ -8,6 +8,7 @@
 #include "programa_na_demo.h"
 
 #include "platform/report/document.h"
+#include "ui/payroll/frm_folha.h"
 #include "ui/report/qz_report_preview.h"
 #include "ui/selection/frm_selecao_relatorios.h"
 
@@ -83,6 +84,24 @@ protected:
             Frm_SelecaoRelatorios->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ProgramaNaDemo::TearDown();
+    }
+
+    // The month computed and its payroll generated through the menus, as an operator does before the reports
+    // and the files (logged in already).
+    void calculaEFechaMes()
+    {
+        menu(QString::fromUtf8("Cálculo da Folha"))->trigger();
+        ASSERT_TRUE(todas().contains(QString::fromUtf8("Recálculo Completo concluído"))) << todas().toStdString();
+        QTimer::singleShot(0, [] {
+            auto *f = qobject_cast<TFrm_Folha *>(QApplication::activeModalWidget());
+            ASSERT_NE(f, nullptr);
+            f->SBFOLHA_GERAL->click();
+            f->SpeedButtonFechar->click();
+        });
+        menu(QStringLiteral("Fechamento da Folha"))->trigger();
+        ASSERT_TRUE(mensagens->texts().contains(QString::fromUtf8("Geração do Arquivo Concluída")))
+            << todas().toStdString();
+        mensagens->clear();
     }
 
     // "Visualizar" on the window, the preview written to `pdf` and checked by qpdf: the PDF's text as
