@@ -18,6 +18,7 @@
 #include "registry/frm_cadrescisao.h"
 #include "ui/base/run_action.h"
 
+#include <QAbstractListModel>
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -31,6 +32,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
@@ -38,7 +40,6 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
-#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -50,6 +51,50 @@
 TFrm_CadPessoal *Frm_CadPessoal = nullptr;
 
 namespace {
+
+// The servants of the month behind the name list: a blank line, then each name filled to 45 characters and
+// the registration (46-53), the registration also as the line's data. The lines are made when shown, not
+// stored: tens of thousands of stored items make the window slow to open.
+class ListaServidores : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+    // (name, registration) in the list's order.
+    void substitui(QList<std::pair<QString, QString>> servidores)
+    {
+        beginResetModel();
+        m_servidores = std::move(servidores);
+        m_lida = true;
+        endResetModel();
+    }
+    // No line at all, not even the blank one (the servants could not be read).
+    void limpa()
+    {
+        beginResetModel();
+        m_servidores.clear();
+        m_lida = false;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex &pai = {}) const override
+    {
+        return pai.isValid() || !m_lida ? 0 : int(m_servidores.size()) + 1;
+    }
+    QVariant data(const QModelIndex &indice, int papel) const override
+    {
+        const int r = indice.row() - 1;
+        if (!indice.isValid() || r < -1 || r >= int(m_servidores.size()))
+            return {};
+        if (papel == Qt::DisplayRole || papel == Qt::EditRole)
+            return r < 0 ? QString() : m_servidores[r].first.leftJustified(45, QLatin1Char(' ')) +
+                                           m_servidores[r].second;
+        if (papel == Qt::UserRole && r >= 0)
+            return m_servidores[r].second;
+        return {};
+    }
+
+private:
+    QList<std::pair<QString, QString>> m_servidores;
+    bool m_lida = false;
+};
 
 QString u(const char *utf8)
 {
@@ -316,6 +361,12 @@ void TFrm_CadPessoal::montaTela()
     lb->addWidget(Bt_Selecionar);
     Combo_FUNCIONARIO = nomeado(new QComboBox(barra), "Combo_FUNCIONARIO");
     Combo_FUNCIONARIO->setMinimumWidth(360);
+    // Sized by the line's length, not by measuring every servant's line.
+    Combo_FUNCIONARIO->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    Combo_FUNCIONARIO->setMinimumContentsLength(53);
+    Combo_FUNCIONARIO->setModel(new ListaServidores(Combo_FUNCIONARIO));
+    if (auto *vista = qobject_cast<QListView *>(Combo_FUNCIONARIO->view()))
+        vista->setUniformItemSizes(true);
     connect(Combo_FUNCIONARIO, &QComboBox::activated, this, [this](int i) {
         const QString m = Combo_FUNCIONARIO->itemData(i).toString();
         if (m.isEmpty())
@@ -864,9 +915,9 @@ void TFrm_CadPessoal::FormShow()
         t->setDatabaseName(pasta);
 
     // The servants of the month for the name list: name, then the registration at 46-53. Read by the typed
-    // readers and handed to the list in one step: filled item by item, a list of tens of thousands of servants
-    // makes the window slow to open.
-    Combo_FUNCIONARIO->clear();
+    // readers and handed to the list in one step.
+    auto *lista = static_cast<ListaServidores *>(Combo_FUNCIONARIO->model());
+    lista->limpa();
     try {
         auto t = xbase::Table::open(xbase::resolvePath(pasta, tabelaMes(QStringLiteral("01"))),
                                     xbase::OpenMode::ReadOnly);
@@ -887,18 +938,7 @@ void TFrm_CadPessoal::FormShow()
             nomes.append({nome, mat});
         }
         std::sort(nomes.begin(), nomes.end());
-        QList<QStandardItem *> itens;
-        itens.reserve(nomes.size() + 1);
-        itens << new QStandardItem(QString());
-        for (const auto &[nomeServidor, matricula] : std::as_const(nomes)) {
-            auto *item = new QStandardItem(nomeServidor.leftJustified(45, QLatin1Char(' ')) + matricula);
-            item->setData(matricula, Qt::UserRole);
-            itens << item;
-        }
-        if (auto *modelo = qobject_cast<QStandardItemModel *>(Combo_FUNCIONARIO->model()))
-            modelo->invisibleRootItem()->appendRows(itens);
-        else
-            qDeleteAll(itens);
+        lista->substitui(std::move(nomes));
     } catch (const xbase::Error &) {
         // The list is a convenience: the registration edit still works.
     }

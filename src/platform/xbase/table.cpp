@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -3383,6 +3384,11 @@ QList<int> Table::find(const QList<int> &fields, const QList<QVariant> &key, boo
             index = std::make_shared<KeyIndex>();
             index->reserveRecords(count);
             std::string k;
+            // One pass over every record: read in large blocks, not through the map, whose first pass over a
+            // file costs a page fault every few pages.
+            const bool blocks = d->inBlocks;
+            readInBlocks(true);
+            const auto restore = qScopeGuard([this, blocks] { readInBlocks(blocks); });
             for (qint64 r = 1; r <= count; ++r) {
                 const char *rec = d->recordPtr(r);
                 if (rec[0] == '*' || !d->keyOf(rec, keyFields, k))
