@@ -16,9 +16,9 @@
 #include "data/demo.h"
 #include "data/modulos.h"
 #include "data/principal.h"
+#include "folha_calculada.h"
 #include "memoria_processo.h"
 #include "pares_medida.h"
-#include "platform/xbase/table.h"
 #include "reports/contracheque.h"
 #include "reports/folha_pagamento.h"
 #include "reports/registro.h"
@@ -32,7 +32,6 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -43,34 +42,11 @@ double seconds(const QElapsedTimer &t)
     return double(t.nsecsElapsed()) / 1e9;
 }
 
-// A demo month as a recalculation leaves it: every payroll row with three earnings and three deductions of the
-// catalogue, its remuneration, INSS, income tax (the higher salaries) and net pay.
+// A demo month as a recalculation leaves it.
 void criaDemo(const QString &raiz, int servants)
 {
     const krd::DemoInstallation demo = krd::createDemoInstallation(raiz, {servants, 1, 2007});
-    auto t = xbase::Table::open(xbase::resolvePath(demo.databaseFolder, QStringLiteral("KRDD0102.JAN")),
-                                xbase::OpenMode::Exclusive);
-    auto campo = [&](const QString &nome) { return t->fieldIndex(nome); };
-    const int sal = campo(QStringLiteral("SALARIO")), rem = campo(QStringLiteral("REMUNTOT")),
-              liq = campo(QStringLiteral("LIQUIDO")), inss = campo(QStringLiteral("INSS")),
-              irrf = campo(QStringLiteral("IRRF"));
-    const std::pair<const char *, double> eventos[] = {{"01", 120}, {"02", 80}, {"03", 45},
-                                                       {"50", 60},  {"51", 90}, {"52", 15}};
-    for (int r = 1; r <= t->recordCount(); ++r) {
-        QList<QVariant> linha = t->record(r);
-        const double bruto = linha[sal].toDouble() + 200 + 12.34 * (r % 97);
-        const double previdencia = std::round(bruto * 8.0) / 100.0;
-        const double imposto = bruto > 2000 ? std::round(bruto * 5.0) / 100.0 : 0;
-        for (int e = 0; e < 6; ++e) {
-            linha[campo(QStringLiteral("COD%1").arg(e + 1))] = QLatin1String(eventos[e].first);
-            linha[campo(QStringLiteral("VALOR%1").arg(e + 1))] = eventos[e].second;
-        }
-        linha[rem] = bruto;
-        linha[inss] = previdencia;
-        linha[irrf] = imposto;
-        linha[liq] = bruto + 245 - previdencia - imposto - 165;
-        t->update(r, linha);
-    }
+    bench::preencheFolhaCalculada(demo.databaseFolder);
 }
 
 // One report through the window in this process: prints key=value pairs for the parent.
