@@ -35,13 +35,15 @@
 #include "files/statutory/rais.h"
 #include "files/statutory/responsavel_arquivos.h"
 #include "files/statutory/sefip.h"
+#include "files/tipos_arquivos.h"
+#include "kinds/registro.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/readers.h"
 #include "platform/xbase/table.h"
-#include "reports/registro.h"
 
 #include "bench_files_sim.h"
 #include "engine_floor.h"
+#include "reports/tipos_relatorios.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -458,9 +460,9 @@ struct Ambiente {
     // One run of the kind: its time, what it opened (with `rastreio`), what it wrote.
     double roda(const Caso &k, QSet<QString> *abertos, Escrita *e, bool *ok)
     {
-        const krd::reports::ReportKind *tipo = krd::reports::findKind(QLatin1String(k.tipo));
+        const krd::kinds::Kind *tipo = krd::kinds::findKind(QLatin1String(k.tipo));
         sql::Connection db(demo.databaseFolder);
-        krd::reports::Context c;
+        krd::kinds::Context c;
         c.connection = &db;
         c.folder = demo.databaseFolder;
         c.entityCode = demo.entidade;
@@ -542,14 +544,7 @@ int main(int argc, char **argv)
     }
     auto escolhido = [&](const char *k) { return escolhidos.isEmpty() || escolhidos.contains(QLatin1String(k)); };
     krd::reports::registerStandardKinds();
-    krd::files::bank::registraArquivosBancarios();
-    krd::files::bank::registraDirf();
-    krd::files::statutory::registraSEFIP();
-    krd::files::statutory::registraMANAD();
-    krd::files::statutory::registraRAIS();
-    krd::files::court::registraSagres();
-    krd::files::court::registraSIAI();
-    krd::files::court::registraEContas();
+    krd::files::registerFileKinds();
 
     double maior = 0;
     bool falhou = false;

@@ -17,11 +17,12 @@
 #include "data/modulos.h"
 #include "data/principal.h"
 #include "folha_calculada.h"
+#include "kinds/registro.h"
 #include "memoria_processo.h"
 #include "pares_medida.h"
 #include "reports/contracheque.h"
 #include "reports/folha_pagamento.h"
-#include "reports/registro.h"
+#include "reports/tipos_relatorios.h"
 #include "ui/report/qz_report_preview.h"
 #include "ui/selection/frm_selecao_relatorios.h"
 

@@ -23,12 +23,14 @@
 #include "files/criticas.h"
 #include "files/sim/sim_mensal.h"
 #include "files/statutory/sefip.h"
+#include "files/tipos_arquivos.h"
+#include "kinds/registro.h"
 #include "payroll/fechamento_folha.h"
 #include "payroll/recalculaservidor.h"
 #include "payroll/recalculomes.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/table.h"
-#include "reports/registro.h"
+#include "reports/tipos_relatorios.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -78,8 +80,7 @@ int main(int argc, char **argv)
     krd::ApontaModulos(pasta);
     sessao.printSettings = krd::PrintSettings::read(krd::imp::leArquivo(krd::imp::caminhoArquivo(pasta)));
     krd::reports::registerStandardKinds();
-    krd::files::bank::registraArquivosBancarios();
-    krd::files::statutory::registraSEFIP();
+    krd::files::registerFileKinds();
     const QDateTime agora(QDate(demo.ano, 1, 31), QTime(10, 30));
 
     double total = 0;
@@ -100,7 +101,7 @@ int main(int argc, char **argv)
     // A kind of the Arquivos menu as the selection window runs it; true when it ended with its completion message.
     auto tipo = [&](const char *kind, const std::function<void(krd::selection::SelectionState &)> &pagina) {
         sql::Connection db(pasta);
-        krd::reports::Context c;
+        krd::kinds::Context c;
         c.connection = &db;
         c.folder = pasta;
         c.entityCode = demo.entidade;
@@ -113,7 +114,7 @@ int main(int argc, char **argv)
         c.selection.periodo.Ano = c.year;
         pagina(c.selection);
         try {
-            krd::reports::findKind(QLatin1String(kind))->run(c);
+            krd::kinds::findKind(QLatin1String(kind))->run(c);
         } catch (const std::exception &e) {
             std::printf("%s: %s\n", kind, e.what());
             return false;

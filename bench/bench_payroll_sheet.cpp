@@ -20,6 +20,7 @@
 #include "data/demo.h"
 #include "data/principal.h"
 #include "folha_calculada.h"
+#include "kinds/registro.h"
 #include "memoria_processo.h"
 #include "pares_medida.h"
 #include "platform/report/document.h"
@@ -28,7 +29,7 @@
 #include "reports/contracheque.h"
 #include "reports/folha_pagamento.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
+#include "reports/tipos_relatorios.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -137,10 +138,10 @@ int medir(const QString &raiz, const QString &tipo, bool plano)
     }
     sql::Connection conexao(demo.databaseFolder);
     krd::reports::registerStandardKinds();
-    const krd::reports::ReportKind *k = krd::reports::findKind(tipo);
+    const krd::kinds::Kind *k = krd::kinds::findKind(tipo);
     if (!k)
         return 1;
-    krd::reports::Context c;
+    krd::kinds::Context c;
     c.connection = &conexao;
     c.folder = demo.databaseFolder;
     c.entityCode = demo.entidade;

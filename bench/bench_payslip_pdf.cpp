@@ -7,13 +7,14 @@
 //
 // The last line is ratio=<seconds of our writer / seconds of reportlab>, or, without reportlab, over Qt's.
 #include "data/demo.h"
+#include "kinds/registro.h"
 #include "platform/report/document.h"
 #include "platform/report/pdf_fonts.h"
 #include "platform/report/report.h"
 #include "platform/sql/connection.h"
 #include "reports/contracheque.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
+#include "reports/tipos_relatorios.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -180,8 +181,8 @@ int main(int argc, char **argv)
     sql::Connection conexao;
     conexao.open(demo.databaseFolder);
     krd::reports::registerStandardKinds();
-    const krd::reports::ReportKind *kind = krd::reports::findKind(QString::fromLatin1(krd::reports::kPayslipKind));
-    krd::reports::Context c;
+    const krd::kinds::Kind *kind = krd::kinds::findKind(QString::fromLatin1(krd::reports::kPayslipKind));
+    krd::kinds::Context c;
     c.connection = &conexao;
     c.folder = demo.databaseFolder;
     c.entityCode = demo.entidade;

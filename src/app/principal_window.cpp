@@ -5,18 +5,8 @@
 #include "data/dm_cad.h"
 #include "data/modulos.h"
 #include "data/tablenames.h"
-#include "files/bank/arquivos_bancarios.h"
-#include "files/bank/dirf.h"
-#include "files/bank/lista_pagamento_banco.h"
-#include "files/court/sagres.h"
-#include "files/court/econtas.h"
-#include "files/court/siai.h"
-#include "files/sim/itens_remuneracao.h"
-#include "files/sim/sim_mensal.h"
-#include "files/sim/tabelas_sim.h"
-#include "files/statutory/manad.h"
-#include "files/statutory/rais.h"
-#include "files/statutory/sefip.h"
+#include "files/tipos_arquivos.h"
+#include "kinds/registro.h"
 #include "payroll/atualizacao_evento.h"
 #include "payroll/calculoeventos.h"
 #include "registry/frm_cadcargos.h"
@@ -25,7 +15,7 @@
 #include "registry/frm_cadsubregistros.h"
 #include "registry/frm_itemremuneratorio.h"
 #include "registry/frm_manutleg.h"
-#include "reports/registro.h"
+#include "reports/tipos_relatorios.h"
 #include "startup/acesso_login.h"
 #include "startup/backup_acesso.h"
 #include "startup/credenciais.h"
@@ -307,18 +297,7 @@ void TFrm_Principal::criaMenus()
     // Only the functions the program has are offered; a menu without any is not shown. Each menu also offers
     // the report kinds registered for it, which open the selection window.
     krd::reports::registerStandardKinds();
-    krd::files::bank::registraArquivosBancarios();
-    krd::files::statutory::registraSEFIP();
-    krd::files::registraSIM();
-    krd::files::statutory::registraMANAD();
-    krd::files::statutory::registraRAIS();
-    krd::files::court::registraSagres();
-    krd::files::court::registraSIAI();
-    krd::files::court::registraEContas();
-    krd::files::bank::registraDirf();
-    krd::files::bank::registraListasPagamentoBanco();
-    krd::files::registraItensRemuneracao();
-    krd::files::registraTabelasSIM();
+    krd::files::registerFileKinds();
     krd::registraDesfazAtualizacoesAoAbrir();
     for (const auto &m : menus) {
         QMenu *menu = nullptr;
@@ -339,7 +318,7 @@ void TFrm_Principal::criaMenus()
                 MenuRecalculoCompleto = a;
         }
         const QString nomeMenu = QString::fromUtf8(m.menu).remove(u'&');
-        for (const krd::reports::ReportKind &tipo : krd::reports::registeredKinds())
+        for (const krd::kinds::Kind &tipo : krd::kinds::registeredKinds())
             if (tipo.menu == nomeMenu)
                 adiciona(tipo.title, [this, kind = tipo.kind] { openReportSelection(kind); });
     }

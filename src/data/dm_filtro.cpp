@@ -1,6 +1,7 @@
 #include "data/dm_filtro.h"
 
 #include "common/messages.h"
+#include "data/leitura_campos.h"
 
 #include <initializer_list>
 
@@ -24,12 +25,7 @@ void define(ds::DataSet &d, std::initializer_list<Coluna> colunas)
 constexpr FieldType F = FieldType::Float;
 constexpr FieldType I = FieldType::Integer;
 constexpr FieldType D = FieldType::Date;
-
-QString texto(const ds::DataSet &d, const char *campo)
-{
-    const ds::Field *f = d.findField(QLatin1String(campo));
-    return f ? f->asString() : QString();
-}
+using krd::texto;
 
 // Refuses the post with the column check's message.
 [[noreturn]] void recusa(const char *mensagem)

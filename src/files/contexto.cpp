@@ -1,11 +1,11 @@
 #include "files/contexto.h"
 
+#include "kinds/registro.h"
 #include "platform/xbase/io.h"
-#include "reports/registro.h"
 
 namespace krd::files {
 
-Context Context::from(const reports::Context &c)
+Context Context::from(const kinds::Context &c)
 {
     Context f;
     f.connection = c.connection;

@@ -30,7 +30,7 @@ namespace sql {
 class Connection;
 }
 
-namespace krd::reports {
+namespace krd::kinds {
 struct Context;
 }
 
@@ -55,7 +55,7 @@ struct Context {
     Relogio relogio;                     // empty: the system clock
 
     // A context with the report context's session values, selection and settings.
-    static Context from(const reports::Context &c);
+    static Context from(const kinds::Context &c);
 
     // Now, by the clock.
     QDateTime agora() const;

@@ -4,6 +4,7 @@
 #include "common/errors.h"
 #include "common/numberformat.h"
 #include "common/text.h"
+#include "data/leitura_campos.h"
 #include "data/principal.h"
 #include "payroll/codigos.h"
 #include "platform/dataset/dataset.h"
@@ -58,18 +59,6 @@ QString reais(qint64 centavos)
 qint64 emCentavos(double valor)
 {
     return std::llround(valor * kCem);
-}
-
-QString texto(const ds::DataSet &t, const char *campo)
-{
-    const ds::Field *f = t.findField(QLatin1String(campo));
-    return f ? f->asString() : QString();
-}
-
-double numero(const ds::DataSet &t, const char *campo)
-{
-    const ds::Field *f = t.findField(QLatin1String(campo));
-    return f ? f->asFloat() : 0;
 }
 
 // The month's codes that count as consignments.

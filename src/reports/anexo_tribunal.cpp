@@ -2,10 +2,10 @@
 
 #include "common/numbertext.h"
 #include "common/text.h"
+#include "kinds/linhas_selecao.h"
+#include "kinds/registro.h"
 #include "platform/dataset/memdataset.h"
-#include "reports/linhas_selecao.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
 #include "reports/regras_documentos.h"
 #include "reports/retidos.h"
 
@@ -110,10 +110,10 @@ void TRel_TribMaran_AneoI::adiciona(const QString &nome, const QString &cargo, c
     m_servidores.append({nome, cargo, linhas, total});
 }
 
-void TRel_TribMaran_AneoI::run(Context &c)
+void TRel_TribMaran_AneoI::run(kinds::Context &c)
 {
     const selection::SelectionState &s = c.selection;
-    const LinhasSelecionadas sel = linhasSelecionadas(c);
+    const kinds::LinhasSelecionadas sel = kinds::linhasSelecionadas(c);
     ParametrosFicha p; // always January to December
     p.anoApos2005 = c.year.toInt() > 2005;
     const TabelasDoAno tab = TabelasDoAno::carrega(*c.connection, c.folder, c.entityCode, c.year);

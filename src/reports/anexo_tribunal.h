@@ -33,7 +33,7 @@ public:
 
     // Reads the selected servants and the year's twelve month tables and previews the annex; the report is
     // kept until the selection window closes.
-    static void run(Context &c);
+    static void run(kinds::Context &c);
 
 private:
     struct Servidor {

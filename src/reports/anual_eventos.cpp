@@ -3,11 +3,11 @@
 #include "common/messages.h"
 #include "common/numberformat.h"
 #include "data/tablenames.h"
+#include "kinds/consulta_selecao.h"
+#include "kinds/linhas_selecao.h"
+#include "kinds/registro.h"
 #include "platform/sql/connection.h"
-#include "reports/consulta_selecao.h"
-#include "reports/linhas_selecao.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
 #include "reports/relatorios_tribunal.h"
 
 #include <algorithm>
@@ -259,7 +259,7 @@ void TRel_AnualEventos::ChildBandAssinaturalBeforePrint(bool &imprime)
         e->enabled = direita;
 }
 
-void TRel_AnualEventos::run(Context &c)
+void TRel_AnualEventos::run(kinds::Context &c)
 {
     const QString evento = c.selection.listagens.EditEventos_EvAnuais.trimmed();
     if (evento.isEmpty()) {
@@ -268,7 +268,7 @@ void TRel_AnualEventos::run(Context &c)
     }
     sql::Connection &db = *c.connection;
     const QString ent = c.entityCode, mesAtual = c.selection.periodo.ComboBoxMes;
-    const QList<QVariantMap> servidores = linhasDaSelecao(c);
+    const QList<QVariantMap> servidores = kinds::linhasDaSelecao(c);
     QHash<QString, QString> lotacoes;
     const QString tabLot = AjustaNomeTabelas(QStringLiteral("KRDDXX06.MMM"), ent, mesAtual);
     const QList<QVariantMap> departamentos =
@@ -283,7 +283,7 @@ void TRel_AnualEventos::run(Context &c)
     std::array<std::optional<QHash<QString, QVariantMap>>, 12> meses;
     for (int m = 0; m < 12; ++m) {
         const QString tabela = AjustaNomeTabelas(QStringLiteral("KRDDXX02.MMM"), ent, QLatin1String(kMeses[m]));
-        if (!existeArquivo(db.folder(), tabela))
+        if (!kinds::existeArquivo(db.folder(), tabela))
             continue;
         QHash<QString, QVariantMap> folha;
         for (const QVariantMap &l : linhasDaTabela(db, tabela))
@@ -318,7 +318,7 @@ void TRel_AnualEventos::run(Context &c)
     const QList<LinhaEventoAnual> anuais =
         eventosDoAno(servidores, meses, c.year.toInt(), evento, nomeEvento, lotacoes, afastamentos);
     if (anuais.isEmpty()) {
-        Mensagem(4, QString::fromUtf8(kSemRegistros));
+        Mensagem(4, QString::fromUtf8(kinds::kSemRegistros));
         return;
     }
     TRel_AnualEventos rel(ent + QStringLiteral(" - ") + nomeEntidade, c.year, c.selection.filtro.MemoCondicoes, ass);

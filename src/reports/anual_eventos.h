@@ -18,9 +18,11 @@
 
 #include <array>
 
-namespace krd::reports {
-
+namespace krd::kinds {
 struct Context;
+}
+
+namespace krd::reports {
 
 inline constexpr const char *kAnualEventosKind = "EVENTOSANUAIS";
 
@@ -70,7 +72,7 @@ public:
     report::Shape *QRShape45, *QRShape46;
     report::Band *QRGroup1, *QRGroup2, *QRGroup3, *QRBandMeses, *FooterResumo, *SummaryBand1, *ChildBandAssinatural;
 
-    static void run(Context &c);
+    static void run(kinds::Context &c);
 
 private:
     QString campo(const char *nome) const;

@@ -5,9 +5,9 @@
 #include "common/numberformat.h"
 #include "data/dm.h"
 #include "data/dm_filtro.h"
+#include "kinds/registro.h"
 #include "platform/dataset/dataset.h"
 #include "reports/contratos.h"
-#include "reports/registro.h"
 #include "selection/estado_selecao.h"
 
 #include <QLocale>
@@ -88,13 +88,13 @@ bool confereAto(TipoAto t, const selection::OpcoesDocumento &o, QString *erro)
     return false;
 }
 
-LinhaDocumento linhaAto(TipoAto t, const ds::DataSet &entidade, const ds::DataSet &servidor,
-                        const selection::OpcoesDocumento &o, const DadosAto &d)
+kinds::LinhaDocumento linhaAto(TipoAto t, const ds::DataSet &entidade, const ds::DataSet &servidor,
+                               const selection::OpcoesDocumento &o, const DadosAto &d)
 {
     // Every value is computed before a cell is written.
     const double total = o.TotalDiarias.value_or(0);
     const QString totalExtenso = valorExtenso(total);
-    LinhaDocumento l = blocoEntidadeServidor(entidade, servidor, 34);
+    kinds::LinhaDocumento l = blocoEntidadeServidor(entidade, servidor, 34);
     if (!servidor.findField(QStringLiteral("LOOKFUNCAO")))
         l[19] = d.funcao;
     const bool portaria = t == TipoAto::Portaria;
@@ -134,7 +134,7 @@ LinhaDocumento linhaAto(TipoAto t, const ds::DataSet &entidade, const ds::DataSe
 
 namespace {
 
-void gera(Context &c, TipoAto t)
+void gera(kinds::Context &c, TipoAto t)
 {
     if (!DM || !DM_FILTRO || !c.connection || !c.documentos)
         return;
@@ -155,7 +155,7 @@ void gera(Context &c, TipoAto t)
     const QString edLot = e.filtro.EdLot.trimmed();
     DadosAto d;
     d.hoje = QDate::currentDate();
-    std::vector<LinhaDocumento> linhas;
+    std::vector<kinds::LinhaDocumento> linhas;
     if (servidor.active())
         for (servidor.first(); !servidor.eof(); servidor.next()) {
             const QString lotacao = texto(servidor, "LOTACAO").trimmed();
@@ -170,25 +170,25 @@ void gera(Context &c, TipoAto t)
         Mensagem(4, QStringLiteral("Não Existem Registros selecionados!!! "));
         return;
     }
-    const MembroOffice m = t == TipoAto::Portaria ? MembroOffice::Portarias
-                           : t == TipoAto::Diaria ? MembroOffice::Diarias
-                                                  : MembroOffice::Declaracao;
+    const kinds::MembroOffice m = t == TipoAto::Portaria ? kinds::MembroOffice::Portarias
+                                  : t == TipoAto::Diaria ? kinds::MembroOffice::Diarias
+                                                         : kinds::MembroOffice::Declaracao;
     c.documentos(m, camposAto(t), linhas);
 }
 
 } // namespace
 
-void GerarPortarias(Context &c)
+void GerarPortarias(kinds::Context &c)
 {
     gera(c, TipoAto::Portaria);
 }
 
-void GerarDiarias(Context &c)
+void GerarDiarias(kinds::Context &c)
 {
     gera(c, TipoAto::Diaria);
 }
 
-void GerarDeclaracao(Context &c)
+void GerarDeclaracao(kinds::Context &c)
 {
     gera(c, TipoAto::Declaracao);
 }

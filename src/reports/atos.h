@@ -3,7 +3,7 @@
 // (documentos_office.h). The trip's values are typed once on the selection window and repeated in every row.
 //
 //   QString erro; if (!confereAto(TipoAto::Diaria, opcoes, &erro)) ...
-//   LinhaDocumento l = linhaAto(TipoAto::Diaria, entidade, servidor, opcoes, dados);
+//   kinds::LinhaDocumento l = linhaAto(TipoAto::Diaria, entidade, servidor, opcoes, dados);
 #pragma once
 
 #include "reports/documentos_office.h"
@@ -18,9 +18,11 @@ namespace krd::selection {
 struct OpcoesDocumento;
 }
 
-namespace krd::reports {
-
+namespace krd::kinds {
 struct Context;
+}
+
+namespace krd::reports {
 
 inline constexpr const char *kTipoPortarias = "PORTARIAS";
 inline constexpr const char *kTipoDiarias = "DIARIAS";
@@ -48,13 +50,13 @@ struct DadosAto {
     QDate hoje;
 };
 // The servant's own act is the appointment act of the complementary record (NUMDECRETO, DTDECRETO).
-LinhaDocumento linhaAto(TipoAto t, const ds::DataSet &entidade, const ds::DataSet &servidor,
-                        const selection::OpcoesDocumento &o, const DadosAto &d);
+kinds::LinhaDocumento linhaAto(TipoAto t, const ds::DataSet &entidade, const ds::DataSet &servidor,
+                               const selection::OpcoesDocumento &o, const DadosAto &d);
 
 // The registered kinds: read DM_FILTRO->Qry_GeraArqWord (opened by the window), the entity register and the
 // month's position and department tables; every row is computed before the workbook is touched.
-void GerarPortarias(Context &c);
-void GerarDiarias(Context &c);
-void GerarDeclaracao(Context &c);
+void GerarPortarias(kinds::Context &c);
+void GerarDiarias(kinds::Context &c);
+void GerarDeclaracao(kinds::Context &c);
 
 } // namespace krd::reports

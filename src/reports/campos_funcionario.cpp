@@ -2,8 +2,8 @@
 
 #include "common/text.h"
 #include "data/tablenames.h"
+#include "kinds/consulta_selecao.h"
 #include "platform/sql/connection.h"
-#include "reports/consulta_selecao.h"
 
 namespace krd::reports {
 
@@ -15,7 +15,7 @@ sql::Result seleciona(sql::Connection &db, const QStringList &tabelas, const QSt
                       const QVariantMap &parametros = {})
 {
     for (const QString &t : tabelas)
-        if (!existeArquivo(db.folder(), t))
+        if (!kinds::existeArquivo(db.folder(), t))
             return {};
     return db.select(texto, parametros);
 }

@@ -1,11 +1,11 @@
 #include "reports/comparece.h"
 
 #include "common/messages.h"
+#include "kinds/consulta_selecao.h"
+#include "kinds/linhas_selecao.h"
+#include "kinds/registro.h"
 #include "platform/sql/connection.h"
-#include "reports/consulta_selecao.h"
-#include "reports/linhas_selecao.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
 #include "reports/situacoes.h"
 
 #include <algorithm>
@@ -155,10 +155,10 @@ void ordenaParaComparece(QList<TRel_Comparece::Linha> &linhas, int ordem)
                          [](const auto &a, const auto &b) { return a.CODESC < b.CODESC; });
 }
 
-void TRel_Comparece::run(Context &c)
+void TRel_Comparece::run(kinds::Context &c)
 {
     selection::SelectionState &s = c.selection;
-    const LinhasSelecionadas selecionadas = linhasSelecionadas(c);
+    const kinds::LinhasSelecionadas selecionadas = kinds::linhasSelecionadas(c);
     const QStringList &colunas = selecionadas.colunas();
     auto indice = [&](const char *nome) { return int(colunas.indexOf(QLatin1String(nome))); };
     const int iMat = indice("MATRICULA"), iNome = indice("NOME"), iFuncao = indice("FUNCAO"),

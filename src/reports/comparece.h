@@ -13,9 +13,11 @@
 #include "reports/campos_funcionario.h"
 #include "reports/rel_geral.h"
 
-namespace krd::reports {
-
+namespace krd::kinds {
 struct Context;
+}
+
+namespace krd::reports {
 
 inline constexpr const char *kAttendanceKind = "BOLETIMFREQ";
 
@@ -44,7 +46,7 @@ public:
     report::Band *ColumnHeaderBand1, *QRGroup1 = nullptr, *SummaryBand1;
 
     // Reads the selected servants, sorted by the chosen grouping, and previews the list.
-    static void run(Context &c);
+    static void run(kinds::Context &c);
 
 private:
     void QuickRepBeforePrint();

@@ -5,11 +5,11 @@
 #include "common/text.h"
 #include "data/principal.h"
 #include "data/tablenames.h"
+#include "kinds/consulta_selecao.h"
+#include "kinds/linhas_selecao.h"
+#include "kinds/registro.h"
 #include "platform/sql/connection.h"
-#include "reports/consulta_selecao.h"
-#include "reports/linhas_selecao.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
 #include "reports/regras_documentos.h"
 
 #include <numeric>
@@ -23,7 +23,7 @@ constexpr double kLargura = 717;
 sql::Result seleciona(sql::Connection &db, const QString &tabela, const QString &texto,
                       const QVariantMap &parametros = {})
 {
-    if (!existeArquivo(db.folder(), tabela))
+    if (!kinds::existeArquivo(db.folder(), tabela))
         return {};
     return db.select(texto, parametros);
 }
@@ -464,7 +464,7 @@ void TRel_ContCheque::adiciona(const QVariantMap &linha)
     m_linhas.acrescenta(linha);
 }
 
-void TRel_ContCheque::adiciona(LinhasSelecionadas linhas)
+void TRel_ContCheque::adiciona(kinds::LinhasSelecionadas linhas)
 {
     if (!m_linhas.isEmpty()) {
         for (qsizetype i = 0; i < linhas.size(); ++i)
@@ -474,8 +474,8 @@ void TRel_ContCheque::adiciona(LinhasSelecionadas linhas)
     // The servants' data set makes each row when it is read, rather than holding one of values a servant; rows
     // added afterwards join it at the layout.
     m_linhas = std::move(linhas);
-    const LinhasSelecionadas::Coluna nome = m_linhas.coluna(QStringLiteral("NOME")),
-                                     matricula = m_linhas.coluna(QStringLiteral("MATRICULA"));
+    const kinds::LinhasSelecionadas::Coluna nome = m_linhas.coluna(QStringLiteral("NOME")),
+                                            matricula = m_linhas.coluna(QStringLiteral("MATRICULA"));
     m_posicoes = std::make_unique<LinhasPorPosicao>(
         QStringLiteral("CDS_Pessoal"), QList<ds::FieldDef>{{QStringLiteral("INDICE"), ds::FieldType::Integer},
                                                            {QStringLiteral("NOME"), ds::FieldType::String, 60},
@@ -552,7 +552,7 @@ void TRel_ContCheque::ChildBand1BeforePrint()
     QRMemo1->lines = QR_MemoLanc->lines;
 }
 
-DadosContracheque dadosDoContexto(Context &c)
+DadosContracheque dadosDoContexto(kinds::Context &c)
 {
     const selection::SelectionState &s = c.selection;
     DadosContracheque d = DadosContracheque::carrega(*c.connection, c.entityCode, s.periodo.ComboBoxMes);
@@ -571,14 +571,14 @@ DadosContracheque dadosDoContexto(Context &c)
     return d;
 }
 
-void TRel_ContCheque::run(Context &c)
+void TRel_ContCheque::run(kinds::Context &c)
 {
     // The servants the window selected are read as they are printed; without the window, the selection's rows.
-    const std::shared_ptr<const SelecaoFeita> feita =
-        c.selecionadas ? selecaoDaJanela(c, consultaSelecionada(c)) : nullptr;
-    LinhasSelecionadas servidores;
+    const std::shared_ptr<const kinds::SelecaoFeita> feita =
+        c.selecionadas ? kinds::selecaoDaJanela(c, kinds::consultaSelecionada(c)) : nullptr;
+    kinds::LinhasSelecionadas servidores;
     if (!feita)
-        servidores = linhasSelecionadas(c);
+        servidores = kinds::linhasSelecionadas(c);
     TRel_ContCheque rel(dadosDoContexto(c), c.config.CheckBoxContaCor_13o /* line 24: the payslip shows it */);
     if (feita) {
         std::vector<qsizetype> ordem(size_t(feita->chaves.size()));

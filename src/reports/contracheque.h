@@ -8,20 +8,22 @@
 // As a report kind ("CONTRACHEQUE") it reads the servants the selection chose and previews the payslips.
 #pragma once
 
+#include "kinds/linhas_selecao.h"
 #include "platform/dataset/memdataset.h"
 #include "reports/campos_funcionario.h"
 #include "reports/linhas_da_consulta.h"
-#include "reports/linhas_selecao.h"
-#include "reports/rel_geral.h"
 #include "reports/regras_documentos.h"
+#include "reports/rel_geral.h"
 
 #include <QVariantMap>
 
 #include <functional>
 
-namespace krd::reports {
-
+namespace krd::kinds {
 struct Context;
+}
+
+namespace krd::reports {
 
 inline constexpr const char *kPayslipKind = "CONTRACHEQUE";
 
@@ -91,7 +93,7 @@ void proventosDeRescisao(const QVariantMap &rescisao,
 void cabecalhoContracheque(Contracheque &c, const QVariantMap &linha, const DadosContracheque &d);
 
 // The reference data of the selected month with the selection's month, year and birthday month.
-DadosContracheque dadosDoContexto(Context &c);
+DadosContracheque dadosDoContexto(kinds::Context &c);
 
 class TRel_ContCheque : public TRel_Geral {
 public:
@@ -99,7 +101,7 @@ public:
 
     void adiciona(const QVariantMap &linha);
     // Every row of the selection, in its order.
-    void adiciona(LinhasSelecionadas linhas);
+    void adiciona(kinds::LinhasSelecionadas linhas);
     // The servants read while the payslips are laid out, each one's row by position (instead of rows added).
     void adiciona(std::shared_ptr<FonteLinhas> fonte);
     // What composes a servant's payslip (the month's payslip unless set).
@@ -111,14 +113,14 @@ public:
     // First copy's labels by name and their twins in the second copy.
     QHash<QString, report::Label *> rotulos, rotulos2;
 
-    static void run(Context &c);
+    static void run(kinds::Context &c);
 
 private:
     bool DetailBand1BeforePrint();
     void ChildBand1BeforePrint();
 
     DadosContracheque m_dados;
-    LinhasSelecionadas m_linhas; // a servant's map is made when he is printed
+    kinds::LinhasSelecionadas m_linhas; // a servant's map is made when he is printed
     std::shared_ptr<FonteLinhas> m_fonte;
     std::unique_ptr<LinhasPorPosicao> m_posicoes; // the data set of the source's positions
     Contracheque m_atual;

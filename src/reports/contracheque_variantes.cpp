@@ -3,14 +3,15 @@
 #include "common/messages.h"
 #include "common/numbertext.h"
 #include "common/text.h"
+#include "data/leitura_campos.h"
 #include "data/principal.h"
 #include "data/tablenames.h"
+#include "kinds/consulta_selecao.h"
+#include "kinds/linhas_selecao.h"
+#include "kinds/registro.h"
 #include "platform/sql/connection.h"
-#include "reports/consulta_selecao.h"
 #include "reports/linhas_da_consulta.h"
-#include "reports/linhas_selecao.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
 #include "reports/regras_documentos.h"
 
 namespace krd::reports {
@@ -108,7 +109,7 @@ public:
         m_linhas.acrescenta(m);
     }
     // Every row of the selection (before any other).
-    void adiciona(LinhasSelecionadas linhas)
+    void adiciona(kinds::LinhasSelecionadas linhas)
     {
         m_linhas = std::move(linhas);
         for (qsizetype i = 0; i < m_linhas.size(); ++i)
@@ -138,7 +139,7 @@ private:
     QList<report::Label *> m_ordem;
     QHash<QString, report::Label *> m_rotulos;
     report::Memo *m_memo;
-    LinhasSelecionadas m_linhas; // a servant's map is made when he is printed
+    kinds::LinhasSelecionadas m_linhas; // a servant's map is made when he is printed
 };
 
 QStringList nomes(const QList<std::pair<QString, QString>> &l)
@@ -149,10 +150,10 @@ QStringList nomes(const QList<std::pair<QString, QString>> &l)
     return n;
 }
 
-void executa(Context &c, const QString &nome, const QString &titulo,
+void executa(kinds::Context &c, const QString &nome, const QString &titulo,
              const std::function<Pagina(const QVariantMap &)> &compoe)
 {
-    LinhasSelecionadas servidores = linhasSelecionadas(c);
+    kinds::LinhasSelecionadas servidores = kinds::linhasSelecionadas(c);
     const QStringList rotulos = servidores.isEmpty() ? QStringList() : nomes(compoe(servidores.mapa(0)).rotulos);
     TRel_Documento rel(nome, titulo, rotulos, compoe);
     rel.adiciona(std::move(servidores));
@@ -450,9 +451,10 @@ QHash<QString, qint64> registrosDoDecimo(sql::Connection &db, const QString &tab
 // its columns over his.
 class DecimoDaConsulta final : public LinhasDaConsulta {
 public:
-    DecimoDaConsulta(sql::Connection &db, const ConsultaSelecionada &consulta, qsizetype total,
+    DecimoDaConsulta(sql::Connection &db, const kinds::ConsultaSelecionada &consulta, qsizetype total,
                      std::shared_ptr<const QHash<QString, qint64>> registros, const QString &tabela)
-        : LinhasDaConsulta(db, consulta.texto + QStringLiteral("\n ORDER BY NOME"), consulta.parametros, total,
+        : LinhasDaConsulta(db, consulta.texto + QStringLiteral("\n ORDER BY NOME"), consulta.parametros,
+                           total,
                            [registros, coluna = -1](const sql::Statement &st) mutable {
                                if (coluna < 0)
                                    coluna = st.columnIndex(QStringLiteral("MATRICULA"));
@@ -545,7 +547,7 @@ ReciboAutonomo compoeRecibo(const QVariantMap &linha, const DadosContracheque &d
     return r;
 }
 
-void runContracheque2(Context &c)
+void runContracheque2(kinds::Context &c)
 {
     const DadosContracheque d = dadosDoContexto(c);
     const QString mes = c.selection.periodo.NumeroMesSelecionado;
@@ -582,11 +584,11 @@ void runContracheque2(Context &c)
     });
 }
 
-void runContracheque3(Context &c)
+void runContracheque3(kinds::Context &c)
 {
     const DadosContracheque d = dadosDoContexto(c);
     QHash<QString, Banco> bancos;
-    if (existeArquivo(c.connection->folder(), QStringLiteral("KRDD9911.DBF"))) {
+    if (kinds::existeArquivo(c.connection->folder(), QStringLiteral("KRDD9911.DBF"))) {
         const sql::Result r = c.connection->select(
             QStringLiteral("SELECT NUMBANCO, NUMAGENCIA, NOMEBANCO, NOMAGENCIA FROM \"KRDD9911.DBF\" B"));
         for (const QVariantList &l : r.rows)
@@ -617,7 +619,7 @@ void runContracheque3(Context &c)
     });
 }
 
-void runRecibo(Context &c)
+void runRecibo(kinds::Context &c)
 {
     const DadosContracheque d = dadosDoContexto(c);
     const QString codIss = c.config.MEditCodEventoISS_CompPagto.trimmed();
@@ -651,12 +653,13 @@ void runRecibo(Context &c)
     });
 }
 
-void runContracheque13(Context &c)
+void runContracheque13(kinds::Context &c)
 {
-    const ConsultaSelecionada consulta = consultaSelecionada(c);
+    const kinds::ConsultaSelecionada consulta = kinds::consultaSelecionada(c);
     const QString tabela = NomeTabelaEntidade(c.entityCode, 14, ExtensaoDecimo(c.year.toInt()));
     auto registros = std::make_shared<const QHash<QString, qint64>>(
-        existeArquivo(c.connection->folder(), tabela) ? registrosDoDecimo(*c.connection, tabela) : QHash<QString, qint64>());
+        kinds::existeArquivo(c.connection->folder(), tabela) ? registrosDoDecimo(*c.connection, tabela)
+                                                             : QHash<QString, qint64>());
     // Counted now: the servants selected, and those with a 13th-salary row (the payslips printed).
     qsizetype selecionados = 0, comDecimo = 0;
     sql::Statement contagem =
@@ -670,12 +673,12 @@ void runContracheque13(Context &c)
     if (consulta.executadaAqui) {
         c.selection.QtdRegistrosSelecao = int(selecionados);
         if (selecionados == 0) {
-            Mensagem(4, QString::fromUtf8(kSemRegistros));
+            Mensagem(4, QString::fromUtf8(kinds::kSemRegistros));
             throw SilentAbort();
         }
     }
     if (comDecimo == 0) {
-        Mensagem(4, QString::fromUtf8(kSemRegistros));
+        Mensagem(4, QString::fromUtf8(kinds::kSemRegistros));
         return;
     }
     DadosContracheque d = dadosDoContexto(c);

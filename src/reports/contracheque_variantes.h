@@ -62,9 +62,9 @@ ReciboAutonomo compoeRecibo(const QVariantMap &linha, const DadosContracheque &d
                             const QString &percPatronal, int tipoPagto, const QString &mes, const QString &ano);
 
 // The report kinds' runs.
-void runContracheque2(Context &c);
-void runContracheque3(Context &c);
-void runRecibo(Context &c);
-void runContracheque13(Context &c);
+void runContracheque2(kinds::Context &c);
+void runContracheque3(kinds::Context &c);
+void runRecibo(kinds::Context &c);
+void runContracheque13(kinds::Context &c);
 
 } // namespace krd::reports

@@ -4,9 +4,9 @@
 #include "common/messages.h"
 #include "data/dm.h"
 #include "data/dm_filtro.h"
+#include "kinds/registro.h"
 #include "platform/dataset/dataset.h"
 #include "platform/sql/connection.h"
-#include "reports/registro.h"
 #include "selection/estado_selecao.h"
 
 #include <exception>
@@ -112,10 +112,10 @@ Signatario quemAssina(const Secretarias &s, const QString &lotacao, const QStrin
                       texto(entidade, "RODAPE2A"));
 }
 
-LinhaDocumento linhaContrato(const ds::DataSet &entidade, const ds::DataSet &servidor, const Signatario &assina,
-                             const PeriodoContrato &p, const QDate &hoje)
+kinds::LinhaDocumento linhaContrato(const ds::DataSet &entidade, const ds::DataSet &servidor,
+                                    const Signatario &assina, const PeriodoContrato &p, const QDate &hoje)
 {
-    LinhaDocumento l = blocoEntidadeServidor(entidade, servidor, 35);
+    kinds::LinhaDocumento l = blocoEntidadeServidor(entidade, servidor, 35);
     l.insert(l.end(), {
                           DataCurta(p.inicio),
                           DataCurta(p.fim),
@@ -135,10 +135,10 @@ LinhaDocumento linhaContrato(const ds::DataSet &entidade, const ds::DataSet &ser
     return l;
 }
 
-LinhaDocumento linhaAditivo(const ds::DataSet &entidade, const ds::DataSet &servidor, const Signatario &assina,
-                            const PeriodoContrato &p, const QDate &hoje)
+kinds::LinhaDocumento linhaAditivo(const ds::DataSet &entidade, const ds::DataSet &servidor,
+                                   const Signatario &assina, const PeriodoContrato &p, const QDate &hoje)
 {
-    LinhaDocumento l = blocoEntidadeServidor(entidade, servidor, 35);
+    kinds::LinhaDocumento l = blocoEntidadeServidor(entidade, servidor, 35);
     l.insert(l.end(), {
                           DataCurta(p.inicio),
                           DataCurta(p.fim),
@@ -154,7 +154,7 @@ LinhaDocumento linhaAditivo(const ds::DataSet &entidade, const ds::DataSet &serv
 }
 
 // The month's department table, read once: its secretaria rows by code.
-bool leSecretarias(Context &c, Secretarias *s, QString *erro)
+bool leSecretarias(kinds::Context &c, Secretarias *s, QString *erro)
 {
     const QString tabela =
         QStringLiteral("KRDD") + c.entityCode + QStringLiteral("06.") + c.selection.periodo.ComboBoxMes;
@@ -179,7 +179,7 @@ bool leSecretarias(Context &c, Secretarias *s, QString *erro)
     return true;
 }
 
-CadastrosMes leCadastrosMes(Context &c)
+CadastrosMes leCadastrosMes(kinds::Context &c)
 {
     CadastrosMes m;
     const QString mes = c.selection.periodo.ComboBoxMes;
@@ -211,7 +211,7 @@ namespace {
 
 enum class Tipo { Contrato, Aditivo };
 
-void gera(Context &c, Tipo tipo)
+void gera(kinds::Context &c, Tipo tipo)
 {
     if (!DM || !DM_FILTRO || !c.connection || !c.documentos)
         return;
@@ -227,7 +227,7 @@ void gera(Context &c, Tipo tipo)
     }
     const QString edLot = e.filtro.EdLot.trimmed();
     const CadastrosMes cadastros = leCadastrosMes(c);
-    std::vector<LinhaDocumento> linhas;
+    std::vector<kinds::LinhaDocumento> linhas;
     if (servidor.active())
         for (servidor.first(); !servidor.eof(); servidor.next()) {
             PeriodoContrato p;
@@ -238,7 +238,7 @@ void gera(Context &c, Tipo tipo)
                 Mensagem(4, erro);
                 return;
             }
-            LinhaDocumento l;
+            kinds::LinhaDocumento l;
             if (tipo == Tipo::Contrato) {
                 const Signatario s = quemAssina(secretarias, texto(servidor, "LOTACAO"), edLot, entidade);
                 l = linhaContrato(entidade, servidor, s, p, hoje);
@@ -261,19 +261,19 @@ void gera(Context &c, Tipo tipo)
         return;
     }
     if (tipo == Tipo::Contrato)
-        c.documentos(MembroOffice::Contrato, nomes(kCamposContrato, 41), linhas);
+        c.documentos(kinds::MembroOffice::Contrato, nomes(kCamposContrato, 41), linhas);
     else
-        c.documentos(MembroOffice::Aditivo, nomes(kCamposAditivo, 36), linhas);
+        c.documentos(kinds::MembroOffice::Aditivo, nomes(kCamposAditivo, 36), linhas);
 }
 
 } // namespace
 
-void GerarContrato(Context &c)
+void GerarContrato(kinds::Context &c)
 {
     gera(c, Tipo::Contrato);
 }
 
-void GerarAditivo(Context &c)
+void GerarAditivo(kinds::Context &c)
 {
     gera(c, Tipo::Aditivo);
 }

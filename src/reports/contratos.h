@@ -2,7 +2,7 @@
 // "DADOSADIT" of the documents folder (the Office documents of documentos_office.h).
 //
 //   PeriodoContrato p = periodoContrato(opcoes, admissao, hoje, ini, fim, &erro);
-//   LinhaDocumento l = linhaContrato(entidade, servidor, quemAssina, p, hoje);
+//   kinds::LinhaDocumento l = linhaContrato(entidade, servidor, quemAssina, p, hoje);
 #pragma once
 
 #include "reports/documentos_office.h"
@@ -15,9 +15,11 @@ namespace krd::selection {
 struct OpcoesDocumento;
 }
 
-namespace krd::reports {
-
+namespace krd::kinds {
 struct Context;
+}
+
+namespace krd::reports {
 
 inline constexpr const char *kTipoContratos = "CONTRATOS";
 inline constexpr const char *kTipoAditivos = "ADITIVOS";
@@ -44,7 +46,7 @@ struct Secretaria {
 using Secretarias = QHash<QString, Secretaria>;
 // The month's department table read once (its name from the session and the month chosen only); false with
 // the reason in `erro` when the month has none.
-bool leSecretarias(Context &c, Secretarias *s, QString *erro);
+bool leSecretarias(kinds::Context &c, Secretarias *s, QString *erro);
 
 // The month's positions and departments by code: the names and the daily rate the documents show.
 struct CadastrosMes {
@@ -52,20 +54,20 @@ struct CadastrosMes {
     QHash<QString, double> diarias;   // CODIGO -> DIARIA
     QHash<QString, QString> lotacoes; // CODIGO -> DESCRICAO
 };
-CadastrosMes leCadastrosMes(Context &c);
+CadastrosMes leCadastrosMes(kinds::Context &c);
 
 // Who signs for the servant's secretaria (first three characters of `lotacao` + "000").
 Signatario quemAssina(const Secretarias &s, const QString &lotacao, const QString &edLot,
                       const ds::DataSet &entidade);
 
-LinhaDocumento linhaContrato(const ds::DataSet &entidade, const ds::DataSet &servidor,
-                             const Signatario &assina, const PeriodoContrato &p, const QDate &hoje);
-LinhaDocumento linhaAditivo(const ds::DataSet &entidade, const ds::DataSet &servidor,
-                            const Signatario &assina, const PeriodoContrato &p, const QDate &hoje);
+kinds::LinhaDocumento linhaContrato(const ds::DataSet &entidade, const ds::DataSet &servidor,
+                                    const Signatario &assina, const PeriodoContrato &p, const QDate &hoje);
+kinds::LinhaDocumento linhaAditivo(const ds::DataSet &entidade, const ds::DataSet &servidor,
+                                   const Signatario &assina, const PeriodoContrato &p, const QDate &hoje);
 
 // The registered kinds: read DM_FILTRO->Qry_GeraArqWord (opened by the window), the entity register and the
 // month's department table; every row is computed before the workbook is touched.
-void GerarContrato(Context &c);
-void GerarAditivo(Context &c);
+void GerarContrato(kinds::Context &c);
+void GerarAditivo(kinds::Context &c);
 
 } // namespace krd::reports

@@ -4,9 +4,9 @@
 #include "common/cp1252.h"
 #include "common/numbertext.h"
 #include "common/text.h"
+#include "kinds/linhas_selecao.h"
 #include "platform/xbase/io.h"
 #include "platform/xbase/table.h"
-#include "reports/linhas_selecao.h"
 #include "reports/regras_documentos.h"
 
 #include <QDir>
@@ -199,12 +199,12 @@ ResultadoArquivoDeclaracao gravaArquivoDeclaracao(const QString &pasta, const QS
 // ---- The statement report ----
 
 #include "common/messages.h"
+#include "kinds/consulta_selecao.h"
+#include "kinds/registro.h"
 #include "platform/dataset/memdataset.h"
 #include "platform/sql/connection.h"
 #include "reports/campos_funcionario.h"
-#include "reports/consulta_selecao.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
 
 namespace krd::reports {
 
@@ -305,10 +305,10 @@ void TRel_DecRendimentos::adiciona(const ServidorDeclaracao &s, const TotaisDecl
     m_blocos << l;
 }
 
-void TRel_DecRendimentos::run(Context &c)
+void TRel_DecRendimentos::run(kinds::Context &c)
 {
     selection::SelectionState &s = c.selection;
-    const LinhasSelecionadas selecionadas = linhasSelecionadas(c);
+    const kinds::LinhasSelecionadas selecionadas = kinds::linhasSelecionadas(c);
     const QStringList &colunas = selecionadas.colunas();
     const int iMat = int(colunas.indexOf(QLatin1String("MATRICULA"))), iNome = int(colunas.indexOf(QLatin1String("NOME"))),
               iCpf = int(colunas.indexOf(QLatin1String("CPF")));

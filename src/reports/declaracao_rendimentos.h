@@ -19,6 +19,10 @@
 #include <array>
 #include <optional>
 
+namespace krd::kinds {
+struct Context;
+}
+
 namespace krd::reports {
 
 // One month of a servant (and of the registrations declared with it): sums of the payroll columns and of each
@@ -88,8 +92,6 @@ ResultadoArquivoDeclaracao gravaArquivoDeclaracao(const QString &pasta, const QS
 
 namespace krd::reports {
 
-struct Context;
-
 inline constexpr const char *kIncomeStatementKind = "DECLARACAO_RENDIMENTOS";
 
 // A servant as the selection chose it.
@@ -121,7 +123,7 @@ public:
 
     // Reads the selected servants and the year's month tables, previews the statements and, when asked,
     // writes the text file.
-    static void run(Context &c);
+    static void run(kinds::Context &c);
 
 private:
     std::unique_ptr<ds::MemDataSet> m_dados;

@@ -3,10 +3,10 @@
 #include "common/dates.h"
 #include "common/messages.h"
 #include "data/tablenames.h"
+#include "kinds/registro.h"
 #include "platform/dataset/memdataset.h"
 #include "platform/sql/connection.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
 #include "reports/regras_documentos.h"
 
 #include <QRegularExpression>
@@ -145,7 +145,7 @@ bool preenchida(const QString &s)
 } // namespace
 
 ConsultaDependentes consultaDependentes(selection::SelectionState &s, sql::Connection &db,
-                                        const AmbienteSelecao &a, const OpcoesConsultaDependentes &o)
+                                        const kinds::AmbienteSelecao &a, const OpcoesConsultaDependentes &o)
 {
     ConsultaDependentes r;
     selection::FiltroSelecao &f = s.filtro;
@@ -154,7 +154,7 @@ ConsultaDependentes consultaDependentes(selection::SelectionState &s, sql::Conne
         r.mensagem = QString::fromUtf8("Não Existe Seleção!!!");
         return r;
     }
-    const ConsultaSelecao sel = GerarFiltro(s, db, a);
+    const kinds::ConsultaSelecao sel = kinds::GerarFiltro(s, db, a);
     if (!sel.ok()) {
         r.mensagem = sel.mensagem;
         return r;
@@ -425,7 +425,7 @@ struct Entidade {
 Entidade entidade(sql::Connection &db, const QString &codigo)
 {
     Entidade e;
-    if (!existeArquivo(db.folder(), QStringLiteral("KRDD9903.DBF")))
+    if (!kinds::existeArquivo(db.folder(), QStringLiteral("KRDD9903.DBF")))
         return e;
     const sql::Result r = db.select(
         QStringLiteral("SELECT DESCRICAO, CIDADE, UF FROM \"KRDD9903.DBF\" E WHERE CODIGO = :CODIGO"),
@@ -437,7 +437,7 @@ Entidade entidade(sql::Connection &db, const QString &codigo)
 }
 
 template <class Rel>
-void gera(Context &c, const OpcoesConsultaDependentes &o,
+void gera(kinds::Context &c, const OpcoesConsultaDependentes &o,
           const std::function<void(Rel &, const Entidade &)> &ajusta)
 {
     selection::SelectionState &s = c.selection;
@@ -451,7 +451,7 @@ void gera(Context &c, const OpcoesConsultaDependentes &o,
         throw SilentAbort();
     const QList<QVariantMap> linhas = linhasConsulta(*c.connection, q.sql, q.parametros);
     if (linhas.isEmpty()) {
-        Mensagem(4, QString::fromUtf8(kSemRegistros));
+        Mensagem(4, QString::fromUtf8(kinds::kSemRegistros));
         throw SilentAbort();
     }
     const Entidade e = entidade(*c.connection, c.entityCode);
@@ -466,7 +466,7 @@ void gera(Context &c, const OpcoesConsultaDependentes &o,
 
 } // namespace
 
-void GerarDecDependentes(Context &c)
+void GerarDecDependentes(kinds::Context &c)
 {
     OpcoesConsultaDependentes o;
     o.pergunta = "Existe Seleção Individual,  Continuar?";
@@ -479,14 +479,14 @@ void GerarDecDependentes(Context &c)
     });
 }
 
-void GerarDecDependent_IR(Context &c)
+void GerarDecDependent_IR(kinds::Context &c)
 {
     gera<TRel_Dependent_IR>(c, {}, [](TRel_Dependent_IR &r, const Entidade &e) {
         r.QRLabelEmpresa->caption = QStringLiteral("A ") + e.descricao + QStringLiteral(" - ") + e.uf;
     });
 }
 
-void GerarListDependentes(Context &c)
+void GerarListDependentes(kinds::Context &c)
 {
     OpcoesConsultaDependentes o;
     o.ordemLotacao = false;

@@ -8,8 +8,8 @@
 //   // kinds "LIST_DEPENDENTES", "DEC_DEPENDENTES", "DEC_DEPENDENTES_IR"
 #pragma once
 
+#include "kinds/consulta_selecao.h"
 #include "reports/campos_funcionario.h"
-#include "reports/consulta_selecao.h"
 #include "reports/rel_geral.h"
 
 #include <QList>
@@ -22,9 +22,11 @@ namespace ds {
 class MemDataSet;
 }
 
-namespace krd::reports {
-
+namespace krd::kinds {
 struct Context;
+}
+
+namespace krd::reports {
 
 inline constexpr const char *kDependantsListKind = "LIST_DEPENDENTES";
 inline constexpr const char *kDependantsDeclarationKind = "DEC_DEPENDENTES";
@@ -71,7 +73,7 @@ struct ConsultaDependentes {
 // joined with their dependants, restricted by the selection's own pieces on the personnel columns (the
 // payroll-side pieces are left out: the payroll table is not in this query) or by the typed registrations.
 ConsultaDependentes consultaDependentes(selection::SelectionState &s, sql::Connection &db,
-                                        const AmbienteSelecao &a, const OpcoesConsultaDependentes &o);
+                                        const kinds::AmbienteSelecao &a, const OpcoesConsultaDependentes &o);
 
 // The rows of the query, column names in upper case (repeated names as the dialect names them: OBS, OBS_1,
 // OBS_2).
@@ -125,8 +127,8 @@ public:
 };
 
 // The selection window's commands.
-void GerarDecDependentes(Context &c);
-void GerarDecDependent_IR(Context &c);
-void GerarListDependentes(Context &c);
+void GerarDecDependentes(kinds::Context &c);
+void GerarDecDependent_IR(kinds::Context &c);
+void GerarListDependentes(kinds::Context &c);
 
 } // namespace krd::reports

@@ -2,6 +2,7 @@
 
 #include "common/numberformat.h"
 #include "common/numbertext.h"
+#include "data/leitura_campos.h"
 #include "platform/dataset/dataset.h"
 #include "platform/office/xlsx.h"
 
@@ -10,23 +11,7 @@
 
 namespace krd::reports {
 
-namespace {
-
-QString texto(const ds::DataSet &d, const char *campo)
-{
-    const ds::Field *f = d.findField(QString::fromLatin1(campo));
-    return f ? f->asString() : QString();
-}
-
-double numero(const ds::DataSet &d, const char *campo)
-{
-    const ds::Field *f = d.findField(QString::fromLatin1(campo));
-    return f ? f->asFloat() : 0.0;
-}
-
-} // namespace
-
-const DadosMembro &membro(MembroOffice m)
+const DadosMembro &membro(kinds::MembroOffice m)
 {
     static const DadosMembro membros[] = {
         {QStringLiteral("DADOSCONT.xls"),
@@ -90,7 +75,8 @@ bool abrePlanilha(const QString &pasta, const QString &nome, office::Workbook *w
 } // namespace
 
 ResultadoDocumento preencheDocumentos(const QString &pasta, const DadosMembro &dados,
-                                      const QStringList &campos, const std::vector<LinhaDocumento> &linhas)
+                                      const QStringList &campos,
+                                      const std::vector<kinds::LinhaDocumento> &linhas)
 {
     ResultadoDocumento r;
     office::Workbook w;
@@ -103,7 +89,7 @@ ResultadoDocumento preencheDocumentos(const QString &pasta, const DadosMembro &d
     // overwrite documents already issued).
     int linha = w.firstEmptyRow(1, 2);
     r.LinhaInicial = linha;
-    for (const LinhaDocumento &valores : linhas) {
+    for (const kinds::LinhaDocumento &valores : linhas) {
         for (size_t c = 0; c < valores.size(); ++c)
             if (!valores[c])
                 continue;
@@ -234,7 +220,7 @@ const char *const kCamposEntidadeServidor[27] = {
     "REMUNTOTAL_CONTRATADO", "REMUNTOT_EXTENSO",    "SECRETARIA_CONTRATADO",
 };
 
-LinhaDocumento blocoEntidadeServidor(const ds::DataSet &entidade, const ds::DataSet &servidor, int s)
+kinds::LinhaDocumento blocoEntidadeServidor(const ds::DataSet &entidade, const ds::DataSet &servidor, int s)
 {
     // The amounts in words first, as each row did before writing any cell.
     const double salario = numero(servidor, "SALARIO");

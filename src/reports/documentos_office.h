@@ -3,10 +3,12 @@
 // template handed to the desktop for the mail merge. Widget-free; the window gives the rows and shows the
 // text.
 //
-//   std::vector<LinhaDocumento> linhas = ...;                 // computed in full before anything is written
-//   ResultadoDocumento r = preencheDocumentos(pasta, membro(MembroOffice::Contrato), campos, linhas);
+//   std::vector<kinds::LinhaDocumento> linhas = ...;          // computed in full before anything is written
+//   ResultadoDocumento r = preencheDocumentos(pasta, membro(kinds::MembroOffice::Contrato), campos, linhas);
 //   if (!r.ok) Mensagem(r.erro, 6); else { abre modelo; Mensagem(r.mensagem, 3); }
 #pragma once
+
+#include "kinds/documentos.h"
 
 #include <QDate>
 #include <QList>
@@ -22,17 +24,12 @@ class DataSet;
 
 namespace krd::reports {
 
-enum class MembroOffice { Contrato, Aditivo, Portarias, Diarias, Declaracao, Recibos, Ferias };
-
 struct DadosMembro {
     QString planilha;       // the data workbook's name as the installation knows it ("DADOSCONT.xls")
     QString inicioMensagem; // the information message up to the first number
     QList<int> colunasData; // columns (from 1) written as date values; their texts are dates "dd/MM/yyyy"
 };
-const DadosMembro &membro(MembroOffice m);
-
-// One row of a document: a value per column; an absent value leaves that cell as it was.
-using LinhaDocumento = std::vector<std::optional<QString>>;
+const DadosMembro &membro(kinds::MembroOffice m);
 
 // The workbook file used for a member's name: the same name with the extension ".xlsx" ("DADOSCONT.xlsx").
 QString arquivoPlanilha(const QString &pasta, const QString &nome);
@@ -51,7 +48,8 @@ struct ResultadoDocumento {
 // the end of the used rows) and saves the workbook once. A workbook open in another program, unreadable or
 // kept only in the old .xls form is refused with a message and nothing is written.
 ResultadoDocumento preencheDocumentos(const QString &pasta, const DadosMembro &dados,
-                                      const QStringList &campos, const std::vector<LinhaDocumento> &linhas);
+                                      const QStringList &campos,
+                                      const std::vector<kinds::LinhaDocumento> &linhas);
 
 // The template typed by the operator, resolved inside the documents folder: a name that leaves the folder
 // (absolute, "..") or a missing file gives an empty result and the reason in `erro`.
@@ -83,7 +81,7 @@ Signatario signatario(bool assina2bNulo, const QString &assina2b, const QString 
 
 // Columns 1..27 (entity and servant) of the registry members, from the entity register's and the documents
 // query's current records; `s` is the entity address split (35 for contracts and addenda, 34 otherwise).
-LinhaDocumento blocoEntidadeServidor(const ds::DataSet &entidade, const ds::DataSet &servidor, int s);
+kinds::LinhaDocumento blocoEntidadeServidor(const ds::DataSet &entidade, const ds::DataSet &servidor, int s);
 extern const char *const kCamposEntidadeServidor[27];
 
 } // namespace krd::reports

@@ -2,11 +2,12 @@
 
 #include "common/messages.h"
 #include "data/dm.h"
+#include "data/leitura_campos.h"
 #include "data/principal.h"
+#include "kinds/registro.h"
 #include "platform/dataset/dataset.h"
 #include "platform/office/xlsx.h"
 #include "platform/shell/pathmap.h"
-#include "reports/registro.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,18 +25,6 @@ const char *const kTitulosExcel[46] = {
 };
 
 namespace {
-
-QString texto(const ds::DataSet &d, const char *campo)
-{
-    const ds::Field *f = d.findField(QString::fromLatin1(campo));
-    return f ? f->asString() : QString();
-}
-
-double numero(const ds::DataSet &d, const char *campo)
-{
-    const ds::Field *f = d.findField(QString::fromLatin1(campo));
-    return f ? f->asFloat() : 0.0;
-}
 
 QString decodifica(const QString &codigo, const QStringList &textos, const QString &outro)
 {
@@ -60,7 +49,7 @@ QHash<QString, QString> tabela(ds::DataSet &d, const char *codigo, const char *d
 
 } // namespace
 
-LinhaDocumento linhaExcel(const ds::DataSet &p, const TabelasExcel &t)
+kinds::LinhaDocumento linhaExcel(const ds::DataSet &p, const TabelasExcel &t)
 {
     static const QStringList instrucao = {
         QStringLiteral("NAO INFORMADO"),       QStringLiteral("ANALFABETO"),
@@ -139,7 +128,7 @@ LinhaDocumento linhaExcel(const ds::DataSet &p, const TabelasExcel &t)
     };
 }
 
-ResultadoExcel gravaExcel(const QString &pasta, const std::vector<LinhaDocumento> &linhas)
+ResultadoExcel gravaExcel(const QString &pasta, const std::vector<kinds::LinhaDocumento> &linhas)
 {
     ResultadoExcel r;
     r.planilha = arquivoPlanilha(pasta, QString::fromLatin1(kPlanilhaExcel));
@@ -163,7 +152,7 @@ ResultadoExcel gravaExcel(const QString &pasta, const std::vector<LinhaDocumento
             w.setText(1, c + 1, QString::fromUtf8(kTitulosExcel[c]));
     w.removeRowsFrom(2);
     int linha = 2;
-    for (const LinhaDocumento &valores : linhas) {
+    for (const kinds::LinhaDocumento &valores : linhas) {
         for (size_t c = 0; c < valores.size(); ++c)
             if (valores[c])
                 w.setText(linha, static_cast<int>(c) + 1, *valores[c]);
@@ -189,7 +178,7 @@ QString pastaDocumentos()
     return pasta;
 }
 
-void GerarArqExcel(Context &c)
+void GerarArqExcel(kinds::Context &c)
 {
     if (!DM || !Frm_Principal)
         return;
@@ -211,7 +200,7 @@ void GerarArqExcel(Context &c)
     t.escolas = tabela(DM->Qry_Escolas, "CODIGO", "ESCOLA");
     t.cargos2 = tabela(DM->Qry_Cargos2, "CODIGO", "CARGO2");
     t.cargos = tabela(DM->Qry_Cargo, "CODIGO", "CARGO");
-    std::vector<LinhaDocumento> linhas;
+    std::vector<kinds::LinhaDocumento> linhas;
     if (pessoal.active())
         for (pessoal.first(); !pessoal.eof(); pessoal.next())
             linhas.push_back(linhaExcel(pessoal, t));

@@ -13,9 +13,11 @@ namespace ds {
 class DataSet;
 }
 
-namespace krd::reports {
-
+namespace krd::kinds {
 struct Context;
+}
+
+namespace krd::reports {
 
 inline constexpr const char *kTipoExcel = "EXPORTA_EXCEL";
 inline constexpr const char *kPlanilhaExcel = "ARQKRD.xls";
@@ -32,7 +34,7 @@ struct TabelasExcel {
 };
 
 // The 46 values of the selection query's current row.
-LinhaDocumento linhaExcel(const ds::DataSet &pessoal, const TabelasExcel &t);
+kinds::LinhaDocumento linhaExcel(const ds::DataSet &pessoal, const TabelasExcel &t);
 
 struct ResultadoExcel {
     bool ok = false;
@@ -41,7 +43,7 @@ struct ResultadoExcel {
     int LinhaInicial = 2;
     int LinhaFinal = 1;
 };
-ResultadoExcel gravaExcel(const QString &pasta, const std::vector<LinhaDocumento> &linhas);
+ResultadoExcel gravaExcel(const QString &pasta, const std::vector<kinds::LinhaDocumento> &linhas);
 
 // The documents folder of the session: the main window's PastaDocumentos (a stored Windows path is mapped),
 // or the folder "DOCUMENTOS" of the database folder when none is set; with its trailing separator.
@@ -49,6 +51,6 @@ QString pastaDocumentos();
 
 // The registered kind: reads DM->Qry_Pessoal (opened by the selection), the lookup queries and the entity
 // register, writes the workbook and tells the operator.
-void GerarArqExcel(Context &c);
+void GerarArqExcel(kinds::Context &c);
 
 } // namespace krd::reports

@@ -8,12 +8,12 @@
 #include "data/dm.h"
 #include "data/dm_filtro.h"
 #include "data/principal.h"
+#include "kinds/consulta_selecao.h"
+#include "kinds/registro.h"
 #include "platform/dataset/dataset.h"
 #include "platform/sql/connection.h"
-#include "reports/consulta_selecao.h"
 #include "reports/contratos.h"
 #include "reports/recibos.h"
-#include "reports/registro.h"
 #include "selection/estado_selecao.h"
 
 #include <exception>
@@ -139,7 +139,7 @@ ConsultaFerias consultaFerias(const selection::SelectionState &e, const QString 
     const QString mes = e.periodo.ComboBoxMes;
     const QString ferias = QStringLiteral("KRDD%1").arg(entidade) + QStringLiteral("16");
     QStringList colunas;
-    for (const char *c : kColunasPessoalDocumento)
+    for (const char *c : kinds::kColunasPessoalDocumento)
         colunas << QStringLiteral("PESSOAL.") + QLatin1String(c);
     for (const char *c : kColunasFolha)
         colunas << QStringLiteral("FOLHA.") + QLatin1String(c);
@@ -160,7 +160,7 @@ ConsultaFerias consultaFerias(const selection::SelectionState &e, const QString 
         QStringLiteral("(%1.ANOFERIAS = :ANOFERIAS AND %1.MESFERIAS = :MESFERIAS)").arg(ferias);
     const int indice = e.documento.ComboBoxMes_Ferias;
     const QString mesFerias = QStringLiteral("%1").arg(indice < 0 ? 0 : indice + 1, 2, 10, QLatin1Char('0'));
-    const FiltroDocumento filtro = filtroDocumento(e);
+    const kinds::FiltroDocumento filtro = kinds::filtroDocumento(e);
     r.parametros.insert(filtro.parametros);
     if (!filtro.mensagem.isEmpty()) {
         r.mensagem = filtro.mensagem;
@@ -379,19 +379,19 @@ DetalheFerias detalheFerias(const ds::DataSet &linha, const DadosFerias &d)
     return r;
 }
 
-LinhaDocumento linhaFerias(const ds::DataSet &entidade, const ds::DataSet &linha, const DadosFerias &d,
-                           const NomesServidor &nomes)
+kinds::LinhaDocumento linhaFerias(const ds::DataSet &entidade, const ds::DataSet &linha, const DadosFerias &d,
+                                  const NomesServidor &nomes)
 {
     // Every value is computed before a cell is written.
     const DetalheFerias det = detalheFerias(linha, d);
     const double liquido = numero(linha, QStringLiteral("LIQUIDO"));
-    LinhaDocumento bloco = blocoEntidadeServidor(entidade, linha, 34);
+    kinds::LinhaDocumento bloco = blocoEntidadeServidor(entidade, linha, 34);
     bloco[19] = nomes.funcao;
     bloco[26] = nomes.secretaria;
     // This workbook has no CGF column: the CNPJ moves to column 8 and the registration takes column 9.
     bloco[7] = bloco[8];
     bloco[8] = texto(linha, QStringLiteral("MATRICULA"));
-    LinhaDocumento l = bloco;
+    kinds::LinhaDocumento l = bloco;
     l.insert(l.end(), {formataValor(0), valorExtenso(0), d.mes, d.ano});
     for (int i = 0; i < kLinhasDetalheFerias; ++i)
         l.push_back(i < det.linhas.size() ? std::optional<QString>(det.linhas[i].texto) : std::nullopt);
@@ -417,7 +417,7 @@ LinhaDocumento linhaFerias(const ds::DataSet &entidade, const ds::DataSet &linha
 
 namespace {
 
-sql::Result seleciona(Context &c, const QString &tabela, const QString &colunas = QStringLiteral("*"))
+sql::Result seleciona(kinds::Context &c, const QString &tabela, const QString &colunas = QStringLiteral("*"))
 {
     return c.connection->select(QStringLiteral("SELECT %1 FROM \"%2\" T").arg(colunas, tabela));
 }
@@ -431,7 +431,7 @@ QVariantMap mapa(const sql::Result &r, const QVariantList &l)
 }
 
 // The month's tables and the catalogue the lines read; a table the month does not have reads as empty.
-DadosFerias dadosFerias(Context &c, const ds::DataSet &entidade)
+DadosFerias dadosFerias(kinds::Context &c, const ds::DataSet &entidade)
 {
     DadosFerias d;
     d.obsEntidade = texto(entidade, QStringLiteral("OBS"));
@@ -483,7 +483,7 @@ DadosFerias dadosFerias(Context &c, const ds::DataSet &entidade)
 
 } // namespace
 
-void GerarFerias(Context &c)
+void GerarFerias(kinds::Context &c)
 {
     if (!DM || !DM_FILTRO || !Frm_Principal || !c.connection || !c.documentos)
         return;
@@ -494,7 +494,7 @@ void GerarFerias(Context &c)
         return;
     }
     sql::Query &p = DM_FILTRO->Qry_Pagto;
-    preparaConsulta(p, q.sql, q.parametros);
+    kinds::preparaConsulta(p, q.sql, q.parametros);
     p.open();
     if (p.eof()) {
         Mensagem(4, QString::fromUtf8(kSemFerias));
@@ -508,7 +508,7 @@ void GerarFerias(Context &c)
     const CadastrosMes cadastros = leCadastrosMes(c);
     const QHash<QString, QString> &cargos = cadastros.cargos;
     const QHash<QString, QString> &lotacoes = cadastros.lotacoes;
-    std::vector<LinhaDocumento> linhas;
+    std::vector<kinds::LinhaDocumento> linhas;
     for (p.first(); !p.eof(); p.next()) {
         const QString lotacao = texto(p, QStringLiteral("LOTACAO")).trimmed();
         const NomesServidor nomes{cargos.value(texto(p, QStringLiteral("FUNCAO")).trimmed()),
@@ -519,7 +519,7 @@ void GerarFerias(Context &c)
     QStringList campos;
     for (const char *x : kCamposFerias)
         campos << QString::fromUtf8(x);
-    c.documentos(MembroOffice::Ferias, campos, linhas);
+    c.documentos(kinds::MembroOffice::Ferias, campos, linhas);
 }
 
 } // namespace krd::reports

@@ -4,7 +4,7 @@
 //
 //   ConsultaFerias q = consultaFerias(estado, entidade);       // statement and values; q.mensagem when
 //   refused DetalheFerias d = detalheFerias(linha, dados);             // the lines and totals of one record
-//   LinhaDocumento l = linhaFerias(entidade, linha, dados, nomes);
+//   kinds::LinhaDocumento l = linhaFerias(entidade, linha, dados, nomes);
 #pragma once
 
 #include "reports/documentos_office.h"
@@ -22,9 +22,11 @@ namespace krd::selection {
 struct SelectionState;
 }
 
-namespace krd::reports {
-
+namespace krd::kinds {
 struct Context;
+}
+
+namespace krd::reports {
 
 inline constexpr const char *kTipoFerias = "FERIAS";
 inline constexpr const char *kSemFerias = "Não Existem Colaboradores de Férias no mês selecionados ";
@@ -75,10 +77,10 @@ DetalheFerias detalheFerias(const ds::DataSet &linha, const DadosFerias &d);
 struct NomesServidor {
     QString funcao, secretaria, setor;
 };
-LinhaDocumento linhaFerias(const ds::DataSet &entidade, const ds::DataSet &linha, const DadosFerias &d,
-                           const NomesServidor &nomes);
+kinds::LinhaDocumento linhaFerias(const ds::DataSet &entidade, const ds::DataSet &linha, const DadosFerias &d,
+                                  const NomesServidor &nomes);
 
 // The registered kind: opens DM_FILTRO->Qry_Pagto and reads the entity register and the month's tables.
-void GerarFerias(Context &c);
+void GerarFerias(kinds::Context &c);
 
 } // namespace krd::reports

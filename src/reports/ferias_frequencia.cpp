@@ -5,12 +5,12 @@
 #include "common/numberformat.h"
 #include "common/text.h"
 #include "data/tablenames.h"
+#include "kinds/consulta_selecao.h"
+#include "kinds/registro.h"
 #include "platform/sql/connection.h"
-#include "reports/consulta_selecao.h"
 #include "reports/listagens.h"
 #include "reports/listagens_funcionarios.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
 
 namespace krd::reports {
 
@@ -129,9 +129,9 @@ void TRel_FolhaFreq::DetailBand1BeforePrint()
     QRMemoOBS->lines = f.observacoes.value_or(QStringList());
 }
 
-void runFolhaFreq(Context &c)
+void runFolhaFreq(kinds::Context &c)
 {
-    const LinhasSelecionadas s = lerSelecao(c);
+    const kinds::LinhasSelecionadas s = lerSelecao(c);
     const DadosRelatorio dados = DadosRelatorio::carrega(*c.connection, c.entityCode, c.selection.periodo.ComboBoxMes);
     const QHash<QString, FeriasAtuais> ferias = carregaFerias(c);
     TRel_FolhaFreq rel(c.selection, dados, qBound(1, c.selection.listagens.ModeloFolhaFreq, 3));
@@ -256,7 +256,7 @@ void TRel_CalcFerias::QRBand1BeforePrint()
     m_soma = 0;
 }
 
-void runCalcFerias(Context &c)
+void runCalcFerias(kinds::Context &c)
 {
     selection::OpcoesListagens &o = c.selection.listagens;
     if (o.CamposCalFerias.empty()) {
@@ -272,7 +272,7 @@ void runCalcFerias(Context &c)
         }
     if (arredondou)
         Mensagem(3, QStringLiteral("Percentuais com casas decimais foram arredondados para números inteiros."));
-    const LinhasSelecionadas s = lerSelecao(c);
+    const kinds::LinhasSelecionadas s = lerSelecao(c);
     const DadosRelatorio dados = DadosRelatorio::carrega(*c.connection, c.entityCode, c.selection.periodo.ComboBoxMes);
 
     // The last N months up to the selected one, within the working year; a month without payroll counts in N
@@ -288,7 +288,7 @@ void runCalcFerias(Context &c)
         const QString codigo = QLatin1String(kMeses[m]);
         nomes << codigo;
         const QString arquivo = AjustaNomeTabelas(QStringLiteral("KRDDXX02.MMM"), c.entityCode, codigo);
-        if (!existeArquivo(c.folder, arquivo))
+        if (!kinds::existeArquivo(c.folder, arquivo))
             continue;
         const sql::Result r = c.connection->select(QStringLiteral("SELECT * FROM \"") + arquivo + QStringLiteral("\" FOLHA"));
         auto num = [&](const QVariantList &l, const QString &n) {
@@ -318,7 +318,7 @@ void runCalcFerias(Context &c)
                                 c.selection.periodo.Ano;
     QSet<QString> catalogo;
     QHash<QString, QString> descricoes;
-    if (existeArquivo(c.folder, QStringLiteral("KRDD9910.DBF"))) {
+    if (kinds::existeArquivo(c.folder, QStringLiteral("KRDD9910.DBF"))) {
         const sql::Result r =
             c.connection->select(QStringLiteral("SELECT CODIGO, DESCRICAO FROM \"KRDD9910.DBF\" PROVENTOS"));
         for (const QVariantList &l : r.rows) {
@@ -346,8 +346,8 @@ void runCalcFerias(Context &c)
 void registerListingKinds()
 {
     const QString menu = QStringLiteral("Relatórios");
-    auto reg = [&](const char *kind, const char *titulo, void (*run)(Context &)) {
-        registerKind({QString::fromLatin1(kind), QString::fromUtf8(titulo), menu, run, true});
+    auto reg = [&](const char *kind, const char *titulo, void (*run)(kinds::Context &)) {
+        kinds::registerKind({QString::fromLatin1(kind), QString::fromUtf8(titulo), menu, run, true});
     };
     reg(kListAniversariantesKind, "Listagem de Aniversariantes", runListAniversariantes);
     reg(kListAdmitidosKind, "Listagem de Admitidos", runListAdmitidos);

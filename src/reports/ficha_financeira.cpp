@@ -3,15 +3,16 @@
 #include "common/messages.h"
 #include "common/numbertext.h"
 #include "common/text.h"
+#include "data/leitura_campos.h"
+#include "kinds/consulta_selecao.h"
+#include "kinds/linhas_selecao.h"
+#include "kinds/registro.h"
 #include "platform/dataset/memdataset.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/readers.h"
 #include "platform/xbase/table.h"
 #include "reports/campos_funcionario.h"
-#include "reports/consulta_selecao.h"
-#include "reports/linhas_selecao.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
 #include "reports/regras_documentos.h"
 #include "reports/situacoes.h"
 
@@ -911,10 +912,10 @@ LegendasFicha legendasDoServidor(const LegendasFicha &daEntidade, const QString 
     return lg;
 }
 
-void TRel_Ficha_Financ::run(Context &c)
+void TRel_Ficha_Financ::run(kinds::Context &c)
 {
     selection::SelectionState &s = c.selection;
-    const LinhasSelecionadas sel = linhasSelecionadas(c);
+    const kinds::LinhasSelecionadas sel = kinds::linhasSelecionadas(c);
 
     ParametrosFicha p;
     p.mesInicial = numeroMes(s.periodo.ComboBoxMesInicial.isEmpty() ? QStringLiteral("JAN") : s.periodo.ComboBoxMesInicial);

@@ -31,9 +31,11 @@ namespace sql {
 class Connection;
 }
 
-namespace krd::reports {
-
+namespace krd::kinds {
 struct Context;
+}
+
+namespace krd::reports {
 
 inline constexpr const char *kFinancialRecordKind = "FICHA_FINANCEIRA";
 
@@ -249,7 +251,7 @@ public:
     report::Memo *QRMemoValores;
 
     // Reads the selected servants and the year's month tables and previews the records.
-    static void run(Context &c);
+    static void run(kinds::Context &c);
 
 private:
     const DadosRelatorio &m_dadosRelatorio;

@@ -2,11 +2,11 @@
 
 #include "common/dates.h"
 #include "common/messages.h"
+#include "kinds/registro.h"
 #include "platform/dataset/memdataset.h"
 #include "platform/sql/connection.h"
 #include "reports/dependentes.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
 #include "reports/retidos.h"
 
 #include <QDir>
@@ -267,7 +267,7 @@ void TRel_FichaPes::DetailBand1BeforePrint(bool &imprime)
         CALCSIT_DEPFicha(l.value(QStringLiteral("DEPSF")), l.value(QStringLiteral("DEPIR")));
 }
 
-void TRel_FichaPes::run(Context &c)
+void TRel_FichaPes::run(kinds::Context &c)
 {
     selection::SelectionState &s = c.selection;
     OpcoesConsultaDependentes o;
@@ -281,7 +281,7 @@ void TRel_FichaPes::run(Context &c)
     }
     const QList<QVariantMap> linhas = linhasConsulta(*c.connection, q.sql, q.parametros);
     if (linhas.isEmpty()) {
-        Mensagem(4, QString::fromUtf8(kSemRegistros));
+        Mensagem(4, QString::fromUtf8(kinds::kSemRegistros));
         throw SilentAbort();
     }
     auto rel = std::make_shared<TRel_FichaPes>(

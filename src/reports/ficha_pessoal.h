@@ -19,9 +19,11 @@ namespace ds {
 class MemDataSet;
 }
 
-namespace krd::reports {
-
+namespace krd::kinds {
 struct Context;
+}
+
+namespace krd::reports {
 
 inline constexpr const char *kPersonnelCardKind = "FICHA_PESSOAL";
 
@@ -53,7 +55,7 @@ public:
     report::Label *QRLabelNomeDep, *QRLabelNascDep, *QRLabelParentesco, *QRLabelSituacao;
     QList<report::Shape *> molduras; // QRShape1 .. QRShape10, QRShape12 .. QRShape15
 
-    static void run(Context &c);
+    static void run(kinds::Context &c);
 
 private:
     void QuickRepBeforePrint();

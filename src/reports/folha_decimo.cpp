@@ -4,14 +4,15 @@
 #include "common/numbertext.h"
 #include "common/text.h"
 #include "data/dados_orgao.h"
+#include "data/leitura_campos.h"
 #include "data/principal.h"
 #include "data/tablenames.h"
+#include "kinds/consulta_selecao.h"
+#include "kinds/linhas_selecao.h"
+#include "kinds/registro.h"
 #include "platform/sql/connection.h"
-#include "reports/consulta_selecao.h"
 #include "reports/folha_pagamento.h"
-#include "reports/linhas_selecao.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
 #include "reports/regras_documentos.h"
 
 #include <numeric>
@@ -175,7 +176,7 @@ ResumoDecimo resumoPrimeiraParcela(TotaisDecimo &t)
 
 TabelaAdiantamentos tabelaAdiantamentos(const QList<QVariantMap> &linhas)
 {
-    LinhasSelecionadas l;
+    kinds::LinhasSelecionadas l;
     for (const QVariantMap &m : linhas)
         l.acrescenta(m);
     std::vector<qsizetype> todas(size_t(l.size()));
@@ -183,12 +184,13 @@ TabelaAdiantamentos tabelaAdiantamentos(const QList<QVariantMap> &linhas)
     return tabelaAdiantamentos(l, todas);
 }
 
-TabelaAdiantamentos tabelaAdiantamentos(const LinhasSelecionadas &linhas, const std::vector<qsizetype> &quais)
+TabelaAdiantamentos tabelaAdiantamentos(const kinds::LinhasSelecionadas &linhas,
+                                        const std::vector<qsizetype> &quais)
 {
     std::array<int, 12> qtd{};
     std::array<double, 12> soma{};
-    const LinhasSelecionadas::Coluna mesAdiant = linhas.coluna(QStringLiteral("MESADIANT")),
-                                     adianta = linhas.coluna(QStringLiteral("ADIANTA13"));
+    const kinds::LinhasSelecionadas::Coluna mesAdiant = linhas.coluna(QStringLiteral("MESADIANT")),
+                                            adianta = linhas.coluna(QStringLiteral("ADIANTA13"));
     for (const qsizetype i : quais) {
         const int mes = int(linhas.numero(i, mesAdiant));
         if (linhas.numero(i, adianta) > 0 && mes >= 1 && mes <= 12) {
@@ -655,9 +657,9 @@ void TRel_Folha13::adiciona(const QVariantMap &linha)
     registra(m_linhas.size() - 1);
 }
 
-void TRel_Folha13::adiciona(LinhasSelecionadas linhas, const std::vector<qsizetype> &ordem)
+void TRel_Folha13::adiciona(kinds::LinhasSelecionadas linhas, const std::vector<qsizetype> &ordem)
 {
-    for (const qsizetype i : juntaLinhas(m_linhas, std::move(linhas), ordem))
+    for (const qsizetype i : kinds::juntaLinhas(m_linhas, std::move(linhas), ordem))
         registra(i);
 }
 
@@ -669,21 +671,21 @@ void TRel_Folha13::registra(qsizetype linha)
     m_linhasDaLotacao[lotacao].push_back(linha);
 }
 
-void TRel_Folha13::run(Context &c)
+void TRel_Folha13::run(kinds::Context &c)
 {
     // The registration swap of the sheets and lists is a saved setting.
     if (c.config.CheckBoxTrocaMatricula)
         c.selection.opcoes.CheckBoxTrocaMatricula = true;
     selection::SelectionState &s = c.selection;
     const bool parcela = s.opcoes.Tag == 2;
-    LinhasSelecionadas linhas = linhasDoDecimo(c);
+    kinds::LinhasSelecionadas linhas = kinds::linhasDoDecimo(c);
     const bool porLotacao = parcela ? s.opcoes.RadioGroupAdianta_13o == 0
                                     : (s.opcoes.RG_TipoResumo_13o == 0 || s.opcoes.RG_TipoResumo_13o == 3);
     std::vector<qsizetype> ordem(size_t(linhas.size()));
     std::iota(ordem.begin(), ordem.end(), 0);
     if (porLotacao || (s.opcoes.RG_TipoResumo_13o == 4 && s.opcoes.CheckBox_PorSetor_Folha_13o)) {
-        const LinhasSelecionadas::Coluna lotacao = linhas.coluna(QStringLiteral("LOTACAO"));
-        ordem = ordemPorChave(linhas, [&](qsizetype i) { return linhas.texto(i, lotacao).trimmed(); });
+        const kinds::LinhasSelecionadas::Coluna lotacao = linhas.coluna(QStringLiteral("LOTACAO"));
+        ordem = kinds::ordemPorChave(linhas, [&](qsizetype i) { return linhas.texto(i, lotacao).trimmed(); });
     }
     const QString mes = s.periodo.ComboBoxMes;
     ReferenciasFolha ref = carregaReferenciasFolha(*c.connection, c.entityCode, mes);

@@ -9,10 +9,10 @@
 //   auto r = krd::reports::resumoDecimo(t, percentuais);    // per group; clears the totals
 #pragma once
 
+#include "kinds/linhas_selecao.h"
 #include "platform/dataset/memdataset.h"
 #include "reports/campos_funcionario.h"
 #include "reports/folha_bloco.h"
-#include "reports/linhas_selecao.h"
 #include "reports/rel_geral.h"
 #include "selection/config_impressao.h"
 
@@ -25,9 +25,11 @@ namespace sql {
 class Connection;
 }
 
-namespace krd::reports {
-
+namespace krd::kinds {
 struct Context;
+}
+
+namespace krd::reports {
 
 inline constexpr const char *kFolhaDecimoKind = "13SALARIO";
 
@@ -94,7 +96,8 @@ struct TabelaAdiantamentos {
 };
 TabelaAdiantamentos tabelaAdiantamentos(const QList<QVariantMap> &linhas);
 // The same of the rows `quais` of `linhas`, in that order.
-TabelaAdiantamentos tabelaAdiantamentos(const LinhasSelecionadas &linhas, const std::vector<qsizetype> &quais);
+TabelaAdiantamentos tabelaAdiantamentos(const kinds::LinhasSelecionadas &linhas,
+                                        const std::vector<qsizetype> &quais);
 
 // The first-instalment sheet's signature block: ten blanks and each text fitted to 35; the department's, the
 // secretaria's or the entity's signers as the payroll sheet chooses them, and the settings' extra signer.
@@ -142,7 +145,7 @@ public:
 
     void adiciona(const QVariantMap &linha);
     // The rows of a selection, in `ordem` (their numbers).
-    void adiciona(LinhasSelecionadas linhas, const std::vector<qsizetype> &ordem);
+    void adiciona(kinds::LinhasSelecionadas linhas, const std::vector<qsizetype> &ordem);
 
     ds::MemDataSet Qry_Pessoal;
     report::Band *ColumnHeaderBand1, *QRGroup1 = nullptr, *QRfooterBand, *QRChildBand1;
@@ -164,7 +167,7 @@ public:
 
     // The selected servants' 13th-salary rows, grouped by department, and the preview of the sheet the
     // selection's sub-kind names (1 the 13th-salary sheet, 2 the first instalment).
-    static void run(Context &c);
+    static void run(kinds::Context &c);
 
 private:
     // The map of the servant being printed.
@@ -181,7 +184,7 @@ private:
     DadosGuia m_guia;
     int m_tipo; // 0 by department, 1 general sheet, 2 general summary, 3 summary by department, 4 guide
     bool m_porLotacao;
-    LinhasSelecionadas m_linhas; // the servant's map is made when he is printed
+    kinds::LinhasSelecionadas m_linhas; // the servant's map is made when he is printed
     std::vector<qsizetype> m_sequencia; // the rows in printing order
     QHash<QString, std::vector<qsizetype>> m_linhasDaLotacao; // in printing order
     TotaisDecimo m_totais;

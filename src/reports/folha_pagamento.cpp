@@ -1,18 +1,18 @@
 #include "reports/folha_pagamento.h"
 
 #include "common/messages.h"
-#include "data/principal.h"
 #include "common/numbertext.h"
 #include "common/text.h"
-#include "platform/sql/connection.h"
+#include "data/principal.h"
 #include "data/tablenames.h"
-#include "reports/consulta_selecao.h"
+#include "kinds/consulta_selecao.h"
+#include "kinds/linhas_selecao.h"
+#include "kinds/registro.h"
+#include "platform/shell/pathmap.h"
+#include "platform/sql/connection.h"
 #include "reports/folha_decimo.h"
-#include "reports/linhas_selecao.h"
 #include "reports/planilha_resumo_folha.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
-#include "platform/shell/pathmap.h"
 
 #include <QImage>
 
@@ -51,7 +51,7 @@ ReferenciasFolha carregaReferenciasFolha(sql::Connection &db, const QString &ent
     ReferenciasFolha r;
     auto seleciona = [&](const QString &arquivo, const QString &texto, const QVariantMap &p = {}) {
         const QString nome = AjustaNomeTabelas(arquivo, entidade, mes);
-        if (!existeArquivo(db.folder(), nome))
+        if (!kinds::existeArquivo(db.folder(), nome))
             return sql::Result{};
         return db.select(AjustaNomeTabelas(texto, entidade, mes), p);
     };
@@ -145,7 +145,7 @@ QHash<QString, QVariantMap> carregaRescisoesFolha(sql::Connection &db, const QSt
 {
     QHash<QString, QVariantMap> r;
     const QString tabela = QStringLiteral("KRDD") + entidade + QStringLiteral("28");
-    if (!existeArquivo(db.folder(), tabela + QStringLiteral(".DBF")))
+    if (!kinds::existeArquivo(db.folder(), tabela + QStringLiteral(".DBF")))
         return r;
     QStringList linhas;
     static const char *const colunas[] = {
@@ -179,7 +179,7 @@ std::optional<QHash<QString, QVariantMap>> eventosEstendidos(sql::Connection &db
                                                               const QString &mes)
 {
     const QString tabela = AjustaNomeTabelas(QStringLiteral("KRDDXX02.MMM"), entidade, mes);
-    if (!existeArquivo(db.folder(), tabela))
+    if (!kinds::existeArquivo(db.folder(), tabela))
         return std::nullopt;
     QStringList colunas{QStringLiteral("FOLHA.MATRICULA")};
     for (const char *pre : {"COD", "PERC", "TEMPO", "QUANT", "VALOR"})
@@ -240,7 +240,7 @@ ServidoresFolha::ServidoresFolha(const QString &nome)
 // Rows added by the caller, held in memory.
 class TRel_Folha::FonteMemoria final : public FonteLinhas {
 public:
-    LinhasSelecionadas linhas;
+    kinds::LinhasSelecionadas linhas;
     std::vector<qsizetype> ordem; // the rows in printing order
     qsizetype size() const override { return qsizetype(ordem.size()); }
     QString texto(qsizetype posicao, const QString &coluna) const override
@@ -520,7 +520,7 @@ void TRel_Folha::adiciona(const QVariantMap &linha)
     m.ordem.push_back(m.linhas.size() - 1);
 }
 
-void TRel_Folha::adiciona(LinhasSelecionadas linhas, const std::vector<qsizetype> &ordem)
+void TRel_Folha::adiciona(kinds::LinhasSelecionadas linhas, const std::vector<qsizetype> &ordem)
 {
     FonteMemoria &m = memoria();
     if (m.ordem.empty()) {
@@ -694,10 +694,10 @@ void TRel_Folha::ChildBand_ContabBeforePrint(bool &imprime)
     imprime = true;
 }
 
-std::unique_ptr<TRel_Folha> TRel_Folha::monta(Context &c)
+std::unique_ptr<TRel_Folha> TRel_Folha::monta(kinds::Context &c)
 {
     selection::SelectionState &s = c.selection;
-    const ConsultaSelecionada consulta = consultaSelecionada(c);
+    const kinds::ConsultaSelecionada consulta = kinds::consultaSelecionada(c);
     auto folha = std::make_unique<TRel_Folha>(s, DadosRelatorio::carrega(*c.connection, c.entityCode, s.periodo.ComboBoxMes),
                                               carregaReferenciasFolha(*c.connection, c.entityCode, s.periodo.ComboBoxMes));
     TRel_Folha &rel = *folha;
@@ -744,21 +744,22 @@ std::unique_ptr<TRel_Folha> TRel_Folha::monta(Context &c)
     return folha;
 }
 
-void TRel_Folha::leSelecao(Context &c, const ConsultaSelecionada &consulta)
+void TRel_Folha::leSelecao(kinds::Context &c, const kinds::ConsultaSelecionada &consulta)
 {
     selection::SelectionState &s = c.selection;
     // The rows the window selected: put in the sheet's order here (the order the query below gives: the
     // selection's rows come by name, and the sort keeps that order for equal keys), each read when reached.
-    if (const std::shared_ptr<const SelecaoFeita> feita = selecaoDaJanela(c, consulta)) {
-        const LinhasSelecionadas &chaves = feita->chaves;
+    if (const std::shared_ptr<const kinds::SelecaoFeita> feita = kinds::selecaoDaJanela(c, consulta)) {
+        const kinds::LinhasSelecionadas &chaves = feita->chaves;
         std::vector<qsizetype> ordem;
         if (s.opcoes.RG_TipoResumo_Folha != 1) {
-            const LinhasSelecionadas::Coluna nome = chaves.coluna(QStringLiteral("NOME")),
-                                             grupo = chaves.coluna(m_ordem == 1 ? QStringLiteral("CODESC")
-                                                                                : QStringLiteral("LOTACAO"));
+            const kinds::LinhasSelecionadas::Coluna nome = chaves.coluna(QStringLiteral("NOME")),
+                                                    grupo = chaves.coluna(m_ordem == 1
+                                                                              ? QStringLiteral("CODESC")
+                                                                              : QStringLiteral("LOTACAO"));
             const bool escola = m_ordem == 1;
             // As SQL orders COALESCE(SUBSTR(CODESC, 1, 3), '') or COALESCE(TRIM(LOTACAO), ''), then NOME.
-            ordem = ordemPorChave(chaves, [&](qsizetype i) {
+            ordem = kinds::ordemPorChave(chaves, [&](qsizetype i) {
                 QString g = chaves.texto(i, grupo);
                 if (escola) {
                     g.truncate(3);
@@ -791,7 +792,7 @@ void TRel_Folha::leSelecao(Context &c, const ConsultaSelecionada &consulta)
     if (consulta.executadaAqui) {
         s.QtdRegistrosSelecao = int(total);
         if (total == 0) {
-            Mensagem(4, QString::fromUtf8(kSemRegistros));
+            Mensagem(4, QString::fromUtf8(kinds::kSemRegistros));
             throw SilentAbort();
         }
     }
@@ -811,7 +812,7 @@ void TRel_Folha::leSelecao(Context &c, const ConsultaSelecionada &consulta)
                                               std::move(estendidos));
 }
 
-void TRel_Folha::run(Context &c)
+void TRel_Folha::run(kinds::Context &c)
 {
     const std::unique_ptr<TRel_Folha> folha = monta(c);
     TRel_Folha &rel = *folha;

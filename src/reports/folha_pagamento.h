@@ -8,10 +8,10 @@
 // As a report kind ("FOLHA", menu Relatórios) it reads the servants the selection chose and their payroll row.
 #pragma once
 
+#include "kinds/linhas_selecao.h"
 #include "reports/campos_funcionario.h"
 #include "reports/folha_bloco.h"
 #include "reports/linhas_da_consulta.h"
-#include "reports/linhas_selecao.h"
 #include "reports/rel_geral.h"
 
 #include <functional>
@@ -21,9 +21,11 @@ namespace sql {
 class Connection;
 }
 
-namespace krd::reports {
-
+namespace krd::kinds {
 struct Context;
+}
+
+namespace krd::reports {
 
 inline constexpr const char *kPayrollSheetKind = "FOLHA";
 
@@ -87,7 +89,7 @@ public:
     void adiciona(const QVariantMap &linha);
     // The selection's rows in the order given (row numbers of `linhas`), grouped by department. Rows added
     // take the place of the selection's query that monta() gave the sheet.
-    void adiciona(LinhasSelecionadas linhas, const std::vector<qsizetype> &ordem);
+    void adiciona(kinds::LinhasSelecionadas linhas, const std::vector<qsizetype> &ordem);
 
     TotaisFolha totais;
     ServidoresFolha CDS_Pessoal;
@@ -115,9 +117,9 @@ public:
 
     // Previews the sheet of the selected servants with their payroll row, sorted by department; the servants are
     // read as the pages are laid out.
-    static void run(Context &c);
+    static void run(kinds::Context &c);
     // The same sheet with the selection's servants and the settings, ready to be laid out.
-    static std::unique_ptr<TRel_Folha> monta(Context &c);
+    static std::unique_ptr<TRel_Folha> monta(kinds::Context &c);
 
 private:
     void QuickRepBeforePrint();
@@ -148,7 +150,7 @@ private:
     // The servants selected (`c`) read from the selection's query while the sheet is laid out, in the sheet's
     // order (by department or school, then by name; by name in the general sheet), so that only the servants
     // being printed are held. The count is read now; a query whose rows change meanwhile is told in `mensagens`.
-    void leSelecao(Context &c, const ConsultaSelecionada &consulta);
+    void leSelecao(kinds::Context &c, const kinds::ConsultaSelecionada &consulta);
     class FonteMemoria;
     class FonteConsulta;
     FonteMemoria &memoria();

@@ -2,13 +2,14 @@
 
 #include "common/numberformat.h"
 #include "common/text.h"
+#include "data/leitura_campos.h"
 #include "data/tablenames.h"
+#include "kinds/consulta_selecao.h"
+#include "kinds/linhas_selecao.h"
+#include "kinds/registro.h"
 #include "platform/sql/connection.h"
-#include "reports/consulta_selecao.h"
 #include "reports/folha_pagamento.h"
-#include "reports/linhas_selecao.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
 
 namespace krd::reports {
 
@@ -218,9 +219,9 @@ void TRel_FolhaS::adiciona(const QVariantMap &linha)
     registra(m_linhas.size() - 1);
 }
 
-void TRel_FolhaS::adiciona(LinhasSelecionadas linhas, const std::vector<qsizetype> &ordem)
+void TRel_FolhaS::adiciona(kinds::LinhasSelecionadas linhas, const std::vector<qsizetype> &ordem)
 {
-    for (const qsizetype i : juntaLinhas(m_linhas, std::move(linhas), ordem))
+    for (const qsizetype i : kinds::juntaLinhas(m_linhas, std::move(linhas), ordem))
         registra(i);
 }
 
@@ -229,20 +230,20 @@ void TRel_FolhaS::registra(qsizetype linha)
     Qry_Pessoal.appendRecord({int(linha), m_linhas.texto(linha, QStringLiteral("LOTACAO")).trimmed()});
 }
 
-void TRel_FolhaS::run(Context &c)
+void TRel_FolhaS::run(kinds::Context &c)
 {
     // The registration swap of the sheets and lists is a saved setting.
     if (c.config.CheckBoxTrocaMatricula)
         c.selection.opcoes.CheckBoxTrocaMatricula = true;
-    LinhasSelecionadas linhas = linhasDaSelecaoPorColuna(c);
-    const LinhasSelecionadas::Coluna lotacao = linhas.coluna(QStringLiteral("LOTACAO"));
+    kinds::LinhasSelecionadas linhas = kinds::linhasDaSelecaoPorColuna(c);
+    const kinds::LinhasSelecionadas::Coluna lotacao = linhas.coluna(QStringLiteral("LOTACAO"));
     const std::vector<qsizetype> ordem =
-        ordemPorChave(linhas, [&](qsizetype i) { return linhas.texto(i, lotacao).trimmed(); });
+        kinds::ordemPorChave(linhas, [&](qsizetype i) { return linhas.texto(i, lotacao).trimmed(); });
     const QString mes = c.selection.periodo.ComboBoxMes;
     TRel_FolhaS rel(c.selection, DadosRelatorio::carrega(*c.connection, c.entityCode, mes),
                     carregaReferenciasFolha(*c.connection, c.entityCode, mes), c.config);
     const QString cargos = AjustaNomeTabelas(QStringLiteral("KRDDXX05.MMM"), c.entityCode, mes);
-    if (existeArquivo(c.folder, cargos)) {
+    if (kinds::existeArquivo(c.folder, cargos)) {
         const sql::Result r = c.connection->select(QStringLiteral("SELECT CODIGO, HORATRAB FROM \"") +
                                                    cargos + QStringLiteral("\" CARGOS"));
         for (const QVariantList &l : r.rows)

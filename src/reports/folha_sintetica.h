@@ -7,18 +7,20 @@
 //   krd::reports::preview(rel);
 #pragma once
 
+#include "kinds/linhas_selecao.h"
 #include "platform/dataset/memdataset.h"
 #include "reports/campos_funcionario.h"
 #include "reports/folha_bloco.h"
-#include "reports/linhas_selecao.h"
 #include "reports/rel_geral.h"
 #include "selection/config_impressao.h"
 
 #include <QVariantMap>
 
-namespace krd::reports {
-
+namespace krd::kinds {
 struct Context;
+}
+
+namespace krd::reports {
 
 inline constexpr const char *kFolhaSinteticaKind = "SINTÉTICO";
 
@@ -34,7 +36,7 @@ public:
 
     void adiciona(const QVariantMap &linha);
     // The rows of a selection, in `ordem` (their numbers).
-    void adiciona(LinhasSelecionadas linhas, const std::vector<qsizetype> &ordem);
+    void adiciona(kinds::LinhasSelecionadas linhas, const std::vector<qsizetype> &ordem);
 
     QHash<QString, QString> cargaDosCargos; // the positions' working hours (HORATRAB) by CODIGO
     ds::MemDataSet Qry_Pessoal;
@@ -50,7 +52,7 @@ public:
         *QRLabelCARGOFixo;
     report::Shape *QRShape45, *QRShape46, *QRShapeFixo;
 
-    static void run(Context &c);
+    static void run(kinds::Context &c);
 
 private:
     // The map of the servant being printed.
@@ -61,7 +63,7 @@ private:
     DadosRelatorio m_dados;
     ReferenciasFolha m_ref;
     PrintSettings m_config;
-    LinhasSelecionadas m_linhas;
+    kinds::LinhasSelecionadas m_linhas;
     QString m_lotacaoPagina;
     int m_pagina = 0, m_quantidade = 0;
 };

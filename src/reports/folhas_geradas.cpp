@@ -1,11 +1,11 @@
 #include "reports/folhas_geradas.h"
 
+#include "kinds/registro.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
 
 namespace krd::reports {
 
-GeneratedPayrollsReport::GeneratedPayrollsReport(const Context &c)
+GeneratedPayrollsReport::GeneratedPayrollsReport(const kinds::Context &c)
     : Qry_Folha(c.connection, QStringLiteral("Qry_Folha"))
 {
     const selection::SelecaoPeriodo &p = c.selection.periodo;
@@ -35,7 +35,7 @@ GeneratedPayrollsReport::GeneratedPayrollsReport(const Context &c)
         QStringLiteral("COMPETÊNCIA  ") + p.NumeroMesSelecionado + QStringLiteral(" / ") + ano;
 }
 
-void GeneratedPayrollsReport::run(Context &c)
+void GeneratedPayrollsReport::run(kinds::Context &c)
 {
     GeneratedPayrollsReport r(c);
     preview(r.rel);

@@ -9,22 +9,24 @@
 #include "platform/sql/query.h"
 #include "reports/rel_gera_folha.h"
 
-namespace krd::reports {
-
+namespace krd::kinds {
 struct Context;
+}
+
+namespace krd::reports {
 
 inline constexpr const char *kGeneratedPayrollsKind = "FOLHAS_GERADAS";
 
 class GeneratedPayrollsReport {
 public:
     // Throws what opening the header table throws (sql::Error).
-    explicit GeneratedPayrollsReport(const Context &c);
+    explicit GeneratedPayrollsReport(const kinds::Context &c);
 
     sql::Query Qry_Folha;
     TRelGeraFolha rel{&Qry_Folha};
 
     // Builds the report, shows it and frees it.
-    static void run(Context &c);
+    static void run(kinds::Context &c);
 };
 
 } // namespace krd::reports

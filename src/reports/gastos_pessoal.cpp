@@ -5,12 +5,12 @@
 #include "common/numberformat.h"
 #include "common/text.h"
 #include "data/tablenames.h"
+#include "kinds/consulta_selecao.h"
+#include "kinds/linhas_selecao.h"
+#include "kinds/registro.h"
 #include "platform/sql/connection.h"
-#include "reports/consulta_selecao.h"
 #include "reports/folha_pagamento.h"
-#include "reports/linhas_selecao.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
 
 #include <algorithm>
 
@@ -323,17 +323,17 @@ QStringList TRel_Gastos_Pessoal::linhasIRRF() const
     return linhas;
 }
 
-void TRel_Gastos_Pessoal::run(Context &c)
+void TRel_Gastos_Pessoal::run(kinds::Context &c)
 {
     selection::SelectionState &s = c.selection;
-    const LinhasSelecionadas selecionadas = linhasSelecionadas(c);
+    const kinds::LinhasSelecionadas selecionadas = kinds::linhasSelecionadas(c);
     if (s.periodo.ComboBoxMesIndice < 0)
         s.periodo.ComboBoxMesIndice = selection::monthNumber(s.periodo.ComboBoxMes).toInt() - 1;
 
     // The court code of each secretaria (its department row "xxx000").
     QHash<QString, QString> tcm;
     const QString departamentos = AjustaNomeTabelas(QStringLiteral("KRDDXX06.MMM"), c.entityCode, s.periodo.ComboBoxMes);
-    if (existeArquivo(c.folder, departamentos)) {
+    if (kinds::existeArquivo(c.folder, departamentos)) {
         const sql::Result r = c.connection->select(
             AjustaNomeTabelas(QStringLiteral("SELECT * FROM \"KRDDXX06.MMM\" L"), c.entityCode, s.periodo.ComboBoxMes));
         const int codigo = r.columnIndex(QStringLiteral("CODIGO")), col = r.columnIndex(QStringLiteral("TCM"));

@@ -22,9 +22,11 @@ namespace sql {
 class Connection;
 }
 
-namespace krd::reports {
-
+namespace krd::kinds {
 struct Context;
+}
+
+namespace krd::reports {
 
 inline constexpr const char *kExpenditureKind = "GASTOS_PESSOAL";
 
@@ -88,7 +90,7 @@ public:
     // The income-tax lines: the servants with income tax, their deduction computed.
     QStringList linhasIRRF() const;
 
-    static void run(Context &c);
+    static void run(kinds::Context &c);
 
 private:
     void QuickRepBeforePrint();

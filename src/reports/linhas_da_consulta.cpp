@@ -1,6 +1,6 @@
 #include "reports/linhas_da_consulta.h"
 
-#include "reports/linhas_selecao.h"
+#include "kinds/linhas_selecao.h"
 
 #include <numeric>
 
@@ -101,7 +101,7 @@ const LinhasDaConsulta::Linha &LinhasDaConsulta::linha(qsizetype posicao) const
     return m_janela[size_t(posicao - m_inicio)];
 }
 
-LinhasPorRegistro::LinhasPorRegistro(sql::Connection &db, std::shared_ptr<const SelecaoFeita> selecao,
+LinhasPorRegistro::LinhasPorRegistro(sql::Connection &db, std::shared_ptr<const kinds::SelecaoFeita> selecao,
                                      std::vector<qsizetype> ordem)
     : m_selecao(std::move(selecao)), m_ordem(std::move(ordem)), m_ambos(db.prepare(m_selecao->sqlLinhaAmbos)),
       m_pessoal(db.prepare(m_selecao->sqlLinhaPessoal)), m_folha(db.prepare(m_selecao->sqlLinhaFolha)),
@@ -131,9 +131,9 @@ const LinhasPorRegistro::Linha &LinhasPorRegistro::linha(qsizetype posicao) cons
     l.posicao = posicao;
     if (posicao >= 0 && posicao < size()) {
         const qsizetype i = m_ordem[size_t(posicao)];
-        const LinhasSelecionadas &chaves = m_selecao->chaves;
-        const QVariant rp = chaves.valor(i, LinhasSelecionadas::Coluna{m_rp}),
-                       rf = chaves.valor(i, LinhasSelecionadas::Coluna{m_rf});
+        const kinds::LinhasSelecionadas &chaves = m_selecao->chaves;
+        const QVariant rp = chaves.valor(i, kinds::LinhasSelecionadas::Coluna{m_rp}),
+                       rf = chaves.valor(i, kinds::LinhasSelecionadas::Coluna{m_rf});
         sql::Statement &st = rp.isNull() ? m_folha : rf.isNull() ? m_pessoal : m_ambos;
         st.reset();
         if (!rp.isNull())

@@ -22,6 +22,10 @@
 #include <optional>
 #include <vector>
 
+namespace krd::kinds {
+struct SelecaoFeita;
+}
+
 namespace krd::reports {
 
 // Told after a report whose rows changed while it was laid out.
@@ -102,14 +106,12 @@ private:
     mutable std::optional<Linha> m_primeiraLinha;
 };
 
-struct SelecaoFeita;
-
-// The rows of a selection the window handed (SelecaoFeita) in the order given (numbers of its rows), each row's
-// columns read by its record numbers when it is asked for (the last few kept). A row whose records are gone or
-// deleted since the selection is one the source could not give.
+// The rows of a selection the window handed (kinds::SelecaoFeita) in the order given (numbers of its rows),
+// each row's columns read by its record numbers when it is asked for (the last few kept). A row whose records
+// are gone or deleted since the selection is one the source could not give.
 class LinhasPorRegistro : public FonteLinhas {
 public:
-    LinhasPorRegistro(sql::Connection &db, std::shared_ptr<const SelecaoFeita> selecao,
+    LinhasPorRegistro(sql::Connection &db, std::shared_ptr<const kinds::SelecaoFeita> selecao,
                       std::vector<qsizetype> ordem);
 
     qsizetype size() const override { return qsizetype(m_ordem.size()); }
@@ -127,7 +129,7 @@ private:
     static constexpr size_t kGuardadas = 16;
     const Linha &linha(qsizetype posicao) const;
 
-    std::shared_ptr<const SelecaoFeita> m_selecao;
+    std::shared_ptr<const kinds::SelecaoFeita> m_selecao;
     std::vector<qsizetype> m_ordem;
     mutable sql::Statement m_ambos, m_pessoal, m_folha;
     int m_rp = -1, m_rf = -1;

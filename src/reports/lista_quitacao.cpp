@@ -2,10 +2,11 @@
 
 #include "common/messages.h"
 #include "common/numberformat.h"
-#include "reports/consulta_selecao.h"
-#include "reports/linhas_selecao.h"
+#include "data/leitura_campos.h"
+#include "kinds/consulta_selecao.h"
+#include "kinds/linhas_selecao.h"
+#include "kinds/registro.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
 
 namespace krd::reports {
 
@@ -213,9 +214,9 @@ void TRel_ListQuitfolha::adiciona(const QVariantMap &linha)
     registra(m_linhas.size() - 1);
 }
 
-void TRel_ListQuitfolha::adiciona(LinhasSelecionadas linhas, const std::vector<qsizetype> &ordem)
+void TRel_ListQuitfolha::adiciona(kinds::LinhasSelecionadas linhas, const std::vector<qsizetype> &ordem)
 {
-    for (const qsizetype i : juntaLinhas(m_linhas, std::move(linhas), ordem))
+    for (const qsizetype i : kinds::juntaLinhas(m_linhas, std::move(linhas), ordem))
         registra(i);
 }
 
@@ -249,16 +250,16 @@ void TRel_ListQuitfolha::registra(qsizetype linha)
         {int(linha), coluna ? m_linhas.texto(linha, QLatin1String(coluna)).trimmed() : QString()});
 }
 
-void TRel_ListQuitfolha::run(Context &c, bool decimo)
+void TRel_ListQuitfolha::run(kinds::Context &c, bool decimo)
 {
     // The registration swap of the sheets and lists is a saved setting.
     if (c.config.CheckBoxTrocaMatricula)
         c.selection.opcoes.CheckBoxTrocaMatricula = true;
-    ConsultaSelecionada consulta;
+    kinds::ConsultaSelecionada consulta;
     if (decimo)
-        consulta.texto = consultaDoDecimo(c);
+        consulta.texto = kinds::consultaDoDecimo(c);
     else
-        consulta = consultaSelecionada(c);
+        consulta = kinds::consultaSelecionada(c);
     const qsizetype total = c.connection
                                 ->select(QStringLiteral("SELECT COUNT(*) FROM (") + consulta.texto + QStringLiteral(")"),
                                          consulta.parametros)
@@ -268,7 +269,7 @@ void TRel_ListQuitfolha::run(Context &c, bool decimo)
     if (consulta.executadaAqui)
         c.selection.QtdRegistrosSelecao = int(total);
     if (total == 0) {
-        Mensagem(4, QString::fromUtf8(kSemRegistros));
+        Mensagem(4, QString::fromUtf8(kinds::kSemRegistros));
         throw SilentAbort();
     }
     // By name, grouped by department or school (their codes trimmed, the blank one first) when the list is.

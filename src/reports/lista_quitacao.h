@@ -8,17 +8,19 @@
 //   krd::reports::preview(rel);
 #pragma once
 
+#include "kinds/linhas_selecao.h"
 #include "platform/dataset/memdataset.h"
 #include "reports/campos_funcionario.h"
 #include "reports/linhas_da_consulta.h"
-#include "reports/linhas_selecao.h"
 #include "reports/rel_geral.h"
 
 #include <QVariantMap>
 
-namespace krd::reports {
-
+namespace krd::kinds {
 struct Context;
+}
+
+namespace krd::reports {
 
 inline constexpr const char *kListaQuitacaoKind = "LIST_QUITAÇÃO";
 inline constexpr const char *kListaQuitacao13Kind = "LIST_QUIT13o";
@@ -49,7 +51,7 @@ public:
 
     void adiciona(const QVariantMap &linha);
     // The rows of a selection, in `ordem` (their numbers).
-    void adiciona(LinhasSelecionadas linhas, const std::vector<qsizetype> &ordem);
+    void adiciona(kinds::LinhasSelecionadas linhas, const std::vector<qsizetype> &ordem);
     // The servants read while the list is laid out, in the list's order, each one's row by position (instead of
     // rows added).
     void adiciona(std::shared_ptr<FonteLinhas> fonte);
@@ -62,7 +64,7 @@ public:
     report::Label *QRLabelQtd_Reg, *QRLabelTotalLiq;
 
     // The month's list (decimo false) or the 13th-salary list of the selected servants.
-    static void run(Context &c, bool decimo);
+    static void run(kinds::Context &c, bool decimo);
 
 private:
     void registra(qsizetype linha);
@@ -75,7 +77,7 @@ private:
     bool m_decimo;
     int m_ordem, m_tag;
     CabecalhoQuitacao m_cabecalho;
-    LinhasSelecionadas m_linhas; // the servant's map is made when he is printed
+    kinds::LinhasSelecionadas m_linhas; // the servant's map is made when he is printed
     std::shared_ptr<FonteLinhas> m_fonte;
     std::unique_ptr<LinhasPorPosicao> m_posicoes; // the data set of the source's positions
     int m_quantidade = 0;

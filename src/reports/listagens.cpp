@@ -1,9 +1,9 @@
 #include "reports/listagens.h"
 
 #include "common/messages.h"
+#include "kinds/consulta_selecao.h"
+#include "kinds/registro.h"
 #include "platform/sql/connection.h"
-#include "reports/consulta_selecao.h"
-#include "reports/registro.h"
 
 #include <algorithm>
 
@@ -18,17 +18,17 @@ const char *const kCamposGrupo[] = {"MATRICULA", "LOTACAO",  "CODESC",      "SIS
 
 } // namespace
 
-LinhasSelecionadas lerSelecao(Context &c)
+kinds::LinhasSelecionadas lerSelecao(kinds::Context &c)
 {
-    LinhasSelecionadas out = linhasSelecionadas(c);
+    kinds::LinhasSelecionadas out = kinds::linhasSelecionadas(c);
     if (out.isEmpty()) {
-        Mensagem(4, QString::fromUtf8(kSemRegistros));
+        Mensagem(4, QString::fromUtf8(kinds::kSemRegistros));
         throw SilentAbort();
     }
     return out;
 }
 
-QList<int> ordemDosGrupos(const LinhasSelecionadas &s, int ordem)
+QList<int> ordemDosGrupos(const kinds::LinhasSelecionadas &s, int ordem)
 {
     QList<int> idx;
     for (int i = 0; i < s.size(); ++i)

@@ -11,9 +11,9 @@
 // here when the state carries none).
 #pragma once
 
+#include "kinds/linhas_selecao.h"
 #include "platform/dataset/memdataset.h"
 #include "reports/campos_funcionario.h"
-#include "reports/linhas_selecao.h"
 #include "reports/rel_geral.h"
 
 #include <QHash>
@@ -23,12 +23,14 @@
 
 #include <functional>
 
+namespace krd::kinds {
+struct Context;
+}
+
 namespace krd::reports {
 
-struct Context;
-
 // The servants of the selection, ordered by name. A selection that finds no one stops with its warning.
-LinhasSelecionadas lerSelecao(Context &c);
+kinds::LinhasSelecionadas lerSelecao(kinds::Context &c);
 
 struct ColunaListagem {
     QString titulo, campo;
@@ -79,6 +81,6 @@ private:
 };
 
 // Sorts the rows (indexes into `s`) for the grouping: by LOTACAO (0) or CODESC (1), stable, else as read.
-QList<int> ordemDosGrupos(const LinhasSelecionadas &s, int ordem);
+QList<int> ordemDosGrupos(const kinds::LinhasSelecionadas &s, int ordem);
 
 } // namespace krd::reports

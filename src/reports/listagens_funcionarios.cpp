@@ -4,13 +4,13 @@
 #include "common/messages.h"
 #include "common/numberformat.h"
 #include "data/tablenames.h"
+#include "kinds/consulta_selecao.h"
+#include "kinds/registro.h"
 #include "platform/shell/pathmap.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/table.h"
-#include "reports/consulta_selecao.h"
 #include "reports/listagens.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
 #include "reports/regras_listagens.h"
 #include "reports/situacoes.h"
 
@@ -27,10 +27,11 @@ constexpr int Direita = Qt::AlignRight | Qt::AlignVCenter;
 
 
 // The rows of a statement over reference tables (templates expanded), none when one of them does not exist.
-sql::Result referencia(Context &c, const QStringList &tabelas, const QString &texto, const QString &mes)
+sql::Result referencia(kinds::Context &c, const QStringList &tabelas, const QString &texto,
+                       const QString &mes)
 {
     for (const QString &t : tabelas)
-        if (!existeArquivo(c.folder, AjustaNomeTabelas(t, c.entityCode, mes)))
+        if (!kinds::existeArquivo(c.folder, AjustaNomeTabelas(t, c.entityCode, mes)))
             return {};
     return c.connection->select(AjustaNomeTabelas(texto, c.entityCode, mes));
 }
@@ -45,7 +46,7 @@ QString col(const sql::Result &r, const QVariantList &l, const char *nome)
 struct Cargos {
     QHash<QString, QString> nome, horas, cargo2;
 };
-Cargos carregaCargos(Context &c)
+Cargos carregaCargos(kinds::Context &c)
 {
     Cargos k;
     const QString mes = c.selection.periodo.ComboBoxMes;
@@ -64,7 +65,7 @@ Cargos carregaCargos(Context &c)
 
 } // namespace
 
-QHash<QString, FeriasAtuais> carregaFerias(Context &c)
+QHash<QString, FeriasAtuais> carregaFerias(kinds::Context &c)
 {
     QHash<QString, FeriasAtuais> f;
     const sql::Result r = referencia(
@@ -97,7 +98,7 @@ QString horas(const QVariant &v)
 }
 
 // The columns every listing takes from the selection.
-Valores basicos(const LinhasSelecionadas &s, int i, const Cargos &k)
+Valores basicos(const kinds::LinhasSelecionadas &s, int i, const Cargos &k)
 {
     Valores v;
     for (const char *c : {"MATRICULA", "NOME", "LOTACAO", "CODESC", "SISTEMA", "FUNCAO", "FUNCAO2", "CODIGOFUN"})
@@ -116,23 +117,24 @@ void segundaPosicao(Valores &v, const Cargos &k)
     v.insert(QStringLiteral("SEGUNDALINHA"), k.cargo2.value(f2));
 }
 
-DadosRelatorio dadosDe(Context &c)
+DadosRelatorio dadosDe(kinds::Context &c)
 {
     return DadosRelatorio::carrega(*c.connection, c.entityCode, c.selection.periodo.ComboBoxMes);
 }
 
-void mostra(TRel_Listagens &rel, Context &c)
+void mostra(TRel_Listagens &rel, kinds::Context &c)
 {
     rel.CodigoEntidade = c.entityCode;
     preview(rel);
 }
 
 // The item's name in a title: the panel's name of a fixed column, the catalogue's description of an event.
-QString nomeDoItem(Context &c)
+QString nomeDoItem(kinds::Context &c)
 {
     const selection::OpcoesListagens &o = c.selection.listagens;
     QString nome = o.DescricaoItem;
-    if (o.RadioGroupTipoEvento_ListEventos == 1 && existeArquivo(c.folder, QStringLiteral("KRDD9910.DBF"))) {
+    if (o.RadioGroupTipoEvento_ListEventos == 1 &&
+        kinds::existeArquivo(c.folder, QStringLiteral("KRDD9910.DBF"))) {
         const sql::Result r = c.connection->select(
             QStringLiteral("SELECT DESCRICAO FROM \"KRDD9910.DBF\" PROVENTOS WHERE CODIGO = :CODIGO"),
             {{QStringLiteral("CODIGO"), o.ColunaValorItem}});
@@ -145,9 +147,9 @@ QString nomeDoItem(Context &c)
 
 // ---- Simple listings ----
 
-void runListAniversariantes(Context &c)
+void runListAniversariantes(kinds::Context &c)
 {
-    const LinhasSelecionadas s = lerSelecao(c);
+    const kinds::LinhasSelecionadas s = lerSelecao(c);
     const selection::OpcoesListagens &o = c.selection.listagens;
     const Cargos k = carregaCargos(c);
     const int mes = c.selection.periodo.ComboBoxMesIndice >= 0 ? c.selection.periodo.ComboBoxMesIndice + 1
@@ -188,9 +190,9 @@ void runListAniversariantes(Context &c)
     mostra(rel, c);
 }
 
-void runListAdmitidos(Context &c)
+void runListAdmitidos(kinds::Context &c)
 {
-    const LinhasSelecionadas s = lerSelecao(c);
+    const kinds::LinhasSelecionadas s = lerSelecao(c);
     const Cargos k = carregaCargos(c);
     TRel_Listagens rel(QStringLiteral("Rel_ListagemAdm"), QStringLiteral("RELAÇÃO DE ADMITIDOS"), c.selection,
                        dadosDe(c),
@@ -213,9 +215,9 @@ void runListAdmitidos(Context &c)
     mostra(rel, c);
 }
 
-void runListDemitidos(Context &c)
+void runListDemitidos(kinds::Context &c)
 {
-    const LinhasSelecionadas s = lerSelecao(c);
+    const kinds::LinhasSelecionadas s = lerSelecao(c);
     const Cargos k = carregaCargos(c);
     const DadosRelatorio dados = dadosDe(c);
     TRel_Listagens rel(QStringLiteral("Rel_ListDemit"), QStringLiteral("RELAÇÃO DE DEMITIDOS"), c.selection, dados,
@@ -236,17 +238,18 @@ void runListDemitidos(Context &c)
         rel.adiciona(v);
     }
     if (rel.Qry_Listagem.recordCount() == 0) {
-        Mensagem(4, QString::fromUtf8(kSemRegistros));
+        Mensagem(4, QString::fromUtf8(kinds::kSemRegistros));
         throw SilentAbort();
     }
     mostra(rel, c);
 }
 
-void runListRescisoes(Context &c)
+void runListRescisoes(kinds::Context &c)
 {
     selection::SelectionState &e = c.selection;
     if (e.condicoes.SQLSelecao.isEmpty()) { // run without the window: the selection's condition first
-        const ConsultaSelecao f = GerarFiltro(e, *c.connection, {c.folder, c.entityCode, false, 1});
+        const kinds::ConsultaSelecao f =
+            kinds::GerarFiltro(e, *c.connection, {c.folder, c.entityCode, false, 1});
         if (!f.ok()) {
             Mensagem(4, f.mensagem);
             throw SilentAbort();
@@ -254,7 +257,8 @@ void runListRescisoes(Context &c)
     }
     e.periodo.ComboBoxMesInicial =
         selection::monthName(e.periodo.ComboBoxMesImp).isEmpty() ? e.periodo.ComboBoxMes : e.periodo.ComboBoxMesImp;
-    const ConsultaRescisao r = AbreRescisao_ComDadosPessoais(e, {c.folder, c.entityCode, false, 1});
+    const kinds::ConsultaRescisao r =
+        kinds::AbreRescisao_ComDadosPessoais(e, {c.folder, c.entityCode, false, 1});
     if (!r.ok()) {
         Mensagem(r.tipoMensagem, r.mensagem);
         throw SilentAbort();
@@ -266,10 +270,10 @@ void runListRescisoes(Context &c)
     }
     const sql::Result res = c.connection->select(r.mm_Aux.join(u'\n'), parametros);
     if (res.rows.isEmpty()) {
-        Mensagem(4, QString::fromUtf8(kSemRegistros));
+        Mensagem(4, QString::fromUtf8(kinds::kSemRegistros));
         throw SilentAbort();
     }
-    const LinhasSelecionadas s = LinhasSelecionadas::deResultado(res);
+    const kinds::LinhasSelecionadas s = kinds::LinhasSelecionadas::deResultado(res);
     const Cargos k = carregaCargos(c);
     TRel_Listagens rel(QStringLiteral("Rel_ListResc"), QStringLiteral("RELAÇÃO DE RESCISÕES"), e, dadosDe(c),
                        {{QStringLiteral("MATRÍCULA"), QStringLiteral("MATRICULA"), 0, 56},
@@ -299,9 +303,9 @@ void runListRescisoes(Context &c)
 
 // ---- Grouped listings ----
 
-void runListFgts(Context &c)
+void runListFgts(kinds::Context &c)
 {
-    const LinhasSelecionadas s = lerSelecao(c);
+    const kinds::LinhasSelecionadas s = lerSelecao(c);
     const Cargos k = carregaCargos(c);
     // By department, or general (one run of pages under "GERAL").
     const int ordem = c.selection.opcoes.RG_OrdemImp == 0 ? 0 : 2;
@@ -351,9 +355,9 @@ void runListFgts(Context &c)
     mostra(rel, c);
 }
 
-void runListContas(Context &c)
+void runListContas(kinds::Context &c)
 {
-    const LinhasSelecionadas s = lerSelecao(c);
+    const kinds::LinhasSelecionadas s = lerSelecao(c);
     const Cargos k = carregaCargos(c);
     const selection::OpcoesListagens &o = c.selection.listagens;
     const int ordem = qBound(0, o.RG_OrdemImp_ListContaCor, 2);
@@ -377,9 +381,9 @@ void runListContas(Context &c)
     mostra(rel, c);
 }
 
-void runListSalarios(Context &c)
+void runListSalarios(kinds::Context &c)
 {
-    const LinhasSelecionadas s = lerSelecao(c);
+    const kinds::LinhasSelecionadas s = lerSelecao(c);
     const Cargos k = carregaCargos(c);
     const int ordem = qBound(0, c.selection.opcoes.RG_OrdemImp, 2);
     const DadosRelatorio dados = dadosDe(c);
@@ -407,14 +411,14 @@ void runListSalarios(Context &c)
 
 // ---- Event listing ----
 
-void runListEventos(Context &c)
+void runListEventos(kinds::Context &c)
 {
     const selection::OpcoesListagens &o = c.selection.listagens;
     if (o.ColunaValorItem.trimmed().isEmpty()) {
         Mensagem(4, QStringLiteral("Informe o item a ser listado."));
         throw SilentAbort();
     }
-    const LinhasSelecionadas s = lerSelecao(c);
+    const kinds::LinhasSelecionadas s = lerSelecao(c);
     const Cargos k = carregaCargos(c);
     const int ordem = qBound(0, c.selection.opcoes.RG_OrdemImp, 2);
     const DadosRelatorio dados = dadosDe(c);
@@ -496,7 +500,7 @@ QString criticaDoItem(const QString &valorAnterior, const QString &qtdAnterior, 
     return QString();
 }
 
-void runCriticaEventos(Context &c)
+void runCriticaEventos(kinds::Context &c)
 {
     const selection::OpcoesListagens &o = c.selection.listagens;
     if (o.ColunaValorItem.trimmed().isEmpty()) {
@@ -506,7 +510,7 @@ void runCriticaEventos(Context &c)
     const QString mesAnt =
         selection::monthName(c.selection.periodo.ComboBoxMesImp).isEmpty() ? c.selection.periodo.ComboBoxMes
                                                                             : c.selection.periodo.ComboBoxMesImp;
-    LinhasSelecionadas ant;
+    kinds::LinhasSelecionadas ant;
     QString tituloAnt = mesAnt;
     if (mesAnt == c.selection.periodo.ComboBoxMes && NumeroDoMes(mesAnt) == 1) {
         // January has no earlier month in its year: December of the previous year's folder, when there is one.
@@ -524,20 +528,21 @@ void runCriticaEventos(Context &c)
         QStringList colunas;
         for (const xbase::FieldDef &f : t->fields())
             colunas << f.name.toUpper();
-        ant = LinhasSelecionadas(colunas);
+        ant = kinds::LinhasSelecionadas(colunas);
         for (int r = 1; r <= t->recordCount(); ++r)
             if (!t->isDeleted(r))
                 ant.acrescenta(t->record(r));
         tituloAnt = QStringLiteral("DEZ/") + QString::number(ano - 1).right(2);
     } else {
         const QString arquivoAnt = AjustaNomeTabelas(QStringLiteral("KRDDXX02.MMM"), c.entityCode, mesAnt);
-        if (!existeArquivo(c.folder, arquivoAnt)) {
-            Mensagem(4, QString::fromUtf8(kMesNaoInicializado));
+        if (!kinds::existeArquivo(c.folder, arquivoAnt)) {
+            Mensagem(4, QString::fromUtf8(kinds::kMesNaoInicializado));
             throw SilentAbort();
         }
-        ant = LinhasSelecionadas::deConsulta(*c.connection, QStringLiteral("SELECT * FROM \"") + arquivoAnt + QStringLiteral("\" FOLHA"));
+        ant = kinds::LinhasSelecionadas::deConsulta(
+            *c.connection, QStringLiteral("SELECT * FROM \"") + arquivoAnt + QStringLiteral("\" FOLHA"));
     }
-    const LinhasSelecionadas s = lerSelecao(c);
+    const kinds::LinhasSelecionadas s = lerSelecao(c);
     QHash<QString, int> linhaAnt;
     for (int i = 0; i < ant.size(); ++i)
         if (!linhaAnt.contains(ant.texto(i, QStringLiteral("MATRICULA"))))
@@ -579,7 +584,7 @@ void runCriticaEventos(Context &c)
         rel.adiciona(v);
     }
     if (rel.Qry_Listagem.recordCount() == 0) {
-        Mensagem(4, QString::fromUtf8(kSemRegistros));
+        Mensagem(4, QString::fromUtf8(kinds::kSemRegistros));
         throw SilentAbort();
     }
     mostra(rel, c);
@@ -587,9 +592,9 @@ void runCriticaEventos(Context &c)
 
 // ---- Vacation listing ----
 
-void runListFerias(Context &c)
+void runListFerias(kinds::Context &c)
 {
-    const LinhasSelecionadas s = lerSelecao(c);
+    const kinds::LinhasSelecionadas s = lerSelecao(c);
     const Cargos k = carregaCargos(c);
     const selection::OpcoesListagens &o = c.selection.listagens;
     const int ordem = qBound(0, c.selection.opcoes.RG_OrdemImp, 2);

@@ -9,9 +9,11 @@
 #include <QHash>
 #include <QString>
 
-namespace krd::reports {
-
+namespace krd::kinds {
 struct Context;
+}
+
+namespace krd::reports {
 
 inline constexpr const char *kListAniversariantesKind = "LISTANIVERSARIO";
 inline constexpr const char *kListAdmitidosKind = "LISTADMISSAO";
@@ -26,27 +28,27 @@ inline constexpr const char *kListFeriasKind = "LISTFERIAS";
 inline constexpr const char *kFolhaFreqKind = "FOLHAFREQ";
 inline constexpr const char *kCalcFeriasKind = "CALCULOFERIAS";
 
-void runListAniversariantes(Context &c);
-void runListAdmitidos(Context &c);
-void runListDemitidos(Context &c);
+void runListAniversariantes(kinds::Context &c);
+void runListAdmitidos(kinds::Context &c);
+void runListDemitidos(kinds::Context &c);
 // The terminations of the months ComboBoxMesImp .. ComboBoxMes of the working year.
-void runListRescisoes(Context &c);
-void runListFgts(Context &c);
-void runListContas(Context &c);
-void runListSalarios(Context &c);
-void runListEventos(Context &c);
+void runListRescisoes(kinds::Context &c);
+void runListFgts(kinds::Context &c);
+void runListContas(kinds::Context &c);
+void runListSalarios(kinds::Context &c);
+void runListEventos(kinds::Context &c);
 // The chosen item in the month ComboBoxMesImp and in the selected month, per servant who has it in either.
-void runCriticaEventos(Context &c);
+void runCriticaEventos(kinds::Context &c);
 // The critique of one servant's item: "INCLUÍDO", "EXCLUÍDO", "ALTERADO" or empty when it did not change.
 QString criticaDoItem(const QString &valorAnterior, const QString &qtdAnterior, const QString &valorAtual,
                       const QString &qtdAtual);
-void runListFerias(Context &c);
-void runFolhaFreq(Context &c);
-void runCalcFerias(Context &c);
+void runListFerias(kinds::Context &c);
+void runFolhaFreq(kinds::Context &c);
+void runCalcFerias(kinds::Context &c);
 
 // Each servant's current vacation row (by MATRICULA): the last of his rows of the vacations table, the
 // latest vacation year and month last. Empty when the table does not exist.
-QHash<QString, FeriasAtuais> carregaFerias(Context &c);
+QHash<QString, FeriasAtuais> carregaFerias(kinds::Context &c);
 
 // Registers the kinds above (with the selection).
 void registerListingKinds();

@@ -7,14 +7,14 @@
 #include "common/text.h"
 #include "data/principal.h"
 #include "data/tablenames.h"
+#include "kinds/consulta_selecao.h"
+#include "kinds/registro.h"
 #include "platform/report/document.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/io.h"
 #include "platform/xbase/table.h"
-#include "reports/consulta_selecao.h"
 #include "reports/contracheque.h"
 #include "reports/folha_pagamento.h"
-#include "reports/registro.h"
 #include "reports/regras_documentos.h"
 
 #include <QDir>
@@ -89,7 +89,7 @@ QStringList linhasResumo(const report::Document &folha, const QString &linhaCont
     return linhas;
 }
 
-bool gravaResumo(Context &c, const QString &linhaContato, QString *erro)
+bool gravaResumo(kinds::Context &c, const QString &linhaContato, QString *erro)
 {
     const std::unique_ptr<TRel_Folha> folha = TRel_Folha::monta(c);
     const report::Document doc = folha->prepare();
@@ -517,7 +517,7 @@ private:
 
 } // namespace
 
-ContrachequesTexto contrachequesTexto(Context &c, const OpcoesContrachequeTexto &opcoes)
+ContrachequesTexto contrachequesTexto(kinds::Context &c, const OpcoesContrachequeTexto &opcoes)
 {
     ContrachequesTexto r;
     const selection::SelectionState &s = c.selection;

@@ -15,9 +15,11 @@ namespace report {
 struct Document;
 }
 
-namespace krd::reports {
-
+namespace krd::kinds {
 struct Context;
+}
+
+namespace krd::reports {
 
 // The settings of text-mode printing, an INI file of the installation's program folder:
 //   [ModoTexto]
@@ -44,7 +46,7 @@ QStringList linhasResumo(const report::Document &folha, const QString &linhaCont
 // Lays the selection's payroll sheet out (TRel_Folha) and writes it as the month's summary file in the
 // database folder (Windows-1252, CR LF; under a temporary name renamed when complete). False with `erro` when
 // the file cannot be written.
-bool gravaResumo(Context &c, const QString &linhaContato, QString *erro);
+bool gravaResumo(kinds::Context &c, const QString &linhaContato, QString *erro);
 // The pages `primeira` .. `ultima` (counted from 1) of the summary's lines: each line loses its three
 // characters of margin, printed lines their accents; titles are centred and emphasised, the fourth line gets
 // a ruler, each page's footer (the line holding `linhaContato`, which an empty setting never matches) falls
@@ -68,6 +70,6 @@ struct ContrachequesTexto {
 QString sqlContrachequeTexto(const QString &entidade, const QString &mes, const QString &condicao,
                              bool eventosEstendidos);
 // The selected servants' payslips, in name order.
-ContrachequesTexto contrachequesTexto(Context &c, const OpcoesContrachequeTexto &opcoes);
+ContrachequesTexto contrachequesTexto(kinds::Context &c, const OpcoesContrachequeTexto &opcoes);
 
 } // namespace krd::reports

@@ -1,13 +1,13 @@
 #include "reports/planilha_resumo_folha.h"
 
 #include "common/messages.h"
+#include "kinds/registro.h"
 #include "platform/dataset/dataset.h"
 #include "platform/office/xlsx.h"
 #include "platform/shell/pathmap.h"
 #include "platform/shell/processo.h"
 #include "reports/exporta_excel.h"
 #include "reports/folha_pagamento.h"
-#include "reports/registro.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -118,7 +118,7 @@ QString modeloResumoFolha()
     return shell::pathMap().toLocal(QString::fromLatin1(kModeloResumoFolha));
 }
 
-std::unique_ptr<PlanilhaResumoFolha> ligaPlanilhaResumo(TRel_Folha &rel, const Context &c)
+std::unique_ptr<PlanilhaResumoFolha> ligaPlanilhaResumo(TRel_Folha &rel, const kinds::Context &c)
 {
     const selection::SelectionState &s = c.selection;
     if (!s.opcoes.Ck_ArqExcel_Folha && !s.opcoes.Ck_ArqExcelSec_Folha)

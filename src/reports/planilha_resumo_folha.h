@@ -19,11 +19,13 @@
 #include <optional>
 #include <vector>
 
+namespace krd::kinds {
+struct Context;
+}
+
 namespace krd::reports {
 
 class TRel_Folha;
-struct Context;
-
 // The template of the installation (stored form) and the file written in the documents folder.
 inline constexpr const char *kModeloResumoFolha = "C:\\SISTEMAS\\RESFOLHA.xlsx";
 
@@ -80,6 +82,6 @@ QString modeloResumoFolha();
 // Listens to the payroll sheet of a run when the selection asks for either kind of row: starts the workbook
 // with each layout, copies each summary, writes and opens the workbook when the layout ends. nullptr when
 // neither option is ticked. Keep the result alive while the sheet is laid out.
-std::unique_ptr<PlanilhaResumoFolha> ligaPlanilhaResumo(TRel_Folha &rel, const Context &c);
+std::unique_ptr<PlanilhaResumoFolha> ligaPlanilhaResumo(TRel_Folha &rel, const kinds::Context &c);
 
 } // namespace krd::reports

@@ -3,10 +3,10 @@
 #include "common/messages.h"
 #include "data/dm.h"
 #include "data/principal.h"
+#include "kinds/consulta_selecao.h"
+#include "kinds/registro.h"
 #include "platform/dataset/dataset.h"
 #include "reports/campos_funcionario.h"
-#include "reports/consulta_selecao.h"
-#include "reports/registro.h"
 #include "selection/estado_selecao.h"
 
 #include <QLocale>
@@ -65,7 +65,7 @@ ConsultaRecibos consultaRecibos(const selection::SelectionState &e, const QStrin
     ConsultaRecibos r;
     const QString mes = e.periodo.ComboBoxMes;
     QStringList colunas;
-    for (const char *c : kColunasPessoalDocumento)
+    for (const char *c : kinds::kColunasPessoalDocumento)
         colunas << QStringLiteral("PESSOAL.") + QLatin1String(c);
     colunas << QStringLiteral("FOLHA.REMUNTOT") << QStringLiteral("FOLHA.SALARIO");
     for (int n = 1; n <= 9; ++n)
@@ -87,7 +87,7 @@ ConsultaRecibos consultaRecibos(const selection::SelectionState &e, const QStrin
     // Every note ends with an empty mark, a blank note too (the table reads a blank note as null).
     const QString marca = e.documento.EditMarca;
     const QString condMarca = marca.isEmpty() ? QString() : QStringLiteral("(KRDD9912.OBS LIKE :MARCA)");
-    const FiltroDocumento filtro = filtroDocumento(e);
+    const kinds::FiltroDocumento filtro = kinds::filtroDocumento(e);
     r.parametros.insert(filtro.parametros);
     if (!filtro.mensagem.isEmpty()) {
         r.mensagem = filtro.mensagem;
@@ -110,11 +110,11 @@ ConsultaRecibos consultaRecibos(const selection::SelectionState &e, const QStrin
     return r;
 }
 
-LinhaDocumento linhaRecibo(const ds::DataSet &entidade, const ds::DataSet &linha, const DadosRecibo &d)
+kinds::LinhaDocumento linhaRecibo(const ds::DataSet &entidade, const ds::DataSet &linha, const DadosRecibo &d)
 {
     // Every value is computed before a cell is written.
     const double valor = valorRecibo(linha, d.evento);
-    LinhaDocumento l = blocoEntidadeServidor(entidade, linha, 34);
+    kinds::LinhaDocumento l = blocoEntidadeServidor(entidade, linha, 34);
     l[19] = d.cargos.value(texto(linha, QStringLiteral("FUNCAO")).trimmed());
     std::optional<QString> dataRec;
     if (d.dataRecibo)
@@ -137,7 +137,7 @@ LinhaDocumento linhaRecibo(const ds::DataSet &entidade, const ds::DataSet &linha
     return l;
 }
 
-void GerarRecibos(Context &c)
+void GerarRecibos(kinds::Context &c)
 {
     if (!DM || !Frm_Principal || !c.documentos)
         return;
@@ -148,7 +148,7 @@ void GerarRecibos(Context &c)
         return;
     }
     sql::Query &d = DM->Qry_ConsDependente;
-    preparaConsulta(d, q.sql, q.parametros);
+    kinds::preparaConsulta(d, q.sql, q.parametros);
     d.open();
     if (d.eof()) {
         Mensagem(4, QString::fromUtf8(kSemRecibos));
@@ -179,15 +179,18 @@ void GerarRecibos(Context &c)
     dados.ano = Frm_Principal->ano();
     if (c.connection)
         dados.cargos = DadosRelatorio::carrega(*c.connection, c.entityCode, e.periodo.ComboBoxMes).cargos;
-    std::vector<LinhaDocumento> linhas;
+    std::vector<kinds::LinhaDocumento> linhas;
     for (d.first(); !d.eof(); d.next())
         linhas.push_back(linhaRecibo(entidade, d, dados));
-    c.documentos(MembroOffice::Recibos, [] {
-        QStringList n;
-        for (const char *x : kCamposRecibo)
-            n << QString::fromUtf8(x);
-        return n;
-    }(), linhas);
+    c.documentos(
+        kinds::MembroOffice::Recibos,
+        [] {
+            QStringList n;
+            for (const char *x : kCamposRecibo)
+                n << QString::fromUtf8(x);
+            return n;
+        }(),
+        linhas);
 }
 
 } // namespace krd::reports

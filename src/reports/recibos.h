@@ -1,8 +1,8 @@
-// Receipts of a chosen event: one row per servant and dependant (whose note ends with the typed mark) paid under
-// the event in the month, appended to "DADOSREC" of the documents folder (documentos_office.h).
+// Receipts of a chosen event: one row per servant and dependant (whose note ends with the typed mark) paid
+// under the event in the month, appended to "DADOSREC" of the documents folder (documentos_office.h).
 //
 //   ConsultaRecibos q = consultaRecibos(estado, entidade);   // statement and values; q.mensagem when refused
-//   LinhaDocumento l = linhaRecibo(entidade, dependente, dados);
+//   kinds::LinhaDocumento l = linhaRecibo(entidade, dependente, dados);
 #pragma once
 
 #include "reports/documentos_office.h"
@@ -16,9 +16,11 @@ namespace krd::selection {
 struct SelectionState;
 }
 
-namespace krd::reports {
-
+namespace krd::kinds {
 struct Context;
+}
+
+namespace krd::reports {
 
 inline constexpr const char *kTipoRecibos = "RECIBOS";
 inline constexpr const char *kSemRecibos = "Nào Existe Recibos para os Colaboradores selecionados ";
@@ -48,9 +50,10 @@ struct DadosRecibo {
     QString mes, ano;
     QHash<QString, QString> cargos; // position CODIGO -> CARGO: the position's name (FUNCAO_CONTRATADO)
 };
-LinhaDocumento linhaRecibo(const ds::DataSet &entidade, const ds::DataSet &linha, const DadosRecibo &d);
+kinds::LinhaDocumento linhaRecibo(const ds::DataSet &entidade, const ds::DataSet &linha,
+                                  const DadosRecibo &d);
 
 // The registered kind: reads DM->Qry_ConsDependente (opened here), the entity register and the event catalogue.
-void GerarRecibos(Context &c);
+void GerarRecibos(kinds::Context &c);
 
 } // namespace krd::reports

@@ -3,16 +3,16 @@
 #include "common/messages.h"
 #include "common/numberformat.h"
 #include "common/text.h"
+#include "kinds/consulta_selecao.h"
+#include "kinds/linhas_selecao.h"
+#include "kinds/registro.h"
 #include "platform/office/xlsx.h"
 #include "platform/shell/processo.h"
 #include "platform/sql/connection.h"
 #include "reports/campos_funcionario.h"
-#include "reports/consulta_selecao.h"
 #include "reports/exporta_excel.h"
 #include "reports/folha_bloco.h"
-#include "reports/linhas_selecao.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
 #include "reports/relatorios_tribunal.h"
 
 #include <QDir>
@@ -331,9 +331,9 @@ void TRel_Flex::adiciona(const QVariantMap &linha)
     registra(m_linhas.size() - 1);
 }
 
-void TRel_Flex::adiciona(LinhasSelecionadas linhas, const std::vector<qsizetype> &ordem)
+void TRel_Flex::adiciona(kinds::LinhasSelecionadas linhas, const std::vector<qsizetype> &ordem)
 {
-    for (const qsizetype i : juntaLinhas(m_linhas, std::move(linhas), ordem))
+    for (const qsizetype i : kinds::juntaLinhas(m_linhas, std::move(linhas), ordem))
         registra(i);
 }
 
@@ -454,7 +454,7 @@ void TRel_Flex::QRBand2BeforePrint()
     QRMemoTOTAL->lines = linhas;
 }
 
-void TRel_Flex::run(Context &c)
+void TRel_Flex::run(kinds::Context &c)
 {
     const selection::OpcoesListagens &o = c.selection.listagens;
     if (o.CamposPersonalizados.empty()) {
@@ -473,13 +473,13 @@ void TRel_Flex::run(Context &c)
         t.naturezas.insert(e.value(QStringLiteral("CODIGO")).toString().trimmed(),
                            e.value(QStringLiteral("NATUREZA")).toString().trimmed());
 
-    LinhasSelecionadas linhas = linhasDaSelecaoPorColuna(c);
+    kinds::LinhasSelecionadas linhas = kinds::linhasDaSelecaoPorColuna(c);
     std::vector<qsizetype> ordem(size_t(linhas.size()));
     std::iota(ordem.begin(), ordem.end(), 0);
     if (o.RadioGroupAgrup == 0 || o.RadioGroupAgrup == 1) {
-        const LinhasSelecionadas::Coluna chave =
+        const kinds::LinhasSelecionadas::Coluna chave =
             linhas.coluna(o.RadioGroupAgrup == 0 ? QStringLiteral("LOTACAO") : QStringLiteral("CODESC"));
-        ordem = ordemPorChave(linhas, [&](qsizetype i) { return linhas.texto(i, chave).trimmed(); });
+        ordem = kinds::ordemPorChave(linhas, [&](qsizetype i) { return linhas.texto(i, chave).trimmed(); });
     }
     static const int fontes[4] = {6, 8, 10, 12};
     const int fonte = std::clamp(o.ComboBoxFonte_Personalizado, 0, 3);

@@ -7,7 +7,7 @@
 //   QStringList l = montaLinhas({titulo, ...}, 100);      // the cells broken into lines of 100 characters
 #pragma once
 
-#include "reports/linhas_selecao.h"
+#include "kinds/linhas_selecao.h"
 #include "reports/rel_geral.h"
 #include "selection/opcoes_listagens.h"
 
@@ -22,9 +22,11 @@
 #include <array>
 #include <vector>
 
-namespace krd::reports {
-
+namespace krd::kinds {
 struct Context;
+}
+
+namespace krd::reports {
 
 inline constexpr const char *kFlexKind = "PERSONALIZADO";
 inline constexpr const char *kPlanilhaFlex = "LISTAGEM_PERSONALIZADA.xlsx";
@@ -74,7 +76,7 @@ public:
     // One servant (his row of the month, by column name); rows come in the group's order.
     void adiciona(const QVariantMap &linha);
     // The rows of a selection, in `ordem` (their numbers).
-    void adiciona(LinhasSelecionadas linhas, const std::vector<qsizetype> &ordem);
+    void adiciona(kinds::LinhasSelecionadas linhas, const std::vector<qsizetype> &ordem);
     // The workbook's rows: the titles, then one row per servant (values by column number).
     QList<QVariantList> linhasPlanilha() const;
 
@@ -83,7 +85,7 @@ public:
     report::Band *ColumnHeaderBand1, *QRGroupordem = nullptr, *QRBand2;
     report::Memo *QRMemo_TITULO, *QRMemo_DETALHE, *QRMemoTOTAL;
 
-    static void run(Context &c);
+    static void run(kinds::Context &c);
 
 private:
     void QuickRepBeforePrint();
@@ -96,7 +98,7 @@ private:
     TabelasFlex m_tabelas;
     int m_agrupamento;
     QStringList m_condicoes;
-    LinhasSelecionadas m_linhas; // the servant's map is made when he is printed
+    kinds::LinhasSelecionadas m_linhas; // the servant's map is made when he is printed
     std::vector<qsizetype> m_sequencia; // the rows in printing order
     std::vector<double> m_totais;
     std::vector<QString> m_titulosTotais;

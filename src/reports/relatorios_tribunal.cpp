@@ -3,13 +3,14 @@
 #include "common/messages.h"
 #include "common/numberformat.h"
 #include "data/campos_codificados.h"
+#include "data/leitura_campos.h"
 #include "data/tablenames.h"
+#include "kinds/consulta_selecao.h"
+#include "kinds/linhas_selecao.h"
+#include "kinds/registro.h"
 #include "platform/sql/connection.h"
-#include "reports/consulta_selecao.h"
 #include "reports/folha_bloco.h"
-#include "reports/linhas_selecao.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
 
 #include <algorithm>
 
@@ -64,17 +65,17 @@ QString textoDe(const QVariantMap &linha, const char *coluna)
 sql::Result seleciona(sql::Connection &db, const QString &tabela, const QString &texto,
                       const QVariantMap &parametros = {})
 {
-    if (!existeArquivo(db.folder(), tabela))
+    if (!kinds::existeArquivo(db.folder(), tabela))
         return {};
     return db.select(texto, parametros);
 }
 
-QString mesAnoDe(const Context &c)
+QString mesAnoDe(const kinds::Context &c)
 {
     return c.selection.periodo.NomeMesSelecionado + QStringLiteral(" / ") + c.selection.periodo.Ano;
 }
 
-QString nomeEmpresa(const Context &c, const DadosTribunal &d)
+QString nomeEmpresa(const kinds::Context &c, const DadosTribunal &d)
 {
     return c.entityCode + QStringLiteral(" - ") + d.relatorio.nomeEntidade;
 }
@@ -296,9 +297,10 @@ QHash<QString, QVariantMap> linhasPorMatricula(sql::Connection &db, const QStrin
     return out;
 }
 
-QList<QVariantMap> servidoresPorLotacao(Context &c, const DadosTribunal &d, const QHash<QString, QVariantMap> &extra)
+QList<QVariantMap> servidoresPorLotacao(kinds::Context &c, const DadosTribunal &d,
+                                        const QHash<QString, QVariantMap> &extra)
 {
-    QList<QVariantMap> linhas = linhasDaSelecao(c);
+    QList<QVariantMap> linhas = kinds::linhasDaSelecao(c);
     for (QVariantMap &l : linhas) {
         l.insert(QStringLiteral("LOOK_NOMEFUNC"), d.relatorio.cargos.value(textoDe(l, "FUNCAO")).trimmed());
         const auto it = extra.constFind(textoDe(l, "MATRICULA"));
@@ -308,7 +310,8 @@ QList<QVariantMap> servidoresPorLotacao(Context &c, const DadosTribunal &d, cons
             if (!l.contains(e.key()) || e.key() == QLatin1String("OBS"))
                 l.insert(e.key() == QLatin1String("OBS") ? QStringLiteral("OBS_COMPL") : e.key(), e.value());
     }
-    ordenaPorChave(linhas, [](const QVariantMap &l) { return l.value(QStringLiteral("LOTACAO")).toString(); });
+    kinds::ordenaPorChave(linhas,
+                          [](const QVariantMap &l) { return l.value(QStringLiteral("LOTACAO")).toString(); });
     return linhas;
 }
 
@@ -389,7 +392,7 @@ QHash<QString, QString> TRel_Nomeacao::linha(const QVariantMap &s, const DadosTr
     return v;
 }
 
-void TRel_Nomeacao::run(Context &c, bool segundoModelo)
+void TRel_Nomeacao::run(kinds::Context &c, bool segundoModelo)
 {
     DadosTribunal d = DadosTribunal::carrega(*c.connection, c.entityCode, c.selection.periodo.ComboBoxMes);
     const QList<QVariantMap> linhas =
@@ -450,7 +453,7 @@ QString TRel_TCMSL::nivelCargo(const QString &descricaoCargo)
     return descricaoCargo.size() < 34 ? QString() : descricaoCargo.mid(33, 7);
 }
 
-void TRel_TCMSL::run(Context &c)
+void TRel_TCMSL::run(kinds::Context &c)
 {
     DadosTribunal d = DadosTribunal::carrega(*c.connection, c.entityCode, c.selection.periodo.ComboBoxMes);
     const QList<QVariantMap> linhas = servidoresPorLotacao(c, d);
@@ -576,7 +579,7 @@ void TRel_FolhaFreq4::adiciona(const QHash<QString, QString> &valores)
     Qry_Pessoal.appendRecord(linha);
 }
 
-void TRel_FolhaFreq4::run(Context &c)
+void TRel_FolhaFreq4::run(kinds::Context &c)
 {
     DadosTribunal d = DadosTribunal::carrega(*c.connection, c.entityCode, c.selection.periodo.ComboBoxMes);
     const QList<QVariantMap> linhas = servidoresPorLotacao(c, d);
@@ -648,7 +651,7 @@ void TRel_ListFaltaConc::adiciona(const QHash<QString, QString> &valores)
     Qry_Faltas.appendRecord(linha);
 }
 
-void TRel_ListFaltaConc::run(Context &c)
+void TRel_ListFaltaConc::run(kinds::Context &c)
 {
     DadosTribunal d = DadosTribunal::carrega(*c.connection, c.entityCode, c.selection.periodo.ComboBoxMes);
     TRel_ListFaltaConc rel(nomeEmpresa(c, d), mesAnoDe(c));
@@ -665,7 +668,7 @@ void TRel_ListFaltaConc::run(Context &c)
         rel.adiciona(v);
     }
     if (rel.Qry_Faltas.recordCount() == 0) {
-        Mensagem(4, QString::fromUtf8(kSemRegistros));
+        Mensagem(4, QString::fromUtf8(kinds::kSemRegistros));
         return;
     }
     preview(rel);
@@ -673,16 +676,21 @@ void TRel_ListFaltaConc::run(Context &c)
 
 void registerCourtListingKinds()
 {
-    registerKind({QString::fromLatin1(kNomeacaoKind), QStringLiteral("Atos de Nomeação"), QStringLiteral("Relatórios"),
-                  [](Context &c) { TRel_Nomeacao::run(c, false); }, true});
-    registerKind({QString::fromLatin1(kNomeacao2Kind), QStringLiteral("Atos de Nomeação (modelo 2)"),
-                  QStringLiteral("Relatórios"), [](Context &c) { TRel_Nomeacao::run(c, true); }, true});
-    registerKind({QString::fromLatin1(kTcmslKind), QStringLiteral("Servidores por Lotação com Dotação"),
-                  QStringLiteral("Relatórios"), [](Context &c) { TRel_TCMSL::run(c); }, true});
-    registerKind({QString::fromLatin1(kFolhaFreq4Kind), QStringLiteral("Folha de Frequência Mensal"),
-                  QStringLiteral("Relatórios"), [](Context &c) { TRel_FolhaFreq4::run(c); }, true});
-    registerKind({QString::fromLatin1(kListFaltaConcKind), QStringLiteral("Relação de Faltas"),
-                  QStringLiteral("Relatórios"), [](Context &c) { TRel_ListFaltaConc::run(c); }, true});
+    kinds::registerKind({QString::fromLatin1(kNomeacaoKind), QStringLiteral("Atos de Nomeação"),
+                         QStringLiteral("Relatórios"),
+                         [](kinds::Context &c) { TRel_Nomeacao::run(c, false); }, true});
+    kinds::registerKind({QString::fromLatin1(kNomeacao2Kind), QStringLiteral("Atos de Nomeação (modelo 2)"),
+                         QStringLiteral("Relatórios"), [](kinds::Context &c) { TRel_Nomeacao::run(c, true); },
+                         true});
+    kinds::registerKind({QString::fromLatin1(kTcmslKind),
+                         QStringLiteral("Servidores por Lotação com Dotação"), QStringLiteral("Relatórios"),
+                         [](kinds::Context &c) { TRel_TCMSL::run(c); }, true});
+    kinds::registerKind({QString::fromLatin1(kFolhaFreq4Kind), QStringLiteral("Folha de Frequência Mensal"),
+                         QStringLiteral("Relatórios"), [](kinds::Context &c) { TRel_FolhaFreq4::run(c); },
+                         true});
+    kinds::registerKind({QString::fromLatin1(kListFaltaConcKind), QStringLiteral("Relação de Faltas"),
+                         QStringLiteral("Relatórios"), [](kinds::Context &c) { TRel_ListFaltaConc::run(c); },
+                         true});
 }
 
 } // namespace krd::reports

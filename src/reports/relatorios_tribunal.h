@@ -19,9 +19,11 @@
 #include <QStringList>
 #include <QVariantMap>
 
-namespace krd::reports {
-
+namespace krd::kinds {
 struct Context;
+}
+
+namespace krd::reports {
 
 inline constexpr const char *kNomeacaoKind = "NOMEACAO";
 inline constexpr const char *kNomeacao2Kind = "NOMEACAO2";
@@ -105,7 +107,7 @@ public:
     // school.
     static QHash<QString, QString> linha(const QVariantMap &servidor, const DadosTribunal &d, bool trocaMatricula,
                                          bool cargoII);
-    static void run(Context &c, bool segundoModelo);
+    static void run(kinds::Context &c, bool segundoModelo);
 };
 
 class TRel_Nomeacao2 : public TRel_Nomeacao {
@@ -125,7 +127,7 @@ public:
     report::Label *QRLabelTotal, *QRLabelQtd;
     // Characters 34 to 40 of the position's description (blank when it is shorter).
     static QString nivelCargo(const QString &descricaoCargo);
-    static void run(Context &c);
+    static void run(kinds::Context &c);
 
 private:
     double m_soma = 0;
@@ -139,7 +141,7 @@ public:
     void adiciona(const QHash<QString, QString> &valores);
     ds::MemDataSet Qry_Pessoal;
     report::Label *QRLabelTitulo, *QRLabelEmpresa, *QRLabelmesano, *QRLabelSecretaria;
-    static void run(Context &c);
+    static void run(kinds::Context &c);
 
 private:
     DadosTribunal m_dados;
@@ -154,13 +156,13 @@ public:
     ds::MemDataSet Qry_Faltas;
     report::Band *PageHeaderBand1, *DetailBand1, *PageFooterBand1;
     report::Label *QRLabel1, *QRLabel_Titulo;
-    static void run(Context &c);
+    static void run(kinds::Context &c);
 };
 
 // The selected servants' rows of the month (personnel with payroll), ordered by department then name, each
 // with the position's description (LOOK_NOMEFUNC); `extra` adds the servant's columns of another table read
 // whole (by MATRICULA), such as the servants' court data.
-QList<QVariantMap> servidoresPorLotacao(Context &c, const DadosTribunal &d,
+QList<QVariantMap> servidoresPorLotacao(kinds::Context &c, const DadosTribunal &d,
                                         const QHash<QString, QVariantMap> &extra = {});
 // The rows of a table as maps (columns in upper case): every row, or those of `texto` (a SELECT over the
 // table with its parameters); none when the table does not exist.

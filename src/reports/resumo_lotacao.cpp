@@ -2,13 +2,14 @@
 
 #include "common/dates.h"
 #include "common/numberformat.h"
+#include "data/leitura_campos.h"
 #include "data/principal.h"
+#include "kinds/consulta_selecao.h"
+#include "kinds/linhas_selecao.h"
+#include "kinds/registro.h"
 #include "platform/sql/connection.h"
-#include "reports/consulta_selecao.h"
 #include "reports/folha_pagamento.h"
-#include "reports/linhas_selecao.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
 
 #include <numeric>
 
@@ -39,7 +40,7 @@ QHash<QString, RescisaoResumo> rescisoesDoPeriodo(sql::Connection &db, const QSt
 {
     QHash<QString, RescisaoResumo> out;
     const QString arquivo = QStringLiteral("KRDD") + entidade + QStringLiteral("28.DBF");
-    if (!existeArquivo(db.folder(), arquivo))
+    if (!kinds::existeArquivo(db.folder(), arquivo))
         return out;
     const sql::Result r = db.select(
         QStringLiteral(
@@ -137,7 +138,7 @@ QString percentual(double parte, double total)
 ResumoLotacao calculaResumoLotacao(const QList<QVariantMap> &linhas, const ReferenciasResumo &r,
                                    MembroResumo m)
 {
-    LinhasSelecionadas l;
+    kinds::LinhasSelecionadas l;
     for (const QVariantMap &linha : linhas)
         l.acrescenta(linha);
     std::vector<qsizetype> todas(size_t(l.size()));
@@ -145,8 +146,9 @@ ResumoLotacao calculaResumoLotacao(const QList<QVariantMap> &linhas, const Refer
     return calculaResumoLotacao(l, todas, r, m);
 }
 
-ResumoLotacao calculaResumoLotacao(const LinhasSelecionadas &linhas, const std::vector<qsizetype> &ordem,
-                                   const ReferenciasResumo &r, MembroResumo m)
+ResumoLotacao calculaResumoLotacao(const kinds::LinhasSelecionadas &linhas,
+                                   const std::vector<qsizetype> &ordem, const ReferenciasResumo &r,
+                                   MembroResumo m)
 {
     ResumoLotacao out;
     out.linhas = int(ordem.size());
@@ -331,14 +333,14 @@ void TRel_ResLotacao::mostra(const Linha &l, const TotaisLotacao &t)
     l.vinc->caption = rotuloVinculos(t.vinculos, m_membro);
 }
 
-void TRel_ResLotacao::run(Context &c, MembroResumo membro)
+void TRel_ResLotacao::run(kinds::Context &c, MembroResumo membro)
 {
-    const LinhasSelecionadas linhas = linhasDaSelecaoPorColuna(c);
-    const LinhasSelecionadas::Coluna colunaLotacao = linhas.coluna(QStringLiteral("LOTACAO")),
-                                     colunaSistema = linhas.coluna(QStringLiteral("SISTEMA")),
-                                     colunaMatricula = linhas.coluna(QStringLiteral("MATRICULA"));
+    const kinds::LinhasSelecionadas linhas = kinds::linhasDaSelecaoPorColuna(c);
+    const kinds::LinhasSelecionadas::Coluna colunaLotacao = linhas.coluna(QStringLiteral("LOTACAO")),
+                                            colunaSistema = linhas.coluna(QStringLiteral("SISTEMA")),
+                                            colunaMatricula = linhas.coluna(QStringLiteral("MATRICULA"));
     const std::vector<qsizetype> ordem =
-        ordemPorChave(linhas, [&](qsizetype i) { return linhas.texto(i, colunaLotacao).trimmed(); });
+        kinds::ordemPorChave(linhas, [&](qsizetype i) { return linhas.texto(i, colunaLotacao).trimmed(); });
     selection::SelectionState &s = c.selection;
     const QString mes = s.periodo.ComboBoxMes;
     const QString ano = s.periodo.Ano.isEmpty() ? c.year : s.periodo.Ano;

@@ -9,10 +9,10 @@
 //   krd::reports::preview(rel);
 #pragma once
 
+#include "kinds/linhas_selecao.h"
 #include "platform/dataset/memdataset.h"
 #include "reports/campos_funcionario.h"
 #include "reports/folha_bloco.h"
-#include "reports/linhas_selecao.h"
 #include "reports/rel_geral.h"
 
 #include <QDate>
@@ -24,9 +24,11 @@ namespace sql {
 class Connection;
 }
 
-namespace krd::reports {
-
+namespace krd::kinds {
 struct Context;
+}
+
+namespace krd::reports {
 
 inline constexpr const char *kResumoLotacaoKind = "RES_POR_LOTACAO";
 inline constexpr const char *kResumoLotacaoPKind = "RES_POR_LOTACAOP";
@@ -78,8 +80,9 @@ struct ResumoLotacao {
 ResumoLotacao calculaResumoLotacao(const QList<QVariantMap> &linhas, const ReferenciasResumo &r,
                                    MembroResumo m);
 // The same of the rows `ordem` of `linhas`, in that order.
-ResumoLotacao calculaResumoLotacao(const LinhasSelecionadas &linhas, const std::vector<qsizetype> &ordem,
-                                   const ReferenciasResumo &r, MembroResumo m);
+ResumoLotacao calculaResumoLotacao(const kinds::LinhasSelecionadas &linhas,
+                                   const std::vector<qsizetype> &ordem, const ReferenciasResumo &r,
+                                   MembroResumo m);
 
 class TRel_ResLotacao : public TRel_Geral {
 public:
@@ -92,7 +95,7 @@ public:
     report::Label *QRLabelNOMESEC, *QRLabelNOMESET;
 
     // The selected servants (grouped by department), their summaries and the preview.
-    static void run(Context &c, MembroResumo membro);
+    static void run(kinds::Context &c, MembroResumo membro);
 
 private:
     struct Linha {

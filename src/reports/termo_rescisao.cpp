@@ -5,13 +5,13 @@
 #include "common/numbertext.h"
 #include "common/text.h"
 #include "data/tablenames.h"
+#include "kinds/consulta_selecao.h"
+#include "kinds/linhas_selecao.h"
+#include "kinds/registro.h"
 #include "platform/dataset/memdataset.h"
 #include "platform/sql/connection.h"
 #include "reports/campos_funcionario.h"
-#include "reports/consulta_selecao.h"
-#include "reports/linhas_selecao.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
 #include "reports/regras_documentos.h"
 
 #include <QSet>
@@ -340,17 +340,17 @@ void TRel_Rescisao2::DetailBand1BeforePrint()
     QRLiquido->caption = t.liquido;
 }
 
-void TRel_Rescisao2::run(Context &c)
+void TRel_Rescisao2::run(kinds::Context &c)
 {
     selection::SelectionState &s = c.selection;
-    const LinhasSelecionadas selecionadas = linhasSelecionadas(c);
+    const kinds::LinhasSelecionadas selecionadas = kinds::linhasSelecionadas(c);
     const QString mes = s.periodo.ComboBoxMes;
     const DadosContracheque dados = DadosContracheque::carrega(*c.connection, c.entityCode, mes);
 
     // The month's payroll rows, by registration.
     QHash<QString, QVariantMap> folhas;
     const QString arqFolha = AjustaNomeTabelas(QStringLiteral("KRDDXX02.MMM"), c.entityCode, mes);
-    if (existeArquivo(c.folder, arqFolha)) {
+    if (kinds::existeArquivo(c.folder, arqFolha)) {
         const sql::Result r =
             c.connection->select(QStringLiteral("SELECT * FROM \"%1\" FOLHA").arg(arqFolha));
         for (const QVariantList &l : r.rows) {
@@ -374,7 +374,7 @@ void TRel_Rescisao2::run(Context &c)
             {pessoal, folhas.value(matricula), *resc, dados.rel.cargos.value(txt(pessoal, "FUNCAO"))});
     }
     if (rel.quantidade() == 0) {
-        Mensagem(4, QString::fromUtf8(kSemRegistros));
+        Mensagem(4, QString::fromUtf8(kinds::kSemRegistros));
         throw SilentAbort();
     }
     preview(rel);

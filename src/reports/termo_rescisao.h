@@ -18,9 +18,11 @@ namespace ds {
 class MemDataSet;
 }
 
-namespace krd::reports {
-
+namespace krd::kinds {
 struct Context;
+}
+
+namespace krd::reports {
 
 inline constexpr const char *kTerminationStatementKind = "TERMO_RESCISAO";
 
@@ -61,7 +63,7 @@ public:
     report::Memo *QRMemoP, *QRMemoD;
 
     // The terminated servants of the selection with their termination rows, previewed.
-    static void run(Context &c);
+    static void run(kinds::Context &c);
 
 private:
     void DetailBand1BeforePrint();

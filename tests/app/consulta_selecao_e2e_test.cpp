@@ -4,8 +4,8 @@
 
 #include "data/dm.h"
 #include "data/dm_filtro.h"
-#include "reports/linhas_selecao.h"
-#include "reports/registro.h"
+#include "kinds/linhas_selecao.h"
+#include "kinds/registro.h"
 #include "ui/base/run_action.h"
 #include "ui/selection/frm_selecao_relatorios.h"
 
@@ -24,14 +24,14 @@ protected:
     void SetUp() override
     {
         // A kind of this test that reads the selection: what it was handed is kept.
-        krd::reports::registerKind({QStringLiteral("LISTA_DO_TESTE"), QStringLiteral("Lista do teste"),
-                                    QStringLiteral("Relatórios"),
-                                    [this](krd::reports::Context &c) {
-                                        ++execucoes;
-                                        recebido = c.selection;
-                                        linhas = c.selecionadas ? int(c.selecionadas->chaves.size()) : -1;
-                                    },
-                                    true});
+        krd::kinds::registerKind({QStringLiteral("LISTA_DO_TESTE"), QStringLiteral("Lista do teste"),
+                                  QStringLiteral("Relatórios"),
+                                  [this](krd::kinds::Context &c) {
+                                      ++execucoes;
+                                      recebido = c.selection;
+                                      linhas = c.selecionadas ? int(c.selecionadas->chaves.size()) : -1;
+                                  },
+                                  true});
         ProgramaNaDemo::SetUp();
         ASSERT_NO_FATAL_FAILURE(loga());
         QAction *a = menu(QStringLiteral("Lista do teste"));

@@ -3,9 +3,9 @@
 #include "selecao_na_demo.h"
 
 #include "data/dm.h"
+#include "kinds/registro.h"
 #include "platform/office/xlsx.h"
 #include "reports/exporta_excel.h"
-#include "reports/registro.h"
 #include "ui/selection/frm_selecao_relatorios.h"
 
 #include <QCheckBox>
@@ -70,10 +70,10 @@ TEST_F(ExcelNaDemo, TheSelectedServantsGoIntoTheWorkbookOfTheDocumentsFolder)
     }
 
     // The kind tells the window's message panel when it starts writing.
-    krd::reports::Context c;
+    krd::kinds::Context c;
     QStringList avisos;
     c.mensagem = [&](const QString &t) { avisos << t; };
-    krd::reports::findKind(QString::fromLatin1(krd::reports::kTipoExcel))->run(c);
+    krd::kinds::findKind(QString::fromLatin1(krd::reports::kTipoExcel))->run(c);
     EXPECT_EQ(avisos, QStringList{QString::fromUtf8("Iniciando Geração de Arquivo")});
 
     // One servant now: the list is written fresh.
@@ -116,7 +116,6 @@ TEST_F(ExcelNaDemo, NothingSelectedOrAWorkbookOpenElsewhereWritesNothing)
 
 TEST_F(ExcelNaDemo, DocumentsContinueTheNumberingAndHandTheTemplateToTheDesktop)
 {
-    namespace rep = krd::reports;
     const QString docs = pasta() + QStringLiteral("DOCUMENTOS/");
     QDir().mkpath(docs);
     QFile modelo(docs + QStringLiteral("CONTRATO.docx"));
@@ -135,18 +134,20 @@ TEST_F(ExcelNaDemo, DocumentsContinueTheNumberingAndHandTheTemplateToTheDesktop)
     QString erro;
     ASSERT_TRUE(antes.save(docs + QStringLiteral("DADOSCONT.xlsx"), &erro));
 
-    std::vector<rep::LinhaDocumento> linhas;
+    std::vector<krd::kinds::LinhaDocumento> linhas;
     for (int i = 0; i < 10; ++i)
         linhas.push_back({QStringLiteral("PREFEITURA"), QStringLiteral("SERVIDOR %1").arg(i + 1)});
     const QStringList campos{QStringLiteral("NOME_CONTRATANTE"), QStringLiteral("NOME_CONTRATADO")};
 
     mensagens->clear();
-    w->GeraDocumentosOffice(rep::MembroOffice::Contrato, campos, linhas, QStringLiteral("../CONTRATO.docx"));
+    w->GeraDocumentosOffice(krd::kinds::MembroOffice::Contrato, campos, linhas,
+                            QStringLiteral("../CONTRATO.docx"));
     EXPECT_TRUE(abertos.isEmpty());
     EXPECT_EQ(mensagens->log().constLast().kind, 4);
 
     mensagens->clear();
-    w->GeraDocumentosOffice(rep::MembroOffice::Contrato, campos, linhas, QStringLiteral("CONTRATO.docx"));
+    w->GeraDocumentosOffice(krd::kinds::MembroOffice::Contrato, campos, linhas,
+                            QStringLiteral("CONTRATO.docx"));
     EXPECT_EQ(w->LinhaInicial, 12);
     EXPECT_EQ(w->LinhaFinal, 21);
     EXPECT_EQ(

@@ -1,6 +1,6 @@
 #include "files/contexto.h"
 
-#include "reports/registro.h"
+#include "kinds/registro.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@ using namespace krd::files;
 
 TEST(Context, TakesTheReportContextAndAnswersTheRunsMonthAndClock)
 {
-    krd::reports::Context r;
+    krd::kinds::Context r;
     r.folder = QStringLiteral("/dados/");
     r.entityCode = QStringLiteral("01");
     r.year = QStringLiteral("2024");

@@ -12,6 +12,7 @@
 #include "data/dm_cad.h"
 #include "data/modulos.h"
 #include "data/principal.h"
+#include "payroll/lotacoes_fechamento.h"
 #include "platform/sql/query.h"
 #include "platform/xbase/table.h"
 #include "ui/base/dbcontrols.h"

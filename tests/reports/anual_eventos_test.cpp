@@ -7,13 +7,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "kinds/registro.h"
 #include "platform/sql/connection.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
 
 #include "krd_test_source_dir.h"
+#include "reports/tipos_relatorios.h"
 #include <gtest/gtest.h>
 
+using namespace krd::kinds;
 using namespace krd::reports;
 
 namespace {
@@ -164,7 +166,7 @@ TEST(AnualEventos, TheKindRunsOnTheDemo)
     sql::Connection conexao;
     conexao.open(demo.databaseFolder);
     registerStandardKinds();
-    const ReportKind *k = findKind(QString::fromLatin1(kAnualEventosKind));
+    const Kind *k = findKind(QString::fromLatin1(kAnualEventosKind));
     ASSERT_NE(k, nullptr);
     EXPECT_TRUE(k->usaSelecao);
     Context c = reportstest::contextoDeJaneiro(conexao, demo, kAnualEventosKind);

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "data/demo.h"
+#include "kinds/registro.h"
 #include "platform/report/document.h"
 #include "platform/xbase/table.h"
-#include "reports/registro.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -24,10 +24,10 @@ inline void ensureApp()
 }
 
 // What the selection window hands a kind for the demo's January: the session's database and the month chosen.
-inline krd::reports::Context contextoDeJaneiro(sql::Connection &conexao, const krd::DemoInstallation &demo,
-                                               const char *tipo)
+inline krd::kinds::Context contextoDeJaneiro(sql::Connection &conexao, const krd::DemoInstallation &demo,
+                                             const char *tipo)
 {
-    krd::reports::Context c;
+    krd::kinds::Context c;
     c.connection = &conexao;
     c.folder = demo.databaseFolder;
     c.entityCode = demo.entidade;

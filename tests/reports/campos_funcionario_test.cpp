@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace krd::kinds;
 using namespace krd::reports;
 
 namespace {
@@ -390,9 +391,10 @@ TEST(RelComparece, GeneralOrderPrintsGeralAndRunsThePages)
 // ---- On the demo installation, through the registered kind ----
 
 #include "data/demo.h"
+#include "kinds/registro.h"
 #include "platform/sql/connection.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
+#include "reports/tipos_relatorios.h"
 
 #include <QDir>
 #include <QFile>
@@ -427,7 +429,7 @@ TEST(RelCompareceNaDemo, TheKindListsTheSelectedServantsGroupedByDepartment)
     sql::Connection conexao;
     conexao.open(demo.databaseFolder);
     registerStandardKinds();
-    const ReportKind *k = findKind(QString::fromLatin1(kAttendanceKind));
+    const Kind *k = findKind(QString::fromLatin1(kAttendanceKind));
     ASSERT_NE(k, nullptr);
     EXPECT_TRUE(k->usaSelecao);
     EXPECT_EQ(k->menu, QStringLiteral("Relatórios"));

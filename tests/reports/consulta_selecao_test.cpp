@@ -1,9 +1,9 @@
 // The selection query, the documents query and the termination and year queries, built from a selection state
 // on the demo month and run through the SQL layer; the rows they return are counted by hand from the table
 // files.
-#include "reports/consulta_selecao.h"
+#include "kinds/consulta_selecao.h"
+#include "kinds/linhas_selecao.h"
 #include "reports/linhas_da_consulta.h"
-#include "reports/linhas_selecao.h"
 
 #include "data/demo.h"
 #include "platform/sql/connection.h"
@@ -23,7 +23,7 @@
 
 #include <gtest/gtest.h>
 
-namespace rp = krd::reports;
+namespace rp = krd::kinds;
 namespace sel = krd::selection;
 
 namespace {
@@ -764,7 +764,7 @@ TEST(ConsultaSelecaoPorRegistro, RowsReadByTheirRecordNumbersAreTheSelectionsRow
         ASSERT_EQ(feita->chaves.size(), todas.size());
         std::vector<qsizetype> ordem(size_t(todas.size()));
         std::iota(ordem.begin(), ordem.end(), qsizetype(0));
-        const rp::LinhasPorRegistro fonte(db, feita, ordem);
+        const krd::reports::LinhasPorRegistro fonte(db, feita, ordem);
         ASSERT_EQ(fonte.size(), todas.size());
         QSet<QString> lados;
         for (qsizetype i = 0; i < todas.size(); ++i) {
@@ -802,7 +802,7 @@ TEST(ConsultaSelecaoPorRegistro, RowsReadByTheirRecordNumbersAreTheSelectionsRow
     ASSERT_GT(rp0, 0);
     db.releaseTables();
     xbase::Table::open(arquivo("01"))->setDeleted(int(rp0), true);
-    const rp::LinhasPorRegistro fonte(db, feita, {ambos, ambos + 1});
+    const krd::reports::LinhasPorRegistro fonte(db, feita, {ambos, ambos + 1});
     EXPECT_TRUE(fonte.falta(0));
     EXPECT_FALSE(fonte.falta(1));
     EXPECT_TRUE(fonte.mudou());

@@ -6,12 +6,13 @@
 #include "common/numbertext.h"
 #include "data/demo.h"
 #include "data/principal.h"
+#include "kinds/registro.h"
 #include "platform/report/document.h"
 #include "platform/sql/connection.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
 
 #include "apoio_relatorios.h"
+#include "reports/tipos_relatorios.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace krd::kinds;
 using namespace krd::reports;
 
 namespace {
@@ -216,7 +218,7 @@ TEST(ContrachequeNaDemo, TheMonthsPayslipsPrintToPdfWithEveryServantsNet)
     sql::Connection conexao;
     conexao.open(demo.databaseFolder);
     registerStandardKinds();
-    const ReportKind *k = findKind(QString::fromLatin1(kPayslipKind));
+    const Kind *k = findKind(QString::fromLatin1(kPayslipKind));
     ASSERT_NE(k, nullptr);
     EXPECT_TRUE(k->usaSelecao);
     EXPECT_EQ(k->menu, QStringLiteral("Relatórios"));
@@ -323,7 +325,7 @@ TEST(ContrachequeNaDemo, TheHeadTextsFitTheirPlacesOnTheSlip)
     conexao.open(demo.databaseFolder);
     registerStandardKinds();
     for (const char *tipo : {kPayslipKind, kPayslip2Kind, kPayslip3Kind}) {
-        const ReportKind *k = findKind(QString::fromLatin1(tipo));
+        const Kind *k = findKind(QString::fromLatin1(tipo));
         ASSERT_NE(k, nullptr) << tipo;
         Context c = contextoDeJaneiro(conexao, demo, tipo);
         int vistos = 0;

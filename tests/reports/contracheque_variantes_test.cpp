@@ -5,17 +5,19 @@
 #include "common/messages.h"
 #include "common/numbertext.h"
 #include "data/demo.h"
+#include "kinds/registro.h"
 #include "platform/sql/connection.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
 
 #include "apoio_relatorios.h"
+#include "reports/tipos_relatorios.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+using namespace krd::kinds;
 using namespace krd::reports;
 
 namespace {
@@ -170,7 +172,7 @@ TEST(ContrachequeFormatosNaDemo, TheKindsPrintEveryServantsNet)
     conexao.open(demo.databaseFolder);
     registerStandardKinds();
     for (const char *tipo : {kPayslip2Kind, kPayslip3Kind, kReceiptKind}) {
-        const ReportKind *k = findKind(QString::fromLatin1(tipo));
+        const Kind *k = findKind(QString::fromLatin1(tipo));
         ASSERT_NE(k, nullptr) << tipo;
         EXPECT_TRUE(k->usaSelecao);
         Context c = reportstest::contextoDeJaneiro(conexao, demo, tipo);
@@ -280,7 +282,7 @@ TEST(ContrachequeFormatosNaDemo, TheThirteenthSalaryPayslipsOfTheYearsRows)
                                "VALUES (:M, 2000, 12, :A, 2000, 12, 1000)"),
             {{QStringLiteral("M"), d.mats.rows[i].value(0)}, {QStringLiteral("A"), 1000.0 + i}});
     registerStandardKinds();
-    const ReportKind *k = findKind(QString::fromLatin1(kPayslip13Kind));
+    const Kind *k = findKind(QString::fromLatin1(kPayslip13Kind));
     ASSERT_NE(k, nullptr);
     EXPECT_TRUE(k->usaSelecao);
     for (const int parcela : {0, 1}) {
@@ -327,7 +329,7 @@ TEST(ContrachequeFormatosNaDemo, TheThirteenthSalaryPayslipsTakeARegistrationsFi
             {{QStringLiteral("M"), d.mats.rows[servidor[i]].value(0)},
              {QStringLiteral("A"), adiantamentos[i]}});
     registerStandardKinds();
-    const ReportKind *k = findKind(QString::fromLatin1(kPayslip13Kind));
+    const Kind *k = findKind(QString::fromLatin1(kPayslip13Kind));
     ASSERT_NE(k, nullptr);
     krd::ScriptedMessages mensagens;
     bool apaga = false;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace krd::kinds;
 using namespace krd::reports;
 
 namespace {

@@ -5,12 +5,13 @@
 #include "reports/lista_quitacao.h"
 
 #include "data/demo.h"
+#include "kinds/registro.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/table.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
 
 #include "apoio_relatorios.h"
+#include "reports/tipos_relatorios.h"
 
 #include <QGuiApplication>
 #include <QLocale>
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace krd::kinds;
 using namespace krd::reports;
 
 namespace {
@@ -119,7 +121,7 @@ TEST(FolhaPagamentoNaDemo, TheKindPrintsEveryServantAndTheTotalsOfThePayrollFile
     sql::Connection conexao;
     conexao.open(demo.databaseFolder);
     registerStandardKinds();
-    const ReportKind *k = findKind(QString::fromLatin1(kPayrollSheetKind));
+    const Kind *k = findKind(QString::fromLatin1(kPayrollSheetKind));
     ASSERT_NE(k, nullptr);
     EXPECT_TRUE(k->usaSelecao);
     EXPECT_EQ(k->menu, QStringLiteral("Relatórios"));

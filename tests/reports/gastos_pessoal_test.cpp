@@ -4,18 +4,20 @@
 #include "reports/gastos_pessoal.h"
 
 #include "data/demo.h"
+#include "kinds/registro.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/table.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
 
 #include "apoio_relatorios.h"
+#include "reports/tipos_relatorios.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+using namespace krd::kinds;
 using namespace krd::reports;
 
 using reportstest::ensureApp;
@@ -177,7 +179,7 @@ TEST(GastosPessoal, TheKindListsTheMonthsChangesAndTheIncomeTaxDeductions)
     sql::Connection conexao;
     conexao.open(f.demo.databaseFolder);
     registerStandardKinds();
-    const ReportKind *k = findKind(QString::fromLatin1(kExpenditureKind));
+    const Kind *k = findKind(QString::fromLatin1(kExpenditureKind));
     ASSERT_NE(k, nullptr);
     EXPECT_TRUE(k->usaSelecao);
     EXPECT_EQ(k->title, QStringLiteral("Gastos com Pessoal"));

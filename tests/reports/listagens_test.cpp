@@ -1,10 +1,10 @@
 // The employee listings, the event listing, the attendance sheets and the vacation reports: their rules on
 // plain values, and the listings laid out on a small demo database whose rows the cases adjust.
+#include "kinds/registro.h"
 #include "reports/ferias_frequencia.h"
 #include "reports/listagens.h"
 #include "reports/listagens_funcionarios.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
 #include "reports/regras_listagens.h"
 
 #include "common/messages.h"
@@ -16,6 +16,7 @@
 #include "platform/xbase/table.h"
 
 #include "apoio_relatorios.h"
+#include "reports/tipos_relatorios.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace krd::kinds;
 using namespace krd::reports;
 namespace sel = krd::selection;
 
@@ -410,7 +412,7 @@ protected:
     QList<QStringList> roda(Context c)
     {
         registerStandardKinds();
-        const ReportKind *k = findKind(c.selection.TipoRelatorio);
+        const Kind *k = findKind(c.selection.TipoRelatorio);
         EXPECT_NE(k, nullptr);
         const qsizetype antes = previews.size();
         if (k)

@@ -5,8 +5,8 @@
 #include "common/cp1252.h"
 #include "common/text.h"
 #include "data/demo.h"
+#include "kinds/registro.h"
 #include "platform/sql/connection.h"
-#include "reports/registro.h"
 
 #include "apoio_relatorios.h"
 
@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include "krd_test_source_dir.h"
 
+using namespace krd::kinds;
 using namespace krd::reports;
 
 namespace {

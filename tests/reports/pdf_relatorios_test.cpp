@@ -6,9 +6,11 @@
 #include "reports/contracheque.h"
 #include "reports/folha_pagamento.h"
 #include "reports/preview.h"
+#include "reports/tipos_relatorios.h"
 
 #include <gtest/gtest.h>
 
+using namespace krd::kinds;
 using namespace krd::reports;
 
 TEST(PdfDosRelatorios, PayslipAndPayrollSheetPagesStandAsQtWroteThem)

@@ -3,11 +3,11 @@
 #include "reports/planilha_resumo_folha.h"
 
 #include "common/messages.h"
+#include "kinds/registro.h"
 #include "platform/office/xlsx.h"
 #include "platform/shell/pathmap.h"
 #include "platform/shell/processo.h"
 #include "reports/folha_pagamento.h"
-#include "reports/registro.h"
 
 #include "apoio_relatorios.h"
 
@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace krd::kinds;
 using namespace krd::reports;
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace krd::kinds;
 using namespace krd::reports;
 
 TEST(Recibos, MonthNames)

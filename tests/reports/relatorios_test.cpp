@@ -1,8 +1,8 @@
 // Reports laid out headless from a selection state (no window exists in this program), the registry of report
 // kinds and the reports held per kind.
+#include "kinds/registro.h"
 #include "reports/folhas_geradas.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
 #include "reports/retidos.h"
 
 #include "data/demo.h"
@@ -11,6 +11,7 @@
 #include "platform/xbase/table.h"
 
 #include "apoio_relatorios.h"
+#include "reports/tipos_relatorios.h"
 
 #include <QDate>
 #include <QGuiApplication>
@@ -55,9 +56,9 @@ protected:
                    vantagens - descontos, QString(), QStringLiteral("0010200003")});
     }
 
-    krd::reports::Context contexto(const QString &mes)
+    krd::kinds::Context contexto(const QString &mes)
     {
-        krd::reports::Context c;
+        krd::kinds::Context c;
         c.connection = &conexao;
         c.folder = demo.databaseFolder;
         c.entityCode = demo.entidade;
@@ -107,13 +108,13 @@ TEST_F(RelatorioSemJanela, TheRegisteredKindRunsThroughThePreviewHook)
     krd::reports::registerStandardKinds();
     krd::reports::registerStandardKinds(); // once is enough
     int vezes = 0;
-    for (const auto &t : krd::reports::registeredKinds())
+    for (const auto &t : krd::kinds::registeredKinds())
         vezes += t.kind == QLatin1String(krd::reports::kGeneratedPayrollsKind);
     EXPECT_EQ(vezes, 1);
-    const auto *tipo = krd::reports::findKind(QString::fromLatin1(krd::reports::kGeneratedPayrollsKind));
+    const auto *tipo = krd::kinds::findKind(QString::fromLatin1(krd::reports::kGeneratedPayrollsKind));
     ASSERT_NE(tipo, nullptr);
     EXPECT_EQ(tipo->menu, "Relatórios");
-    EXPECT_EQ(krd::reports::findKind(QStringLiteral("NAO_EXISTE")), nullptr);
+    EXPECT_EQ(krd::kinds::findKind(QStringLiteral("NAO_EXISTE")), nullptr);
 
     cabecalho("00001", "A", "01", "2007", 10, 1, 0);
     int paginas = -1;

@@ -8,13 +8,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "kinds/registro.h"
 #include "platform/sql/connection.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
 
 #include "krd_test_source_dir.h"
+#include "reports/tipos_relatorios.h"
 #include <gtest/gtest.h>
 
+using namespace krd::kinds;
 using namespace krd::reports;
 
 namespace {
@@ -222,7 +224,7 @@ TEST(RelatoriosTribunal, EachKindRunsOnTheDemoFromItsMenu)
     QHash<QString, QList<QStringList>> detalhes, rodapes;
     int servidores = 0;
     for (const char *tipo : {kNomeacaoKind, kNomeacao2Kind, kTcmslKind, kFolhaFreq4Kind}) {
-        const ReportKind *k = findKind(QString::fromLatin1(tipo));
+        const Kind *k = findKind(QString::fromLatin1(tipo));
         ASSERT_NE(k, nullptr) << tipo;
         EXPECT_TRUE(k->usaSelecao);
         EXPECT_EQ(k->menu, q("Relatórios"));

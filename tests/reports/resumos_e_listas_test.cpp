@@ -11,6 +11,7 @@
 #include "reports/preview.h"
 
 #include "apoio_relatorios.h"
+#include "reports/tipos_relatorios.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace krd::kinds;
 using namespace krd::reports;
 
 namespace {

@@ -6,9 +6,9 @@
 #include "common/text.h"
 #include "data/dados_orgao.h"
 #include "data/tablenames.h"
+#include "kinds/consulta_selecao.h"
 #include "platform/sql/connection.h"
 #include "platform/sql/query.h"
-#include "reports/consulta_selecao.h"
 
 #include <QDate>
 #include <QDir>
@@ -218,11 +218,12 @@ void abreServidores(sql::Query &q, const Context &c, VarianteCredito v)
 {
     const QString mes = c.mes();
     for (const char *modelo : {"KRDDXX01.MMM", "KRDDXX02.MMM"})
-        if (!reports::existeArquivo(c.folder, AjustaNomeTabelas(QLatin1String(modelo), c.entityCode, mes)))
+        if (!kinds::existeArquivo(c.folder, AjustaNomeTabelas(QLatin1String(modelo), c.entityCode, mes)))
             recusa(QStringLiteral("Mês não inicializado !!!"));
     if (v != VarianteCredito::Mensal) {
         const QString ano = c.selection.periodo.Ano.isEmpty() ? c.year : c.selection.periodo.Ano;
-        if (!reports::existeArquivo(c.folder, NomeTabelaEntidade(c.entityCode, 14, ExtensaoDecimo(ano.toInt()))))
+        if (!kinds::existeArquivo(c.folder,
+                                  NomeTabelaEntidade(c.entityCode, 14, ExtensaoDecimo(ano.toInt()))))
             recusa(QStringLiteral("A tabela do 13º salário de ") + ano +
                    QStringLiteral(" não foi criada !!!"));
     }

@@ -6,13 +6,13 @@
 #include "files/bank/contracheques_banco.h"
 #include "files/bank/creditos.h"
 #include "files/geracao.h"
-#include "reports/registro.h"
+#include "kinds/registro.h"
 
 #include <functional>
 
 namespace krd::files::bank {
 
-void GerarArquivosBancarios(reports::Context &rc)
+void GerarArquivosBancarios(kinds::Context &rc)
 {
     Context c = Context::from(rc);
     c.progresso = rc.progresso;
@@ -72,17 +72,6 @@ void GerarArquivosBancarios(reports::Context &rc)
         Mensagem(4, r.mensagem());
         throw SilentAbort();
     }
-}
-
-void registraArquivosBancarios()
-{
-    reports::ReportKind k;
-    k.kind = QString::fromLatin1(kArquivosBancariosKind);
-    k.title = QStringLiteral("Arquivos Bancários");
-    k.menu = QStringLiteral("Arquivos");
-    k.run = GerarArquivosBancarios;
-    k.usaSelecao = true;
-    reports::registerKind(k);
 }
 
 } // namespace krd::files::bank

@@ -1,13 +1,11 @@
 // The "Arquivos Bancários" kind of the Arquivos menu: the bank page of the selection window chooses the
 // format and the payroll (monthly net pay, 13th salary, its advance); the kind checks the page and the output
 // file before any file exists and runs the format's generator on the selected servants.
-//
-//   krd::files::bank::registraArquivosBancarios();   // at start-up, with the other kinds
 #pragma once
 
 #include <QString>
 
-namespace krd::reports {
+namespace krd::kinds {
 struct Context;
 }
 
@@ -32,9 +30,7 @@ inline constexpr const char *kFormatosBanco[] = {
     kFormatoMcif460,  kFormatoCadastro, kFormatoConjuge,  kFormatoContracheque, kFormatoImpressao,
     kFormatoCadastroFPG};
 
-void registraArquivosBancarios();
-
 // The kind's run (what the registry calls).
-void GerarArquivosBancarios(reports::Context &c);
+void GerarArquivosBancarios(kinds::Context &c);
 
 } // namespace krd::files::bank

@@ -3,8 +3,8 @@
 #include "common/messages.h"
 #include "common/text.h"
 #include "files/layout.h"
+#include "kinds/consulta_selecao.h"
 #include "platform/sql/connection.h"
-#include "reports/consulta_selecao.h"
 
 #include <QDate>
 #include <QHash>
@@ -443,7 +443,7 @@ ResultadoArquivoBanco GerarArquivoCadastroConjuge(const Context &c, const Parame
     // The spouse: the first dependant whose relationship mark (the last of NOMEDEP's 40 positions) is "C";
     // a name that merely ends in C carries no mark.
     QHash<QString, QString> conjuges;
-    if (reports::existeArquivo(c.folder, QStringLiteral("KRDD9912.DBF"))) {
+    if (kinds::existeArquivo(c.folder, QStringLiteral("KRDD9912.DBF"))) {
         const sql::Result dep = c.connection->select(
             QStringLiteral("SELECT MATRICULA, NOMEDEP FROM \"KRDD9912.DBF\" DEPENDENTE"));
         for (const QVariantList &l : dep.rows) {

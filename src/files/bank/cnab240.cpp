@@ -5,9 +5,9 @@
 #include "common/text.h"
 #include "common/torvantxt.h"
 #include "files/layout.h"
+#include "kinds/consulta_selecao.h"
 #include "platform/sql/connection.h"
 #include "platform/sql/query.h"
-#include "reports/consulta_selecao.h"
 
 #include <QStringList>
 
@@ -223,7 +223,7 @@ struct Servidor {
 void avisaBancoForaDoCadastro(const Context &c, const QString &codigo)
 {
     bool cadastrado = false;
-    if (reports::existeArquivo(c.folder, QStringLiteral("KRDD9911.DBF"))) {
+    if (kinds::existeArquivo(c.folder, QStringLiteral("KRDD9911.DBF"))) {
         const sql::Result r = c.connection->select(
             QStringLiteral("SELECT NUMBANCO FROM \"KRDD9911.DBF\" Bancos WHERE Bancos.NUMBANCO = :NUMBANCO"),
             {{QStringLiteral("NUMBANCO"), codigo}});

@@ -6,8 +6,8 @@
 #include "common/text.h"
 #include "data/principal.h"
 #include "data/tablenames.h"
+#include "kinds/consulta_selecao.h"
 #include "platform/sql/connection.h"
-#include "reports/consulta_selecao.h"
 #include "reports/contracheque.h"
 
 #include <QDate>
@@ -469,7 +469,7 @@ ResultadoArquivoBanco GerarArquivoImpressaoContracheque(const Context &c, const 
     // The positions whose second position comes first on the payslip ("SIMB=" in their OBS).
     QSet<QString> simbolo;
     const QString cargos = AjustaNomeTabelas(QStringLiteral("KRDDXX05.MMM"), c.entityCode, c.mes());
-    if (reports::existeArquivo(c.folder, cargos))
+    if (kinds::existeArquivo(c.folder, cargos))
         for (const QVariantList &l :
              c.connection->select(QStringLiteral("SELECT CODIGO, OBS FROM \"%1\" CARGO").arg(cargos)).rows)
             if (l.value(1).toString().contains(QLatin1String("SIMB=")))

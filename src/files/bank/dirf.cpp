@@ -8,10 +8,10 @@
 #include "data/tablenames.h"
 #include "files/geracao.h"
 #include "files/layout.h"
+#include "kinds/registro.h"
 #include "platform/sql/connection.h"
 #include "reports/declaracao_rendimentos.h"
 #include "reports/ficha_financeira.h"
-#include "reports/registro.h"
 #include "reports/regras_documentos.h"
 
 #include <QFileInfo>
@@ -508,7 +508,7 @@ ResultadoDirf GerarArquivoDIRF(const Context &c, const ParametrosDirf &p, const 
     return res;
 }
 
-void GerarDirf(reports::Context &rc)
+void GerarDirf(kinds::Context &rc)
 {
     Context c = Context::from(rc);
     c.progresso = rc.progresso;
@@ -521,17 +521,6 @@ void GerarDirf(reports::Context &rc)
         Mensagem(4, r.mensagem());
         throw SilentAbort();
     }
-}
-
-void registraDirf()
-{
-    reports::ReportKind k;
-    k.kind = QString::fromLatin1(kDirfKind);
-    k.title = QStringLiteral("DIRF");
-    k.menu = QStringLiteral("Arquivos");
-    k.run = GerarDirf;
-    k.usaSelecao = true;
-    reports::registerKind(k);
 }
 
 } // namespace krd::files::bank

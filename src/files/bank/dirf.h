@@ -16,7 +16,7 @@
 
 #include <QStringList>
 
-namespace krd::reports {
+namespace krd::kinds {
 struct Context;
 }
 
@@ -53,7 +53,6 @@ struct ResultadoDirf {
 ResultadoDirf GerarArquivoDIRF(const Context &c, const ParametrosDirf &p, const QString &arquivo);
 
 // The "DIRF" kind of the Arquivos menu: the DIRF page of the selection window.
-void registraDirf();
-void GerarDirf(reports::Context &c);
+void GerarDirf(kinds::Context &c);
 
 } // namespace krd::files::bank

@@ -4,11 +4,11 @@
 #include "common/numberformat.h"
 #include "common/text.h"
 #include "data/tablenames.h"
+#include "kinds/consulta_selecao.h"
+#include "kinds/registro.h"
 #include "platform/sql/connection.h"
 #include "platform/sql/query.h"
-#include "reports/consulta_selecao.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
 
 #include <QRegularExpression>
 
@@ -71,7 +71,7 @@ AssinaturasLista AssinaturasLista::carrega(sql::Connection &db, const QString &e
                       {l.value(2).toString().trimmed(), l.value(3).toString().trimmed()}};
     }
     const QString lotacoes = AjustaNomeTabelas(QStringLiteral("KRDDXX06.MMM"), entidade, mes);
-    if (reports::existeArquivo(db.folder(), lotacoes)) {
+    if (kinds::existeArquivo(db.folder(), lotacoes)) {
         const sql::Result r =
             db.select(QStringLiteral("SELECT CODIGO, ASSINA1A, ASSINA1B, ASSINA2A, ASSINA2B FROM \"") +
                       lotacoes + QStringLiteral("\" Lotacao"));
@@ -324,7 +324,7 @@ void TRelListPagtoBanco::adiciona(const LinhaListaBanco &linha)
     m_linhas << linha;
 }
 
-void TRelListPagtoBanco::executa(reports::Context &rc, bool decimo)
+void TRelListPagtoBanco::executa(kinds::Context &rc, bool decimo)
 {
     Context c = Context::from(rc);
     const int tag = c.selection.opcoes.Tag;
@@ -372,25 +372,14 @@ void TRelListPagtoBanco::executa(reports::Context &rc, bool decimo)
     }
 }
 
-void TRelListPagtoBanco::run(reports::Context &c)
+void TRelListPagtoBanco::run(kinds::Context &c)
 {
     executa(c, false);
 }
 
-void TRelListPagtoBanco13A::run(reports::Context &c)
+void TRelListPagtoBanco13A::run(kinds::Context &c)
 {
     executa(c, true);
-}
-
-void registraListasPagamentoBanco()
-{
-    reports::registerKind({QString::fromLatin1(kListaPagamentoBancoKind),
-                           QStringLiteral("Listagem de Pagamento por Banco"), QStringLiteral("Relatórios"),
-                           [](reports::Context &c) { TRelListPagtoBanco::run(c); }, true});
-    reports::registerKind({QString::fromLatin1(kListaPagamentoBanco13Kind),
-                           QStringLiteral("Listagem de Pagamento por Banco do 13º Salário"),
-                           QStringLiteral("Relatórios"),
-                           [](reports::Context &c) { TRelListPagtoBanco13A::run(c); }, true});
 }
 
 } // namespace krd::files::bank

@@ -17,7 +17,7 @@
 
 #include <QHash>
 
-namespace krd::reports {
+namespace krd::kinds {
 struct Context;
 }
 
@@ -65,12 +65,12 @@ public:
     report::Shape *QRShape45, *QRShape46;
 
     // The month's list of the selected servants.
-    static void run(reports::Context &c);
+    static void run(kinds::Context &c);
 
 protected:
     TRelListPagtoBanco(const selection::SelectionState &estado, reports::DadosRelatorio dados,
                        AssinaturasLista assinaturas, bool decimo);
-    static void executa(reports::Context &c, bool decimo);
+    static void executa(kinds::Context &c, bool decimo);
 
 private:
     const LinhaListaBanco &atual() const;
@@ -98,12 +98,10 @@ public:
     TRelListPagtoBanco13A(const selection::SelectionState &estado, reports::DadosRelatorio dados,
                           AssinaturasLista assinaturas);
     // The 13th-salary (Tag 7) or advance (Tag 6) list of the selected servants.
-    static void run(reports::Context &c);
+    static void run(kinds::Context &c);
 };
 
 // The list's letter: six lines for a group of `quantidade` credits totalling `total`.
 QStringList cartaProtocolo(const ControlesLista &c, int quantidade, double total);
-
-void registraListasPagamentoBanco();
 
 } // namespace krd::files::bank

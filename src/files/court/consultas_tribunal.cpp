@@ -4,20 +4,20 @@
 #include "files/contexto.h"
 #include "files/criticas.h"
 #include "files/layout.h"
+#include "kinds/consulta_selecao.h"
+#include "kinds/linhas_selecao.h"
 #include "platform/sql/connection.h"
-#include "reports/consulta_selecao.h"
-#include "reports/linhas_selecao.h"
 
 namespace krd::files::court {
 
 QList<QVariantMap> consulta(const Context &c, const QString &sql, const QVariantMap &parametros)
 {
-    return reports::LinhasSelecionadas::deConsulta(*c.connection, sql, parametros).mapas();
+    return kinds::LinhasSelecionadas::deConsulta(*c.connection, sql, parametros).mapas();
 }
 
 bool existeTabela(const Context &c, const QString &nome)
 {
-    return reports::existeArquivo(c.folder, nome);
+    return kinds::existeArquivo(c.folder, nome);
 }
 
 void exigeTabelas(const Context &c, std::initializer_list<const char *> nomes)

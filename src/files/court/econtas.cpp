@@ -10,8 +10,8 @@
 #include "files/geracao.h"
 #include "files/layout.h"
 #include "files/sim/referencias_sim.h"
-#include "reports/linhas_selecao.h"
-#include "reports/registro.h"
+#include "kinds/linhas_selecao.h"
+#include "kinds/registro.h"
 
 #include <QHash>
 #include <QSet>
@@ -881,7 +881,7 @@ void confereOpcoesEContas(const Context &c)
         throw Recusa(QStringLiteral("Nenhum mês do quadrimestre foi inicializado !!!"));
 }
 
-void GerarEContas(reports::Context &rc)
+void GerarEContas(kinds::Context &rc)
 {
     Context c = Context::from(rc);
     c.progresso = rc.progresso;
@@ -891,7 +891,7 @@ void GerarEContas(reports::Context &rc)
     const bool feito = executaGeracao(c, [&] {
         confereOpcoesEContas(c);
         arquivo = arquivoDaPagina(c, o.MemoCaminhoECONTAS, o.EditEcontas);
-        const QList<QVariantMap> pessoal = reports::linhasDaSelecao(rc);
+        const QList<QVariantMap> pessoal = kinds::linhasDaSelecao(rc);
         ArquivoCriticas log;
         caminhoLog = caminhoCriticas(c, QStringLiteral("ECONTAS"));
         log.abre(caminhoLog);
@@ -918,17 +918,6 @@ void GerarEContas(reports::Context &rc)
                         .arg(caminhoLog));
     if (!caminhoLog.isEmpty() && rc.criticas)
         rc.criticas(caminhoLog);
-}
-
-void registraEContas()
-{
-    reports::ReportKind k;
-    k.kind = QString::fromLatin1(kEContasKind);
-    k.title = QStringLiteral("eContas");
-    k.menu = QStringLiteral("Arquivos");
-    k.run = GerarEContas;
-    k.usaSelecao = true;
-    reports::registerKind(k);
 }
 
 } // namespace krd::files::court

@@ -19,7 +19,7 @@
 #include <QString>
 #include <QVariantMap>
 
-namespace krd::reports {
+namespace krd::kinds {
 struct Context;
 }
 
@@ -53,7 +53,6 @@ void confereOpcoesEContas(const Context &c);
 
 // The kind "ECONTAS" of the Arquivos menu, and its run: the page checked, the selection, the file and its
 // critique log (CRITICAS/ECONTAS_<AM>.TXT).
-void registraEContas();
-void GerarEContas(reports::Context &c);
+void GerarEContas(kinds::Context &c);
 
 } // namespace krd::files::court

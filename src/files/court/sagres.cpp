@@ -7,10 +7,10 @@
 #include "files/court/sagres_execucao.h"
 #include "files/geracao.h"
 #include "files/sim/codigos_sim.h"
+#include "kinds/consulta_selecao.h"
+#include "kinds/linhas_selecao.h"
+#include "kinds/registro.h"
 #include "platform/sql/connection.h"
-#include "reports/consulta_selecao.h"
-#include "reports/linhas_selecao.h"
-#include "reports/registro.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -254,7 +254,7 @@ ResultadoSagres GerarArquivosSagres(const Context &c, const QStringList &memoVin
         meses << (c.selection.periodo.ComboBoxMesImp.isEmpty() ? c.mes() : c.selection.periodo.ComboBoxMesImp);
     for (const QString &mes : meses)
         for (const char *modelo : {"KRDDXX01.MMM", "KRDDXX02.MMM"})
-            if (!reports::existeArquivo(c.folder, AjustaNomeTabelas(QLatin1String(modelo), c.entityCode, mes)))
+            if (!kinds::existeArquivo(c.folder, AjustaNomeTabelas(QLatin1String(modelo), c.entityCode, mes)))
                 throw Recusa(QStringLiteral("Mês não inicializado !!!"));
     if (!existentes.isEmpty() &&
         Mensagem(11, QStringLiteral("Os arquivos %1 já existem em %2. Substituí-los?")
@@ -283,13 +283,13 @@ ResultadoSagres GerarArquivosSagres(const Context &c, const QStringList &memoVin
     return r;
 }
 
-void GerarSagres(reports::Context &rc)
+void GerarSagres(kinds::Context &rc)
 {
     Context c = Context::from(rc);
     c.progresso = rc.progresso;
     ResultadoSagres r;
     const bool feito = executaGeracao(c, [&] {
-        const reports::LinhasSelecionadas l = reports::linhasSelecionadas(rc);
+        const kinds::LinhasSelecionadas l = kinds::linhasSelecionadas(rc);
         QStringList matriculas;
         QSet<QString> vistas;
         for (int i = 0; i < l.size(); ++i) {
@@ -312,17 +312,6 @@ void GerarSagres(reports::Context &rc)
     Mensagem(3, texto);
     if (rc.criticas)
         rc.criticas(r.criticas);
-}
-
-void registraSagres()
-{
-    reports::ReportKind k;
-    k.kind = QString::fromLatin1(kSagresKind);
-    k.title = QStringLiteral("SAGRES");
-    k.menu = QStringLiteral("Arquivos");
-    k.run = GerarSagres;
-    k.usaSelecao = true;
-    reports::registerKind(k);
 }
 
 } // namespace krd::files::court

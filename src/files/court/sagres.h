@@ -24,7 +24,7 @@
 #include <array>
 #include <memory>
 
-namespace krd::reports {
+namespace krd::kinds {
 struct Context;
 }
 
@@ -109,7 +109,6 @@ ResultadoSagres GerarArquivosSagres(const Context &c, const QStringList &memoVin
                                     const QStringList &selecionados);
 
 // The kind "GERASAGRES" of the Arquivos menu (the selection window's SAGRES page), and its run.
-void registraSagres();
-void GerarSagres(reports::Context &c);
+void GerarSagres(kinds::Context &c);
 
 } // namespace krd::files::court

@@ -9,8 +9,8 @@
 #include "files/geracao.h"
 #include "files/layout.h"
 #include "files/sim/codigos_sim.h"
-#include "reports/linhas_selecao.h"
-#include "reports/registro.h"
+#include "kinds/linhas_selecao.h"
+#include "kinds/registro.h"
 
 #include <QHash>
 #include <QSet>
@@ -503,7 +503,7 @@ void confereOpcoesSIAI(const Context &c)
             throw Recusa(QStringLiteral("Mês não inicializado !!!"));
 }
 
-void GerarSIAI(reports::Context &rc)
+void GerarSIAI(kinds::Context &rc)
 {
     Context c = Context::from(rc);
     c.progresso = rc.progresso;
@@ -513,7 +513,7 @@ void GerarSIAI(reports::Context &rc)
     const bool feito = executaGeracao(c, [&] {
         confereOpcoesSIAI(c);
         arquivo = arquivoDaPagina(c, o.MemoCaminhoSIAI, o.Edit_NomeSiai);
-        const QList<QVariantMap> pessoal = reports::linhasDaSelecao(rc);
+        const QList<QVariantMap> pessoal = kinds::linhasDaSelecao(rc);
         ArquivoCriticas log;
         caminhoLog = caminhoCriticas(c, QStringLiteral("SIAI"));
         log.abre(caminhoLog);
@@ -536,17 +536,6 @@ void GerarSIAI(reports::Context &rc)
                         .arg(caminhoLog));
     if (!caminhoLog.isEmpty() && rc.criticas)
         rc.criticas(caminhoLog);
-}
-
-void registraSIAI()
-{
-    reports::ReportKind k;
-    k.kind = QString::fromLatin1(kSiaiKind);
-    k.title = QStringLiteral("SIAI");
-    k.menu = QStringLiteral("Arquivos");
-    k.run = GerarSIAI;
-    k.usaSelecao = true;
-    reports::registerKind(k);
 }
 
 } // namespace krd::files::court

@@ -16,7 +16,7 @@
 #include <QString>
 #include <QVariantMap>
 
-namespace krd::reports {
+namespace krd::kinds {
 struct Context;
 }
 
@@ -48,7 +48,6 @@ void confereOpcoesSIAI(const Context &c);
 
 // The kind "SIAI" of the Arquivos menu, and its run: the page checked, the selection, the file and its
 // critique log (CRITICAS/SIAI_<AM>.TXT).
-void registraSIAI();
-void GerarSIAI(reports::Context &c);
+void GerarSIAI(kinds::Context &c);
 
 } // namespace krd::files::court

@@ -5,9 +5,9 @@
 #include "files/geracao.h"
 #include "files/sim/codigos_sim.h"
 #include "files/sim/leitura_sim.h"
+#include "kinds/consulta_selecao.h"
 #include "platform/sql/connection.h"
 #include "platform/sql/query.h"
-#include "reports/consulta_selecao.h"
 
 #include <QDir>
 
@@ -91,7 +91,7 @@ void confereOpcoesSIM(const Context &c)
     if (c.numeroMes().isEmpty())
         throw Recusa(QStringLiteral("Mês inválido."));
     for (const char *modelo : {"KRDDXX01.MMM", "KRDDXX02.MMM", "KRDDXX05.MMM"})
-        if (!reports::existeArquivo(c.folder, AjustaNomeTabelas(QLatin1String(modelo), c.entityCode, c.mes())))
+        if (!kinds::existeArquivo(c.folder, AjustaNomeTabelas(QLatin1String(modelo), c.entityCode, c.mes())))
             throw Recusa(QStringLiteral("Mês não inicializado !!!"));
 }
 

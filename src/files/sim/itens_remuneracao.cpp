@@ -2,11 +2,11 @@
 
 #include "common/messages.h"
 #include "files/sim/codigos_sim.h"
+#include "kinds/consulta_selecao.h"
+#include "kinds/linhas_selecao.h"
+#include "kinds/registro.h"
 #include "platform/sql/connection.h"
-#include "reports/consulta_selecao.h"
-#include "reports/linhas_selecao.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
 
 namespace krd::files {
 
@@ -83,7 +83,7 @@ QHash<QString, QString> TRel_ItensRemun::linha(const QVariantMap &servidor, cons
     return v;
 }
 
-void TRel_ItensRemun::run(Context &c)
+void TRel_ItensRemun::run(kinds::Context &c)
 {
     DadosTribunal d = DadosTribunal::carrega(*c.connection, c.entityCode, c.selection.periodo.ComboBoxMes);
     const QList<QVariantMap> servidores = servidoresPorLotacao(c, d);
@@ -111,16 +111,10 @@ void TRel_ItensRemun::run(Context &c)
         }
     }
     if (rel.Qry_Pessoal.recordCount() == 0) {
-        Mensagem(4, QString::fromUtf8(kSemRegistros));
+        Mensagem(4, QString::fromUtf8(kinds::kSemRegistros));
         return;
     }
     preview(rel);
-}
-
-void registraItensRemuneracao()
-{
-    registerKind({QString::fromLatin1(kItensRemunKind), QStringLiteral("Itens de Remuneração"),
-                  QStringLiteral("Relatórios"), [](Context &c) { TRel_ItensRemun::run(c); }, true});
 }
 
 } // namespace krd::files

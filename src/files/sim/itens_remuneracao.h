@@ -20,10 +20,7 @@ public:
     static QHash<QString, QString> linha(const QVariantMap &servidor, const QVariantMap &item,
                                          const QVariantMap &eventoTribunal, const QString &nomeEvento,
                                          const reports::DadosTribunal &d, bool trocaMatricula);
-    static void run(reports::Context &c);
+    static void run(kinds::Context &c);
 };
-
-// Registers the kind (with the selection).
-void registraItensRemuneracao();
 
 } // namespace krd::files

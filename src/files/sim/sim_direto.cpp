@@ -6,9 +6,9 @@
 #include "data/tablenames.h"
 #include "files/sim/codigos_sim.h"
 #include "files/sim/leitura_sim.h"
+#include "kinds/consulta_selecao.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/codepage.h"
-#include "reports/consulta_selecao.h"
 
 #include <QDir>
 #include <QFile>
@@ -1494,7 +1494,7 @@ FolhasAF959 folhasAF959(const Context &c)
     const QString complementar =
         NomeTabelaEntidade(c.entityCode, 2, ExtensaoComplementar(c.numeroMes().toInt()));
     f.tabelas << NomeTabelaEntidade(c.entityCode, 2, c.mes());
-    if (reports::existeArquivo(c.folder, complementar))
+    if (kinds::existeArquivo(c.folder, complementar))
         f.tabelas << complementar;
     for (const auto &item : kItensFixos)
         f.numeros << QLatin1String(item[1]);
@@ -1543,7 +1543,7 @@ bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo, std::future<Lidos
                                 QStringLiteral("SALARIO13"), QStringLiteral("ADIANTA13")};
     for (const auto &item : kItensDecimoFinal)
         colunasDecimo.insert(QLatin1String(item[1]));
-    if (reports::existeArquivo(c.folder, decimo))
+    if (kinds::existeArquivo(c.folder, decimo))
         for (const RegistroSIM &r : selecionaTudo(e, decimo, QStringLiteral("DECIMO"), colunasDecimo)) {
             if (r.value(QStringLiteral("MESADIANT")).toInt() == mes)
                 adiantamento13.insert(textoDe(r, "MATRICULA"), r);
@@ -1553,7 +1553,7 @@ bool GerarArquivoAF959(ExecucaoSIM &e, const QString &arquivo, std::future<Lidos
     // Terminations paid in the month.
     QHash<QString, RegistroSIM> rescisoes;
     const QString rescisao = NomeTabelaEntidade(c.entityCode, 28, QStringLiteral("DBF"));
-    if (reports::existeArquivo(c.folder, rescisao))
+    if (kinds::existeArquivo(c.folder, rescisao))
         for (const RegistroSIM &r :
              seleciona(e, QStringLiteral("SELECT * FROM \"") + rescisao +
                               QStringLiteral("\" RESCISAO WHERE (ANORESC = :ANO) AND (MESRESC = :MES)"),

@@ -9,9 +9,9 @@
 #include "files/sim/exportacao_sim.h"
 #include "files/sim/gerador_sim.h"
 #include "files/sim/sim_direto.h"
+#include "kinds/registro.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/io.h"
-#include "reports/registro.h"
 
 #include <QDir>
 
@@ -129,7 +129,7 @@ void confereFolhaGerada(const Context &c)
 
 } // namespace
 
-void GerarSIM(reports::Context &rc)
+void GerarSIM(kinds::Context &rc)
 {
     Context c = Context::from(rc);
     c.progresso = rc.progresso;
@@ -163,17 +163,6 @@ void GerarSIM(reports::Context &rc)
     }
     if (!caminhoLog.isEmpty() && rc.criticas)
         rc.criticas(caminhoLog);
-}
-
-void registraSIM()
-{
-    reports::ReportKind k;
-    k.kind = QString::fromLatin1(kSimKind);
-    k.title = QStringLiteral("SIM");
-    k.menu = QStringLiteral("Arquivos");
-    k.run = GerarSIM;
-    k.usaSelecao = true;
-    reports::registerKind(k);
 }
 
 } // namespace krd::files

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace krd::reports {
+namespace krd::kinds {
 struct Context;
 }
 
@@ -32,7 +32,6 @@ QMap<QString, QString> geraSIM(const Context &c, const QStringList &memoVinculos
 QMap<QString, QString> geraMesSIM(const Context &c, const QStringList &memoVinculos, const QString &pasta);
 
 // The kind "GERASIM" of the Arquivos menu ("SIM") and its run.
-void registraSIM();
-void GerarSIM(reports::Context &c);
+void GerarSIM(kinds::Context &c);
 
 } // namespace krd::files

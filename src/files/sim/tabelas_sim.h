@@ -17,6 +17,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace krd::kinds {
+struct Context;
+}
+
 namespace krd::files {
 
 inline constexpr const char *kTabelasSimKind = "GERATABELASSIM";
@@ -61,6 +65,6 @@ ResultadoTabelasSIM GerarTabelasSIM(const Context &contexto, const OpcoesTabelas
 void DemonstrarDiferencasSIM(const Context &contexto, const QString &am, const QString &pasta, bool &diferencas);
 
 // The selection window's kind: runs the tables of the selected month and shows the critique log.
-void registraTabelasSIM();
+void GerarTabelasSIMDoMes(kinds::Context &c);
 
 } // namespace krd::files

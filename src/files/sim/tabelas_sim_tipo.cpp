@@ -8,7 +8,7 @@
 #include "files/sim/exportacao_sim.h"
 #include "files/sim/listagens_sim.h"
 #include "files/sim/tabelas_sim.h"
-#include "reports/registro.h"
+#include "kinds/registro.h"
 
 namespace krd::files {
 
@@ -32,7 +32,9 @@ void listaNaoConcedidos(ArquivoCriticas &log, const QList<ItemNaoConcedido> &ite
     log.escreve(regua);
 }
 
-void GerarTabelasSIMDoMes(reports::Context &rc)
+} // namespace
+
+void GerarTabelasSIMDoMes(kinds::Context &rc)
 {
     Context c = Context::from(rc);
     c.progresso = rc.progresso;
@@ -81,19 +83,6 @@ void GerarTabelasSIMDoMes(reports::Context &rc)
                     resumoExportacaoSIM(x, c.selection.sim.PastaDestinoSIM));
     if (rc.criticas)
         rc.criticas(caminhoLog);
-}
-
-} // namespace
-
-void registraTabelasSIM()
-{
-    reports::ReportKind k;
-    k.kind = QString::fromLatin1(kTabelasSimKind);
-    k.title = QStringLiteral("Tabelas do SIM");
-    k.menu = QStringLiteral("Arquivos");
-    k.run = GerarTabelasSIMDoMes;
-    k.usaSelecao = true;
-    reports::registerKind(k);
 }
 
 } // namespace krd::files

@@ -9,10 +9,10 @@
 #include "files/criticas.h"
 #include "files/geracao.h"
 #include "files/statutory/responsavel_arquivos.h"
+#include "kinds/consulta_selecao.h"
+#include "kinds/linhas_selecao.h"
+#include "kinds/registro.h"
 #include "platform/sql/connection.h"
-#include "reports/consulta_selecao.h"
-#include "reports/linhas_selecao.h"
-#include "reports/registro.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -504,7 +504,7 @@ QString tabela(const Context &c, const char *modelo, const QString &mes)
 
 bool existe(const Context &c, const QString &nome)
 {
-    return reports::existeArquivo(c.folder, nome);
+    return kinds::existeArquivo(c.folder, nome);
 }
 
 sql::Result seleciona(const Context &c, const QString &sql, const QVariantMap &p = {})
@@ -644,7 +644,7 @@ DadosMANAD leDadosMANAD(const Context &c, const QList<ServidorMANAD> &servidores
     return d;
 }
 
-void GerarMANAD(reports::Context &rc)
+void GerarMANAD(kinds::Context &rc)
 {
     Context c = Context::from(rc);
     c.progresso = rc.progresso;
@@ -655,7 +655,7 @@ void GerarMANAD(reports::Context &rc)
         confereOpcoesMANAD(o);
         arquivo = arquivoDaPagina(c, o.MemoCaminhoMANAD, o.EditMANAD);
         mantemResponsavel(o.responsavel);
-        const reports::LinhasSelecionadas sel = reports::linhasSelecionadas(rc);
+        const kinds::LinhasSelecionadas sel = kinds::linhasSelecionadas(rc);
         QList<ServidorMANAD> servidores;
         for (int i = 0; i < sel.size(); ++i) {
             ServidorMANAD s;
@@ -694,17 +694,6 @@ void GerarMANAD(reports::Context &rc)
                         (res.avisos.isEmpty() ? QString() : QStringLiteral("\nAtenção: ") + res.avisos.join(u' ')));
     if (feito && rc.criticas)
         rc.criticas(caminhoLog);
-}
-
-void registraMANAD()
-{
-    reports::ReportKind k;
-    k.kind = QString::fromLatin1(kManadKind);
-    k.title = QStringLiteral("MANAD");
-    k.menu = QStringLiteral("Arquivos");
-    k.run = GerarMANAD;
-    k.usaSelecao = true;
-    reports::registerKind(k);
 }
 
 } // namespace krd::files::statutory

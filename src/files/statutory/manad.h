@@ -21,7 +21,7 @@
 
 #include <optional>
 
-namespace krd::reports {
+namespace krd::kinds {
 struct Context;
 }
 
@@ -115,7 +115,6 @@ ResultadoMANAD GerarArquivoMANAD(const Context &c, const DadosMANAD &d, const QS
 QString nomeCriticaMANAD(const QString &pasta, const QString &ano, const QString &extensao);
 
 // The kind "MANAD" of the Arquivos menu and its run.
-void registraMANAD();
-void GerarMANAD(reports::Context &c);
+void GerarMANAD(kinds::Context &c);
 
 } // namespace krd::files::statutory

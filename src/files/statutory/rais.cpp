@@ -10,10 +10,10 @@
 #include "files/geracao.h"
 #include "files/layout.h"
 #include "files/statutory/responsavel_arquivos.h"
+#include "kinds/consulta_selecao.h"
+#include "kinds/linhas_selecao.h"
+#include "kinds/registro.h"
 #include "platform/sql/connection.h"
-#include "reports/consulta_selecao.h"
-#include "reports/linhas_selecao.h"
-#include "reports/registro.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -643,7 +643,7 @@ DadosRAIS leDadosRAIS(const Context &c, const QList<ServidorRAIS> &servidores)
     DadosRAIS d;
     d.servidores = servidores;
     const QVariantMap entidade = {{QStringLiteral("CODIGO"), c.entityCode}};
-    auto existe = [&](const QString &nome) { return reports::existeArquivo(c.folder, nome); };
+    auto existe = [&](const QString &nome) { return kinds::existeArquivo(c.folder, nome); };
     {
         const sql::Result r = c.connection->select(
             QStringLiteral("SELECT CGC, DESCRICAO, ENDERECO, BAIRRO, CEP, CIDADE, UF, FONE FROM \"KRDD9903.DBF\" "
@@ -729,7 +729,7 @@ DadosRAIS leDadosRAIS(const Context &c, const QList<ServidorRAIS> &servidores)
     return d;
 }
 
-void GerarRAIS(reports::Context &rc)
+void GerarRAIS(kinds::Context &rc)
 {
     Context c = Context::from(rc);
     c.progresso = rc.progresso;
@@ -741,7 +741,7 @@ void GerarRAIS(reports::Context &rc)
         confereOpcoesRAIS(o);
         arquivo = arquivoDaPagina(c, o.MemoCaminhoRAIS, o.EditRAIS);
         mantemResponsavel(o.responsavel);
-        const reports::LinhasSelecionadas sel = reports::linhasSelecionadas(rc);
+        const kinds::LinhasSelecionadas sel = kinds::linhasSelecionadas(rc);
         QList<ServidorRAIS> servidores;
         for (int i = 0; i < sel.size(); ++i) {
             ServidorRAIS s;
@@ -778,17 +778,6 @@ void GerarRAIS(reports::Context &rc)
                         bank::ondeGravado(arquivo));
     if (!caminhoLog.isEmpty() && QFileInfo::exists(caminhoLog) && rc.criticas)
         rc.criticas(caminhoLog);
-}
-
-void registraRAIS()
-{
-    reports::ReportKind k;
-    k.kind = QString::fromLatin1(kRaisKind);
-    k.title = QStringLiteral("RAIS");
-    k.menu = QStringLiteral("Arquivos");
-    k.run = GerarRAIS;
-    k.usaSelecao = true;
-    reports::registerKind(k);
 }
 
 } // namespace krd::files::statutory

@@ -23,7 +23,7 @@
 #include <array>
 #include <optional>
 
-namespace krd::reports {
+namespace krd::kinds {
 struct Context;
 }
 
@@ -111,7 +111,6 @@ void GravarArquivoRAIS(const Context &c, const TabelasRAIS &t, const QString &ar
 QString nomeCriticaRAIS(const QString &pasta, const QString &ano, const QString &mes);
 
 // The kind "RAIS" of the Arquivos menu and its run.
-void registraRAIS();
-void GerarRAIS(reports::Context &c);
+void GerarRAIS(kinds::Context &c);
 
 } // namespace krd::files::statutory

@@ -11,10 +11,10 @@
 #include "files/criticas.h"
 #include "files/geracao.h"
 #include "files/layout.h"
+#include "kinds/consulta_selecao.h"
+#include "kinds/registro.h"
 #include "platform/sql/connection.h"
 #include "platform/sql/query.h"
-#include "reports/consulta_selecao.h"
-#include "reports/registro.h"
 
 #include <QRegularExpression>
 
@@ -401,7 +401,7 @@ CodigosEmpresaSEFIP codigosEmpresaSEFIP(sql::Connection &connection, const QStri
 {
     CodigosEmpresaSEFIP k;
     // Older folders have no complement: the page then starts empty.
-    if (!reports::existeArquivo(connection.folder(), QStringLiteral("KRDW9903.DBF")))
+    if (!kinds::existeArquivo(connection.folder(), QStringLiteral("KRDW9903.DBF")))
         return k;
     const sql::Result r = connection.select(
         QStringLiteral("SELECT CNAE, RAT, FPAS, CODGPS FROM \"KRDW9903.DBF\" Complemento "
@@ -788,7 +788,7 @@ QList<LinhaSEFIP> leLinhas(const Context &c)
     const QString mes = c.mes();
     auto tabela = [&](const char *modelo) { return AjustaNomeTabelas(QLatin1String(modelo), c.entityCode, mes); };
     for (const char *modelo : {"KRDDXX01.MMM", "KRDDXX02.MMM"})
-        if (!reports::existeArquivo(c.folder, tabela(modelo)))
+        if (!kinds::existeArquivo(c.folder, tabela(modelo)))
             throw Recusa(QStringLiteral("Mês não inicializado !!!"));
     QStringList sql;
     sql << QStringLiteral("SELECT PESSOAL.MATRICULA, PESSOAL.NOME, PESSOAL.SISTEMA, PESSOAL.PISPASEP, "
@@ -843,7 +843,7 @@ DecimoSEFIP leDecimo(const Context &c)
 {
     const QString ano = c.selection.periodo.Ano.isEmpty() ? c.year : c.selection.periodo.Ano;
     const QString nome = NomeTabelaEntidade(c.entityCode, 14, ExtensaoDecimo(ano.toInt()));
-    if (!reports::existeArquivo(c.folder, nome))
+    if (!kinds::existeArquivo(c.folder, nome))
         throw Recusa(QStringLiteral("A tabela do 13º salário de ") + ano + QStringLiteral(" não foi criada !!!"));
     const sql::Result r = c.connection->select(QStringLiteral("SELECT MATRICULA, ADIANTA13, SALARIO13, INSS13 FROM \"") +
                                                nome + QStringLiteral("\" DECIMO"));
@@ -907,7 +907,7 @@ QString mensagemSEFIP(const Context &c, const TrabalhadoresSEFIP &t, const Resul
         .arg(caminhoLog);
 }
 
-void GerarSEFIP(reports::Context &rc)
+void GerarSEFIP(kinds::Context &rc)
 {
     Context c = Context::from(rc);
     c.progresso = rc.progresso;
@@ -932,17 +932,6 @@ void GerarSEFIP(reports::Context &rc)
         Mensagem(3, mensagemSEFIP(c, t, res, arquivo, caminhoLog));
     if (!caminhoLog.isEmpty() && rc.criticas)
         rc.criticas(caminhoLog);
-}
-
-void registraSEFIP()
-{
-    reports::ReportKind k;
-    k.kind = QString::fromLatin1(kSefipKind);
-    k.title = QStringLiteral("SEFIP");
-    k.menu = QStringLiteral("Arquivos");
-    k.run = GerarSEFIP;
-    k.usaSelecao = true;
-    reports::registerKind(k);
 }
 
 } // namespace krd::files::statutory

@@ -23,7 +23,7 @@ namespace sql {
 class Connection;
 }
 
-namespace krd::reports {
+namespace krd::kinds {
 struct Context;
 }
 
@@ -125,7 +125,6 @@ QString caminhoCriticasSEFIP(const Context &c);
 QString mensagemSEFIP(const Context &c, const TrabalhadoresSEFIP &t, const ResultadoSEFIP &res,
                       const QString &arquivo, const QString &caminhoLog);
 
-void registraSEFIP();
-void GerarSEFIP(reports::Context &c);
+void GerarSEFIP(kinds::Context &c);
 
 } // namespace krd::files::statutory

@@ -8,6 +8,7 @@
 #include "data/principal.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/table.h"
+#include "registry/grade_cadastros.h"
 #include "ui/base/frm_grid_diversos.h"
 #include "ui/base/operacao_longa.h"
 #include "ui/base/run_action.h"

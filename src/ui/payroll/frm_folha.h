@@ -9,7 +9,7 @@
 #pragma once
 
 #include "payroll/fechamento_folha.h"
-#include "registry/grade_cadastros.h"
+#include "payroll/lotacoes_fechamento.h"
 #include "ui/base/frm_pai.h"
 
 class QButtonGroup;

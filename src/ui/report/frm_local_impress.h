@@ -10,9 +10,9 @@
 //   w->show();                                           // Frm_LocalImpress while it lives
 #pragma once
 
+#include "kinds/registro.h"
 #include "platform/shell/impressao_texto.h"
 #include "reports/modo_texto.h"
-#include "reports/registro.h"
 #include "ui/base/frm_pai.h"
 
 #include <functional>
@@ -30,7 +30,7 @@ public:
     ~TFrm_LocalImpress() override;
 
     int Tag = 0;                          // 0 payroll summary, 1 payslips
-    krd::reports::Context contexto;       // the selection, settings and session the prints read
+    krd::kinds::Context contexto;         // the selection, settings and session the prints read
     krd::reports::ConfigModoTexto config; // contact line, queue command, devices
 
     void FormShow();

@@ -3,11 +3,11 @@
 #include "common/messages.h"
 #include "data/dm.h"
 #include "data/principal.h"
+#include "kinds/consulta_selecao.h"
 #include "platform/dataset/datasetmodel.h"
 #include "platform/dataset/datasource.h"
 #include "platform/sql/query.h"
 #include "registry/localizar_registros.h"
-#include "reports/consulta_selecao.h"
 #include "ui/base/dbcontrols.h"
 #include "ui/base/run_action.h"
 #include "ui/selection/frm_selecao_relatorios.h"
@@ -193,7 +193,7 @@ void TFrm_Funcionario::carregaCargos(const QString &mes)
     if (!DM || !Frm_Principal)
         return;
     const QString arq = QStringLiteral("KRDD") + Frm_Principal->CodigoEntidade + QStringLiteral("05.") + mes;
-    if (!krd::reports::existeArquivo(Frm_Principal->PastaDados(), arq))
+    if (!krd::kinds::existeArquivo(Frm_Principal->PastaDados(), arq))
         return;
     const sql::Result r = DM->DB_KRD.select(QStringLiteral("SELECT CODIGO, CARGO FROM \"%1\" C").arg(arq));
     for (const QVariantList &l : r.rows)
@@ -283,7 +283,7 @@ void TFrm_Funcionario::preencheTempoServico()
     // The dismissal date of the entity's terminations; today when the servant has none.
     QDate saida = QDate::currentDate();
     const QString arq = QStringLiteral("KRDD") + Frm_Principal->CodigoEntidade + QStringLiteral("28.DBF");
-    if (krd::reports::existeArquivo(Frm_Principal->PastaDados(), arq)) {
+    if (krd::kinds::existeArquivo(Frm_Principal->PastaDados(), arq)) {
         const sql::Result r = DM->DB_KRD.select(
             QStringLiteral("SELECT DTAFAST FROM \"%1\" Qry_Demissao WHERE MATRICULA = :MATRICULA").arg(arq),
             {{QStringLiteral("MATRICULA"), matricula}});

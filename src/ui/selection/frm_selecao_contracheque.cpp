@@ -1,12 +1,12 @@
 // The payslip kinds' options of the selection window and the command that opens text-mode printing.
 #include "ui/selection/frm_selecao_relatorios.h"
 
+#include "common/messages.h"
 #include "data/dm.h"
 #include "data/principal.h"
-#include "common/messages.h"
+#include "kinds/registro.h"
 #include "reports/contracheque_variantes.h"
 #include "reports/modo_texto.h"
-#include "reports/registro.h"
 #include "ui/base/run_action.h"
 #include "ui/report/frm_local_impress.h"
 
@@ -95,7 +95,7 @@ void TFrm_SelecaoRelatorios::ImpressaoModoTexto(int modo)
     // The servants the payslips, or the payroll sheet of the summary, are printed for.
     GerarFiltro();
     InteracaoVisual(QString(), 3, 0);
-    krd::reports::Context c;
+    krd::kinds::Context c;
     c.connection = &DM->DB_KRD;
     c.folder = Frm_Principal->PastaDados();
     c.entityCode = Frm_Principal->CodigoEntidade;

@@ -12,22 +12,22 @@
 #include "data/principal.h"
 #include "files/sim/itens_remuneracao.h"
 #include "files/sim/sim_mensal.h"
+#include "kinds/consulta_selecao.h"
+#include "kinds/linhas_selecao.h"
+#include "kinds/registro.h"
 #include "platform/shell/pathmap.h"
 #include "platform/xbase/table.h"
 #include "registry/grade_cadastros.h"
 #include "registry/legenda.h"
 #include "reports/anexo_tribunal.h"
-#include "reports/consulta_selecao.h"
-#include "reports/exporta_excel.h"
-#include "reports/linhas_selecao.h"
-#include "reports/contratos.h"
-#include "reports/recibos.h"
-#include "reports/relatorios_tribunal.h"
-#include "reports/ferias.h"
 #include "reports/atos.h"
+#include "reports/contratos.h"
+#include "reports/exporta_excel.h"
+#include "reports/ferias.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
+#include "reports/recibos.h"
 #include "reports/rel_flex.h"
+#include "reports/relatorios_tribunal.h"
 #include "reports/retidos.h"
 #include "ui/base/comportamento_janelas.h"
 #include "ui/base/frm_grid_diversos.h"
@@ -127,7 +127,7 @@ TFrm_SelecaoRelatorios::TFrm_SelecaoRelatorios(QWidget *parent) : TFrm_Pai(paren
     montaTela();
     if (Frm_Principal)
         TipoRelatorio = Frm_Principal->TipoRelatorio;
-    if (const krd::reports::ReportKind *k = krd::reports::findKind(TipoRelatorio); k && k->usaDocumentos) {
+    if (const krd::kinds::Kind *k = krd::kinds::findKind(TipoRelatorio); k && k->usaDocumentos) {
         // Only the options the kind reads: the contract's period for contracts, the event for receipts.
         auto *fd = static_cast<QFormLayout *>(PanelDocumentos->layout());
         const bool contrato = TipoRelatorio == QLatin1String(krd::reports::kTipoContratos);
@@ -1491,7 +1491,7 @@ krd::selection::SelectionState TFrm_SelecaoRelatorios::fillSelectionState() cons
 
 namespace {
 
-krd::reports::AmbienteSelecao ambienteSelecao()
+krd::kinds::AmbienteSelecao ambienteSelecao()
 {
     return {Frm_Principal->PastaDados(), Frm_Principal->CodigoEntidade, Frm_Principal->EventosEstendidos,
             Frm_Principal->OpcaoRescisao};
@@ -1520,15 +1520,15 @@ void TFrm_SelecaoRelatorios::GerarFiltro()
         throw krd::SilentAbort();
     InteracaoVisual(QStringLiteral(" Inicializando Geração,    AGUARDE...."), 5, 0);
     sel::SelectionState e = fillSelectionState();
-    const krd::reports::AmbienteSelecao amb = ambienteSelecao();
-    if (!krd::reports::existeArquivo(amb.folder, QStringLiteral("krdd") + amb.entityCode + QStringLiteral("01.") +
-                                                     e.periodo.ComboBoxMes))
-        avisaEPara(QString::fromUtf8(krd::reports::kMesNaoInicializado));
+    const krd::kinds::AmbienteSelecao amb = ambienteSelecao();
+    if (!krd::kinds::existeArquivo(amb.folder, QStringLiteral("krdd") + amb.entityCode +
+                                                   QStringLiteral("01.") + e.periodo.ComboBoxMes))
+        avisaEPara(QString::fromUtf8(krd::kinds::kMesNaoInicializado));
     InteracaoVisual(QStringLiteral(" Carregando os Valores Padrão,    AGUARDE...."), 5, 5);
     RECARREGATABELAS();
     InteracaoVisual(QStringLiteral(" Abrindo Base de Dados,    AGUARDE...."), 5, 10);
     QtdRegistrosSelecao = 0;
-    const krd::reports::ConsultaSelecao c = krd::reports::GerarFiltro(e, DM->DB_KRD, amb);
+    const krd::kinds::ConsultaSelecao c = krd::kinds::GerarFiltro(e, DM->DB_KRD, amb);
     // The month fields and the pieces are the window's whether or not the selection went on.
     NomeMesSelecionado = e.periodo.NomeMesSelecionado;
     NumeroMesSelecionado = e.periodo.NumeroMesSelecionado;
@@ -1562,10 +1562,10 @@ void TFrm_SelecaoRelatorios::GerarFiltro()
     SelecaoFeita.reset();
     DM->Qry_Pessoal.closeIfActive();
     if (!c.sqlChaves.isEmpty() && TipoRelatorio != QLatin1String(krd::reports::kTipoExcel)) {
-        auto feita = std::make_shared<krd::reports::SelecaoFeita>();
+        auto feita = std::make_shared<krd::kinds::SelecaoFeita>();
         feita->texto = e.condicoes.SQLSelecao;
         feita->parametros = c.parametros;
-        feita->chaves = krd::reports::LinhasSelecionadas::deConsulta(DM->DB_KRD, c.sqlChaves, c.parametros);
+        feita->chaves = krd::kinds::LinhasSelecionadas::deConsulta(DM->DB_KRD, c.sqlChaves, c.parametros);
         feita->sqlLinhaAmbos = c.sqlLinhaAmbos;
         feita->sqlLinhaPessoal = c.sqlLinhaPessoal;
         feita->sqlLinhaFolha = c.sqlLinhaFolha;
@@ -1579,7 +1579,7 @@ void TFrm_SelecaoRelatorios::GerarFiltro()
     repaint();
     if (QtdRegistrosSelecao == 0) {
         SelecaoFeita.reset();
-        krd::Mensagem(4, QString::fromUtf8(krd::reports::kSemRegistros));
+        krd::Mensagem(4, QString::fromUtf8(krd::kinds::kSemRegistros));
         InteracaoVisual(QString(), 3, 0);
         throw krd::SilentAbort();
     }
@@ -1591,7 +1591,7 @@ void TFrm_SelecaoRelatorios::Selecao()
     if (!Frm_Principal || !DM || !DM_FILTRO)
         throw krd::SilentAbort();
     sel::SelectionState e = fillSelectionState();
-    const krd::reports::ConsultaSelecao c = krd::reports::Selecao(e, ambienteSelecao());
+    const krd::kinds::ConsultaSelecao c = krd::kinds::Selecao(e, ambienteSelecao());
     condicoes = e.condicoes;
     abreCom(DM_FILTRO->Qry_GeraArqWord, c.sqlPessoal, c.parametros);
     if (!c.ok())
@@ -1606,7 +1606,7 @@ void TFrm_SelecaoRelatorios::AbreRescisao_ComDadosPessoais()
     GerarFiltro();
     sel::SelectionState e = fillSelectionState();
     e.periodo.ComboBoxMesInicial = ComboBoxMesImp->currentText();
-    const krd::reports::ConsultaRescisao r = krd::reports::AbreRescisao_ComDadosPessoais(e, ambienteSelecao());
+    const krd::kinds::ConsultaRescisao r = krd::kinds::AbreRescisao_ComDadosPessoais(e, ambienteSelecao());
     NomeMesImpSelecionado = e.periodo.NomeMesImpSelecionado;
     NumeroMesImpSelecionado = e.periodo.NumeroMesImpSelecionado;
     if (!r.ok()) {
@@ -1624,7 +1624,7 @@ void TFrm_SelecaoRelatorios::totalizarano(int Restringir)
     if (!Frm_Principal || !DM)
         throw krd::SilentAbort();
     sel::SelectionState e = fillSelectionState();
-    const krd::reports::ConsultaAno a = krd::reports::totalizarano(e, ambienteSelecao(), Restringir);
+    const krd::kinds::ConsultaAno a = krd::kinds::totalizarano(e, ambienteSelecao(), Restringir);
     condicoes.CondicaoMatriculas = e.condicoes.CondicaoMatriculas;
     if (!a.mensagem.isEmpty())
         avisaEPara(a.mensagem);
@@ -1647,7 +1647,7 @@ void TFrm_SelecaoRelatorios::totalizarano(int Restringir)
 
 void TFrm_SelecaoRelatorios::BitBtnVisualizarClick()
 {
-    const krd::reports::ReportKind *tipo = krd::reports::findKind(TipoRelatorio);
+    const krd::kinds::Kind *tipo = krd::kinds::findKind(TipoRelatorio);
     if (!tipo || !Frm_Principal || !DM)
         return;
     if (!PanelListagens->antesDeVisualizar(TipoRelatorio))
@@ -1663,9 +1663,9 @@ void TFrm_SelecaoRelatorios::BitBtnVisualizarClick()
     InteracaoVisual(QString(), 3, 0);
 }
 
-void TFrm_SelecaoRelatorios::visualiza(const krd::reports::ReportKind &kind)
+void TFrm_SelecaoRelatorios::visualiza(const krd::kinds::Kind &kind)
 {
-    const krd::reports::ReportKind *tipo = &kind;
+    const krd::kinds::Kind *tipo = &kind;
     // A month whose tables the folder lacks is told in one message, and the window stays as it is.
     const QString mes = ComboBoxMes->currentText();
     if (const QStringList faltam = tabelasAusentesDoMes(Frm_Principal->PastaDados(), Frm_Principal->CodigoEntidade, mes);
@@ -1685,7 +1685,7 @@ void TFrm_SelecaoRelatorios::visualiza(const krd::reports::ReportKind &kind)
         GerarFiltro();
     if (tipo->usaDocumentos && !tipo->usaSelecao)
         Selecao();
-    krd::reports::Context c;
+    krd::kinds::Context c;
     c.connection = &DM->DB_KRD;
     c.folder = Frm_Principal->PastaDados();
     c.entityCode = Frm_Principal->CodigoEntidade;
@@ -1704,8 +1704,8 @@ void TFrm_SelecaoRelatorios::visualiza(const krd::reports::ReportKind &kind)
     }
     if (tipo->usaDocumentos)
         c.documentos = [this, modelo = c.selection.documento.EditNomeArq](
-                           krd::reports::MembroOffice m, const QStringList &campos,
-                           const std::vector<krd::reports::LinhaDocumento> &linhas) {
+                           krd::kinds::MembroOffice m, const QStringList &campos,
+                           const std::vector<krd::kinds::LinhaDocumento> &linhas) {
             GeraDocumentosOffice(m, campos, linhas, modelo);
         };
     c.progresso = [this](const QString &texto, int modo, int valor) { InteracaoVisual(texto, modo, valor); };
@@ -1719,8 +1719,8 @@ void TFrm_SelecaoRelatorios::visualiza(const krd::reports::ReportKind &kind)
     tipo->run(c);
 }
 
-void TFrm_SelecaoRelatorios::GeraDocumentosOffice(krd::reports::MembroOffice membro, const QStringList &campos,
-                                                  const std::vector<krd::reports::LinhaDocumento> &linhas,
+void TFrm_SelecaoRelatorios::GeraDocumentosOffice(krd::kinds::MembroOffice membro, const QStringList &campos,
+                                                  const std::vector<krd::kinds::LinhaDocumento> &linhas,
                                                   const QString &modelo)
 {
     namespace rep = krd::reports;

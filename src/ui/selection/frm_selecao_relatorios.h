@@ -37,10 +37,10 @@ class QVBoxLayout;
 class TFrm_GridDiversos;
 class PainelListagens;
 class PainelTribunal;
-namespace krd::reports {
-struct ReportKind;
+namespace krd::kinds {
+struct Kind;
 struct SelecaoFeita;
-}
+} // namespace krd::kinds
 
 class TFrm_SelecaoRelatorios : public TFrm_Pai, public TSelecaoRelatoriosBase {
     Q_OBJECT
@@ -103,8 +103,8 @@ public:
     // rows already there), then hands the template `modelo` (a name inside that folder) to the desktop for the
     // mail merge and shows the first and last document numbers. A missing template, or a workbook open
     // elsewhere or unreadable, is told and nothing is written.
-    void GeraDocumentosOffice(krd::reports::MembroOffice membro, const QStringList &campos,
-                              const std::vector<krd::reports::LinhaDocumento> &linhas, const QString &modelo);
+    void GeraDocumentosOffice(krd::kinds::MembroOffice membro, const QStringList &campos,
+                              const std::vector<krd::kinds::LinhaDocumento> &linhas, const QString &modelo);
     int LinhaPlanilha = 0, LinhaInicial = 0, LinhaFinal = 0;
 
     // ---- running the kind ----
@@ -124,7 +124,7 @@ public:
     int QtdRegistrosSelecao = 0;
     // The last selection's rows by their record numbers, handed to the kind that runs next (and then let go
     // of); none when its order is not the selection's by name.
-    std::shared_ptr<const krd::reports::SelecaoFeita> SelecaoFeita;
+    std::shared_ptr<const krd::kinds::SelecaoFeita> SelecaoFeita;
     std::array<QString, 9> NomesVinculos;
     QStringList MemoLEG; // the legend file's lines
     QString NomeMesSelecionado, NumeroMesSelecionado, NomeMesImpSelecionado, NumeroMesImpSelecionado;
@@ -312,7 +312,7 @@ private:
     // The window's size from its page (within the screen's available area), then put inside the screen.
     void ajustaAoConteudo();
     // The selection the kind needs, then the kind itself.
-    void visualiza(const krd::reports::ReportKind &tipo);
+    void visualiza(const krd::kinds::Kind &tipo);
     void montaPainelContracheque(QBoxLayout *layout);
     void mostraPainelContracheque();
     void opcoesContracheque(krd::selection::SelectionState &e) const;

@@ -5,8 +5,8 @@
 #include "common/messages.h"
 #include "data/dm.h"
 #include "data/principal.h"
+#include "kinds/consulta_selecao.h"
 #include "platform/sql/connection.h"
-#include "reports/consulta_selecao.h"
 #include "reports/preview.h"
 #include "ui/base/run_action.h"
 #include "ui/selection/frm_funcionario.h"
@@ -225,7 +225,7 @@ void TFrm_Tempo_Serv::FormShow()
     ComboBoxMes->addItems(Frm_Principal->mesesAbertos());
     ComboBoxMes->setCurrentIndex(Frm_Principal->indiceMes());
     if (DM && DM->DB_KRD.isOpen() &&
-        krd::reports::existeArquivo(Frm_Principal->PastaDados(), QStringLiteral("KRDD9903.DBF"))) {
+        krd::kinds::existeArquivo(Frm_Principal->PastaDados(), QStringLiteral("KRDD9903.DBF"))) {
         const sql::Result r =
             DM->DB_KRD.select(QStringLiteral("SELECT CIDADE FROM \"KRDD9903.DBF\" E WHERE CODIGO = :CODIGO"),
                               {{QStringLiteral("CODIGO"), Frm_Principal->CodigoEntidade}});
@@ -240,9 +240,9 @@ void TFrm_Tempo_Serv::ComboBoxMesExit()
         return;
     const QString arquivo = QStringLiteral("krdd") + Frm_Principal->CodigoEntidade + QStringLiteral("01.") +
                             ComboBoxMes->currentText();
-    if (krd::reports::existeArquivo(Frm_Principal->PastaDados(), arquivo))
+    if (krd::kinds::existeArquivo(Frm_Principal->PastaDados(), arquivo))
         return;
-    krd::Mensagem(3, QString::fromUtf8(krd::reports::kMesNaoInicializado));
+    krd::Mensagem(3, QString::fromUtf8(krd::kinds::kMesNaoInicializado));
     if (ComboBoxMes->currentIndex() != 0)
         ComboBoxMes->setCurrentIndex(ComboBoxMes->currentIndex() - 1);
     throw krd::SilentAbort();

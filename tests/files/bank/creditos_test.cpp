@@ -10,10 +10,10 @@
 
 #include "common/errors.h"
 #include "common/messages.h"
+#include "kinds/registro.h"
 #include "platform/report/report.h"
 #include "platform/sql/connection.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -589,7 +589,7 @@ TEST_F(Creditos, PaymentListsMatchTheirGoldenPagesAndTheCreditFilesTotals)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.golden);
-        krd::reports::Context rc;
+        krd::kinds::Context rc;
         rc.connection = db.get();
         rc.folder = pasta;
         rc.entityCode = ctx.entityCode;
@@ -701,7 +701,7 @@ TEST_F(Creditos, PaymentListPagesAreNumberedAgainForEachDepartment)
                            linhas[0].constLast();
         }
     });
-    krd::reports::Context rc;
+    krd::kinds::Context rc;
     rc.connection = db.get();
     rc.folder = pasta;
     rc.entityCode = ctx.entityCode;

@@ -2,14 +2,15 @@
 // act type, registration and school) and the laid-out pages of two servants against their golden text.
 #include "files/sim/itens_remuneracao.h"
 
+#include "files/tipos_arquivos.h"
 #include "reports/apoio_relatorios.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "kinds/registro.h"
 #include "platform/sql/connection.h"
 #include "reports/preview.h"
-#include "reports/registro.h"
 
 #include "krd_test_source_dir.h"
 #include <gtest/gtest.h>
@@ -107,11 +108,11 @@ TEST(ItensRemuneracao, TheKindListsTheDemoServantsItems)
     const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path());
     sql::Connection conexao;
     conexao.open(demo.databaseFolder);
-    registraItensRemuneracao();
-    const krd::reports::ReportKind *k = krd::reports::findKind(QString::fromLatin1(kItensRemunKind));
+    registerFileKinds();
+    const krd::kinds::Kind *k = krd::kinds::findKind(QString::fromLatin1(kItensRemunKind));
     ASSERT_NE(k, nullptr);
     EXPECT_TRUE(k->usaSelecao);
-    krd::reports::Context c = reportstest::contextoDeJaneiro(conexao, demo, kItensRemunKind);
+    krd::kinds::Context c = reportstest::contextoDeJaneiro(conexao, demo, kItensRemunKind);
     QList<QStringList> itens;
     krd::reports::setPreviewHandler([&](report::Report &r) {
         r.captureTexts = true;

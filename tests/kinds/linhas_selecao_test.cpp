@@ -1,4 +1,4 @@
-#include "reports/linhas_selecao.h"
+#include "kinds/linhas_selecao.h"
 
 #include "platform/sql/connection.h"
 #include "platform/xbase/table.h"
@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-using krd::reports::LinhasSelecionadas;
+using krd::kinds::LinhasSelecionadas;
 
 namespace {
 

@@ -1,16 +1,17 @@
-// The report kinds the selection window runs: each kind text (the main window's TipoRelatorio) maps to the
-// routine that builds and shows its report, document or file. A routine gets what a report may read: the
-// selection state, the print settings and the session's folder, connection, entity and year; never a widget.
+// The kinds the selection window runs: each kind text (the main window's TipoRelatorio) maps to the routine
+// that builds and shows its report, document or file. A routine gets what it may read: the selection state,
+// the print settings and the session's folder, connection, entity and year; never a widget. Reports and file
+// generators register their kinds here alike, one declaration each.
 //
-//   krd::reports::registerStandardKinds();                  // at start-up, once
-//   const auto *k = krd::reports::findKind(QStringLiteral("FOLHAS_GERADAS"));
-//   krd::reports::Context c{&connection, folder, entity, year, state, settings};
+//   krd::reports::registerStandardKinds();                  // at start-up, once (and the files' kinds)
+//   const auto *k = krd::kinds::findKind(QStringLiteral("FOLHAS_GERADAS"));
+//   krd::kinds::Context c{&connection, folder, entity, year, state, settings};
 //   k->run(c);
 //
 // Kinds are offered by the main window only once registered: a menu entry that does nothing is never shown.
 #pragma once
 
-#include "reports/documentos_office.h"
+#include "kinds/documentos.h"
 #include "selection/config_impressao.h"
 #include "selection/estado_selecao.h"
 
@@ -19,12 +20,13 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace sql {
 class Connection;
 }
 
-namespace krd::reports {
+namespace krd::kinds {
 
 struct SelecaoFeita;
 
@@ -45,13 +47,13 @@ struct Context {
     std::function<void(const QString &)> mensagem;
     // Shows a generator's critique log once the run ends (the selection window's viewer; nothing when unset).
     std::function<void(const QString &caminho)> criticas;
-    // The selection the window ran for this run (reports/linhas_selecao.h: the selected rows by their record
+    // The selection the window ran for this run (kinds/linhas_selecao.h: the selected rows by their record
     // numbers, in the selection's order): the sheet and the payslips read each row when they reach it instead
     // of running the selection's query again. None without the window.
     std::shared_ptr<const SelecaoFeita> selecionadas;
 };
 
-struct ReportKind {
+struct Kind {
     QString kind;  // the kind text
     QString title; // the menu caption
     QString menu;  // the main window's menu that offers it ("Relatórios", "Arquivos", ...)
@@ -65,12 +67,10 @@ struct ReportKind {
 };
 
 // Adds or replaces a kind.
-void registerKind(const ReportKind &kind);
+void registerKind(const Kind &kind);
 // The kinds in the order they were registered.
-const QList<ReportKind> &registeredKinds();
+const QList<Kind> &registeredKinds();
 // nullptr when the kind is not registered.
-const ReportKind *findKind(const QString &kind);
-// Registers the kinds of this library (run once; later calls do nothing).
-void registerStandardKinds();
+const Kind *findKind(const QString &kind);
 
-} // namespace krd::reports
+} // namespace krd::kinds

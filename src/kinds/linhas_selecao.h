@@ -2,7 +2,7 @@
 // one column index for the whole run and, per column, each distinct value once with a small number per row
 // that names it, instead of a map of every column per servant.
 //
-//   const auto linhas = krd::reports::linhasSelecionadas(c);   // the month: personnel joined with payroll
+//   const auto linhas = krd::kinds::linhasSelecionadas(c);   // the month: personnel joined with payroll
 //   const auto nome = linhas.coluna("NOME");                    // resolved once
 //   for (qsizetype i = 0; i < linhas.size(); ++i) use(linhas.texto(i, nome));
 //   QVariantMap m = linhas.mapa(i);                             // one row by name, for code that takes a map
@@ -29,7 +29,7 @@ class Connection;
 struct Result;
 } // namespace sql
 
-namespace krd::reports {
+namespace krd::kinds {
 
 struct Context;
 
@@ -148,8 +148,4 @@ std::vector<qsizetype> ordemPorChave(const LinhasSelecionadas &linhas, const std
 std::vector<qsizetype> juntaLinhas(LinhasSelecionadas &destino, LinhasSelecionadas linhas,
                                    const std::vector<qsizetype> &ordem);
 
-// A column of a row: its text trimmed, its number (0 when null or not a number).
-QString texto(const QVariantMap &linha, const char *coluna);
-double numero(const QVariantMap &linha, const char *coluna);
-
-} // namespace krd::reports
+} // namespace krd::kinds

@@ -13,8 +13,8 @@
 // admission period travels as the parameters DIAINI and DIAFIM. A check that stops the selection leaves its
 // Portuguese text in `mensagem` (shown by the caller as a warning) and builds nothing further.
 //
-//   krd::reports::AmbienteSelecao amb{folder, entity, extendedEvents, opcaoRescisao};
-//   auto c = krd::reports::GerarFiltro(state, connection, amb);
+//   krd::kinds::AmbienteSelecao amb{folder, entity, extendedEvents, opcaoRescisao};
+//   auto c = krd::kinds::GerarFiltro(state, connection, amb);
 //   if (!c.ok()) warn(c.mensagem); else query.setSql(c.sqlPessoal), bind c.parametros, open.
 #pragma once
 
@@ -32,7 +32,7 @@ class Query;
 struct Result;
 } // namespace sql
 
-namespace krd::reports {
+namespace krd::kinds {
 
 // What the selection needs besides the state: the database folder (with its trailing separator), the entity
 // code of the table names, whether the payroll tables carry event slots 11-17, and the main window's
@@ -130,4 +130,4 @@ QString literalMatricula(const QString &linha, QString *erro);
 // Whether a file exists in `folder`, without regard to letter case.
 bool existeArquivo(const QString &folder, const QString &nome);
 
-} // namespace krd::reports
+} // namespace krd::kinds

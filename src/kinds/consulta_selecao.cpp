@@ -1,4 +1,4 @@
-#include "reports/consulta_selecao.h"
+#include "kinds/consulta_selecao.h"
 
 #include "common/dates.h"
 #include "platform/sql/connection.h"
@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QRegularExpression>
 
-namespace krd::reports {
+namespace krd::kinds {
 
 namespace sel = krd::selection;
 
@@ -778,4 +778,4 @@ void preparaConsulta(sql::Query &q, const QString &texto, const QVariantMap &par
             p->setValue(it.value());
 }
 
-} // namespace krd::reports
+} // namespace krd::kinds

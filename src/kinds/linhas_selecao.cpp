@@ -1,16 +1,16 @@
-#include "reports/linhas_selecao.h"
+#include "kinds/linhas_selecao.h"
 
 #include "common/messages.h"
+#include "kinds/consulta_selecao.h"
+#include "kinds/registro.h"
 #include "platform/sql/connection.h"
-#include "reports/consulta_selecao.h"
-#include "reports/registro.h"
 
 #include <algorithm>
 #include <cstring>
 #include <numeric>
 #include <string>
 
-namespace krd::reports {
+namespace krd::kinds {
 
 namespace {
 
@@ -35,16 +35,6 @@ const char *const kColunasPessoal[] = {"SISTEMA",    "LOTACAO",    "NOME",    "F
                                        "DTADMISSAO", "CONTABANCO", "HORTRAB", "CODIGOFUN", "OBS"};
 
 } // namespace
-
-QString texto(const QVariantMap &linha, const char *coluna)
-{
-    return linha.value(QLatin1String(coluna)).toString().trimmed();
-}
-
-double numero(const QVariantMap &linha, const char *coluna)
-{
-    return linha.value(QLatin1String(coluna)).toDouble();
-}
 
 namespace {
 
@@ -487,4 +477,4 @@ std::vector<qsizetype> juntaLinhas(LinhasSelecionadas &destino, LinhasSelecionad
     return out;
 }
 
-} // namespace krd::reports
+} // namespace krd::kinds
