@@ -3,7 +3,8 @@
 // the print settings and the session's folder, connection, entity and year; never a widget. Reports and file
 // generators register their kinds here alike, one declaration each.
 //
-//   krd::reports::registerStandardKinds();                  // at start-up, once (and the files' kinds)
+//   krd::reports::registerStandardKinds();                  // at start-up, once each
+//   krd::files::registerFileKinds();
 //   const auto *k = krd::kinds::findKind(QStringLiteral("FOLHAS_GERADAS"));
 //   krd::kinds::Context c{&connection, folder, entity, year, state, settings};
 //   k->run(c);

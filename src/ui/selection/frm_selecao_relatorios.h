@@ -4,7 +4,7 @@
 //
 // The window keeps its controls; before it runs a kind it fills one krd::selection::SelectionState from them
 // (fillSelectionState) and hands that, the print settings and the session to the kind's entry in the registry
-// (reports/registro.h). No report reads the window.
+// (kinds/registro.h). No report reads the window.
 //
 //   auto *w = new TFrm_SelecaoRelatorios(mainWindow);   // Frm_SelecaoRelatorios while it lives
 //   w->show();                                         // FormShow; closing frees the window
