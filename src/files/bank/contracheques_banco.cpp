@@ -16,6 +16,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <type_traits>
 
 namespace krd::files::bank {
 
@@ -168,9 +169,17 @@ struct Composicao {
 Composicao itensMensais(const Colunas &l, const DadosContracheque &d, Arquivo arquivo)
 {
     Composicao c;
-    auto item = [&](double valor, const QString &descricao, const QString &referencia, bool desconto) {
+    // The texts of an item are made only for an amount other than zero (most of a row's are zero): a text or
+    // a function that gives it.
+    auto feito = [](auto &&t) -> QString {
+        if constexpr (std::is_invocable_v<decltype(t)>)
+            return t();
+        else
+            return QString(t);
+    };
+    auto item = [&](double valor, auto &&descricao, auto &&referencia, bool desconto) {
         if (valor != 0)
-            c.itens << Item{QStringLiteral("000"), descricao, referencia, valor, desconto};
+            c.itens << Item{QStringLiteral("000"), feito(descricao), feito(referencia), valor, desconto};
     };
     const QString &obs = d.rel.obsEntidade;
     auto marca = [&](const QString &m, const char *padrao) {
@@ -180,22 +189,26 @@ Composicao itensMensais(const Colunas &l, const DadosContracheque &d, Arquivo ar
     const QString matricula = l.MATRICULA.texto();
     const QString obs1 = l.OBS.texto();
 
-    item(l.SALARIO.numero(),
-         marca(QStringLiteral("SAL") + l.SISTEMA.texto().trimmed() + QLatin1Char('='),
-               "SALARIO BASE"),
-         mascara("#####", l.DIASUT.numero()), false);
-    item(l.VALAULAS.numero(), marca(QStringLiteral("HA="), "HORAS AULAS"), mascara("#####", l.HORAULAS.numero()), false);
-    item(l.VALEXTRAS.numero(),
-         QStringLiteral("HORAS EXTRAS ") + floatToStr(l.PERCEXTRAS.numero() - 100) + QLatin1Char('%'),
-         horas(l.NUMEXTRAS.numero()), false);
-    item(l.VALEXTRA1.numero(),
-         QStringLiteral("HORAS EXTRAS ") + floatToStr(l.PERCEXTR1.numero() - 100) + QLatin1Char('%'),
-         horas(l.NUMEXTRA1.numero()), false);
-    item(l.VALADNOT.numero(), QStringLiteral("ADICIONAL NOTURNO"), mascara("#####", std::trunc(l.NUMADNOT.numero())),
+    item(
+        l.SALARIO.numero(),
+        [&] { return marca(QStringLiteral("SAL") + l.SISTEMA.texto().trimmed() + QLatin1Char('='), "SALARIO BASE"); },
+        [&] { return mascara("#####", l.DIASUT.numero()); }, false);
+    item(l.VALAULAS.numero(), [&] { return marca(QStringLiteral("HA="), "HORAS AULAS"); },
+         [&] { return mascara("#####", l.HORAULAS.numero()); }, false);
+    item(
+        l.VALEXTRAS.numero(),
+        [&] { return QStringLiteral("HORAS EXTRAS ") + floatToStr(l.PERCEXTRAS.numero() - 100) + QLatin1Char('%'); },
+        [&] { return horas(l.NUMEXTRAS.numero()); }, false);
+    item(
+        l.VALEXTRA1.numero(),
+        [&] { return QStringLiteral("HORAS EXTRAS ") + floatToStr(l.PERCEXTR1.numero() - 100) + QLatin1Char('%'); },
+        [&] { return horas(l.NUMEXTRA1.numero()); }, false);
+    item(l.VALADNOT.numero(), QStringLiteral("ADICIONAL NOTURNO"),
+         [&] { return mascara("#####", std::trunc(l.NUMADNOT.numero())); }, false);
+    item(l.POGIZ.numero(), [&] { return marca(QStringLiteral("PO="), "PÓ DE GIZ"); },
+         [&] { return percentual(l.PERCGIZ.numero()); }, false);
+    item(l.SALFAM.numero(), QStringLiteral("SALARIO FAMILIA"), [&] { return mascara("#####", l.NUMDEPSF.numero()); },
          false);
-    item(l.POGIZ.numero(), marca(QStringLiteral("PO="), "PÓ DE GIZ"), percentual(l.PERCGIZ.numero()), false);
-    item(l.SALFAM.numero(), QStringLiteral("SALARIO FAMILIA"),
-         mascara("#####", l.NUMDEPSF.numero()), false);
 
     const bool rescisao = obs1.contains(QLatin1String("RESCISAO")) && d.rescisoes.contains(matricula);
     const QVariantMap resc = d.rescisoes.value(matricula);
@@ -205,36 +218,37 @@ Composicao itensMensais(const Colunas &l, const DadosContracheque &d, Arquivo ar
         if (r("AVOS13") != 0)
             item(r("SAL13PROP"), QStringLiteral("RESC.> 13º SALARIO"), mascara("##", r("AVOS13")) + doze,
                  false);
-        item(r("FERIASVEN"), QStringLiteral("RESC.> FÉRIAS VENCIDAS"), {}, false);
+        item(r("FERIASVEN"), QStringLiteral("RESC.> FÉRIAS VENCIDAS"), QString(), false);
         if (r("AVOSFER") != 0)
             item(r("FERIASPROP"), QStringLiteral("RESC.> FÉRIAS PROPORC."),
                  mascara("##", r("AVOSFER")) + doze, false);
-        item(r("ADICFERIAS"), QStringLiteral("RESC.> ADICIONAL DE FÉRIAS"), {}, false);
-        item(r("AVISOPREV"), QStringLiteral("RESC.> AVISO PRÉVIO"), {}, false);
+        item(r("ADICFERIAS"), QStringLiteral("RESC.> ADICIONAL DE FÉRIAS"), QString(), false);
+        item(r("AVISOPREV"), QStringLiteral("RESC.> AVISO PRÉVIO"), QString(), false);
     }
 
     item(l.INSS.numero(), QStringLiteral("I N S S"),
-         percentual(DadosContracheque::aliquota(d.faixasInss, l.REMUNTOT.numero())), true);
+         [&] { return percentual(DadosContracheque::aliquota(d.faixasInss, l.REMUNTOT.numero())); }, true);
     item(l.IRRF.numero(), QStringLiteral("I R R F"),
-         percentual(DadosContracheque::aliquota(d.faixasIrrf, l.REMUNTOT.numero())), true);
-    item(l.VALFALTAS.numero(), QStringLiteral("FALTAS"), mascara("#####", l.NUMFALTAS.numero()), true);
+         [&] { return percentual(DadosContracheque::aliquota(d.faixasIrrf, l.REMUNTOT.numero())); }, true);
+    item(l.VALFALTAS.numero(), QStringLiteral("FALTAS"), [&] { return mascara("#####", l.NUMFALTAS.numero()); }, true);
     if (l.ADIANTA.numero() != 0) {
-        item(l.ADIANTA.numero(), QStringLiteral("ADIANTAMENTO"), percentual(l.PERCADIANT.numero()), true);
+        item(l.ADIANTA.numero(), QStringLiteral("ADIANTAMENTO"), [&] { return percentual(l.PERCADIANT.numero()); },
+             true);
         c.itens.last().semProvento = true;
     }
     item(l.IMPOSTO.numero(), d.nomeImpostNulo ? QStringLiteral("IMPOSTO") : d.rel.nomeImpost,
-         percentual(d.percImpost), true);
+         [&] { return percentual(d.percImpost); }, true);
     item(l.ISS.numero(), arquivo == Arquivo::Edo ? QStringLiteral("I. S. S.") : QStringLiteral("I.S.S."),
-         percentual(d.percIss), true);
-    item(l.VALVT.numero(), QStringLiteral("VALE TRANSPORTE"), {}, true);
-    item(l.VALCS.numero(), QStringLiteral("CONT. SINDICAL"), {}, true);
+         [&] { return percentual(d.percIss); }, true);
+    item(l.VALVT.numero(), QStringLiteral("VALE TRANSPORTE"), QString(), true);
+    item(l.VALCS.numero(), QStringLiteral("CONT. SINDICAL"), QString(), true);
     if (rescisao) {
         const std::pair<const char *, const char *> deducoes[] = {{"INSS13", "RESC.> INSS 13º"},
                                                                   {"IMPOSTO13", "RESC.> IMPOSTO 13º"},
                                                                   {"IRRF13", "RESC.> IRRF 13º"},
                                                                   {"IRRFFER", "RESC.> IRRF FÉRIASº"}};
         for (const auto &[col, descricao] : deducoes)
-            item(r(col), QString::fromUtf8(descricao), {}, true);
+            item(r(col), QString::fromUtf8(descricao), QString(), true);
     }
 
     // Event slots 1-9 of the row (slot 9 like the others), then 11-17 with the extended events.
