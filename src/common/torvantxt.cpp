@@ -5,6 +5,7 @@
 #include "platform/xbase/io.h"
 #include "platform/xbase/table.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -99,7 +100,11 @@ void TTorvanTXT::DefinirTamanho(int length)
 
 void TTorvanTXT::NovaLinha()
 {
-    m_line = QString(m_length, u' ');
+    // The line's room is kept from record to record.
+    if (m_line.size() == m_length)
+        m_line.fill(u' ');
+    else
+        m_line = QString(m_length, u' ');
 }
 
 bool TTorvanTXT::fits(int position, int width) const
@@ -125,15 +130,19 @@ bool TTorvanTXT::IncluirNumero(int position, int width, qint64 value)
     }
     if (width == 0)
         return true;
-    QString field =
-        digits.size() > width ? digits.right(width) : QString(width - digits.size(), u'0') + digits;
-    m_line.replace(position - 1, width, field);
+    // Written in place: the zeros, then the rightmost digits that fit.
+    QChar *out = m_line.data() + (position - 1);
+    const qsizetype n = std::min<qsizetype>(digits.size(), width);
+    std::fill(out, out + (width - n), QChar(u'0'));
+    std::copy(digits.constData() + (digits.size() - n), digits.constData() + digits.size(), out + (width - n));
     if (digits.size() > width) {
-        problem(position, width, QStringLiteral("valor %1 não cabe no campo; gravado %2").arg(digits, field));
+        problem(position, width,
+                QStringLiteral("valor %1 não cabe no campo; gravado %2").arg(digits, m_line.mid(position - 1, width)));
         return false;
     }
     if (value < 0) {
-        problem(position, width, QStringLiteral("valor negativo %1 gravado como %2").arg(digits, field));
+        problem(position, width,
+                QStringLiteral("valor negativo %1 gravado como %2").arg(digits, m_line.mid(position - 1, width)));
         return false;
     }
     return true;
@@ -148,8 +157,13 @@ bool TTorvanTXT::IncluirTexto(const QString &text, int position, int width)
     }
     if (width == 0)
         return true;
-    const QString field = text.size() >= width ? text.left(width) : text + QString(width - text.size(), u' ');
-    m_line.replace(position - 1, width, field);
+    if (&text == &m_line) // the line into itself: from a copy
+        return IncluirTexto(QString(text), position, width);
+    // Written in place: the text cut to the width, then blanks.
+    QChar *out = m_line.data() + (position - 1);
+    const qsizetype n = std::min<qsizetype>(text.size(), width);
+    std::copy(text.constData(), text.constData() + n, out);
+    std::fill(out + n, out + width, QChar(u' '));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/messages.h"
 #include "common/text.h"
+#include "files/bank/leitor_servidores.h"
 #include "files/layout.h"
 #include "kinds/consulta_selecao.h"
 #include "platform/sql/connection.h"
@@ -178,21 +179,21 @@ const Layout kTrailerCadastroFPG = {{nullptr, 1, 1, Fixo, "9"}, {"SERVIDORES", 2
 
 // ---- What the files share ----
 
-QString texto(const QVariantMap &l, const char *coluna)
+QString texto(const Coluna &c)
 {
-    return l.value(QLatin1String(coluna)).toString().trimmed();
+    return c.texto().trimmed();
 }
 
 // A date column as DDMMYYYY ("" when empty), or MMYYYY.
-QString data(const QVariantMap &l, const char *coluna, const char *formato = "ddMMyyyy")
+QString data(const Coluna &c, const char *formato = "ddMMyyyy")
 {
-    const QDate d = l.value(QLatin1String(coluna)).toDate();
+    const QDate d = c.data();
     return d.isValid() ? d.toString(QLatin1String(formato)) : QString();
 }
 
-QString servidor(const QVariantMap &l)
+QString servidor(const Coluna &matricula, const Coluna &nome)
 {
-    return texto(l, "MATRICULA") + QLatin1Char(' ') + texto(l, "NOME");
+    return texto(matricula) + QLatin1Char(' ') + texto(nome);
 }
 
 // The digits of a text; what does not fit in 64 bits reads as -1, which no field takes.
@@ -204,6 +205,22 @@ qint64 digitosDe(const QString &t)
         return -1;
     }
 }
+
+// The columns the registration files take, found once for the run.
+struct Colunas {
+    Coluna MATRICULA, NOME, CPF, SISTEMA, DTNASC, SEXO, CIDNASC, IDENTIDADE, ORGAOIDENT, DTIDENT, NOMEMAE,
+        NOMEPAI, DTADMISSAO, LOOKFUNCAO, ENDERECO, BAIRRO, CEP, CIDADE, UF, CONTABANCO, REMUNTOT, LOTACAO;
+    explicit Colunas(LeitorServidores &s)
+        : MATRICULA(s.coluna("MATRICULA")), NOME(s.coluna("NOME")), CPF(s.coluna("CPF")),
+          SISTEMA(s.coluna("SISTEMA")), DTNASC(s.coluna("DTNASC")), SEXO(s.coluna("SEXO")),
+          CIDNASC(s.coluna("CIDNASC")), IDENTIDADE(s.coluna("IDENTIDADE")), ORGAOIDENT(s.coluna("ORGAOIDENT")),
+          DTIDENT(s.coluna("DTIDENT")), NOMEMAE(s.coluna("NOMEMAE")), NOMEPAI(s.coluna("NOMEPAI")),
+          DTADMISSAO(s.coluna("DTADMISSAO")), LOOKFUNCAO(s.coluna("LOOKFUNCAO")), ENDERECO(s.coluna("ENDERECO")),
+          BAIRRO(s.coluna("BAIRRO")), CEP(s.coluna("CEP")), CIDADE(s.coluna("CIDADE")), UF(s.coluna("UF")),
+          CONTABANCO(s.coluna("CONTABANCO")), REMUNTOT(s.coluna("REMUNTOT")), LOTACAO(s.coluna("LOTACAO"))
+    {
+    }
+};
 
 const QString kGerando = QStringLiteral(" Gerando do Arquivo ... Aguarde!!!");
 const QString kIniciando = QStringLiteral(" Iniciando Criação do Arquivo ... Aguarde!!!");
@@ -287,14 +304,16 @@ ResultadoArquivoBanco GerarArquivoMCIF460(const Context &c, const ParametrosArqu
                                           const QString &arquivo)
 {
     exigeVinculos(p);
-    const QList<QVariantMap> linhas = linhasServidores(c, VarianteCredito::Mensal);
+    LeitorServidores s(c, VarianteCredito::Mensal);
+    const Colunas l(s);
+    s.abre();
     const DadosEmpresa emp = entidade(c);
     const QString mesAno =
         c.numeroMes() + (c.selection.periodo.Ano.isEmpty() ? c.year : c.selection.periodo.Ano);
     const QString setor = c.selection.banco.MaskSETEXCADBB.trimmed(),
                   digitoSetor = c.selection.banco.MaskDIGSETEXCADBB.trimmed();
 
-    c.progress(QString(), 0, int(linhas.size()));
+    c.progress(QString(), 0, s.quantidade());
     EscritaPorServidor e(arquivo, 150);
     Registro h(kHeaderMcif, QStringLiteral("header"));
     h.texto("DATA_ARQUIVO", p.DataArquivo)
@@ -311,46 +330,46 @@ ResultadoArquivoBanco GerarArquivoMCIF460(const Context &c, const ParametrosArqu
     Registro k1(kIdentidadeMcif, QStringLiteral("01")), k2(kPessoaisMcif, QStringLiteral("02")),
         k3(kPaisMcif, QStringLiteral("03")), k5(kEmpregoMcif, QStringLiteral("05")),
         k6(kResidenciaMcif, QStringLiteral("06")), k7(kEmpregadorMcif, QStringLiteral("07"));
-    for (const QVariantMap &l : linhas) {
+    while (s.proximo()) {
         c.progress(kGerando, 2, r.servidores);
-        const int categoria = std::max(1, grupoVinculo(p, texto(l, "SISTEMA")));
+        const int categoria = std::max(1, grupoVinculo(p, texto(l.SISTEMA)));
         const int seq = r.servidores + 1;
         k1.numero("SEQUENCIA", seq)
-            .numero("CPF", digitosDe(texto(l, "CPF")))
-            .texto("NASCIMENTO", data(l, "DTNASC"))
-            .texto("NOME", texto(l, "NOME"))
-            .texto("MATRICULA", texto(l, "MATRICULA"))
+            .numero("CPF", digitosDe(texto(l.CPF)))
+            .texto("NASCIMENTO", data(l.DTNASC))
+            .texto("NOME", texto(l.NOME))
+            .texto("MATRICULA", texto(l.MATRICULA))
             .numero("AGENCIA", p.AgenciaEmpresa)
             .texto("DV_AGENCIA", p.DigitoAgenciaEmpresa)
             .texto("SETOR", setor)
             .texto("DV_SETOR", digitoSetor);
         k2.numero("SEQUENCIA", seq)
-            .texto("SEXO", texto(l, "SEXO") == QLatin1String("2") ? QStringLiteral("F") : QStringLiteral("M"))
-            .texto("CIDNASC", texto(l, "CIDNASC"))
-            .texto("IDENTIDADE", texto(l, "IDENTIDADE"))
-            .texto("ORGAOIDENT", texto(l, "ORGAOIDENT"))
-            .texto("DTIDENT", data(l, "DTIDENT"))
+            .texto("SEXO", texto(l.SEXO) == QLatin1String("2") ? QStringLiteral("F") : QStringLiteral("M"))
+            .texto("CIDNASC", texto(l.CIDNASC))
+            .texto("IDENTIDADE", texto(l.IDENTIDADE))
+            .texto("ORGAOIDENT", texto(l.ORGAOIDENT))
+            .texto("DTIDENT", data(l.DTIDENT))
             .texto("OCUPACAO", categoria == 1 ? QStringLiteral("004") : QStringLiteral("007"))
             .texto("RENDA", categoria == 1 ? QStringLiteral("077") : QStringLiteral("257"))
             .texto("MES_ANO", mesAno);
         k3.numero("SEQUENCIA", seq)
-            .texto("NOMEMAE", texto(l, "NOMEMAE"))
-            .texto("NOMEPAI", texto(l, "NOMEPAI"));
+            .texto("NOMEMAE", texto(l.NOMEMAE))
+            .texto("NOMEPAI", texto(l.NOMEPAI));
         k5.numero("SEQUENCIA", seq)
             .numero("CATEGORIA", categoria)
             .texto("CGC", emp.CGC)
-            .texto("ADMISSAO", data(l, "DTADMISSAO", "MMyyyy"))
+            .texto("ADMISSAO", data(l.DTADMISSAO, "MMyyyy"))
             .texto("EMPRESA", emp.DESCRICAO)
-            .texto("FUNCAO", texto(l, "LOOKFUNCAO"));
+            .texto("FUNCAO", texto(l.LOOKFUNCAO));
         k6.numero("SEQUENCIA", seq)
-            .texto("ENDERECO", texto(l, "ENDERECO"))
-            .texto("BAIRRO", texto(l, "BAIRRO"))
-            .texto("CEP", texto(l, "CEP"));
+            .texto("ENDERECO", texto(l.ENDERECO))
+            .texto("BAIRRO", texto(l.BAIRRO))
+            .texto("CEP", texto(l.CEP));
         k7.numero("SEQUENCIA", seq)
             .texto("ENDERECO", emp.ENDERECO)
             .texto("BAIRRO", emp.BAIRRO.left(8))
             .texto("CEP", emp.CEP);
-        if (!e.gravaServidor(servidor(l), {&k1, &k2, &k3, &k5, &k6, &k7}))
+        if (!e.gravaServidor(servidor(l.MATRICULA, l.NOME), {&k1, &k2, &k3, &k5, &k6, &k7}))
             continue;
         ++r.servidores;
         registros += 6;
@@ -371,12 +390,14 @@ ResultadoArquivoBanco GerarArquivoCadastro(const Context &c, const ParametrosArq
                                            const QString &arquivo, VarianteCredito v)
 {
     exigeVinculos(p);
-    const QList<QVariantMap> linhas = linhasServidores(c, v);
+    LeitorServidores s(c, v);
+    const Colunas l(s);
+    s.abre();
     // The advance's run goes straight to its rows, as the bank's 13th-salary file of its kind did.
     if (v != VarianteCredito::Adiantamento)
-        c.progress(kIniciando, 0, int(linhas.size()));
+        c.progress(kIniciando, 0, s.quantidade());
     else
-        c.progress(QString(), 0, int(linhas.size()));
+        c.progress(QString(), 0, s.quantidade());
     EscritaPorServidor e(arquivo, 482);
     Registro h(kHeaderCadastro, QStringLiteral("header"));
     h.numero("CONVENIO", p.CodigoConvenio)
@@ -387,39 +408,39 @@ ResultadoArquivoBanco GerarArquivoCadastro(const Context &c, const ParametrosArq
     ResultadoArquivoBanco r;
     int registros = 1;
     Registro d(kDetalheCadastro, QStringLiteral("detalhe"));
-    for (const QVariantMap &l : linhas) {
+    while (s.proximo()) {
         c.progress(kGerando, 2, r.servidores);
-        const QString sistema = texto(l, "SISTEMA");
+        const QString sistema = texto(l.SISTEMA);
         const int grupo = grupoVinculo(p, sistema);
         const QString vinculo = grupo == 1   ? QStringLiteral("99")
                                 : grupo == 2 ? QStringLiteral("00")
                                              : sistema;
-        const QString matricula = texto(l, "MATRICULA"),
-                      endereco = l.value(QStringLiteral("ENDERECO")).toString();
-        const QString conta = l.value(QStringLiteral("CONTABANCO")).toString().leftJustified(20);
+        const QString matricula = texto(l.MATRICULA),
+                      endereco = l.ENDERECO.texto();
+        const QString conta = l.CONTABANCO.texto().leftJustified(20);
         const QString banco = conta.left(3).trimmed().isEmpty() ? QStringLiteral("000") : conta.left(3);
         d.texto("MATRICULA", matricula.left(6))
             .texto("DV_MATRICULA", matricula.mid(7, 1))
-            .numero("CPF", digitosDe(texto(l, "CPF")))
-            .numero("IDENTIDADE", digitosDe(texto(l, "IDENTIDADE")))
-            .texto("NOME", texto(l, "NOME"))
-            .texto("ADMISSAO", data(l, "DTADMISSAO"))
+            .numero("CPF", digitosDe(texto(l.CPF)))
+            .numero("IDENTIDADE", digitosDe(texto(l.IDENTIDADE)))
+            .texto("NOME", texto(l.NOME))
+            .texto("ADMISSAO", data(l.DTADMISSAO))
             .texto("ENDERECO", endereco.left(25))
-            .texto("BAIRRO", texto(l, "BAIRRO"))
+            .texto("BAIRRO", texto(l.BAIRRO))
             .texto("NUMERO", endereco.mid(25, 5))
-            .texto("CIDADE", texto(l, "CIDADE"))
-            .texto("UF", texto(l, "UF"))
-            .numero("CEP", digitosDe(texto(l, "CEP")))
+            .texto("CIDADE", texto(l.CIDADE))
+            .texto("UF", texto(l.UF))
+            .numero("CEP", digitosDe(texto(l.CEP)))
             .texto("VINCULO", vinculo)
-            .texto("NASCIMENTO", data(l, "DTNASC"))
-            .texto("NOMEPAI", texto(l, "NOMEPAI"))
-            .texto("NOMEMAE", texto(l, "NOMEMAE"))
-            .texto("SEXO", texto(l, "SEXO") == QLatin1String("2") ? QStringLiteral("F") : QStringLiteral("M"))
+            .texto("NASCIMENTO", data(l.DTNASC))
+            .texto("NOMEPAI", texto(l.NOMEPAI))
+            .texto("NOMEMAE", texto(l.NOMEMAE))
+            .texto("SEXO", texto(l.SEXO) == QLatin1String("2") ? QStringLiteral("F") : QStringLiteral("M"))
             .texto("BANCO", banco)
             .texto("AGENCIA", conta.mid(3, 4))
             .texto("CONTA", conta.mid(10, 10))
             .texto("TIPO_CONTA", banco == QLatin1String("037") ? QStringLiteral("01") : QStringLiteral("04"));
-        if (!e.gravaServidor(servidor(l), {&d}))
+        if (!e.gravaServidor(servidor(l.MATRICULA, l.NOME), {&d}))
             continue;
         ++r.servidores;
         ++registros;
@@ -438,7 +459,9 @@ ResultadoArquivoBanco GerarArquivoCadastro(const Context &c, const ParametrosArq
 ResultadoArquivoBanco GerarArquivoCadastroConjuge(const Context &c, const ParametrosArquivoBanco &p,
                                                   const QString &arquivo)
 {
-    const QList<QVariantMap> linhas = linhasServidores(c, VarianteCredito::Mensal);
+    LeitorServidores s(c, VarianteCredito::Mensal);
+    const Colunas l(s);
+    s.abre();
     const DadosEmpresa emp = entidade(c);
     // The spouse: the first dependant whose relationship mark (the last of NOMEDEP's 40 positions) is "C";
     // a name that merely ends in C carries no mark.
@@ -446,14 +469,14 @@ ResultadoArquivoBanco GerarArquivoCadastroConjuge(const Context &c, const Parame
     if (kinds::existeArquivo(c.folder, QStringLiteral("KRDD9912.DBF"))) {
         const sql::Result dep = c.connection->select(
             QStringLiteral("SELECT MATRICULA, NOMEDEP FROM \"KRDD9912.DBF\" DEPENDENTE"));
-        for (const QVariantList &l : dep.rows) {
-            const QString nome = l.value(1).toString(), matricula = l.value(0).toString().trimmed();
+        for (const QVariantList &linha : dep.rows) {
+            const QString nome = linha.value(1).toString(), matricula = linha.value(0).toString().trimmed();
             if (nome.size() >= 40 && nome.at(39) == QLatin1Char('C') && !conjuges.contains(matricula))
                 conjuges.insert(matricula, nome.left(39).trimmed());
         }
     }
 
-    c.progress(kIniciando, 0, int(linhas.size()));
+    c.progress(kIniciando, 0, s.quantidade());
     EscritaPorServidor e(arquivo, 900);
     Registro h(kHeaderConjuge, QStringLiteral("header"));
     h.numero("AGENCIA", p.AgenciaEmpresa)
@@ -464,47 +487,47 @@ ResultadoArquivoBanco GerarArquivoCadastroConjuge(const Context &c, const Parame
     e.grava(h);
     ResultadoArquivoBanco r;
     Registro d(kDetalheConjuge, QStringLiteral("detalhe"));
-    for (const QVariantMap &l : linhas) {
+    while (s.proximo()) {
         c.progress(kGerando, 2, r.servidores);
-        const QString matricula = texto(l, "MATRICULA"), cpf = texto(l, "CPF"), cep = texto(l, "CEP");
-        const QString endereco = l.value(QStringLiteral("ENDERECO")).toString().leftJustified(35);
+        const QString matricula = texto(l.MATRICULA), cpf = texto(l.CPF), cep = texto(l.CEP);
+        const QString endereco = l.ENDERECO.texto().leftJustified(35);
         const QString numero = endereco.mid(30, 5).remove(QLatin1Char('/'));
         const auto conjuge = conjuges.constFind(matricula);
         const bool temConjuge = conjuge != conjuges.cend();
-        const double remuneracao = l.value(QStringLiteral("REMUNTOT")).toDouble();
+        const double remuneracao = l.REMUNTOT.numero();
         d.numero("MATRICULA", digitosDe(matricula.left(6)))
             .texto("DV_MATRICULA", matricula.mid(7, 1))
             .texto("CPF", cpf.left(9))
             .texto("DV_CPF", cpf.mid(9, 2))
-            .texto("NOME", texto(l, "NOME"))
+            .texto("NOME", texto(l.NOME))
             .texto("ENDERECO", endereco.left(30))
             .texto("NUMERO", numero)
-            .texto("BAIRRO", texto(l, "BAIRRO"))
+            .texto("BAIRRO", texto(l.BAIRRO))
             .texto("CEP", cep.left(5))
             .texto("CEP_SUFIXO", cep.mid(5, 3))
             .texto("ENDERECO_2", endereco.left(30))
             .texto("NUMERO_2", numero)
-            .texto("BAIRRO_2", texto(l, "BAIRRO"))
+            .texto("BAIRRO_2", texto(l.BAIRRO))
             .texto("CEP_2", cep.left(5))
             .texto("CEP_SUFIXO_2", cep.mid(5, 3))
-            .texto("NASCIMENTO", data(l, "DTNASC"))
-            .texto("CIDNASC", texto(l, "CIDNASC"))
-            .texto("UF", texto(l, "UF"))
-            .texto("SEXO", texto(l, "SEXO"))
-            .texto("NOMEPAI", texto(l, "NOMEPAI"))
-            .texto("NOMEMAE", texto(l, "NOMEMAE"))
+            .texto("NASCIMENTO", data(l.DTNASC))
+            .texto("CIDNASC", texto(l.CIDNASC))
+            .texto("UF", texto(l.UF))
+            .texto("SEXO", texto(l.SEXO))
+            .texto("NOMEPAI", texto(l.NOMEPAI))
+            .texto("NOMEMAE", texto(l.NOMEMAE))
             .texto("COM_CONJUGE", temConjuge ? QStringLiteral("2") : QStringLiteral("1"))
-            .texto("IDENTIDADE", texto(l, "IDENTIDADE"))
-            .texto("DTIDENT", data(l, "DTIDENT"))
-            .texto("ORGAOIDENT", texto(l, "ORGAOIDENT").remove(QLatin1Char('-')))
+            .texto("IDENTIDADE", texto(l.IDENTIDADE))
+            .texto("DTIDENT", data(l.DTIDENT))
+            .texto("ORGAOIDENT", texto(l.ORGAOIDENT).remove(QLatin1Char('-')))
             .texto("EMPRESA", emp.DESCRICAO)
-            .texto("FUNCAO", texto(l, "LOOKFUNCAO"))
+            .texto("FUNCAO", texto(l.LOOKFUNCAO))
             .numero("REMUNERACAO", centavos(remuneracao))
             .texto("ENDERECO_EMPRESA", emp.ENDERECO.left(30))
             .texto("CEP_EMPRESA", emp.CEP.left(5))
             .texto("CEP_SUFIXO_EMPRESA", emp.CEP.mid(5, 3))
             .texto("CONJUGE", temConjuge ? *conjuge : QString());
-        if (!e.gravaServidor(servidor(l), {&d}))
+        if (!e.gravaServidor(servidor(l.MATRICULA, l.NOME), {&d}))
             continue;
         ++r.servidores;
     }
@@ -520,29 +543,31 @@ ResultadoArquivoBanco GerarArquivoCadastroFPG(const Context &c, const Parametros
                                               const QString &arquivo)
 {
     exigeVinculos(p);
-    const QList<QVariantMap> linhas = linhasServidores(c, VarianteCredito::Mensal);
-    c.progress(kIniciando, 0, int(linhas.size()));
+    LeitorServidores s(c, VarianteCredito::Mensal);
+    const Colunas l(s);
+    s.abre();
+    c.progress(kIniciando, 0, s.quantidade());
     EscritaPorServidor e(arquivo, 130);
     Registro h(kHeaderCadastroFPG, QStringLiteral("header"));
     h.numero("CONVENIO", p.CodigoConvenio).texto("REFERENCIA", c.anoMes());
     e.grava(h);
     ResultadoArquivoBanco r;
     Registro d(kDetalheCadastroFPG, QStringLiteral("detalhe"));
-    for (const QVariantMap &l : linhas) {
+    while (s.proximo()) {
         c.progress(kGerando, 2, r.servidores);
-        const QString matricula = texto(l, "MATRICULA");
-        const QString conta = l.value(QStringLiteral("CONTABANCO")).toString().leftJustified(20);
+        const QString matricula = texto(l.MATRICULA);
+        const QString conta = l.CONTABANCO.texto().leftJustified(20);
         d.numero("MATRICULA", digitosDe(matricula.left(6)))
             .texto("DV_MATRICULA", matricula.mid(7, 1))
-            .texto("NOME", texto(l, "NOME"))
-            .numero("CPF", digitosDe(texto(l, "CPF")))
-            .texto("FUNCAO", texto(l, "LOOKFUNCAO"))
+            .texto("NOME", texto(l.NOME))
+            .numero("CPF", digitosDe(texto(l.CPF)))
+            .texto("FUNCAO", texto(l.LOOKFUNCAO))
             .texto("AGENCIA", conta.mid(3, 4))
             .texto("CONTA", conta.mid(10, 9))
             .texto("DV_CONTA", conta.mid(19, 1))
-            .texto("LOTACAO", texto(l, "LOTACAO"))
-            .texto("SISTEMA", texto(l, "SISTEMA"));
-        if (!e.gravaServidor(servidor(l), {&d}))
+            .texto("LOTACAO", texto(l.LOTACAO))
+            .texto("SISTEMA", texto(l.SISTEMA));
+        if (!e.gravaServidor(servidor(l.MATRICULA, l.NOME), {&d}))
             continue;
         ++r.servidores;
     }

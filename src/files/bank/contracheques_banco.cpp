@@ -6,6 +6,7 @@
 #include "common/text.h"
 #include "data/principal.h"
 #include "data/tablenames.h"
+#include "files/bank/leitor_servidores.h"
 #include "kinds/consulta_selecao.h"
 #include "platform/sql/connection.h"
 #include "reports/contracheque.h"
@@ -15,6 +16,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <type_traits>
 
 namespace krd::files::bank {
 
@@ -94,22 +96,54 @@ struct Item {
     bool semProvento = false; // the advance deduction leaves the earnings column blank
 };
 
-QString texto(const QVariantMap &l, const QString &coluna)
-{
-    return l.value(coluna).toString();
-}
+// The columns the payslip files take, found once for the run.
+struct Colunas {
+    Coluna MATRICULA, NOME, SISTEMA, CPF, IDENTIDADE, PISPASEP, LOTACAO, FUNCAO, FUNCAO2, LOOKFUNCAO, CODESC,
+        CODIGOFUN, CONTABANCO, DTNASC, DTADMISSAO;
+    // Monthly amounts and their references.
+    Coluna SALARIO, DIASUT, VALAULAS, HORAULAS, VALEXTRAS, PERCEXTRAS, NUMEXTRAS, VALEXTRA1, PERCEXTR1, NUMEXTRA1,
+        VALADNOT, NUMADNOT, POGIZ, PERCGIZ, SALFAM, INSS, REMUNTOT, IRRF, VALFALTAS, NUMFALTAS, ADIANTA,
+        PERCADIANT, IMPOSTO, ISS, VALVT, VALCS, LIQUIDO;
+    // The 13th salary's.
+    Coluna ADIANTA13, DESCADIANT, SALARIO13, OUTRASVANT, INSS13, IRRF13, IMPOSTO13, OUTROSDESC, LIQUIDO13;
+    // Payroll columns whose names the personnel table also has.
+    Coluna OBS, NUMDEPSF, NUMDEPIR;
+    // Event slots 1-9 and 11-17.
+    struct Slot {
+        Coluna COD, VALOR, PERC, TEMPO;
+    };
+    Slot slots[18];
 
-double numero(const QVariantMap &l, const QString &coluna)
-{
-    return l.value(coluna).toDouble();
-}
-
-// A payroll column whose name the personnel table also has ("NUMDEPSF_1"), else the column itself.
-QString daFolha(const QVariantMap &l, const QString &coluna)
-{
-    const QString folha = coluna + QStringLiteral("_1");
-    return l.contains(folha) ? folha : coluna;
-}
+    explicit Colunas(LeitorServidores &s)
+    {
+        auto c = [&](const char *nome) { return s.coluna(nome); };
+        // A payroll column whose name the personnel table also has ("NUMDEPSF_1"), else the column itself.
+        auto daFolha = [&](const char *nome) {
+            return s.coluna(QLatin1String(nome) + QStringLiteral("_1"), QLatin1String(nome));
+        };
+        MATRICULA = c("MATRICULA"), NOME = c("NOME"), SISTEMA = c("SISTEMA"), CPF = c("CPF");
+        IDENTIDADE = c("IDENTIDADE"), PISPASEP = c("PISPASEP"), LOTACAO = c("LOTACAO"), FUNCAO = c("FUNCAO");
+        FUNCAO2 = c("FUNCAO2"), LOOKFUNCAO = c("LOOKFUNCAO"), CODESC = c("CODESC"), CODIGOFUN = c("CODIGOFUN");
+        CONTABANCO = c("CONTABANCO"), DTNASC = c("DTNASC"), DTADMISSAO = c("DTADMISSAO");
+        SALARIO = c("SALARIO"), DIASUT = c("DIASUT"), VALAULAS = c("VALAULAS"), HORAULAS = c("HORAULAS");
+        VALEXTRAS = c("VALEXTRAS"), PERCEXTRAS = c("PERCEXTRAS"), NUMEXTRAS = c("NUMEXTRAS");
+        VALEXTRA1 = c("VALEXTRA1"), PERCEXTR1 = c("PERCEXTR1"), NUMEXTRA1 = c("NUMEXTRA1");
+        VALADNOT = c("VALADNOT"), NUMADNOT = c("NUMADNOT"), POGIZ = c("POGIZ"), PERCGIZ = c("PERCGIZ");
+        SALFAM = c("SALFAM"), INSS = c("INSS"), REMUNTOT = c("REMUNTOT"), IRRF = c("IRRF");
+        VALFALTAS = c("VALFALTAS"), NUMFALTAS = c("NUMFALTAS"), ADIANTA = c("ADIANTA");
+        PERCADIANT = c("PERCADIANT"), IMPOSTO = c("IMPOSTO"), ISS = c("ISS"), VALVT = c("VALVT");
+        VALCS = c("VALCS"), LIQUIDO = c("LIQUIDO");
+        ADIANTA13 = c("ADIANTA13"), DESCADIANT = c("DESCADIANT"), SALARIO13 = c("SALARIO13");
+        OUTRASVANT = c("OUTRASVANT"), INSS13 = c("INSS13"), IRRF13 = c("IRRF13"), IMPOSTO13 = c("IMPOSTO13");
+        OUTROSDESC = c("OUTROSDESC"), LIQUIDO13 = c("LIQUIDO13");
+        OBS = daFolha("OBS"), NUMDEPSF = daFolha("NUMDEPSF"), NUMDEPIR = daFolha("NUMDEPIR");
+        for (int i = 1; i < 18; ++i) {
+            const QString n = QString::number(i);
+            slots[i] = {s.coluna(QStringLiteral("COD") + n), s.coluna(QStringLiteral("VALOR") + n),
+                        s.coluna(QStringLiteral("PERC") + n), s.coluna(QStringLiteral("TEMPO") + n)};
+        }
+    }
+};
 
 QString mascara(const char *m, double v)
 {
@@ -132,89 +166,100 @@ struct Composicao {
     QStringList semCadastro; // event codes the catalogue lacks
 };
 
-Composicao itensMensais(const QVariantMap &l, const DadosContracheque &d, Arquivo arquivo)
+Composicao itensMensais(const Colunas &l, const DadosContracheque &d, Arquivo arquivo)
 {
     Composicao c;
-    auto n = [&](const char *col) { return numero(l, QLatin1String(col)); };
-    auto item = [&](double valor, const QString &descricao, const QString &referencia, bool desconto) {
+    // The texts of an item are made only for an amount other than zero (most of a row's are zero): a text or
+    // a function that gives it.
+    auto feito = [](auto &&t) -> QString {
+        if constexpr (std::is_invocable_v<decltype(t)>)
+            return t();
+        else
+            return QString(t);
+    };
+    auto item = [&](double valor, auto &&descricao, auto &&referencia, bool desconto) {
         if (valor != 0)
-            c.itens << Item{QStringLiteral("000"), descricao, referencia, valor, desconto};
+            c.itens << Item{QStringLiteral("000"), feito(descricao), feito(referencia), valor, desconto};
     };
     const QString &obs = d.rel.obsEntidade;
     auto marca = [&](const QString &m, const char *padrao) {
         const QString v = LeMarcaObs(obs, m).trimmed();
         return v.isEmpty() ? QString::fromUtf8(padrao) : v;
     };
-    const QString matricula = texto(l, QStringLiteral("MATRICULA"));
-    const QString obs1 = texto(l, daFolha(l, QStringLiteral("OBS")));
+    const QString matricula = l.MATRICULA.texto();
+    const QString obs1 = l.OBS.texto();
 
-    item(n("SALARIO"),
-         marca(QStringLiteral("SAL") + texto(l, QStringLiteral("SISTEMA")).trimmed() + QLatin1Char('='),
-               "SALARIO BASE"),
-         mascara("#####", n("DIASUT")), false);
-    item(n("VALAULAS"), marca(QStringLiteral("HA="), "HORAS AULAS"), mascara("#####", n("HORAULAS")), false);
-    item(n("VALEXTRAS"),
-         QStringLiteral("HORAS EXTRAS ") + floatToStr(n("PERCEXTRAS") - 100) + QLatin1Char('%'),
-         horas(n("NUMEXTRAS")), false);
-    item(n("VALEXTRA1"),
-         QStringLiteral("HORAS EXTRAS ") + floatToStr(n("PERCEXTR1") - 100) + QLatin1Char('%'),
-         horas(n("NUMEXTRA1")), false);
-    item(n("VALADNOT"), QStringLiteral("ADICIONAL NOTURNO"), mascara("#####", std::trunc(n("NUMADNOT"))),
+    item(
+        l.SALARIO.numero(),
+        [&] { return marca(QStringLiteral("SAL") + l.SISTEMA.texto().trimmed() + QLatin1Char('='), "SALARIO BASE"); },
+        [&] { return mascara("#####", l.DIASUT.numero()); }, false);
+    item(l.VALAULAS.numero(), [&] { return marca(QStringLiteral("HA="), "HORAS AULAS"); },
+         [&] { return mascara("#####", l.HORAULAS.numero()); }, false);
+    item(
+        l.VALEXTRAS.numero(),
+        [&] { return QStringLiteral("HORAS EXTRAS ") + floatToStr(l.PERCEXTRAS.numero() - 100) + QLatin1Char('%'); },
+        [&] { return horas(l.NUMEXTRAS.numero()); }, false);
+    item(
+        l.VALEXTRA1.numero(),
+        [&] { return QStringLiteral("HORAS EXTRAS ") + floatToStr(l.PERCEXTR1.numero() - 100) + QLatin1Char('%'); },
+        [&] { return horas(l.NUMEXTRA1.numero()); }, false);
+    item(l.VALADNOT.numero(), QStringLiteral("ADICIONAL NOTURNO"),
+         [&] { return mascara("#####", std::trunc(l.NUMADNOT.numero())); }, false);
+    item(l.POGIZ.numero(), [&] { return marca(QStringLiteral("PO="), "PÓ DE GIZ"); },
+         [&] { return percentual(l.PERCGIZ.numero()); }, false);
+    item(l.SALFAM.numero(), QStringLiteral("SALARIO FAMILIA"), [&] { return mascara("#####", l.NUMDEPSF.numero()); },
          false);
-    item(n("POGIZ"), marca(QStringLiteral("PO="), "PÓ DE GIZ"), percentual(n("PERCGIZ")), false);
-    item(n("SALFAM"), QStringLiteral("SALARIO FAMILIA"),
-         mascara("#####", numero(l, daFolha(l, QStringLiteral("NUMDEPSF")))), false);
 
     const bool rescisao = obs1.contains(QLatin1String("RESCISAO")) && d.rescisoes.contains(matricula);
     const QVariantMap resc = d.rescisoes.value(matricula);
-    auto r = [&](const char *col) { return numero(resc, QLatin1String(col)); };
+    auto r = [&](const char *col) { return resc.value(QLatin1String(col)).toDouble(); };
     if (rescisao) {
         const QString doze = QStringLiteral("/12");
         if (r("AVOS13") != 0)
             item(r("SAL13PROP"), QStringLiteral("RESC.> 13º SALARIO"), mascara("##", r("AVOS13")) + doze,
                  false);
-        item(r("FERIASVEN"), QStringLiteral("RESC.> FÉRIAS VENCIDAS"), {}, false);
+        item(r("FERIASVEN"), QStringLiteral("RESC.> FÉRIAS VENCIDAS"), QString(), false);
         if (r("AVOSFER") != 0)
             item(r("FERIASPROP"), QStringLiteral("RESC.> FÉRIAS PROPORC."),
                  mascara("##", r("AVOSFER")) + doze, false);
-        item(r("ADICFERIAS"), QStringLiteral("RESC.> ADICIONAL DE FÉRIAS"), {}, false);
-        item(r("AVISOPREV"), QStringLiteral("RESC.> AVISO PRÉVIO"), {}, false);
+        item(r("ADICFERIAS"), QStringLiteral("RESC.> ADICIONAL DE FÉRIAS"), QString(), false);
+        item(r("AVISOPREV"), QStringLiteral("RESC.> AVISO PRÉVIO"), QString(), false);
     }
 
-    item(n("INSS"), QStringLiteral("I N S S"),
-         percentual(DadosContracheque::aliquota(d.faixasInss, n("REMUNTOT"))), true);
-    item(n("IRRF"), QStringLiteral("I R R F"),
-         percentual(DadosContracheque::aliquota(d.faixasIrrf, n("REMUNTOT"))), true);
-    item(n("VALFALTAS"), QStringLiteral("FALTAS"), mascara("#####", n("NUMFALTAS")), true);
-    if (n("ADIANTA") != 0) {
-        item(n("ADIANTA"), QStringLiteral("ADIANTAMENTO"), percentual(n("PERCADIANT")), true);
+    item(l.INSS.numero(), QStringLiteral("I N S S"),
+         [&] { return percentual(DadosContracheque::aliquota(d.faixasInss, l.REMUNTOT.numero())); }, true);
+    item(l.IRRF.numero(), QStringLiteral("I R R F"),
+         [&] { return percentual(DadosContracheque::aliquota(d.faixasIrrf, l.REMUNTOT.numero())); }, true);
+    item(l.VALFALTAS.numero(), QStringLiteral("FALTAS"), [&] { return mascara("#####", l.NUMFALTAS.numero()); }, true);
+    if (l.ADIANTA.numero() != 0) {
+        item(l.ADIANTA.numero(), QStringLiteral("ADIANTAMENTO"), [&] { return percentual(l.PERCADIANT.numero()); },
+             true);
         c.itens.last().semProvento = true;
     }
-    item(n("IMPOSTO"), d.nomeImpostNulo ? QStringLiteral("IMPOSTO") : d.rel.nomeImpost,
-         percentual(d.percImpost), true);
-    item(n("ISS"), arquivo == Arquivo::Edo ? QStringLiteral("I. S. S.") : QStringLiteral("I.S.S."),
-         percentual(d.percIss), true);
-    item(n("VALVT"), QStringLiteral("VALE TRANSPORTE"), {}, true);
-    item(n("VALCS"), QStringLiteral("CONT. SINDICAL"), {}, true);
+    item(l.IMPOSTO.numero(), d.nomeImpostNulo ? QStringLiteral("IMPOSTO") : d.rel.nomeImpost,
+         [&] { return percentual(d.percImpost); }, true);
+    item(l.ISS.numero(), arquivo == Arquivo::Edo ? QStringLiteral("I. S. S.") : QStringLiteral("I.S.S."),
+         [&] { return percentual(d.percIss); }, true);
+    item(l.VALVT.numero(), QStringLiteral("VALE TRANSPORTE"), QString(), true);
+    item(l.VALCS.numero(), QStringLiteral("CONT. SINDICAL"), QString(), true);
     if (rescisao) {
         const std::pair<const char *, const char *> deducoes[] = {{"INSS13", "RESC.> INSS 13º"},
                                                                   {"IMPOSTO13", "RESC.> IMPOSTO 13º"},
                                                                   {"IRRF13", "RESC.> IRRF 13º"},
                                                                   {"IRRFFER", "RESC.> IRRF FÉRIASº"}};
         for (const auto &[col, descricao] : deducoes)
-            item(r(col), QString::fromUtf8(descricao), {}, true);
+            item(r(col), QString::fromUtf8(descricao), QString(), true);
     }
 
     // Event slots 1-9 of the row (slot 9 like the others), then 11-17 with the extended events.
     auto slot = [&](int i) {
-        const QString s = QString::number(i);
-        const double valor = numero(l, QStringLiteral("VALOR") + s);
+        const Colunas::Slot &s = l.slots[i];
+        const double valor = s.VALOR.numero();
         if (valor == 0)
             return;
-        const QString cod = texto(l, QStringLiteral("COD") + s).trimmed();
-        const double perc = numero(l, QStringLiteral("PERC") + s);
-        const QString referencia =
-            perc != 0 ? percentual(perc) : mascara("#####", numero(l, QStringLiteral("TEMPO") + s));
+        const QString cod = s.COD.texto().trimmed();
+        const double perc = s.PERC.numero();
+        const QString referencia = perc != 0 ? percentual(perc) : mascara("#####", s.TEMPO.numero());
         const auto ev = d.eventos.constFind(cod);
         if (ev == d.eventos.cend()) {
             c.semCadastro << cod;
@@ -233,40 +278,40 @@ Composicao itensMensais(const QVariantMap &l, const DadosContracheque &d, Arquiv
     return c;
 }
 
-QList<Item> itensDecimo(const QVariantMap &l, const DadosContracheque &d, Arquivo arquivo, VarianteCredito v,
+QList<Item> itensDecimo(const Colunas &l, const DadosContracheque &d, Arquivo arquivo, VarianteCredito v,
                         const QString &parcela)
 {
     QList<Item> itens;
-    auto n = [&](const char *col) { return numero(l, QLatin1String(col)); };
-    auto item = [&](const char *col, const QString &descricao, bool desconto,
+    auto item = [&](const Coluna &col, const QString &descricao, bool desconto,
                     const QString &referencia = {}) {
-        if (n(col) != 0)
-            itens << Item{QStringLiteral("000"), descricao, referencia, n(col), desconto};
+        const double valor = col.numero();
+        if (valor != 0)
+            itens << Item{QStringLiteral("000"), descricao, referencia, valor, desconto};
     };
     const QString imposto = d.nomeImpostNulo ? QStringLiteral("IMPOSTO") : d.rel.nomeImpost;
     if (v == VarianteCredito::Adiantamento) {
-        item("ADIANTA13", parcela + QStringLiteral(" DO 13o. SALARIO"), false);
-        item("DESCADIANT",
+        item(l.ADIANTA13, parcela + QStringLiteral(" DO 13o. SALARIO"), false);
+        item(l.DESCADIANT,
              arquivo == Arquivo::Edo ? QStringLiteral("DES. ADANTAMENTO") : QStringLiteral("DESC. ADIANT."),
              true);
     } else if (arquivo == Arquivo::Edo) {
-        item("SALARIO13", QStringLiteral("13o. SALARIO"), false);
-        item("OUTRASVANT", QStringLiteral("OUTRAS VANTAGENS"), false);
-        item("INSS13", QStringLiteral("I N S S"), true);
-        item("IRRF13", QStringLiteral("I R R F"), true);
-        item("IMPOSTO13", imposto, true);
-        item("OUTROSDESC", QStringLiteral("OUTROS DESC."), true);
+        item(l.SALARIO13, QStringLiteral("13o. SALARIO"), false);
+        item(l.OUTRASVANT, QStringLiteral("OUTRAS VANTAGENS"), false);
+        item(l.INSS13, QStringLiteral("I N S S"), true);
+        item(l.IRRF13, QStringLiteral("I R R F"), true);
+        item(l.IMPOSTO13, imposto, true);
+        item(l.OUTROSDESC, QStringLiteral("OUTROS DESC."), true);
     } else {
-        const double base = n("SALARIO13");
-        item("SALARIO13", QStringLiteral("13o. SALARIO"), false);
-        item("ADIANTA13", QStringLiteral("DESC. ADIANTAMENTO 13o SALARIO"), true);
-        item("OUTRASVANT", QStringLiteral("OUTRAS VANTAGENS"), false);
-        item("IMPOSTO13", imposto, true);
-        item("INSS13", QStringLiteral("I N S S"), true,
+        const double base = l.SALARIO13.numero();
+        item(l.SALARIO13, QStringLiteral("13o. SALARIO"), false);
+        item(l.ADIANTA13, QStringLiteral("DESC. ADIANTAMENTO 13o SALARIO"), true);
+        item(l.OUTRASVANT, QStringLiteral("OUTRAS VANTAGENS"), false);
+        item(l.IMPOSTO13, imposto, true);
+        item(l.INSS13, QStringLiteral("I N S S"), true,
              percentual(DadosContracheque::aliquota(d.faixasInss, base)));
-        item("IRRF13", QStringLiteral("I R R F"), true,
+        item(l.IRRF13, QStringLiteral("I R R F"), true,
              percentual(DadosContracheque::aliquota(d.faixasIrrf, base)));
-        item("DESCADIANT", QStringLiteral("OUTROS DESCONTOS"), true);
+        item(l.DESCADIANT, QStringLiteral("OUTROS DESCONTOS"), true);
     }
     return itens;
 }
@@ -286,7 +331,7 @@ QString ano(const Context &c)
 }
 
 // Every item of a servant, for either file, and the events the catalogue lacks.
-Composicao composicao(const QVariantMap &l, const DadosContracheque &d, Arquivo arquivo, VarianteCredito v,
+Composicao composicao(const Colunas &l, const DadosContracheque &d, Arquivo arquivo, VarianteCredito v,
                       const QString &parcela)
 {
     if (v == VarianteCredito::Mensal)
@@ -302,10 +347,9 @@ void avisaSemCadastro(const QStringList &semCadastro)
                         semCadastro.join(u'\n'));
 }
 
-QString servidor(const QVariantMap &l)
+QString servidor(const Colunas &l)
 {
-    return texto(l, QStringLiteral("MATRICULA")).trimmed() + QLatin1Char(' ') +
-           texto(l, QStringLiteral("NOME")).trimmed();
+    return l.MATRICULA.texto().trimmed() + QLatin1Char(' ') + l.NOME.texto().trimmed();
 }
 
 } // namespace
@@ -337,13 +381,15 @@ ParametrosArquivoBanco parametrosContracheque(const Context &c, VarianteCredito 
 ResultadoArquivoBanco GerarArquivoContracheque(const Context &c, const ParametrosArquivoBanco &p,
                                                const QString &arquivo, VarianteCredito v)
 {
-    const QList<QVariantMap> linhas = linhasServidores(c, v);
+    LeitorServidores servidores(c, v);
+    const Colunas l(servidores);
+    servidores.abre();
     const DadosContracheque d = dadosDoMes(c);
     const DadosEmpresa emp = dadosEmpresa(c);
     const QString parcela = c.selection.banco.ComboBoxParc13.trimmed();
     const QString agenciaPagina = QStringLiteral("%1").arg(p.AgenciaEmpresa, 4, 10, QLatin1Char('0'));
 
-    c.progress(QString(), 0, int(linhas.size()));
+    c.progress(QString(), 0, servidores.quantidade());
     EscritaPorServidor e(arquivo, 100);
     Registro h(kHeaderEdo, QStringLiteral("header"));
     h.numero("AGENCIA", p.AgenciaEmpresa)
@@ -358,12 +404,11 @@ ResultadoArquivoBanco GerarArquivoContracheque(const Context &c, const Parametro
 
     ResultadoArquivoBanco r;
     QStringList semCadastro;
-    for (const QVariantMap &l : linhas) {
-        auto t = [&](const char *col) { return texto(l, QLatin1String(col)).trimmed(); };
-        const QString matricula = t("MATRICULA");
+    while (servidores.proximo()) {
+        const QString matricula = l.MATRICULA.texto().trimmed();
         c.progress(v == VarianteCredito::Mensal
                        ? QStringLiteral(" Gerando do Arquivo ... Aguarde!!! ") + matricula
-                       : QStringLiteral(" mat.:") + matricula + QLatin1Char(' ') + t("NOME"),
+                       : QStringLiteral(" mat.:") + matricula + QLatin1Char(' ') + l.NOME.texto().trimmed(),
                    2, r.servidores + 1);
         const Composicao comp = composicao(l, d, Arquivo::Edo, v, parcela);
         for (const QString &cod : comp.semCadastro)
@@ -383,11 +428,11 @@ ResultadoArquivoBanco GerarArquivoContracheque(const Context &c, const Parametro
         linha(total, QStringLiteral("TOTAL DE VANTAGENS "), double(proventos) / 100);
         linha(total, QStringLiteral("TOTAL DE DESCONTOS "), double(descontos) / 100);
         linha(total, QStringLiteral("LIQUIDO            "),
-              v == VarianteCredito::Mensal   ? numero(l, QStringLiteral("LIQUIDO"))
-              : v == VarianteCredito::Decimo ? numero(l, QStringLiteral("LIQUIDO13"))
+              v == VarianteCredito::Mensal   ? l.LIQUIDO.numero()
+              : v == VarianteCredito::Decimo ? l.LIQUIDO13.numero()
                                              : double(proventos - descontos) / 100);
 
-        const QDate admissao = l.value(QStringLiteral("DTADMISSAO")).toDate();
+        const QDate admissao = l.DTADMISSAO.data();
         const QString adm =
             QStringLiteral("ADM: ") +
             (admissao.isValid() ? admissao.toString(QStringLiteral("dd/MM/yyyy")) : QString());
@@ -401,23 +446,23 @@ ResultadoArquivoBanco GerarArquivoContracheque(const Context &c, const Parametro
                          (v == VarianteCredito::Decimo ? QStringLiteral("13oSAL./")
                                                        : parcela + QStringLiteral(" 13o.SAL/")) +
                          QString::number(p.AnoReferencia);
-        const QString lotacao = t("LOTACAO"), funcao = t("FUNCAO");
+        const QString lotacao = l.LOTACAO.texto().trimmed(), funcao = l.FUNCAO.texto().trimmed();
         const QStringList fixos = {
             emp.DESCRICAO,
             QStringLiteral("CNPJ: ") + emp.CGC,
             CompletaDireita(QStringLiteral("MAT.: ") + matricula, 15) + referencia,
             QStringLiteral("LOTACAO: ") + lotacao + QLatin1Char(' ') +
                 d.rel.lotacoes.value(lotacao).trimmed(),
-            t("NOME"),
-            QStringLiteral("FUNCAO: ") + funcao + QLatin1Char(' ') + t("LOOKFUNCAO"),
-            CompletaDireita(QStringLiteral("CPF: ") + t("CPF"), 20) + QStringLiteral(" RG: ") +
-                t("IDENTIDADE"),
+            l.NOME.texto().trimmed(),
+            QStringLiteral("FUNCAO: ") + funcao + QLatin1Char(' ') + l.LOOKFUNCAO.texto().trimmed(),
+            CompletaDireita(QStringLiteral("CPF: ") + l.CPF.texto().trimmed(), 20) + QStringLiteral(" RG: ") +
+                l.IDENTIDADE.texto().trimmed(),
         };
         linhasTexto = fixos + linhasTexto;
 
         // Numeric fields keep their rightmost digits: more than 99 lines wrap the two-digit counts.
         const qint64 numeroMatricula = SoNumeros(matricula);
-        const QString conta = l.value(QStringLiteral("CONTABANCO")).toString().leftJustified(20);
+        const QString conta = l.CONTABANCO.texto().leftJustified(20);
         const QString agencia = conta.mid(3, 4);
         Registro id(kIdentificacaoEdo, QStringLiteral("identificação"));
         id.numero("MATRICULA", numeroMatricula)
@@ -426,8 +471,8 @@ ResultadoArquivoBanco GerarArquivoContracheque(const Context &c, const Parametro
                                   : QStringLiteral("%1").arg(SoNumeros(agencia), 4, 10, QLatin1Char('0')))
             .numero("CONTA", SoNumeros(conta.mid(9, 10)))
             .numero("LINHAS", linhasTexto.size() % 100)
-            .texto("NOME", t("NOME"))
-            .numero("CPF", SoNumeros(t("CPF")));
+            .texto("NOME", l.NOME.texto().trimmed())
+            .numero("CPF", SoNumeros(l.CPF.texto().trimmed()));
         std::vector<Registro> registros;
         registros.reserve(size_t(linhasTexto.size()));
         for (int i = 0; i < linhasTexto.size(); ++i) {
@@ -457,7 +502,9 @@ ResultadoArquivoBanco GerarArquivoContracheque(const Context &c, const Parametro
 ResultadoArquivoBanco GerarArquivoImpressaoContracheque(const Context &c, const QString &arquivo,
                                                         VarianteCredito v)
 {
-    const QList<QVariantMap> linhas = linhasServidores(c, v);
+    LeitorServidores servidores(c, v);
+    const Colunas l(servidores);
+    servidores.abre();
     const DadosContracheque d = dadosDoMes(c);
     const DadosEmpresa emp = dadosEmpresa(c);
     const selection::SelectionState &s = c.selection;
@@ -485,14 +532,13 @@ ResultadoArquivoBanco GerarArquivoImpressaoContracheque(const Context &c, const 
     };
     auto centavosTexto = [](qint64 v) { return QStringLiteral("%1").arg(v, 11, 10, QLatin1Char('0')); };
 
-    c.progress(QString(), 0, int(linhas.size()));
+    c.progress(QString(), 0, servidores.quantidade());
     EscritaPorServidor e(arquivo, 555);
     ResultadoArquivoBanco r;
     QStringList semCadastro;
     int contados = 0;
-    for (const QVariantMap &l : linhas) {
-        auto t = [&](const char *col) { return texto(l, QLatin1String(col)).trimmed(); };
-        c.progress(QStringLiteral(" Mat.:") + t("MATRICULA") + QLatin1Char(' ') + t("NOME"), 2, ++contados);
+    while (servidores.proximo()) {
+        c.progress(QStringLiteral(" Mat.:") + l.MATRICULA.texto().trimmed() + QLatin1Char(' ') + l.NOME.texto().trimmed(), 2, ++contados);
         const Composicao comp = composicao(l, d, Arquivo::Impressao, v, parcela);
         qint64 proventos = 0, descontos = 0;
         std::vector<Registro> registros;
@@ -513,7 +559,7 @@ ResultadoArquivoBanco GerarArquivoImpressaoContracheque(const Context &c, const 
                 .texto("DESCONTO", i.desconto ? centavosTexto(cents) : centavosTexto(0));
         }
         const qint64 liquido =
-            mensal ? centavos(numero(l, QStringLiteral("LIQUIDO"))) : proventos - descontos;
+            mensal ? centavos(l.LIQUIDO.numero()) : proventos - descontos;
         if (liquido < 0)
             negativos << QStringLiteral("LÍQUIDO");
         // The amounts carry no sign: a negative one would reach the bank as a positive one.
@@ -525,11 +571,11 @@ ResultadoArquivoBanco GerarArquivoImpressaoContracheque(const Context &c, const 
         for (const QString &cod : comp.semCadastro)
             semCadastro << servidor(l) + QStringLiteral(": evento ") + cod;
 
-        const QString lotacao = t("LOTACAO"), funcao = t("FUNCAO");
-        QString cargo1 = t("LOOKFUNCAO"), cargo2 = d.rel.cargos.value(t("FUNCAO2")).trimmed();
+        const QString lotacao = l.LOTACAO.texto().trimmed(), funcao = l.FUNCAO.texto().trimmed();
+        QString cargo1 = l.LOOKFUNCAO.texto().trimmed(), cargo2 = d.rel.cargos.value(l.FUNCAO2.texto().trimmed()).trimmed();
         if (simbolo.contains(funcao))
             std::swap(cargo1, cargo2);
-        const QString codesc = texto(l, QStringLiteral("CODESC"));
+        const QString codesc = l.CODESC.texto();
         QString escola;
         for (int i = 0; i < 3 && escola.isEmpty(); ++i) {
             const QString codigo = codesc.mid(i * 3, 3).trimmed();
@@ -539,10 +585,10 @@ ResultadoArquivoBanco GerarArquivoImpressaoContracheque(const Context &c, const 
                              ? codigo + QLatin1Char('-') + d.rel.escolas.value(codigo).trimmed()
                              : codigo;
         }
-        const QString conta = texto(l, QStringLiteral("CONTABANCO")).leftJustified(20);
+        const QString conta = l.CONTABANCO.texto().leftJustified(20);
         const QString banco = QStringLiteral("%1").arg(SoNumeros(conta.left(3)), 3, 10, QLatin1Char('0'));
-        const QDate nascimento = l.value(QStringLiteral("DTNASC")).toDate();
-        const QDate admissao = l.value(QStringLiteral("DTADMISSAO")).toDate();
+        const QDate nascimento = l.DTNASC.data();
+        const QDate admissao = l.DTADMISSAO.data();
         const bool aniversario =
             nascimento.isValid() &&
             QStringLiteral("%1").arg(nascimento.month(), 2, 10, QLatin1Char('0')) == c.numeroMes();
@@ -550,17 +596,17 @@ ResultadoArquivoBanco GerarArquivoImpressaoContracheque(const Context &c, const 
         sr.texto("EMPRESA", emp.DESCRICAO)
             .texto("CGC", emp.CGC)
             .texto("MES_ANO", mesAno)
-            .texto("MATRICULA", reports::textoMatricula(t("MATRICULA"), t("CODIGOFUN"), d.rel.obsEntidade,
+            .texto("MATRICULA", reports::textoMatricula(l.MATRICULA.texto().trimmed(), l.CODIGOFUN.texto().trimmed(), d.rel.obsEntidade,
                                                         s.opcoes.CheckBoxTrocaMatricula))
-            .texto("NOME", t("NOME"))
+            .texto("NOME", l.NOME.texto().trimmed())
             .texto("SECRETARIA", d.rel.lotacoes.value(lotacao.left(3) + QStringLiteral("000")).trimmed())
             .texto("CARGO_1", cargo1)
             .texto("CARGO_2", cargo2)
-            .texto("NUMDEPIR", mascara("###", numero(l, daFolha(l, QStringLiteral("NUMDEPIR")))))
-            .texto("NUMDEPSF", mascara("###", numero(l, daFolha(l, QStringLiteral("NUMDEPSF")))))
-            .numero("CPF", SoNumeros(t("CPF")))
-            .texto("IDENTIDADE", t("IDENTIDADE"))
-            .texto("PISPASEP", t("PISPASEP"))
+            .texto("NUMDEPIR", mascara("###", l.NUMDEPIR.numero()))
+            .texto("NUMDEPSF", mascara("###", l.NUMDEPSF.numero()))
+            .numero("CPF", SoNumeros(l.CPF.texto().trimmed()))
+            .texto("IDENTIDADE", l.IDENTIDADE.texto().trimmed())
+            .texto("PISPASEP", l.PISPASEP.texto().trimmed())
             .texto("ADMISSAO",
                    admissao.isValid() ? admissao.toString(QStringLiteral("dd/MM/yyyy")) : QString())
             .texto("ESCOLA", escola)
