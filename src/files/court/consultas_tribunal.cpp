@@ -15,6 +15,34 @@ QList<QVariantMap> consulta(const Context &c, const QString &sql, const QVariant
     return reports::LinhasSelecionadas::deConsulta(*c.connection, sql, parametros).mapas();
 }
 
+LeituraConsulta::LeituraConsulta(const Context &c, const QString &sql, const QVariantMap &parametros)
+    : m_st(std::make_unique<sql::Statement>(c.connection->prepare(sql)))
+{
+    m_st->bindAll(parametros);
+}
+
+LeituraConsulta::~LeituraConsulta() = default;
+
+int LeituraConsulta::coluna(const char *nome) const
+{
+    return m_st->columnIndex(QLatin1String(nome));
+}
+
+bool LeituraConsulta::proxima()
+{
+    return m_st->next();
+}
+
+QVariant LeituraConsulta::valor(int coluna) const
+{
+    return coluna < 0 ? QVariant() : m_st->value(coluna);
+}
+
+QDate LeituraConsulta::data(int coluna) const
+{
+    return dataDoValor(valor(coluna));
+}
+
 bool existeTabela(const Context &c, const QString &nome)
 {
     return reports::existeArquivo(c.folder, nome);
@@ -35,7 +63,11 @@ QString texto(const QVariantMap &linha, const char *coluna)
 
 QDate dataDe(const QVariantMap &linha, const char *coluna)
 {
-    const QVariant v = linha.value(QLatin1String(coluna));
+    return dataDoValor(linha.value(QLatin1String(coluna)));
+}
+
+QDate dataDoValor(const QVariant &v)
+{
     QDate d = v.typeId() == QMetaType::QDate ? v.toDate() : QDate();
     if (!d.isValid()) {
         const QString t = v.toString().trimmed();
