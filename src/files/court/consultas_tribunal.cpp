@@ -1,5 +1,6 @@
 #include "files/court/consultas_tribunal.h"
 
+#include "common/messages.h"
 #include "files/bank/arquivo_banco.h"
 #include "files/contexto.h"
 #include "files/criticas.h"
@@ -7,6 +8,7 @@
 #include "platform/sql/connection.h"
 #include "reports/consulta_selecao.h"
 #include "reports/linhas_selecao.h"
+#include "reports/registro.h"
 
 namespace krd::files::court {
 
@@ -41,6 +43,37 @@ QVariant LeituraConsulta::valor(int coluna) const
 QDate LeituraConsulta::data(int coluna) const
 {
     return dataDoValor(valor(coluna));
+}
+
+reports::LinhasSelecionadas selecaoDoPessoal(reports::Context &rc, const QStringList &colunas, bool avisaVazia)
+{
+    const reports::ConsultaSelecionada q = reports::consultaSelecionada(rc);
+    const selection::CondicoesFiltro &cond = rc.selection.condicoes;
+    // The plain selection: its columns the personnel's first (so that each name is the personnel's column),
+    // then the payroll's, then FROM and WHERE; ordered by name.
+    bool simples = !cond.SQLColunas.isEmpty() && q.texto == cond.SQLSelecao && q.texto.startsWith(cond.SQLColunas) &&
+                   cond.SQLColunas.startsWith(cond.SQLColunasPessoal);
+    QStringList pessoal;
+    for (const QString &linha : cond.SQLColunasPessoal.split(u'\n'))
+        pessoal << linha.trimmed().remove(QStringLiteral("SELECT "));
+    QStringList lista;
+    for (const QString &coluna : colunas + QStringList{QStringLiteral("NOME")}) {
+        const QString campo = QStringLiteral("PESSOAL.") + coluna;
+        simples = simples && pessoal.contains(campo + u',');
+        if (!lista.contains(campo))
+            lista << campo;
+    }
+    const QString texto = simples ? QStringLiteral("SELECT ") + lista.join(QStringLiteral(", ")) +
+                                        q.texto.mid(cond.SQLColunas.size()) + QStringLiteral("\n ORDER BY NOME")
+                                  : q.texto + QStringLiteral("\n ORDER BY NOME");
+    reports::LinhasSelecionadas out = reports::LinhasSelecionadas::deConsulta(*rc.connection, texto, q.parametros);
+    if (q.executadaAqui)
+        rc.selection.QtdRegistrosSelecao = int(out.size());
+    if (out.isEmpty() && (avisaVazia || q.executadaAqui)) {
+        Mensagem(4, QString::fromUtf8(reports::kSemRegistros));
+        throw SilentAbort();
+    }
+    return out;
 }
 
 bool existeTabela(const Context &c, const QString &nome)

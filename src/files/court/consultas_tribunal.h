@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -14,6 +15,11 @@
 namespace sql {
 class Statement;
 }
+
+namespace krd::reports {
+struct Context;
+class LinhasSelecionadas;
+} // namespace krd::reports
 
 namespace krd::files {
 struct Context;
@@ -43,6 +49,12 @@ public:
 private:
     std::unique_ptr<sql::Statement> m_st;
 };
+
+// The selected rows as reports::linhasSelecionadas gives them (the selection run first when the state holds
+// none), but with only the personnel columns `colunas` and NOME: the same rows in the same order, without
+// reading every column of both tables. The whole rows when the selection's texts are not the plain ones.
+// `avisaVazia`: nobody selected shows the warning and ends the command quietly.
+reports::LinhasSelecionadas selecaoDoPessoal(reports::Context &rc, const QStringList &colunas, bool avisaVazia);
 
 // Whether the table exists in the context's folder.
 bool existeTabela(const Context &c, const QString &nome);

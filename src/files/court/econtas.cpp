@@ -1088,7 +1088,8 @@ void GerarEContas(reports::Context &rc)
         confereOpcoesEContas(c);
         arquivo = arquivoDaPagina(c, o.MemoCaminhoECONTAS, o.EditEcontas);
         // Only the registration and the bond of each selected servant are needed: read by column, no map per row.
-        const reports::LinhasSelecionadas pessoal = reports::linhasDaSelecaoPorColuna(rc);
+        const reports::LinhasSelecionadas pessoal =
+            selecaoDoPessoal(rc, {QStringLiteral("MATRICULA"), QStringLiteral("SISTEMA")}, true);
         const reports::LinhasSelecionadas::Coluna matricula = pessoal.coluna(QStringLiteral("MATRICULA")),
                                                   sistema = pessoal.coluna(QStringLiteral("SISTEMA"));
         QHash<QString, QString> selecao;

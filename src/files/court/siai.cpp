@@ -564,11 +564,14 @@ void GerarSIAI(reports::Context &rc)
         confereOpcoesSIAI(c);
         arquivo = arquivoDaPagina(c, o.MemoCaminhoSIAI, o.Edit_NomeSiai);
         // The selection read by column: only the columns the file takes, no map per row.
-        const reports::LinhasSelecionadas linhas = reports::linhasDaSelecaoPorColuna(rc);
+        const QStringList nomes = {QStringLiteral("MATRICULA"), QStringLiteral("NOME"),    QStringLiteral("CPF"),
+                                   QStringLiteral("IDENTIDADE"), QStringLiteral("TITELEITOR"), QStringLiteral("SEXO"),
+                                   QStringLiteral("GRINSTR"),   QStringLiteral("FUNCAO"),  QStringLiteral("LOTACAO"),
+                                   QStringLiteral("SISTEMA"),   QStringLiteral("DTNASC"),  QStringLiteral("DTADMISSAO")};
+        const reports::LinhasSelecionadas linhas = selecaoDoPessoal(rc, nomes, true);
         QHash<QString, reports::LinhasSelecionadas::Coluna> colunas;
-        for (const char *nome : {"MATRICULA", "NOME", "CPF", "IDENTIDADE", "TITELEITOR", "SEXO", "GRINSTR", "FUNCAO",
-                                 "LOTACAO", "SISTEMA", "DTNASC", "DTADMISSAO"})
-            colunas.insert(QLatin1String(nome), linhas.coluna(QLatin1String(nome)));
+        for (const QString &nome : nomes)
+            colunas.insert(nome, linhas.coluna(nome));
         QList<ServidorSIAI> pessoal;
         pessoal.reserve(linhas.size());
         for (qsizetype i = 0; i < linhas.size(); ++i)
