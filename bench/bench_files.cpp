@@ -608,6 +608,8 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "the demo folder did not open\n");
                 return 1;
             }
+            // The installation's lines as the login reads them (the responsible party of MANAD and RAIS).
+            sessao.MemoInstalacao = krd::imp::leArquivo(demo.pastaRaiz + QStringLiteral("/INS/TORVAN.INI"));
             Frm_Principal = &sessao;
             Ambiente a;
             a.demo = demo;

@@ -1,11 +1,13 @@
 #include "files/court/consultas_tribunal.h"
 
+#include "common/messages.h"
 #include "files/bank/arquivo_banco.h"
 #include "files/contexto.h"
 #include "files/criticas.h"
 #include "files/layout.h"
 #include "kinds/consulta_selecao.h"
 #include "kinds/linhas_selecao.h"
+#include "kinds/registro.h"
 #include "platform/sql/connection.h"
 
 namespace krd::files::court {
@@ -13,6 +15,65 @@ namespace krd::files::court {
 QList<QVariantMap> consulta(const Context &c, const QString &sql, const QVariantMap &parametros)
 {
     return kinds::LinhasSelecionadas::deConsulta(*c.connection, sql, parametros).mapas();
+}
+
+LeituraConsulta::LeituraConsulta(const Context &c, const QString &sql, const QVariantMap &parametros)
+    : m_st(std::make_unique<sql::Statement>(c.connection->prepare(sql)))
+{
+    m_st->bindAll(parametros);
+}
+
+LeituraConsulta::~LeituraConsulta() = default;
+
+int LeituraConsulta::coluna(const char *nome) const
+{
+    return m_st->columnIndex(QLatin1String(nome));
+}
+
+bool LeituraConsulta::proxima()
+{
+    return m_st->next();
+}
+
+QVariant LeituraConsulta::valor(int coluna) const
+{
+    return coluna < 0 ? QVariant() : m_st->value(coluna);
+}
+
+QDate LeituraConsulta::data(int coluna) const
+{
+    return dataDoValor(valor(coluna));
+}
+
+kinds::LinhasSelecionadas selecaoDoPessoal(kinds::Context &rc, const QStringList &colunas, bool avisaVazia)
+{
+    const kinds::ConsultaSelecionada q = kinds::consultaSelecionada(rc);
+    const selection::CondicoesFiltro &cond = rc.selection.condicoes;
+    // The plain selection: its columns the personnel's first (so that each name is the personnel's column),
+    // then the payroll's, then FROM and WHERE; ordered by name.
+    bool simples = !cond.SQLColunas.isEmpty() && q.texto == cond.SQLSelecao && q.texto.startsWith(cond.SQLColunas) &&
+                   cond.SQLColunas.startsWith(cond.SQLColunasPessoal);
+    QStringList pessoal;
+    for (const QString &linha : cond.SQLColunasPessoal.split(u'\n'))
+        pessoal << linha.trimmed().remove(QStringLiteral("SELECT "));
+    QStringList lista;
+    for (const QString &coluna : colunas + QStringList{QStringLiteral("NOME")}) {
+        const QString campo = QStringLiteral("PESSOAL.") + coluna;
+        simples = simples && pessoal.contains(campo + u',');
+        if (!lista.contains(campo))
+            lista << campo;
+    }
+    const QString texto = simples ? QStringLiteral("SELECT ") + lista.join(QStringLiteral(", ")) +
+                                        q.texto.mid(cond.SQLColunas.size()) + QStringLiteral("\n ORDER BY NOME")
+                                  : q.texto + QStringLiteral("\n ORDER BY NOME");
+    kinds::LinhasSelecionadas out = kinds::LinhasSelecionadas::deConsulta(*rc.connection, texto, q.parametros);
+    if (q.executadaAqui)
+        rc.selection.QtdRegistrosSelecao = int(out.size());
+    if (out.isEmpty() && (avisaVazia || q.executadaAqui)) {
+        Mensagem(4, QString::fromUtf8(kinds::kSemRegistros));
+        throw SilentAbort();
+    }
+    return out;
 }
 
 bool existeTabela(const Context &c, const QString &nome)
@@ -35,7 +96,11 @@ QString texto(const QVariantMap &linha, const char *coluna)
 
 QDate dataDe(const QVariantMap &linha, const char *coluna)
 {
-    const QVariant v = linha.value(QLatin1String(coluna));
+    return dataDoValor(linha.value(QLatin1String(coluna)));
+}
+
+QDate dataDoValor(const QVariant &v)
+{
     QDate d = v.typeId() == QMetaType::QDate ? v.toDate() : QDate();
     if (!d.isValid()) {
         const QString t = v.toString().trimmed();

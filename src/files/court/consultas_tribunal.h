@@ -5,10 +5,21 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
 #include <initializer_list>
+#include <memory>
+
+namespace sql {
+class Statement;
+}
+
+namespace krd::kinds {
+struct Context;
+class LinhasSelecionadas;
+} // namespace krd::kinds
 
 namespace krd::files {
 struct Context;
@@ -21,6 +32,30 @@ namespace krd::files::court {
 // The rows of a select, one map per row, every column by its name in upper case (the first of a repeated
 // name).
 QList<QVariantMap> consulta(const Context &c, const QString &sql, const QVariantMap &parametros = {});
+// The rows of a select read one at a time, each column by its number (found once by name), with no map per
+// row: the values as consulta() gives them.
+class LeituraConsulta {
+public:
+    LeituraConsulta(const Context &c, const QString &sql, const QVariantMap &parametros = {});
+    ~LeituraConsulta();
+    // The first column of that name (case ignored); -1, whose values are null, when there is none.
+    int coluna(const char *nome) const;
+    bool proxima();
+    QVariant valor(int coluna) const;
+    // As texto() and dataDe() read a map's column.
+    QString texto(int coluna) const { return valor(coluna).toString().trimmed(); }
+    QDate data(int coluna) const;
+
+private:
+    std::unique_ptr<sql::Statement> m_st;
+};
+
+// The selected rows as kinds::linhasSelecionadas gives them (the selection run first when the state holds
+// none), but with only the personnel columns `colunas` and NOME: the same rows in the same order, without
+// reading every column of both tables. The whole rows when the selection's texts are not the plain ones.
+// `avisaVazia`: nobody selected shows the warning and ends the command quietly.
+kinds::LinhasSelecionadas selecaoDoPessoal(kinds::Context &rc, const QStringList &colunas, bool avisaVazia);
+
 // Whether the table exists in the context's folder.
 bool existeTabela(const Context &c, const QString &nome);
 // Refuses the run (Recusa naming the first missing one) unless the folder holds every table of `nomes`.
@@ -30,6 +65,7 @@ void exigeTabelas(const Context &c, std::initializer_list<const char *> nomes);
 // date of the stored tables, is blank too).
 QString texto(const QVariantMap &linha, const char *coluna);
 QDate dataDe(const QVariantMap &linha, const char *coluna);
+QDate dataDoValor(const QVariant &valor);
 
 // Whether the text is a whole number the fixed-width fields take: digits only, at least one.
 bool ehNumero(const QString &texto);

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace krd::files::court {
 
@@ -153,22 +154,99 @@ struct Pagamento {
     qint64 REMUN_BASE = 0, GRAT_FUNCAO = 0, OUTRAS_REM = 0, TOT_DESC = 0, CONT_PREV = 0, IRRF = 0;
 };
 
+// A department with its organ's data.
+struct LinhaLotacao {
+    QString CODIGO, DESCRICAO, OBS, NUMCONTAB, TIPOORGAO, CGC;
+};
+
+// A servant of a month with his position, court and complementary data (codes trimmed, names as read).
+struct LinhaPessoal {
+    QString MATRICULA, NOME, CPF, SEXO, PISPASEP, FUNCAO, LOTACAO, CARGO, CODTCM, TIPOCARGO, LEICRIA, TCMDADOS,
+        PARAMTCM;
+    QDate DTNASC, DTADMISSAO, DATCRIA;
+    QVariant NUMVAGAS;
+    bool foraDoTribunal = false; // OBS holds "#N/TCM#"
+};
+
+// A payroll row of a month: the servant's department and position and what the 041 record sums.
+struct LinhaFolha {
+    QString MATRICULA, LOTACAO_PESSOAL, FUNCAO_PESSOAL, NUMDEPIR, OBS;
+    double SALARIO = 0;
+    std::array<double, 5> outras{};      // VALAULAS, VALEXTRAS, VALEXTRA1, VALADNOT, SALFAM
+    std::array<double, 3> descontos{};   // VALFALTAS, VALVT, VALCS
+    std::array<double, 3> previdencia{}; // INSS, ISS, IMPOSTO
+    double IRRF = 0;
+    QList<QPair<QString, double>> eventos; // the slots the table has (10 left out): code trimmed, amount
+};
+
+// The year's 13th salary of a servant.
+struct LinhaDecimo {
+    int MESADIANT = 0, FGTS13B = 0;
+    double ADIANTA13 = 0, LIQUIDO13 = 0, SALARIO13 = 0, OUTRASVANT = 0, OUTROSDESC = 0, IMPOSTO13 = 0, INSS13 = 0,
+           IRRF13 = 0;
+};
+
+// A termination of the year.
+struct LinhaRescisao {
+    double SAL13PROP = 0, FERIASVEN = 0, FERIASPROP = 0, ADICFERIAS = 0, IMPOSTO13 = 0, INSS13 = 0, IRRF13 = 0,
+           IRRFFER = 0;
+    QDate DTAFAST;
+};
+
+// Rows of a month by department, each department's in one order of the month's rows.
+struct PorLotacao {
+    QHash<QString, std::vector<int>> linhas; // department -> rows in that order
+    std::vector<int> lugar;                  // row -> its place in that order
+
+    // The rows of the departments, in that order.
+    std::vector<int> das(const QSet<QString> &lotacoes) const
+    {
+        std::vector<int> r;
+        for (const QString &l : lotacoes)
+            if (const auto it = linhas.constFind(l); it != linhas.cend())
+                r.insert(r.end(), it->cbegin(), it->cend());
+        std::sort(r.begin(), r.end(), [&](int a, int b) { return lugar[size_t(a)] < lugar[size_t(b)]; });
+        return r;
+    }
+};
+
+// Stable order of `n` rows by a key; the rows whose `entra` is false are left out of the departments.
+template <class Chave, class Lotacao, class Entra>
+PorLotacao porLotacao(int n, Chave chave, Lotacao lotacao, Entra entra)
+{
+    std::vector<int> ordem(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        ordem[size_t(i)] = i;
+    std::stable_sort(ordem.begin(), ordem.end(), [&](int a, int b) { return chave(a) < chave(b); });
+    PorLotacao p;
+    p.lugar.resize(size_t(n));
+    for (int k = 0; k < n; ++k) {
+        const int i = ordem[size_t(k)];
+        p.lugar[size_t(i)] = k;
+        if (entra(i))
+            p.linhas[lotacao(i)].push_back(i);
+    }
+    return p;
+}
+
 // What a month of the period holds, read once.
 struct Mes {
     int numero = 0;
-    QList<QVariantMap> lotacoes; // departments with their organ data, in code order
-    QList<QVariantMap> pessoal;  // personnel with position, court and complementary data
-    QList<QVariantMap> folha;    // payroll rows with the servant's department and position
+    QList<LinhaLotacao> lotacoes;     // departments with their organ data, in code order
+    std::vector<LinhaPessoal> pessoal; // personnel with position, court and complementary data
+    std::vector<LinhaFolha> folha;     // payroll rows with the servant's department and position
+    QHash<QString, QString> paramTcm;  // MATRICULA -> PARAMTCM of its last personnel row
+    PorLotacao pessoalPorMatricula, pessoalPorNome, folhaPorLotacao; // the rows outside the court left out
 };
 
 class GeradorEContas {
 public:
-    GeradorEContas(const Context &c, const QList<QVariantMap> &pessoal, const QString &arquivo)
+    // `selecao`: MATRICULA -> SISTEMA of the selected servants.
+    GeradorEContas(const Context &c, const QHash<QString, QString> &selecao, const QString &arquivo)
         : c(c), arquivo(arquivo), o(c.selection.econtas),
-          critica(*c.criticas, o.Check_ERROS_ECONTAS, o.Check_AVISOS_ECONTAS, OpcoesCritica{77, 77, false, false})
+          critica(*c.criticas, o.Check_ERROS_ECONTAS, o.Check_AVISOS_ECONTAS, OpcoesCritica{77, 77, false, false}),
+          selecao(selecao)
     {
-        for (const QVariantMap &p : pessoal)
-            selecao.insert(texto(p, "MATRICULA"), texto(p, "SISTEMA"));
         datas = {o.MaskEditDataPagtoEcontas, o.MaskEditDataPagtoEcontas2, o.MaskEditDataPagtoEcontas3,
                  o.MaskEditDataPagtoEcontas4};
     }
@@ -231,30 +309,13 @@ private:
                 continue;
             Mes mes;
             mes.numero = m;
-            mes.lotacoes = consulta(
-                c, QStringLiteral("SELECT Lotacao.CODIGO, Lotacao.DESCRICAO, Lotacao.OBS, Orgao.NUMCONTAB, "
-                                  "Orgao.TIPOORGAO, Orgao.CGC FROM \"") +
-                       tabela(6) +
-                       QStringLiteral("\" Lotacao LEFT OUTER JOIN \"KRDW9906.DBF\" Orgao ON (Orgao.CODIGO = "
-                                      "Lotacao.CODIGO) ORDER BY Lotacao.CODIGO"));
-            mes.pessoal = consulta(
-                c, QStringLiteral("SELECT Pessoal.MATRICULA, Pessoal.NOME, Pessoal.CPF, Pessoal.SEXO, Pessoal.DTNASC, "
-                                  "Pessoal.DTADMISSAO, Pessoal.PISPASEP, Pessoal.FUNCAO, Pessoal.LOTACAO, Pessoal.OBS, "
-                                  "Cargo.CARGO, Krdw9905.CODTCM, Krdw9905.TIPOCARGO, Krdw9905.NUMVAGAS, "
-                                  "Krdw9905.LEICRIA, Krdw9905.DATCRIA, Krdw9905.TCMDADOS, Krdw9915.PARAMTCM FROM \"") +
-                       tabela(1) + QStringLiteral("\" Pessoal LEFT OUTER JOIN \"") + tabela(5) +
-                       QStringLiteral("\" Cargo ON (Cargo.CODIGO = Pessoal.FUNCAO) "
-                                      "LEFT OUTER JOIN \"KRDW9905.DBF\" Krdw9905 ON (Krdw9905.CODIGO = Pessoal.FUNCAO) "
-                                      "LEFT OUTER JOIN \"KRDW9915.DBF\" Krdw9915 ON (Krdw9915.MATRICULA = "
-                                      "Pessoal.MATRICULA)"));
-            mes.folha = consulta(c, QStringLiteral("SELECT Folha.*, Pessoal.LOTACAO AS LOTACAO_PESSOAL, "
-                                                   "Pessoal.FUNCAO AS FUNCAO_PESSOAL FROM \"") +
-                                        tabela(2) + QStringLiteral("\" Folha INNER JOIN \"") + tabela(1) +
-                                        QStringLiteral("\" Pessoal ON (Pessoal.MATRICULA = Folha.MATRICULA)"));
-            for (const QVariantMap &l : mes.lotacoes)
-                if (!obsLotacao.contains(texto(l, "CODIGO")))
-                    obsLotacao.insert(texto(l, "CODIGO"), l.value(QStringLiteral("OBS")).toString());
-            meses.append(mes);
+            leLotacoes(mes, tabela(6));
+            lePessoal(mes, tabela(1), tabela(5));
+            leFolha(mes, tabela(2), tabela(1));
+            for (const LinhaLotacao &l : std::as_const(mes.lotacoes))
+                if (!obsLotacao.contains(l.CODIGO))
+                    obsLotacao.insert(l.CODIGO, l.OBS);
+            meses.append(std::move(mes));
         }
         orgaos = TabelaOrgaos(*c.connection);
         const QList<QVariantMap> entidade = consulta(
@@ -266,21 +327,172 @@ private:
              consulta(c, QStringLiteral("SELECT CODIGO, NATUREZA FROM \"KRDD9910.DBF\" Eventos")))
             natureza.insert(texto(l, "CODIGO"), texto(l, "NATUREZA"));
         const QString rescisoes = NomeTabelaEntidade(c.entityCode, 28, QStringLiteral("DBF"));
-        if (existeTabela(c, rescisoes))
-            for (const QVariantMap &l : consulta(c, QStringLiteral("SELECT * FROM \"") + rescisoes +
-                                                        QStringLiteral("\" Rescisao WHERE ANORESC = :ANO"),
-                                                 {{QStringLiteral("ANO"), c.year}}))
-                rescisao.insert(texto(l, "MATRICULA") + u'#' + doisDigitos(texto(l, "MESRESC").toInt()), l);
+        if (existeTabela(c, rescisoes)) {
+            LeituraConsulta l(c, QStringLiteral("SELECT * FROM \"") + rescisoes +
+                                     QStringLiteral("\" Rescisao WHERE ANORESC = :ANO"),
+                              {{QStringLiteral("ANO"), c.year}});
+            const int matricula = l.coluna("MATRICULA"), mes = l.coluna("MESRESC"), sal13 = l.coluna("SAL13PROP"),
+                      ferVen = l.coluna("FERIASVEN"), ferProp = l.coluna("FERIASPROP"),
+                      adicFer = l.coluna("ADICFERIAS"), imposto13 = l.coluna("IMPOSTO13"), inss13 = l.coluna("INSS13"),
+                      irrf13 = l.coluna("IRRF13"), irrfFer = l.coluna("IRRFFER"), afast = l.coluna("DTAFAST");
+            while (l.proxima()) {
+                LinhaRescisao r;
+                r.SAL13PROP = l.valor(sal13).toDouble();
+                r.FERIASVEN = l.valor(ferVen).toDouble();
+                r.FERIASPROP = l.valor(ferProp).toDouble();
+                r.ADICFERIAS = l.valor(adicFer).toDouble();
+                r.IMPOSTO13 = l.valor(imposto13).toDouble();
+                r.INSS13 = l.valor(inss13).toDouble();
+                r.IRRF13 = l.valor(irrf13).toDouble();
+                r.IRRFFER = l.valor(irrfFer).toDouble();
+                r.DTAFAST = l.data(afast);
+                rescisao.insert(l.texto(matricula) + u'#' + doisDigitos(l.texto(mes).toInt()), r);
+            }
+        }
         const QString tabela13 = NomeTabelaEntidade(c.entityCode, 14, ExtensaoDecimo(c.year.toInt()));
-        if (existeTabela(c, tabela13))
-            for (const QVariantMap &l : consulta(c, QStringLiteral("SELECT * FROM \"") + tabela13 +
-                                                        QStringLiteral("\" Decimo")))
-                decimo.insert(texto(l, "MATRICULA"), l);
+        if (existeTabela(c, tabela13)) {
+            LeituraConsulta l(c, QStringLiteral("SELECT * FROM \"") + tabela13 + QStringLiteral("\" Decimo"));
+            const int matricula = l.coluna("MATRICULA"), mesAdiant = l.coluna("MESADIANT"),
+                      fgts13b = l.coluna("FGTS13B"), adianta13 = l.coluna("ADIANTA13"),
+                      liquido13 = l.coluna("LIQUIDO13"), salario13 = l.coluna("SALARIO13"),
+                      outrasVant = l.coluna("OUTRASVANT"), outrosDesc = l.coluna("OUTROSDESC"),
+                      imposto13 = l.coluna("IMPOSTO13"), inss13 = l.coluna("INSS13"), irrf13 = l.coluna("IRRF13");
+            while (l.proxima()) {
+                LinhaDecimo d;
+                d.MESADIANT = l.valor(mesAdiant).toInt();
+                d.FGTS13B = l.valor(fgts13b).toInt();
+                d.ADIANTA13 = l.valor(adianta13).toDouble();
+                d.LIQUIDO13 = l.valor(liquido13).toDouble();
+                d.SALARIO13 = l.valor(salario13).toDouble();
+                d.OUTRASVANT = l.valor(outrasVant).toDouble();
+                d.OUTROSDESC = l.valor(outrosDesc).toDouble();
+                d.IMPOSTO13 = l.valor(imposto13).toDouble();
+                d.INSS13 = l.valor(inss13).toDouble();
+                d.IRRF13 = l.valor(irrf13).toDouble();
+                decimo.insert(l.texto(matricula), d);
+            }
+        }
         if (existeTabela(c, QStringLiteral("KRDW9927.DBF")))
             for (const QVariantMap &l : consulta(c, QStringLiteral("SELECT * FROM \"KRDW9927.DBF\" Diarias "
                                                                    "WHERE ANODIARIAS = :ANO ORDER BY MATRICULA"),
                                                  {{QStringLiteral("ANO"), c.year}}))
                 diarias[texto(l, "MATRICULA")].append(l);
+    }
+
+    void leLotacoes(Mes &mes, const QString &tabela)
+    {
+        LeituraConsulta l(c, QStringLiteral("SELECT Lotacao.CODIGO, Lotacao.DESCRICAO, Lotacao.OBS, Orgao.NUMCONTAB, "
+                                            "Orgao.TIPOORGAO, Orgao.CGC FROM \"") +
+                                 tabela +
+                                 QStringLiteral("\" Lotacao LEFT OUTER JOIN \"KRDW9906.DBF\" Orgao ON (Orgao.CODIGO = "
+                                                "Lotacao.CODIGO) ORDER BY Lotacao.CODIGO"));
+        const int codigo = l.coluna("CODIGO"), descricao = l.coluna("DESCRICAO"), obs = l.coluna("OBS"),
+                  numcontab = l.coluna("NUMCONTAB"), tipo = l.coluna("TIPOORGAO"), cgc = l.coluna("CGC");
+        while (l.proxima())
+            mes.lotacoes.append({l.texto(codigo), l.valor(descricao).toString(), l.valor(obs).toString(),
+                                 l.valor(numcontab).toString(), l.valor(tipo).toString(), l.texto(cgc)});
+    }
+
+    void lePessoal(Mes &mes, const QString &pessoal, const QString &cargos)
+    {
+        LeituraConsulta l(
+            c, QStringLiteral("SELECT Pessoal.MATRICULA, Pessoal.NOME, Pessoal.CPF, Pessoal.SEXO, Pessoal.DTNASC, "
+                              "Pessoal.DTADMISSAO, Pessoal.PISPASEP, Pessoal.FUNCAO, Pessoal.LOTACAO, Pessoal.OBS, "
+                              "Cargo.CARGO, Krdw9905.CODTCM, Krdw9905.TIPOCARGO, Krdw9905.NUMVAGAS, "
+                              "Krdw9905.LEICRIA, Krdw9905.DATCRIA, Krdw9905.TCMDADOS, Krdw9915.PARAMTCM FROM \"") +
+                   pessoal + QStringLiteral("\" Pessoal LEFT OUTER JOIN \"") + cargos +
+                   QStringLiteral("\" Cargo ON (Cargo.CODIGO = Pessoal.FUNCAO) "
+                                  "LEFT OUTER JOIN \"KRDW9905.DBF\" Krdw9905 ON (Krdw9905.CODIGO = Pessoal.FUNCAO) "
+                                  "LEFT OUTER JOIN \"KRDW9915.DBF\" Krdw9915 ON (Krdw9915.MATRICULA = "
+                                  "Pessoal.MATRICULA)"));
+        const int matricula = l.coluna("MATRICULA"), nome = l.coluna("NOME"), cpf = l.coluna("CPF"),
+                  sexo = l.coluna("SEXO"), nascimento = l.coluna("DTNASC"), admissao = l.coluna("DTADMISSAO"),
+                  pis = l.coluna("PISPASEP"), funcao = l.coluna("FUNCAO"), lotacao = l.coluna("LOTACAO"),
+                  obs = l.coluna("OBS"), cargo = l.coluna("CARGO"), codtcm = l.coluna("CODTCM"),
+                  tipo = l.coluna("TIPOCARGO"), vagas = l.coluna("NUMVAGAS"), lei = l.coluna("LEICRIA"),
+                  criacao = l.coluna("DATCRIA"), tcmdados = l.coluna("TCMDADOS"), paramtcm = l.coluna("PARAMTCM");
+        while (l.proxima()) {
+            LinhaPessoal p;
+            p.MATRICULA = l.texto(matricula);
+            p.NOME = l.valor(nome).toString();
+            p.CPF = l.texto(cpf);
+            p.SEXO = l.texto(sexo);
+            p.DTNASC = l.data(nascimento);
+            p.DTADMISSAO = l.data(admissao);
+            p.PISPASEP = l.texto(pis);
+            p.FUNCAO = l.texto(funcao);
+            p.LOTACAO = l.texto(lotacao);
+            p.foraDoTribunal = l.valor(obs).toString().contains(QLatin1String("#N/TCM#"));
+            p.CARGO = l.valor(cargo).toString();
+            p.CODTCM = l.texto(codtcm);
+            p.TIPOCARGO = l.valor(tipo).toString();
+            p.NUMVAGAS = l.valor(vagas);
+            p.LEICRIA = l.texto(lei);
+            p.DATCRIA = l.data(criacao);
+            p.TCMDADOS = l.valor(tcmdados).toString();
+            p.PARAMTCM = l.valor(paramtcm).toString();
+            mes.paramTcm.insert(p.MATRICULA, p.PARAMTCM);
+            mes.pessoal.push_back(std::move(p));
+        }
+        const std::vector<LinhaPessoal> &linhas = mes.pessoal;
+        auto lotacaoDe = [&](int i) { return linhas[size_t(i)].LOTACAO; };
+        auto doTribunal = [&](int i) { return !linhas[size_t(i)].foraDoTribunal; };
+        mes.pessoalPorMatricula = porLotacao(
+            int(linhas.size()), [&](int i) -> const QString & { return linhas[size_t(i)].MATRICULA; }, lotacaoDe,
+            doTribunal);
+        mes.pessoalPorNome = porLotacao(
+            int(linhas.size()), [&](int i) -> const QString & { return linhas[size_t(i)].NOME; }, lotacaoDe,
+            doTribunal);
+    }
+
+    void leFolha(Mes &mes, const QString &folha, const QString &pessoal)
+    {
+        LeituraConsulta l(c, QStringLiteral("SELECT Folha.*, Pessoal.LOTACAO AS LOTACAO_PESSOAL, "
+                                            "Pessoal.FUNCAO AS FUNCAO_PESSOAL FROM \"") +
+                                 folha + QStringLiteral("\" Folha INNER JOIN \"") + pessoal +
+                                 QStringLiteral("\" Pessoal ON (Pessoal.MATRICULA = Folha.MATRICULA)"));
+        const int matricula = l.coluna("MATRICULA"), lotacao = l.coluna("LOTACAO_PESSOAL"),
+                  funcao = l.coluna("FUNCAO_PESSOAL"), dependentes = l.coluna("NUMDEPIR"), obs = l.coluna("OBS"),
+                  salario = l.coluna("SALARIO"), irrf = l.coluna("IRRF");
+        auto colunas = [&](std::initializer_list<const char *> nomes) {
+            std::vector<int> r;
+            for (const char *n : nomes)
+                r.push_back(l.coluna(n));
+            return r;
+        };
+        const std::vector<int> outras = colunas({"VALAULAS", "VALEXTRAS", "VALEXTRA1", "VALADNOT", "SALFAM"}),
+                               descontos = colunas({"VALFALTAS", "VALVT", "VALCS"}),
+                               previdencia = colunas({"INSS", "ISS", "IMPOSTO"});
+        std::vector<std::pair<int, int>> eventos; // the slots the table has: code and amount columns
+        for (int i = 1; i <= 17; ++i) {
+            const int cod = l.coluna(qPrintable(QStringLiteral("COD%1").arg(i)));
+            if (i != 10 && cod >= 0)
+                eventos.push_back({cod, l.coluna(qPrintable(QStringLiteral("VALOR%1").arg(i)))});
+        }
+        while (l.proxima()) {
+            LinhaFolha f;
+            f.MATRICULA = l.texto(matricula);
+            f.LOTACAO_PESSOAL = l.texto(lotacao);
+            f.FUNCAO_PESSOAL = l.texto(funcao);
+            f.NUMDEPIR = l.texto(dependentes);
+            f.OBS = l.valor(obs).toString();
+            f.SALARIO = l.valor(salario).toDouble();
+            for (size_t i = 0; i < outras.size(); ++i)
+                f.outras[i] = l.valor(outras[i]).toDouble();
+            for (size_t i = 0; i < descontos.size(); ++i)
+                f.descontos[i] = l.valor(descontos[i]).toDouble();
+            for (size_t i = 0; i < previdencia.size(); ++i)
+                f.previdencia[i] = l.valor(previdencia[i]).toDouble();
+            f.IRRF = l.valor(irrf).toDouble();
+            f.eventos.reserve(qsizetype(eventos.size()));
+            for (const auto &[cod, valor] : eventos)
+                f.eventos.append({l.valor(cod).toString().trimmed(), l.valor(valor).toDouble()});
+            mes.folha.push_back(std::move(f));
+        }
+        const std::vector<LinhaFolha> &linhas = mes.folha;
+        mes.folhaPorLotacao = porLotacao(
+            int(linhas.size()), [](int i) { return i; }, [&](int i) { return linhas[size_t(i)].LOTACAO_PESSOAL; },
+            [](int) { return true; });
     }
 
     // Fills the sequence number and builds the record in a line of `tamanho`; true when it passed every
@@ -333,13 +545,13 @@ private:
         QList<UnidadeGestora> ugs;
         for (const Mes &mes : meses) {
             const int k = posicaoNoPeriodo(mes.numero);
-            for (const QVariantMap &l : mes.lotacoes) {
-                const QString codigo = texto(l, "CODIGO");
-                const QString numcontab = l.value(QStringLiteral("NUMCONTAB")).toString();
+            for (const LinhaLotacao &l : mes.lotacoes) {
+                const QString &codigo = l.CODIGO;
+                const QString &numcontab = l.NUMCONTAB;
                 if (!codigo.endsWith(QLatin1String("000")) || !numcontab.contains(QLatin1String("UG=")))
                     continue;
                 const QString unidade = aposMarca(numcontab, QStringLiteral("UG="), 7);
-                const QString obs = l.value(QStringLiteral("OBS")).toString();
+                const QString &obs = l.OBS;
                 const QString dia = aposMarca(obs, QStringLiteral("DTPAG="), 4);
                 const bool temData = obs.contains(QLatin1String("DTPAG="));
                 auto achada = std::find_if(ugs.begin(), ugs.end(),
@@ -350,10 +562,10 @@ private:
                 if (achada == ugs.end()) {
                     UnidadeGestora u;
                     u.CODORGAO = orgaos.CodigoOrgao(codigo, 0, FormaOrgao::EContas);
-                    u.DESC_ORGAO = l.value(QStringLiteral("DESCRICAO")).toString();
+                    u.DESC_ORGAO = l.DESCRICAO;
                     u.COD_TCM = unidade;
-                    u.TIPO_ORGAO = tipoOrgao(l.value(QStringLiteral("TIPOORGAO")).toString());
-                    u.CNPJ_ORGAO = texto(l, "CGC");
+                    u.TIPO_ORGAO = tipoOrgao(l.TIPOORGAO);
+                    u.CNPJ_ORGAO = l.CGC;
                     u.LOTACAO = codigo;
                     u.DTPAG = datas;
                     if (temData)
@@ -362,7 +574,7 @@ private:
                 } else if (temData) {
                     achada->DTPAG[size_t(k - 1)] = dia + datas[size_t(k - 1)].mid(4, 4);
                     if (k == 4 && obs.contains(QLatin1String("#*#")))
-                        achada->DESC_ORGAO = l.value(QStringLiteral("DESCRICAO")).toString();
+                        achada->DESC_ORGAO = l.DESCRICAO;
                 }
             }
         }
@@ -390,9 +602,9 @@ private:
     {
         QList<UnidadeOrcamentaria> uos;
         for (const Mes &mes : meses)
-            for (const QVariantMap &l : mes.lotacoes) {
-                const QString codigo = texto(l, "CODIGO");
-                const QString numcontab = l.value(QStringLiteral("NUMCONTAB")).toString();
+            for (const LinhaLotacao &l : mes.lotacoes) {
+                const QString &codigo = l.CODIGO;
+                const QString &numcontab = l.NUMCONTAB;
                 if (codigo.endsWith(QLatin1String("000")) || !numcontab.contains(QStringLiteral("UG=") + ug.COD_TCM))
                     continue;
                 QString unidade = aposMarca(numcontab, QStringLiteral("UO="), 7);
@@ -406,7 +618,7 @@ private:
                 }
                 UnidadeOrcamentaria u;
                 u.COD_ORGAO = orgaos.CodigoOrgao(codigo, 1, FormaOrgao::EContas);
-                u.DESC_ORGAO = l.value(QStringLiteral("DESCRICAO")).toString();
+                u.DESC_ORGAO = l.DESCRICAO;
                 u.COD_TCM = unidade;
                 u.LOTACAO = codigo;
                 u.lotacoes.insert(codigo);
@@ -430,28 +642,19 @@ private:
         }
     }
 
-    // Rows of the unit's departments not marked "#N/TCM#".
-    static bool daUnidade(const UnidadeOrcamentaria &u, const QVariantMap &p)
-    {
-        return u.lotacoes.contains(texto(p, "LOTACAO")) &&
-               !p.value(QStringLiteral("OBS")).toString().contains(QLatin1String("#N/TCM#"));
-    }
-
     void cargos(const UnidadeOrcamentaria &u)
     {
         mapa.clear();
         QList<CargoEContas> lista;
+        // The unit's rows not marked "#N/TCM#", by registration.
         for (const Mes &mes : meses) {
-            QList<QVariantMap> pessoal = mes.pessoal;
-            std::stable_sort(pessoal.begin(), pessoal.end(), [](const QVariantMap &a, const QVariantMap &b) {
-                return texto(a, "MATRICULA") < texto(b, "MATRICULA");
-            });
-            for (const QVariantMap &p : pessoal) {
-                if (!daUnidade(u, p) || !selecao.contains(texto(p, "MATRICULA")))
+            for (const int i : mes.pessoalPorMatricula.das(u.lotacoes)) {
+                const LinhaPessoal &p = mes.pessoal[size_t(i)];
+                if (!selecao.contains(p.MATRICULA))
                     continue;
-                const QString funcao = texto(p, "FUNCAO");
-                const QString codigo = texto(p, "CODTCM").isEmpty() ? funcao : texto(p, "CODTCM");
-                const QString categoria = CategoriaCargoEContas(p.value(QStringLiteral("TCMDADOS")).toString());
+                const QString &funcao = p.FUNCAO;
+                const QString &codigo = p.CODTCM.isEmpty() ? funcao : p.CODTCM;
+                const QString categoria = CategoriaCargoEContas(p.TCMDADOS);
                 auto achado = std::find_if(lista.begin(), lista.end(),
                                            [&](const CargoEContas &k) { return k.COD_CARGO == codigo; });
                 if (achado != lista.end()) {
@@ -464,11 +667,11 @@ private:
                 }
                 CargoEContas k;
                 k.COD_CARGO = codigo;
-                k.DES_CARGO = p.value(QStringLiteral("CARGO")).toString();
-                k.TIPO_CARGO = tipoCargo(p.value(QStringLiteral("TIPOCARGO")).toString());
-                k.TOT_VAGASCARGO = p.value(QStringLiteral("NUMVAGAS"));
-                k.NUM_ATOCARGO = texto(p, "LEICRIA");
-                k.DATA_ATOCARGO = dataDe(p, "DATCRIA");
+                k.DES_CARGO = p.CARGO;
+                k.TIPO_CARGO = tipoCargo(p.TIPOCARGO);
+                k.TOT_VAGASCARGO = p.NUMVAGAS;
+                k.NUM_ATOCARGO = p.LEICRIA;
+                k.DATA_ATOCARGO = p.DATCRIA;
                 k.FUNCAO = funcao;
                 k.TCMDADOS = categoria;
                 k.funcoes.append({funcao, categoria});
@@ -501,7 +704,7 @@ private:
         }
     }
 
-    const QVariantMap *rescisaoDoMes(const QString &matricula, int mes) const
+    const LinhaRescisao *rescisaoDoMes(const QString &matricula, int mes) const
     {
         const auto it = rescisao.constFind(matricula + u'#' + doisDigitos(mes));
         return it == rescisao.cend() ? nullptr : &*it;
@@ -518,35 +721,30 @@ private:
         QList<Servidor> lista;
         QHash<QString, qsizetype> indice;
         for (const Mes &mes : meses) {
-            QList<QVariantMap> pessoal = mes.pessoal;
-            std::stable_sort(pessoal.begin(), pessoal.end(), [](const QVariantMap &a, const QVariantMap &b) {
-                return a.value(QStringLiteral("NOME")).toString() < b.value(QStringLiteral("NOME")).toString();
-            });
-            for (const QVariantMap &p : pessoal) {
-                if (!daUnidade(u, p))
-                    continue;
-                const QString m = texto(p, "MATRICULA");
-                const QVariantMap *resc = rescisaoDoMes(m, mes.numero);
-                const QDate afastamento = resc ? dataDe(*resc, "DTAFAST") : QDate();
+            for (const int i : mes.pessoalPorNome.das(u.lotacoes)) {
+                const LinhaPessoal &p = mes.pessoal[size_t(i)];
+                const QString &m = p.MATRICULA;
+                const LinhaRescisao *resc = rescisaoDoMes(m, mes.numero);
+                const QDate afastamento = resc ? resc->DTAFAST : QDate();
                 if (indice.contains(m)) {
                     if (afastamento.isValid())
                         lista[indice.value(m)].DEM_FUNC = afastamento;
                     continue;
                 }
-                if (!selecao.contains(m) || !mapa.contains(texto(p, "FUNCAO")))
+                if (!selecao.contains(m) || !mapa.contains(p.FUNCAO))
                     continue;
                 Servidor s;
                 s.INDENT_FUNC = m.mid(1, 5);
                 s.MATRICULA = m;
-                s.CPF_FUNC = texto(p, "CPF");
-                s.NOME_FUNC = p.value(QStringLiteral("NOME")).toString();
-                s.SEXO_FUNC = texto(p, "SEXO");
-                s.NASC_FUNC = dataDe(p, "DTNASC");
-                s.ADM_FUNC = dataDe(p, "DTADMISSAO");
+                s.CPF_FUNC = p.CPF;
+                s.NOME_FUNC = p.NOME;
+                s.SEXO_FUNC = p.SEXO;
+                s.NASC_FUNC = p.DTNASC;
+                s.ADM_FUNC = p.DTADMISSAO;
                 s.DEM_FUNC = afastamento;
-                s.PASEP_FUNC = texto(p, "PISPASEP");
-                s.PARAMTCM = p.value(QStringLiteral("PARAMTCM")).toString();
-                s.FUNCAO = texto(p, "FUNCAO");
+                s.PASEP_FUNC = p.PISPASEP;
+                s.PARAMTCM = p.PARAMTCM;
+                s.FUNCAO = p.FUNCAO;
                 indice.insert(m, lista.size());
                 lista.append(s);
             }
@@ -558,76 +756,71 @@ private:
         QList<Pagamento> pagamentos;
         for (const Mes &mes : meses) {
             const int k = posicaoNoPeriodo(mes.numero);
-            QHash<QString, QString> paramTcm;
-            for (const QVariantMap &p : mes.pessoal)
-                paramTcm.insert(texto(p, "MATRICULA"), p.value(QStringLiteral("PARAMTCM")).toString());
-            for (const QVariantMap &f : mes.folha) {
-                if (!u.lotacoes.contains(texto(f, "LOTACAO_PESSOAL")))
-                    continue;
-                const QString m = texto(f, "MATRICULA");
-                const QString funcao = texto(f, "FUNCAO_PESSOAL");
+            for (const int i : mes.folhaPorLotacao.das(u.lotacoes)) {
+                const LinhaFolha &f = mes.folha[size_t(i)];
+                const QString &m = f.MATRICULA;
+                const QString &funcao = f.FUNCAO_PESSOAL;
                 if (!mapa.contains(funcao))
                     continue;
                 Pagamento base;
                 base.MATRICULA = m;
                 base.CHAVE = m + doisDigitos(k);
                 base.DATAPAGTO = ug.DTPAG[size_t(k - 1)];
-                base.DEP_IR = texto(f, "NUMDEPIR");
+                base.DEP_IR = f.NUMDEPIR;
                 base.P_FUNDEF = fundef;
-                base.SITUACAO = situacao(funcao, paramTcm.value(m), m);
+                base.SITUACAO = situacao(funcao, mes.paramTcm.value(m), m);
                 base.COD_CARGO = mapa.value(funcao).codigo;
                 pagamentos.append(mensal(base, f, mes.numero));
                 const auto d = decimo.constFind(m);
                 if (d == decimo.cend())
                     continue;
-                if (d->value(QStringLiteral("MESADIANT")).toInt() == mes.numero) {
+                if (d->MESADIANT == mes.numero) {
                     Pagamento a = base;
                     a.TIPOPAGTO = QStringLiteral("2");
-                    a.REMUN_BASE = centavos(d->value(QStringLiteral("ADIANTA13")).toDouble());
+                    a.REMUN_BASE = centavos(d->ADIANTA13);
                     pagamentos.append(a);
                 }
-                auto v = [&](const char *coluna) { return centavos(d->value(QLatin1String(coluna)).toDouble()); };
-                if (d->value(QStringLiteral("FGTS13B")).toInt() == mes.numero && v("LIQUIDO13") > 0) {
+                if (d->FGTS13B == mes.numero && centavos(d->LIQUIDO13) > 0) {
                     Pagamento fim = base;
                     fim.TIPOPAGTO = QStringLiteral("3");
-                    fim.REMUN_BASE = v("SALARIO13");
-                    fim.OUTRAS_REM = v("OUTRASVANT");
-                    fim.TOT_DESC = v("OUTROSDESC") + v("IMPOSTO13") + v("INSS13") + v("ADIANTA13") + v("IRRF13");
-                    fim.CONT_PREV = v("INSS13") + v("IMPOSTO13");
-                    fim.IRRF = v("IRRF13");
+                    fim.REMUN_BASE = centavos(d->SALARIO13);
+                    fim.OUTRAS_REM = centavos(d->OUTRASVANT);
+                    fim.TOT_DESC = centavos(d->OUTROSDESC) + centavos(d->IMPOSTO13) + centavos(d->INSS13) +
+                                   centavos(d->ADIANTA13) + centavos(d->IRRF13);
+                    fim.CONT_PREV = centavos(d->INSS13) + centavos(d->IMPOSTO13);
+                    fim.IRRF = centavos(d->IRRF13);
                     pagamentos.append(fim);
                 }
             }
         }
         std::stable_sort(pagamentos.begin(), pagamentos.end(),
                          [](const Pagamento &a, const Pagamento &b) { return a.CHAVE < b.CHAVE; });
+        QHash<QString, QList<const Pagamento *>> porServidor;
+        for (const Pagamento &p : std::as_const(pagamentos))
+            porServidor[p.MATRICULA].append(&p);
 
         // 3. Each servant's lines, written only when some payment or allowance passed.
         for (const Servidor &s : lista)
-            grupo(s, pagamentos);
+            grupo(s, porServidor.value(s.MATRICULA));
     }
 
-    Pagamento mensal(Pagamento p, const QVariantMap &f, int mes) const
+    Pagamento mensal(Pagamento p, const LinhaFolha &f, int mes) const
     {
-        auto positivo = [](const QVariantMap &l, const char *coluna) {
-            const qint64 v = centavos(l.value(QLatin1String(coluna)).toDouble());
+        auto positivo = [](double valor) {
+            const qint64 v = centavos(valor);
             return v > 0 ? v : 0;
         };
         qint64 outras = 0, descontos = 0, previdencia = 0, gratificacao = 0, irrf = 0;
-        for (const char *col : {"VALAULAS", "VALEXTRAS", "VALEXTRA1", "VALADNOT", "SALFAM"})
-            outras += positivo(f, col);
-        for (const char *col : {"VALFALTAS", "VALVT", "VALCS"})
-            descontos += positivo(f, col);
-        for (const char *col : {"INSS", "ISS", "IMPOSTO"})
-            previdencia += positivo(f, col);
-        irrf += positivo(f, "IRRF");
-        for (int i = 1; i <= 17; ++i) {
-            const QString cod = QStringLiteral("COD%1").arg(i);
-            if (i == 10 || !f.contains(cod))
-                continue;
-            const QString codigo = f.value(cod).toString().trimmed();
+        for (const double v : f.outras)
+            outras += positivo(v);
+        for (const double v : f.descontos)
+            descontos += positivo(v);
+        for (const double v : f.previdencia)
+            previdencia += positivo(v);
+        irrf += positivo(f.IRRF);
+        for (const auto &[codigo, valor] : f.eventos) {
             const auto n = natureza.constFind(codigo);
-            const qint64 v = centavos(f.value(QStringLiteral("VALOR%1").arg(i)).toDouble());
+            const qint64 v = centavos(valor);
             if (codigo.isEmpty() || n == natureza.cend() || v <= 0)
                 continue;
             if (*n != QLatin1String("P"))
@@ -637,19 +830,19 @@ private:
             else
                 outras += v;
         }
-        const QString obs = f.value(QStringLiteral("OBS")).toString();
+        const QString &obs = f.OBS;
         if (obs.contains(QLatin1String("RESCISAO")) || obs.contains(QLatin1String("DEMISSAO")))
-            if (const QVariantMap *resc = rescisaoDoMes(p.MATRICULA, mes)) {
+            if (const LinhaRescisao *resc = rescisaoDoMes(p.MATRICULA, mes)) {
                 // AVOS13 and AVOSFER count twelfths: they are no amounts.
-                for (const char *col : {"SAL13PROP", "FERIASVEN", "FERIASPROP", "ADICFERIAS"})
-                    outras += positivo(*resc, col);
-                for (const char *col : {"IMPOSTO13", "INSS13"})
-                    previdencia += positivo(*resc, col);
-                for (const char *col : {"IRRF13", "IRRFFER"})
-                    irrf += positivo(*resc, col);
+                for (const double v : {resc->SAL13PROP, resc->FERIASVEN, resc->FERIASPROP, resc->ADICFERIAS})
+                    outras += positivo(v);
+                for (const double v : {resc->IMPOSTO13, resc->INSS13})
+                    previdencia += positivo(v);
+                for (const double v : {resc->IRRF13, resc->IRRFFER})
+                    irrf += positivo(v);
             }
         p.TIPOPAGTO = QStringLiteral("1");
-        p.REMUN_BASE = centavos(f.value(QStringLiteral("SALARIO")).toDouble());
+        p.REMUN_BASE = centavos(f.SALARIO);
         p.GRAT_FUNCAO = gratificacao;
         p.OUTRAS_REM = outras;
         p.TOT_DESC = descontos + previdencia + irrf;
@@ -658,7 +851,8 @@ private:
         return p;
     }
 
-    void grupo(const Servidor &s, const QList<Pagamento> &pagamentos)
+    // `pagamentos`: the servant's, by key.
+    void grupo(const Servidor &s, const QList<const Pagamento *> &pagamentos)
     {
         critica.abreRegistro(QStringLiteral("FU-REG.040: ") + s.MATRICULA + QStringLiteral(" - ") + s.NOME_FUNC);
         avanca(QStringLiteral("REG.040 ") + s.NOME_FUNC);
@@ -700,9 +894,8 @@ private:
         int pagos = 0, diariasPassadas = 0;
 
         Registro r041(kRegistro041, QStringLiteral("041"));
-        for (const Pagamento &p : pagamentos) {
-            if (p.MATRICULA != s.MATRICULA)
-                continue;
+        for (const Pagamento *pagamento : pagamentos) {
+            const Pagamento &p = *pagamento;
             critica.ErrosAntesRegistro = critica.QtdErros;
             r041.limpa();
             if (p.TIPOPAGTO.isEmpty())
@@ -804,8 +997,8 @@ private:
     TabelaOrgaos orgaos;
     QString cnpjEntidade;
     QHash<QString, QString> natureza;
-    QHash<QString, QVariantMap> rescisao; // MATRICULA#MM of the year's terminations
-    QHash<QString, QVariantMap> decimo;
+    QHash<QString, LinhaRescisao> rescisao; // MATRICULA#MM of the year's terminations
+    QHash<QString, LinhaDecimo> decimo;
     QHash<QString, QList<QVariantMap>> diarias;
     QHash<QString, Posicao> mapa; // the current budget unit's positions: FUNCAO -> 030 code and category
 };
@@ -852,7 +1045,10 @@ QString SituacaoEContas(const QString &categoria, const QString &paramTcm, const
 
 ResultadoEContas GerarArquivoEContas(const Context &c, const QList<QVariantMap> &pessoal, const QString &arquivo)
 {
-    return GeradorEContas(c, pessoal, arquivo).gera();
+    QHash<QString, QString> selecao;
+    for (const QVariantMap &p : pessoal)
+        selecao.insert(texto(p, "MATRICULA"), texto(p, "SISTEMA"));
+    return GeradorEContas(c, selecao, arquivo).gera();
 }
 
 void confereOpcoesEContas(const Context &c)
@@ -891,12 +1087,20 @@ void GerarEContas(kinds::Context &rc)
     const bool feito = executaGeracao(c, [&] {
         confereOpcoesEContas(c);
         arquivo = arquivoDaPagina(c, o.MemoCaminhoECONTAS, o.EditEcontas);
-        const QList<QVariantMap> pessoal = kinds::linhasDaSelecao(rc);
+        // Only the registration and the bond of each selected servant are needed: read by column, no map per row.
+        const kinds::LinhasSelecionadas pessoal =
+            selecaoDoPessoal(rc, {QStringLiteral("MATRICULA"), QStringLiteral("SISTEMA")}, true);
+        const kinds::LinhasSelecionadas::Coluna matricula = pessoal.coluna(QStringLiteral("MATRICULA")),
+                                                  sistema = pessoal.coluna(QStringLiteral("SISTEMA"));
+        QHash<QString, QString> selecao;
+        selecao.reserve(pessoal.size());
+        for (qsizetype i = 0; i < pessoal.size(); ++i)
+            selecao.insert(pessoal.texto(i, matricula).trimmed(), pessoal.texto(i, sistema).trimmed());
         ArquivoCriticas log;
         caminhoLog = caminhoCriticas(c, QStringLiteral("ECONTAS"));
         log.abre(caminhoLog);
         c.criticas = &log;
-        res = GerarArquivoEContas(c, pessoal, arquivo);
+        res = GeradorEContas(c, selecao, arquivo).gera();
         log.fecha();
     });
     if (feito)

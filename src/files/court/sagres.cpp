@@ -4,6 +4,7 @@
 #include "common/messages.h"
 #include "data/principal.h"
 #include "data/tablenames.h"
+#include "files/court/consultas_tribunal.h"
 #include "files/court/sagres_execucao.h"
 #include "files/geracao.h"
 #include "files/sim/codigos_sim.h"
@@ -289,7 +290,7 @@ void GerarSagres(kinds::Context &rc)
     c.progresso = rc.progresso;
     ResultadoSagres r;
     const bool feito = executaGeracao(c, [&] {
-        const kinds::LinhasSelecionadas l = kinds::linhasSelecionadas(rc);
+        const kinds::LinhasSelecionadas l = selecaoDoPessoal(rc, {QStringLiteral("MATRICULA")}, false);
         QStringList matriculas;
         QSet<QString> vistas;
         for (int i = 0; i < l.size(); ++i) {

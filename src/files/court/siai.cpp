@@ -15,6 +15,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <vector>
+
 namespace krd::files::court {
 
 namespace {
@@ -69,6 +71,41 @@ struct Desligamento {
     QDate data;
 };
 
+// A selected servant: the columns of the selection the file takes (codes trimmed, names as read).
+struct ServidorSIAI {
+    QString MATRICULA, NOME, CPF, IDENTIDADE, TITELEITOR, SEXO, GRINSTR, FUNCAO, FUNCAO_LIDA, LOTACAO, SISTEMA;
+    QDate DTNASC, DTADMISSAO;
+};
+
+// The servant of a selection's row; `valor` gives a column's value by name.
+template <class Valor>
+ServidorSIAI servidorDe(Valor valor)
+{
+    auto texto = [&](const char *coluna) { return valor(coluna).toString().trimmed(); };
+    ServidorSIAI s;
+    s.MATRICULA = texto("MATRICULA");
+    s.NOME = valor("NOME").toString();
+    s.CPF = texto("CPF");
+    s.IDENTIDADE = texto("IDENTIDADE");
+    s.TITELEITOR = valor("TITELEITOR").toString();
+    s.SEXO = texto("SEXO");
+    s.GRINSTR = texto("GRINSTR");
+    s.FUNCAO_LIDA = valor("FUNCAO").toString();
+    s.FUNCAO = s.FUNCAO_LIDA.trimmed();
+    s.LOTACAO = texto("LOTACAO");
+    s.SISTEMA = texto("SISTEMA");
+    s.DTNASC = dataDoValor(valor("DTNASC"));
+    s.DTADMISSAO = dataDoValor(valor("DTADMISSAO"));
+    return s;
+}
+
+// The payroll columns the totals take.
+struct ColunasFolha {
+    int matricula, salario, inss, irrf;
+    std::vector<int> outrosProventos, outrosDescontos;
+    std::vector<std::pair<int, int>> eventos; // the slots the table has: code and amount columns
+};
+
 // One section's block in the log: its title, the output file and its own counts.
 struct Secao {
     Secao(const Context &c, const QString &titulo, const QString &arquivo)
@@ -82,7 +119,7 @@ struct Secao {
 
 class GeradorSIAI {
 public:
-    GeradorSIAI(const Context &c, const QList<QVariantMap> &pessoal, const QString &arquivo)
+    GeradorSIAI(const Context &c, const QList<ServidorSIAI> &pessoal, const QString &arquivo)
         : c(c), pessoal(pessoal), arquivo(arquivo), o(c.selection.siai)
     {
         ultimoMes = 2 * (o.COMB_COMP_SIAI + 1);
@@ -119,14 +156,16 @@ private:
         lotacoesMes = consulta(c, QStringLiteral("SELECT CODIGO, DESCRICAO FROM \"") +
                                       NomeTabelaEntidade(c.entityCode, 6, mes) +
                                       QStringLiteral("\" Lotacao ORDER BY CODIGO"));
-        if (existeTabela(c, QStringLiteral("KRDW9915.DBF")))
-            for (const QVariantMap &l :
-                 consulta(c, QStringLiteral("SELECT MATRICULA, PARAMTCM FROM \"KRDW9915.DBF\" Krdw9915"))) {
-                const QString m = texto(l, "MATRICULA");
-                ++linhasComplemento[m];
-                if (!paramTcm.contains(m))
-                    paramTcm.insert(m, l.value(QStringLiteral("PARAMTCM")).toString());
+        if (existeTabela(c, QStringLiteral("KRDW9915.DBF"))) {
+            LeituraConsulta l(c, QStringLiteral("SELECT MATRICULA, PARAMTCM FROM \"KRDW9915.DBF\" Krdw9915"));
+            const int matricula = l.coluna("MATRICULA"), param = l.coluna("PARAMTCM");
+            while (l.proxima()) {
+                const QString m = l.texto(matricula);
+                int &linhas = linhasComplemento[m];
+                if (++linhas == 1)
+                    paramTcm.insert(m, l.valor(param).toString());
             }
+        }
         // The latest termination of the year within the period.
         if (existeTabela(c, QStringLiteral("KRDW9928.DBF")))
             for (const QVariantMap &l : consulta(
@@ -145,37 +184,44 @@ private:
             const QString tabela = NomeTabelaEntidade(c.entityCode, 2, ExtensaoMes(m));
             if (!existeTabela(c, tabela))
                 continue;
-            const QList<QVariantMap> linhas =
-                consulta(c, QStringLiteral("SELECT * FROM \"") + tabela + QStringLiteral("\" A"));
-            for (const QVariantMap &l : linhas)
-                soma(totais[texto(l, "MATRICULA")], l);
+            LeituraConsulta l(c, QStringLiteral("SELECT * FROM \"") + tabela + QStringLiteral("\" A"));
+            ColunasFolha f{l.coluna("MATRICULA"), l.coluna("SALARIO"), l.coluna("INSS"), l.coluna("IRRF"), {}, {}, {}};
+            for (const char *col : {"VALAULAS", "VALEXTRAS", "VALEXTRA1", "VALADNOT", "POGIZ", "SALFAM"})
+                f.outrosProventos.push_back(l.coluna(col));
+            for (const char *col : {"ADIANTA", "VALFALTAS", "IMPOSTO", "ISS", "VALVT", "VALCS"})
+                f.outrosDescontos.push_back(l.coluna(col));
+            // Event slots 11-17 when the table has them.
+            for (int i = 1; i <= 17; ++i) {
+                const int cod = l.coluna(qPrintable(QStringLiteral("COD%1").arg(i)));
+                if (i != 10 && cod >= 0)
+                    f.eventos.push_back({cod, l.coluna(qPrintable(QStringLiteral("VALOR%1").arg(i)))});
+            }
+            while (l.proxima())
+                soma(totais[l.texto(f.matricula)], l, f);
         }
     }
 
-    void soma(Totais &t, const QVariantMap &l)
+    void soma(Totais &t, const LeituraConsulta &l, const ColunasFolha &f)
     {
         t.achado = true;
-        auto positivo = [&](const char *coluna) {
-            const qint64 v = centavos(l.value(QLatin1String(coluna)).toDouble());
+        auto positivo = [&](int coluna) {
+            const qint64 v = centavos(l.valor(coluna).toDouble());
             return v > 0 ? v : 0;
         };
-        t.base += positivo("SALARIO");
-        for (const char *col : {"VALAULAS", "VALEXTRAS", "VALEXTRA1", "VALADNOT", "POGIZ", "SALFAM"})
+        t.base += positivo(f.salario);
+        for (const int col : f.outrosProventos)
             t.outrosProventos += positivo(col);
-        t.inss += positivo("INSS");
-        t.irrf += positivo("IRRF");
-        for (const char *col : {"ADIANTA", "VALFALTAS", "IMPOSTO", "ISS", "VALVT", "VALCS"})
+        t.inss += positivo(f.inss);
+        t.irrf += positivo(f.irrf);
+        for (const int col : f.outrosDescontos)
             t.outrosDescontos += positivo(col);
-        // Event slots whatever their sign; 11-17 when the table has them.
-        for (int i = 1; i <= 17; ++i) {
-            const QString cod = QStringLiteral("COD%1").arg(i);
-            if (i == 10 || !l.contains(cod))
-                continue;
-            const QString codigo = l.value(cod).toString().trimmed();
+        // Event slots whatever their sign.
+        for (const auto &[cod, valor] : f.eventos) {
+            const QString codigo = l.valor(cod).toString().trimmed();
             const auto n = natureza.constFind(codigo);
             if (codigo.isEmpty() || n == natureza.cend())
                 continue;
-            const qint64 v = centavos(l.value(QStringLiteral("VALOR%1").arg(i)).toDouble());
+            const qint64 v = centavos(l.valor(valor).toDouble());
             (*n == QLatin1String("P") ? t.outrosProventos : t.outrosDescontos) += v;
         }
     }
@@ -205,8 +251,8 @@ private:
         const QString painel = QStringLiteral(" Gerando cargos ... Aguarde!!!");
         c.progress(painel, 1, int(cargosMes.size()));
         QSet<QString> funcoes;
-        for (const QVariantMap &p : pessoal)
-            funcoes.insert(texto(p, "FUNCAO"));
+        for (const ServidorSIAI &p : pessoal)
+            funcoes.insert(p.FUNCAO);
         Registro reg(kRegistro2, QStringLiteral("2"));
         int passo = 0;
         for (const QVariantMap &l : cargosMes) {
@@ -246,8 +292,8 @@ private:
         const QString painel = QStringLiteral(" Gerando Lotações ... Aguarde!!!");
         c.progress(painel, 1, int(lotacoesMes.size()));
         QSet<QString> usadas;
-        for (const QVariantMap &p : pessoal)
-            usadas.insert(texto(p, "LOTACAO"));
+        for (const ServidorSIAI &p : pessoal)
+            usadas.insert(p.LOTACAO);
         Registro reg(kRegistro3, QStringLiteral("3"));
         int passo = 0;
         for (const QVariantMap &l : lotacoesMes) {
@@ -274,22 +320,22 @@ private:
     }
 
     // The tests the servant and pay records share; `n` the name of the messages.
-    void confereCadastro(Critica &k, const QVariantMap &p, const QString &n, QString &ingresso, QString &situacao)
+    void confereCadastro(Critica &k, const ServidorSIAI &p, const QString &n, QString &ingresso, QString &situacao)
     {
-        const QString m = texto(p, "MATRICULA");
+        const QString &m = p.MATRICULA;
         ingresso = FormaIngressoSIAI(paramTcm.value(m));
         if (ingresso.isEmpty())
             k.GravarCritica(1, QStringLiteral(" Forma de ingresso do sevidor ") + m + QLatin1Char(' ') + n +
                                    QStringLiteral(" não preenchido."));
-        situacao = SituacaoSIAI(c.config, texto(p, "SISTEMA"));
+        situacao = SituacaoSIAI(c.config, p.SISTEMA);
         if (situacao.isEmpty())
             k.GravarCritica(1, QStringLiteral(" Situação funcional do servidor ") + m + QLatin1Char(' ') + n +
                                    QStringLiteral(" vazia.  >>>"));
     }
 
-    void confereCPF(Critica &k, const QVariantMap &p)
+    void confereCPF(Critica &k, const ServidorSIAI &p)
     {
-        const QString resposta = ValidaCPFFuncionario(texto(p, "CPF"), true);
+        const QString resposta = ValidaCPFFuncionario(p.CPF, true);
         if (resposta != QLatin1String("Ok"))
             k.GravarCritica(1, MensagemCPFFuncionario(resposta));
     }
@@ -302,15 +348,15 @@ private:
         Registro reg(kRegistro7, QStringLiteral("7"));
         Critica &k = s.critica;
         int passo = 0;
-        for (const QVariantMap &p : pessoal) {
+        for (const ServidorSIAI &p : pessoal) {
             c.progress(painel, 5, ++passo);
-            const QString m = texto(p, "MATRICULA");
-            const QString n = CompletaDireita(p.value(QStringLiteral("NOME")).toString(), 30);
+            const QString &m = p.MATRICULA;
+            const QString n = CompletaDireita(p.NOME, 30);
             k.abreRegistro(QString());
             reg.limpa();
             confereCPF(k, p);
-            reg.texto("CPF", texto(p, "CPF")).texto("NOME", p.value(QStringLiteral("NOME")).toString());
-            const QString identidade = texto(p, "IDENTIDADE");
+            reg.texto("CPF", p.CPF).texto("NOME", p.NOME);
+            const QString &identidade = p.IDENTIDADE;
             if (identidade.isEmpty())
                 k.GravarCritica(1, QStringLiteral("Número da Identidade NÃO Informado - Cadastro Pessoal."));
             else if (!ehNumero(identidade))
@@ -318,22 +364,22 @@ private:
             else
                 reg.numero("IDENTIDADE", identidade.toLongLong());
             // The column holds the card's number (1-14), its zone (15-17) and section (18-20).
-            const QString titulo = p.value(QStringLiteral("TITELEITOR")).toString().left(14).trimmed();
+            const QString titulo = p.TITELEITOR.left(14).trimmed();
             if (titulo.isEmpty() || titulo == QString(11, titulo.at(0)) || SoNumeros(titulo) == 0)
                 k.GravarCritica(1, QStringLiteral("Número do Título de Eleitor inválido no Funcionário."));
             else
                 reg.numero("TITULO", SoNumeros(titulo));
-            const QDate nascimento = dataDe(p, "DTNASC");
+            const QDate &nascimento = p.DTNASC;
             if (nascimento.isValid())
                 reg.texto("NASCIMENTO", ddmmaaaa(nascimento));
             else
                 k.GravarCritica(1, QStringLiteral("DATA NASCIMENTO NÃO INFORMADA."));
-            const QString sexo = texto(p, "SEXO");
+            const QString &sexo = p.SEXO;
             if (sexo == QLatin1String("1") || sexo == QLatin1String("2"))
                 reg.texto("SEXO", sexo == QLatin1String("1") ? QStringLiteral("M") : QStringLiteral("F"));
             else
                 k.GravarCritica(1, QStringLiteral("SEXO INVÁLIDO."));
-            const QString instrucao = texto(p, "GRINSTR");
+            const QString &instrucao = p.GRINSTR;
             if (!ehNumero(instrucao) || instrucao.toLongLong() == 0)
                 k.GravarCritica(1, QStringLiteral("GRAU DE INSTRUÇÕES INVÁLIDO."));
             else
@@ -343,8 +389,8 @@ private:
                                        QStringLiteral(" não localizado no cadastro complementar"));
             QString ingresso, situacao;
             confereCadastro(k, p, n, ingresso, situacao);
-            if (!cargosGravados.contains(texto(p, "FUNCAO")))
-                k.GravarCritica(1, QStringLiteral(" Cargo <") + p.value(QStringLiteral("FUNCAO")).toString() +
+            if (!cargosGravados.contains(p.FUNCAO))
+                k.GravarCritica(1, QStringLiteral(" Cargo <") + p.FUNCAO_LIDA +
                                        QStringLiteral("> não localizado na geração"));
             reg.numero("SEQ", seq + 1);
             reg.monta(txt);
@@ -371,10 +417,10 @@ private:
         Registro reg(kRegistro8, QStringLiteral("8"));
         Critica &k = s.critica;
         int passo = 0;
-        for (const QVariantMap &p : pessoal) {
+        for (const ServidorSIAI &p : pessoal) {
             c.progress(painel, 5, ++passo);
-            const QString m = texto(p, "MATRICULA");
-            const QString n = CompletaDireita(p.value(QStringLiteral("NOME")).toString(), 30);
+            const QString &m = p.MATRICULA;
+            const QString n = CompletaDireita(p.NOME, 30);
             k.abreRegistro(QString());
             reg.limpa();
             if (linhasComplemento.value(m) > 1)
@@ -387,13 +433,13 @@ private:
             confereCPF(k, p);
             QString ingresso, situacao;
             confereCadastro(k, p, n, ingresso, situacao);
-            reg.texto("CPF", texto(p, "CPF"))
+            reg.texto("CPF", p.CPF)
                 .texto("MATRICULA", m)
                 .texto("SITUACAO", situacao)
                 .texto("ORGAO", c.config.Edit_CODORGAO_SIAI)
-                .texto("LOTACAO", texto(p, "LOTACAO"))
+                .texto("LOTACAO", p.LOTACAO)
                 .texto("INGRESSO", ingresso);
-            const QDate admissao = dataDe(p, "DTADMISSAO");
+            const QDate &admissao = p.DTADMISSAO;
             if (admissao.isValid())
                 reg.texto("ADMISSAO", ddmmaaaa(admissao));
             else
@@ -439,7 +485,7 @@ private:
     }
 
     const Context &c;
-    const QList<QVariantMap> &pessoal;
+    const QList<ServidorSIAI> &pessoal;
     const QString arquivo;
     const selection::OpcoesSIAI &o;
     int ultimoMes = 2;
@@ -487,7 +533,11 @@ QString SituacaoSIAI(const PrintSettings &config, const QString &sistema)
 
 ResultadoSIAI GerarArquivoSIAI(const Context &c, const QList<QVariantMap> &pessoal, const QString &arquivo)
 {
-    return GeradorSIAI(c, pessoal, arquivo).gera();
+    QList<ServidorSIAI> servidores;
+    servidores.reserve(pessoal.size());
+    for (const QVariantMap &p : pessoal)
+        servidores.append(servidorDe([&](const char *coluna) { return p.value(QLatin1String(coluna)); }));
+    return GeradorSIAI(c, servidores, arquivo).gera();
 }
 
 void confereOpcoesSIAI(const Context &c)
@@ -513,12 +563,25 @@ void GerarSIAI(kinds::Context &rc)
     const bool feito = executaGeracao(c, [&] {
         confereOpcoesSIAI(c);
         arquivo = arquivoDaPagina(c, o.MemoCaminhoSIAI, o.Edit_NomeSiai);
-        const QList<QVariantMap> pessoal = kinds::linhasDaSelecao(rc);
+        // The selection read by column: only the columns the file takes, no map per row.
+        const QStringList nomes = {QStringLiteral("MATRICULA"), QStringLiteral("NOME"),    QStringLiteral("CPF"),
+                                   QStringLiteral("IDENTIDADE"), QStringLiteral("TITELEITOR"), QStringLiteral("SEXO"),
+                                   QStringLiteral("GRINSTR"),   QStringLiteral("FUNCAO"),  QStringLiteral("LOTACAO"),
+                                   QStringLiteral("SISTEMA"),   QStringLiteral("DTNASC"),  QStringLiteral("DTADMISSAO")};
+        const kinds::LinhasSelecionadas linhas = selecaoDoPessoal(rc, nomes, true);
+        QHash<QString, kinds::LinhasSelecionadas::Coluna> colunas;
+        for (const QString &nome : nomes)
+            colunas.insert(nome, linhas.coluna(nome));
+        QList<ServidorSIAI> pessoal;
+        pessoal.reserve(linhas.size());
+        for (qsizetype i = 0; i < linhas.size(); ++i)
+            pessoal.append(servidorDe(
+                [&](const char *coluna) { return linhas.valor(i, colunas.value(QLatin1String(coluna))); }));
         ArquivoCriticas log;
         caminhoLog = caminhoCriticas(c, QStringLiteral("SIAI"));
         log.abre(caminhoLog);
         c.criticas = &log;
-        res = GerarArquivoSIAI(c, pessoal, arquivo);
+        res = GeradorSIAI(c, pessoal, arquivo).gera();
         log.fecha();
     });
     if (feito)

@@ -368,6 +368,7 @@ TabelasRAIS GerarTabelasRAIS(const Context &c, const DadosRAIS &d, const QString
     // The servants.
     c.progress(QString(), 0, int(d.servidores.size()));
     int passo = 0, seq = 3;
+    QSet<std::pair<QString, QString>> declarados; // CPF and admission of every line so far
     for (const ServidorRAIS &s : d.servidores) {
         const QString matricula = s.MATRICULA.trimmed();
         c.progress(matricula + QStringLiteral(" - ") + s.NOME.trimmed(), 5, ++passo);
@@ -380,15 +381,11 @@ TabelasRAIS GerarTabelasRAIS(const Context &c, const DadosRAIS &d, const QString
         // CPF are not one person).
         QString admissao = s.DTADMISSAO.isValid() ? s.DTADMISSAO.toString(QStringLiteral("ddMMyyyy")) : QString();
         const QString cpf = s.CPF.trimmed();
-        for (const LinhaRAIS &anterior : t.tipo2) {
-            if (!admissao.isEmpty() && !cpf.isEmpty() && anterior.value(QStringLiteral("CPF")) == cpf &&
-                anterior.value(QStringLiteral("DTADMISSAO")) == admissao) {
-                admissao = s.DTADMISSAO.addDays(1).toString(QStringLiteral("ddMMyyyy"));
-                k.GravarCritica(2, QStringLiteral("DATA DE ADMISSÃO DECLARADA UM DIA DEPOIS (%1): OUTRO VÍNCULO "
-                                                  "COM O MESMO CPF E A MESMA ADMISSÃO.")
-                                       .arg(s.DTADMISSAO.addDays(1).toString(QStringLiteral("dd/MM/yyyy"))));
-                break;
-            }
+        if (!admissao.isEmpty() && !cpf.isEmpty() && declarados.contains({cpf, admissao})) {
+            admissao = s.DTADMISSAO.addDays(1).toString(QStringLiteral("ddMMyyyy"));
+            k.GravarCritica(2, QStringLiteral("DATA DE ADMISSÃO DECLARADA UM DIA DEPOIS (%1): OUTRO VÍNCULO "
+                                              "COM O MESMO CPF E A MESMA ADMISSÃO.")
+                                   .arg(s.DTADMISSAO.addDays(1).toString(QStringLiteral("dd/MM/yyyy"))));
         }
 
         // Work card: number "0" + characters 1-7, series "0" + 8-11.
@@ -515,6 +512,7 @@ TabelasRAIS GerarTabelasRAIS(const Context &c, const DadosRAIS &d, const QString
                                                        {QStringLiteral("6"), QStringLiteral("9")}};
         l.insert(QStringLiteral("COR"), kCores.value(d.cores.value(matricula).trimmed(), QStringLiteral("8")));
         t.tipo2.append(l);
+        declarados.insert({l.value(QStringLiteral("CPF")), l.value(QStringLiteral("DTADMISSAO"))});
 
         // The row's checks.
         auto v = [&](const char *campo) { return l.value(QLatin1String(campo)); };
