@@ -170,7 +170,10 @@ void confereCNPJEmpresa(const Context &c, const DadosEmpresa &d)
     recusa(QStringLiteral("CNPJ %1 %2: \"%3\". Corrija-o antes de gerar o arquivo.").arg(origem, problema, d.CGC));
 }
 
-ConsultaServidores consultaServidores(const Context &c, VarianteCredito v)
+namespace {
+
+// The statement of consultaServidores(); with `colunas`, only those personnel columns and the amount.
+ConsultaServidores consulta(const Context &c, VarianteCredito v, const QStringList *colunas)
 {
     const selection::SelectionState &s = c.selection;
     const QString mes = c.mes();
@@ -178,10 +181,15 @@ ConsultaServidores consultaServidores(const Context &c, VarianteCredito v)
         return AjustaNomeTabelas(QLatin1String(modelo), c.entityCode, mes);
     };
     ConsultaServidores r;
+    QString pessoal;
+    if (colunas)
+        for (const QString &coluna : *colunas)
+            pessoal += QStringLiteral("PESSOAL.") + coluna + QStringLiteral(", ");
     QStringList linhas;
     if (v == VarianteCredito::Mensal) {
         r.coluna = QStringLiteral("LIQUIDO");
-        linhas << QStringLiteral("SELECT PESSOAL.*, CARGO.CARGO AS LOOKFUNCAO, FOLHA.*")
+        linhas << (colunas ? QStringLiteral("SELECT ") + pessoal + QStringLiteral("FOLHA.LIQUIDO")
+                           : QStringLiteral("SELECT PESSOAL.*, CARGO.CARGO AS LOOKFUNCAO, FOLHA.*"))
                << QStringLiteral("FROM \"") + tabela("KRDDXX02.MMM") +
                       QStringLiteral("\" FOLHA INNER JOIN \"") + tabela("KRDDXX01.MMM") +
                       QStringLiteral("\" PESSOAL ON (PESSOAL.MATRICULA = FOLHA.MATRICULA)")
@@ -196,8 +204,9 @@ ConsultaServidores consultaServidores(const Context &c, VarianteCredito v)
                                                    "ELSE DECIMO.DESCADIANT END)");
         r.coluna = QStringLiteral("VALORCREDITO");
         const QString ano = s.periodo.Ano.isEmpty() ? c.year : s.periodo.Ano;
-        linhas << QStringLiteral("SELECT PESSOAL.*, CARGO.CARGO AS LOOKFUNCAO, DECIMO.*, ") + valor +
-                      QStringLiteral(" AS VALORCREDITO")
+        linhas << (colunas ? QStringLiteral("SELECT ") + pessoal
+                           : QStringLiteral("SELECT PESSOAL.*, CARGO.CARGO AS LOOKFUNCAO, DECIMO.*, ")) +
+                      valor + QStringLiteral(" AS VALORCREDITO")
                << QStringLiteral("FROM \"") +
                       NomeTabelaEntidade(c.entityCode, 14, ExtensaoDecimo(ano.toInt())) +
                       QStringLiteral("\" DECIMO INNER JOIN \"") + tabela("KRDDXX01.MMM") +
@@ -214,7 +223,7 @@ ConsultaServidores consultaServidores(const Context &c, VarianteCredito v)
     return r;
 }
 
-void abreServidores(sql::Query &q, const Context &c, VarianteCredito v)
+void abre(sql::Query &q, const Context &c, VarianteCredito v, const QStringList *colunas)
 {
     const QString mes = c.mes();
     for (const char *modelo : {"KRDDXX01.MMM", "KRDDXX02.MMM"})
@@ -226,13 +235,30 @@ void abreServidores(sql::Query &q, const Context &c, VarianteCredito v)
             recusa(QStringLiteral("A tabela do 13º salário de ") + ano +
                    QStringLiteral(" não foi criada !!!"));
     }
-    const ConsultaServidores cs = consultaServidores(c, v);
+    const ConsultaServidores cs = consulta(c, v, colunas);
     q.closeIfActive();
     q.setSql(cs.sql);
     for (auto it = cs.parametros.begin(); it != cs.parametros.end(); ++it)
         if (sql::Param *p = q.findParam(it.key()))
             p->setValue(it.value());
     q.open();
+}
+
+} // namespace
+
+ConsultaServidores consultaServidores(const Context &c, VarianteCredito v)
+{
+    return consulta(c, v, nullptr);
+}
+
+void abreServidores(sql::Query &q, const Context &c, VarianteCredito v)
+{
+    abre(q, c, v, nullptr);
+}
+
+void abreServidores(sql::Query &q, const Context &c, VarianteCredito v, const QStringList &colunas)
+{
+    abre(q, c, v, &colunas);
 }
 
 QList<QVariantMap> linhasServidores(const Context &c, VarianteCredito v)

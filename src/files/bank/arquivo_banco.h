@@ -101,6 +101,10 @@ struct ConsultaServidores {
 ConsultaServidores consultaServidores(const Context &c, VarianteCredito v);
 // Opens `q` on that statement. Throws Recusa when a table of the run is missing.
 void abreServidores(sql::Query &q, const Context &c, VarianteCredito v);
+// The same rows with only the personnel columns named (PESSOAL.<name>, in that order) and the amount
+// credited (consultaServidores().coluna) last: a month's result is stored whole before its first row, so a
+// generator that reads a few columns asks for no more.
+void abreServidores(sql::Query &q, const Context &c, VarianteCredito v, const QStringList &colunas);
 
 // The run's servants of `v` as rows by column name (upper case; a payroll column that the personnel table
 // also has is suffixed "_1", as OBS_1). Throws Recusa when a table of the run is missing.

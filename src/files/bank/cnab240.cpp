@@ -242,7 +242,10 @@ ResultadoArquivoBanco GerarArquivoFebraban(const Context &c, const ParametrosArq
 {
     sql::Query q(c.connection, v == VarianteCredito::Mensal ? QStringLiteral("Qry_Pessoal_PagtoOnline")
                                                             : QStringLiteral("Qry_Auxpagto13"));
-    abreServidores(q, c, v);
+    abreServidores(q, c, v,
+                   {QStringLiteral("MATRICULA"), QStringLiteral("NOME"), QStringLiteral("CPF"),
+                    QStringLiteral("CONTABANCO"), QStringLiteral("ENDERECO"), QStringLiteral("BAIRRO"),
+                    QStringLiteral("CIDADE"), QStringLiteral("CEP"), QStringLiteral("UF")});
     const Servidor s(q, consultaServidores(c, v).coluna);
     const Banco b = bancoDe(p.CodigoBanco);
     const bool comSegmentoB = b != Banco::Outro;

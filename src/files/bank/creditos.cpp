@@ -154,7 +154,9 @@ QList<Linha> leServidores(const Context &c, VarianteCredito v)
 {
     sql::Query q(c.connection, v == VarianteCredito::Mensal ? QStringLiteral("Qry_Pessoal_PagtoOnline")
                                                             : QStringLiteral("Qry_Auxpagto13"));
-    abreServidores(q, c, v);
+    abreServidores(q, c, v,
+                   {QStringLiteral("MATRICULA"), QStringLiteral("NOME"), QStringLiteral("CPF"),
+                    QStringLiteral("CONTABANCO")});
     const ds::Field *matricula = q.fieldByName(QLatin1String("MATRICULA")),
                     *nome = q.fieldByName(QLatin1String("NOME")), *cpf = q.fieldByName(QLatin1String("CPF")),
                     *conta = q.fieldByName(QLatin1String("CONTABANCO")),
