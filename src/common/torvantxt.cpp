@@ -5,6 +5,7 @@
 #include "platform/xbase/io.h"
 #include "platform/xbase/table.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -99,7 +100,8 @@ void TTorvanTXT::DefinirTamanho(int length)
 
 void TTorvanTXT::NovaLinha()
 {
-    m_line = QString(m_length, u' ');
+    // The line's buffer serves every record of the file.
+    m_line.fill(u' ', m_length);
 }
 
 bool TTorvanTXT::fits(int position, int width) const
@@ -118,6 +120,21 @@ void TTorvanTXT::problem(int position, int width, const QString &what)
 
 bool TTorvanTXT::IncluirNumero(int position, int width, qint64 value)
 {
+    // The usual case, a value that fits in a field inside the line, is placed without a text of its own.
+    if (value >= 0 && width > 0 && fits(position, width)) {
+        char digitos[20];
+        int n = 0;
+        for (quint64 v = quint64(value); n == 0 || v != 0; v /= 10)
+            digitos[n++] = char('0' + v % 10);
+        if (n <= width) {
+            QChar *o = m_line.data() + (position - 1);
+            for (int i = 0; i < width - n; ++i)
+                *o++ = u'0';
+            while (n > 0)
+                *o++ = QLatin1Char(digitos[--n]);
+            return true;
+        }
+    }
     const QString digits = QString::number(value);
     if (!fits(position, width)) {
         problem(position, width, QStringLiteral("campo fora do registro; valor %1 não gravado").arg(digits));
@@ -148,8 +165,10 @@ bool TTorvanTXT::IncluirTexto(const QString &text, int position, int width)
     }
     if (width == 0)
         return true;
-    const QString field = text.size() >= width ? text.left(width) : text + QString(width - text.size(), u' ');
-    m_line.replace(position - 1, width, field);
+    const qsizetype n = std::min<qsizetype>(text.size(), width);
+    QChar *o = m_line.data() + (position - 1);
+    std::copy_n(text.constData(), n, o);
+    std::fill(o + n, o + width, u' ');
     return true;
 }
 
