@@ -171,7 +171,16 @@ qint64 digitosDe(const QString &t)
 
 QString ddmmaaaa(const QDate &d)
 {
-    return d.toString(QStringLiteral("ddMMyyyy"));
+    // Digit by digit: the format's way through the locale costs more than the rest of a record.
+    int a = 0, m = 0, dia = 0;
+    d.getDate(&a, &m, &dia);
+    if (!d.isValid() || a < 0 || a > 9999)
+        return d.toString(QStringLiteral("ddMMyyyy"));
+    const char16_t t[8] = {char16_t(u'0' + dia / 10),      char16_t(u'0' + dia % 10),
+                           char16_t(u'0' + m / 10),        char16_t(u'0' + m % 10),
+                           char16_t(u'0' + a / 1000),      char16_t(u'0' + a / 100 % 10),
+                           char16_t(u'0' + a / 10 % 10),   char16_t(u'0' + a % 10)};
+    return QString(reinterpret_cast<const QChar *>(t), 8);
 }
 
 // The entity's address: the street (characters 1-35, trimmed), a blank and the number (36-40).
@@ -345,7 +354,7 @@ TrabalhadoresSEFIP PrepararTrabalhadoresSEFIP(const QList<LinhaSEFIP> &linhas, c
             t.DTOPCAO = l.DTOPCAO.year() < 1967 ? QDate(1967, 1, 1) : l.DTADMISSAO;
         if (l.obs_1.contains(QLatin1String("RESCISAO")))
             t.RESCISAO = QStringLiteral("S");
-        lista.append(t);
+        lista.append(std::move(t));
     }
     // The federal program's order: PIS/PASEP, admission date, category.
     std::stable_sort(lista.begin(), lista.end(), [](const TrabalhadorSEFIP &a, const TrabalhadorSEFIP &b) {
@@ -810,6 +819,7 @@ QList<LinhaSEFIP> leLinhas(const Context &c)
             p->setValue(it.value());
     q.open();
     QList<LinhaSEFIP> linhas;
+    linhas.reserve(q.recordCount());
     auto campo = [&](const char *nome) { return q.fieldByName(QLatin1String(nome)); };
     const ds::Field *MATRICULA = campo("MATRICULA"), *NOME = campo("NOME"), *SISTEMA = campo("SISTEMA"),
                     *PIS = campo("PISPASEP"), *CARTPROF = campo("CARTPROF"), *OBS = campo("OBS"),
@@ -833,7 +843,7 @@ QList<LinhaSEFIP> leLinhas(const Context &c)
         l.REMUNTOT = REMUNTOT->asFloat();
         l.SALFAM = SALFAM->asFloat();
         l.DIAS = DIAS->asInteger();
-        linhas.append(l);
+        linhas.append(std::move(l));
     }
     return linhas;
 }
