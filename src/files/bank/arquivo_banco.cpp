@@ -23,8 +23,16 @@ namespace {
 
 bool digitos(const QString &t, int minimo, int maximo)
 {
-    static const QRegularExpression re(QStringLiteral("^\\d+$"));
-    return t.size() >= minimo && t.size() <= maximo && re.match(t).hasMatch();
+    if (t.size() < minimo || t.size() > maximo)
+        return false;
+    // What "^\d+$" matches: ASCII digits, and "$" lets one closing line feed pass.
+    const qsizetype n = t.endsWith(u'\n') ? t.size() - 1 : t.size();
+    if (n == 0)
+        return false;
+    for (qsizetype i = 0; i < n; ++i)
+        if (t[i] < u'0' || t[i] > u'9')
+            return false;
+    return true;
 }
 
 [[noreturn]] void recusa(const QString &mensagem)

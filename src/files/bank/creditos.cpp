@@ -162,6 +162,7 @@ QList<Linha> leServidores(const Context &c, VarianteCredito v)
                     *conta = q.fieldByName(QLatin1String("CONTABANCO")),
                     *valor = q.fieldByName(consultaServidores(c, v).coluna);
     QList<Linha> linhas;
+    linhas.reserve(q.recordCount());
     for (q.first(); !q.eof(); q.next())
         linhas.append({matricula->asString().trimmed(), nome->asString().trimmed(), cpf->asString().trimmed(),
                        conta->asString().leftJustified(20, QLatin1Char(' '), true),
