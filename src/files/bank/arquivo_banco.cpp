@@ -347,6 +347,22 @@ bool dataValida(const QString &ddmmyyyy)
 
 QString motivoSemCredito(const QString &contaBanco)
 {
+    // The usual account, digits in every column the parts below look at, none of them zero, passes at once.
+    if (contaBanco.size() >= 19) {
+        const QChar *c = contaBanco.constData();
+        auto digitosEm = [c](int de, int ate, bool *algumNaoZero) {
+            for (int i = de; i < ate; ++i) {
+                if (c[i] < u'0' || c[i] > u'9')
+                    return false;
+                *algumNaoZero = *algumNaoZero || c[i] != u'0';
+            }
+            return true;
+        };
+        bool banco = false, agencia = false, conta = false, marca = false;
+        if (digitosEm(0, 3, &banco) && digitosEm(3, 7, &agencia) && digitosEm(9, 19, &conta) && banco &&
+            agencia && conta && (c[8] == u' ' || digitosEm(8, 9, &marca)))
+            return {};
+    }
     const QString conta = contaBanco.leftJustified(20, QLatin1Char(' '), true);
     const struct {
         QString valor;
