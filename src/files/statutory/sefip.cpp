@@ -356,14 +356,17 @@ TrabalhadoresSEFIP PrepararTrabalhadoresSEFIP(const QList<LinhaSEFIP> &linhas, c
             t.RESCISAO = QStringLiteral("S");
         lista.append(std::move(t));
     }
-    // The federal program's order: PIS/PASEP, admission date, category.
-    std::stable_sort(lista.begin(), lista.end(), [](const TrabalhadorSEFIP &a, const TrabalhadorSEFIP &b) {
+    // The federal program's order: PIS/PASEP, admission date, category. The rows mostly come in it already:
+    // then nothing moves.
+    const auto antes = [](const TrabalhadorSEFIP &a, const TrabalhadorSEFIP &b) {
         if (a.PISPASEP != b.PISPASEP)
             return a.PISPASEP < b.PISPASEP;
         if (a.DTADM != b.DTADM)
             return a.DTADM < b.DTADM;
         return a.CATEGORIA < b.CATEGORIA;
-    });
+    };
+    if (!std::is_sorted(lista.cbegin(), lista.cend(), antes))
+        std::stable_sort(lista.begin(), lista.end(), antes);
     // The federal program takes one record 30 per PIS, admission date and category: registrations that still
     // share that key (a category other than 01) are summed into the first, as a pair of 01 is.
     qsizetype anterior = -1;
