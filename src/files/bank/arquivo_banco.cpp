@@ -8,6 +8,7 @@
 #include "data/tablenames.h"
 #include "platform/sql/connection.h"
 #include "platform/sql/query.h"
+#include "platform/sql/stored_rows.h"
 #include "reports/consulta_selecao.h"
 
 #include <QDate>
@@ -231,7 +232,8 @@ ConsultaServidores consulta(const Context &c, VarianteCredito v, const QStringLi
     return r;
 }
 
-void abre(sql::Query &q, const Context &c, VarianteCredito v, const QStringList *colunas)
+// The tables of the run must exist: Recusa otherwise.
+void verificaTabelas(const Context &c, VarianteCredito v)
 {
     const QString mes = c.mes();
     for (const char *modelo : {"KRDDXX01.MMM", "KRDDXX02.MMM"})
@@ -243,7 +245,12 @@ void abre(sql::Query &q, const Context &c, VarianteCredito v, const QStringList 
             recusa(QStringLiteral("A tabela do 13º salário de ") + ano +
                    QStringLiteral(" não foi criada !!!"));
     }
-    const ConsultaServidores cs = consulta(c, v, colunas);
+}
+
+void abre(sql::Query &q, const Context &c, VarianteCredito v)
+{
+    verificaTabelas(c, v);
+    const ConsultaServidores cs = consulta(c, v, nullptr);
     q.closeIfActive();
     q.setSql(cs.sql);
     for (auto it = cs.parametros.begin(); it != cs.parametros.end(); ++it)
@@ -261,12 +268,68 @@ ConsultaServidores consultaServidores(const Context &c, VarianteCredito v)
 
 void abreServidores(sql::Query &q, const Context &c, VarianteCredito v)
 {
-    abre(q, c, v, nullptr);
+    abre(q, c, v);
 }
 
-void abreServidores(sql::Query &q, const Context &c, VarianteCredito v, const QStringList &colunas)
+ServidoresDoCredito::ServidoresDoCredito(const Context &c, VarianteCredito v, const QStringList &colunas)
+    : m_colunas(int(colunas.size()))
 {
-    abre(q, c, v, &colunas);
+    verificaTabelas(c, v);
+    const ConsultaServidores cs = consulta(c, v, &colunas);
+    sql::Statement st = c.connection->prepare(cs.sql);
+    // As a query binds them: the statement's own parameters, those not given left null.
+    for (auto it = cs.parametros.begin(); it != cs.parametros.end(); ++it)
+        if (st.params().contains(it.key().toUpper()))
+            st.bind(it.key(), it.value());
+    m_linhas = st.readStored();
+}
+
+ServidoresDoCredito::~ServidoresDoCredito() = default;
+
+qsizetype ServidoresDoCredito::size() const
+{
+    return m_linhas->size();
+}
+
+const char *ServidoresDoCredito::celula(qsizetype linha, int coluna) const
+{
+    if (linha != m_linha) {
+        m_linhas->cellsOf(linha, m_celulas);
+        m_linha = linha;
+    }
+    return m_celulas[size_t(coluna)];
+}
+
+QString ServidoresDoCredito::texto(qsizetype linha, int coluna) const
+{
+    // A text column gives text or null (a blank field); null reads as an empty text, as a field's asString().
+    const char *bytes = nullptr;
+    int n = 0;
+    if (m_linhas->textAt(celula(linha, coluna), bytes, n))
+        return QString::fromUtf8(bytes, n);
+    const QVariant v = m_linhas->valueAt(celula(linha, coluna), coluna);
+    return v.isValid() ? v.toString() : QString();
+}
+
+double ServidoresDoCredito::valor(qsizetype linha) const
+{
+    // As a field's asFloat(): null is 0, a text is read as a number.
+    const QVariant v = m_linhas->valueAt(celula(linha, m_colunas), m_colunas);
+    if (v.typeId() == QMetaType::Double)
+        return *static_cast<const double *>(v.constData());
+    if (!v.isValid())
+        return 0;
+    if (v.typeId() == QMetaType::QString) {
+        QString t = v.toString().trimmed();
+        if (!t.contains(QLatin1Char('.')))
+            t.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool ok = false;
+        const double d = t.toDouble(&ok);
+        return ok && std::isfinite(d) ? d : 0;
+    }
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? 1 : 0;
+    return v.toDouble();
 }
 
 QList<QVariantMap> linhasServidores(const Context &c, VarianteCredito v)
