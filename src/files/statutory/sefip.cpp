@@ -12,13 +12,14 @@
 #include "files/geracao.h"
 #include "files/layout.h"
 #include "platform/sql/connection.h"
-#include "platform/sql/query.h"
+#include "platform/sql/stored_rows.h"
 #include "reports/consulta_selecao.h"
 #include "reports/registro.h"
 
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace krd::files::statutory {
@@ -815,37 +816,72 @@ QList<LinhaSEFIP> leLinhas(const Context &c)
     QVariantMap parametros;
     sql << condicoesDaSelecao(s, parametros);
     sql << QStringLiteral("ORDER BY PESSOAL.PISPASEP, PESSOAL.DTADMISSAO, PESSOAL.MATRICULA");
-    sql::Query q(c.connection, QStringLiteral("Qry_Pessoal"));
-    q.setSql(sql.join(u'\n'));
+    // Read straight from the result, each value as a dataset's field gives it (asString, asDate, asFloat).
+    sql::Statement st = c.connection->prepare(sql.join(u'\n'));
     for (auto it = parametros.begin(); it != parametros.end(); ++it)
-        if (sql::Param *p = q.findParam(it.key()))
-            p->setValue(it.value());
-    q.open();
+        if (st.params().contains(it.key().toUpper()))
+            st.bind(it.key(), it.value());
+    const std::shared_ptr<sql::StoredRows> r = st.readStored();
+    std::vector<const char *> celulas;
+    auto texto = [&](int coluna) {
+        const char *bytes = nullptr;
+        int n = 0;
+        if (r->textAt(celulas[size_t(coluna)], bytes, n))
+            return QString::fromUtf8(bytes, n);
+        const QVariant v = r->valueAt(celulas[size_t(coluna)], coluna);
+        return v.isValid() ? v.toString() : QString();
+    };
+    auto data = [&](int coluna) {
+        const QVariant v = r->valueAt(celulas[size_t(coluna)], coluna);
+        switch (v.typeId()) {
+        case QMetaType::QDate:
+            return v.toDate();
+        case QMetaType::QDateTime:
+            return v.toDateTime().date();
+        case QMetaType::QString:
+            return QDate::fromString(v.toString().trimmed(), QStringLiteral("dd/MM/yyyy"));
+        default:
+            return QDate();
+        }
+    };
+    auto numero = [&](int coluna) -> double {
+        const QVariant v = r->valueAt(celulas[size_t(coluna)], coluna);
+        if (v.typeId() == QMetaType::Double)
+            return *static_cast<const double *>(v.constData());
+        if (!v.isValid())
+            return 0;
+        if (v.typeId() == QMetaType::QString) {
+            QString t = v.toString().trimmed();
+            if (!t.contains(QLatin1Char('.')))
+                t.replace(QLatin1Char(','), QLatin1Char('.'));
+            bool ok = false;
+            const double d = t.toDouble(&ok);
+            return ok && std::isfinite(d) ? d : 0;
+        }
+        if (v.typeId() == QMetaType::Bool)
+            return v.toBool() ? 1 : 0;
+        return v.toDouble();
+    };
     QList<LinhaSEFIP> linhas;
-    linhas.reserve(q.recordCount());
-    auto campo = [&](const char *nome) { return q.fieldByName(QLatin1String(nome)); };
-    const ds::Field *MATRICULA = campo("MATRICULA"), *NOME = campo("NOME"), *SISTEMA = campo("SISTEMA"),
-                    *PIS = campo("PISPASEP"), *CARTPROF = campo("CARTPROF"), *OBS = campo("OBS"),
-                    *OBS1 = campo("OBS_1"), *CBO = campo("LOOKCBO"), *DTADM = campo("DTADMISSAO"),
-                    *DTNASC = campo("DTNASC"), *DTOPCAO = campo("DTOPCAO"), *INSS = campo("INSS"),
-                    *REMUNTOT = campo("REMUNTOT"), *SALFAM = campo("SALFAM"), *DIAS = campo("DIAS");
-    for (q.first(); !q.eof(); q.next()) {
+    linhas.reserve(r->size());
+    for (qsizetype i = 0; i < r->size(); ++i) {
+        r->cellsOf(i, celulas);
         LinhaSEFIP l;
-        l.MATRICULA = MATRICULA->asString();
-        l.NOME = NOME->asString();
-        l.SISTEMA = SISTEMA->asString();
-        l.pispasep = PIS->asString();
-        l.CARTPROF = CARTPROF->asString();
-        l.obs = OBS->asString();
-        l.obs_1 = OBS1->asString();
-        l.LOOKCBO = CBO->asString();
-        l.DTADMISSAO = DTADM->asDate();
-        l.DTNASC = DTNASC->asDate();
-        l.DTOPCAO = DTOPCAO->asDate();
-        l.INSS = INSS->asFloat();
-        l.REMUNTOT = REMUNTOT->asFloat();
-        l.SALFAM = SALFAM->asFloat();
-        l.DIAS = DIAS->asInteger();
+        l.MATRICULA = texto(0);
+        l.NOME = texto(1);
+        l.SISTEMA = texto(2);
+        l.pispasep = texto(3);
+        l.CARTPROF = texto(4);
+        l.obs = texto(5);
+        l.obs_1 = texto(6);
+        l.LOOKCBO = texto(7);
+        l.DTADMISSAO = data(8);
+        l.DTNASC = data(9);
+        l.DTOPCAO = data(10);
+        l.INSS = numero(11);
+        l.REMUNTOT = numero(12);
+        l.SALFAM = numero(13);
+        l.DIAS = int(std::lround(numero(14)));
         linhas.append(std::move(l));
     }
     return linhas;
