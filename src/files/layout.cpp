@@ -14,9 +14,14 @@ Registro::Registro(const Layout &layout, QString nome)
     : m_layout(layout), m_nome(std::move(nome)), m_textos(layout.size()), m_numeros(layout.size()),
       m_preenchido(layout.size(), false)
 {
-    for (size_t i = 0; i < layout.size(); ++i)
+    for (size_t i = 0; i < layout.size(); ++i) {
         if (layout[i].tipo == Fixo)
             m_textos[i] = QString::fromLatin1(layout[i].fixo);
+        // A name given twice is always the first of them: the search then starts at the top.
+        for (size_t j = 0; j < i && layout[i].nome; ++j)
+            if (layout[j].nome && std::strcmp(layout[j].nome, layout[i].nome) == 0)
+                m_nomesUnicos = false;
+    }
 }
 
 size_t Registro::indice(const char *campo, TipoCampo tipo) const
@@ -28,7 +33,8 @@ size_t Registro::indice(const char *campo, TipoCampo tipo) const
         if (m_layout[i].nome && std::strcmp(m_layout[i].nome, campo) == 0) {
             if (m_layout[i].tipo != tipo)
                 throw std::logic_error(std::string("field of another kind: ") + campo);
-            m_proximo = i + 1;
+            if (m_nomesUnicos)
+                m_proximo = i + 1;
             return i;
         }
     throw std::logic_error(std::string("no such field: ") + campo);
