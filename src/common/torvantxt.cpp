@@ -100,11 +100,8 @@ void TTorvanTXT::DefinirTamanho(int length)
 
 void TTorvanTXT::NovaLinha()
 {
-    // The line's room is kept from record to record.
-    if (m_line.size() == m_length)
-        m_line.fill(u' ');
-    else
-        m_line = QString(m_length, u' ');
+    // The line's buffer serves every record of the file.
+    m_line.fill(u' ', m_length);
 }
 
 bool TTorvanTXT::fits(int position, int width) const
@@ -123,6 +120,21 @@ void TTorvanTXT::problem(int position, int width, const QString &what)
 
 bool TTorvanTXT::IncluirNumero(int position, int width, qint64 value)
 {
+    // The usual case, a value that fits in a field inside the line, is placed without a text of its own.
+    if (value >= 0 && width > 0 && fits(position, width)) {
+        char digitos[20];
+        int n = 0;
+        for (quint64 v = quint64(value); n == 0 || v != 0; v /= 10)
+            digitos[n++] = char('0' + v % 10);
+        if (n <= width) {
+            QChar *o = m_line.data() + (position - 1);
+            for (int i = 0; i < width - n; ++i)
+                *o++ = u'0';
+            while (n > 0)
+                *o++ = QLatin1Char(digitos[--n]);
+            return true;
+        }
+    }
     const QString digits = QString::number(value);
     if (!fits(position, width)) {
         problem(position, width, QStringLiteral("campo fora do registro; valor %1 não gravado").arg(digits));
@@ -159,11 +171,10 @@ bool TTorvanTXT::IncluirTexto(const QString &text, int position, int width)
         return true;
     if (&text == &m_line) // the line into itself: from a copy
         return IncluirTexto(QString(text), position, width);
-    // Written in place: the text cut to the width, then blanks.
-    QChar *out = m_line.data() + (position - 1);
     const qsizetype n = std::min<qsizetype>(text.size(), width);
-    std::copy(text.constData(), text.constData() + n, out);
-    std::fill(out + n, out + width, QChar(u' '));
+    QChar *o = m_line.data() + (position - 1);
+    std::copy_n(text.constData(), n, o);
+    std::fill(o + n, o + width, u' ');
     return true;
 }
 

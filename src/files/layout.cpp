@@ -14,14 +14,27 @@ Registro::Registro(const Layout &layout, QString nome)
     : m_layout(layout), m_nome(std::move(nome)), m_textos(layout.size()), m_numeros(layout.size()),
       m_preenchido(layout.size(), false)
 {
+    for (size_t i = 0; i < layout.size(); ++i) {
+        if (layout[i].tipo == Fixo)
+            m_textos[i] = QString::fromLatin1(layout[i].fixo);
+        // A name given twice is always the first of them: the search then starts at the top.
+        for (size_t j = 0; j < i && layout[i].nome; ++j)
+            if (layout[j].nome && std::strcmp(layout[j].nome, layout[i].nome) == 0)
+                m_nomesUnicos = false;
+    }
 }
 
 size_t Registro::indice(const char *campo, TipoCampo tipo) const
 {
-    for (size_t i = 0; i < m_layout.size(); ++i)
+    // A generator fills a record's fields in the same order record after record: the search starts after
+    // the field filled last.
+    const size_t n = m_layout.size();
+    for (size_t k = 0, i = m_proximo < n ? m_proximo : 0; k < n; ++k, i = i + 1 < n ? i + 1 : 0)
         if (m_layout[i].nome && std::strcmp(m_layout[i].nome, campo) == 0) {
             if (m_layout[i].tipo != tipo)
                 throw std::logic_error(std::string("field of another kind: ") + campo);
+            if (m_nomesUnicos)
+                m_proximo = i + 1;
             return i;
         }
     throw std::logic_error(std::string("no such field: ") + campo);
@@ -54,7 +67,7 @@ void Registro::monta(TTorvanTXT &txt) const
     for (size_t i = 0; i < m_layout.size(); ++i) {
         const Campo &c = m_layout[i];
         if (c.tipo == Fixo)
-            txt.IncluirTexto(QString::fromLatin1(c.fixo), c.inicio, c.tamanho);
+            txt.IncluirTexto(m_textos[i], c.inicio, c.tamanho);
         else if (!m_preenchido[i])
             continue;
         else if (c.tipo == Numero)

@@ -59,7 +59,9 @@ private:
 
     const Layout &m_layout;
     QString m_nome;
-    std::vector<QString> m_textos;
+    std::vector<QString> m_textos; // a Fixo field's constant, made once
+    mutable size_t m_proximo = 0;  // where indice() looks first
+    bool m_nomesUnicos = true;
     std::vector<qint64> m_numeros;
     std::vector<bool> m_preenchido;
 };

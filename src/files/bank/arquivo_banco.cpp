@@ -9,6 +9,7 @@
 #include "kinds/consulta_selecao.h"
 #include "platform/sql/connection.h"
 #include "platform/sql/query.h"
+#include "platform/sql/stored_rows.h"
 
 #include <QDate>
 #include <QDir>
@@ -23,8 +24,16 @@ namespace {
 
 bool digitos(const QString &t, int minimo, int maximo)
 {
-    static const QRegularExpression re(QStringLiteral("^\\d+$"));
-    return t.size() >= minimo && t.size() <= maximo && re.match(t).hasMatch();
+    if (t.size() < minimo || t.size() > maximo)
+        return false;
+    // What "^\d+$" matches: ASCII digits, and "$" lets one closing line feed pass.
+    const qsizetype n = t.endsWith(u'\n') ? t.size() - 1 : t.size();
+    if (n == 0)
+        return false;
+    for (qsizetype i = 0; i < n; ++i)
+        if (t[i] < u'0' || t[i] > u'9')
+            return false;
+    return true;
 }
 
 [[noreturn]] void recusa(const QString &mensagem)
@@ -170,7 +179,10 @@ void confereCNPJEmpresa(const Context &c, const DadosEmpresa &d)
     recusa(QStringLiteral("CNPJ %1 %2: \"%3\". Corrija-o antes de gerar o arquivo.").arg(origem, problema, d.CGC));
 }
 
-ConsultaServidores consultaServidores(const Context &c, VarianteCredito v)
+namespace {
+
+// The statement of consultaServidores(); with `colunas`, only those personnel columns and the amount.
+ConsultaServidores consulta(const Context &c, VarianteCredito v, const QStringList *colunas)
 {
     const selection::SelectionState &s = c.selection;
     const QString mes = c.mes();
@@ -178,10 +190,15 @@ ConsultaServidores consultaServidores(const Context &c, VarianteCredito v)
         return AjustaNomeTabelas(QLatin1String(modelo), c.entityCode, mes);
     };
     ConsultaServidores r;
+    QString pessoal;
+    if (colunas)
+        for (const QString &coluna : *colunas)
+            pessoal += QStringLiteral("PESSOAL.") + coluna + QStringLiteral(", ");
     QStringList linhas;
     if (v == VarianteCredito::Mensal) {
         r.coluna = QStringLiteral("LIQUIDO");
-        linhas << QStringLiteral("SELECT PESSOAL.*, CARGO.CARGO AS LOOKFUNCAO, FOLHA.*")
+        linhas << (colunas ? QStringLiteral("SELECT ") + pessoal + QStringLiteral("FOLHA.LIQUIDO")
+                           : QStringLiteral("SELECT PESSOAL.*, CARGO.CARGO AS LOOKFUNCAO, FOLHA.*"))
                << QStringLiteral("FROM \"") + tabela("KRDDXX02.MMM") +
                       QStringLiteral("\" FOLHA INNER JOIN \"") + tabela("KRDDXX01.MMM") +
                       QStringLiteral("\" PESSOAL ON (PESSOAL.MATRICULA = FOLHA.MATRICULA)")
@@ -196,8 +213,9 @@ ConsultaServidores consultaServidores(const Context &c, VarianteCredito v)
                                                    "ELSE DECIMO.DESCADIANT END)");
         r.coluna = QStringLiteral("VALORCREDITO");
         const QString ano = s.periodo.Ano.isEmpty() ? c.year : s.periodo.Ano;
-        linhas << QStringLiteral("SELECT PESSOAL.*, CARGO.CARGO AS LOOKFUNCAO, DECIMO.*, ") + valor +
-                      QStringLiteral(" AS VALORCREDITO")
+        linhas << (colunas ? QStringLiteral("SELECT ") + pessoal
+                           : QStringLiteral("SELECT PESSOAL.*, CARGO.CARGO AS LOOKFUNCAO, DECIMO.*, ")) +
+                      valor + QStringLiteral(" AS VALORCREDITO")
                << QStringLiteral("FROM \"") +
                       NomeTabelaEntidade(c.entityCode, 14, ExtensaoDecimo(ano.toInt())) +
                       QStringLiteral("\" DECIMO INNER JOIN \"") + tabela("KRDDXX01.MMM") +
@@ -214,7 +232,8 @@ ConsultaServidores consultaServidores(const Context &c, VarianteCredito v)
     return r;
 }
 
-void abreServidores(sql::Query &q, const Context &c, VarianteCredito v)
+// The tables of the run must exist: Recusa otherwise.
+void verificaTabelas(const Context &c, VarianteCredito v)
 {
     const QString mes = c.mes();
     for (const char *modelo : {"KRDDXX01.MMM", "KRDDXX02.MMM"})
@@ -227,13 +246,91 @@ void abreServidores(sql::Query &q, const Context &c, VarianteCredito v)
             recusa(QStringLiteral("A tabela do 13º salário de ") + ano +
                    QStringLiteral(" não foi criada !!!"));
     }
-    const ConsultaServidores cs = consultaServidores(c, v);
+}
+
+void abre(sql::Query &q, const Context &c, VarianteCredito v)
+{
+    verificaTabelas(c, v);
+    const ConsultaServidores cs = consulta(c, v, nullptr);
     q.closeIfActive();
     q.setSql(cs.sql);
     for (auto it = cs.parametros.begin(); it != cs.parametros.end(); ++it)
         if (sql::Param *p = q.findParam(it.key()))
             p->setValue(it.value());
     q.open();
+}
+
+} // namespace
+
+ConsultaServidores consultaServidores(const Context &c, VarianteCredito v)
+{
+    return consulta(c, v, nullptr);
+}
+
+void abreServidores(sql::Query &q, const Context &c, VarianteCredito v)
+{
+    abre(q, c, v);
+}
+
+ServidoresDoCredito::ServidoresDoCredito(const Context &c, VarianteCredito v, const QStringList &colunas)
+    : m_colunas(int(colunas.size()))
+{
+    verificaTabelas(c, v);
+    const ConsultaServidores cs = consulta(c, v, &colunas);
+    sql::Statement st = c.connection->prepare(cs.sql);
+    // As a query binds them: the statement's own parameters, those not given left null.
+    for (auto it = cs.parametros.begin(); it != cs.parametros.end(); ++it)
+        if (st.params().contains(it.key().toUpper()))
+            st.bind(it.key(), it.value());
+    m_linhas = st.readStored();
+}
+
+ServidoresDoCredito::~ServidoresDoCredito() = default;
+
+qsizetype ServidoresDoCredito::size() const
+{
+    return m_linhas->size();
+}
+
+const char *ServidoresDoCredito::celula(qsizetype linha, int coluna) const
+{
+    if (linha != m_linha) {
+        m_linhas->cellsOf(linha, m_celulas);
+        m_linha = linha;
+    }
+    return m_celulas[size_t(coluna)];
+}
+
+QString ServidoresDoCredito::texto(qsizetype linha, int coluna) const
+{
+    // A text column gives text or null (a blank field); null reads as an empty text, as a field's asString().
+    const char *bytes = nullptr;
+    int n = 0;
+    if (m_linhas->textAt(celula(linha, coluna), bytes, n))
+        return QString::fromUtf8(bytes, n);
+    const QVariant v = m_linhas->valueAt(celula(linha, coluna), coluna);
+    return v.isValid() ? v.toString() : QString();
+}
+
+double ServidoresDoCredito::valor(qsizetype linha) const
+{
+    // As a field's asFloat(): null is 0, a text is read as a number.
+    const QVariant v = m_linhas->valueAt(celula(linha, m_colunas), m_colunas);
+    if (v.typeId() == QMetaType::Double)
+        return *static_cast<const double *>(v.constData());
+    if (!v.isValid())
+        return 0;
+    if (v.typeId() == QMetaType::QString) {
+        QString t = v.toString().trimmed();
+        if (!t.contains(QLatin1Char('.')))
+            t.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool ok = false;
+        const double d = t.toDouble(&ok);
+        return ok && std::isfinite(d) ? d : 0;
+    }
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? 1 : 0;
+    return v.toDouble();
 }
 
 QList<QVariantMap> linhasServidores(const Context &c, VarianteCredito v)
@@ -314,6 +411,22 @@ bool dataValida(const QString &ddmmyyyy)
 
 QString motivoSemCredito(const QString &contaBanco)
 {
+    // The usual account, digits in every column the parts below look at, none of them zero, passes at once.
+    if (contaBanco.size() >= 19) {
+        const QChar *c = contaBanco.constData();
+        auto digitosEm = [c](int de, int ate, bool *algumNaoZero) {
+            for (int i = de; i < ate; ++i) {
+                if (c[i] < u'0' || c[i] > u'9')
+                    return false;
+                *algumNaoZero = *algumNaoZero || c[i] != u'0';
+            }
+            return true;
+        };
+        bool banco = false, agencia = false, conta = false, marca = false;
+        if (digitosEm(0, 3, &banco) && digitosEm(3, 7, &agencia) && digitosEm(9, 19, &conta) && banco &&
+            agencia && conta && (c[8] == u' ' || digitosEm(8, 9, &marca)))
+            return {};
+    }
     const QString conta = contaBanco.leftJustified(20, QLatin1Char(' '), true);
     const struct {
         QString valor;

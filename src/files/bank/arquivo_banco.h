@@ -32,10 +32,12 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <memory>
 #include <vector>
 
 namespace sql {
 class Query;
+class StoredRows;
 }
 
 namespace krd::files::bank {
@@ -101,6 +103,27 @@ struct ConsultaServidores {
 ConsultaServidores consultaServidores(const Context &c, VarianteCredito v);
 // Opens `q` on that statement. Throws Recusa when a table of the run is missing.
 void abreServidores(sql::Query &q, const Context &c, VarianteCredito v);
+
+// The same rows with only the personnel columns named (PESSOAL.<name>) and the amount credited, read
+// straight from the result, without a dataset over it: a month's result is stored whole before its first
+// row, so a generator that reads a few columns asks for no more. Per row the named columns as texts (a blank
+// one empty) and the amount. Throws Recusa when a table of the run is missing.
+class ServidoresDoCredito {
+public:
+    ServidoresDoCredito(const Context &c, VarianteCredito v, const QStringList &colunas);
+    ~ServidoresDoCredito();
+    qsizetype size() const;
+    // Row `linha`'s column `coluna` (its place in `colunas`) and amount.
+    QString texto(qsizetype linha, int coluna) const;
+    double valor(qsizetype linha) const;
+
+private:
+    std::shared_ptr<sql::StoredRows> m_linhas;
+    int m_colunas = 0;
+    mutable std::vector<const char *> m_celulas;
+    mutable qsizetype m_linha = -1; // the row m_celulas hold
+    const char *celula(qsizetype linha, int coluna) const;
+};
 
 // The run's servants of `v` as rows by column name (upper case; a payroll column that the personnel table
 // also has is suffixed "_1", as OBS_1). Throws Recusa when a table of the run is missing.

@@ -207,17 +207,8 @@ void preencheContaPagadora(Registro &r, Banco b, const ParametrosArquivoBanco &p
         r.texto("DV_AGENCIA", p.DigitoAgenciaEmpresa);
 }
 
-struct Servidor {
-    const ds::Field *MATRICULA, *NOME, *CPF, *CONTABANCO, *ENDERECO, *BAIRRO, *CIDADE, *CEP, *UF, *VALOR;
-    explicit Servidor(const ds::DataSet &q, const QString &coluna)
-        : MATRICULA(q.fieldByName(QLatin1String("MATRICULA"))), NOME(q.fieldByName(QLatin1String("NOME"))),
-          CPF(q.fieldByName(QLatin1String("CPF"))), CONTABANCO(q.fieldByName(QLatin1String("CONTABANCO"))),
-          ENDERECO(q.fieldByName(QLatin1String("ENDERECO"))), BAIRRO(q.fieldByName(QLatin1String("BAIRRO"))),
-          CIDADE(q.fieldByName(QLatin1String("CIDADE"))), CEP(q.fieldByName(QLatin1String("CEP"))),
-          UF(q.fieldByName(QLatin1String("UF"))), VALOR(q.fieldByName(coluna))
-    {
-    }
-};
+// The columns read, in the order ServidoresDoCredito is asked for them.
+enum Coluna { MATRICULA, NOME, CPF, CONTABANCO, ENDERECO, BAIRRO, CIDADE, CEP, UF };
 
 // A bank missing from the banks register leaves the header's bank name blank: the operator is told first.
 void avisaBancoForaDoCadastro(const Context &c, const QString &codigo)
@@ -240,10 +231,10 @@ void avisaBancoForaDoCadastro(const Context &c, const QString &codigo)
 ResultadoArquivoBanco GerarArquivoFebraban(const Context &c, const ParametrosArquivoBanco &p,
                                            const QString &arquivo, VarianteCredito v)
 {
-    sql::Query q(c.connection, v == VarianteCredito::Mensal ? QStringLiteral("Qry_Pessoal_PagtoOnline")
-                                                            : QStringLiteral("Qry_Auxpagto13"));
-    abreServidores(q, c, v);
-    const Servidor s(q, consultaServidores(c, v).coluna);
+    const ServidoresDoCredito q(c, v,
+                                {QStringLiteral("MATRICULA"), QStringLiteral("NOME"), QStringLiteral("CPF"),
+                                 QStringLiteral("CONTABANCO"), QStringLiteral("ENDERECO"), QStringLiteral("BAIRRO"),
+                                 QStringLiteral("CIDADE"), QStringLiteral("CEP"), QStringLiteral("UF")});
     const Banco b = bancoDe(p.CodigoBanco);
     const bool comSegmentoB = b != Banco::Outro;
 
@@ -252,15 +243,15 @@ ResultadoArquivoBanco GerarArquivoFebraban(const Context &c, const ParametrosArq
     QStringList negativos;
     ForaDoCredito fora;
     std::vector<char> entra;
-    entra.reserve(size_t(q.recordCount()));
-    for (q.first(); !q.eof(); q.next()) {
-        const qint64 valor = centavos(s.VALOR->asFloat());
-        const QString servidor = s.MATRICULA->asString().trimmed() + QLatin1Char(' ') + s.NOME->asString().trimmed();
+    entra.reserve(size_t(q.size()));
+    for (qsizetype i = 0; i < q.size(); ++i) {
+        const qint64 valor = centavos(q.valor(i));
+        const QString servidor = q.texto(i, MATRICULA).trimmed() + QLatin1Char(' ') + q.texto(i, NOME).trimmed();
         if (valor < 0)
             negativos << servidor;
-        QString motivo = motivoSemCredito(s.CONTABANCO->asString());
+        QString motivo = motivoSemCredito(q.texto(i, CONTABANCO));
         if (motivo.isEmpty() && comSegmentoB) {
-            const QString cpf = ProblemaCPF(s.CPF->asString());
+            const QString cpf = ProblemaCPF(q.texto(i, CPF));
             if (!cpf.isEmpty())
                 motivo = QStringLiteral("CPF ") + cpf;
         }
@@ -282,7 +273,7 @@ ResultadoArquivoBanco GerarArquivoFebraban(const Context &c, const ParametrosArq
     // A batch numbers its details in five digits: a further batch opens before the sequence would pass it.
     const int porServidor = comSegmentoB ? 2 : 1;
 
-    c.progress(QString(), 0, q.recordCount());
+    c.progress(QString(), 0, int(q.size()));
     TTorvanTXT txt;
     txt.AbrirArquivo(arquivo);
     txt.DefinirTamanho(240);
@@ -332,16 +323,15 @@ ResultadoArquivoBanco GerarArquivoFebraban(const Context &c, const ParametrosArq
     abreLote();
 
     Registro a(lSegmentoA, QStringLiteral("segmento A")), bb(kSegmentoB, QStringLiteral("segmento B"));
-    size_t linha = 0;
-    for (q.first(); !q.eof(); q.next()) {
-        if (!entra[linha++])
+    for (qsizetype i = 0; i < q.size(); ++i) {
+        if (!entra[size_t(i)])
             continue;
-        const QString matricula = s.MATRICULA->asString().trimmed();
-        const QString nome = s.NOME->asString().trimmed();
+        const QString matricula = q.texto(i, MATRICULA).trimmed();
+        const QString nome = q.texto(i, NOME).trimmed();
         ++r.servidores;
         c.progress(QStringLiteral(" Mat.:") + matricula + QLatin1Char(' ') + nome, 2, r.servidores);
-        const QString conta = s.CONTABANCO->asString().leftJustified(20, QLatin1Char(' '), true);
-        const qint64 valor = centavos(s.VALOR->asFloat());
+        const QString conta = q.texto(i, CONTABANCO).leftJustified(20, QLatin1Char(' '), true);
+        const qint64 valor = centavos(q.valor(i));
         if (sequencia + porServidor > 99999) {
             fechaLote();
             abreLote();
@@ -372,17 +362,17 @@ ResultadoArquivoBanco GerarArquivoFebraban(const Context &c, const ParametrosArq
         ++contador;
 
         if (comSegmentoB) {
-            const QString endereco = s.ENDERECO->asString();
+            const QString endereco = q.texto(i, ENDERECO);
             bb.texto("BANCO", p.CodigoBanco)
                 .numero("LOTE", lote)
                 .numero("SEQUENCIA", ++sequencia)
-                .numero("CPF", digitosDe(DigitosIdentificador(s.CPF->asString())))
+                .numero("CPF", digitosDe(DigitosIdentificador(q.texto(i, CPF))))
                 .texto("LOGRADOURO", endereco.left(30))
                 .numero("NUMERO", digitosDe(endereco.mid(29, 5)))
-                .texto("BAIRRO", s.BAIRRO->asString().trimmed())
-                .texto("CIDADE", s.CIDADE->asString().trimmed())
-                .numero("CEP", digitosDe(s.CEP->asString()))
-                .texto("UF", s.UF->asString().trimmed())
+                .texto("BAIRRO", q.texto(i, BAIRRO).trimmed())
+                .texto("CIDADE", q.texto(i, CIDADE).trimmed())
+                .numero("CEP", digitosDe(q.texto(i, CEP)))
+                .texto("UF", q.texto(i, UF).trimmed())
                 .texto("DATA_PAGAMENTO", p.DataPagamento);
             bb.grava(txt);
             ++contador;

@@ -152,18 +152,14 @@ struct Escrita {
 
 QList<Linha> leServidores(const Context &c, VarianteCredito v)
 {
-    sql::Query q(c.connection, v == VarianteCredito::Mensal ? QStringLiteral("Qry_Pessoal_PagtoOnline")
-                                                            : QStringLiteral("Qry_Auxpagto13"));
-    abreServidores(q, c, v);
-    const ds::Field *matricula = q.fieldByName(QLatin1String("MATRICULA")),
-                    *nome = q.fieldByName(QLatin1String("NOME")), *cpf = q.fieldByName(QLatin1String("CPF")),
-                    *conta = q.fieldByName(QLatin1String("CONTABANCO")),
-                    *valor = q.fieldByName(consultaServidores(c, v).coluna);
+    const ServidoresDoCredito q(c, v,
+                                {QStringLiteral("MATRICULA"), QStringLiteral("NOME"), QStringLiteral("CPF"),
+                                 QStringLiteral("CONTABANCO")});
     QList<Linha> linhas;
-    for (q.first(); !q.eof(); q.next())
-        linhas.append({matricula->asString().trimmed(), nome->asString().trimmed(), cpf->asString().trimmed(),
-                       conta->asString().leftJustified(20, QLatin1Char(' '), true),
-                       centavos(valor->asFloat())});
+    linhas.reserve(q.size());
+    for (qsizetype i = 0; i < q.size(); ++i)
+        linhas.append({q.texto(i, 0).trimmed(), q.texto(i, 1).trimmed(), q.texto(i, 2).trimmed(),
+                       q.texto(i, 3).leftJustified(20, QLatin1Char(' '), true), centavos(q.valor(i))});
     return linhas;
 }
 

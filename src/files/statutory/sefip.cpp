@@ -15,10 +15,12 @@
 #include "kinds/registro.h"
 #include "platform/sql/connection.h"
 #include "platform/sql/query.h"
+#include "platform/sql/stored_rows.h"
 
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace krd::files::statutory {
@@ -171,7 +173,16 @@ qint64 digitosDe(const QString &t)
 
 QString ddmmaaaa(const QDate &d)
 {
-    return d.toString(QStringLiteral("ddMMyyyy"));
+    // Digit by digit: the format's way through the locale costs more than the rest of a record.
+    int a = 0, m = 0, dia = 0;
+    d.getDate(&a, &m, &dia);
+    if (!d.isValid() || a < 0 || a > 9999)
+        return d.toString(QStringLiteral("ddMMyyyy"));
+    const char16_t t[8] = {char16_t(u'0' + dia / 10),      char16_t(u'0' + dia % 10),
+                           char16_t(u'0' + m / 10),        char16_t(u'0' + m % 10),
+                           char16_t(u'0' + a / 1000),      char16_t(u'0' + a / 100 % 10),
+                           char16_t(u'0' + a / 10 % 10),   char16_t(u'0' + a % 10)};
+    return QString(reinterpret_cast<const QChar *>(t), 8);
 }
 
 // The entity's address: the street (characters 1-35, trimmed), a blank and the number (36-40).
@@ -345,16 +356,19 @@ TrabalhadoresSEFIP PrepararTrabalhadoresSEFIP(const QList<LinhaSEFIP> &linhas, c
             t.DTOPCAO = l.DTOPCAO.year() < 1967 ? QDate(1967, 1, 1) : l.DTADMISSAO;
         if (l.obs_1.contains(QLatin1String("RESCISAO")))
             t.RESCISAO = QStringLiteral("S");
-        lista.append(t);
+        lista.append(std::move(t));
     }
-    // The federal program's order: PIS/PASEP, admission date, category.
-    std::stable_sort(lista.begin(), lista.end(), [](const TrabalhadorSEFIP &a, const TrabalhadorSEFIP &b) {
+    // The federal program's order: PIS/PASEP, admission date, category. The rows mostly come in it already:
+    // then nothing moves.
+    const auto antes = [](const TrabalhadorSEFIP &a, const TrabalhadorSEFIP &b) {
         if (a.PISPASEP != b.PISPASEP)
             return a.PISPASEP < b.PISPASEP;
         if (a.DTADM != b.DTADM)
             return a.DTADM < b.DTADM;
         return a.CATEGORIA < b.CATEGORIA;
-    });
+    };
+    if (!std::is_sorted(lista.cbegin(), lista.cend(), antes))
+        std::stable_sort(lista.begin(), lista.end(), antes);
     // The federal program takes one record 30 per PIS, admission date and category: registrations that still
     // share that key (a category other than 01) are summed into the first, as a pair of 01 is.
     qsizetype anterior = -1;
@@ -803,37 +817,73 @@ QList<LinhaSEFIP> leLinhas(const Context &c)
     QVariantMap parametros;
     sql << condicoesDaSelecao(s, parametros);
     sql << QStringLiteral("ORDER BY PESSOAL.PISPASEP, PESSOAL.DTADMISSAO, PESSOAL.MATRICULA");
-    sql::Query q(c.connection, QStringLiteral("Qry_Pessoal"));
-    q.setSql(sql.join(u'\n'));
+    // Read straight from the result, each value as a dataset's field gives it (asString, asDate, asFloat).
+    sql::Statement st = c.connection->prepare(sql.join(u'\n'));
     for (auto it = parametros.begin(); it != parametros.end(); ++it)
-        if (sql::Param *p = q.findParam(it.key()))
-            p->setValue(it.value());
-    q.open();
+        if (st.params().contains(it.key().toUpper()))
+            st.bind(it.key(), it.value());
+    const std::shared_ptr<sql::StoredRows> r = st.readStored();
+    std::vector<const char *> celulas;
+    auto texto = [&](int coluna) {
+        const char *bytes = nullptr;
+        int n = 0;
+        if (r->textAt(celulas[size_t(coluna)], bytes, n))
+            return QString::fromUtf8(bytes, n);
+        const QVariant v = r->valueAt(celulas[size_t(coluna)], coluna);
+        return v.isValid() ? v.toString() : QString();
+    };
+    auto data = [&](int coluna) {
+        const QVariant v = r->valueAt(celulas[size_t(coluna)], coluna);
+        switch (v.typeId()) {
+        case QMetaType::QDate:
+            return v.toDate();
+        case QMetaType::QDateTime:
+            return v.toDateTime().date();
+        case QMetaType::QString:
+            return QDate::fromString(v.toString().trimmed(), QStringLiteral("dd/MM/yyyy"));
+        default:
+            return QDate();
+        }
+    };
+    auto numero = [&](int coluna) -> double {
+        const QVariant v = r->valueAt(celulas[size_t(coluna)], coluna);
+        if (v.typeId() == QMetaType::Double)
+            return *static_cast<const double *>(v.constData());
+        if (!v.isValid())
+            return 0;
+        if (v.typeId() == QMetaType::QString) {
+            QString t = v.toString().trimmed();
+            if (!t.contains(QLatin1Char('.')))
+                t.replace(QLatin1Char(','), QLatin1Char('.'));
+            bool ok = false;
+            const double d = t.toDouble(&ok);
+            return ok && std::isfinite(d) ? d : 0;
+        }
+        if (v.typeId() == QMetaType::Bool)
+            return v.toBool() ? 1 : 0;
+        return v.toDouble();
+    };
     QList<LinhaSEFIP> linhas;
-    auto campo = [&](const char *nome) { return q.fieldByName(QLatin1String(nome)); };
-    const ds::Field *MATRICULA = campo("MATRICULA"), *NOME = campo("NOME"), *SISTEMA = campo("SISTEMA"),
-                    *PIS = campo("PISPASEP"), *CARTPROF = campo("CARTPROF"), *OBS = campo("OBS"),
-                    *OBS1 = campo("OBS_1"), *CBO = campo("LOOKCBO"), *DTADM = campo("DTADMISSAO"),
-                    *DTNASC = campo("DTNASC"), *DTOPCAO = campo("DTOPCAO"), *INSS = campo("INSS"),
-                    *REMUNTOT = campo("REMUNTOT"), *SALFAM = campo("SALFAM"), *DIAS = campo("DIAS");
-    for (q.first(); !q.eof(); q.next()) {
+    linhas.reserve(r->size());
+    for (qsizetype i = 0; i < r->size(); ++i) {
+        r->cellsOf(i, celulas);
         LinhaSEFIP l;
-        l.MATRICULA = MATRICULA->asString();
-        l.NOME = NOME->asString();
-        l.SISTEMA = SISTEMA->asString();
-        l.pispasep = PIS->asString();
-        l.CARTPROF = CARTPROF->asString();
-        l.obs = OBS->asString();
-        l.obs_1 = OBS1->asString();
-        l.LOOKCBO = CBO->asString();
-        l.DTADMISSAO = DTADM->asDate();
-        l.DTNASC = DTNASC->asDate();
-        l.DTOPCAO = DTOPCAO->asDate();
-        l.INSS = INSS->asFloat();
-        l.REMUNTOT = REMUNTOT->asFloat();
-        l.SALFAM = SALFAM->asFloat();
-        l.DIAS = DIAS->asInteger();
-        linhas.append(l);
+        l.MATRICULA = texto(0);
+        l.NOME = texto(1);
+        l.SISTEMA = texto(2);
+        l.pispasep = texto(3);
+        l.CARTPROF = texto(4);
+        l.obs = texto(5);
+        l.obs_1 = texto(6);
+        l.LOOKCBO = texto(7);
+        l.DTADMISSAO = data(8);
+        l.DTNASC = data(9);
+        l.DTOPCAO = data(10);
+        l.INSS = numero(11);
+        l.REMUNTOT = numero(12);
+        l.SALFAM = numero(13);
+        l.DIAS = int(std::lround(numero(14)));
+        linhas.append(std::move(l));
     }
     return linhas;
 }

@@ -48,6 +48,8 @@ namespace {
 //   idxNum 2  index lookup through xbase::Table::find: idxStr lists the field numbers ("3,7"), argv[i] is the
 //             value the i-th of them must equal, or the whole list of an IN (...) constraint, which SQLite
 //             also makes of an OR of equalities on one column; the records found come in record order
+// Every plan's idxStr starts with how many bytes of each record the statement's columns lie in and ";"
+// ("158;3,7"; 0: all of it): a scan copies no more of a record than that.
 // Single values are re-checked by SQLite on every row (omit stays 0). A whole IN list can only be taken with
 // omit set, so the keys are made exact: see keyFor().
 enum Plan { FullScan = 0, ByRowid = 1, ByIndex = 2 };
@@ -107,11 +109,31 @@ struct DbfVtab {
     sqlite3_vtab base; // first: SQLite casts between the two
     std::unique_ptr<xbase::Table> table;
     std::vector<Read> reads; // per column (the fields never change under a registered table)
+    std::vector<int> ends;   // per column, the record bytes up to its end (deletion mark included)
+    int recordEnd = 1;       // the largest of them known
     QString path;
     const quint64 *statements = nullptr; // the connection's statement counter
     quint64 checkedAt = 0;               // the statement at which the file was last checked
     FileStamp stamp;                     // the file as this table last saw or wrote it
 };
+
+// Where each column's bytes end in a record; a field whose place is not known counts as the whole record.
+void columnEnds(DbfVtab &vt)
+{
+    const xbase::Table &t = *vt.table;
+    const auto &fields = t.fields();
+    vt.ends.clear();
+    vt.recordEnd = 1;
+    for (int i = 0; i < fields.size(); ++i) {
+        try {
+            const xbase::Table::FieldPlace p = t.fieldPlace(i, fields[i].type, fields[i].type);
+            vt.ends.push_back(p.offset + p.length);
+            vt.recordEnd = std::max(vt.recordEnd, p.offset + p.length);
+        } catch (const std::exception &) {
+            vt.ends.push_back(std::numeric_limits<int>::max());
+        }
+    }
+}
 
 // Once per statement: the in-memory indexes and read-ahead are dropped when someone else wrote the file, and
 // the file is opened again when it was replaced (a pack renames a new file over the old one).
@@ -128,6 +150,7 @@ void checkFile(DbfVtab *vt)
         if (reopened->fields() != vt->table->fields())
             throw xbase::Error(vt->path, QStringLiteral("the table's fields changed; register it again"));
         vt->table = std::move(reopened);
+        columnEnds(*vt);
     } else {
         vt->table->refresh();
     }
@@ -143,7 +166,8 @@ struct DbfCursor {
     int recno = 0;     // current record; 0 before the first
     int lastRecno = 0; // FullScan: records present when the scan began
     bool eof = true;
-    std::string row;   // the current record's bytes, read once for all its columns
+    std::string row;   // the current record's bytes, read once for all its columns (the first `span`)
+    size_t span = 0;   // 0: the whole record
     std::optional<bool> plainRow; // whether they are all plain ASCII without zero bytes, once a text asks
     std::string text;  // a column's UTF-8 text, reused
     std::string plan; // ByIndex: the idxStr last read, and its field numbers
@@ -342,6 +366,7 @@ int dbfConnect(sqlite3 *db, void *clientData, int argc, const char *const *argv,
         const auto &fields = vt->table->fields();
         for (const xbase::FieldDef &f : fields)
             vt->reads.push_back(readOf(f.type));
+        columnEnds(*vt);
         for (int i = 0; i < fields.size(); ++i) {
             if (i)
                 schema += u',';
@@ -374,10 +399,26 @@ int dbfDisconnect(sqlite3_vtab *pVtab)
 }
 
 // xBestIndex: see the idxNum plan above.
+// The bytes of a record the columns a scan uses lie in (deletion mark included); 0 when a column past the
+// 63rd or one of unknown place is used.
+int spanOf(const DbfVtab &vt, sqlite3_uint64 used)
+{
+    if (used >> 63)
+        return 0;
+    int span = 1;
+    for (size_t i = 0; i < vt.ends.size() && i < 63; ++i)
+        if (used >> i & 1)
+            span = std::max(span, vt.ends[i]);
+    return span == std::numeric_limits<int>::max() ? 0 : span;
+}
+
 int dbfBestIndex(sqlite3_vtab *pVtab, sqlite3_index_info *info)
 {
     auto *vt = reinterpret_cast<DbfVtab *>(pVtab);
     const auto &fields = vt->table->fields();
+    const int span = spanOf(*vt, info->colUsed);
+    info->idxStr = sqlite3_mprintf("%d;", span);
+    info->needToFreeIdxStr = 1;
     int rowidConstraint = -1;
     QList<int> chosen;      // constraint numbers
     QList<int> chosenField; // their fields, distinct
@@ -421,7 +462,8 @@ int dbfBestIndex(sqlite3_vtab *pVtab, sqlite3_index_info *info)
             numbers.append(QString::number(chosenField[k]));
         }
         info->idxNum = ByIndex;
-        info->idxStr = sqlite3_mprintf("%s", numbers.join(u',').toUtf8().constData());
+        sqlite3_free(info->idxStr);
+        info->idxStr = sqlite3_mprintf("%d;%s", span, numbers.join(u',').toUtf8().constData());
         info->needToFreeIdxStr = 1;
         info->estimatedCost = IndexCost;
         info->estimatedRows = IndexRows;
@@ -432,6 +474,9 @@ int dbfBestIndex(sqlite3_vtab *pVtab, sqlite3_index_info *info)
         records = vt->table->recordCount();
     } catch (const std::exception &e) {
         setError(pVtab, messageOf(e));
+        sqlite3_free(info->idxStr);
+        info->idxStr = nullptr;
+        info->needToFreeIdxStr = 0;
         return SQLITE_ERROR;
     }
     info->idxNum = FullScan;
@@ -473,6 +518,16 @@ bool isPlainAscii(const std::string &bytes)
     return bad == 0;
 }
 
+// The bytes of a record the cursor's columns need.
+void readRow(DbfCursor *cur, const xbase::Table &t, int recno)
+{
+    if (cur->span == 0)
+        t.recordBytes(recno, cur->row);
+    else
+        cur->row.assign(t.recordData(recno), cur->span);
+    cur->plainRow.reset();
+}
+
 // Moves to the next record that is not deleted, from the current position.
 void advance(DbfCursor *cur)
 {
@@ -482,8 +537,7 @@ void advance(DbfCursor *cur)
             const int r = cur->candidates[cur->index++];
             if (r < 1 || r > cur->lastRecno)
                 continue;
-            t.recordBytes(r, cur->row);
-            cur->plainRow.reset();
+            readRow(cur, t, r);
             if (cur->row[0] != '*') {
                 cur->recno = r;
                 return;
@@ -492,8 +546,7 @@ void advance(DbfCursor *cur)
     } else {
         while (cur->recno < cur->lastRecno) {
             ++cur->recno;
-            t.recordBytes(cur->recno, cur->row);
-            cur->plainRow.reset();
+            readRow(cur, t, cur->recno);
             if (cur->row[0] != '*')
                 return;
         }
@@ -578,12 +631,21 @@ int dbfFilter(sqlite3_vtab_cursor *pCursor, int idxNum, const char *idxStr, int 
 {
     auto *cur = reinterpret_cast<DbfCursor *>(pCursor);
     DbfVtab *vt = cur->vtab;
+    cur->span = 0;
+    if (idxStr)
+        for (; *idxStr >= '0' && *idxStr <= '9'; ++idxStr)
+            cur->span = cur->span * 10 + size_t(*idxStr - '0');
+    if (idxStr && *idxStr == ';')
+        ++idxStr;
     try {
         cur->eof = false;
         cur->recno = 0;
         cur->index = 0;
         cur->candidates.clear();
         checkFile(vt);
+        // Never past a record (the file may have been opened again since the plan was made).
+        if (cur->span > size_t(vt->recordEnd))
+            cur->span = 0;
         // Index lookups give existing record numbers; only scans and rowids need the count.
         cur->lastRecno = idxNum == ByIndex ? std::numeric_limits<int>::max() : vt->table->recordCount();
         cur->useCandidates = idxNum != FullScan;
@@ -634,6 +696,11 @@ int dbfColumn(sqlite3_vtab_cursor *pCursor, sqlite3_context *ctx, int column)
         if (column < 0 || size_t(column) >= vt.reads.size())
             throw xbase::Error(vt.path, QStringLiteral("field %1 out of range").arg(column));
         const xbase::Table &t = *vt.table;
+        // A column past the bytes read (SQLite asks for one it did not announce) takes the whole record.
+        if (cur->span != 0 && size_t(vt.ends[size_t(column)]) > cur->row.size()) {
+            cur->span = 0;
+            readRow(cur, t, cur->recno);
+        }
         // Nearly every column goes to SQLite through the table's typed reads, without a QVariant; the same
         // values as values::result() makes of Table::value().
         const char *row = cur->row.data();

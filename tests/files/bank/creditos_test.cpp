@@ -726,3 +726,25 @@ TEST_F(Creditos, PaymentListPagesAreNumberedAgainForEachDepartment)
     esperadas << QStringLiteral("002 - SECRETARIA DE SAÚDE 01");
     EXPECT_EQ(paginas, esperadas);
 }
+
+TEST(ContaDeCredito, EachPartMustBeDigitsAndNotZero)
+{
+    // Columns: bank 1-3, agency 4-7, its digit 8, the mark 9, the account 10-19, its digit 20.
+    const struct {
+        const char *conta, *motivo;
+    } casos[] = {
+        {"00112345012345678901", ""},
+        {"0011234X 12345678901", ""}, // the agency's digit and a blank mark are not looked at
+        {"001123451123456789", ""},   // the account's last column may be missing
+        {"00012345012345678901", "sem banco na conta bancária"},
+        {"00100005012345678901", "sem agência na conta bancária"},
+        {"00112345000000000001", "sem conta na conta bancária"},
+        {"", "sem banco, agência, conta na conta bancária"},
+        {"0011234501234A678901", "conta da conta bancária com caracteres que não são dígitos (\"0011234501234A678901\")"},
+        {"0A112345012345678901", "banco da conta bancária com caracteres que não são dígitos (\"0A112345012345678901\")"},
+        {"00112345X12345678901", "conta da conta bancária com caracteres que não são dígitos (\"00112345X12345678901\")"},
+        {"001123450123 5678901", "conta da conta bancária com caracteres que não são dígitos (\"001123450123 5678901\")"},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(motivoSemCredito(QString::fromLatin1(c.conta)), QString::fromUtf8(c.motivo)) << c.conta;
+}

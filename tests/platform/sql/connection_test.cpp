@@ -321,6 +321,24 @@ TEST_F(SqlEngine, JoinsLookUpTheInnerTableThroughTheIndex)
     EXPECT_EQ(details.filter("INDEX 2:").size(), 1) << details.join(" / ").toStdString();
 }
 
+TEST_F(SqlEngine, ARowReadForItsFirstColumnsStillGivesTheOthers)
+{
+    // Two cursors of one table reading different spans of its records, keyed and ordered by its last column.
+    const sql::Result r = db.select(R"(SELECT A.MATRICULA, B.MESADIANT, B.NOME FROM "KRDD0101.MAR" A
+                                       INNER JOIN "KRDD0101.MAR" B ON (B.MATRICULA = A.MATRICULA)
+                                       WHERE A.MESADIANT = 3 ORDER BY A.MESADIANT, A.MATRICULA)");
+    ASSERT_EQ(r.rows.size(), 1);
+    EXPECT_EQ(r.rows[0][0].toString(), "0000011");
+    EXPECT_EQ(r.rows[0][1].toInt(), 3);
+    EXPECT_EQ(r.rows[0][2].toString(), "JOSE DA SILVA");
+    // A write of the first column keeps the last ones as they were.
+    EXPECT_EQ(db.exec(R"(UPDATE "KRDD0101.MAR" P SET MATRICULA = '0000099' WHERE P.MATRICULA = '0000022')"), 1);
+    const sql::Result w = db.select(R"(SELECT SALARIO, MESADIANT FROM "KRDD0101.MAR" P WHERE P.MATRICULA = '0000099')");
+    ASSERT_EQ(w.rows.size(), 1);
+    EXPECT_EQ(w.rows[0][0].toDouble(), 900.0);
+    EXPECT_EQ(w.rows[0][1].toInt(), 12);
+}
+
 TEST_F(SqlEngine, WritesGoToTheFile)
 {
     EXPECT_EQ(db.exec(R"(INSERT INTO "KRDD0102.MAR" (MATRICULA, OBS, LIQUIDO) VALUES (:M, "NOVO", :V))",
