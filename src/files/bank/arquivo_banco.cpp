@@ -232,8 +232,21 @@ ConsultaServidores consulta(const Context &c, VarianteCredito v, const QStringLi
     return r;
 }
 
-// The tables of the run must exist: Recusa otherwise.
-void verificaTabelas(const Context &c, VarianteCredito v)
+void abre(sql::Query &q, const Context &c, VarianteCredito v)
+{
+    verificaTabelasServidores(c, v);
+    const ConsultaServidores cs = consulta(c, v, nullptr);
+    q.closeIfActive();
+    q.setSql(cs.sql);
+    for (auto it = cs.parametros.begin(); it != cs.parametros.end(); ++it)
+        if (sql::Param *p = q.findParam(it.key()))
+            p->setValue(it.value());
+    q.open();
+}
+
+} // namespace
+
+void verificaTabelasServidores(const Context &c, VarianteCredito v)
 {
     const QString mes = c.mes();
     for (const char *modelo : {"KRDDXX01.MMM", "KRDDXX02.MMM"})
@@ -248,20 +261,6 @@ void verificaTabelas(const Context &c, VarianteCredito v)
     }
 }
 
-void abre(sql::Query &q, const Context &c, VarianteCredito v)
-{
-    verificaTabelas(c, v);
-    const ConsultaServidores cs = consulta(c, v, nullptr);
-    q.closeIfActive();
-    q.setSql(cs.sql);
-    for (auto it = cs.parametros.begin(); it != cs.parametros.end(); ++it)
-        if (sql::Param *p = q.findParam(it.key()))
-            p->setValue(it.value());
-    q.open();
-}
-
-} // namespace
-
 ConsultaServidores consultaServidores(const Context &c, VarianteCredito v)
 {
     return consulta(c, v, nullptr);
@@ -275,7 +274,7 @@ void abreServidores(sql::Query &q, const Context &c, VarianteCredito v)
 ServidoresDoCredito::ServidoresDoCredito(const Context &c, VarianteCredito v, const QStringList &colunas)
     : m_colunas(int(colunas.size()))
 {
-    verificaTabelas(c, v);
+    verificaTabelasServidores(c, v);
     const ConsultaServidores cs = consulta(c, v, &colunas);
     sql::Statement st = c.connection->prepare(cs.sql);
     // As a query binds them: the statement's own parameters, those not given left null.
@@ -331,21 +330,6 @@ double ServidoresDoCredito::valor(qsizetype linha) const
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? 1 : 0;
     return v.toDouble();
-}
-
-QList<QVariantMap> linhasServidores(const Context &c, VarianteCredito v)
-{
-    sql::Query q(c.connection, v == VarianteCredito::Mensal ? QStringLiteral("Qry_Pessoal_PagtoOnline")
-                                                            : QStringLiteral("Qry_Auxpagto13"));
-    abreServidores(q, c, v);
-    QList<QVariantMap> linhas;
-    for (q.first(); !q.eof(); q.next()) {
-        QVariantMap m;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            m.insert(q.field(i)->name().toUpper(), q.field(i)->value());
-        linhas << m;
-    }
-    return linhas;
 }
 
 EscritaPorServidor::EscritaPorServidor(const QString &arquivo, int tamanho)

@@ -101,6 +101,8 @@ struct ConsultaServidores {
     QString coluna; // the column of the amount credited
 };
 ConsultaServidores consultaServidores(const Context &c, VarianteCredito v);
+// The tables of that statement must exist: Recusa otherwise ("Mês não inicializado !!!", the 13th-salary table).
+void verificaTabelasServidores(const Context &c, VarianteCredito v);
 // Opens `q` on that statement. Throws Recusa when a table of the run is missing.
 void abreServidores(sql::Query &q, const Context &c, VarianteCredito v);
 
@@ -124,10 +126,6 @@ private:
     mutable qsizetype m_linha = -1; // the row m_celulas hold
     const char *celula(qsizetype linha, int coluna) const;
 };
-
-// The run's servants of `v` as rows by column name (upper case; a payroll column that the personnel table
-// also has is suffixed "_1", as OBS_1). Throws Recusa when a table of the run is missing.
-QList<QVariantMap> linhasServidores(const Context &c, VarianteCredito v);
 
 // A file written servant by servant: a servant's records go in only when the layouts hold every value of
 // them; else he is left out, and the operator is told at the end (avisaFora, kind 4).

@@ -1,8 +1,5 @@
 #include "files/bank/leitor_servidores.h"
 
-#include "data/tablenames.h"
-#include "kinds/consulta_selecao.h"
-
 #include <QHash>
 #include <QRegularExpression>
 
@@ -61,16 +58,7 @@ Coluna LeitorServidores::coluna(const QString &nome, const QString &alternativa)
 
 void LeitorServidores::abre()
 {
-    // The same refusals as the whole statement's (abreServidores).
-    const QString mes = m_c.mes();
-    for (const char *modelo : {"KRDDXX01.MMM", "KRDDXX02.MMM"})
-        if (!kinds::existeArquivo(m_c.folder, AjustaNomeTabelas(QLatin1String(modelo), m_c.entityCode, mes)))
-            throw Recusa(QStringLiteral("Mês não inicializado !!!"));
-    if (m_v != VarianteCredito::Mensal) {
-        const QString ano = m_c.selection.periodo.Ano.isEmpty() ? m_c.year : m_c.selection.periodo.Ano;
-        if (!kinds::existeArquivo(m_c.folder, NomeTabelaEntidade(m_c.entityCode, 14, ExtensaoDecimo(ano.toInt()))))
-            throw Recusa(QStringLiteral("A tabela do 13º salário de ") + ano + QStringLiteral(" não foi criada !!!"));
-    }
+    verificaTabelasServidores(m_c, m_v);
     const ConsultaServidores cs = consultaServidores(m_c, m_v);
     QStringList nomes;
     for (const QStringList *l : {&m_nomes, &m_alternativas})
