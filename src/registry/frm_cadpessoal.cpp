@@ -37,6 +37,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -1110,6 +1111,9 @@ void TFrm_CadPessoal::ed_MATRICULAKeyDown(int key)
 
 void TFrm_CadPessoal::Bt_SelecionarClick()
 {
+    // The indexes read ahead serve the first look-up; the reads end with it, so that nothing of them runs
+    // beside what the window does next.
+    const auto fimDosIndices = qScopeGuard([this] { m_indices.reset(); });
     const QString matricula = ed_MATRICULA->text().trimmed();
     DM->Tab_Prefeituras.open();
     ds::Table &pessoal = DM_Cad->ApolloTabPessoalDOS;
