@@ -1482,8 +1482,9 @@ TEST_F(Tables, APreparationReadsAheadWhatTheLookUpsFindAndHoldsNoTableBack)
                               esperados(chave)) << chave;
                 EXPECT_EQ(t->liveRecords(), vivos);
             }
-            if (vez == 2) // this process's own reads do not refuse it
+            if (vez == 2) { // this process's own reads do not refuse it
                 EXPECT_NO_THROW(Table::open(path, OpenMode::Exclusive));
+            }
         }
         auto t = Table::open(path, OpenMode::ReadOnly);
         for (int chave : {1, 7, 19999, 0, 11, 3})
