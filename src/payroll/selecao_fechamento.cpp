@@ -11,6 +11,9 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace krd {
 
@@ -115,6 +118,14 @@ struct JuncaoFechamento::Dados {
         char doPessoal = 0;
         std::optional<xbase::NumberReader> numero;
         std::optional<xbase::TextReader> texto;
+        // A short text column of the other table (the event codes: a few texts in many rows): each text
+        // made once, by its stored bytes.
+        struct HashBytes {
+            using is_transparent = void;
+            size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        };
+        bool curto = false;
+        mutable std::unordered_map<std::string, QString, HashBytes, std::equal_to<>> textos;
     };
 
     std::shared_ptr<Pessoal> pessoal;
@@ -185,8 +196,21 @@ QString LinhasFechamento::texto(qsizetype linha, int coluna) const
         }
         if (c.tipo == JuncaoFechamento::Dados::Coluna::Texto) {
             const xbase::Table &t = *m_juncao->d->tabelas[c.tabela];
+            const char *registro = t.recordData(m_registros[size_t(linha) * 2 + size_t(c.tabela)]);
             QString out;
-            c.texto->read(t.recordData(m_registros[size_t(linha) * 2 + size_t(c.tabela)]), out);
+            if (c.curto) {
+                const char *bytes = nullptr;
+                int n = 0;
+                if (!t.textBytes(registro, c.campo, bytes, n))
+                    return out;
+                auto it = c.textos.find(std::string_view(bytes, size_t(n)));
+                if (it == c.textos.end()) {
+                    c.texto->read(registro, out);
+                    it = c.textos.emplace(std::string(bytes, size_t(n)), out).first;
+                }
+                return it->second;
+            }
+            c.texto->read(registro, out);
             return out;
         }
     }
@@ -234,6 +258,7 @@ std::shared_ptr<JuncaoFechamento> JuncaoFechamento::abre(const PedidoFechamento 
         } else if (ehTexto(t, c.campo)) {
             c.tipo = Dados::Coluna::Texto;
             c.texto.emplace(t, c.campo);
+            c.curto = tabela == 1 && t.fields()[c.campo].length <= 4;
         } else {
             c.lugar = d.outros++;
         }
