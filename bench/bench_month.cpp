@@ -128,6 +128,7 @@ int main(int argc, char **argv)
     passo("recalc_s", [&] {
         krd::RecalculoMes run(krd::fontesRecalculoDosModulos());
         const krd::ResultadoRecalculo r = run.executa();
+        std::printf("recalculated=%d dismissed=%d payroll_rows=%d\n", r.recalculados, r.demitidos, r.total);
         return r.falhas.isEmpty() && r.recalculados + r.demitidos == r.total;
     });
     passo("closing_s", [&] {

@@ -12,6 +12,7 @@
 #include "data/sessao.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/io.h"
+#include "platform/xbase/readers.h"
 #include "platform/xbase/table.h"
 
 #include <QCoreApplication>
@@ -652,18 +653,51 @@ void FechamentoFolha::agrupaSetores()
 void FechamentoFolha::relataDeixadosDeFora()
 {
     Execucao &x = *m_exec;
-    std::unique_ptr<xbase::Table> pessoal;
-    try {
-        pessoal = xbase::Table::open(
-            xbase::resolvePath(m_db.folder(), QStringLiteral("KRDD") + x.entidade + QStringLiteral("01.") + x.mesCodigo),
-            xbase::OpenMode::ReadOnly);
-    } catch (const xbase::Error &) {
-        return; // the kind's selection has reported the table
+    if (!x.servidoresDoMes) {
+        std::unique_ptr<xbase::Table> pessoal;
+        try {
+            pessoal = xbase::Table::open(xbase::resolvePath(m_db.folder(), QStringLiteral("KRDD") + x.entidade +
+                                                                              QStringLiteral("01.") + x.mesCodigo),
+                                         xbase::OpenMode::ReadOnly);
+        } catch (const xbase::Error &) {
+            return; // the kind's selection has reported the table
+        }
+        const int fMat = pessoal->fieldIndex(QStringLiteral("MATRICULA")),
+                  fSis = pessoal->fieldIndex(QStringLiteral("SISTEMA")),
+                  fLot = pessoal->fieldIndex(QStringLiteral("LOTACAO")), fObs = pessoal->fieldIndex(QStringLiteral("OBS"));
+        if (fMat < 0 || fSis < 0 || fLot < 0)
+            return;
+        // The texts through the typed readers, each into its own reused string (a column of another type as
+        // value() gives it).
+        const auto leitor = [&pessoal](int campo) {
+            return campo >= 0 && pessoal->fields()[campo].type == xbase::FieldType::Character
+                       ? std::optional<xbase::TextReader>(std::in_place, *pessoal, campo)
+                       : std::nullopt;
+        };
+        const std::optional<xbase::TextReader> leMat = leitor(fMat), leSis = leitor(fSis), leLot = leitor(fLot),
+                                               leObs = leitor(fObs);
+        const auto le = [&pessoal](const std::optional<xbase::TextReader> &leitor, const char *registro, int r,
+                                   int campo, QString &texto) {
+            if (!leitor)
+                texto = pessoal->decode(registro, r, campo).toString();
+            else if (!leitor->read(registro, texto))
+                texto.clear();
+        };
+        std::vector<Execucao::ServidorDoMes> servidores;
+        QString matricula, sistema, lotacao, obs;
+        pessoal->readInBlocks(true); // one pass over the whole file
+        for (int r : pessoal->liveRecords()) {
+            const char *registro = pessoal->recordData(r);
+            le(leMat, registro, r, fMat, matricula);
+            le(leSis, registro, r, fSis, sistema);
+            le(leLot, registro, r, fLot, lotacao);
+            if (fObs >= 0)
+                le(leObs, registro, r, fObs, obs);
+            servidores.push_back({matricula.trimmed(), sistema.trimmed(), lotacao.trimmed(),
+                                  fObs >= 0 && obs.contains(QLatin1String("DEMISSAO"))});
+        }
+        x.servidoresDoMes = std::move(servidores);
     }
-    const int fMat = pessoal->fieldIndex(QStringLiteral("MATRICULA")), fSis = pessoal->fieldIndex(QStringLiteral("SISTEMA")),
-              fLot = pessoal->fieldIndex(QStringLiteral("LOTACAO")), fObs = pessoal->fieldIndex(QStringLiteral("OBS"));
-    if (fMat < 0 || fSis < 0 || fLot < 0)
-        return;
     const QString vinculos = vinculosValidos(VinculosAtivo) + vinculosValidos(VinculosPensionista) +
                              vinculosValidos(VinculosInativo);
     QSet<QString> lotacoesDosGrupos;
@@ -681,19 +715,17 @@ void FechamentoFolha::relataDeixadosDeFora()
         decimo ? QStringLiteral("SEM VALOR DO 13o. SALÁRIO NESTE MÊS") : QStringLiteral("SEM LINHA NA FOLHA DESTE TIPO")};
     int contagem[5] = {0, 0, 0, 0, 0};
     int total = 0;
-    for (int r : pessoal->liveRecords()) {
-        if (m_aceitosDoTipo.contains(pessoal->value(r, fMat).toString().trimmed()))
+    for (const Execucao::ServidorDoMes &s : *x.servidoresDoMes) {
+        if (m_aceitosDoTipo.contains(s.matricula))
             continue;
-        const QString sistema = pessoal->value(r, fSis).toString().trimmed();
-        const QString lotacao = pessoal->value(r, fLot).toString().trimmed();
         int motivo = 4;
-        if (fObs >= 0 && pessoal->value(r, fObs).toString().contains(QLatin1String("DEMISSAO")))
+        if (s.demitido)
             motivo = 0;
-        else if (sistema.size() != 1 || !vinculos.contains(sistema))
+        else if (s.sistema.size() != 1 || !vinculos.contains(s.sistema))
             motivo = 1;
-        else if (lotacao.endsWith(QLatin1String("000")))
+        else if (s.lotacao.endsWith(QLatin1String("000")))
             motivo = 2;
-        else if (!lotacoesDosGrupos.contains(lotacao))
+        else if (!lotacoesDosGrupos.contains(s.lotacao))
             motivo = 3;
         ++contagem[motivo];
         ++total;

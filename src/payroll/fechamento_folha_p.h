@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 #include <unistd.h>
 
 namespace krd {
@@ -103,6 +104,12 @@ struct FechamentoFolha::Execucao {
     std::optional<sql::Statement> qry240, qry480;
     // The selection's tables as read, by the other table's name (none: the statement selects).
     std::map<QString, std::shared_ptr<JuncaoFechamento>> juncoes;
+    // The month's servants as the summary of those left out reads them (texts trimmed), once for every kind.
+    struct ServidorDoMes {
+        QString matricula, sistema, lotacao;
+        bool demitido = false;
+    };
+    std::optional<std::vector<ServidorDoMes>> servidoresDoMes;
 
     ~Execucao()
     {

@@ -4,12 +4,16 @@
 #include "platform/xbase/readers.h"
 #include "platform/xbase/table.h"
 
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace krd {
 
@@ -97,6 +101,10 @@ struct JuncaoFechamento::Pessoal {
     bool lido = false;
     std::vector<Linha> linhas;
     QHash<QString, std::vector<int>> porLotacao; // in record order; a blank department matches none
+    // The first row of each registration, and per row the first row of its registration (itself when it is
+    // the first).
+    QHash<QString, int> porMatricula;
+    std::vector<int> primeiraDaMatricula;
 };
 
 struct JuncaoFechamento::Dados {
@@ -110,6 +118,14 @@ struct JuncaoFechamento::Dados {
         char doPessoal = 0;
         std::optional<xbase::NumberReader> numero;
         std::optional<xbase::TextReader> texto;
+        // A short text column of the other table (the event codes: a few texts in many rows): each text
+        // made once, by its stored bytes.
+        struct HashBytes {
+            using is_transparent = void;
+            size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        };
+        bool curto = false;
+        mutable std::unordered_map<std::string, QString, HashBytes, std::equal_to<>> textos;
     };
 
     std::shared_ptr<Pessoal> pessoal;
@@ -180,8 +196,21 @@ QString LinhasFechamento::texto(qsizetype linha, int coluna) const
         }
         if (c.tipo == JuncaoFechamento::Dados::Coluna::Texto) {
             const xbase::Table &t = *m_juncao->d->tabelas[c.tabela];
+            const char *registro = t.recordData(m_registros[size_t(linha) * 2 + size_t(c.tabela)]);
             QString out;
-            c.texto->read(t.recordData(m_registros[size_t(linha) * 2 + size_t(c.tabela)]), out);
+            if (c.curto) {
+                const char *bytes = nullptr;
+                int n = 0;
+                if (!t.textBytes(registro, c.campo, bytes, n))
+                    return out;
+                auto it = c.textos.find(std::string_view(bytes, size_t(n)));
+                if (it == c.textos.end()) {
+                    c.texto->read(registro, out);
+                    it = c.textos.emplace(std::string(bytes, size_t(n)), out).first;
+                }
+                return it->second;
+            }
+            c.texto->read(registro, out);
             return out;
         }
     }
@@ -229,6 +258,7 @@ std::shared_ptr<JuncaoFechamento> JuncaoFechamento::abre(const PedidoFechamento 
         } else if (ehTexto(t, c.campo)) {
             c.tipo = Dados::Coluna::Texto;
             c.texto.emplace(t, c.campo);
+            c.curto = tabela == 1 && t.fields()[c.campo].length <= 4;
         } else {
             c.lugar = d.outros++;
         }
@@ -252,7 +282,15 @@ std::shared_ptr<JuncaoFechamento> JuncaoFechamento::abre(const PedidoFechamento 
         return nullptr;
 
     QString texto;
+    // The pass over the personnel reads it in large blocks, not through the map, whose first pass over a file
+    // costs a page fault every few pages; the reads of single records after it go through the map. (The other
+    // table's pass goes through the map: the selection reads most of its records through it afterwards.)
+    const auto emBlocos = [](const xbase::Table &t) {
+        t.readInBlocks(true);
+        return qScopeGuard([&t] { t.readInBlocks(false); });
+    };
     if (!d.pessoal->lido) {
+        const auto blocos = emBlocos(pessoal);
         // The personnel rows; the dismissed are marked: the marker may share the column with other words.
         Pessoal &p = *d.pessoal;
         const xbase::TextReader matricula(pessoal, pMat), sistema(pessoal, pSis), lotacao(pessoal, pLot),
@@ -260,6 +298,7 @@ std::shared_ptr<JuncaoFechamento> JuncaoFechamento::abre(const PedidoFechamento 
         const QString demissao = QStringLiteral("DEMISSAO");
         QString lot, sis, observacao;
         p.linhas.reserve(size_t(pessoal.recordCount()));
+        p.porMatricula.reserve(pessoal.recordCount());
         for (int r = 1, n = pessoal.recordCount(); r <= n; ++r) {
             const char *registro = pessoal.recordData(r);
             if (registro[0] == '*' || !matricula.read(registro, texto))
@@ -267,6 +306,10 @@ std::shared_ptr<JuncaoFechamento> JuncaoFechamento::abre(const PedidoFechamento 
             Pessoal::Linha l;
             l.registro = r;
             l.matricula = QString(texto.constData(), texto.size());
+            auto primeira = p.porMatricula.constFind(l.matricula);
+            if (primeira == p.porMatricula.constEnd())
+                primeira = p.porMatricula.insert(l.matricula, int(p.linhas.size()));
+            p.primeiraDaMatricula.push_back(*primeira);
             l.demitido = obs.read(registro, observacao) && observacao.contains(demissao);
             if (sistema.read(registro, sis) && sis.size() == 1)
                 l.sistema = sis.at(0).unicode();
@@ -282,26 +325,29 @@ std::shared_ptr<JuncaoFechamento> JuncaoFechamento::abre(const PedidoFechamento 
         p.lido = true;
     }
 
-    // The other table's records by registration, in record order.
-    QHash<QString, std::pair<int, int>> primeiroUltimo;
+    // The other table's records by registration, in record order, chained from the first personnel row of
+    // their registration (a registration no personnel row has joins nothing).
+    const Pessoal &p = *d.pessoal;
+    std::vector<int> primeiro(p.linhas.size(), 0), ultimo(p.linhas.size(), 0);
     d.seguinte.assign(size_t(outra.recordCount()) + 1, 0);
-    primeiroUltimo.reserve(qsizetype(d.seguinte.size()));
     const xbase::TextReader matricula(outra, oMat);
     for (int r = 1, n = int(d.seguinte.size()) - 1; r <= n; ++r) {
         const char *registro = outra.recordData(r);
         if (registro[0] == '*' || !matricula.read(registro, texto))
             continue;
-        const auto it = primeiroUltimo.find(texto);
-        if (it == primeiroUltimo.end()) {
-            primeiroUltimo.insert(QString(texto.constData(), texto.size()), {r, r});
-        } else {
-            d.seguinte[size_t(it->second)] = r;
-            it->second = r;
-        }
+        const auto it = p.porMatricula.constFind(texto);
+        if (it == p.porMatricula.constEnd())
+            continue;
+        const auto k = size_t(*it);
+        if (primeiro[k] == 0)
+            primeiro[k] = r;
+        else
+            d.seguinte[size_t(ultimo[k])] = r;
+        ultimo[k] = r;
     }
-    d.primeira.reserve(d.pessoal->linhas.size());
-    for (const Pessoal::Linha &l : d.pessoal->linhas)
-        d.primeira.push_back(primeiroUltimo.value(l.matricula).first);
+    d.primeira.reserve(p.linhas.size());
+    for (size_t i = 0; i < p.linhas.size(); ++i)
+        d.primeira.push_back(primeiro[size_t(p.primeiraDaMatricula[i])]);
     return j;
 }
 

@@ -37,6 +37,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -46,11 +47,57 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 #include <tuple>
+#include <vector>
 
 TFrm_CadPessoal *Frm_CadPessoal = nullptr;
 
 namespace {
+
+// The servants of the month behind the name list, in its order: their names and registrations, the texts one
+// after the other in one block (tens of thousands of servants: no string each).
+struct Servidores {
+    struct Linha {
+        quint64 inicio = 0; // the name's first four characters, for a quick comparison
+        quint32 nome = 0, matricula = 0; // where the texts begin in `textos`
+        quint16 nomeN = 0, matriculaN = 0;
+    };
+    std::vector<char16_t> textos;
+    std::vector<Linha> linhas;
+
+    std::u16string_view nome(const Linha &l) const { return {textos.data() + l.nome, l.nomeN}; }
+    std::u16string_view matricula(const Linha &l) const { return {textos.data() + l.matricula, l.matriculaN}; }
+    // By name, then registration, as texts compare (character codes, then length): through a copy of the texts
+    // with each character's code high byte first, whose bytes compare in that order.
+    void ordena()
+    {
+        std::vector<unsigned char> chaves(textos.size() * 2);
+        for (size_t i = 0; i < textos.size(); ++i) {
+            chaves[2 * i] = static_cast<unsigned char>(textos[i] >> 8);
+            chaves[2 * i + 1] = static_cast<unsigned char>(textos[i] & 0xFF);
+        }
+        for (Linha &l : linhas) {
+            const std::u16string_view n = nome(l);
+            l.inicio = 0;
+            for (size_t i = 0; i < 4; ++i)
+                l.inicio = l.inicio << 16 | (i < n.size() ? quint64(n[i]) : 0);
+        }
+        const unsigned char *const c = chaves.data();
+        const auto compara = [c](quint32 a, quint16 na, quint32 b, quint16 nb) {
+            const int r = std::memcmp(c + 2 * size_t(a), c + 2 * size_t(b), 2 * size_t(std::min(na, nb)));
+            return r != 0 ? r : int(na) - int(nb);
+        };
+        std::sort(linhas.begin(), linhas.end(), [&compara](const Linha &a, const Linha &b) {
+            if (a.inicio != b.inicio)
+                return a.inicio < b.inicio;
+            if (const int r = compara(a.nome, a.nomeN, b.nome, b.nomeN); r != 0)
+                return r < 0;
+            return compara(a.matricula, a.matriculaN, b.matricula, b.matriculaN) < 0;
+        });
+    }
+};
 
 // The servants of the month behind the name list: a blank line, then each name filled to 45 characters and
 // the registration (46-53), the registration also as the line's data. The lines are made when shown, not
@@ -58,8 +105,7 @@ namespace {
 class ListaServidores : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
-    // (name, registration) in the list's order.
-    void substitui(QList<std::pair<QString, QString>> servidores)
+    void substitui(Servidores servidores)
     {
         beginResetModel();
         m_servidores = std::move(servidores);
@@ -70,29 +116,34 @@ public:
     void limpa()
     {
         beginResetModel();
-        m_servidores.clear();
+        m_servidores = {};
         m_lida = false;
         endResetModel();
     }
     int rowCount(const QModelIndex &pai = {}) const override
     {
-        return pai.isValid() || !m_lida ? 0 : int(m_servidores.size()) + 1;
+        return pai.isValid() || !m_lida ? 0 : int(m_servidores.linhas.size()) + 1;
     }
     QVariant data(const QModelIndex &indice, int papel) const override
     {
         const int r = indice.row() - 1;
-        if (!indice.isValid() || r < -1 || r >= int(m_servidores.size()))
+        if (!indice.isValid() || r < -1 || r >= int(m_servidores.linhas.size()))
             return {};
-        if (papel == Qt::DisplayRole || papel == Qt::EditRole)
-            return r < 0 ? QString() : m_servidores[r].first.leftJustified(45, QLatin1Char(' ')) +
-                                           m_servidores[r].second;
+        if (papel == Qt::DisplayRole || papel == Qt::EditRole) {
+            if (r < 0)
+                return QString();
+            const auto &l = m_servidores.linhas[size_t(r)];
+            return texto(m_servidores.nome(l)).leftJustified(45, QLatin1Char(' ')) +
+                   texto(m_servidores.matricula(l));
+        }
         if (papel == Qt::UserRole && r >= 0)
-            return m_servidores[r].second;
+            return texto(m_servidores.matricula(m_servidores.linhas[size_t(r)]));
         return {};
     }
 
 private:
-    QList<std::pair<QString, QString>> m_servidores;
+    static QString texto(std::u16string_view t) { return QString(reinterpret_cast<const QChar *>(t.data()), qsizetype(t.size())); }
+    Servidores m_servidores;
     bool m_lida = false;
 };
 
@@ -289,6 +340,7 @@ TFrm_CadPessoal::TFrm_CadPessoal(QWidget *parent) : TFrm_CadPadrao(parent)
 
 TFrm_CadPessoal::~TFrm_CadPessoal()
 {
+    m_indices.reset();
     try {
         fechaDados();
         for (const auto &[q, texto] : std::as_const(m_textosSalvos))
@@ -864,6 +916,7 @@ void TFrm_CadPessoal::FormShow()
     if (krd::AtualizaPessoalDoMes(pasta, tabelaMes(QStringLiteral("01"))) ==
         krd::ResultadoAtualizacao::Falhou)
         throw krd::SilentAbort();
+    preparaIndices(pasta);
 
     // The arrangement of the entity's state.
     const QString estado = uf();
@@ -923,26 +976,59 @@ void TFrm_CadPessoal::FormShow()
                                     xbase::OpenMode::ReadOnly);
         const xbase::TextReader fm(*t, t->fieldIndex(QStringLiteral("MATRICULA")));
         const xbase::TextReader fn(*t, t->fieldIndex(QStringLiteral("NOME")));
-        QList<std::pair<QString, QString>> nomes;
+        Servidores servidores;
         const int n = t->recordCount();
-        nomes.reserve(n);
-        QString nome, mat;
+        servidores.linhas.reserve(size_t(n));
+        servidores.textos.reserve(size_t(n) * 40);
+        t->readInBlocks(true); // one pass over the whole file
         for (int r = 1; r <= n; ++r) {
             const char *registro = t->recordData(r);
             if (registro[0] == '*')
                 continue;
-            if (!fn.read(registro, nome))
-                nome.clear();
-            if (!fm.read(registro, mat))
-                mat.clear();
-            nomes.append({nome, mat});
+            Servidores::Linha l;
+            const int nn = fn.size(registro), nm = fm.size(registro);
+            l.nome = quint32(servidores.textos.size());
+            l.nomeN = quint16(nn);
+            l.matricula = l.nome + quint32(nn);
+            l.matriculaN = quint16(nm);
+            servidores.textos.resize(servidores.textos.size() + size_t(nn + nm));
+            fn.read(registro, nn, servidores.textos.data() + l.nome);
+            fm.read(registro, nm, servidores.textos.data() + l.matricula);
+            servidores.linhas.push_back(l);
         }
-        std::sort(nomes.begin(), nomes.end());
-        lista->substitui(std::move(nomes));
+        servidores.ordena();
+        lista->substitui(std::move(servidores));
     } catch (const xbase::Error &) {
         // The list is a convenience: the registration edit still works.
     }
     DM->Tab_Prefeituras.close();
+}
+
+// The first servant looked up reads the key indexes of his tables (tens of milliseconds each for tens of thousands
+// of servants): they are read on other threads while the window is being made, and kept for the look-ups.
+void TFrm_CadPessoal::preparaIndices(const QString &pasta)
+{
+    m_indices.reset();
+    const QStringList matricula {QStringLiteral("MATRICULA")};
+    const QString entidade = Frm_Principal->CodigoEntidade;
+    QList<xbase::IndexPreparation::Indexes> tabelas;
+    const auto tabela = [&](const QString &nome, bool vivos) {
+        const QString caminho = xbase::resolvePath(pasta, nome);
+        if (xbase::Table::exists(caminho))
+            tabelas.append({caminho, {matricula}, vivos});
+    };
+    try {
+        tabela(tabelaMes(QStringLiteral("01")), true); // personnel and payroll: located among all their rows
+        tabela(tabelaMes(QStringLiteral("02")), true);
+        tabela(QStringLiteral("KRDW9915.DBF"), false);
+        tabela(QStringLiteral("KRDD9912.DBF"), false);
+        tabela(QStringLiteral("KRDW9928.DBF"), false);
+        tabela(QStringLiteral("KRDD") + entidade + QStringLiteral("28.DBF"), false);
+        tabela(QStringLiteral("KRDD") + entidade + QStringLiteral("14.D") + Frm_Principal->ano().right(2), false);
+    } catch (const xbase::Error &) {
+        return; // a name that is no file name: the look-up says what is wrong
+    }
+    m_indices = std::make_unique<xbase::IndexPreparation>(tabelas);
 }
 
 void TFrm_CadPessoal::preencheVinculos()
@@ -1025,6 +1111,9 @@ void TFrm_CadPessoal::ed_MATRICULAKeyDown(int key)
 
 void TFrm_CadPessoal::Bt_SelecionarClick()
 {
+    // The indexes read ahead serve the first look-up; the reads end with it, so that nothing of them runs
+    // beside what the window does next.
+    const auto fimDosIndices = qScopeGuard([this] { m_indices.reset(); });
     const QString matricula = ed_MATRICULA->text().trimmed();
     DM->Tab_Prefeituras.open();
     ds::Table &pessoal = DM_Cad->ApolloTabPessoalDOS;
@@ -1618,6 +1707,7 @@ void TFrm_CadPessoal::done(int result)
 
 void TFrm_CadPessoal::FormCloseCad()
 {
+    m_indices.reset();
     if (DM_Cad)
         DM_Cad->Qry_ConsultaPessoal.closeIfActive();
     if (DM)

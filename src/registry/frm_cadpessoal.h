@@ -27,6 +27,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 class CadPessoalConsultas;
@@ -39,6 +40,10 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QWidget;
+
+namespace xbase {
+class IndexPreparation;
+}
 
 namespace krd {
 class DBGrid;
@@ -196,6 +201,7 @@ private:
     QString uf() const;
     QString tabelaMes(const QString &numero) const;
     void preencheVinculos();
+    void preparaIndices(const QString &pasta);
     void pegarVinculo();
     void descricoes();
     void mostraFoto(const QString &matricula);
@@ -230,6 +236,8 @@ private:
     QWidget *m_paginaAnterior = nullptr;
     krd::EventosDoServidor *m_eventos = nullptr; // owned by the window (cadpessoal_eventos.cpp)
     bool m_mostrando = false;
+    // The key indexes of the servant's tables, read on other threads while the window is made.
+    std::unique_ptr<xbase::IndexPreparation> m_indices;
 };
 
 // The window while it exists (nullptr otherwise); the pickers recognise it as their opener.

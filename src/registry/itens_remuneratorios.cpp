@@ -6,6 +6,7 @@
 #include "platform/xbase/readers.h"
 #include "platform/xbase/table.h"
 
+#include <QScopeGuard>
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -123,6 +124,10 @@ private:
 // The live records of a table, in table order: `cada(registro, recno)`.
 template <class F> void paraCadaRegistro(const xbase::Table &t, F &&cada)
 {
+    // One pass over the whole file: read in large blocks, not through the map, whose first pass over a file
+    // costs a page fault every few pages.
+    t.readInBlocks(true);
+    const auto fim = qScopeGuard([&t] { t.readInBlocks(false); });
     for (int r = 1, n = t.recordCount(); r <= n; ++r) {
         const char *registro = t.recordData(r);
         if (registro[0] != '*')
@@ -211,10 +216,17 @@ template <class T, class F> void lePorMatricula(const xbase::Table &t, PorMatric
     if (!matricula.existe())
         return;
     out.reserva(t.recordCount());
-    QString m;
+    // A registration's rows mostly follow one another: the group is looked up when the registration changes
+    // (nothing is added to the groups in between, so the one found last stays where it is).
+    QString m, anterior;
+    typename PorMatricula<T>::Grupo *grupo = nullptr;
     paraCadaRegistro(t, [&](const char *registro, int recno) {
         matricula.texto(registro, recno, m);
-        out.adiciona(m, le(registro, recno));
+        if (!grupo || m != anterior) {
+            grupo = &out.grupo(m);
+            anterior = m;
+        }
+        out.adiciona(*grupo, le(registro, recno));
     });
 }
 

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -395,6 +396,31 @@ TEST_F(CadPessoal, ADismissedServantIsShownWithThePanelAndTheSelectionBarFree)
         janela.reset();
         modulos.reset();
     }
+}
+
+TEST_F(CadPessoal, TheNameListIsInTheOrderOfTheNamesThenTheRegistrations)
+{
+    // Names sharing their first characters, one the start of another, the same name twice, accented letters
+    // and a letter whose code-page byte (0x8A) sorts otherwise than its character (U+0160).
+    const QStringList nomes {QStringLiteral("MARIA DA SILVA"), QStringLiteral("MARIA"),
+                             QString::fromUtf8("ŠIMON"), QString::fromUtf8("ÁLVARO"),
+                             QStringLiteral("MARIA DA SILVA"), QStringLiteral("MARIANA")};
+    QList<std::pair<QString, QString>> esperados;
+    for (int i = 0; i < matriculas.size(); ++i) {
+        gravaCampo(pessoal, matriculas[i], "NOME", nomes[i]);
+        esperados.append({nomes[i], matriculas[i]});
+    }
+    std::sort(esperados.begin(), esperados.end());
+    abre();
+    TFrm_CadPessoal &w = mostra();
+    QStringList linhas;
+    for (int i = 0; i < w.Combo_FUNCIONARIO->count(); ++i)
+        linhas << w.Combo_FUNCIONARIO->itemText(i) + QLatin1Char('|') +
+                      w.Combo_FUNCIONARIO->itemData(i).toString();
+    QStringList previstas {QStringLiteral("|")};
+    for (const auto &[nome, matricula] : esperados)
+        previstas << nome.leftJustified(45, QLatin1Char(' ')) + matricula + QLatin1Char('|') + matricula;
+    EXPECT_EQ(linhas, previstas);
 }
 
 TEST_F(CadPessoal, The13thRowIsCreatedOnlyWhenTheYearsTableExists)

@@ -28,6 +28,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <set>
 #include <string>
 #include <string_view>
@@ -36,6 +37,7 @@
 #include <sys/vfs.h>
 #include <thread>
 #include <atomic>
+#include <condition_variable>
 #include <unistd.h>
 #include <unordered_map>
 #include <utility>
@@ -736,6 +738,35 @@ public:
     void writeBackOthers(const HeldBlock *own);
     std::atomic<int> dirtyBlocks {0}; // blocks with records not written yet
 
+    // What an object of this process is reading of the file to keep it (the index over a list of fields; the list
+    // of records not deleted for no fields), marked so that another object that needs the same waits for that
+    // read and takes what it kept, rather than reading the file a second time (an IndexPreparation on another
+    // thread reads ahead of the window's look-ups). Held while reading, from after the other object's read.
+    class Reading {
+    public:
+        Reading(SharedFile &file, std::vector<int> what)
+            : m_file(file), m_what(std::move(what))
+        {
+            std::unique_lock lock(m_file.readingMutex);
+            m_file.readingDone.wait(lock, [this] { return !m_file.reading.contains(m_what); });
+            m_file.reading.insert(m_what);
+        }
+        ~Reading()
+        {
+            {
+                std::lock_guard lock(m_file.readingMutex);
+                m_file.reading.erase(m_what);
+            }
+            m_file.readingDone.notify_all();
+        }
+        Reading(const Reading &) = delete;
+        Reading &operator=(const Reading &) = delete;
+
+    private:
+        SharedFile &m_file;
+        std::vector<int> m_what;
+    };
+
     std::shared_ptr<KeyIndex> index(const std::vector<int> &fields, const FileStamp &now, qint64 count)
     {
         std::lock_guard lock(m);
@@ -830,6 +861,9 @@ private:
     std::shared_ptr<const std::vector<int>> live;
     std::mutex blocksMutex;
     std::vector<std::shared_ptr<HeldBlock>> blocks;
+    std::mutex readingMutex;
+    std::condition_variable readingDone;
+    std::set<std::vector<int>> reading;
 };
 
 // Bytes a vector leaves as they are when it grows, for storage filled at once after (no zeros written first).
@@ -923,6 +957,36 @@ void SharedFile::writeBackOthers(const HeldBlock *own)
             std::lock_guard blockLock(b->m);
             b->writeBack();
         }
+}
+
+// The files an IndexPreparation of this process is reading (by device and inode, with the number of reads): an
+// exclusive open of this process that finds one of them held waits for those reads, short and of its own, to end
+// rather than being refused.
+struct Preparations {
+    std::mutex m;
+    std::condition_variable ended;
+    std::map<std::pair<dev_t, ino_t>, int> files;
+};
+
+Preparations &preparations()
+{
+    static Preparations p;
+    return p;
+}
+
+// Whether the file open as `fd` was being read by a preparation, which has ended now (or a long wait did).
+bool waitForPreparations(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    Preparations &p = preparations();
+    std::unique_lock lock(p.m);
+    const auto reading = [&p, key = std::pair(st.st_dev, st.st_ino)] { return p.files.contains(key); };
+    if (!reading())
+        return false;
+    p.ended.wait_for(lock, std::chrono::seconds(10), [&reading] { return !reading(); });
+    return true;
 }
 
 // The shared state of the file open as `fd`. One per file for as long as any table object holds it, so that
@@ -1219,6 +1283,7 @@ void TableImpl::openLocked(const QString &resolved, OpenMode m, bool withMemo)
     path = resolved;
     mode = m;
     const int flags = m == OpenMode::ReadOnly ? O_RDONLY : O_RDWR;
+    bool waited = false;
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
         fd = openFile(path, flags);
         if (fd < 0) {
@@ -1228,8 +1293,15 @@ void TableImpl::openLocked(const QString &resolved, OpenMode m, bool withMemo)
         }
         if (!lockRange(fd, m == OpenMode::Exclusive ? F_WRLCK : F_RDLCK, kLockOpen, false)) {
             const int error = errno;
+            const bool again = (error == EAGAIN || error == EACCES) && m == OpenMode::Exclusive && !waited &&
+                               waitForPreparations(fd);
             ::close(fd);
             fd = -1;
+            if (again) {
+                waited = true;
+                --attempt;
+                continue;
+            }
             if (error == EAGAIN || error == EACCES)
                 fail(kInUse);
             // A file system without byte-range locks cannot share a table safely.
@@ -3317,6 +3389,11 @@ QList<int> Table::liveRecords() const
     const bool ownChanges = d->block && d->block->anyDirty.load(); // not in the file yet: not kept for others
     const FileStamp before = stampOf(d->fd);
     std::shared_ptr<const std::vector<int>> live = ownChanges ? nullptr : d->sharing->liveRecords(before, count);
+    std::optional<SharedFile::Reading> reading;
+    if (!live && !ownChanges) {
+        reading.emplace(*d->sharing, std::vector<int>());
+        live = d->sharing->liveRecords(before, count);
+    }
     if (!live) {
         const quint64 writes = d->sharing->writeCount();
         auto read = std::make_shared<std::vector<int>>();
@@ -3379,6 +3456,11 @@ QList<int> Table::find(const QList<int> &fields, const QList<QVariant> &key, boo
         const FileStamp before = stampOf(d->fd);
         const bool ownChanges = d->block && d->block->anyDirty.load(); // not in the file yet: not kept for others
         std::shared_ptr<KeyIndex> index = ownChanges ? nullptr : d->sharing->index(keyFields, before, count);
+        std::optional<SharedFile::Reading> reading;
+        if (!index && !ownChanges) {
+            reading.emplace(*d->sharing, keyFields);
+            index = d->sharing->index(keyFields, before, count);
+        }
         if (!index) {
             const quint64 writes = d->sharing->writeCount();
             index = std::make_shared<KeyIndex>();
@@ -3427,6 +3509,57 @@ void Table::refresh()
     d->indexes.clear();
     d->indexedCount = -1;
     d->freshCount();
+}
+
+// ---- IndexPreparation ----
+
+IndexPreparation::IndexPreparation(const QList<Indexes> &tables)
+{
+    for (const Indexes &t : tables) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(t.path).constData(), &st) != 0)
+            continue;
+        const std::pair key(st.st_dev, st.st_ino);
+        Preparations &p = preparations();
+        {
+            std::lock_guard lock(p.m);
+            ++p.files[key];
+        }
+        const auto ended = [&p, key] {
+            {
+                std::lock_guard lock(p.m);
+                if (--p.files[key] == 0)
+                    p.files.erase(key);
+            }
+            p.ended.notify_all();
+        };
+        try {
+            m_threads.emplace_back([t, ended] {
+                const auto end = qScopeGuard(ended);
+                try {
+                    const auto table = Table::open(t.path, OpenMode::ReadOnly);
+                    for (const QStringList &names : t.fields) {
+                        QList<int> fields;
+                        for (const QString &name : names)
+                            fields.append(table->fieldIndex(name));
+                        if (!names.isEmpty() && !fields.contains(-1))
+                            table->find(fields, QList<QVariant>(fields.size()));
+                    }
+                    if (t.liveRecords)
+                        table->liveRecords();
+                } catch (...) { // the look-up does it itself
+                }
+            });
+        } catch (const std::system_error &) { // no thread to be had: the look-ups read what they need
+            ended();
+        }
+    }
+}
+
+IndexPreparation::~IndexPreparation()
+{
+    for (std::thread &t : m_threads)
+        t.join();
 }
 
 // ---- SequenceLock ----

@@ -40,6 +40,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -327,6 +328,28 @@ private:
     explicit Table(std::unique_ptr<TableImpl> impl);
     QList<int> find(const QList<int> &fields, const QList<QVariant> &key, bool recount) const;
     std::unique_ptr<TableImpl> d;
+};
+
+// Reads, on threads of its own, what the look-ups about to come in some tables will need, so that the first of
+// them does not read it: the key index find() builds over each list of fields given, and the list of records not
+// deleted (liveRecords()). What is read is kept for the table objects of this process as find() keeps what it
+// reads (see find()); one that needs it while it is being read waits for that read rather than reading the file
+// again. A table or field that is not there is passed over, and so is any failure: the look-up then does the
+// work itself. The destructor waits for the threads.
+class IndexPreparation {
+public:
+    struct Indexes {
+        QString path;
+        QList<QStringList> fields; // one list of field names per index
+        bool liveRecords = false;
+    };
+    explicit IndexPreparation(const QList<Indexes> &tables);
+    ~IndexPreparation();
+    IndexPreparation(const IndexPreparation &) = delete;
+    IndexPreparation &operator=(const IndexPreparation &) = delete;
+
+private:
+    std::vector<std::thread> m_threads;
 };
 
 // A lock of one table for a read-then-write step that must not interleave with the same step of another

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -1432,6 +1433,65 @@ TEST_F(Tables, IndexesAndLiveRecordsKeptForTheFileFollowEveryChange)
     EXPECT_EQ(achados("000003-3"), QList<int>{});
     EXPECT_EQ(achados("000007-7"), QList<int>{3});
     EXPECT_EQ(vivos(), (QList<int>{2, 3, 4, 5}));
+}
+
+// What a preparation reads on its threads is what the look-ups would read (and serves them); a look-up while it
+// reads gets the same answers; an exclusive open of this process made meanwhile waits for it instead of being
+// refused; a table or field that is not there is passed over.
+TEST_F(Tables, APreparationReadsAheadWhatTheLookUpsFindAndHoldsNoTableBack)
+{
+    const QString path = file(QStringLiteral("PREP.DBF"));
+    constexpr int kRecords = 60000;
+    {
+        auto t = Table::create(path, {{QStringLiteral("MATRICULA"), FieldType::Character, 8, 0},
+                                      {QStringLiteral("NOME"), FieldType::Character, 90, 0}});
+        std::string records;
+        for (int r = 1; r <= kRecords; ++r) {
+            char linha[100];
+            std::snprintf(linha, sizeof linha, "%c%08d%-90s", r % 11 == 0 ? '*' : ' ', r % 20000, "X");
+            records += linha;
+        }
+        t->appendRecords(records);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    const timespec antes[2] = {{st.st_mtim.tv_sec - 3600, 0}, {st.st_mtim.tv_sec - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), antes, 0), 0);
+    const auto esperados = [](int chave) {
+        QList<int> r;
+        for (int k = chave == 0 ? 20000 : chave; k <= kRecords; k += 20000)
+            if (k % 11 != 0)
+                r << k;
+        return r;
+    };
+    QList<int> vivos;
+    for (int r = 1; r <= kRecords; ++r)
+        if (r % 11 != 0)
+            vivos << r;
+    const QList<IndexPreparation::Indexes> tabelas {
+        {path, {{QStringLiteral("MATRICULA")}, {QStringLiteral("NENHUM")}}, true},
+        {file(QStringLiteral("NADA.DBF")), {{QStringLiteral("MATRICULA")}}, true}};
+    for (int vez = 0; vez < 3; ++vez) {
+        SCOPED_TRACE(vez);
+        {
+            const IndexPreparation preparacao(tabelas);
+            if (vez == 1) { // at once, while it reads
+                auto t = Table::open(path, OpenMode::ReadOnly);
+                for (int chave : {1, 7, 19999, 0, 11})
+                    EXPECT_EQ(t->find({0}, {QStringLiteral("%1").arg(chave, 8, 10, QLatin1Char('0'))}),
+                              esperados(chave)) << chave;
+                EXPECT_EQ(t->liveRecords(), vivos);
+            }
+            if (vez == 2) { // this process's own reads do not refuse it
+                EXPECT_NO_THROW(Table::open(path, OpenMode::Exclusive));
+            }
+        }
+        auto t = Table::open(path, OpenMode::ReadOnly);
+        for (int chave : {1, 7, 19999, 0, 11, 3})
+            EXPECT_EQ(t->find({0}, {QStringLiteral("%1").arg(chave, 8, 10, QLatin1Char('0'))}), esperados(chave))
+                << chave;
+        EXPECT_EQ(t->liveRecords(), vivos);
+    }
 }
 
 // ---- failed writes --------------------------------------------------------------------------------------------
