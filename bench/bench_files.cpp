@@ -322,6 +322,7 @@ struct Caso {
     const char *nome; // of the ratio's key
     const char *tipo; // the registered kind
     std::function<void(krd::selection::SelectionState &, const QString &saida)> pagina;
+    int maximo = 0; // the most servants the layout can count (0: no limit)
 };
 
 void paginaBanco(krd::selection::SelectionState &s, const QString &saida, const char *formato, const char *nome)
@@ -361,6 +362,7 @@ std::vector<Caso> casos()
     std::vector<Caso> v;
     const struct {
         const char *nome, *formato, *arquivo;
+        int maximo = 0;
     } bancos[] = {{"cnab240", b::kFormatoFebraban, "CNAB240.REM"},
                   {"bb", b::kFormatoBB, "BB.REM"},
                   {"bradesco", b::kFormatoBradesco, "BRADESCO.REM"},
@@ -371,11 +373,11 @@ std::vector<Caso> casos()
                   {"cadastro", b::kFormatoCadastro, "CADASTRO.TXT"},
                   {"conjuge", b::kFormatoConjuge, "CONJUGE.TXT"},
                   {"edo001", b::kFormatoContracheque, "EDO001.TXT"},
-                  {"impressao", b::kFormatoImpressao, "CONTRACHEQUE.TXT"},
+                  {"impressao", b::kFormatoImpressao, "CONTRACHEQUE.TXT", 99999}, // its trailer counts in 5 digits
                   {"fpgcadastro", b::kFormatoCadastroFPG, "CADFPG.TXT"}};
     for (const auto &f : bancos)
         v.push_back({f.nome, b::kArquivosBancariosKind,
-                     [f](S &s, const QString &saida) { paginaBanco(s, saida, f.formato, f.arquivo); }});
+                     [f](S &s, const QString &saida) { paginaBanco(s, saida, f.formato, f.arquivo); }, f.maximo});
     v.push_back({"dirf", b::kDirfKind, [](S &s, const QString &saida) {
                      krd::selection::OpcoesArquivosBanco &o = s.banco;
                      o.MaskEditAno_Calendario = QStringLiteral("2007");
@@ -621,6 +623,10 @@ int main(int argc, char **argv)
             for (const Caso &k : casos()) {
                 if (!escolhido(k.nome))
                     continue;
+                if (k.maximo > 0 && servants > k.maximo) {
+                    std::printf("%s: not run: the layout counts at most %d servants\n", k.nome, k.maximo);
+                    continue;
+                }
                 QSet<QString> abertos;
                 Escrita e;
                 bool ok = false;
