@@ -9,6 +9,7 @@
 #include "files/criticas.h"
 #include "files/geracao.h"
 #include "files/statutory/responsavel_arquivos.h"
+#include "files/statutory/selecao_colunas.h"
 #include "kinds/consulta_selecao.h"
 #include "kinds/linhas_selecao.h"
 #include "kinds/registro.h"
@@ -655,7 +656,11 @@ void GerarMANAD(kinds::Context &rc)
         confereOpcoesMANAD(o);
         arquivo = arquivoDaPagina(c, o.MemoCaminhoMANAD, o.EditMANAD);
         mantemResponsavel(o.responsavel);
-        const kinds::LinhasSelecionadas sel = kinds::linhasSelecionadas(rc);
+        const kinds::LinhasSelecionadas sel = selecaoComColunas(
+            rc, {QStringLiteral("MATRICULA"), QStringLiteral("NOME"), QStringLiteral("CPF"), QStringLiteral("PISPASEP"),
+                 QStringLiteral("SISTEMA"), QStringLiteral("OBS_1"), QStringLiteral("FUNCAO"), QStringLiteral("LOTACAO"),
+                 QStringLiteral("DTNASC"), QStringLiteral("DTADMISSAO"), QStringLiteral("NUMDEPIR"),
+                 QStringLiteral("NUMDEPSF")});
         QList<ServidorMANAD> servidores;
         for (int i = 0; i < sel.size(); ++i) {
             ServidorMANAD s;

@@ -10,6 +10,7 @@
 #include "files/geracao.h"
 #include "files/layout.h"
 #include "files/statutory/responsavel_arquivos.h"
+#include "files/statutory/selecao_colunas.h"
 #include "kinds/consulta_selecao.h"
 #include "kinds/linhas_selecao.h"
 #include "kinds/registro.h"
@@ -739,7 +740,11 @@ void GerarRAIS(kinds::Context &rc)
         confereOpcoesRAIS(o);
         arquivo = arquivoDaPagina(c, o.MemoCaminhoRAIS, o.EditRAIS);
         mantemResponsavel(o.responsavel);
-        const kinds::LinhasSelecionadas sel = kinds::linhasSelecionadas(rc);
+        const kinds::LinhasSelecionadas sel = selecaoComColunas(
+            rc, {QStringLiteral("MATRICULA"), QStringLiteral("NOME"), QStringLiteral("SISTEMA"), QStringLiteral("CPF"),
+                 QStringLiteral("PISPASEP"), QStringLiteral("GRINSTR"), QStringLiteral("CARTPROF"),
+                 QStringLiteral("HORTRAB"), QStringLiteral("SEXO"), QStringLiteral("OBS"), QStringLiteral("OBS_1"),
+                 QStringLiteral("FUNCAO"), QStringLiteral("DTNASC"), QStringLiteral("DTADMISSAO")});
         QList<ServidorRAIS> servidores;
         for (int i = 0; i < sel.size(); ++i) {
             ServidorRAIS s;
