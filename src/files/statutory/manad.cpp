@@ -94,12 +94,24 @@ QString campo(const QString &t)
 }
 
 // An amount by the mask "0.00": cents rounded half away from zero, a decimal comma.
-QString valor(double v)
+void acrescentaValor(QString &s, double v)
 {
     const qint64 c = bank::centavos(v);
-    const qint64 a = c < 0 ? -c : c;
-    return (c < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 100) + u',' +
-           QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
+    const quint64 a = c < 0 ? quint64(0) - quint64(c) : quint64(c);
+    if (c < 0)
+        s += u'-';
+    s += QString::number(a / 100);
+    const int centavos = int(a % 100);
+    s += u',';
+    s += QChar(u'0' + centavos / 10);
+    s += QChar(u'0' + centavos % 10);
+}
+
+QString valor(double v)
+{
+    QString s;
+    acrescentaValor(s, v);
+    return s;
 }
 
 QString ddmmaaaa(const QDate &d)
@@ -145,11 +157,23 @@ Indicadores IndicadoresRubricaMANAD(const EventoMANAD *e, const QString &codigo,
     return i;
 }
 
-struct ItemK300 {
-    QString IND_FL, COD_LTC, COD_REG_TRAB, DT_COMP, COD_RUBR;
-    double VLR_RUBR = 0;
-    Indicadores ind;
-};
+// A K300 line: the servant's fields up to the competence (`prefixo`, ending in "|"), then the item's.
+QString itemK300(const QString &prefixo, const QString &codigo, double v, const Indicadores &ind)
+{
+    QString l;
+    l.reserve(prefixo.size() + codigo.size() + 24);
+    l += prefixo;
+    l += codigo;
+    l += u'|';
+    acrescentaValor(l, v);
+    l += u'|';
+    l += ind.rubrica;
+    l += u'|';
+    l += ind.baseIRRF;
+    l += u'|';
+    l += ind.basePS;
+    return l;
+}
 
 // The lines of the file with the count of each register.
 class Linhas {
@@ -163,6 +187,12 @@ public:
             l += u'|';
         m_linhas << l;
         ++m_contagem[registro];
+    }
+    // Finished lines of one register, in order.
+    void addProntas(const QString &registro, QStringList &&linhas)
+    {
+        m_contagem[registro] += int(linhas.size());
+        m_linhas.append(std::move(linhas));
     }
     int conta(const QString &registro) const { return m_contagem.value(registro); }
     qsizetype total() const { return m_linhas.size(); }
@@ -313,8 +343,9 @@ ResultadoMANAD GerarArquivoMANAD(const Context &c, const DadosMANAD &d, const QS
 
     // K250 and their K300 items, collected first: every K250 precedes every K300.
     c.progress(QStringLiteral("Verificando Folhas"), 1, int(d.folhas.size()));
-    QList<QStringList> k250;
-    QList<ItemK300> k300;
+    // Each line finished here: "K250|" or "K300|" and the fields.
+    QStringList k250, k300;
+    auto linhaK250 = [&](const QStringList &campos) { return QStringLiteral("K250|") + campos.join(u'|'); };
     QStringList eventosAusentes;
     auto baseIR = [&](double total, double inss, double imposto, int dependentes) {
         double b = total - inss - imposto;
@@ -345,24 +376,26 @@ ResultadoMANAD GerarArquivoMANAD(const Context &c, const DadosMANAD &d, const QS
             continue;
         const CargoMANAD cargo = d.cargos.value(f.FUNCAO.trimmed());
         const QString competencia = doisDigitos(f.mes) + c.year;
-        k250 << QStringList{cgc,
-                            QStringLiteral("1"),
-                            campo(f.LOTACAO),
-                            campo(f.MATRICULA),
-                            competencia,
-                            QString(),
-                            campo(cargo.CBO),
-                            QString(),
-                            campo(cargo.CARGO),
-                            QString::number(s->NumDepIR),
-                            QString::number(s->NUMDEPSF),
-                            valor(baseIR(total, f.valor("INSS"), f.valor("IMPOSTO"), s->NumDepIR)),
-                            valor(total)};
+        k250 << linhaK250({cgc,
+                           QStringLiteral("1"),
+                           campo(f.LOTACAO),
+                           campo(f.MATRICULA),
+                           competencia,
+                           QString(),
+                           campo(cargo.CBO),
+                           QString(),
+                           campo(cargo.CARGO),
+                           QString::number(s->NumDepIR),
+                           QString::number(s->NUMDEPSF),
+                           valor(baseIR(total, f.valor("INSS"), f.valor("IMPOSTO"), s->NumDepIR)),
+                           valor(total)});
         const QString gestante = f.OBS.trimmed() == QLatin1String("GESTANTE") ? QStringLiteral("5")
                                                                                : QStringLiteral("1");
+        const QString prefixo = QStringLiteral("K300|") + cgc + QStringLiteral("|1|") + campo(f.LOTACAO) + u'|' +
+                                campo(f.MATRICULA) + u'|' + competencia + u'|';
         auto item = [&](const QString &codigo, double v, const Indicadores &ind) {
             if (v != 0)
-                k300.append({QStringLiteral("1"), campo(f.LOTACAO), campo(f.MATRICULA), competencia, codigo, v, ind});
+                k300 << itemK300(prefixo, codigo, v, ind);
         };
         for (const auto &i : kItensFolha) {
             double v = 0;
@@ -403,19 +436,19 @@ ResultadoMANAD GerarArquivoMANAD(const Context &c, const DadosMANAD &d, const QS
                 continue;
             const DecimoMANAD &t = *it;
             const CargoMANAD cargo = d.cargos.value(s.FUNCAO.trimmed());
-            k250 << QStringList{cgc,
-                                QStringLiteral("2"),
-                                campo(s.LOTACAO),
-                                campo(s.MATRICULA),
-                                competencia,
-                                QString(),
-                                campo(cargo.CBO),
-                                QString(),
-                                campo(cargo.CARGO),
-                                QString::number(s.NumDepIR),
-                                QString::number(s.NUMDEPSF),
-                                valor(baseIR(t.SALARIO13, t.INSS13, t.IMPOSTO13, s.NumDepIR)),
-                                valor(t.SALARIO13)};
+            k250 << linhaK250({cgc,
+                               QStringLiteral("2"),
+                               campo(s.LOTACAO),
+                               campo(s.MATRICULA),
+                               competencia,
+                               QString(),
+                               campo(cargo.CBO),
+                               QString(),
+                               campo(cargo.CARGO),
+                               QString::number(s.NumDepIR),
+                               QString::number(s.NUMDEPSF),
+                               valor(baseIR(t.SALARIO13, t.INSS13, t.IMPOSTO13, s.NumDepIR)),
+                               valor(t.SALARIO13)});
             const Indicadores p13 = {QStringLiteral("P"), QStringLiteral("2"), QStringLiteral("2")};
             const Indicadores d13 = {QStringLiteral("D"), QStringLiteral("3"), QStringLiteral("3")};
             const std::tuple<const char *, double, Indicadores> itens[] = {
@@ -423,17 +456,15 @@ ResultadoMANAD GerarArquivoMANAD(const Context &c, const DadosMANAD &d, const QS
                 {"Y8", t.ADIANTA13, d13}, {"K8", t.INSS13, d13},     {"K9", t.IRRF13, d13},
                 {"W1", t.IMPOSTO13, d13},
             };
+            const QString prefixo = QStringLiteral("K300|") + cgc + QStringLiteral("|2|") + campo(s.LOTACAO) + u'|' +
+                                    campo(s.MATRICULA) + u'|' + competencia + u'|';
             for (const auto &[codigo, v, ind] : itens)
                 if (v != 0)
-                    k300.append({QStringLiteral("2"), campo(s.LOTACAO), campo(s.MATRICULA), competencia,
-                                 QLatin1String(codigo), v, ind});
+                    k300 << itemK300(prefixo, QLatin1String(codigo), v, ind);
         }
     }
-    for (const QStringList &k : k250)
-        l.add(QStringLiteral("K250"), k);
-    for (const ItemK300 &i : k300)
-        l.add(QStringLiteral("K300"), {cgc, i.IND_FL, i.COD_LTC, i.COD_REG_TRAB, i.DT_COMP, i.COD_RUBR,
-                                       valor(i.VLR_RUBR), i.ind.rubrica, i.ind.baseIRRF, i.ind.basePS});
+    l.addProntas(QStringLiteral("K250"), std::move(k250));
+    l.addProntas(QStringLiteral("K300"), std::move(k300));
     l.add(QStringLiteral("K990"), {QString::number(l.total() - inicioK + 1)});
 
     // Block L and block 9.
@@ -458,12 +489,8 @@ ResultadoMANAD GerarArquivoMANAD(const Context &c, const DadosMANAD &d, const QS
 
     TTorvanTXT txt;
     txt.AbrirArquivo(arquivo);
-    for (const QString &linha : l.linhas()) {
-        txt.DefinirTamanho(int(linha.size()));
-        txt.NovaLinha();
-        txt.IncluirTexto(linha, 1, int(linha.size()));
-        txt.GravarLinha();
-    }
+    for (const QString &linha : l.linhas())
+        txt.GravarLinha(linha);
 
     // The critique log.
     log.escreve(QString());
@@ -603,39 +630,54 @@ DadosMANAD leDadosMANAD(const Context &c, const QList<ServidorMANAD> &servidores
         const QString folha = tabela(c, "KRDDXX02.MMM", NomeMes(m)), pessoal = tabela(c, "KRDDXX01.MMM", NomeMes(m));
         if (!existe(c, folha) || !existe(c, pessoal))
             continue;
-        const sql::Result r = seleciona(c, QStringLiteral("SELECT A.*, B.LOTACAO AS LOTACAO_B, B.FUNCAO AS FUNCAO_B "
-                                                          "FROM \"") +
-                                               folha + QStringLiteral("\" A INNER JOIN \"") + pessoal +
-                                               QStringLiteral("\" B ON (B.MATRICULA = A.MATRICULA)"));
-        const int iMat = r.columnIndex(QStringLiteral("MATRICULA")), iObs = r.columnIndex(QStringLiteral("OBS")),
-                  iLot = r.columnIndex(QStringLiteral("LOTACAO_B")), iFun = r.columnIndex(QStringLiteral("FUNCAO_B"));
+        const QString de = QStringLiteral(" FROM \"") + folha + QStringLiteral("\" A INNER JOIN \"") + pessoal +
+                           QStringLiteral("\" B ON (B.MATRICULA = A.MATRICULA)");
+        // The payroll columns the file takes, among those the month's table has (read without the others).
+        QStringList tem;
+        {
+            const sql::Statement todas = c.connection->prepare(QStringLiteral("SELECT A.*") + de);
+            for (const sql::Column &col : todas.columns())
+                tem << col.name.toUpper();
+        }
+        QStringList lista{QStringLiteral("B.LOTACAO AS LOTACAO_B"), QStringLiteral("B.FUNCAO AS FUNCAO_B")};
+        auto coluna = [&](const QString &nome) {
+            if (!tem.contains(nome))
+                return -1;
+            lista << QStringLiteral("A.") + nome;
+            return int(lista.size()) - 1;
+        };
+        const int iMat = coluna(QStringLiteral("MATRICULA")), iObs = coluna(QStringLiteral("OBS")), iLot = 0,
+                  iFun = 1;
         QList<std::pair<const char *, int>> colunas;
         for (const char *col : kColunasFolha)
-            colunas.append({col, r.columnIndex(QLatin1String(col))});
+            if (const int i = coluna(QLatin1String(col)); i >= 0)
+                colunas.append({col, i});
         QList<std::pair<int, int>> slots;
         for (int n = 1; n <= 17; ++n) {
             if (n == 10 || (n > 10 && !estendidos))
                 continue;
-            const int ic = r.columnIndex(QStringLiteral("COD%1").arg(n)), iv = r.columnIndex(QStringLiteral("VALOR%1").arg(n));
-            if (ic >= 0 && iv >= 0)
-                slots.append({ic, iv});
+            const QString cod = QStringLiteral("COD%1").arg(n), val = QStringLiteral("VALOR%1").arg(n);
+            if (tem.contains(cod) && tem.contains(val))
+                slots.append({coluna(cod), coluna(val)});
         }
-        for (const QVariantList &l : r.rows) {
+        sql::Statement st = c.connection->prepare(QStringLiteral("SELECT ") + lista.join(QStringLiteral(", ")) + de);
+        auto valor = [&](int i) { return i < 0 ? QVariant() : st.value(i); };
+        while (st.next()) {
             FolhaMANAD f;
             f.mes = m;
-            f.MATRICULA = l.value(iMat).toString();
-            f.OBS = l.value(iObs).toString();
-            f.LOTACAO = l.value(iLot).toString();
-            f.FUNCAO = l.value(iFun).toString();
+            f.MATRICULA = valor(iMat).toString();
+            f.OBS = valor(iObs).toString();
+            f.LOTACAO = valor(iLot).toString();
+            f.FUNCAO = valor(iFun).toString();
+            f.valores.reserve(colunas.size());
             for (const auto &[col, i] : colunas)
-                if (i >= 0)
-                    f.valores.insert(QLatin1String(col), l.value(i).toDouble());
+                f.valores.insert(QLatin1String(col), st.value(i).toDouble());
             for (const auto &[ic, iv] : slots) {
-                const QString cod = l.value(ic).toString().trimmed();
+                const QString cod = st.value(ic).toString().trimmed();
                 if (!cod.isEmpty())
-                    f.eventos.append({cod, l.value(iv).toDouble()});
+                    f.eventos.append({cod, st.value(iv).toDouble()});
             }
-            d.folhas.append(f);
+            d.folhas.append(std::move(f));
         }
     }
     std::stable_sort(d.folhas.begin(), d.folhas.end(), [](const FolhaMANAD &a, const FolhaMANAD &b) {
