@@ -21,6 +21,7 @@
 #include <QStringList>
 
 #include <array>
+#include <vector>
 #include <optional>
 
 namespace krd::kinds {
@@ -82,7 +83,26 @@ struct DadosRAIS {
 };
 
 // A work row: its fields by name, as texts.
-using LinhaRAIS = QMap<QString, QString>;
+// A row of the work tables: its fields by name, a field never set reading as empty. The names are numbered
+// once for the process, so that a row keeps its values in one list instead of a node per field.
+class LinhaRAIS {
+public:
+    QString value(const QString &campo) const { return de(numero(campo, false)); }
+    QString value(const char *campo) const { return de(numero(campo)); }
+    void insert(const QString &campo, const QString &valor) { define(numero(campo, true), valor); }
+    void insert(const char *campo, const QString &valor) { define(numero(campo), valor); }
+    bool isEmpty() const { return m_definidos == 0; }
+    void clear();
+
+private:
+    static int numero(const QString &campo, bool acrescenta);
+    static int numero(const char *campo);
+    QString de(int campo) const { return campo >= 0 && campo < m_valores.size() ? m_valores[campo] : QString(); }
+    void define(int campo, const QString &valor);
+    QList<QString> m_valores;
+    std::vector<bool> m_definido;
+    int m_definidos = 0;
+};
 
 struct TabelasRAIS {
     LinhaRAIS tipo1;           // the establishment
