@@ -693,9 +693,9 @@ void GravarArquivoRAIS(const Context &c, const TabelasRAIS &t, const QString &ar
             continue;
         r2.limpa();
         r2.numero("SEQUENCIA", ++seq);
-        for (const Campo &campo : kRegistro2)
-            if (campo.tipo == Texto)
-                r2.texto(campo.nome, l.value(campo.nome));
+        for (size_t i = 0; i < kRegistro2.size(); ++i)
+            if (kRegistro2[i].tipo == Texto)
+                r2.textoNaPosicao(i, l.value(kRegistro2[i].nome));
         r2.grava(txt);
         ++escritos;
     }

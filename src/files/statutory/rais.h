@@ -21,8 +21,8 @@
 #include <QStringList>
 
 #include <array>
-#include <vector>
 #include <optional>
+#include <vector>
 
 namespace krd::kinds {
 struct Context;
@@ -82,9 +82,9 @@ struct DadosRAIS {
     QStringList repetidas;         // "KRDD0128.DBF: 000010-1" for a registration found twice
 };
 
-// A work row: its fields by name, as texts.
-// A row of the work tables: its fields by name, a field never set reading as empty. The names are numbered
-// once for the process, so that a row keeps its values in one list instead of a node per field.
+// A work row: its fields by name, as texts, a field never set reading as empty. The names are numbered once
+// for the process, so that a row keeps its values in one list instead of a node per field; a name given as a
+// `const char *` must be a literal (its number is kept by its address).
 class LinhaRAIS {
 public:
     QString value(const QString &campo) const { return de(numero(campo, false)); }
