@@ -703,22 +703,29 @@ void GerarMANAD(kinds::Context &rc)
                  QStringLiteral("SISTEMA"), QStringLiteral("OBS_1"), QStringLiteral("FUNCAO"), QStringLiteral("LOTACAO"),
                  QStringLiteral("DTNASC"), QStringLiteral("DTADMISSAO"), QStringLiteral("NUMDEPIR"),
                  QStringLiteral("NUMDEPSF")});
+        // Each column found once, not by name per row.
+        using Col = kinds::LinhasSelecionadas::Coluna;
+        auto col = [&](const char *nome) { return sel.coluna(QLatin1String(nome)); };
+        const Col matricula = col("MATRICULA"), nome = col("NOME"), cpf = col("CPF"), pis = col("PISPASEP"),
+                  sistema = col("SISTEMA"), obs1 = col("OBS_1"), funcao = col("FUNCAO"), lotacao = col("LOTACAO"),
+                  nasc = col("DTNASC"), admissao = col("DTADMISSAO"), depIR = col("NUMDEPIR"), depSF = col("NUMDEPSF");
         QList<ServidorMANAD> servidores;
+        servidores.reserve(sel.size());
         for (int i = 0; i < sel.size(); ++i) {
             ServidorMANAD s;
-            s.MATRICULA = sel.texto(i, QStringLiteral("MATRICULA"));
-            s.NOME = sel.texto(i, QStringLiteral("NOME"));
-            s.CPF = sel.texto(i, QStringLiteral("CPF"));
-            s.PISPASEP = sel.texto(i, QStringLiteral("PISPASEP"));
-            s.SISTEMA = sel.texto(i, QStringLiteral("SISTEMA"));
-            s.OBS_1 = sel.texto(i, QStringLiteral("OBS_1"));
-            s.FUNCAO = sel.texto(i, QStringLiteral("FUNCAO"));
-            s.LOTACAO = sel.texto(i, QStringLiteral("LOTACAO"));
-            s.DTNASC = sel.valor(i, QStringLiteral("DTNASC")).toDate();
-            s.DTADMISSAO = sel.valor(i, QStringLiteral("DTADMISSAO")).toDate();
-            s.NumDepIR = sel.valor(i, QStringLiteral("NUMDEPIR")).toInt();
-            s.NUMDEPSF = sel.valor(i, QStringLiteral("NUMDEPSF")).toInt();
-            servidores.append(s);
+            s.MATRICULA = sel.texto(i, matricula);
+            s.NOME = sel.texto(i, nome);
+            s.CPF = sel.texto(i, cpf);
+            s.PISPASEP = sel.texto(i, pis);
+            s.SISTEMA = sel.texto(i, sistema);
+            s.OBS_1 = sel.texto(i, obs1);
+            s.FUNCAO = sel.texto(i, funcao);
+            s.LOTACAO = sel.texto(i, lotacao);
+            s.DTNASC = sel.valor(i, nasc).toDate();
+            s.DTADMISSAO = sel.valor(i, admissao).toDate();
+            s.NumDepIR = sel.valor(i, depIR).toInt();
+            s.NUMDEPSF = sel.valor(i, depSF).toInt();
+            servidores.append(std::move(s));
         }
         const DadosMANAD dados = leDadosMANAD(c, servidores);
         caminhoLog = nomeCriticaMANAD(c.folder, c.year, QStringLiteral("MANAD"));

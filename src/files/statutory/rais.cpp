@@ -813,25 +813,32 @@ void GerarRAIS(kinds::Context &rc)
                  QStringLiteral("PISPASEP"), QStringLiteral("GRINSTR"), QStringLiteral("CARTPROF"),
                  QStringLiteral("HORTRAB"), QStringLiteral("SEXO"), QStringLiteral("OBS"), QStringLiteral("OBS_1"),
                  QStringLiteral("FUNCAO"), QStringLiteral("DTNASC"), QStringLiteral("DTADMISSAO")});
+        // Each column found once, not by name per row.
+        using Col = kinds::LinhasSelecionadas::Coluna;
+        auto col = [&](const char *nome) { return sel.coluna(QLatin1String(nome)); };
+        const Col matricula = col("MATRICULA"), nome = col("NOME"), sistema = col("SISTEMA"), cpf = col("CPF"),
+                  pis = col("PISPASEP"), grinstr = col("GRINSTR"), cartprof = col("CARTPROF"),
+                  hortrab = col("HORTRAB"), sexo = col("SEXO"), obs = col("OBS"), obs1 = col("OBS_1"),
+                  funcao = col("FUNCAO"), nasc = col("DTNASC"), admissao = col("DTADMISSAO");
         QList<ServidorRAIS> servidores;
+        servidores.reserve(sel.size());
         for (int i = 0; i < sel.size(); ++i) {
             ServidorRAIS s;
-            auto texto = [&](const char *coluna) { return sel.texto(i, QLatin1String(coluna)); };
-            s.MATRICULA = texto("MATRICULA");
-            s.NOME = texto("NOME");
-            s.SISTEMA = texto("SISTEMA");
-            s.CPF = texto("CPF");
-            s.PISPASEP = texto("PISPASEP");
-            s.GRINSTR = texto("GRINSTR");
-            s.CARTPROF = texto("CARTPROF");
-            s.HORTRAB = texto("HORTRAB");
-            s.SEXO = texto("SEXO");
-            s.OBS = texto("OBS");
-            s.OBS_1 = texto("OBS_1");
-            s.FUNCAO = texto("FUNCAO");
-            s.DTNASC = sel.valor(i, QStringLiteral("DTNASC")).toDate();
-            s.DTADMISSAO = sel.valor(i, QStringLiteral("DTADMISSAO")).toDate();
-            servidores.append(s);
+            s.MATRICULA = sel.texto(i, matricula);
+            s.NOME = sel.texto(i, nome);
+            s.SISTEMA = sel.texto(i, sistema);
+            s.CPF = sel.texto(i, cpf);
+            s.PISPASEP = sel.texto(i, pis);
+            s.GRINSTR = sel.texto(i, grinstr);
+            s.CARTPROF = sel.texto(i, cartprof);
+            s.HORTRAB = sel.texto(i, hortrab);
+            s.SEXO = sel.texto(i, sexo);
+            s.OBS = sel.texto(i, obs);
+            s.OBS_1 = sel.texto(i, obs1);
+            s.FUNCAO = sel.texto(i, funcao);
+            s.DTNASC = sel.valor(i, nasc).toDate();
+            s.DTADMISSAO = sel.valor(i, admissao).toDate();
+            servidores.append(std::move(s));
         }
         const DadosRAIS dados = leDadosRAIS(c, servidores);
         caminhoLog = nomeCriticaRAIS(c.folder, c.year, c.numeroMes());
