@@ -341,6 +341,23 @@ ResultadoMANAD GerarArquivoMANAD(const Context &c, const DadosMANAD &d, const QS
         if (!eventos.contains(QLatin1String(codigo)))
             l.add(QStringLiteral("K150"), {cgc, dataInicio, QLatin1String(codigo), QLatin1String(descricao)});
 
+    // The payroll items with their column names made once, not for every row.
+    struct ItemFolha {
+        QString codigo;
+        QStringList colunas;
+        Tipo tipo;
+    };
+    std::vector<ItemFolha> itensFolha;
+    for (const auto &i : kItensFolha) {
+        ItemFolha item{QLatin1String(i.codigo), {}, i.tipo};
+        for (const char *coluna : i.colunas)
+            if (coluna)
+                item.colunas << QLatin1String(coluna);
+        itensFolha.push_back(item);
+    }
+    const QString kRemuntot = QStringLiteral("REMUNTOT"), kInss = QStringLiteral("INSS"),
+                  kImposto = QStringLiteral("IMPOSTO");
+
     // K250 and their K300 items, collected first: every K250 precedes every K300.
     c.progress(QStringLiteral("Verificando Folhas"), 1, int(d.folhas.size()));
     // Each line finished here: "K250|" or "K300|" and the fields.
@@ -370,7 +387,7 @@ ResultadoMANAD GerarArquivoMANAD(const Context &c, const DadosMANAD &d, const QS
             continue;
         if (desligado(f.OBS) && !d.rescisoes.contains(matricula))
             continue;
-        const double total = f.valor("REMUNTOT");
+        const double total = f.valores.value(kRemuntot);
         const ServidorMANAD *s = servidores.value(matricula);
         if (total == 0 || !s || recusados.contains(matricula))
             continue;
@@ -387,7 +404,7 @@ ResultadoMANAD GerarArquivoMANAD(const Context &c, const DadosMANAD &d, const QS
                            campo(cargo.CARGO),
                            QString::number(s->NumDepIR),
                            QString::number(s->NUMDEPSF),
-                           valor(baseIR(total, f.valor("INSS"), f.valor("IMPOSTO"), s->NumDepIR)),
+                           valor(baseIR(total, f.valores.value(kInss), f.valores.value(kImposto), s->NumDepIR)),
                            valor(total)});
         const QString gestante = f.OBS.trimmed() == QLatin1String("GESTANTE") ? QStringLiteral("5")
                                                                                : QStringLiteral("1");
@@ -397,17 +414,16 @@ ResultadoMANAD GerarArquivoMANAD(const Context &c, const DadosMANAD &d, const QS
             if (v != 0)
                 k300 << itemK300(prefixo, codigo, v, ind);
         };
-        for (const auto &i : kItensFolha) {
+        for (const ItemFolha &i : itensFolha) {
             double v = 0;
-            for (const char *coluna : i.colunas)
-                if (coluna)
-                    v += f.valor(coluna);
+            for (const QString &coluna : i.colunas)
+                v += f.valores.value(coluna);
             Indicadores ind = {QStringLiteral("P"), QStringLiteral("1"), gestante};
             if (i.tipo == Desconto)
                 ind = {QStringLiteral("D"), QStringLiteral("3"), QStringLiteral("3")};
             else if (i.tipo == SalarioFamilia)
                 ind = {QStringLiteral("P"), QStringLiteral("3"), QStringLiteral("4")};
-            item(QLatin1String(i.codigo), v, ind);
+            item(i.codigo, v, ind);
         }
         // One item per event code of the row, its slots summed.
         QList<std::pair<QString, double>> somados;
@@ -648,10 +664,10 @@ DadosMANAD leDadosMANAD(const Context &c, const QList<ServidorMANAD> &servidores
         };
         const int iMat = coluna(QStringLiteral("MATRICULA")), iObs = coluna(QStringLiteral("OBS")), iLot = 0,
                   iFun = 1;
-        QList<std::pair<const char *, int>> colunas;
+        QList<std::pair<QString, int>> colunas; // the name made once: each row's map shares it
         for (const char *col : kColunasFolha)
             if (const int i = coluna(QLatin1String(col)); i >= 0)
-                colunas.append({col, i});
+                colunas.append({QLatin1String(col), i});
         QList<std::pair<int, int>> slots;
         for (int n = 1; n <= 17; ++n) {
             if (n == 10 || (n > 10 && !estendidos))
@@ -671,7 +687,7 @@ DadosMANAD leDadosMANAD(const Context &c, const QList<ServidorMANAD> &servidores
             f.FUNCAO = valor(iFun).toString();
             f.valores.reserve(colunas.size());
             for (const auto &[col, i] : colunas)
-                f.valores.insert(QLatin1String(col), st.value(i).toDouble());
+                f.valores.insert(col, st.value(i).toDouble());
             for (const auto &[ic, iv] : slots) {
                 const QString cod = st.value(ic).toString().trimmed();
                 if (!cod.isEmpty())
