@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace krd::files {
 
@@ -45,6 +46,15 @@ Registro &Registro::texto(const char *campo, const QString &valor)
     const size_t i = indice(campo, Texto);
     m_textos[i] = valor;
     m_preenchido[i] = true;
+    return *this;
+}
+
+Registro &Registro::textoNaPosicao(size_t posicao, const QString &valor)
+{
+    if (posicao >= m_layout.size() || m_layout[posicao].tipo != Texto)
+        throw std::logic_error("no text field at position " + std::to_string(posicao));
+    m_textos[posicao] = valor;
+    m_preenchido[posicao] = true;
     return *this;
 }
 

@@ -43,6 +43,8 @@ public:
     // std::logic_error).
     Registro &texto(const char *campo, const QString &valor);
     Registro &numero(const char *campo, qint64 valor);
+    // The text field at `posicao` of the layout, for a caller walking the layout (no search by name).
+    Registro &textoNaPosicao(size_t posicao, const QString &valor);
     // Every field back to unfilled.
     void limpa();
 

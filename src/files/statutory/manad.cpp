@@ -9,6 +9,7 @@
 #include "files/criticas.h"
 #include "files/geracao.h"
 #include "files/statutory/responsavel_arquivos.h"
+#include "files/statutory/selecao_colunas.h"
 #include "kinds/consulta_selecao.h"
 #include "kinds/linhas_selecao.h"
 #include "kinds/registro.h"
@@ -93,12 +94,24 @@ QString campo(const QString &t)
 }
 
 // An amount by the mask "0.00": cents rounded half away from zero, a decimal comma.
-QString valor(double v)
+void acrescentaValor(QString &s, double v)
 {
     const qint64 c = bank::centavos(v);
-    const qint64 a = c < 0 ? -c : c;
-    return (c < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 100) + u',' +
-           QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
+    const quint64 a = c < 0 ? quint64(0) - quint64(c) : quint64(c);
+    if (c < 0)
+        s += u'-';
+    s += QString::number(a / 100);
+    const int centavos = int(a % 100);
+    s += u',';
+    s += QChar(u'0' + centavos / 10);
+    s += QChar(u'0' + centavos % 10);
+}
+
+QString valor(double v)
+{
+    QString s;
+    acrescentaValor(s, v);
+    return s;
 }
 
 QString ddmmaaaa(const QDate &d)
@@ -144,11 +157,23 @@ Indicadores IndicadoresRubricaMANAD(const EventoMANAD *e, const QString &codigo,
     return i;
 }
 
-struct ItemK300 {
-    QString IND_FL, COD_LTC, COD_REG_TRAB, DT_COMP, COD_RUBR;
-    double VLR_RUBR = 0;
-    Indicadores ind;
-};
+// A K300 line: the servant's fields up to the competence (`prefixo`, ending in "|"), then the item's.
+QString itemK300(const QString &prefixo, const QString &codigo, double v, const Indicadores &ind)
+{
+    QString l;
+    l.reserve(prefixo.size() + codigo.size() + 24);
+    l += prefixo;
+    l += codigo;
+    l += u'|';
+    acrescentaValor(l, v);
+    l += u'|';
+    l += ind.rubrica;
+    l += u'|';
+    l += ind.baseIRRF;
+    l += u'|';
+    l += ind.basePS;
+    return l;
+}
 
 // The lines of the file with the count of each register.
 class Linhas {
@@ -162,6 +187,12 @@ public:
             l += u'|';
         m_linhas << l;
         ++m_contagem[registro];
+    }
+    // Finished lines of one register, in order.
+    void addProntas(const QString &registro, QStringList &&linhas)
+    {
+        m_contagem[registro] += int(linhas.size());
+        m_linhas.append(std::move(linhas));
     }
     int conta(const QString &registro) const { return m_contagem.value(registro); }
     qsizetype total() const { return m_linhas.size(); }
@@ -310,10 +341,28 @@ ResultadoMANAD GerarArquivoMANAD(const Context &c, const DadosMANAD &d, const QS
         if (!eventos.contains(QLatin1String(codigo)))
             l.add(QStringLiteral("K150"), {cgc, dataInicio, QLatin1String(codigo), QLatin1String(descricao)});
 
+    // The payroll items with their column names made once, not for every row.
+    struct ItemFolha {
+        QString codigo;
+        QStringList colunas;
+        Tipo tipo;
+    };
+    std::vector<ItemFolha> itensFolha;
+    for (const auto &i : kItensFolha) {
+        ItemFolha item{QLatin1String(i.codigo), {}, i.tipo};
+        for (const char *coluna : i.colunas)
+            if (coluna)
+                item.colunas << QLatin1String(coluna);
+        itensFolha.push_back(item);
+    }
+    const QString kRemuntot = QStringLiteral("REMUNTOT"), kInss = QStringLiteral("INSS"),
+                  kImposto = QStringLiteral("IMPOSTO");
+
     // K250 and their K300 items, collected first: every K250 precedes every K300.
     c.progress(QStringLiteral("Verificando Folhas"), 1, int(d.folhas.size()));
-    QList<QStringList> k250;
-    QList<ItemK300> k300;
+    // Each line finished here: "K250|" or "K300|" and the fields.
+    QStringList k250, k300;
+    auto linhaK250 = [&](const QStringList &campos) { return QStringLiteral("K250|") + campos.join(u'|'); };
     QStringList eventosAusentes;
     auto baseIR = [&](double total, double inss, double imposto, int dependentes) {
         double b = total - inss - imposto;
@@ -338,42 +387,43 @@ ResultadoMANAD GerarArquivoMANAD(const Context &c, const DadosMANAD &d, const QS
             continue;
         if (desligado(f.OBS) && !d.rescisoes.contains(matricula))
             continue;
-        const double total = f.valor("REMUNTOT");
+        const double total = f.valores.value(kRemuntot);
         const ServidorMANAD *s = servidores.value(matricula);
         if (total == 0 || !s || recusados.contains(matricula))
             continue;
         const CargoMANAD cargo = d.cargos.value(f.FUNCAO.trimmed());
         const QString competencia = doisDigitos(f.mes) + c.year;
-        k250 << QStringList{cgc,
-                            QStringLiteral("1"),
-                            campo(f.LOTACAO),
-                            campo(f.MATRICULA),
-                            competencia,
-                            QString(),
-                            campo(cargo.CBO),
-                            QString(),
-                            campo(cargo.CARGO),
-                            QString::number(s->NumDepIR),
-                            QString::number(s->NUMDEPSF),
-                            valor(baseIR(total, f.valor("INSS"), f.valor("IMPOSTO"), s->NumDepIR)),
-                            valor(total)};
+        k250 << linhaK250({cgc,
+                           QStringLiteral("1"),
+                           campo(f.LOTACAO),
+                           campo(f.MATRICULA),
+                           competencia,
+                           QString(),
+                           campo(cargo.CBO),
+                           QString(),
+                           campo(cargo.CARGO),
+                           QString::number(s->NumDepIR),
+                           QString::number(s->NUMDEPSF),
+                           valor(baseIR(total, f.valores.value(kInss), f.valores.value(kImposto), s->NumDepIR)),
+                           valor(total)});
         const QString gestante = f.OBS.trimmed() == QLatin1String("GESTANTE") ? QStringLiteral("5")
                                                                                : QStringLiteral("1");
+        const QString prefixo = QStringLiteral("K300|") + cgc + QStringLiteral("|1|") + campo(f.LOTACAO) + u'|' +
+                                campo(f.MATRICULA) + u'|' + competencia + u'|';
         auto item = [&](const QString &codigo, double v, const Indicadores &ind) {
             if (v != 0)
-                k300.append({QStringLiteral("1"), campo(f.LOTACAO), campo(f.MATRICULA), competencia, codigo, v, ind});
+                k300 << itemK300(prefixo, codigo, v, ind);
         };
-        for (const auto &i : kItensFolha) {
+        for (const ItemFolha &i : itensFolha) {
             double v = 0;
-            for (const char *coluna : i.colunas)
-                if (coluna)
-                    v += f.valor(coluna);
+            for (const QString &coluna : i.colunas)
+                v += f.valores.value(coluna);
             Indicadores ind = {QStringLiteral("P"), QStringLiteral("1"), gestante};
             if (i.tipo == Desconto)
                 ind = {QStringLiteral("D"), QStringLiteral("3"), QStringLiteral("3")};
             else if (i.tipo == SalarioFamilia)
                 ind = {QStringLiteral("P"), QStringLiteral("3"), QStringLiteral("4")};
-            item(QLatin1String(i.codigo), v, ind);
+            item(i.codigo, v, ind);
         }
         // One item per event code of the row, its slots summed.
         QList<std::pair<QString, double>> somados;
@@ -402,19 +452,19 @@ ResultadoMANAD GerarArquivoMANAD(const Context &c, const DadosMANAD &d, const QS
                 continue;
             const DecimoMANAD &t = *it;
             const CargoMANAD cargo = d.cargos.value(s.FUNCAO.trimmed());
-            k250 << QStringList{cgc,
-                                QStringLiteral("2"),
-                                campo(s.LOTACAO),
-                                campo(s.MATRICULA),
-                                competencia,
-                                QString(),
-                                campo(cargo.CBO),
-                                QString(),
-                                campo(cargo.CARGO),
-                                QString::number(s.NumDepIR),
-                                QString::number(s.NUMDEPSF),
-                                valor(baseIR(t.SALARIO13, t.INSS13, t.IMPOSTO13, s.NumDepIR)),
-                                valor(t.SALARIO13)};
+            k250 << linhaK250({cgc,
+                               QStringLiteral("2"),
+                               campo(s.LOTACAO),
+                               campo(s.MATRICULA),
+                               competencia,
+                               QString(),
+                               campo(cargo.CBO),
+                               QString(),
+                               campo(cargo.CARGO),
+                               QString::number(s.NumDepIR),
+                               QString::number(s.NUMDEPSF),
+                               valor(baseIR(t.SALARIO13, t.INSS13, t.IMPOSTO13, s.NumDepIR)),
+                               valor(t.SALARIO13)});
             const Indicadores p13 = {QStringLiteral("P"), QStringLiteral("2"), QStringLiteral("2")};
             const Indicadores d13 = {QStringLiteral("D"), QStringLiteral("3"), QStringLiteral("3")};
             const std::tuple<const char *, double, Indicadores> itens[] = {
@@ -422,17 +472,15 @@ ResultadoMANAD GerarArquivoMANAD(const Context &c, const DadosMANAD &d, const QS
                 {"Y8", t.ADIANTA13, d13}, {"K8", t.INSS13, d13},     {"K9", t.IRRF13, d13},
                 {"W1", t.IMPOSTO13, d13},
             };
+            const QString prefixo = QStringLiteral("K300|") + cgc + QStringLiteral("|2|") + campo(s.LOTACAO) + u'|' +
+                                    campo(s.MATRICULA) + u'|' + competencia + u'|';
             for (const auto &[codigo, v, ind] : itens)
                 if (v != 0)
-                    k300.append({QStringLiteral("2"), campo(s.LOTACAO), campo(s.MATRICULA), competencia,
-                                 QLatin1String(codigo), v, ind});
+                    k300 << itemK300(prefixo, QLatin1String(codigo), v, ind);
         }
     }
-    for (const QStringList &k : k250)
-        l.add(QStringLiteral("K250"), k);
-    for (const ItemK300 &i : k300)
-        l.add(QStringLiteral("K300"), {cgc, i.IND_FL, i.COD_LTC, i.COD_REG_TRAB, i.DT_COMP, i.COD_RUBR,
-                                       valor(i.VLR_RUBR), i.ind.rubrica, i.ind.baseIRRF, i.ind.basePS});
+    l.addProntas(QStringLiteral("K250"), std::move(k250));
+    l.addProntas(QStringLiteral("K300"), std::move(k300));
     l.add(QStringLiteral("K990"), {QString::number(l.total() - inicioK + 1)});
 
     // Block L and block 9.
@@ -457,12 +505,8 @@ ResultadoMANAD GerarArquivoMANAD(const Context &c, const DadosMANAD &d, const QS
 
     TTorvanTXT txt;
     txt.AbrirArquivo(arquivo);
-    for (const QString &linha : l.linhas()) {
-        txt.DefinirTamanho(int(linha.size()));
-        txt.NovaLinha();
-        txt.IncluirTexto(linha, 1, int(linha.size()));
-        txt.GravarLinha();
-    }
+    for (const QString &linha : l.linhas())
+        txt.GravarLinha(linha);
 
     // The critique log.
     log.escreve(QString());
@@ -602,39 +646,54 @@ DadosMANAD leDadosMANAD(const Context &c, const QList<ServidorMANAD> &servidores
         const QString folha = tabela(c, "KRDDXX02.MMM", NomeMes(m)), pessoal = tabela(c, "KRDDXX01.MMM", NomeMes(m));
         if (!existe(c, folha) || !existe(c, pessoal))
             continue;
-        const sql::Result r = seleciona(c, QStringLiteral("SELECT A.*, B.LOTACAO AS LOTACAO_B, B.FUNCAO AS FUNCAO_B "
-                                                          "FROM \"") +
-                                               folha + QStringLiteral("\" A INNER JOIN \"") + pessoal +
-                                               QStringLiteral("\" B ON (B.MATRICULA = A.MATRICULA)"));
-        const int iMat = r.columnIndex(QStringLiteral("MATRICULA")), iObs = r.columnIndex(QStringLiteral("OBS")),
-                  iLot = r.columnIndex(QStringLiteral("LOTACAO_B")), iFun = r.columnIndex(QStringLiteral("FUNCAO_B"));
-        QList<std::pair<const char *, int>> colunas;
+        const QString de = QStringLiteral(" FROM \"") + folha + QStringLiteral("\" A INNER JOIN \"") + pessoal +
+                           QStringLiteral("\" B ON (B.MATRICULA = A.MATRICULA)");
+        // The payroll columns the file takes, among those the month's table has (read without the others).
+        QStringList tem;
+        {
+            const sql::Statement todas = c.connection->prepare(QStringLiteral("SELECT A.*") + de);
+            for (const sql::Column &col : todas.columns())
+                tem << col.name.toUpper();
+        }
+        QStringList lista{QStringLiteral("B.LOTACAO AS LOTACAO_B"), QStringLiteral("B.FUNCAO AS FUNCAO_B")};
+        auto coluna = [&](const QString &nome) {
+            if (!tem.contains(nome))
+                return -1;
+            lista << QStringLiteral("A.") + nome;
+            return int(lista.size()) - 1;
+        };
+        const int iMat = coluna(QStringLiteral("MATRICULA")), iObs = coluna(QStringLiteral("OBS")), iLot = 0,
+                  iFun = 1;
+        QList<std::pair<QString, int>> colunas; // the name made once: each row's map shares it
         for (const char *col : kColunasFolha)
-            colunas.append({col, r.columnIndex(QLatin1String(col))});
+            if (const int i = coluna(QLatin1String(col)); i >= 0)
+                colunas.append({QLatin1String(col), i});
         QList<std::pair<int, int>> slots;
         for (int n = 1; n <= 17; ++n) {
             if (n == 10 || (n > 10 && !estendidos))
                 continue;
-            const int ic = r.columnIndex(QStringLiteral("COD%1").arg(n)), iv = r.columnIndex(QStringLiteral("VALOR%1").arg(n));
-            if (ic >= 0 && iv >= 0)
-                slots.append({ic, iv});
+            const QString cod = QStringLiteral("COD%1").arg(n), val = QStringLiteral("VALOR%1").arg(n);
+            if (tem.contains(cod) && tem.contains(val))
+                slots.append({coluna(cod), coluna(val)});
         }
-        for (const QVariantList &l : r.rows) {
+        sql::Statement st = c.connection->prepare(QStringLiteral("SELECT ") + lista.join(QStringLiteral(", ")) + de);
+        auto valor = [&](int i) { return i < 0 ? QVariant() : st.value(i); };
+        while (st.next()) {
             FolhaMANAD f;
             f.mes = m;
-            f.MATRICULA = l.value(iMat).toString();
-            f.OBS = l.value(iObs).toString();
-            f.LOTACAO = l.value(iLot).toString();
-            f.FUNCAO = l.value(iFun).toString();
+            f.MATRICULA = valor(iMat).toString();
+            f.OBS = valor(iObs).toString();
+            f.LOTACAO = valor(iLot).toString();
+            f.FUNCAO = valor(iFun).toString();
+            f.valores.reserve(colunas.size());
             for (const auto &[col, i] : colunas)
-                if (i >= 0)
-                    f.valores.insert(QLatin1String(col), l.value(i).toDouble());
+                f.valores.insert(col, st.value(i).toDouble());
             for (const auto &[ic, iv] : slots) {
-                const QString cod = l.value(ic).toString().trimmed();
+                const QString cod = st.value(ic).toString().trimmed();
                 if (!cod.isEmpty())
-                    f.eventos.append({cod, l.value(iv).toDouble()});
+                    f.eventos.append({cod, st.value(iv).toDouble()});
             }
-            d.folhas.append(f);
+            d.folhas.append(std::move(f));
         }
     }
     std::stable_sort(d.folhas.begin(), d.folhas.end(), [](const FolhaMANAD &a, const FolhaMANAD &b) {
@@ -655,23 +714,34 @@ void GerarMANAD(kinds::Context &rc)
         confereOpcoesMANAD(o);
         arquivo = arquivoDaPagina(c, o.MemoCaminhoMANAD, o.EditMANAD);
         mantemResponsavel(o.responsavel);
-        const kinds::LinhasSelecionadas sel = kinds::linhasSelecionadas(rc);
+        const kinds::LinhasSelecionadas sel = selecaoComColunas(
+            rc, {QStringLiteral("MATRICULA"), QStringLiteral("NOME"), QStringLiteral("CPF"), QStringLiteral("PISPASEP"),
+                 QStringLiteral("SISTEMA"), QStringLiteral("OBS_1"), QStringLiteral("FUNCAO"), QStringLiteral("LOTACAO"),
+                 QStringLiteral("DTNASC"), QStringLiteral("DTADMISSAO"), QStringLiteral("NUMDEPIR"),
+                 QStringLiteral("NUMDEPSF")});
+        // Each column found once, not by name per row.
+        using Col = kinds::LinhasSelecionadas::Coluna;
+        auto col = [&](const char *nome) { return sel.coluna(QLatin1String(nome)); };
+        const Col matricula = col("MATRICULA"), nome = col("NOME"), cpf = col("CPF"), pis = col("PISPASEP"),
+                  sistema = col("SISTEMA"), obs1 = col("OBS_1"), funcao = col("FUNCAO"), lotacao = col("LOTACAO"),
+                  nasc = col("DTNASC"), admissao = col("DTADMISSAO"), depIR = col("NUMDEPIR"), depSF = col("NUMDEPSF");
         QList<ServidorMANAD> servidores;
+        servidores.reserve(sel.size());
         for (int i = 0; i < sel.size(); ++i) {
             ServidorMANAD s;
-            s.MATRICULA = sel.texto(i, QStringLiteral("MATRICULA"));
-            s.NOME = sel.texto(i, QStringLiteral("NOME"));
-            s.CPF = sel.texto(i, QStringLiteral("CPF"));
-            s.PISPASEP = sel.texto(i, QStringLiteral("PISPASEP"));
-            s.SISTEMA = sel.texto(i, QStringLiteral("SISTEMA"));
-            s.OBS_1 = sel.texto(i, QStringLiteral("OBS_1"));
-            s.FUNCAO = sel.texto(i, QStringLiteral("FUNCAO"));
-            s.LOTACAO = sel.texto(i, QStringLiteral("LOTACAO"));
-            s.DTNASC = sel.valor(i, QStringLiteral("DTNASC")).toDate();
-            s.DTADMISSAO = sel.valor(i, QStringLiteral("DTADMISSAO")).toDate();
-            s.NumDepIR = sel.valor(i, QStringLiteral("NUMDEPIR")).toInt();
-            s.NUMDEPSF = sel.valor(i, QStringLiteral("NUMDEPSF")).toInt();
-            servidores.append(s);
+            s.MATRICULA = sel.texto(i, matricula);
+            s.NOME = sel.texto(i, nome);
+            s.CPF = sel.texto(i, cpf);
+            s.PISPASEP = sel.texto(i, pis);
+            s.SISTEMA = sel.texto(i, sistema);
+            s.OBS_1 = sel.texto(i, obs1);
+            s.FUNCAO = sel.texto(i, funcao);
+            s.LOTACAO = sel.texto(i, lotacao);
+            s.DTNASC = sel.valor(i, nasc).toDate();
+            s.DTADMISSAO = sel.valor(i, admissao).toDate();
+            s.NumDepIR = sel.valor(i, depIR).toInt();
+            s.NUMDEPSF = sel.valor(i, depSF).toInt();
+            servidores.append(std::move(s));
         }
         const DadosMANAD dados = leDadosMANAD(c, servidores);
         caminhoLog = nomeCriticaMANAD(c.folder, c.year, QStringLiteral("MANAD"));

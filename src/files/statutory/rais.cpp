@@ -10,6 +10,7 @@
 #include "files/geracao.h"
 #include "files/layout.h"
 #include "files/statutory/responsavel_arquivos.h"
+#include "files/statutory/selecao_colunas.h"
 #include "kinds/consulta_selecao.h"
 #include "kinds/linhas_selecao.h"
 #include "kinds/registro.h"
@@ -18,7 +19,10 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
 
 namespace krd::files::statutory {
 
@@ -28,6 +32,10 @@ const int kTamanho = 428;
 
 const char *const kMesesCampo[] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN",
                                    "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
+const char *const kRemun[] = {"REMUNJAN", "REMUNFEV", "REMUNMAR", "REMUNABR", "REMUNMAI", "REMUNJUN",
+                              "REMUNJUL", "REMUNAGO", "REMUNSET", "REMUNOUT", "REMUNNOV", "REMUNDEZ"};
+const char *const kHextra[] = {"HEXTRAJAN", "HEXTRAFEV", "HEXTRAMAR", "HEXTRAABR", "HEXTRAMAI", "HEXTRAJUN",
+                               "HEXTRAJUL", "HEXTRAAGO", "HEXTRASET", "HEXTRAOUT", "HEXTRANOV", "HEXTRADEZ"};
 
 const Layout kRegistro0 = {
     {"SEQUENCIA", 1, 6, Numero},
@@ -154,7 +162,14 @@ bool soDigitos(const QString &t)
 
 QString zeros(int n)
 {
-    return QString(n, u'0');
+    // The widths a row takes, made once and shared.
+    static const std::array<QString, 15> feitos = [] {
+        std::array<QString, 15> z;
+        for (int i = 0; i < 15; ++i)
+            z[size_t(i)] = QString(i, u'0');
+        return z;
+    }();
+    return n >= 0 && n < 15 ? feitos[size_t(n)] : QString(n, u'0');
 }
 
 QString digitos(qint64 v, int largura)
@@ -171,7 +186,7 @@ QString doisDigitos(int n)
 void fixos(LinhaRAIS &l, std::initializer_list<std::pair<const char *, QString>> valores)
 {
     for (const auto &[campo, valor] : valores)
-        l.insert(QLatin1String(campo), valor);
+        l.insert(campo, valor);
 }
 
 // The report's writer with the run's counts of errors of the current record.
@@ -199,6 +214,60 @@ QString centavos(double valor, int largura, const QString &campo, Relatorio &r)
 }
 
 } // namespace
+
+namespace {
+// How many names are numbered: a row's list takes them all at once.
+std::atomic<int> g_campos{0};
+} // namespace
+
+int LinhaRAIS::numero(const QString &campo, bool acrescenta)
+{
+    static std::mutex m;
+    static QHash<QString, int> numeros;
+    std::lock_guard g(m);
+    auto it = numeros.constFind(campo);
+    if (it != numeros.cend())
+        return *it;
+    if (!acrescenta)
+        return -1;
+    const int n = int(numeros.size());
+    numeros.insert(campo, n);
+    g_campos.store(n + 1);
+    return n;
+}
+
+int LinhaRAIS::numero(const char *campo)
+{
+    // The literals of this file by their address: one look-up by name for each.
+    thread_local QHash<const char *, int> porEndereco;
+    auto it = porEndereco.constFind(campo);
+    if (it != porEndereco.cend())
+        return *it;
+    const int n = numero(QString::fromLatin1(campo), true);
+    porEndereco.insert(campo, n);
+    return n;
+}
+
+void LinhaRAIS::define(int campo, const QString &valor)
+{
+    if (campo >= m_valores.size()) {
+        const int n = std::max(campo + 1, g_campos.load());
+        m_valores.resize(n);
+        m_definido.resize(size_t(n), false);
+    }
+    m_valores[campo] = valor;
+    if (!m_definido[size_t(campo)]) {
+        m_definido[size_t(campo)] = true;
+        ++m_definidos;
+    }
+}
+
+void LinhaRAIS::clear()
+{
+    m_valores.clear();
+    m_definido.clear();
+    m_definidos = 0;
+}
 
 QString VinculoRAIS(const PrintSettings &config, const QString &vinculo)
 {
@@ -324,15 +393,15 @@ TabelasRAIS GerarTabelasRAIS(const Context &c, const DadosRAIS &d, const QString
     if (t1.value(QStringLiteral("NUMERO")) == QLatin1String("000000"))
         t1.insert(QStringLiteral("COMPLEM"), QStringLiteral("S/N"));
     for (const char *p : {"PERCSVPROP", "PERCADMCOZ", "PERCREFCON", "PERCREFTRA", "PERCCESALI", "PERCALCONV"})
-        t1.insert(QLatin1String(p), zeros(3));
+        t1.insert(p, zeros(3));
     for (const char *p : {"CNPJATVSIN", "CNPJATVBEN", "CNPJATVBE2", "CNPJATVBE3"})
-        t1.insert(QLatin1String(p), zeros(14));
+        t1.insert(p, zeros(14));
     for (const char *p : {"VLCONTASSR", "VLCONTSINR", "VLCONTSIN2", "VLCONTSIN3"})
-        t1.insert(QLatin1String(p), zeros(8));
+        t1.insert(p, zeros(8));
 
     k.abreRegistro(QStringLiteral("INFORMAÇÕES DO REGISTO TIPO 1"));
-    auto vazio = [&](const char *campo) { return t1.value(QLatin1String(campo)).trimmed().isEmpty(); };
-    auto numerico = [&](const char *campo) { return soDigitos(t1.value(QLatin1String(campo)).trimmed()); };
+    auto vazio = [&](const char *campo) { return t1.value(campo).trimmed().isEmpty(); };
+    auto numerico = [&](const char *campo) { return soDigitos(t1.value(campo).trimmed()); };
     // The ministry checks the CNPJ's digits: a wrong one is no CNPJ.
     if (!ProblemaCNPJ(e.CGC).isEmpty())
         rel.erro(QStringLiteral("CNPJ INVÁLIDO."));
@@ -451,13 +520,13 @@ TabelasRAIS GerarTabelasRAIS(const Context &c, const DadosRAIS &d, const QString
                   {"INFOEMPRES", matricula + (s.OBS.contains(QLatin1String("DEMISSAO")) ? QStringLiteral("R")
                                                                                          : QString())}});
         for (const char *p : {"MOTAFAST1", "MOTAFAST2", "MOTAFAST3", "QTDCOMPHOR", "QTDCOMPDIS", "QTDCOMPGRA"})
-            l.insert(QLatin1String(p), zeros(2));
+            l.insert(p, zeros(2));
         for (const char *p : {"DTINAFAST1", "DTFIAFAST1", "DTINAFAST2", "DTFIAFAST2", "DTINAFAST3", "DTFIAFAST3",
                               "VALFERINDE", "VALBANHORA", "VALDISSID", "VALGRAT", "VALMULTARE", "VALASSOC1",
                               "VALASSOC2", "VALASSIST", "VALCONFED"})
-            l.insert(QLatin1String(p), zeros(8));
+            l.insert(p, zeros(8));
         for (const char *p : {"CNPJASSOC1", "CNPJASSOC2", "CNPJASSIST", "CNPJCONFED"})
-            l.insert(QLatin1String(p), zeros(14));
+            l.insert(p, zeros(14));
 
         // The twelve months.
         const QString sindicato = o.MaskEdit_CNPJGerarRais.trimmed();
@@ -472,7 +541,7 @@ TabelasRAIS GerarTabelasRAIS(const Context &c, const DadosRAIS &d, const QString
             }
             if (f) {
                 if (f->SALARIO > 0)
-                    l.insert(QStringLiteral("SALCONT"), centavos(f->SALARIO, 9, QStringLiteral("SALCONT"), rel));
+                    l.insert("SALCONT", centavos(f->SALARIO, 9, QStringLiteral("SALCONT"), rel));
                 remun = centavos(f->REMUNTOT, 9, QStringLiteral("REMUN") + mes, rel);
                 double h = 0;
                 for (double x : {f->NUMEXTRAS, f->NUMEXTRA1})
@@ -480,12 +549,12 @@ TabelasRAIS GerarTabelasRAIS(const Context &c, const DadosRAIS &d, const QString
                         h += x * 1000;
                 hextra = digitos(std::llround(h), 3).right(3);
                 if (!sindicato.isEmpty() && f->ValCs > 0) {
-                    l.insert(QStringLiteral("CNPJSIND"), sindicato);
-                    l.insert(QStringLiteral("VALSIND"), centavos(f->ValCs, 8, QStringLiteral("VALSIND"), rel));
+                    l.insert("CNPJSIND", sindicato);
+                    l.insert("VALSIND", centavos(f->ValCs, 8, QStringLiteral("VALSIND"), rel));
                 }
             }
-            l.insert(QStringLiteral("REMUN") + mes, remun);
-            l.insert(QStringLiteral("HEXTRA") + mes, hextra);
+            l.insert(kRemun[m], remun);
+            l.insert(kHextra[m], hextra);
         }
 
         // The 13th salary.
@@ -510,12 +579,11 @@ TabelasRAIS GerarTabelasRAIS(const Context &c, const DadosRAIS &d, const QString
                                                        {QStringLiteral("4"), QStringLiteral("6")},
                                                        {QStringLiteral("5"), QStringLiteral("8")},
                                                        {QStringLiteral("6"), QStringLiteral("9")}};
-        l.insert(QStringLiteral("COR"), kCores.value(d.cores.value(matricula).trimmed(), QStringLiteral("8")));
-        t.tipo2.append(l);
-        declarados.insert({l.value(QStringLiteral("CPF")), l.value(QStringLiteral("DTADMISSAO"))});
+        l.insert("COR", kCores.value(d.cores.value(matricula).trimmed(), QStringLiteral("8")));
+        declarados.insert({l.value("CPF"), l.value("DTADMISSAO")});
 
         // The row's checks.
-        auto v = [&](const char *campo) { return l.value(QLatin1String(campo)); };
+        auto v = [&](const char *campo) { return l.value(campo); };
         if (v("CNPJ").isEmpty())
             rel.erro(QStringLiteral("CNPJ INVÁLIDO."));
         // The ministry checks the PIS/PASEP's digit, as the SEFIP program does.
@@ -564,15 +632,16 @@ TabelasRAIS GerarTabelasRAIS(const Context &c, const DadosRAIS &d, const QString
             rel.erro(QStringLiteral("SEXO INVÁLIDA. = ") + v("SEXO"));
 
         bool semRemuneracao = true;
-        for (const char *m : kMesesCampo)
-            if (l.value(QStringLiteral("REMUN") + QLatin1String(m)) != zeros(9))
+        for (const char *m : kRemun)
+            if (l.value(m) != zeros(9))
                 semRemuneracao = false;
-        if (semRemuneracao)
-            continue;
-        if (k.fechaRegistro(QStringLiteral(">>>>>>>>>>>>>>>>>>>> FUNCIONÁRIO COM DADOS INCOMPLETOS."))) {
-            t.tipo2.last().insert(QStringLiteral("GERAR"), QStringLiteral("S"));
+        if (!semRemuneracao &&
+            k.fechaRegistro(QStringLiteral(">>>>>>>>>>>>>>>>>>>> FUNCIONÁRIO COM DADOS INCOMPLETOS."))) {
+            l.insert("GERAR", QStringLiteral("S"));
             k.registroGravado();
         }
+        // Moved, not copied: the row is complete.
+        t.tipo2.append(std::move(l));
     }
     t.RegistrosGravados = k.RegistrosGravados;
     k.fechaBloco();
@@ -613,20 +682,20 @@ void GravarArquivoRAIS(const Context &c, const TabelasRAIS &t, const QString &ar
     r1.numero("SEQUENCIA", ++seq).texto("ANO", c.year);
     for (const char *campo : {"CNPJ", "RSOCIAL", "ENDERECO", "NUMERO", "COMPLEM", "BAIRRO", "CEP", "CODMUNI",
                               "NOMEMUNI", "SIGLAUF", "FONENUM"})
-        r1.texto(campo, t.tipo1.value(QLatin1String(campo)));
+        r1.texto(campo, t.tipo1.value(campo));
     r1.texto("FONEDDD", t.tipo1.value(QStringLiteral("FONEDDD")).left(2));
     r1.grava(txt);
 
     int escritos = 0;
     Registro r2(kRegistro2, QStringLiteral("2"));
     for (const LinhaRAIS &l : t.tipo2) {
-        if (l.value(QStringLiteral("GERAR")) != QLatin1String("S"))
+        if (l.value("GERAR") != QLatin1String("S"))
             continue;
         r2.limpa();
         r2.numero("SEQUENCIA", ++seq);
-        for (const Campo &campo : kRegistro2)
-            if (campo.tipo == Texto)
-                r2.texto(campo.nome, l.value(QLatin1String(campo.nome)));
+        for (size_t i = 0; i < kRegistro2.size(); ++i)
+            if (kRegistro2[i].tipo == Texto)
+                r2.textoNaPosicao(i, l.value(kRegistro2[i].nome));
         r2.grava(txt);
         ++escritos;
     }
@@ -739,26 +808,37 @@ void GerarRAIS(kinds::Context &rc)
         confereOpcoesRAIS(o);
         arquivo = arquivoDaPagina(c, o.MemoCaminhoRAIS, o.EditRAIS);
         mantemResponsavel(o.responsavel);
-        const kinds::LinhasSelecionadas sel = kinds::linhasSelecionadas(rc);
+        const kinds::LinhasSelecionadas sel = selecaoComColunas(
+            rc, {QStringLiteral("MATRICULA"), QStringLiteral("NOME"), QStringLiteral("SISTEMA"), QStringLiteral("CPF"),
+                 QStringLiteral("PISPASEP"), QStringLiteral("GRINSTR"), QStringLiteral("CARTPROF"),
+                 QStringLiteral("HORTRAB"), QStringLiteral("SEXO"), QStringLiteral("OBS"), QStringLiteral("OBS_1"),
+                 QStringLiteral("FUNCAO"), QStringLiteral("DTNASC"), QStringLiteral("DTADMISSAO")});
+        // Each column found once, not by name per row.
+        using Col = kinds::LinhasSelecionadas::Coluna;
+        auto col = [&](const char *nome) { return sel.coluna(QLatin1String(nome)); };
+        const Col matricula = col("MATRICULA"), nome = col("NOME"), sistema = col("SISTEMA"), cpf = col("CPF"),
+                  pis = col("PISPASEP"), grinstr = col("GRINSTR"), cartprof = col("CARTPROF"),
+                  hortrab = col("HORTRAB"), sexo = col("SEXO"), obs = col("OBS"), obs1 = col("OBS_1"),
+                  funcao = col("FUNCAO"), nasc = col("DTNASC"), admissao = col("DTADMISSAO");
         QList<ServidorRAIS> servidores;
+        servidores.reserve(sel.size());
         for (int i = 0; i < sel.size(); ++i) {
             ServidorRAIS s;
-            auto texto = [&](const char *coluna) { return sel.texto(i, QLatin1String(coluna)); };
-            s.MATRICULA = texto("MATRICULA");
-            s.NOME = texto("NOME");
-            s.SISTEMA = texto("SISTEMA");
-            s.CPF = texto("CPF");
-            s.PISPASEP = texto("PISPASEP");
-            s.GRINSTR = texto("GRINSTR");
-            s.CARTPROF = texto("CARTPROF");
-            s.HORTRAB = texto("HORTRAB");
-            s.SEXO = texto("SEXO");
-            s.OBS = texto("OBS");
-            s.OBS_1 = texto("OBS_1");
-            s.FUNCAO = texto("FUNCAO");
-            s.DTNASC = sel.valor(i, QStringLiteral("DTNASC")).toDate();
-            s.DTADMISSAO = sel.valor(i, QStringLiteral("DTADMISSAO")).toDate();
-            servidores.append(s);
+            s.MATRICULA = sel.texto(i, matricula);
+            s.NOME = sel.texto(i, nome);
+            s.SISTEMA = sel.texto(i, sistema);
+            s.CPF = sel.texto(i, cpf);
+            s.PISPASEP = sel.texto(i, pis);
+            s.GRINSTR = sel.texto(i, grinstr);
+            s.CARTPROF = sel.texto(i, cartprof);
+            s.HORTRAB = sel.texto(i, hortrab);
+            s.SEXO = sel.texto(i, sexo);
+            s.OBS = sel.texto(i, obs);
+            s.OBS_1 = sel.texto(i, obs1);
+            s.FUNCAO = sel.texto(i, funcao);
+            s.DTNASC = sel.valor(i, nasc).toDate();
+            s.DTADMISSAO = sel.valor(i, admissao).toDate();
+            servidores.append(std::move(s));
         }
         const DadosRAIS dados = leDadosRAIS(c, servidores);
         caminhoLog = nomeCriticaRAIS(c.folder, c.year, c.numeroMes());

@@ -22,6 +22,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace krd::kinds {
 struct Context;
@@ -81,8 +82,27 @@ struct DadosRAIS {
     QStringList repetidas;         // "KRDD0128.DBF: 000010-1" for a registration found twice
 };
 
-// A work row: its fields by name, as texts.
-using LinhaRAIS = QMap<QString, QString>;
+// A work row: its fields by name, as texts, a field never set reading as empty. The names are numbered once
+// for the process, so that a row keeps its values in one list instead of a node per field; a name given as a
+// `const char *` must be a literal (its number is kept by its address).
+class LinhaRAIS {
+public:
+    QString value(const QString &campo) const { return de(numero(campo, false)); }
+    QString value(const char *campo) const { return de(numero(campo)); }
+    void insert(const QString &campo, const QString &valor) { define(numero(campo, true), valor); }
+    void insert(const char *campo, const QString &valor) { define(numero(campo), valor); }
+    bool isEmpty() const { return m_definidos == 0; }
+    void clear();
+
+private:
+    static int numero(const QString &campo, bool acrescenta);
+    static int numero(const char *campo);
+    QString de(int campo) const { return campo >= 0 && campo < m_valores.size() ? m_valores[campo] : QString(); }
+    void define(int campo, const QString &valor);
+    QList<QString> m_valores;
+    std::vector<bool> m_definido;
+    int m_definidos = 0;
+};
 
 struct TabelasRAIS {
     LinhaRAIS tipo1;           // the establishment
