@@ -45,37 +45,6 @@ QDate LeituraConsulta::data(int coluna) const
     return dataDoValor(valor(coluna));
 }
 
-kinds::LinhasSelecionadas selecaoDoPessoal(kinds::Context &rc, const QStringList &colunas, bool avisaVazia)
-{
-    const kinds::ConsultaSelecionada q = kinds::consultaSelecionada(rc);
-    const selection::CondicoesFiltro &cond = rc.selection.condicoes;
-    // The plain selection: its columns the personnel's first (so that each name is the personnel's column),
-    // then the payroll's, then FROM and WHERE; ordered by name.
-    bool simples = !cond.SQLColunas.isEmpty() && q.texto == cond.SQLSelecao && q.texto.startsWith(cond.SQLColunas) &&
-                   cond.SQLColunas.startsWith(cond.SQLColunasPessoal);
-    QStringList pessoal;
-    for (const QString &linha : cond.SQLColunasPessoal.split(u'\n'))
-        pessoal << linha.trimmed().remove(QStringLiteral("SELECT "));
-    QStringList lista;
-    for (const QString &coluna : colunas + QStringList{QStringLiteral("NOME")}) {
-        const QString campo = QStringLiteral("PESSOAL.") + coluna;
-        simples = simples && pessoal.contains(campo + u',');
-        if (!lista.contains(campo))
-            lista << campo;
-    }
-    const QString texto = simples ? QStringLiteral("SELECT ") + lista.join(QStringLiteral(", ")) +
-                                        q.texto.mid(cond.SQLColunas.size()) + QStringLiteral("\n ORDER BY NOME")
-                                  : q.texto + QStringLiteral("\n ORDER BY NOME");
-    kinds::LinhasSelecionadas out = kinds::LinhasSelecionadas::deConsulta(*rc.connection, texto, q.parametros);
-    if (q.executadaAqui)
-        rc.selection.QtdRegistrosSelecao = int(out.size());
-    if (out.isEmpty() && (avisaVazia || q.executadaAqui)) {
-        Mensagem(4, QString::fromUtf8(kinds::kSemRegistros));
-        throw SilentAbort();
-    }
-    return out;
-}
-
 bool existeTabela(const Context &c, const QString &nome)
 {
     return kinds::existeArquivo(c.folder, nome);
@@ -87,11 +56,6 @@ void exigeTabelas(const Context &c, std::initializer_list<const char *> nomes)
         if (!existeTabela(c, QLatin1String(nome)))
             throw Recusa(QStringLiteral("A tabela %1 não foi encontrada na pasta do banco de dados.")
                              .arg(QLatin1String(nome)));
-}
-
-QString texto(const QVariantMap &linha, const char *coluna)
-{
-    return linha.value(QLatin1String(coluna)).toString().trimmed();
 }
 
 QDate dataDe(const QVariantMap &linha, const char *coluna)

@@ -2,6 +2,8 @@
 // their fields take and the dates as the tables keep them.
 #pragma once
 
+#include "data/leitura_campos.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -50,20 +52,13 @@ private:
     std::unique_ptr<sql::Statement> m_st;
 };
 
-// The selected rows as kinds::linhasSelecionadas gives them (the selection run first when the state holds
-// none), but with only the personnel columns `colunas` and NOME: the same rows in the same order, without
-// reading every column of both tables. The whole rows when the selection's texts are not the plain ones.
-// `avisaVazia`: nobody selected shows the warning and ends the command quietly.
-kinds::LinhasSelecionadas selecaoDoPessoal(kinds::Context &rc, const QStringList &colunas, bool avisaVazia);
-
 // Whether the table exists in the context's folder.
 bool existeTabela(const Context &c, const QString &nome);
 // Refuses the run (Recusa naming the first missing one) unless the folder holds every table of `nomes`.
 void exigeTabelas(const Context &c, std::initializer_list<const char *> nomes);
 
-// A column of a row as trimmed text, and as a date (null when blank or not a date; "30/12/1899", the blank
-// date of the stored tables, is blank too).
-QString texto(const QVariantMap &linha, const char *coluna);
+// A column of a row as a date (null when blank or not a date; "30/12/1899", the blank date of the stored tables,
+// is blank too); as trimmed text it is krd::texto (data/leitura_campos.h).
 QDate dataDe(const QVariantMap &linha, const char *coluna);
 QDate dataDoValor(const QVariant &valor);
 

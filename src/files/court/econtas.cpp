@@ -9,6 +9,7 @@
 #include "files/criticas.h"
 #include "files/geracao.h"
 #include "files/layout.h"
+#include "files/selecao_colunas.h"
 #include "files/sim/referencias_sim.h"
 #include "kinds/linhas_selecao.h"
 #include "kinds/registro.h"
@@ -1089,7 +1090,7 @@ void GerarEContas(kinds::Context &rc)
         arquivo = arquivoDaPagina(c, o.MemoCaminhoECONTAS, o.EditEcontas);
         // Only the registration and the bond of each selected servant are needed: read by column, no map per row.
         const kinds::LinhasSelecionadas pessoal =
-            selecaoDoPessoal(rc, {QStringLiteral("MATRICULA"), QStringLiteral("SISTEMA")}, true);
+            selecaoComColunas(rc, {QStringLiteral("MATRICULA"), QStringLiteral("SISTEMA")}, true);
         const kinds::LinhasSelecionadas::Coluna matricula = pessoal.coluna(QStringLiteral("MATRICULA")),
                                                   sistema = pessoal.coluna(QStringLiteral("SISTEMA"));
         QHash<QString, QString> selecao;

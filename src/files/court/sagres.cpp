@@ -7,6 +7,7 @@
 #include "files/court/consultas_tribunal.h"
 #include "files/court/sagres_execucao.h"
 #include "files/geracao.h"
+#include "files/selecao_colunas.h"
 #include "files/sim/codigos_sim.h"
 #include "kinds/consulta_selecao.h"
 #include "kinds/linhas_selecao.h"
@@ -290,7 +291,7 @@ void GerarSagres(kinds::Context &rc)
     c.progresso = rc.progresso;
     ResultadoSagres r;
     const bool feito = executaGeracao(c, [&] {
-        const kinds::LinhasSelecionadas l = selecaoDoPessoal(rc, {QStringLiteral("MATRICULA")}, false);
+        const kinds::LinhasSelecionadas l = selecaoComColunas(rc, {QStringLiteral("MATRICULA")}, false);
         QStringList matriculas;
         QSet<QString> vistas;
         for (int i = 0; i < l.size(); ++i) {

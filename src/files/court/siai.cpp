@@ -8,6 +8,7 @@
 #include "files/criticas.h"
 #include "files/geracao.h"
 #include "files/layout.h"
+#include "files/selecao_colunas.h"
 #include "files/sim/codigos_sim.h"
 #include "kinds/linhas_selecao.h"
 #include "kinds/registro.h"
@@ -568,7 +569,7 @@ void GerarSIAI(kinds::Context &rc)
                                    QStringLiteral("IDENTIDADE"), QStringLiteral("TITELEITOR"), QStringLiteral("SEXO"),
                                    QStringLiteral("GRINSTR"),   QStringLiteral("FUNCAO"),  QStringLiteral("LOTACAO"),
                                    QStringLiteral("SISTEMA"),   QStringLiteral("DTNASC"),  QStringLiteral("DTADMISSAO")};
-        const kinds::LinhasSelecionadas linhas = selecaoDoPessoal(rc, nomes, true);
+        const kinds::LinhasSelecionadas linhas = selecaoComColunas(rc, nomes, true);
         QHash<QString, kinds::LinhasSelecionadas::Coluna> colunas;
         for (const QString &nome : nomes)
             colunas.insert(nome, linhas.coluna(nome));

@@ -9,7 +9,7 @@
 #include "files/criticas.h"
 #include "files/geracao.h"
 #include "files/statutory/responsavel_arquivos.h"
-#include "files/statutory/selecao_colunas.h"
+#include "files/selecao_colunas.h"
 #include "kinds/consulta_selecao.h"
 #include "kinds/linhas_selecao.h"
 #include "kinds/registro.h"
