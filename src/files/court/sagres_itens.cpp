@@ -1,12 +1,18 @@
 // Files 11-14: the earnings and deduction item types (TPR, TDE) and the items paid to each servant.
 #include "files/court/sagres_execucao.h"
 
+#include "files/court/consultas_tribunal.h"
+
 #include "data/tablenames.h"
 #include "files/sim/codigos_sim.h"
 #include "platform/sql/connection.h"
 #include "platform/sql/query.h"
 
+#include <array>
 #include <cmath>
+#include <iterator>
+#include <optional>
+#include <vector>
 
 namespace krd::files::court {
 
@@ -109,37 +115,80 @@ void GeradorSagres::gerarItens(bool proventos, const QString &arquivo)
     const QString mesDados =
         m_c.selection.periodo.ComboBoxMesImp.isEmpty() ? m_c.mes() : m_c.selection.periodo.ComboBoxMesImp;
     const QString condicao = CondicaoSelecaoSagres(m_c.selection.tribunal.rgSelecao, QStringLiteral("PESSOAL.OBS"));
-    QHash<QString, QVariantMap> folha;
-    for (const QVariantMap &l :
-         linhasDe(*m_c.connection,
-                  AjustaNomeTabelas(QStringLiteral("SELECT FOLHA.* FROM \"KRDDXX02.MMM\" FOLHA\n"
-                                                   "INNER JOIN \"KRDDXX01.MMM\" PESSOAL ON (PESSOAL.MATRICULA = "
-                                                   "FOLHA.MATRICULA)\n") +
-                                        (condicao.isEmpty() ? QString() : QStringLiteral("WHERE ") + condicao),
-                                    m_c.entityCode, mesDados)))
-        folha.insert(v(l, "MATRICULA").trimmed(), l);
-    QHash<QString, QVariantMap> pessoal;
-    for (const QVariantMap &l : linhasDe(*m_c.connection,
-                                         AjustaNomeTabelas(QStringLiteral("SELECT MATRICULA, NOME, CPF FROM "
-                                                                          "\"KRDDXX01.MMM\" PESSOAL"),
-                                                           m_c.entityCode, m_c.mes())))
-        pessoal.insert(v(l, "MATRICULA").trimmed(), l);
-    // A termination counts in the month it was paid.
-    QHash<QString, QVariantMap> rescisoes;
+    // Each table read once, by column, into the figures the lines take (a missing column reads as 0).
+    // A servant's payroll: the fixed columns of the nature (K3 with its extra hours' second column), then the
+    // event slots.
+    static constexpr int kSlots[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17};
+    struct Folha {
+        std::vector<double> fixos;
+        std::array<QString, std::size(kSlots)> eventos;
+        std::array<double, std::size(kSlots)> valores{};
+    };
+    QHash<QString, Folha> folha;
     {
-        const sql::Result rr = m_c.connection->select(
-            AjustaNomeTabelas(QStringLiteral("SELECT MATRICULA, AVISOPREV, SAL13PROP, FERIASVEN, FERIASPROP, "
-                                             "ADICFERIAS, IMPOSTO13, INSS13, IRRF13, IRRFFER FROM \"KRDDXX28.DBF\" "
-                                             "Rescisao WHERE (ANORESC = :ANO) AND (MESRESC = :MES)"),
-                              m_c.entityCode, mesDados),
-            {{QStringLiteral("ANO"), m_c.year}, {QStringLiteral("MES"), MesNumero(mesDados)}});
-        for (const QVariantList &l : rr.rows) {
-            QVariantMap m;
-            for (int i = 0; i < rr.columns.size(); ++i)
-                m.insert(rr.columns[i].name.toUpper(), l.value(i));
-            const QString matricula = v(m, "MATRICULA").trimmed();
-            if (!rescisoes.contains(matricula))
-                rescisoes.insert(matricula, m);
+        LeituraConsulta l(m_c,
+                          AjustaNomeTabelas(QStringLiteral("SELECT FOLHA.* FROM \"KRDDXX02.MMM\" FOLHA\n"
+                                                           "INNER JOIN \"KRDDXX01.MMM\" PESSOAL ON (PESSOAL.MATRICULA = "
+                                                           "FOLHA.MATRICULA)\n") +
+                                                (condicao.isEmpty() ? QString() : QStringLiteral("WHERE ") + condicao),
+                                            m_c.entityCode, mesDados));
+        const int matricula = l.coluna("MATRICULA"), extra1 = l.coluna("VALEXTRA1");
+        std::vector<int> fixos;
+        for (const ItemFixo &f : n.fixos)
+            fixos.push_back(l.coluna(f.coluna));
+        int cods[std::size(kSlots)], vals[std::size(kSlots)];
+        for (size_t i = 0; i < std::size(kSlots); ++i) {
+            cods[i] = l.coluna(qPrintable(QStringLiteral("COD%1").arg(kSlots[i])));
+            vals[i] = l.coluna(qPrintable(QStringLiteral("VALOR%1").arg(kSlots[i])));
+        }
+        while (l.proxima()) {
+            Folha f;
+            f.fixos.reserve(fixos.size());
+            for (size_t i = 0; i < fixos.size(); ++i) {
+                double total = l.valor(fixos[i]).toDouble();
+                if (qstrcmp(n.fixos[i].codigo, "K3") == 0)
+                    total += l.valor(extra1).toDouble();
+                f.fixos.push_back(total);
+            }
+            for (size_t i = 0; i < std::size(kSlots); ++i) {
+                f.eventos[i] = textoDe(l.valor(cods[i])).trimmed();
+                f.valores[i] = l.valor(vals[i]).toDouble();
+            }
+            folha.insert(textoDe(l.valor(matricula)).trimmed(), std::move(f));
+        }
+    }
+    struct Pessoa {
+        QString nome, cpf;
+    };
+    QHash<QString, Pessoa> pessoal;
+    {
+        LeituraConsulta l(m_c, AjustaNomeTabelas(QStringLiteral("SELECT MATRICULA, NOME, CPF FROM \"KRDDXX01.MMM\" PESSOAL"),
+                                                 m_c.entityCode, m_c.mes()));
+        const int matricula = l.coluna("MATRICULA"), nome = l.coluna("NOME"), cpf = l.coluna("CPF");
+        while (l.proxima())
+            pessoal.insert(textoDe(l.valor(matricula)).trimmed(), {textoDe(l.valor(nome)), textoDe(l.valor(cpf))});
+    }
+    // A termination counts in the month it was paid: its columns of the nature.
+    QHash<QString, std::vector<double>> rescisoes;
+    {
+        LeituraConsulta l(m_c,
+                          AjustaNomeTabelas(QStringLiteral("SELECT MATRICULA, AVISOPREV, SAL13PROP, FERIASVEN, FERIASPROP, "
+                                                           "ADICFERIAS, IMPOSTO13, INSS13, IRRF13, IRRFFER FROM \"KRDDXX28.DBF\" "
+                                                           "Rescisao WHERE (ANORESC = :ANO) AND (MESRESC = :MES)"),
+                                            m_c.entityCode, mesDados),
+                          {{QStringLiteral("ANO"), m_c.year}, {QStringLiteral("MES"), MesNumero(mesDados)}});
+        const int matricula = l.coluna("MATRICULA");
+        std::vector<int> colunas;
+        for (const ItemFixo &f : n.rescisao)
+            colunas.push_back(l.coluna(f.coluna));
+        while (l.proxima()) {
+            const QString m = textoDe(l.valor(matricula)).trimmed();
+            if (rescisoes.contains(m))
+                continue;
+            std::vector<double> valores;
+            for (int c : colunas)
+                valores.push_back(l.valor(c).toDouble());
+            rescisoes.insert(m, std::move(valores));
         }
     }
     // The events of the file's nature, and the court code of every event with court data.
@@ -181,15 +230,13 @@ void GeradorSagres::gerarItens(bool proventos, const QString &arquivo)
         if (k.QtdErros == antes)
             e.gravaItem();
     };
-    // A fixed column is reported when its pseudo code has court data, whatever the amount.
-    auto fixo = [&](const ItemFixo &f, const QVariantMap &linha) {
+    // A fixed column is reported when its pseudo code has court data, whatever the amount: its code worked
+    // out once (nothing: no court data).
+    auto codigoFixo = [&](const ItemFixo &f) -> std::optional<QString> {
         const QString pseudo = QLatin1String(f.codigo);
         const auto tcm = codTcm.constFind(pseudo);
         if (tcm == codTcm.cend())
-            return;
-        double total = linha.value(QLatin1String(f.coluna)).toDouble();
-        if (pseudo == QLatin1String("K3"))
-            total += linha.value(QStringLiteral("VALEXTRA1")).toDouble();
+            return std::nullopt;
         QString codigo;
         if (!tcm->trimmed().isEmpty()) {
             const std::optional<qint64> c = inteiro(*tcm);
@@ -198,31 +245,50 @@ void GeradorSagres::gerarItens(bool proventos, const QString &arquivo)
         } else {
             codigo = u'0' + CodigoItemSIM(pseudo);
         }
-        item(codigo, pseudo, total);
+        return codigo;
     };
+    std::vector<std::optional<QString>> codigosFixos, codigosRescisao;
+    for (const ItemFixo &f : n.fixos)
+        codigosFixos.push_back(codigoFixo(f));
+    for (const ItemFixo &f : n.rescisao)
+        codigosRescisao.push_back(codigoFixo(f));
+    // The code of each variable event, as first met.
+    QHash<QString, QString> codigosEventos;
+    auto codigoEvento = [&](const QString &evento) -> const QString & {
+        auto it = codigosEventos.find(evento);
+        if (it == codigosEventos.end())
+            it = codigosEventos.insert(evento, CodigoItemSagres(evento, codTcm.value(evento)));
+        return *it;
+    };
+    const std::vector<double> semRescisao(n.rescisao.size(), 0.0);
+    const Pessoa ninguem;
 
+    QStringList ordem;
+    QHash<QString, double> totais;
     for (const QString &matricula : std::as_const(m_selecionados)) {
-        const QVariantMap p = pessoal.value(matricula);
-        e.registro(matricula + QStringLiteral(" / ") + v(p, "NOME") + QStringLiteral(" / cpf: ") + v(p, "CPF"));
+        const auto pi = pessoal.constFind(matricula);
+        const Pessoa &p = pi == pessoal.cend() ? ninguem : *pi;
+        e.registro(matricula + QStringLiteral(" / ") + p.nome + QStringLiteral(" / cpf: ") + p.cpf);
         const auto f = folha.constFind(matricula);
         if (f == folha.cend())
             continue;
         r.limpa();
-        const QString cpf = v(p, "CPF");
+        const QString &cpf = p.cpf;
         const QString resposta = ValidaCPFFuncionario(cpf);
         if (resposta.contains(QLatin1String("ERRO"))) {
             k.GravarCritica(1, MensagemCPFFuncionario(resposta));
             continue;
         }
         r.numero("CPF", cpf.trimmed().toLongLong());
-        for (const ItemFixo &fi : n.fixos)
-            fixo(fi, *f);
+        for (size_t i = 0; i < n.fixos.size(); ++i)
+            if (codigosFixos[i])
+                item(*codigosFixos[i], QLatin1String(n.fixos[i].codigo), f->fixos[i]);
         // The variable items: one line per event code, its slots summed.
-        QStringList ordem;
-        QHash<QString, double> totais;
-        for (int slot : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17}) {
-            const QString evento = v(*f, qPrintable(QStringLiteral("COD%1").arg(slot))).trimmed();
-            const double valor = f->value(QStringLiteral("VALOR%1").arg(slot)).toDouble();
+        ordem.clear();
+        totais.clear();
+        for (size_t i = 0; i < std::size(kSlots); ++i) {
+            const QString &evento = f->eventos[i];
+            const double valor = f->valores[i];
             if (evento.isEmpty() || valor == 0 || !daNatureza.contains(evento))
                 continue;
             if (!totais.contains(evento))
@@ -231,10 +297,12 @@ void GeradorSagres::gerarItens(bool proventos, const QString &arquivo)
         }
         for (const QString &evento : std::as_const(ordem))
             if (totais.value(evento) != 0)
-                item(CodigoItemSagres(evento, codTcm.value(evento)), evento, totais.value(evento));
-        const QVariantMap rescisao = rescisoes.value(matricula);
-        for (const ItemFixo &fi : n.rescisao)
-            fixo(fi, rescisao);
+                item(codigoEvento(evento), evento, totais.value(evento));
+        const auto ri = rescisoes.constFind(matricula);
+        const std::vector<double> &rescisao = ri == rescisoes.cend() ? semRescisao : *ri;
+        for (size_t i = 0; i < n.rescisao.size(); ++i)
+            if (codigosRescisao[i])
+                item(*codigosRescisao[i], QLatin1String(n.rescisao[i].codigo), rescisao[i]);
     }
     e.conclui();
 }
