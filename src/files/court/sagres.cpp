@@ -131,7 +131,7 @@ GeradorSagres::Execucao::Execucao(GeradorSagres &g, const ArquivoSagres &a, cons
     const QString id = QString::fromLatin1(a.id);
     if (!id.isEmpty()) {
         // The month generated again starts clean; every other month's keys count.
-        m_armazem.emplace(c);
+        m_armazem = &g.armazem();
         m_armazem->limpaTipo(id);
         m_enviadas = m_armazem->chaves(id, 1, 250);
         m_desteMes = ChavesLinhas(1, 250);
@@ -198,6 +198,13 @@ GeradorSagres::GeradorSagres(const Context &c, const QStringList &memoVinculos, 
 }
 
 GeradorSagres::~GeradorSagres() = default;
+
+ArmazemLinhas &GeradorSagres::armazem()
+{
+    if (!m_armazem)
+        m_armazem = std::make_unique<ArmazemLinhas>(m_c);
+    return *m_armazem;
+}
 
 ReferenciasSIM &GeradorSagres::referencias()
 {

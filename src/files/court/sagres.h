@@ -28,6 +28,10 @@ namespace krd::kinds {
 struct Context;
 }
 
+namespace krd::files {
+class ArmazemLinhas;
+}
+
 namespace krd::files::court {
 
 inline constexpr const char *kSagresKind = "GERASAGRES";
@@ -85,12 +89,15 @@ private:
     void gerarTipos(bool proventos, const QString &arquivo);
     void gerarItens(bool proventos, const QString &arquivo);
     ReferenciasSIM &referencias();
+    // The line store, read once for all the files of the generator.
+    ArmazemLinhas &armazem();
 
     const Context &m_c;
     QStringList m_memo;
     QStringList m_selecionados;
     QSet<QString> m_selecionado;
     std::unique_ptr<ReferenciasSIM> m_referencias;
+    std::unique_ptr<ArmazemLinhas> m_armazem;
     Totais m_totais;
 };
 
