@@ -124,7 +124,11 @@ void GeradorSagres::gerarItens(bool proventos, const QString &arquivo)
         std::array<QString, std::size(kSlots)> eventos;
         std::array<double, std::size(kSlots)> valores{};
     };
-    QHash<QString, Folha> folha;
+    // The rows kept in one block, found by registration (its last row).
+    std::vector<Folha> folhas;
+    QHash<QString, size_t> folha;
+    folhas.reserve(size_t(m_selecionados.size()));
+    folha.reserve(m_selecionados.size());
     {
         LeituraConsulta l(m_c,
                           AjustaNomeTabelas(QStringLiteral("SELECT FOLHA.* FROM \"KRDDXX02.MMM\" FOLHA\n"
@@ -154,13 +158,15 @@ void GeradorSagres::gerarItens(bool proventos, const QString &arquivo)
                 f.eventos[i] = textoDe(l.valor(cods[i])).trimmed();
                 f.valores[i] = l.valor(vals[i]).toDouble();
             }
-            folha.insert(textoDe(l.valor(matricula)).trimmed(), std::move(f));
+            folha.insert(textoDe(l.valor(matricula)).trimmed(), folhas.size());
+            folhas.push_back(std::move(f));
         }
     }
     struct Pessoa {
         QString nome, cpf;
     };
     QHash<QString, Pessoa> pessoal;
+    pessoal.reserve(m_selecionados.size());
     {
         LeituraConsulta l(m_c, AjustaNomeTabelas(QStringLiteral("SELECT MATRICULA, NOME, CPF FROM \"KRDDXX01.MMM\" PESSOAL"),
                                                  m_c.entityCode, m_c.mes()));
@@ -269,9 +275,10 @@ void GeradorSagres::gerarItens(bool proventos, const QString &arquivo)
         const auto pi = pessoal.constFind(matricula);
         const Pessoa &p = pi == pessoal.cend() ? ninguem : *pi;
         e.registro(matricula + QStringLiteral(" / ") + p.nome + QStringLiteral(" / cpf: ") + p.cpf);
-        const auto f = folha.constFind(matricula);
-        if (f == folha.cend())
+        const auto fi = folha.constFind(matricula);
+        if (fi == folha.cend())
             continue;
+        const Folha *f = &folhas[*fi];
         r.limpa();
         const QString &cpf = p.cpf;
         const QString resposta = ValidaCPFFuncionario(cpf);
