@@ -88,6 +88,10 @@ private:
     void gerarLei(int indice, const QString &arquivo);
     void gerarTipos(bool proventos, const QString &arquivo);
     void gerarItens(bool proventos, const QString &arquivo);
+    // The payroll and personnel rows the item files read (both files of a run read them once).
+    struct DadosItens;
+    static DadosItens leDadosItens(const Context &c, const QString &mesDados, const QString &condicao,
+                                   qsizetype servidores);
     ReferenciasSIM &referencias();
     // The line store, read once for all the files of the generator.
     ArmazemLinhas &armazem();
@@ -98,6 +102,7 @@ private:
     QSet<QString> m_selecionado;
     std::unique_ptr<ReferenciasSIM> m_referencias;
     std::unique_ptr<ArmazemLinhas> m_armazem;
+    std::shared_ptr<DadosItens> m_itens;
     Totais m_totais;
 };
 

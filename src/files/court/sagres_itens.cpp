@@ -108,38 +108,53 @@ void GeradorSagres::GerarArquivoTDE(const QString &arquivo) { gerarTipos(false, 
 
 // ---- Items paid ----
 
-void GeradorSagres::gerarItens(bool proventos, const QString &arquivo)
-{
-    const Natureza &n = natureza(proventos);
-    // The items are those of the second month chosen; the lines carry the selection's month.
-    const QString mesDados =
-        m_c.selection.periodo.ComboBoxMesImp.isEmpty() ? m_c.mes() : m_c.selection.periodo.ComboBoxMesImp;
-    const QString condicao = CondicaoSelecaoSagres(m_c.selection.tribunal.rgSelecao, QStringLiteral("PESSOAL.OBS"));
-    // Each table read once, by column, into the figures the lines take (a missing column reads as 0).
-    // A servant's payroll: the fixed columns of the nature (K3 with its extra hours' second column), then the
-    // event slots.
-    static constexpr int kSlots[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17};
-    struct Folha {
-        std::vector<double> fixos;
-        std::array<QString, std::size(kSlots)> eventos;
-        std::array<double, std::size(kSlots)> valores{};
-    };
-    // The rows kept in one block, found by registration (its last row).
+namespace {
+
+// The event slots of a payroll row.
+constexpr int kSlots[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17};
+
+// A servant's payroll: the fixed columns of each nature (K3 with its extra hours' second column), then the
+// event slots.
+struct Folha {
+    std::vector<double> fixos[2]; // earnings, deductions
+    std::array<QString, std::size(kSlots)> eventos;
+    std::array<double, std::size(kSlots)> valores{};
+};
+
+struct Pessoa {
+    QString nome, cpf;
+};
+
+} // namespace
+
+// Each table read once, by column, into the figures the lines take (a missing column reads as 0).
+struct GeradorSagres::DadosItens {
+    QString chave; // the months and condition read
+    // The payroll rows kept in one block, found by registration (its last row).
     std::vector<Folha> folhas;
     QHash<QString, size_t> folha;
-    folhas.reserve(size_t(m_selecionados.size()));
-    folha.reserve(m_selecionados.size());
+    QHash<QString, Pessoa> pessoal;
+};
+
+GeradorSagres::DadosItens GeradorSagres::leDadosItens(const Context &c, const QString &mesDados,
+                                                      const QString &condicao, qsizetype servidores)
+{
+    DadosItens d;
+    d.folhas.reserve(size_t(servidores));
+    d.folha.reserve(servidores);
     {
-        LeituraConsulta l(m_c,
+        LeituraConsulta l(c,
                           AjustaNomeTabelas(QStringLiteral("SELECT FOLHA.* FROM \"KRDDXX02.MMM\" FOLHA\n"
                                                            "INNER JOIN \"KRDDXX01.MMM\" PESSOAL ON (PESSOAL.MATRICULA = "
                                                            "FOLHA.MATRICULA)\n") +
                                                 (condicao.isEmpty() ? QString() : QStringLiteral("WHERE ") + condicao),
-                                            m_c.entityCode, mesDados));
+                                            c.entityCode, mesDados));
         const int matricula = l.coluna("MATRICULA"), extra1 = l.coluna("VALEXTRA1");
-        std::vector<int> fixos;
-        for (const ItemFixo &f : n.fixos)
-            fixos.push_back(l.coluna(f.coluna));
+        const Natureza *naturezas[2] = {&natureza(true), &natureza(false)};
+        std::vector<int> fixos[2];
+        for (int k = 0; k < 2; ++k)
+            for (const ItemFixo &f : naturezas[k]->fixos)
+                fixos[k].push_back(l.coluna(f.coluna));
         int cods[std::size(kSlots)], vals[std::size(kSlots)];
         for (size_t i = 0; i < std::size(kSlots); ++i) {
             cods[i] = l.coluna(qPrintable(QStringLiteral("COD%1").arg(kSlots[i])));
@@ -147,33 +162,46 @@ void GeradorSagres::gerarItens(bool proventos, const QString &arquivo)
         }
         while (l.proxima()) {
             Folha f;
-            f.fixos.reserve(fixos.size());
-            for (size_t i = 0; i < fixos.size(); ++i) {
-                double total = l.valor(fixos[i]).toDouble();
-                if (qstrcmp(n.fixos[i].codigo, "K3") == 0)
-                    total += l.valor(extra1).toDouble();
-                f.fixos.push_back(total);
+            for (int k = 0; k < 2; ++k) {
+                f.fixos[k].reserve(fixos[k].size());
+                for (size_t i = 0; i < fixos[k].size(); ++i) {
+                    double total = l.valor(fixos[k][i]).toDouble();
+                    if (qstrcmp(naturezas[k]->fixos[i].codigo, "K3") == 0)
+                        total += l.valor(extra1).toDouble();
+                    f.fixos[k].push_back(total);
+                }
             }
             for (size_t i = 0; i < std::size(kSlots); ++i) {
                 f.eventos[i] = textoDe(l.valor(cods[i])).trimmed();
                 f.valores[i] = l.valor(vals[i]).toDouble();
             }
-            folha.insert(textoDe(l.valor(matricula)).trimmed(), folhas.size());
-            folhas.push_back(std::move(f));
+            d.folha.insert(textoDe(l.valor(matricula)).trimmed(), d.folhas.size());
+            d.folhas.push_back(std::move(f));
         }
     }
-    struct Pessoa {
-        QString nome, cpf;
-    };
-    QHash<QString, Pessoa> pessoal;
-    pessoal.reserve(m_selecionados.size());
-    {
-        LeituraConsulta l(m_c, AjustaNomeTabelas(QStringLiteral("SELECT MATRICULA, NOME, CPF FROM \"KRDDXX01.MMM\" PESSOAL"),
-                                                 m_c.entityCode, m_c.mes()));
-        const int matricula = l.coluna("MATRICULA"), nome = l.coluna("NOME"), cpf = l.coluna("CPF");
-        while (l.proxima())
-            pessoal.insert(textoDe(l.valor(matricula)).trimmed(), {textoDe(l.valor(nome)), textoDe(l.valor(cpf))});
-    }
+    d.pessoal.reserve(servidores);
+    LeituraConsulta l(c, AjustaNomeTabelas(QStringLiteral("SELECT MATRICULA, NOME, CPF FROM \"KRDDXX01.MMM\" PESSOAL"),
+                                           c.entityCode, c.mes()));
+    const int matricula = l.coluna("MATRICULA"), nome = l.coluna("NOME"), cpf = l.coluna("CPF");
+    while (l.proxima())
+        d.pessoal.insert(textoDe(l.valor(matricula)).trimmed(), {textoDe(l.valor(nome)), textoDe(l.valor(cpf))});
+    return d;
+}
+
+void GeradorSagres::gerarItens(bool proventos, const QString &arquivo)
+{
+    const Natureza &n = natureza(proventos);
+    // The items are those of the second month chosen; the lines carry the selection's month.
+    const QString mesDados =
+        m_c.selection.periodo.ComboBoxMesImp.isEmpty() ? m_c.mes() : m_c.selection.periodo.ComboBoxMesImp;
+    const QString condicao = CondicaoSelecaoSagres(m_c.selection.tribunal.rgSelecao, QStringLiteral("PESSOAL.OBS"));
+    // The payroll and the personnel, read once for both item files.
+    const QString chave = mesDados + u'\n' + condicao + u'\n' + m_c.mes();
+    if (!m_itens || m_itens->chave != chave)
+        m_itens = std::make_shared<DadosItens>(leDadosItens(m_c, mesDados, condicao, m_selecionados.size()));
+    m_itens->chave = chave;
+    const DadosItens &dados = *m_itens;
+    const int natural = proventos ? 0 : 1;
     // A termination counts in the month it was paid: its columns of the nature.
     QHash<QString, std::vector<double>> rescisoes;
     {
@@ -272,13 +300,13 @@ void GeradorSagres::gerarItens(bool proventos, const QString &arquivo)
     QStringList ordem;
     QHash<QString, double> totais;
     for (const QString &matricula : std::as_const(m_selecionados)) {
-        const auto pi = pessoal.constFind(matricula);
-        const Pessoa &p = pi == pessoal.cend() ? ninguem : *pi;
+        const auto pi = dados.pessoal.constFind(matricula);
+        const Pessoa &p = pi == dados.pessoal.cend() ? ninguem : *pi;
         e.registro(matricula + QStringLiteral(" / ") + p.nome + QStringLiteral(" / cpf: ") + p.cpf);
-        const auto fi = folha.constFind(matricula);
-        if (fi == folha.cend())
+        const auto fi = dados.folha.constFind(matricula);
+        if (fi == dados.folha.cend())
             continue;
-        const Folha *f = &folhas[*fi];
+        const Folha *f = &dados.folhas[*fi];
         r.limpa();
         const QString &cpf = p.cpf;
         const QString resposta = ValidaCPFFuncionario(cpf);
@@ -289,7 +317,7 @@ void GeradorSagres::gerarItens(bool proventos, const QString &arquivo)
         r.numero("CPF", cpf.trimmed().toLongLong());
         for (size_t i = 0; i < n.fixos.size(); ++i)
             if (codigosFixos[i])
-                item(*codigosFixos[i], QLatin1String(n.fixos[i].codigo), f->fixos[i]);
+                item(*codigosFixos[i], QLatin1String(n.fixos[i].codigo), f->fixos[natural][i]);
         // The variable items: one line per event code, its slots summed.
         ordem.clear();
         totais.clear();
