@@ -245,6 +245,7 @@ void GeradorSagres::gerarItens(bool proventos, const QString &arquivo)
     const QString mesAno = m_c.numeroMes() + m_c.year;
     // One line of an item: its court code and amount; a code that is no number or a negative amount is an
     // error of the item, which stays out.
+    QString valor(16, u'0');
     auto item = [&](const QString &codigo, const QString &evento, double total) {
         if (codigo.isEmpty()) {
             k.GravarCritica(1, n.mensagemCodigo + QStringLiteral(" [") + evento + u']');
@@ -257,7 +258,15 @@ void GeradorSagres::gerarItens(bool proventos, const QString &arquivo)
         }
         r.numero("CODIGO", codigo.toLongLong());
         r.texto("MESANO", mesAno);
-        r.texto("VALOR", QStringLiteral("%1").arg(centavos, 16, 10, QLatin1Char('0')));
+        // Sixteen digits, zeros on the left.
+        if (centavos < 10'000'000'000'000'000) {
+            QChar *inicio = valor.data(), *o = inicio + valor.size();
+            for (qint64 resto = centavos; o != inicio; resto /= 10)
+                *--o = QChar(char16_t(u'0' + resto % 10));
+            r.texto("VALOR", valor);
+        } else {
+            r.texto("VALOR", QString::number(centavos));
+        }
         e.monta(r);
         const int antes = k.QtdErros;
         k.GravarProblemas(e.txt);
