@@ -143,12 +143,30 @@ GeradorSagres::DadosItens GeradorSagres::leDadosItens(const Context &c, const QS
     d.folhas.reserve(size_t(servidores));
     d.folha.reserve(servidores);
     {
-        LeituraConsulta l(c,
-                          AjustaNomeTabelas(QStringLiteral("SELECT FOLHA.* FROM \"KRDDXX02.MMM\" FOLHA\n"
-                                                           "INNER JOIN \"KRDDXX01.MMM\" PESSOAL ON (PESSOAL.MATRICULA = "
-                                                           "FOLHA.MATRICULA)\n") +
-                                                (condicao.isEmpty() ? QString() : QStringLiteral("WHERE ") + condicao),
-                                            c.entityCode, mesDados));
+        const QString deOnde =
+            AjustaNomeTabelas(QStringLiteral(" FROM \"KRDDXX02.MMM\" FOLHA\n"
+                                             "INNER JOIN \"KRDDXX01.MMM\" PESSOAL ON (PESSOAL.MATRICULA = "
+                                             "FOLHA.MATRICULA)\n") +
+                                  (condicao.isEmpty() ? QString() : QStringLiteral("WHERE ") + condicao),
+                              c.entityCode, mesDados);
+        // Only the payroll columns the items take (of those the table has: one it lacks reads as 0), so that
+        // the join does not make every column of every row.
+        QStringList colunas;
+        {
+            const LeituraConsulta todas(c, QStringLiteral("SELECT FOLHA.*") + deOnde);
+            QStringList nomes{QStringLiteral("MATRICULA"), QStringLiteral("VALEXTRA1")};
+            for (bool p : {true, false})
+                for (const ItemFixo &f : natureza(p).fixos)
+                    nomes << QLatin1String(f.coluna);
+            for (int slot : kSlots)
+                nomes << QStringLiteral("COD%1").arg(slot) << QStringLiteral("VALOR%1").arg(slot);
+            for (const QString &nome : std::as_const(nomes))
+                if (todas.coluna(qPrintable(nome)) >= 0 && !colunas.contains(QStringLiteral("FOLHA.") + nome))
+                    colunas << QStringLiteral("FOLHA.") + nome;
+        }
+        LeituraConsulta l(c, QStringLiteral("SELECT ") +
+                                 (colunas.isEmpty() ? QStringLiteral("FOLHA.*") : colunas.join(QStringLiteral(", "))) +
+                                 deOnde);
         const int matricula = l.coluna("MATRICULA"), extra1 = l.coluna("VALEXTRA1");
         const Natureza *naturezas[2] = {&natureza(true), &natureza(false)};
         std::vector<int> fixos[2];
