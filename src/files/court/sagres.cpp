@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace krd::files::court {
 
 const std::array<ArquivoSagres, 14> kArquivosSagres = {{{1, "LRJ", 79},
@@ -135,6 +137,8 @@ GeradorSagres::Execucao::Execucao(GeradorSagres &g, const ArquivoSagres &a, cons
         m_armazem->limpaTipo(id);
         m_enviadas = m_armazem->chaves(id, 1, 250);
         m_desteMes = ChavesLinhas(1, 250);
+        // Room for a key a row, so that the block of this run's keys is not copied as it grows.
+        m_desteMes.reserve(std::max(maximo, 0));
     }
     c.progress(t.painel, 1, maximo);
     txt.AbrirArquivo(arquivo);
