@@ -282,12 +282,9 @@ void GeradorSagres::GerarArquivoSCA(const QString &arquivo)
                {QStringLiteral(" Iniciando Criação do Arquivo de Servidor Cargo ... Aguarde!!!"),
                 QStringLiteral("ARQUIVO: Arquivo de Servidor Cargo"), 86},
                int(linhas.rows.size()));
-    // The people whose first position act was ever sent: the CPF of every SCA key of the line store.
-    QSet<QString> comAdmissao;
-    const sql::Result enviadas = m_c.connection->select(
-        QStringLiteral("SELECT C1 FROM \"KRDW9935.DBF\" KRDW9935 WHERE ID = :ID"), {{QStringLiteral("ID"), QStringLiteral("SCA")}});
-    for (const QVariantList &l : enviadas.rows)
-        comAdmissao.insert(l.value(0).toString().mid(4, 11));
+    // The people whose first position act was ever sent: the CPF (characters 5-15) of every SCA line of the
+    // line store, as the run's store holds them (this month's already taken out).
+    ChavesLinhas comAdmissao = armazem().chaves(QStringLiteral("SCA"), 5, 11);
 
     const PrintSettings &cfg = m_c.config;
     const std::pair<const QString *, const char *> tiposAdmissao[] = {
@@ -324,7 +321,7 @@ void GeradorSagres::GerarArquivoSCA(const QString &arquivo)
         e.monta(r);
         const QString cpf = e.txt.LerCampo(7, 11);
 
-        if (!comAdmissao.contains(cpf)) {
+        if (!comAdmissao.contem(cpf)) {
             // The admission act: the first position act of the person.
             const QString sistema = v(l, cSistema).trimmed();
             QString tipo;
@@ -350,7 +347,7 @@ void GeradorSagres::GerarArquivoSCA(const QString &arquivo)
             e.monta(r);
             if (e.grava(chave(), QStringLiteral("<<<<<<<<<<<<<<<<<<<<<<<<<<< SERVIDOR_CARGO ATO DE ADMISSÃO NÃO "
                                                 "INFORMADO >>>>>>>>>>>>>>>>>>>>>>>>>>>>")))
-                comAdmissao.insert(cpf);
+                comAdmissao.adiciona(cpf);
         }
 
         // The personnel acts of the month; an error of this servant keeps every later act out.
