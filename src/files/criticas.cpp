@@ -7,6 +7,8 @@
 #include "platform/xbase/io.h"
 #include "platform/xbase/table.h"
 
+#include <algorithm>
+
 namespace krd::files {
 
 namespace {
@@ -213,8 +215,12 @@ void Critica::GravarProblemas(TTorvanTXT &txt)
     for (const QString &p : txt.problems())
         GravarCritica(1, p);
     txt.clearProblems();
+    // A plain ASCII line, most of them, has every character in the code page.
+    const QString &linha = txt.linha();
+    if (std::all_of(linha.cbegin(), linha.cend(), [](QChar ch) { return ch.unicode() < 0x80; }))
+        return;
     QString semRepresentacao;
-    toCp1252(txt.linha(), &semRepresentacao);
+    toCp1252(linha, &semRepresentacao);
     if (!semRepresentacao.isEmpty())
         GravarCritica(1, QStringLiteral("Caracteres sem representação no arquivo: %1").arg(semRepresentacao));
 }

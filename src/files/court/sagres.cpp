@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace krd::files::court {
 
 const std::array<ArquivoSagres, 14> kArquivosSagres = {{{1, "LRJ", 79},
@@ -132,10 +134,12 @@ GeradorSagres::Execucao::Execucao(GeradorSagres &g, const ArquivoSagres &a, cons
     const QString id = QString::fromLatin1(a.id);
     if (!id.isEmpty()) {
         // The month generated again starts clean; every other month's keys count.
-        m_armazem.emplace(c);
+        m_armazem = &g.armazem();
         m_armazem->limpaTipo(id);
         m_enviadas = m_armazem->chaves(id, 1, 250);
         m_desteMes = ChavesLinhas(1, 250);
+        // Room for a key a row, so that the block of this run's keys is not copied as it grows.
+        m_desteMes.reserve(std::max(maximo, 0));
     }
     c.progress(t.painel, 1, maximo);
     txt.AbrirArquivo(arquivo);
@@ -199,6 +203,13 @@ GeradorSagres::GeradorSagres(const Context &c, const QStringList &memoVinculos, 
 }
 
 GeradorSagres::~GeradorSagres() = default;
+
+ArmazemLinhas &GeradorSagres::armazem()
+{
+    if (!m_armazem)
+        m_armazem = std::make_unique<ArmazemLinhas>(m_c);
+    return *m_armazem;
+}
 
 ReferenciasSIM &GeradorSagres::referencias()
 {

@@ -28,6 +28,10 @@ namespace krd::kinds {
 struct Context;
 }
 
+namespace krd::files {
+class ArmazemLinhas;
+}
+
 namespace krd::files::court {
 
 inline constexpr const char *kSagresKind = "GERASAGRES";
@@ -84,13 +88,21 @@ private:
     void gerarLei(int indice, const QString &arquivo);
     void gerarTipos(bool proventos, const QString &arquivo);
     void gerarItens(bool proventos, const QString &arquivo);
+    // The payroll and personnel rows the item files read (both files of a run read them once).
+    struct DadosItens;
+    static DadosItens leDadosItens(const Context &c, const QString &mesDados, const QString &condicao,
+                                   qsizetype servidores);
     ReferenciasSIM &referencias();
+    // The line store, read once for all the files of the generator.
+    ArmazemLinhas &armazem();
 
     const Context &m_c;
     QStringList m_memo;
     QStringList m_selecionados;
     QSet<QString> m_selecionado;
     std::unique_ptr<ReferenciasSIM> m_referencias;
+    std::unique_ptr<ArmazemLinhas> m_armazem;
+    std::shared_ptr<DadosItens> m_itens;
     Totais m_totais;
 };
 

@@ -31,9 +31,29 @@ QString v(const QVariantMap &l, const char *coluna)
     return textoDe(l.value(QLatin1String(coluna)));
 }
 
-QString cabecalhoServidor(const QVariantMap &l)
+// A column of a row of a query's result, by its number (-1: none, a null value).
+QString v(const QVariantList &l, int coluna)
 {
-    return v(l, "MATRICULA") + QStringLiteral(" / ") + v(l, "NOME") + QStringLiteral(" / cpf: ") + v(l, "CPF");
+    return textoDe(l.value(coluna));
+}
+
+int coluna(const sql::Result &r, const char *nome)
+{
+    return r.columnIndex(QLatin1String(nome));
+}
+
+// The columns of the servant's heading.
+struct ColunasServidor {
+    int matricula, nome, cpf;
+    explicit ColunasServidor(const sql::Result &r)
+        : matricula(coluna(r, "MATRICULA")), nome(coluna(r, "NOME")), cpf(coluna(r, "CPF"))
+    {
+    }
+};
+
+QString cabecalhoServidor(const QVariantList &l, const ColunasServidor &c)
+{
+    return v(l, c.matricula) + QStringLiteral(" / ") + v(l, c.nome) + QStringLiteral(" / cpf: ") + v(l, c.cpf);
 }
 
 // The CPF field: its number, or the answer's reason as an error of the record.
@@ -166,8 +186,7 @@ void GeradorSagres::GerarArquivoSER(const QString &arquivo)
 {
     const int rg = m_c.selection.tribunal.rgSelecao;
     const QString pessoal = AjustaNomeTabelas(QStringLiteral("\"KRDDXX01.MMM\" Pessoal"), m_c.entityCode, m_c.mes());
-    const QList<QVariantMap> linhas = linhasDe(
-        *m_c.connection,
+    const sql::Result linhas = m_c.connection->select(
         QStringLiteral("SELECT Pessoal.MATRICULA, Pessoal.NOME, Pessoal.CPF, Pessoal.DTNASC, Pessoal.SEXO, "
                        "Pessoal.CODIGOFUN\nFROM ") +
             pessoal +
@@ -176,45 +195,52 @@ void GeradorSagres::GerarArquivoSER(const QString &arquivo)
     // The people with more than one bond that counts: not dismissed, not kept from the court and, when only
     // marked rows go, marked.
     QHash<QString, int> vinculos;
-    for (const QVariantMap &l : linhasDe(*m_c.connection, QStringLiteral("SELECT Pessoal.CPF, Pessoal.OBS FROM ") + pessoal)) {
-        const QString obs = v(l, "OBS");
-        if (obs.contains(QLatin1String("DEMISSAO")) || obs.contains(QLatin1String("#N/TCM#")) ||
-            (rg == 1 && !obs.contains(QLatin1String("/SAGRES"))))
-            continue;
-        ++vinculos[v(l, "CPF").trimmed()];
+    {
+        const sql::Result todos = m_c.connection->select(QStringLiteral("SELECT Pessoal.CPF, Pessoal.OBS FROM ") + pessoal);
+        const int cCpf = coluna(todos, "CPF"), cObs = coluna(todos, "OBS");
+        for (const QVariantList &l : todos.rows) {
+            const QString obs = v(l, cObs);
+            if (obs.contains(QLatin1String("DEMISSAO")) || obs.contains(QLatin1String("#N/TCM#")) ||
+                (rg == 1 && !obs.contains(QLatin1String("/SAGRES"))))
+                continue;
+            ++vinculos[v(l, cCpf).trimmed()];
+        }
     }
     Execucao e(*this, kArquivosSagres[7], arquivo,
                {QStringLiteral(" Iniciando Criação do Arquivo de Servidores ... Aguarde!!!"),
                 QStringLiteral("ARQUIVO: Arquivo de Servidores"), 86},
-               int(linhas.size()));
+               int(linhas.rows.size()));
     Critica &k = e.critica;
     Registro r(kSER, QStringLiteral("SER"));
-    for (const QVariantMap &l : linhas) {
-        if (!m_selecionado.contains(v(l, "MATRICULA").trimmed())) {
+    const ColunasServidor cs(linhas);
+    const int cCodigoFun = coluna(linhas, "CODIGOFUN"), cNascimento = coluna(linhas, "DTNASC"),
+              cSexo = coluna(linhas, "SEXO");
+    for (const QVariantList &l : linhas.rows) {
+        if (!m_selecionado.contains(v(l, cs.matricula).trimmed())) {
             e.avanca();
             continue;
         }
-        e.registro(cabecalhoServidor(l));
+        e.registro(cabecalhoServidor(l, cs));
         r.limpa();
-        QString codigo = v(l, "CODIGOFUN").trimmed();
+        QString codigo = v(l, cCodigoFun).trimmed();
         if (codigo.isEmpty())
-            codigo = v(l, "MATRICULA").trimmed().remove(u'-');
+            codigo = v(l, cs.matricula).trimmed().remove(u'-');
         if (const std::optional<qint64> n = inteiro(codigo); n && !codigo.isEmpty())
             r.numero("CODIGO", *n);
         else
             k.GravarCritica(1, QStringLiteral("MATRICULA DO SERVIDOR NÃO INFORMADA."));
-        if (v(l, "NOME").trimmed().isEmpty())
+        if (v(l, cs.nome).trimmed().isEmpty())
             k.GravarCritica(1, QStringLiteral("NOME DO SEVIDOR INVÁLIDO."));
         else
-            r.texto("NOME", v(l, "NOME"));
-        const QString cpf = v(l, "CPF");
+            r.texto("NOME", v(l, cs.nome));
+        const QString cpf = v(l, cs.cpf);
         campoCPF(r, "CPF", k, cpf);
-        const QDate nascimento = dataDe(l.value(QStringLiteral("DTNASC")));
+        const QDate nascimento = dataDe(l.value(cNascimento));
         if (semData(nascimento))
             k.GravarCritica(1, QStringLiteral("DATA NASCIMENTO NÃO INFORMADA."));
         else
             r.texto("NASCIMENTO", ddmmyyyy(nascimento));
-        const QString sexo = v(l, "SEXO").trimmed();
+        const QString sexo = v(l, cSexo).trimmed();
         if (sexo == QLatin1String("1") || sexo == QLatin1String("2"))
             r.texto("SEXO", sexo == QLatin1String("1") ? QStringLiteral("M") : QStringLiteral("F"));
         else
@@ -229,8 +255,7 @@ void GeradorSagres::GerarArquivoSER(const QString &arquivo)
 
 void GeradorSagres::GerarArquivoSCA(const QString &arquivo)
 {
-    const QList<QVariantMap> linhas = linhasDe(
-        *m_c.connection,
+    const sql::Result linhas = m_c.connection->select(
         AjustaNomeTabelas(
             QStringLiteral("SELECT Pessoal.MATRICULA, Pessoal.NOME, Pessoal.CPF, Pessoal.FUNCAO, Pessoal.SISTEMA, "
                            "Krdw9905.CODTCM, Krdw9915.NUMDECRETO, Krdw9915.DTREINGRES, Krdw9915.DTDECRETO\n"
@@ -241,30 +266,25 @@ void GeradorSagres::GerarArquivoSCA(const QString &arquivo)
                 onde(CondicaoSelecaoSagres(m_c.selection.tribunal.rgSelecao, QStringLiteral("Pessoal.OBS"))) +
                 QStringLiteral("ORDER BY Pessoal.MATRICULA"),
             m_c.entityCode, m_c.mes()));
-    // The month's leaves, by servant.
-    QHash<QString, QList<QVariantMap>> afastamentos;
+    // The month's leaves, by servant: their rows of `ra`.
+    QHash<QString, QList<const QVariantList *>> afastamentos;
     const sql::Result ra = m_c.connection->select(
         QStringLiteral("SELECT MATRICULA, ANOREF, MESREF, CODAFAST, DTINICIO, DTFIM, DTRETORNO, MOTIVO, OBS, DTPUBLIC, "
                        "NUMDECRETO, TEMPSERV, CODTIPOATO FROM \"KRDW9917.DBF\" Krdw9917 "
                        "WHERE (ANOREF = :ANO) AND (MESREF = :MES) ORDER BY ANOREF, MESREF"),
         {{QStringLiteral("ANO"), m_c.year}, {QStringLiteral("MES"), m_c.numeroMes()}});
-    for (const QVariantList &a : ra.rows) {
-        QVariantMap m;
-        for (int i = 0; i < ra.columns.size(); ++i)
-            m.insert(ra.columns[i].name.toUpper(), a.value(i));
-        afastamentos[v(m, "MATRICULA").trimmed()] << m;
-    }
+    const int aMatricula = coluna(ra, "MATRICULA"), aPublicacao = coluna(ra, "DTPUBLIC"),
+              aDecreto = coluna(ra, "NUMDECRETO"), aTipoAto = coluna(ra, "CODTIPOATO");
+    for (const QVariantList &a : ra.rows)
+        afastamentos[v(a, aMatricula).trimmed()] << &a;
 
     Execucao e(*this, kArquivosSagres[8], arquivo,
                {QStringLiteral(" Iniciando Criação do Arquivo de Servidor Cargo ... Aguarde!!!"),
                 QStringLiteral("ARQUIVO: Arquivo de Servidor Cargo"), 86},
-               int(linhas.size()));
-    // The people whose first position act was ever sent: the CPF of every SCA key of the line store.
-    QSet<QString> comAdmissao;
-    const sql::Result enviadas = m_c.connection->select(
-        QStringLiteral("SELECT C1 FROM \"KRDW9935.DBF\" KRDW9935 WHERE ID = :ID"), {{QStringLiteral("ID"), QStringLiteral("SCA")}});
-    for (const QVariantList &l : enviadas.rows)
-        comAdmissao.insert(l.value(0).toString().mid(4, 11));
+               int(linhas.rows.size()));
+    // The people whose first position act was ever sent: the CPF (characters 5-15) of every SCA line of the
+    // line store, as the run's store holds them (this month's already taken out).
+    ChavesLinhas comAdmissao = armazem().chaves(QStringLiteral("SCA"), 5, 11);
 
     const PrintSettings &cfg = m_c.config;
     const std::pair<const QString *, const char *> tiposAdmissao[] = {
@@ -280,26 +300,30 @@ void GeradorSagres::GerarArquivoSCA(const QString &arquivo)
         const std::optional<qint64> n = inteiro(texto);
         return n.value_or(0);
     };
-    for (const QVariantMap &l : linhas) {
-        const QString matricula = v(l, "MATRICULA").trimmed();
+    const ColunasServidor cs(linhas);
+    const int cCodTcm = coluna(linhas, "CODTCM"), cFuncao = coluna(linhas, "FUNCAO"),
+              cSistema = coluna(linhas, "SISTEMA"), cDecreto = coluna(linhas, "NUMDECRETO"),
+              cReingresso = coluna(linhas, "DTREINGRES"), cDataDecreto = coluna(linhas, "DTDECRETO");
+    for (const QVariantList &l : linhas.rows) {
+        const QString matricula = v(l, cs.matricula).trimmed();
         if (!m_selecionado.contains(matricula)) {
             e.avanca();
             continue;
         }
-        e.registro(cabecalhoServidor(l));
+        e.registro(cabecalhoServidor(l, cs));
         r.limpa();
-        campoCPF(r, "CPF", k, v(l, "CPF"));
-        const QString codTcm = v(l, "CODTCM").trimmed();
-        if (const std::optional<qint64> n = inteiro(codTcm.isEmpty() ? v(l, "FUNCAO") : codTcm))
+        campoCPF(r, "CPF", k, v(l, cs.cpf));
+        const QString codTcm = v(l, cCodTcm).trimmed();
+        if (const std::optional<qint64> n = inteiro(codTcm.isEmpty() ? v(l, cFuncao) : codTcm))
             r.numero("CARGO", *n);
         else
             k.GravarCritica(1, QStringLiteral("CODIGO CARGO INVÁLIDO."));
         e.monta(r);
         const QString cpf = e.txt.LerCampo(7, 11);
 
-        if (!comAdmissao.contains(cpf)) {
+        if (!comAdmissao.contem(cpf)) {
             // The admission act: the first position act of the person.
-            const QString sistema = v(l, "SISTEMA").trimmed();
+            const QString sistema = v(l, cSistema).trimmed();
             QString tipo;
             for (const auto &[lista, codigo] : tiposAdmissao)
                 if (!sistema.isEmpty() && lista->contains(sistema)) {
@@ -310,33 +334,33 @@ void GeradorSagres::GerarArquivoSCA(const QString &arquivo)
                 k.GravarCritica(1, QStringLiteral("TIPO DO ATO DA ADMISSÃO NÃO INFORMADO."));
             r.texto("TIPOATO", tipo);
             const QString numero =
-                QStringLiteral("%1").arg(numeroAto(v(l, "NUMDECRETO")), 8, 10, QLatin1Char('0'));
-            if (numeroAto(v(l, "NUMDECRETO")) == 0)
+                QStringLiteral("%1").arg(numeroAto(v(l, cDecreto)), 8, 10, QLatin1Char('0'));
+            if (numeroAto(v(l, cDecreto)) == 0)
                 k.GravarCritica(1, QStringLiteral("NUM ATO [") + numero + QStringLiteral("]INVÁLIDO."));
             r.texto("ATO", numero);
-            QDate data = dataDe(l.value(QStringLiteral("DTREINGRES")));
+            QDate data = dataDe(l.value(cReingresso));
             if (semData(data))
-                data = dataDe(l.value(QStringLiteral("DTDECRETO")));
+                data = dataDe(l.value(cDataDecreto));
             if (semData(data))
                 k.GravarCritica(1, QStringLiteral("DATA DA PUBLICAÇÃO INVÁLIDA."));
             r.texto("DATA", ddmmyyyy(data));
             e.monta(r);
             if (e.grava(chave(), QStringLiteral("<<<<<<<<<<<<<<<<<<<<<<<<<<< SERVIDOR_CARGO ATO DE ADMISSÃO NÃO "
                                                 "INFORMADO >>>>>>>>>>>>>>>>>>>>>>>>>>>>")))
-                comAdmissao.insert(cpf);
+                comAdmissao.adiciona(cpf);
         }
 
         // The personnel acts of the month; an error of this servant keeps every later act out.
-        for (const QVariantMap &a : afastamentos.value(matricula)) {
-            const QDate publicacao = dataDe(a.value(QStringLiteral("DTPUBLIC")));
-            const qint64 n = numeroAto(v(a, "NUMDECRETO"));
+        for (const QVariantList *a : afastamentos.value(matricula)) {
+            const QDate publicacao = dataDe(a->value(aPublicacao));
+            const qint64 n = numeroAto(v(*a, aDecreto));
             const QString numero = (QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')) +
                                     (semData(publicacao) ? QString() : publicacao.toString(QStringLiteral("yyyy"))))
                                        .left(8);
             if (n == 0)
                 k.GravarCritica(1, QStringLiteral("NUM ATO [") + numero + QStringLiteral("]INVÁLIDO."));
             r.texto("ATO", numero);
-            r.texto("TIPOATO", v(a, "CODTIPOATO"));
+            r.texto("TIPOATO", v(*a, aTipoAto));
             if (semData(publicacao))
                 k.GravarCritica(1, QStringLiteral("DATA DA PUBLICAÇÃO INVÁLIDA."));
             r.texto("DATA", ddmmyyyy(publicacao));
@@ -350,8 +374,7 @@ void GeradorSagres::GerarArquivoSCA(const QString &arquivo)
 
 void GeradorSagres::GerarArquivoLOT(const QString &arquivo)
 {
-    const QList<QVariantMap> linhas = linhasDe(
-        *m_c.connection,
+    const sql::Result linhas = m_c.connection->select(
         AjustaNomeTabelas(QStringLiteral("SELECT Pessoal.MATRICULA, Pessoal.NOME, Pessoal.CPF, Pessoal.LOTACAO, "
                                          "Lotacao.DESCRICAO\n"
                                          "FROM \"KRDDXX01.MMM\" Pessoal\n"
@@ -363,26 +386,28 @@ void GeradorSagres::GerarArquivoLOT(const QString &arquivo)
     Execucao e(*this, kArquivosSagres[9], arquivo,
                {QStringLiteral(" Iniciando Criação do Arquivo de Lotação ... Aguarde!!!"),
                 QStringLiteral("ARQUIVO: Arquivo de Lotação"), 86},
-               int(linhas.size()));
+               int(linhas.rows.size()));
     Critica &k = e.critica;
     Registro r(kLOT, QStringLiteral("LOT"));
-    for (const QVariantMap &l : linhas) {
-        if (!m_selecionado.contains(v(l, "MATRICULA").trimmed())) {
+    const ColunasServidor cs(linhas);
+    const int cLotacao = coluna(linhas, "LOTACAO"), cDescricao = coluna(linhas, "DESCRICAO");
+    for (const QVariantList &l : linhas.rows) {
+        if (!m_selecionado.contains(v(l, cs.matricula).trimmed())) {
             e.avanca();
             continue;
         }
-        e.registro(cabecalhoServidor(l));
+        e.registro(cabecalhoServidor(l, cs));
         r.limpa();
-        campoCPF(r, "CPF", k, v(l, "CPF"));
-        const QString lotacao = v(l, "LOTACAO").trimmed();
+        campoCPF(r, "CPF", k, v(l, cs.cpf));
+        const QString lotacao = v(l, cLotacao).trimmed();
         if (const std::optional<qint64> n = inteiro(ref.CodigoOrgao(lotacao, 1, FormaOrgao::Sagres)))
             r.numero("UNIDADE", *n);
         else
             k.GravarCritica(1, QStringLiteral("CÓDIGO DA UNIDADE INVÁLIDO."));
-        if (v(l, "DESCRICAO").trimmed().isEmpty())
+        if (v(l, cDescricao).trimmed().isEmpty())
             k.GravarCritica(1, QStringLiteral("DENOMINACAO DA UNIDADE INVÁLIA."));
         else
-            r.texto("DENOMINACAO", v(l, "DESCRICAO"));
+            r.texto("DENOMINACAO", v(l, cDescricao));
         if (const std::optional<qint64> n = inteiro(ref.CodigoOrgao(lotacao, 0, FormaOrgao::Sagres)))
             r.numero("ORGAO", *n);
         else

@@ -53,7 +53,7 @@ private:
     GeradorSagres &m_g;
     const ArquivoSagres &m_a;
     QString m_arquivo;
-    std::optional<ArmazemLinhas> m_armazem;
+    ArmazemLinhas *m_armazem = nullptr; // the generator's
     ChavesLinhas m_enviadas, m_desteMes;
     int m_posicao = 0;
 };

@@ -1,12 +1,18 @@
 // Files 11-14: the earnings and deduction item types (TPR, TDE) and the items paid to each servant.
 #include "files/court/sagres_execucao.h"
 
+#include "files/court/consultas_tribunal.h"
+
 #include "data/tablenames.h"
 #include "files/sim/codigos_sim.h"
 #include "platform/sql/connection.h"
 #include "platform/sql/query.h"
 
+#include <array>
 #include <cmath>
+#include <iterator>
+#include <optional>
+#include <vector>
 
 namespace krd::files::court {
 
@@ -102,6 +108,104 @@ void GeradorSagres::GerarArquivoTDE(const QString &arquivo) { gerarTipos(false, 
 
 // ---- Items paid ----
 
+namespace {
+
+// The event slots of a payroll row.
+constexpr int kSlots[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17};
+
+// A servant's payroll: the fixed columns of each nature (K3 with its extra hours' second column), then the
+// event slots.
+struct Folha {
+    std::vector<double> fixos[2]; // earnings, deductions
+    std::array<QString, std::size(kSlots)> eventos;
+    std::array<double, std::size(kSlots)> valores{};
+};
+
+struct Pessoa {
+    QString nome, cpf;
+};
+
+} // namespace
+
+// Each table read once, by column, into the figures the lines take (a missing column reads as 0).
+struct GeradorSagres::DadosItens {
+    QString chave; // the months and condition read
+    // The payroll rows kept in one block, found by registration (its last row).
+    std::vector<Folha> folhas;
+    QHash<QString, size_t> folha;
+    QHash<QString, Pessoa> pessoal;
+};
+
+GeradorSagres::DadosItens GeradorSagres::leDadosItens(const Context &c, const QString &mesDados,
+                                                      const QString &condicao, qsizetype servidores)
+{
+    DadosItens d;
+    d.folhas.reserve(size_t(servidores));
+    d.folha.reserve(servidores);
+    {
+        const QString deOnde =
+            AjustaNomeTabelas(QStringLiteral(" FROM \"KRDDXX02.MMM\" FOLHA\n"
+                                             "INNER JOIN \"KRDDXX01.MMM\" PESSOAL ON (PESSOAL.MATRICULA = "
+                                             "FOLHA.MATRICULA)\n") +
+                                  (condicao.isEmpty() ? QString() : QStringLiteral("WHERE ") + condicao),
+                              c.entityCode, mesDados);
+        // Only the payroll columns the items take (of those the table has: one it lacks reads as 0), so that
+        // the join does not make every column of every row.
+        QStringList colunas;
+        {
+            const LeituraConsulta todas(c, QStringLiteral("SELECT FOLHA.*") + deOnde);
+            QStringList nomes{QStringLiteral("MATRICULA"), QStringLiteral("VALEXTRA1")};
+            for (bool p : {true, false})
+                for (const ItemFixo &f : natureza(p).fixos)
+                    nomes << QLatin1String(f.coluna);
+            for (int slot : kSlots)
+                nomes << QStringLiteral("COD%1").arg(slot) << QStringLiteral("VALOR%1").arg(slot);
+            for (const QString &nome : std::as_const(nomes))
+                if (todas.coluna(qPrintable(nome)) >= 0 && !colunas.contains(QStringLiteral("FOLHA.") + nome))
+                    colunas << QStringLiteral("FOLHA.") + nome;
+        }
+        LeituraConsulta l(c, QStringLiteral("SELECT ") +
+                                 (colunas.isEmpty() ? QStringLiteral("FOLHA.*") : colunas.join(QStringLiteral(", "))) +
+                                 deOnde);
+        const int matricula = l.coluna("MATRICULA"), extra1 = l.coluna("VALEXTRA1");
+        const Natureza *naturezas[2] = {&natureza(true), &natureza(false)};
+        std::vector<int> fixos[2];
+        for (int k = 0; k < 2; ++k)
+            for (const ItemFixo &f : naturezas[k]->fixos)
+                fixos[k].push_back(l.coluna(f.coluna));
+        int cods[std::size(kSlots)], vals[std::size(kSlots)];
+        for (size_t i = 0; i < std::size(kSlots); ++i) {
+            cods[i] = l.coluna(qPrintable(QStringLiteral("COD%1").arg(kSlots[i])));
+            vals[i] = l.coluna(qPrintable(QStringLiteral("VALOR%1").arg(kSlots[i])));
+        }
+        while (l.proxima()) {
+            Folha f;
+            for (int k = 0; k < 2; ++k) {
+                f.fixos[k].reserve(fixos[k].size());
+                for (size_t i = 0; i < fixos[k].size(); ++i) {
+                    double total = l.valor(fixos[k][i]).toDouble();
+                    if (qstrcmp(naturezas[k]->fixos[i].codigo, "K3") == 0)
+                        total += l.valor(extra1).toDouble();
+                    f.fixos[k].push_back(total);
+                }
+            }
+            for (size_t i = 0; i < std::size(kSlots); ++i) {
+                f.eventos[i] = textoDe(l.valor(cods[i])).trimmed();
+                f.valores[i] = l.valor(vals[i]).toDouble();
+            }
+            d.folha.insert(textoDe(l.valor(matricula)).trimmed(), d.folhas.size());
+            d.folhas.push_back(std::move(f));
+        }
+    }
+    d.pessoal.reserve(servidores);
+    LeituraConsulta l(c, AjustaNomeTabelas(QStringLiteral("SELECT MATRICULA, NOME, CPF FROM \"KRDDXX01.MMM\" PESSOAL"),
+                                           c.entityCode, c.mes()));
+    const int matricula = l.coluna("MATRICULA"), nome = l.coluna("NOME"), cpf = l.coluna("CPF");
+    while (l.proxima())
+        d.pessoal.insert(textoDe(l.valor(matricula)).trimmed(), {textoDe(l.valor(nome)), textoDe(l.valor(cpf))});
+    return d;
+}
+
 void GeradorSagres::gerarItens(bool proventos, const QString &arquivo)
 {
     const Natureza &n = natureza(proventos);
@@ -109,37 +213,34 @@ void GeradorSagres::gerarItens(bool proventos, const QString &arquivo)
     const QString mesDados =
         m_c.selection.periodo.ComboBoxMesImp.isEmpty() ? m_c.mes() : m_c.selection.periodo.ComboBoxMesImp;
     const QString condicao = CondicaoSelecaoSagres(m_c.selection.tribunal.rgSelecao, QStringLiteral("PESSOAL.OBS"));
-    QHash<QString, QVariantMap> folha;
-    for (const QVariantMap &l :
-         linhasDe(*m_c.connection,
-                  AjustaNomeTabelas(QStringLiteral("SELECT FOLHA.* FROM \"KRDDXX02.MMM\" FOLHA\n"
-                                                   "INNER JOIN \"KRDDXX01.MMM\" PESSOAL ON (PESSOAL.MATRICULA = "
-                                                   "FOLHA.MATRICULA)\n") +
-                                        (condicao.isEmpty() ? QString() : QStringLiteral("WHERE ") + condicao),
-                                    m_c.entityCode, mesDados)))
-        folha.insert(v(l, "MATRICULA").trimmed(), l);
-    QHash<QString, QVariantMap> pessoal;
-    for (const QVariantMap &l : linhasDe(*m_c.connection,
-                                         AjustaNomeTabelas(QStringLiteral("SELECT MATRICULA, NOME, CPF FROM "
-                                                                          "\"KRDDXX01.MMM\" PESSOAL"),
-                                                           m_c.entityCode, m_c.mes())))
-        pessoal.insert(v(l, "MATRICULA").trimmed(), l);
-    // A termination counts in the month it was paid.
-    QHash<QString, QVariantMap> rescisoes;
+    // The payroll and the personnel, read once for both item files.
+    const QString chave = mesDados + u'\n' + condicao + u'\n' + m_c.mes();
+    if (!m_itens || m_itens->chave != chave)
+        m_itens = std::make_shared<DadosItens>(leDadosItens(m_c, mesDados, condicao, m_selecionados.size()));
+    m_itens->chave = chave;
+    const DadosItens &dados = *m_itens;
+    const int natural = proventos ? 0 : 1;
+    // A termination counts in the month it was paid: its columns of the nature.
+    QHash<QString, std::vector<double>> rescisoes;
     {
-        const sql::Result rr = m_c.connection->select(
-            AjustaNomeTabelas(QStringLiteral("SELECT MATRICULA, AVISOPREV, SAL13PROP, FERIASVEN, FERIASPROP, "
-                                             "ADICFERIAS, IMPOSTO13, INSS13, IRRF13, IRRFFER FROM \"KRDDXX28.DBF\" "
-                                             "Rescisao WHERE (ANORESC = :ANO) AND (MESRESC = :MES)"),
-                              m_c.entityCode, mesDados),
-            {{QStringLiteral("ANO"), m_c.year}, {QStringLiteral("MES"), MesNumero(mesDados)}});
-        for (const QVariantList &l : rr.rows) {
-            QVariantMap m;
-            for (int i = 0; i < rr.columns.size(); ++i)
-                m.insert(rr.columns[i].name.toUpper(), l.value(i));
-            const QString matricula = v(m, "MATRICULA").trimmed();
-            if (!rescisoes.contains(matricula))
-                rescisoes.insert(matricula, m);
+        LeituraConsulta l(m_c,
+                          AjustaNomeTabelas(QStringLiteral("SELECT MATRICULA, AVISOPREV, SAL13PROP, FERIASVEN, FERIASPROP, "
+                                                           "ADICFERIAS, IMPOSTO13, INSS13, IRRF13, IRRFFER FROM \"KRDDXX28.DBF\" "
+                                                           "Rescisao WHERE (ANORESC = :ANO) AND (MESRESC = :MES)"),
+                                            m_c.entityCode, mesDados),
+                          {{QStringLiteral("ANO"), m_c.year}, {QStringLiteral("MES"), MesNumero(mesDados)}});
+        const int matricula = l.coluna("MATRICULA");
+        std::vector<int> colunas;
+        for (const ItemFixo &f : n.rescisao)
+            colunas.push_back(l.coluna(f.coluna));
+        while (l.proxima()) {
+            const QString m = textoDe(l.valor(matricula)).trimmed();
+            if (rescisoes.contains(m))
+                continue;
+            std::vector<double> valores;
+            for (int c : colunas)
+                valores.push_back(l.valor(c).toDouble());
+            rescisoes.insert(m, std::move(valores));
         }
     }
     // The events of the file's nature, and the court code of every event with court data.
@@ -162,6 +263,7 @@ void GeradorSagres::gerarItens(bool proventos, const QString &arquivo)
     const QString mesAno = m_c.numeroMes() + m_c.year;
     // One line of an item: its court code and amount; a code that is no number or a negative amount is an
     // error of the item, which stays out.
+    QString valor(16, u'0');
     auto item = [&](const QString &codigo, const QString &evento, double total) {
         if (codigo.isEmpty()) {
             k.GravarCritica(1, n.mensagemCodigo + QStringLiteral(" [") + evento + u']');
@@ -174,22 +276,28 @@ void GeradorSagres::gerarItens(bool proventos, const QString &arquivo)
         }
         r.numero("CODIGO", codigo.toLongLong());
         r.texto("MESANO", mesAno);
-        r.texto("VALOR", QStringLiteral("%1").arg(centavos, 16, 10, QLatin1Char('0')));
+        // Sixteen digits, zeros on the left.
+        if (centavos < 10'000'000'000'000'000) {
+            QChar *inicio = valor.data(), *o = inicio + valor.size();
+            for (qint64 resto = centavos; o != inicio; resto /= 10)
+                *--o = QChar(char16_t(u'0' + resto % 10));
+            r.texto("VALOR", valor);
+        } else {
+            r.texto("VALOR", QString::number(centavos));
+        }
         e.monta(r);
         const int antes = k.QtdErros;
         k.GravarProblemas(e.txt);
         if (k.QtdErros == antes)
             e.gravaItem();
     };
-    // A fixed column is reported when its pseudo code has court data, whatever the amount.
-    auto fixo = [&](const ItemFixo &f, const QVariantMap &linha) {
+    // A fixed column is reported when its pseudo code has court data, whatever the amount: its code worked
+    // out once (nothing: no court data).
+    auto codigoFixo = [&](const ItemFixo &f) -> std::optional<QString> {
         const QString pseudo = QLatin1String(f.codigo);
         const auto tcm = codTcm.constFind(pseudo);
         if (tcm == codTcm.cend())
-            return;
-        double total = linha.value(QLatin1String(f.coluna)).toDouble();
-        if (pseudo == QLatin1String("K3"))
-            total += linha.value(QStringLiteral("VALEXTRA1")).toDouble();
+            return std::nullopt;
         QString codigo;
         if (!tcm->trimmed().isEmpty()) {
             const std::optional<qint64> c = inteiro(*tcm);
@@ -198,31 +306,51 @@ void GeradorSagres::gerarItens(bool proventos, const QString &arquivo)
         } else {
             codigo = u'0' + CodigoItemSIM(pseudo);
         }
-        item(codigo, pseudo, total);
+        return codigo;
     };
+    std::vector<std::optional<QString>> codigosFixos, codigosRescisao;
+    for (const ItemFixo &f : n.fixos)
+        codigosFixos.push_back(codigoFixo(f));
+    for (const ItemFixo &f : n.rescisao)
+        codigosRescisao.push_back(codigoFixo(f));
+    // The code of each variable event, as first met.
+    QHash<QString, QString> codigosEventos;
+    auto codigoEvento = [&](const QString &evento) -> const QString & {
+        auto it = codigosEventos.find(evento);
+        if (it == codigosEventos.end())
+            it = codigosEventos.insert(evento, CodigoItemSagres(evento, codTcm.value(evento)));
+        return *it;
+    };
+    const std::vector<double> semRescisao(n.rescisao.size(), 0.0);
+    const Pessoa ninguem;
 
+    QStringList ordem;
+    QHash<QString, double> totais;
     for (const QString &matricula : std::as_const(m_selecionados)) {
-        const QVariantMap p = pessoal.value(matricula);
-        e.registro(matricula + QStringLiteral(" / ") + v(p, "NOME") + QStringLiteral(" / cpf: ") + v(p, "CPF"));
-        const auto f = folha.constFind(matricula);
-        if (f == folha.cend())
+        const auto pi = dados.pessoal.constFind(matricula);
+        const Pessoa &p = pi == dados.pessoal.cend() ? ninguem : *pi;
+        e.registro(matricula + QStringLiteral(" / ") + p.nome + QStringLiteral(" / cpf: ") + p.cpf);
+        const auto fi = dados.folha.constFind(matricula);
+        if (fi == dados.folha.cend())
             continue;
+        const Folha *f = &dados.folhas[*fi];
         r.limpa();
-        const QString cpf = v(p, "CPF");
+        const QString &cpf = p.cpf;
         const QString resposta = ValidaCPFFuncionario(cpf);
         if (resposta.contains(QLatin1String("ERRO"))) {
             k.GravarCritica(1, MensagemCPFFuncionario(resposta));
             continue;
         }
         r.numero("CPF", cpf.trimmed().toLongLong());
-        for (const ItemFixo &fi : n.fixos)
-            fixo(fi, *f);
+        for (size_t i = 0; i < n.fixos.size(); ++i)
+            if (codigosFixos[i])
+                item(*codigosFixos[i], QLatin1String(n.fixos[i].codigo), f->fixos[natural][i]);
         // The variable items: one line per event code, its slots summed.
-        QStringList ordem;
-        QHash<QString, double> totais;
-        for (int slot : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17}) {
-            const QString evento = v(*f, qPrintable(QStringLiteral("COD%1").arg(slot))).trimmed();
-            const double valor = f->value(QStringLiteral("VALOR%1").arg(slot)).toDouble();
+        ordem.clear();
+        totais.clear();
+        for (size_t i = 0; i < std::size(kSlots); ++i) {
+            const QString &evento = f->eventos[i];
+            const double valor = f->valores[i];
             if (evento.isEmpty() || valor == 0 || !daNatureza.contains(evento))
                 continue;
             if (!totais.contains(evento))
@@ -231,10 +359,12 @@ void GeradorSagres::gerarItens(bool proventos, const QString &arquivo)
         }
         for (const QString &evento : std::as_const(ordem))
             if (totais.value(evento) != 0)
-                item(CodigoItemSagres(evento, codTcm.value(evento)), evento, totais.value(evento));
-        const QVariantMap rescisao = rescisoes.value(matricula);
-        for (const ItemFixo &fi : n.rescisao)
-            fixo(fi, rescisao);
+                item(codigoEvento(evento), evento, totais.value(evento));
+        const auto ri = rescisoes.constFind(matricula);
+        const std::vector<double> &rescisao = ri == rescisoes.cend() ? semRescisao : *ri;
+        for (size_t i = 0; i < n.rescisao.size(); ++i)
+            if (codigosRescisao[i])
+                item(*codigosRescisao[i], QLatin1String(n.rescisao[i].codigo), rescisao[i]);
     }
     e.conclui();
 }
