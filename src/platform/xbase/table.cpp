@@ -3513,7 +3513,11 @@ void Table::refresh()
 
 // ---- IndexPreparation ----
 
-IndexPreparation::IndexPreparation(const QList<Indexes> &tables)
+struct IndexPreparation::Threads {
+    std::vector<std::thread> list;
+};
+
+IndexPreparation::IndexPreparation(const QList<Indexes> &tables) : m_threads(std::make_unique<Threads>())
 {
     for (const Indexes &t : tables) {
         struct stat st {};
@@ -3534,7 +3538,7 @@ IndexPreparation::IndexPreparation(const QList<Indexes> &tables)
             p.ended.notify_all();
         };
         try {
-            m_threads.emplace_back([t, ended] {
+            m_threads->list.emplace_back([t, ended] {
                 const auto end = qScopeGuard(ended);
                 try {
                     const auto table = Table::open(t.path, OpenMode::ReadOnly);
@@ -3558,7 +3562,7 @@ IndexPreparation::IndexPreparation(const QList<Indexes> &tables)
 
 IndexPreparation::~IndexPreparation()
 {
-    for (std::thread &t : m_threads)
+    for (std::thread &t : m_threads->list)
         t.join();
 }
 

@@ -40,7 +40,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -349,7 +348,8 @@ public:
     IndexPreparation &operator=(const IndexPreparation &) = delete;
 
 private:
-    std::vector<std::thread> m_threads;
+    struct Threads;
+    std::unique_ptr<Threads> m_threads;
 };
 
 // A lock of one table for a read-then-write step that must not interleave with the same step of another
