@@ -17,7 +17,7 @@
 
 namespace krd::reports {
 
-void acumulaMesDeclaracao(MesDeclaracao &mes, const LinhaFolhaAno &r, const QHash<QString, EventoDoCatalogo> &catalogo)
+void acumulaSomasMes(MesDeclaracao &mes, const LinhaFolhaAno &r)
 {
     using L = LinhaFolhaAno;
     mes.encontrado = true;
@@ -33,6 +33,11 @@ void acumulaMesDeclaracao(MesDeclaracao &mes, const LinhaFolhaAno &r, const QHas
     mes.IMPOSTO += r.numero(L::IMPOSTO);
     mes.obsFolha = r.OBS;
     mes.NUMDEPIR = int(r.numero(L::NUMDEPIR));
+}
+
+void acumulaMesDeclaracao(MesDeclaracao &mes, const LinhaFolhaAno &r, const QHash<QString, EventoDoCatalogo> &catalogo)
+{
+    acumulaSomasMes(mes, r);
     for (int n = 1; n <= 17; ++n) {
         if (n == 10 || (n > 10 && !r.estendidos))
             continue;

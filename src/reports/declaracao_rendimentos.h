@@ -39,6 +39,8 @@ struct MesDeclaracao {
 // Adds a payroll row of the month into the month: sums, the row's OBS, the slot codes, and for codes the
 // catalogue knows the values and the catalogue's fields.
 void acumulaMesDeclaracao(MesDeclaracao &mes, const LinhaFolhaAno &folha, const QHash<QString, EventoDoCatalogo> &catalogo);
+// Only the sums, the row's OBS and the dependants (the slots untouched), for a caller that reads the events itself.
+void acumulaSomasMes(MesDeclaracao &mes, const LinhaFolhaAno &folha);
 // The same of a row by column name in upper case.
 void acumulaMesDeclaracao(MesDeclaracao &mes, const QVariantMap &folha, const QHash<QString, EventoDoCatalogo> &catalogo);
 

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace krd::files::bank {
 
@@ -115,30 +116,37 @@ void reuneRegistro(Beneficiario &b, const QString &matricula, bool primeira, con
         const QString obs = tab.obsPessoal[size_t(m)].value(matricula);
         if (primeira || obs.contains(QLatin1String("#MAT")))
             md.folha.obsPessoal = obs;
-        // The row's own events (slot positions of two registrations need not hold the same events).
-        MesDeclaracao linha;
-        reports::acumulaMesDeclaracao(linha, *linhaDoMes, tab.catalogo);
-        for (const reports::SlotFicha &s : linha.slots) {
-            if (s.COD.isEmpty() || s.NATUREZA.isEmpty())
+        // The row's own events (slot positions of two registrations need not hold the same events), read
+        // straight from the row and the catalogue.
+        for (int n = 1; n <= 17; ++n) {
+            if (n == 10 || (n > 10 && !linhaDoMes->estendidos))
                 continue;
-            const bool provento = s.NATUREZA == QLatin1String("P");
-            const bool decimo = s.OBS.contains(QLatin1String("/DECIMO"));
-            const bool inss = s.OBS.contains(QLatin1String("/INSS"));
-            const bool pensao = s.OBS.contains(QLatin1String("/PENSAO"));
-            if (s.INCIDEIRRF == QLatin1String("S")) {
+            const QString &cod = linhaDoMes->COD[size_t(n - 1)];
+            if (cod.isEmpty())
+                continue;
+            const auto ev = tab.catalogo.constFind(cod);
+            if (ev == tab.catalogo.constEnd() || ev->NATUREZA.isEmpty())
+                continue;
+            const double valor = linhaDoMes->valor(n);
+            const bool provento = ev->NATUREZA == QLatin1String("P");
+            const bool decimo = ev->OBS.contains(QLatin1String("/DECIMO"));
+            const bool inss = ev->OBS.contains(QLatin1String("/INSS"));
+            const bool pensao = ev->OBS.contains(QLatin1String("/PENSAO"));
+            if (ev->INCIDEIRRF == QLatin1String("S")) {
                 if (provento && !decimo)
-                    md.ajusteTributavel += s.VALOR;
+                    md.ajusteTributavel += valor;
                 else if (!provento && !inss && !pensao)
-                    md.ajusteTributavel -= s.VALOR;
+                    md.ajusteTributavel -= valor;
             }
             if (provento && decimo)
-                b.eventos13 += s.VALOR;
-            if (s.NATUREZA == QLatin1String("D") && inss)
-                md.inssExtra += s.VALOR; // in the month it was paid
-            if (s.NATUREZA == QLatin1String("D") && pensao)
-                md.pensaoAlimenticia += s.VALOR;
+                b.eventos13 += valor;
+            if (ev->NATUREZA == QLatin1String("D") && inss)
+                md.inssExtra += valor; // in the month it was paid
+            if (ev->NATUREZA == QLatin1String("D") && pensao)
+                md.pensaoAlimenticia += valor;
         }
-        reports::acumulaMesDeclaracao(md.folha, *linhaDoMes, tab.catalogo);
+        // The slots of the month are not read here: only its sums.
+        reports::acumulaSomasMes(md.folha, *linhaDoMes);
     }
 
     if (const auto d = tab.decimoTerceiro.constFind(matricula); d != tab.decimoTerceiro.constEnd()) {
@@ -462,8 +470,13 @@ ResultadoDirf GerarArquivoDIRF(const Context &c, const ParametrosDirf &p, const 
         ++res.beneficiarios;
     };
 
+    // Each servant's CPF checked once (the grouping below compares each with the next).
+    std::vector<QString> cpfs;
+    cpfs.reserve(size_t(lista.size()));
+    for (const Servidor &s : lista)
+        cpfs.push_back(cpfDoServidor(s.cpf));
     for (qsizetype i = 0; i < lista.size();) {
-        const QString cpf = cpfDoServidor(lista[i].cpf);
+        const QString cpf = cpfs[size_t(i)];
         if (cpf.isEmpty()) {
             // Without a right CPF nobody can be declared, and two such servants are not one person.
             res.semCPF << lista[i].matricula + QLatin1Char(' ') + lista[i].nome + QStringLiteral(": CPF ") +
@@ -473,7 +486,7 @@ ResultadoDirf GerarArquivoDIRF(const Context &c, const ParametrosDirf &p, const 
         }
         Beneficiario b;
         b.cpf = cpf;
-        for (bool primeira = true; i < lista.size() && cpfDoServidor(lista[i].cpf) == cpf;
+        for (bool primeira = true; i < lista.size() && cpfs[size_t(i)] == cpf;
              ++i, primeira = false) {
             reuneRegistro(b, lista[i].matricula, primeira, tab, ano);
             b.matricula = lista[i].matricula;
