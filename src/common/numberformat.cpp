@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace krd {
 namespace {
@@ -167,6 +169,31 @@ Section parseSection(QStringView mask)
     return s;
 }
 
+// A mask's sections, parsed once: the same few masks format every amount of a report or file.
+struct ParsedMask {
+    QString mask;
+    QList<Section> sections;
+    QList<bool> empty;
+};
+
+const ParsedMask &parsedMask(QStringView mask)
+{
+    thread_local std::vector<std::unique_ptr<ParsedMask>> cache; // the most recent last
+    for (auto it = cache.rbegin(); it != cache.rend(); ++it)
+        if ((*it)->mask == mask)
+            return **it;
+    auto parsed = std::make_unique<ParsedMask>();
+    parsed->mask = mask.toString();
+    for (const QStringView section : splitSections(mask)) {
+        parsed->sections.append(parseSection(section));
+        parsed->empty.append(section.isEmpty());
+    }
+    if (cache.size() >= 32)
+        cache.erase(cache.begin());
+    cache.push_back(std::move(parsed));
+    return *cache.back();
+}
+
 QString render(const Section &s, const Decimal &d, bool minus)
 {
     QString intDigits = integerDigits(d);
@@ -266,21 +293,20 @@ QString formatFloat(QStringView mask, double value)
     if (mask.isEmpty())
         return floatToStr(value);
 
-    const QList<QStringView> sections = splitSections(mask);
-    auto sectionText = [&](int index) {
-        return index < sections.size() && !sections[index].isEmpty() ? sections[index] : sections[0];
-    };
-    int index = value < 0 && sections.size() > 1 && !sections[1].isEmpty() ? 1 : 0;
-    Section section = parseSection(sectionText(index));
+    const ParsedMask &m = parsedMask(mask);
+    const qsizetype count = m.sections.size();
+    auto present = [&](int index) { return index < count && !m.empty[index]; };
+    int index = value < 0 && present(1) ? 1 : 0;
+    const Section *section = &m.sections[present(index) ? index : 0];
     Decimal d = decompose(value);
-    roundDecimals(d, section.fracPlaces);
-    if (d.digits.empty() && sections.size() > 2 && !sections[2].isEmpty()) {
+    roundDecimals(d, section->fracPlaces);
+    if (d.digits.empty() && present(2)) {
         index = 2;
-        section = parseSection(sections[2]);
+        section = &m.sections[2];
     }
     // A value that rounds to zero shows no minus sign; the negative section carries its own.
     const bool minus = d.negative && !d.digits.empty() && index == 0;
-    return render(section, d, minus);
+    return render(*section, d, minus);
 }
 
 double roundTo(double value, int decimals)

@@ -87,11 +87,16 @@ void Registro::monta(TTorvanTXT &txt) const
     }
 }
 
-void Registro::grava(TTorvanTXT &txt) const
+void Registro::verificaPreenchidos() const
 {
     for (size_t i = 0; i < m_layout.size(); ++i)
         if (m_layout[i].tipo != Fixo && !m_preenchido[i])
             throw std::logic_error(std::string("field not filled: ") + m_layout[i].nome);
+}
+
+void Registro::grava(TTorvanTXT &txt) const
+{
+    verificaPreenchidos();
     const int antes = int(txt.problems().size());
     monta(txt);
     if (int(txt.problems().size()) > antes)

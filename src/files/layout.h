@@ -55,6 +55,9 @@ public:
     // unfilled ones stay blank) and writes nothing: a value the writer could not place is left in its
     // problems(), for a generator that reports bad data in its critique log and decides itself.
     void monta(TTorvanTXT &txt) const;
+    // Throws std::logic_error when a named field was left unfilled.
+    void verificaPreenchidos() const;
+    const QString &nome() const { return m_nome; }
 
 private:
     size_t indice(const char *campo, TipoCampo tipo) const;

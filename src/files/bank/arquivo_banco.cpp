@@ -1,6 +1,7 @@
 #include "files/bank/arquivo_banco.h"
 
 #include "common/checkdigits.h"
+#include "common/errors.h"
 #include "common/messages.h"
 #include "common/numberformat.h"
 #include "common/text.h"
@@ -346,16 +347,28 @@ void EscritaPorServidor::grava(const files::Registro &r)
 bool EscritaPorServidor::gravaServidor(const QString &servidor,
                                        const std::vector<const files::Registro *> &registros)
 {
+    // Each record is built once: the lines are kept, and written only when every record held its values.
     m_txt.clearProblems();
-    for (const files::Registro *r : registros)
-        r->monta(m_txt);
+    m_linhas.resize(registros.size());
+    for (size_t i = 0; i < registros.size(); ++i) {
+        registros[i]->verificaPreenchidos();
+        registros[i]->monta(m_txt);
+        m_linhas[i] = m_txt.linha();
+    }
     if (!m_txt.problems().isEmpty()) {
         deixaFora(servidor, m_txt.problems().join(QStringLiteral("; ")));
         m_txt.clearProblems();
         return false;
     }
-    for (const files::Registro *r : registros)
-        r->grava(m_txt);
+    const int tamanho = m_txt.tamanho();
+    for (size_t i = 0; i < registros.size(); ++i) {
+        m_txt.GravarLinha(m_linhas[i]);
+        // Characters the code page lacks are found while the line is written.
+        if (!m_txt.problems().isEmpty())
+            throw FileError(QStringLiteral("Registro %1: %2")
+                                .arg(registros[i]->nome(), m_txt.problems().join(QStringLiteral("; "))));
+    }
+    m_txt.DefinirTamanho(tamanho);
     return true;
 }
 

@@ -141,6 +141,7 @@ public:
 private:
     TTorvanTXT m_txt;
     QStringList m_fora;
+    std::vector<QString> m_linhas; // a servant's records, built before any is written
 };
 
 // Amounts: the value in cents, rounded half away from zero (every written form rounds first, so a detail

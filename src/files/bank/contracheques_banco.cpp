@@ -404,12 +404,17 @@ ResultadoArquivoBanco GerarArquivoContracheque(const Context &c, const Parametro
 
     ResultadoArquivoBanco r;
     QStringList semCadastro;
+    // The records are made once and filled servant after servant.
+    Registro id(kIdentificacaoEdo, QStringLiteral("identificação"));
+    std::vector<Registro> registros;
+    std::vector<const Registro *> todos;
     while (servidores.proximo()) {
         const QString matricula = l.MATRICULA.texto().trimmed();
-        c.progress(v == VarianteCredito::Mensal
-                       ? QStringLiteral(" Gerando do Arquivo ... Aguarde!!! ") + matricula
-                       : QStringLiteral(" mat.:") + matricula + QLatin1Char(' ') + l.NOME.texto().trimmed(),
-                   2, r.servidores + 1);
+        if (c.progresso) // its text only for a window that shows it
+            c.progress(v == VarianteCredito::Mensal
+                           ? QStringLiteral(" Gerando do Arquivo ... Aguarde!!! ") + matricula
+                           : QStringLiteral(" mat.:") + matricula + QLatin1Char(' ') + l.NOME.texto().trimmed(),
+                       2, r.servidores + 1);
         const Composicao comp = composicao(l, d, Arquivo::Edo, v, parcela);
         for (const QString &cod : comp.semCadastro)
             semCadastro << servidor(l) + QStringLiteral(": evento ") + cod;
@@ -464,7 +469,6 @@ ResultadoArquivoBanco GerarArquivoContracheque(const Context &c, const Parametro
         const qint64 numeroMatricula = SoNumeros(matricula);
         const QString conta = l.CONTABANCO.texto().leftJustified(20);
         const QString agencia = conta.mid(3, 4);
-        Registro id(kIdentificacaoEdo, QStringLiteral("identificação"));
         id.numero("MATRICULA", numeroMatricula)
             .texto("AGENCIA", agencia == QLatin1String("0000") || agencia.trimmed().isEmpty()
                                   ? agenciaPagina
@@ -473,18 +477,16 @@ ResultadoArquivoBanco GerarArquivoContracheque(const Context &c, const Parametro
             .numero("LINHAS", linhasTexto.size() % 100)
             .texto("NOME", l.NOME.texto().trimmed())
             .numero("CPF", SoNumeros(l.CPF.texto().trimmed()));
-        std::vector<Registro> registros;
-        registros.reserve(size_t(linhasTexto.size()));
-        for (int i = 0; i < linhasTexto.size(); ++i) {
+        while (registros.size() < size_t(linhasTexto.size()))
             registros.emplace_back(kTextoEdo, QStringLiteral("texto"));
-            registros.back()
+        todos.assign(1, &id);
+        for (int i = 0; i < linhasTexto.size(); ++i) {
+            registros[size_t(i)]
                 .numero("MATRICULA", numeroMatricula)
                 .numero("SEQUENCIA", (i + 1) % 100)
                 .texto("TEXTO", linhasTexto[i]);
+            todos.push_back(&registros[size_t(i)]);
         }
-        std::vector<const Registro *> todos = {&id};
-        for (const Registro &x : registros)
-            todos.push_back(&x);
         if (e.gravaServidor(servidor(l), todos))
             ++r.servidores;
     }
@@ -537,20 +539,30 @@ ResultadoArquivoBanco GerarArquivoImpressaoContracheque(const Context &c, const 
     ResultadoArquivoBanco r;
     QStringList semCadastro;
     int contados = 0;
+    // The records are made once and filled servant after servant.
+    Registro sr(kServidorImpressao, QStringLiteral("servidor"));
+    std::vector<Registro> registros;
+    std::vector<const Registro *> todos;
     while (servidores.proximo()) {
-        c.progress(QStringLiteral(" Mat.:") + l.MATRICULA.texto().trimmed() + QLatin1Char(' ') + l.NOME.texto().trimmed(), 2, ++contados);
+        ++contados;
+        if (c.progresso) // its text only for a window that shows it
+            c.progress(QStringLiteral(" Mat.:") + l.MATRICULA.texto().trimmed() + QLatin1Char(' ') +
+                           l.NOME.texto().trimmed(),
+                       2, contados);
         const Composicao comp = composicao(l, d, Arquivo::Impressao, v, parcela);
         qint64 proventos = 0, descontos = 0;
-        std::vector<Registro> registros;
-        registros.reserve(size_t(comp.itens.size()) + 1);
+        while (registros.size() < size_t(comp.itens.size()))
+            registros.emplace_back(kItemImpressao, QStringLiteral("item"));
+        todos.clear();
         QStringList negativos;
         for (const Item &i : comp.itens) {
             const qint64 cents = centavos(i.valor);
             if (cents < 0)
                 negativos << i.descricao;
             (i.desconto ? descontos : proventos) += cents;
-            registros.emplace_back(kItemImpressao, QStringLiteral("item"));
-            registros.back()
+            Registro &item = registros[todos.size()];
+            todos.push_back(&item);
+            item
                 .texto("CODIGO", i.codigo)
                 .texto("DESCRICAO", i.descricao)
                 .texto("REFERENCIA", i.referencia)
@@ -592,7 +604,6 @@ ResultadoArquivoBanco GerarArquivoImpressaoContracheque(const Context &c, const 
         const bool aniversario =
             nascimento.isValid() &&
             QStringLiteral("%1").arg(nascimento.month(), 2, 10, QLatin1Char('0')) == c.numeroMes();
-        Registro sr(kServidorImpressao, QStringLiteral("servidor"));
         sr.texto("EMPRESA", emp.DESCRICAO)
             .texto("CGC", emp.CGC)
             .texto("MES_ANO", mesAno)
@@ -625,9 +636,6 @@ ResultadoArquivoBanco GerarArquivoImpressaoContracheque(const Context &c, const 
                                      ? QStringLiteral("** FELIZ ANIVERSÁRIO ") +
                                            nascimento.toString(QStringLiteral("dd/MM")) + QStringLiteral("**")
                                      : o.MaskEditMen4STL);
-        std::vector<const Registro *> todos;
-        for (const Registro &x : registros)
-            todos.push_back(&x);
         todos.push_back(&sr);
         if (e.gravaServidor(servidor(l), todos))
             ++r.servidores;
