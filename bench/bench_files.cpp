@@ -654,10 +654,15 @@ int main(int argc, char **argv)
         }
 
         if (escolhido("sim")) {
-            const double r = bench::simMensal(demo, agora);
-            std::printf("ratio_sim_%d=%.2f\n", servants, r);
+            try {
+                const double r = bench::simMensal(demo, agora);
+                std::printf("ratio_sim_%d=%.2f\n", servants, r);
+                maior = std::max(maior, r);
+            } catch (const std::exception &e) {
+                std::printf("sim: failed: %s\n", e.what());
+                falhou = true;
+            }
             std::fflush(stdout);
-            maior = std::max(maior, r);
         }
     }
     if (falhou)
