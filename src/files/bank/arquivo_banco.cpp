@@ -8,6 +8,7 @@
 #include "data/dados_orgao.h"
 #include "data/tablenames.h"
 #include "kinds/consulta_selecao.h"
+#include "platform/dataset/field.h"
 #include "platform/sql/connection.h"
 #include "platform/sql/query.h"
 #include "platform/sql/stored_rows.h"
@@ -314,23 +315,7 @@ QString ServidoresDoCredito::texto(qsizetype linha, int coluna) const
 
 double ServidoresDoCredito::valor(qsizetype linha) const
 {
-    // As a field's asFloat(): null is 0, a text is read as a number.
-    const QVariant v = m_linhas->valueAt(celula(linha, m_colunas), m_colunas);
-    if (v.typeId() == QMetaType::Double)
-        return *static_cast<const double *>(v.constData());
-    if (!v.isValid())
-        return 0;
-    if (v.typeId() == QMetaType::QString) {
-        QString t = v.toString().trimmed();
-        if (!t.contains(QLatin1Char('.')))
-            t.replace(QLatin1Char(','), QLatin1Char('.'));
-        bool ok = false;
-        const double d = t.toDouble(&ok);
-        return ok && std::isfinite(d) ? d : 0;
-    }
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool() ? 1 : 0;
-    return v.toDouble();
+    return ds::floatOf(m_linhas->valueAt(celula(linha, m_colunas), m_colunas));
 }
 
 EscritaPorServidor::EscritaPorServidor(const QString &arquivo, int tamanho)

@@ -13,6 +13,7 @@
 #include "files/layout.h"
 #include "kinds/consulta_selecao.h"
 #include "kinds/registro.h"
+#include "platform/dataset/field.h"
 #include "platform/sql/connection.h"
 #include "platform/sql/query.h"
 #include "platform/sql/stored_rows.h"
@@ -832,37 +833,8 @@ QList<LinhaSEFIP> leLinhas(const Context &c)
         const QVariant v = r->valueAt(celulas[size_t(coluna)], coluna);
         return v.isValid() ? v.toString() : QString();
     };
-    auto data = [&](int coluna) {
-        const QVariant v = r->valueAt(celulas[size_t(coluna)], coluna);
-        switch (v.typeId()) {
-        case QMetaType::QDate:
-            return v.toDate();
-        case QMetaType::QDateTime:
-            return v.toDateTime().date();
-        case QMetaType::QString:
-            return QDate::fromString(v.toString().trimmed(), QStringLiteral("dd/MM/yyyy"));
-        default:
-            return QDate();
-        }
-    };
-    auto numero = [&](int coluna) -> double {
-        const QVariant v = r->valueAt(celulas[size_t(coluna)], coluna);
-        if (v.typeId() == QMetaType::Double)
-            return *static_cast<const double *>(v.constData());
-        if (!v.isValid())
-            return 0;
-        if (v.typeId() == QMetaType::QString) {
-            QString t = v.toString().trimmed();
-            if (!t.contains(QLatin1Char('.')))
-                t.replace(QLatin1Char(','), QLatin1Char('.'));
-            bool ok = false;
-            const double d = t.toDouble(&ok);
-            return ok && std::isfinite(d) ? d : 0;
-        }
-        if (v.typeId() == QMetaType::Bool)
-            return v.toBool() ? 1 : 0;
-        return v.toDouble();
-    };
+    auto data = [&](int coluna) { return ds::dateOf(r->valueAt(celulas[size_t(coluna)], coluna)); };
+    auto numero = [&](int coluna) { return ds::floatOf(r->valueAt(celulas[size_t(coluna)], coluna)); };
     QList<LinhaSEFIP> linhas;
     linhas.reserve(r->size());
     for (qsizetype i = 0; i < r->size(); ++i) {

@@ -159,16 +159,7 @@ QString Field::asString() const
 
 double Field::asFloat() const
 {
-    const QVariant &v = current();
-    if (v.typeId() == QMetaType::Double)
-        return *static_cast<const double *>(v.constData());
-    if (!v.isValid())
-        return 0;
-    if (v.typeId() == QMetaType::QString)
-        return parseNumber(v.toString()).value_or(0);
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool() ? 1 : 0;
-    return v.toDouble();
+    return floatOf(current());
 }
 
 int Field::asInteger() const
@@ -178,17 +169,7 @@ int Field::asInteger() const
 
 QDate Field::asDate() const
 {
-    const QVariant &v = current();
-    switch (v.typeId()) {
-    case QMetaType::QDate:
-        return v.toDate();
-    case QMetaType::QDateTime:
-        return v.toDateTime().date();
-    case QMetaType::QString:
-        return QDate::fromString(v.toString().trimmed(), kDateFormat);
-    default:
-        return {};
-    }
+    return dateOf(current());
 }
 
 QDateTime Field::asDateTime() const
@@ -433,6 +414,33 @@ void Field::setText(const QString &text)
         onSetText(*this, text);
     else
         setAsString(text);
+}
+
+double floatOf(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::Double)
+        return *static_cast<const double *>(v.constData());
+    if (!v.isValid())
+        return 0;
+    if (v.typeId() == QMetaType::QString)
+        return parseNumber(v.toString()).value_or(0);
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? 1 : 0;
+    return v.toDouble();
+}
+
+QDate dateOf(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate();
+    case QMetaType::QDateTime:
+        return v.toDateTime().date();
+    case QMetaType::QString:
+        return QDate::fromString(v.toString().trimmed(), kDateFormat);
+    default:
+        return {};
+    }
 }
 
 } // namespace ds

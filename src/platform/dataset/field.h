@@ -178,4 +178,8 @@ private:
 // without a label of its own: grid headers and labels show words, not column names.
 void setColumnCaptions(std::function<QString(const QString &column)> captions);
 
+// A value as a field's asFloat() and asDate() read it, for code that reads a result's values without a field.
+double floatOf(const QVariant &v);
+QDate dateOf(const QVariant &v);
+
 } // namespace ds
