@@ -43,6 +43,7 @@
 
 #include "bench_files_sim.h"
 #include "engine_floor.h"
+#include "folha_calculada.h"
 #include "reports/tipos_relatorios.h"
 
 #include <QCoreApplication>
@@ -215,44 +216,6 @@ Escrita escrita(const Instantaneo &antes, const Instantaneo &depois, const QStri
             e.bytes += std::max<qint64>(0, it->tamanho - (novo ? 0 : a->tamanho));
     }
     return e;
-}
-
-// ---- The demo month ----
-
-// The month as a recalculation leaves it: every payroll row with three earnings and three deductions, its
-// remuneration, INSS, income tax (the higher salaries), family allowance (one in five) and net pay.
-void folhaCalculada(const krd::DemoInstallation &demo)
-{
-    auto t = xbase::Table::open(xbase::resolvePath(demo.databaseFolder, QStringLiteral("KRDD") + demo.entidade +
-                                                                            QStringLiteral("02.") + demo.mes),
-                                xbase::OpenMode::Exclusive);
-    auto campo = [&](const QString &nome) { return t->fieldIndex(nome); };
-    const int sal = campo(QStringLiteral("SALARIO")), rem = campo(QStringLiteral("REMUNTOT")),
-              liq = campo(QStringLiteral("LIQUIDO")), inss = campo(QStringLiteral("INSS")),
-              irrf = campo(QStringLiteral("IRRF")), salfam = campo(QStringLiteral("SALFAM"));
-    int cod[6], val[6];
-    for (int e = 0; e < 6; ++e) {
-        cod[e] = campo(QStringLiteral("COD%1").arg(e + 1));
-        val[e] = campo(QStringLiteral("VALOR%1").arg(e + 1));
-    }
-    const std::pair<const char *, double> eventos[] = {{"01", 120}, {"02", 80}, {"03", 45},
-                                                       {"50", 60},  {"51", 90}, {"52", 15}};
-    for (int r = 1; r <= t->recordCount(); ++r) {
-        QList<QVariant> linha = t->record(r);
-        const double bruto = linha[sal].toDouble() + 200 + 12.34 * (r % 97);
-        const double previdencia = std::round(bruto * 8.0) / 100.0;
-        const double imposto = bruto > 2000 ? std::round(bruto * 5.0) / 100.0 : 0;
-        for (int e = 0; e < 6; ++e) {
-            linha[cod[e]] = QLatin1String(eventos[e].first);
-            linha[val[e]] = eventos[e].second;
-        }
-        linha[rem] = bruto;
-        linha[inss] = previdencia;
-        linha[irrf] = imposto;
-        linha[salfam] = r % 5 == 0 ? 23.08 : 0.0;
-        linha[liq] = bruto + 245 - previdencia - imposto - 165;
-        t->update(r, linha);
-    }
 }
 
 // ---- The generators' base ----
@@ -557,7 +520,7 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         const krd::DemoInstallation demo = krd::createDemoInstallation(dir.path(), o);
-        folhaCalculada(demo);
+        bench::preencheFolhaCalculada(demo, true);
         const QString pasta = demo.databaseFolder;
         double carga[1] = {0};
         getloadavg(carga, 1);

@@ -47,7 +47,7 @@ double seconds(const QElapsedTimer &t)
 void criaDemo(const QString &raiz, int servants)
 {
     const krd::DemoInstallation demo = krd::createDemoInstallation(raiz, {servants, 1, 2007});
-    bench::preencheFolhaCalculada(demo.databaseFolder);
+    bench::preencheFolhaCalculada(demo);
 }
 
 // One report through the window in this process: prints key=value pairs for the parent.

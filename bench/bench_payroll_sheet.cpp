@@ -108,7 +108,7 @@ void criaDemo(const QString &raiz, int servants)
 {
     krd::createDemoInstallation(raiz, {servants, 1, 2007});
     const krd::DemoInstallation demo = demoEm(raiz);
-    bench::preencheFolhaCalculada(demo.databaseFolder);
+    bench::preencheFolhaCalculada(demo);
 }
 
 // Where the memory is now: the heap's bytes in use and free but kept by malloc, the anonymous and the file-backed
